@@ -1,0 +1,135 @@
+#include "app/utils/values.h"
+
+#include "platform/core/utf8.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+const Json& nullJson()
+{
+    static const Json n = nullptr;
+    return n;
+}
+
+// Shortest text that reads back as the same double, in the style of a plain
+// decimal ("1500.0", "0.1", "1e+21").
+QString realText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    std::string s(buf, res.ptr);
+    if (s.find_first_of(".eE") == std::string::npos && std::abs(d) < 1e21)
+        s += ".0";
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
+std::optional<double> parseNum(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // QString::toDouble ignores the process locale and takes the usual decimal forms
+    // ("1500.50", "-3", ".5", "1e3").
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+double toNum(const Json& v)
+{
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string())
+        return parseNum(platform::fromUtf8(v.get_ref<const std::string&>())).value_or(0.0);
+    return 0.0;
+}
+
+QString toText(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return {};
+    case Json::value_t::string:
+        return platform::fromUtf8(v.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(v.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(v.get<quint64>());
+    case Json::value_t::number_float:
+        return realText(v.get<double>());
+    default:
+        return platform::fromUtf8(v.dump());
+    }
+}
+
+const Json& field(const Json& row, std::string_view column)
+{
+    if (!row.is_object())
+        return nullJson();
+    auto it = row.find(column);
+    return it == row.end() ? nullJson() : *it;
+}
+
+bool flag(const Json& row, std::string_view column)
+{
+    const Json& v = field(row, column);
+    return v.is_boolean() && v.get<bool>();
+}
+
+double roundHalfAway(double v)
+{
+    return std::round(v); // std::round rounds halves away from zero
+}
+
+double roundHalfAway(double v, int decimals)
+{
+    if (decimals <= 0 || !std::isfinite(v))
+        return roundHalfAway(v);
+    // Round the shortest decimal text of v, so that 1.005 (stored as 1.00499...)
+    // rounds the way it reads.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string s(buf, res.ptr);
+    const bool neg = !s.empty() && s[0] == '-';
+    if (neg)
+        s.erase(0, 1);
+    auto dot = s.find('.');
+    if (dot == std::string::npos || s.size() - dot - 1 <= static_cast<size_t>(decimals))
+        return v;
+    std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<size_t>(decimals));
+    const bool up = s[dot + 1 + static_cast<size_t>(decimals)] >= '5';
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        while (i >= 0) {
+            if (digits[static_cast<size_t>(i)] == '9') {
+                digits[static_cast<size_t>(i)] = '0';
+                --i;
+            } else {
+                ++digits[static_cast<size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+    }
+    const size_t intLen = digits.size() - static_cast<size_t>(decimals);
+    std::string out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+    double r = 0;
+    std::from_chars(out.data(), out.data() + out.size(), r); // locale independent
+    return neg ? -r : r;
+}
+
+} // namespace app

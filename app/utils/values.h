@@ -1,0 +1,37 @@
+#pragma once
+
+// The one number rule and the one text rule for values read from rows, and the one
+// rounding rule (halves away from zero). Every screen reads row values through these.
+
+#include "app/utils/json.h"
+
+#include <QString>
+#include <string_view>
+
+namespace app {
+
+// A number keeps its value; text is parsed as a decimal number (0 when it does not
+// parse); anything else (missing, null, true, false, lists, maps) is 0.
+double toNum(const Json& v);
+// Text parsed as a decimal number, or nullopt. Surrounding blanks are ignored.
+std::optional<double> parseNum(const QString& text);
+
+// The value's text form: text as is, numbers as written (a whole real keeps ".0"),
+// true/false, null or missing as the empty text, lists and maps as compact JSON.
+QString toText(const Json& v);
+
+// Column access that never throws: a missing column, or a row that is not a map,
+// reads as null.
+const Json& field(const Json& row, std::string_view column);
+inline double num(const Json& row, std::string_view column) { return toNum(field(row, column)); }
+inline QString text(const Json& row, std::string_view column) { return toText(field(row, column)); }
+// True when the column holds JSON true.
+bool flag(const Json& row, std::string_view column);
+
+// Rounds to the nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3).
+double roundHalfAway(double v);
+// Rounds to `decimals` places, halves away from zero, judged on the decimal value
+// as written (1.005 -> 1.01), not on its nearest binary neighbour.
+double roundHalfAway(double v, int decimals);
+
+} // namespace app

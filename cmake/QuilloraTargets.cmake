@@ -1,0 +1,57 @@
+# Helpers shared by the layer targets: source collection, precompiled headers and
+# unity batches that never mix two folders (so a file-local name only has to be unique
+# within its own folder).
+
+set(QUILLORA_PCH "${PROJECT_SOURCE_DIR}/cmake/pch/quillora_pch.h")
+set(QUILLORA_UNITY_BATCH 8)
+
+# quillora_collect_sources(<out-var> <root> [EXCLUDE <regex>...])
+# Every .cpp/.h under <root>, sorted, minus paths matching any EXCLUDE regex.
+function(quillora_collect_sources out root)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       "${root}/*.cpp" "${root}/*.h")
+  list(SORT found)
+  foreach(rx IN LISTS ARG_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "${rx}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# quillora_unity_batches(<target> <sources...>)
+# Groups the .cpp files of each folder into batches of QUILLORA_UNITY_BATCH.
+function(quillora_unity_batches target)
+  if(NOT QUILLORA_UNITY)
+    return()
+  endif()
+  set(cpps ${ARGN})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  set(dirs "")
+  foreach(f IN LISTS cpps)
+    get_filename_component(d "${f}" DIRECTORY)
+    list(APPEND dirs "${d}")
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d IN LISTS dirs)
+    set(in_dir ${cpps})
+    list(FILTER in_dir INCLUDE REGEX "^${d}/[^/]+\\.cpp$")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${d}")
+    string(MAKE_C_IDENTIFIER "${rel}" gid)
+    set(i 0)
+    foreach(f IN LISTS in_dir)
+      math(EXPR batch "${i} / ${QUILLORA_UNITY_BATCH}")
+      set_source_files_properties("${f}" TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "${gid}_${batch}")
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+function(quillora_pch target)
+  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QUILLORA_PCH}>")
+endfunction()
+
+function(quillora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()

@@ -1,0 +1,101 @@
+#include "app/utils/values.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+
+using app::Json;
+
+class TestValues : public QObject {
+    Q_OBJECT
+private slots:
+    void numberRule_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("integer") << QByteArray("42") << 42.0;
+        QTest::newRow("real") << QByteArray("-2.25") << -2.25;
+        QTest::newRow("text real") << QByteArray(R"("1500.50")") << 1500.5;
+        QTest::newRow("text with blanks") << QByteArray(R"("  12 ")") << 12.0;
+        QTest::newRow("text exponent") << QByteArray(R"("1e3")") << 1000.0;
+        QTest::newRow("text not a number") << QByteArray(R"("12abc")") << 0.0;
+        QTest::newRow("empty text") << QByteArray(R"("")") << 0.0;
+        QTest::newRow("true") << QByteArray("true") << 0.0;
+        QTest::newRow("false") << QByteArray("false") << 0.0;
+        QTest::newRow("null") << QByteArray("null") << 0.0;
+        QTest::newRow("list") << QByteArray("[1]") << 0.0;
+        QTest::newRow("map") << QByteArray(R"({"a":1})") << 0.0;
+    }
+    void numberRule()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, expected);
+        QCOMPARE(app::toNum(Json::parse(json.toStdString())), expected);
+    }
+
+    void numberRuleIgnoresProcessLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(app::toNum(Json("1500.50")), 1500.5);
+        QLocale::setDefault(before);
+    }
+
+    void textRule_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QByteArray(R"("Zamalek")") << QStringLiteral("Zamalek");
+        QTest::newRow("arabic") << QByteArray(R"("فرع")") << QStringLiteral("فرع");
+        QTest::newRow("integer") << QByteArray("1500") << QStringLiteral("1500");
+        QTest::newRow("whole real") << QByteArray("1500.0") << QStringLiteral("1500.0");
+        QTest::newRow("real") << QByteArray("0.1") << QStringLiteral("0.1");
+        QTest::newRow("true") << QByteArray("true") << QStringLiteral("true");
+        QTest::newRow("null") << QByteArray("null") << QString();
+        QTest::newRow("map") << QByteArray(R"({"a":1})") << QStringLiteral(R"({"a":1})");
+    }
+    void textRule()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        QCOMPARE(app::toText(Json::parse(json.toStdString())), expected);
+    }
+
+    void columnAccess()
+    {
+        const Json row = Json::parse(R"({"amount":"250","name":"A","active":true,"n":null})");
+        QCOMPARE(app::num(row, "amount"), 250.0);
+        QCOMPARE(app::num(row, "missing"), 0.0);
+        QCOMPARE(app::text(row, "name"), QStringLiteral("A"));
+        QCOMPARE(app::text(row, "n"), QString());
+        QVERIFY(app::flag(row, "active"));
+        QVERIFY(!app::flag(row, "name"));
+        QCOMPARE(app::num(Json::array({1, 2}), "amount"), 0.0); // not a map
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("2.5") << 2.5 << 0 << 3.0;
+        QTest::newRow("-2.5") << -2.5 << 0 << -3.0;
+        QTest::newRow("1234.5") << 1234.5 << 0 << 1235.0;
+        QTest::newRow("0.49") << 0.49 << 0 << 0.0;
+        QTest::newRow("-0.5") << -0.5 << 0 << -1.0;
+        QTest::newRow("1.005 to 2") << 1.005 << 2 << 1.01;
+        QTest::newRow("2.675 to 2") << 2.675 << 2 << 2.68;
+        QTest::newRow("-1.25 to 1") << -1.25 << 1 << -1.3;
+        QTest::newRow("9.995 to 2") << 9.995 << 2 << 10.0;
+        QTest::newRow("short stays") << 1.2 << 2 << 1.2;
+    }
+    void rounding()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, expected);
+        QCOMPARE(app::roundHalfAway(value, decimals), expected);
+    }
+};
+
+QUILLORA_TEST(TestValues)
+#include "test_values.moc"
