@@ -1,0 +1,86 @@
+#pragma once
+
+// The program's HTTP seam. Every request of the application goes through one object
+// of this interface: the network transport below it, the switching client (demo
+// answers, the preview write lock) around it, and test doubles in place of both.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <qcorotask.h>
+
+namespace platform::http {
+
+// Header fields in the order they were set; names compare case-insensitively.
+class Headers {
+public:
+    Headers() = default;
+    Headers(std::initializer_list<QPair<QByteArray, QByteArray>> fields);
+
+    QByteArray value(const QByteArray& name, const QByteArray& fallback = {}) const;
+    bool contains(const QByteArray& name) const;
+    // Replaces every field of that name with one field.
+    void set(const QByteArray& name, const QByteArray& value);
+    // Adds a field, keeping any of the same name.
+    void add(const QByteArray& name, const QByteArray& value);
+    void remove(const QByteArray& name);
+
+    const QList<QPair<QByteArray, QByteArray>>& fields() const { return _fields; }
+    bool isEmpty() const { return _fields.isEmpty(); }
+
+private:
+    QList<QPair<QByteArray, QByteArray>> _fields;
+};
+
+struct MultipartPart {
+    QByteArray name;        // form field name
+    QString fileName;       // empty for a plain field
+    QByteArray contentType; // empty for a plain field
+    QByteArray data;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    Headers headers;
+    QByteArray body;                                   // used when multipart is empty
+    std::optional<QList<MultipartPart>> multipart;     // a multipart/form-data body
+    int timeoutMs = 30000;                             // 0: no timeout
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray reasonPhrase;
+    Headers headers;
+    qint64 contentLength = -1; // -1 when the server gave none
+    QByteArray body;
+};
+
+// A connection-level failure (no answer at all). what() keeps the platform's own
+// wording ("Connection refused", "Host ... not found", "Operation timed out"), which
+// the error wording recognises as "no internet".
+class NetworkError : public std::exception {
+public:
+    explicit NetworkError(QString message) : _message(std::move(message)), _utf8(_message.toUtf8()) { }
+    const char* what() const noexcept override { return _utf8.constData(); }
+    const QString& message() const { return _message; }
+
+private:
+    QString _message;
+    QByteArray _utf8;
+};
+
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    // Sends the request and gives its response; an HTTP error status is a response,
+    // not a failure. Throws NetworkError when no response arrives.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
+    // Cancels what is in flight and refuses further requests.
+    virtual void close() = 0;
+};
+
+} // namespace platform::http
