@@ -26,14 +26,7 @@ bool Headers::contains(const QByteArray& name) const
 
 void Headers::set(const QByteArray& name, const QByteArray& value)
 {
-    for (auto& f : _fields) {
-        if (f.first.compare(name, Qt::CaseInsensitive) == 0) {
-            f.second = value;
-            remove(name);
-            _fields.append(qMakePair(name, value));
-            return;
-        }
-    }
+    remove(name);
     _fields.append(qMakePair(name, value));
 }
 
