@@ -40,14 +40,14 @@ const char* seedOutletName(int i) { return kOutletNames[static_cast<std::size_t>
 // "01" and nine digits that grow with n by a fixed step.
 std::string seedPhone(int base, int step, int n)
 {
-    char buf[16];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "01%09d", base + step * n);
     return buf;
 }
 
 std::string seedTwoDigits(int v)
 {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
