@@ -219,7 +219,7 @@ private slots:
                                 << "People"
                                 << QStringList { "People", "Time", "Leave", "Pay", "Talent & Exits",
                                        "Benefits" }
-                                << true << false;
+                                << true;
     }
     void lookupById()
     {
@@ -258,7 +258,7 @@ private slots:
         QTest::newRow("no key, denied") << false << true << true << false << true;
         QTest::newRow("not loaded") << true << false << true << false << true;
         QTest::newRow("loaded, no role key") << true << true << false << false << true;
-        QTest::newRow("denied") << true << true << true << false;
+        QTest::newRow("denied") << true << true << true << false << false;
         QTest::newRow("allowed") << true << true << true << true << true;
     }
     void entryVisibility()
