@@ -1,6 +1,6 @@
 #include "app/widgets/nav/shell_text.h"
 
-#include "app/utils/values.h"
+#include "app/screens/home/daily_report.h"
 #include "platform/clock/clock.h"
 
 #include <QRegularExpression>
@@ -19,11 +19,7 @@ bool shellArabic()
 
 QString shellFmtNum(double value)
 {
-    const double r = roundHalfAway(value);
-    QString digits = QString::number(qint64(std::abs(r)));
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return r < 0 ? QLatin1Char('-') + digits : digits;
+    return DailyReport::amount(value);
 }
 
 QString shellFmtEgp(double value)
