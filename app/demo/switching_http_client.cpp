@@ -1,8 +1,9 @@
 #include "app/demo/switching_http_client.h"
 
-#include "app/demo/demo_pending_state.h"
+#include "app/config/app_config.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
+#include "app/state/preview_write_lock.h"
 
 namespace app {
 
@@ -38,16 +39,6 @@ std::string afterLast(const QString& path, QLatin1StringView prefix)
 
 } // namespace
 
-bool DemoPendingState::blocks(QByteArrayView method, QStringView path)
-{
-    const QByteArray m = method.toByteArray().toUpper();
-    if (m == "GET" || m == "HEAD" || m == "OPTIONS")
-        return false;
-    if (path.contains(u"/auth/v1/"))
-        return false;
-    return !path.endsWith(u"/rest/v1/screen_visits");
-}
-
 SwitchingHttpClient::SwitchingHttpClient(std::shared_ptr<platform::http::HttpTransport> inner)
     : _inner(std::move(inner))
 {
@@ -71,15 +62,15 @@ HttpResponse SwitchingHttpClient::_json(const Json& value, int status, const Hea
 
 HttpResponse SwitchingHttpClient::refusal()
 {
-    const std::string sentence = "Preview mode is read-only. Exit View-As to make changes.";
+    const std::string sentence = PreviewWriteLock::kMessage.toStdString();
     Json body = Json::object();
-    body["code"] = "42501";
+    body["code"] = PreviewWriteLock::kCode;
     body["message"] = sentence;
     body["error"] = sentence;
     body["statusCode"] = "403";
     body["details"] = nullptr;
     body["hint"] = nullptr;
-    return _json(body, 403);
+    return _json(body, PreviewWriteLock::kStatus);
 }
 
 HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
@@ -115,9 +106,9 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
 QCoro::Task<HttpResponse> SwitchingHttpClient::send(HttpRequest request)
 {
     const QString path = request.url.path();
-    if (DemoPendingState::previewActive && DemoPendingState::blocks(request.method, path))
+    if (previewActive() && PreviewWriteLock::blocks(request.method, path))
         co_return refusal(); // the request body is in memory: nothing left to read
-    if (!DemoPendingState::demoMode)
+    if (!AppConfig::isDemo())
         co_return co_await _inner->send(std::move(request));
     if (!path.contains(kRestPrefix) && !path.contains(kStoragePrefix) && !path.contains(kFunctionsPrefix))
         co_return co_await _inner->send(std::move(request));

@@ -1,6 +1,7 @@
-#include "app/demo/demo_pending_state.h"
+#include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
+#include "app/state/preview_write_lock.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
@@ -57,13 +58,13 @@ private slots:
         DemoStore::drop();
         _inner = std::make_shared<RecordingTransport>();
         _client = std::make_unique<SwitchingHttpClient>(_inner);
-        app::DemoPendingState::demoMode = false;
-        app::DemoPendingState::previewActive = false;
+        app::AppConfig::mode = app::AppMode::real;
+        app::setPreviewActive(false);
     }
     void cleanup()
     {
-        app::DemoPendingState::demoMode = false;
-        app::DemoPendingState::previewActive = false;
+        app::AppConfig::mode = app::AppMode::real;
+        app::setPreviewActive(false);
     }
 
     void realModePassesEverything()
@@ -86,8 +87,8 @@ private slots:
     void previewRefusesBlockedWritesInBothModes()
     {
         QFETCH(bool, demo);
-        app::DemoPendingState::demoMode = demo;
-        app::DemoPendingState::previewActive = true;
+        app::AppConfig::mode = demo ? app::AppMode::demo : app::AppMode::real;
+        app::setPreviewActive(true);
         const std::size_t before = demo ? DemoStore::tables().rows("tasks").size() : 0;
 
         const HttpResponse refused = send(request("POST", "/rest/v1/tasks", R"({"title":"x"})"));
@@ -108,9 +109,30 @@ private slots:
             QCOMPARE(Json::parse(read.body.toStdString()).size(), before);
     }
 
+    void previewPassesReadOnlyCallsInDemoMode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("read-only rpc") << "/rest/v1/rpc/home_dashboard" << 200;
+        QTest::newRow("screen visits") << "/rest/v1/screen_visits" << 201;
+        QTest::newRow("read-only edge function") << "/functions/v1/talabat-list" << 200;
+        QTest::newRow("write rpc") << "/rest/v1/rpc/approve_cycle_count" << 403;
+        QTest::newRow("upload") << "/storage/v1/object/employee-photos/a.jpg" << 403;
+    }
+    void previewPassesReadOnlyCallsInDemoMode()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        app::AppConfig::mode = app::AppMode::demo;
+        app::setPreviewActive(true);
+        QCOMPARE(send(request("POST", path, "{}")).status, status);
+        QVERIFY(_inner->requests.isEmpty());
+    }
+
     void demoAuthReachesTheNetwork()
     {
-        app::DemoPendingState::demoMode = true;
+        app::AppConfig::mode = app::AppMode::demo;
+        app::setPreviewActive(true); // sign-out and token refresh stay possible in a preview too
         const HttpResponse r = send(request("POST", "/auth/v1/token", R"({"email":"a@b.c"})"));
         QCOMPARE(r.body, QByteArray("inner"));
         QCOMPARE(_inner->requests.size(), 1);
@@ -153,7 +175,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
-        app::DemoPendingState::demoMode = true;
+        app::AppConfig::mode = app::AppMode::demo;
         const HttpResponse r = send(request(method, path, body));
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, answer);
@@ -164,7 +186,7 @@ private slots:
 
     void demoMultipartUpload()
     {
-        app::DemoPendingState::demoMode = true;
+        app::AppConfig::mode = app::AppMode::demo;
         HttpRequest r = request("POST", "/storage/v1/object/receipts/scan.png");
         r.multipart = QList<platform::http::MultipartPart>{{"file", QStringLiteral("scan.png"), "image/png", "png"}};
         QCOMPARE(send(r).body, QByteArray(R"({"Key":"demo/stub","Id":"demo"})"));
@@ -172,7 +194,7 @@ private slots:
 
     void demoTableReadCarriesContentRange()
     {
-        app::DemoPendingState::demoMode = true;
+        app::AppConfig::mode = app::AppMode::demo;
         const HttpResponse r = send(request("GET", "/rest/v1/sales?select=id&order=date.desc&offset=0&limit=25"));
         QCOMPARE(r.headers.value("content-range"), QByteArray("0-24/120"));
         QCOMPARE(Json::parse(r.body.toStdString()).size(), std::size_t(25));
@@ -184,7 +206,7 @@ private slots:
 
     void demoWritesLastUntilTheStoreIsDropped()
     {
-        app::DemoPendingState::demoMode = true;
+        app::AppConfig::mode = app::AppMode::demo;
         HttpRequest insert = request("POST", "/rest/v1/tasks?select=title", R"({"title":"Mine"})");
         insert.headers.set("Prefer", "return=representation");
         const HttpResponse created = send(insert);
