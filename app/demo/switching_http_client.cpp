@@ -48,29 +48,25 @@ void SwitchingHttpClient::close() { _inner->close(); }
 
 HttpResponse SwitchingHttpClient::_json(const Json& value, int status, const Headers& extraHeaders)
 {
+    return _jsonText(value.is_null() ? QByteArray() : QByteArray::fromStdString(value.dump()), status, extraHeaders);
+}
+
+HttpResponse SwitchingHttpClient::_jsonText(const QByteArray& body, int status, const Headers& extraHeaders)
+{
     HttpResponse r;
     r.status = status;
     r.reasonPhrase = reasonFor(status);
     r.headers.set("content-type", "application/json; charset=utf-8");
     for (const auto& [name, v] : extraHeaders.fields())
         r.headers.add(name, v);
-    if (!value.is_null())
-        r.body = QByteArray::fromStdString(value.dump());
+    r.body = body;
     r.contentLength = r.body.size();
     return r;
 }
 
 HttpResponse SwitchingHttpClient::refusal()
 {
-    const std::string sentence = PreviewWriteLock::kMessage.toStdString();
-    Json body = Json::object();
-    body["code"] = PreviewWriteLock::kCode;
-    body["message"] = sentence;
-    body["error"] = sentence;
-    body["statusCode"] = "403";
-    body["details"] = nullptr;
-    body["hint"] = nullptr;
-    return _json(body, PreviewWriteLock::kStatus);
+    return _jsonText(PreviewWriteLock::refusalBody(), PreviewWriteLock::kStatus);
 }
 
 HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)

@@ -184,6 +184,18 @@ private slots:
         QVERIFY(_inner->requests.isEmpty());
     }
 
+    void demoFailureAnswersEmptyList()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        DemoStore::tables().ensure("sales").push_back(Json{{"date", "2026-03-10"}, {"amount", "lots"}});
+        const HttpResponse r = send(request("POST", "/rest/v1/rpc/rpt_sales_daily", R"({"p_from":"2026-03-10","p_to":"2026-03-10"})"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("[]"));
+        // A text that cannot be written as JSON fails the answer, not the call.
+        DemoStore::tables().ensure("bad") = {Json{{"t", std::string("\xff")}}};
+        QCOMPARE(send(request("GET", "/rest/v1/bad")).body, QByteArray("[]"));
+    }
+
     void demoMultipartUpload()
     {
         app::AppConfig::mode = app::AppMode::demo;
