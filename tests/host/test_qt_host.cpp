@@ -101,7 +101,12 @@ private slots:
 
     void runEndsWithZeroWhenTheWindowCloses()
     {
-        host::QtProcessSystem process({QStringLiteral("Quillora"), QStringLiteral("--x")});
+        // The command line as the program receives it, bytes in the locale's UTF-8.
+        char name[] = "/opt/quillora/Quillora";
+        char option[] = "--x";
+        char umlaut[] = "\xC3\xBC";
+        char* argv[] = {name, option, umlaut};
+        host::QtProcessSystem process(host::ArgumentsFromArgv(3, argv));
         host::QtWindowSystem windows;
         host::QtLibraryLoader loader(programFolder());
         host::EngineLibrary engines(loader);
@@ -117,7 +122,8 @@ private slots:
         connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
         guard.start(20000);
         QCOMPARE(host::RunHost(process, windows, engines), int(host::kExitNormal));
-        QCOMPARE(app::entryArguments(), std::vector<std::string>{"--x"});
+        // Exactly two UTF-8 texts, the program's own name not among them.
+        QCOMPARE(app::entryArguments(), (std::vector<std::string>{"--x", "\xC3\xBC"}));
     }
 
     void neverLoadsFromTheWorkingDirectory()
