@@ -93,7 +93,15 @@ void engineDestroy(QuilloraEngine* engine)
 
 void* engineViewWindow(QuilloraEngine* engine)
 {
-    return engine ? engine->view.data() : nullptr;
+    if (!engine || !engine->view)
+        return nullptr;
+#ifdef _WIN32
+    // The Windows host re-parents the view's native window into its own.
+    return reinterpret_cast<void*>(engine->view->winId());
+#else
+    // Elsewhere the host window is itself a widget.
+    return engine->view.data();
+#endif
 }
 
 void engineSetNextFrameCallback(QuilloraEngine* engine, QuilloraFrameCallback callback, void* user)

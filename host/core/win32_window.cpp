@@ -121,7 +121,9 @@ MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, 
         ApplyTitleBarTheme(_system, window);
         return 0;
     default:
-        return _system.DefaultProcess(_windowHandle, message, wparam, lparam);
+        // The window the message is for: windowHandle is already clear while the
+        // window is being destroyed, and those messages still need their defaults.
+        return _system.DefaultProcess(window, message, wparam, lparam);
     }
 }
 

@@ -6,6 +6,9 @@ namespace hosttest {
 
 namespace {
 
+// The last message a window gets; its default handling must reach that window.
+constexpr unsigned kNcDestroy = 0x0082;
+
 QString rectText(const host::Rect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
@@ -93,6 +96,7 @@ void FakeWindowSystem::DestroyWindow(host::WindowHandle window)
     w.visible = false;
     _log.add(QStringLiteral("destroy %1").arg(nameOf(window)));
     send(window, host::message::kDestroy);
+    send(window, kNcDestroy);
     w.userData = nullptr;
     _log.add(QStringLiteral("%1 destroyed").arg(nameOf(window)));
 }
@@ -156,6 +160,8 @@ host::MessageResult FakeWindowSystem::DefaultProcess(host::WindowHandle window, 
 {
     if (message == host::message::kClose && window)
         DestroyWindow(window);
+    if (message == kNcDestroy)
+        _log.add(QStringLiteral("nc-destroy default for %1").arg(nameOf(window)));
     return 0;
 }
 

@@ -155,7 +155,7 @@ private slots:
         QStringList expected{"destroy top", "engine: view dropped"};
         if (exitOnClose)
             expected << "quit 0";
-        expected << "top destroyed";
+        expected << "nc-destroy default for top" << "top destroyed";
         QCOMPARE(rig.linesFrom("destroy top"), expected);
         QVERIFY(!window->windowHandle());
         QVERIFY(!window->viewController());
@@ -169,8 +169,8 @@ private slots:
         auto window = rig.open();
         window.reset();
         QCOMPARE(rig.linesFrom("engine: view dropped"),
-                 (QStringList{"engine: view dropped", "destroy top", "top destroyed",
-                              "class unregistered"}));
+                 (QStringList{"engine: view dropped", "destroy top", "nc-destroy default for top",
+                              "top destroyed", "class unregistered"}));
     }
 
     void classRegisteredOnceAndGoesWithTheLastWindow()
@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(rig.engines.project.entryArguments, (std::vector<std::string>{"--x", "\xC3\xBC"}));
         QCOMPARE(rig.linesFrom("loop"),
                  (QStringList{"loop", "engine: frame drawn", "show top", "destroy top",
-                              "engine: view dropped", "quit 0", "top destroyed", "loop ended",
+                              "engine: view dropped", "quit 0", "nc-destroy default for top",
+                              "top destroyed", "loop ended",
                               "com uninit", "class unregistered"}));
         QCOMPARE(rig.log.lines.first(), QStringLiteral("attach console: failed"));
         QCOMPARE(rig.log.lines.at(1), QStringLiteral("com init"));
