@@ -15,7 +15,10 @@ namespace platform::registrar {
 // One plug-in's registrar; lives for the whole process.
 class PluginRegistrar {
 public:
-    explicit PluginRegistrar(std::string name) : _name(std::move(name)) {}
+    explicit PluginRegistrar(std::string name)
+        : _name(std::move(name))
+    {
+    }
 
     const std::string& name() const { return _name; }
     bool registered() const { return _registered; }

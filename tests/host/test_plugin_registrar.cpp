@@ -30,8 +30,8 @@ private slots:
         registrar::registerPlugin("connectivity", registrar::registrarFor("connectivity"));
         registrar::registerPlugin("connectivity", registrar::registrarFor("connectivity"));
 
-        QCOMPARE(calls, QStringList{"connectivity"});
-        QCOMPARE(registrar::registeredPlugins(), (std::vector<std::string>{"app_links", "connectivity"}));
+        QCOMPARE(calls, QStringList { "connectivity" });
+        QCOMPARE(registrar::registeredPlugins(), (std::vector<std::string> { "app_links", "connectivity" }));
         QCOMPARE(registrar::plugin("connectivity"), static_cast<void*>(&connectivityService));
         // A plug-in without an entry is registered and offers nothing.
         QVERIFY(registrar::isRegistered("app_links"));
@@ -41,13 +41,13 @@ private slots:
     void aRegistrarOfAnotherNameIsNotUsed()
     {
         QString seen;
-        registrar::setRegistrationEntry("printing",
-                                        [&seen](registrar::PluginRegistrar& r) { seen = QString::fromStdString(r.name()); });
+        registrar::setRegistrationEntry(
+            "printing", [&seen](registrar::PluginRegistrar& r) { seen = QString::fromStdString(r.name()); });
         registrar::registerPlugin("printing", registrar::registrarFor("geolocation"));
         QCOMPARE(seen, QStringLiteral("printing"));
         QVERIFY(!registrar::isRegistered("geolocation"));
         registrar::registerPlugin("printing", nullptr);
-        QCOMPARE(registrar::registeredPlugins(), std::vector<std::string>{"printing"});
+        QCOMPARE(registrar::registeredPlugins(), std::vector<std::string> { "printing" });
     }
 };
 
