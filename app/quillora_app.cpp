@@ -4,6 +4,8 @@
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
+#include "app/theme/colmera_theme.h"
+#include "platform/ui/navigator.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -93,14 +95,14 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _navigator = new QStackedWidget(this);
+    _navigator = new platform::ui::Navigator(this);
     _navigator->setObjectName(QStringLiteral("rootNavigator"));
-    _navigator->addWidget(makeHomeScreen(_navigator));
+    _navigator->push(makeHomeScreen(_navigator));
     column->addWidget(_navigator);
     AuthLinkIntent::navigatorKey = _navigator;
 
     _ribbon = new DemoRibbon(this);
-    connect(_navigator, &QStackedWidget::currentChanged, this, [this] { _ribbon->raise(); });
+    connect(_navigator, &platform::ui::Navigator::stackChanged, this, [this] { _ribbon->raise(); });
 
     connect(&AppState::instance(), &AppState::changed, this, &QuilloraApp::_rebuild);
     _rebuild();
@@ -120,7 +122,7 @@ void QuilloraApp::_rebuild()
     }
     if (!_built || s.darkMode() != _dark) {
         _dark = s.darkMode();
-        setProperty("darkMode", _dark);
+        applyColmeraTheme(_dark ? colmeraDarkTheme() : colmeraTheme());
     }
     _built = true;
     _ribbon->setVisible(AppConfig::isDemo());

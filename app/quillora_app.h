@@ -6,9 +6,11 @@
 // the outside in: the right-to-left wrapper, the offline banner, the broadcast popup
 // listener, the demo ribbon, then the navigator.
 
-#include <QPointer>
-#include <QStackedWidget>
 #include <QWidget>
+
+namespace platform::ui {
+class Navigator;
+}
 
 namespace app {
 
@@ -20,7 +22,7 @@ public:
     static QString title() { return QStringLiteral("Quillora ERP"); }
 
     // The root navigator.
-    QStackedWidget* navigator() const { return _navigator; }
+    platform::ui::Navigator* navigator() const { return _navigator; }
     // The demo ribbon (shown only in demo mode).
     QWidget* demoRibbon() const { return _ribbon; }
 
@@ -32,7 +34,7 @@ private:
     void _rebuild();
     void _placeRibbon();
 
-    QStackedWidget* _navigator = nullptr;
+    platform::ui::Navigator* _navigator = nullptr;
     QWidget* _ribbon = nullptr;
     bool _built = false;
     bool _dark = false;

@@ -3,6 +3,7 @@
 #include "app/core/app_state.h"
 #include "app/main.h"
 #include "app/quillora_app.h"
+#include "platform/ui/navigator.h"
 #include "tests/app/core_state/state_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -49,6 +50,16 @@ private slots:
         QCOMPARE(s.language(), QStringLiteral("fr"));
     }
 
+    void savedDarkModeIsTheFirstFrame()
+    {
+        _prefs->setBool(AppState::Keys::darkMode, true);
+        AppState::instance().loadLocal();
+        app::QuilloraApp root;
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
+        AppState::instance().toggleDarkMode();
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
+    }
+
     void rootFollowsLanguageAndDemoMode()
     {
         app::QuilloraApp root;
@@ -72,9 +83,7 @@ private slots:
         QCOMPARE(root.demoRibbon()->geometry().right(), root.width() - 1);
 
         // A screen pushed later still carries the ribbon above it.
-        auto* page = new QWidget;
-        root.navigator()->addWidget(page);
-        root.navigator()->setCurrentWidget(page);
+        root.navigator()->push(new QWidget);
         QCOMPARE(root.children().last(), root.demoRibbon());
 
         QCoro::waitFor(AppState::instance().exitDemo());
