@@ -3,7 +3,6 @@
 #include "app/core/widgets/tappable.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
-#include "app/utils/values.h"
 #include "app/widgets/kit_state.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -26,10 +25,8 @@ constexpr int kTileRadius = 12;
 QList<BranchChoice> branchChoices(const KitState& state)
 {
     QList<BranchChoice> out{{QString(), kAllBranches}};
-    for (const Json& b : state.branches()) {
-        const QString name = text(b, "name");
-        out.push_back({text(b, "id"), name.isEmpty() ? QStringLiteral("Branch") : name});
-    }
+    for (const BranchEntry& b : state.branches())
+        out.push_back({b.id, b.name.isEmpty() ? QStringLiteral("Branch") : b.name});
     return out;
 }
 
