@@ -1,5 +1,17 @@
 #include "app/screens/auth/auth_gateway.h"
 
+#include "app/app_state.h"
+#include "app/auth/auth_link_intent.h"
+#include "app/config/app_config.h"
+#include "app/config/app_version.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/services/permission_service.h"
+#include "app/state/view_context.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QLabel>
@@ -7,42 +19,15 @@
 #include <QWidget>
 #include <stdexcept>
 
-// Stand-ins until the session state, backend client, navigator and translation land.
+// Stand-ins remain for the backend client (auth, functions, tables) and biometrics.
 
 namespace app::gateway {
 
 namespace {
 
-QHash<QString, QString>& gatewayPrefs()
-{
-    static QHash<QString, QString> p;
-    return p;
-}
-
-QString& gatewayLanguage()
-{
-    static QString l = QStringLiteral("en");
-    return l;
-}
-
-QObject& gatewayHub()
-{
-    static QObject hub;
-    return hub;
-}
-
 [[noreturn]] void notWired()
 {
     throw std::runtime_error("The backend is not configured.");
-}
-
-QStackedWidget* gatewayStackOf(QWidget* w)
-{
-    for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (auto* s = qobject_cast<QStackedWidget*>(p->parentWidget()))
-            return s;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -63,29 +48,64 @@ QCoro::Task<void> upsertRow(const QString&, const Json&) { notWired(); co_return
 QCoro::Task<void> updateRows(const QString&, const Json&, const QString&, const QString&) { notWired(); co_return; }
 
 QCoro::Task<std::optional<Json>> bootstrap() { co_return std::nullopt; }
-void applyPermissions(const Json&) { }
-QCoro::Task<void> loadPermissionsFromTables() { co_return; }
-void leaveDemoAndPreview() { }
-QCoro::Task<void> enterDemo() { co_return; }
-bool isDemo() { return false; }
-void invalidateBranchCache() { }
-QString language() { return gatewayLanguage(); }
-void toggleLanguage()
+
+void applyPermissions(const Json& bootstrapResult)
 {
-    gatewayLanguage() = gatewayLanguage() == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en");
-    gatewayHub().setObjectName(gatewayLanguage());
+    PermissionService::instance().applyBootstrap(bootstrapResult);
 }
+
+QCoro::Task<void> loadPermissionsFromTables()
+{
+    try {
+        co_await PermissionService::instance().load();
+    } catch (...) {
+        // The shell then shows what an unloaded permission service allows.
+    }
+}
+
+void leaveDemoAndPreview()
+{
+    if (!AppConfig::isDemo())
+        return;
+    // Started, not waited for: the sign-in screen opens at once.
+    [](AppState* state) -> QCoro::Task<void> {
+        try {
+            co_await state->exitDemo();
+        } catch (...) {
+        }
+    }(&AppState::instance());
+    ViewContext::instance().exit();
+    PermissionService::instance().clearPreview();
+}
+
+QCoro::Task<void> enterDemo()
+{
+    co_await AppState::instance().enterDemo();
+}
+
+bool isDemo() { return AppConfig::isDemo(); }
+void invalidateBranchCache() { RefData::invalidate(); }
+QString language() { return AppState::instance().language(); }
+void toggleLanguage() { AppState::instance().toggleLanguage(); }
+
 QMetaObject::Connection onStateChanged(QObject* context, std::function<void()> handler)
 {
-    return QObject::connect(&gatewayHub(), &QObject::objectNameChanged, context, [handler] { handler(); });
+    return QObject::connect(&AppState::instance(), &AppState::changed, context, [handler] { handler(); });
 }
-QString versionLabel() { return QStringLiteral("v1.0.0"); }
 
-std::optional<QString> takePendingCompanyCode() { return std::nullopt; }
-std::optional<QString> peekPendingCompanyCode() { return std::nullopt; }
-bool pendingSetPassword() { return false; }
-void clearPendingSetPassword() { }
-void markSplashRouted() { }
+QString versionLabel() { return AppVersion::label; }
+
+std::optional<QString> takePendingCompanyCode()
+{
+    auto code = AuthLinkIntent::pendingCompanyCode;
+    AuthLinkIntent::pendingCompanyCode.reset();
+    return code;
+}
+
+std::optional<QString> peekPendingCompanyCode() { return AuthLinkIntent::pendingCompanyCode; }
+bool pendingSetPassword() { return AuthLinkIntent::pendingSetPassword; }
+void clearPendingSetPassword() { AuthLinkIntent::pendingSetPassword = false; }
+void markSplashRouted() { AuthLinkIntent::splashRouted = true; }
 
 bool biometricEnabled() { return false; }
 QCoro::Task<bool> biometricAvailable() { co_return false; }
@@ -93,49 +113,40 @@ QCoro::Task<bool> biometricAuthenticate(const QString&) { co_return false; }
 QCoro::Task<QString> biometricLabel() { co_return QStringLiteral("Biometric"); }
 QCoro::Task<bool> biometricIsFace() { co_return false; }
 
-QString preference(const QString& key) { return gatewayPrefs().value(key); }
-void setPreference(const QString& key, const QString& value) { gatewayPrefs().insert(key, value); }
-void removePreference(const QString& key) { gatewayPrefs().remove(key); }
+QString preference(const QString& key) { return platform::prefs().getString(key).value_or(QString()); }
+void setPreference(const QString& key, const QString& value) { platform::prefs().setString(key, value); }
+void removePreference(const QString& key) { platform::prefs().remove(key); }
 
-QString tr(const QString& english) { return english; }
+QString tr(const QString& english) { return app::tr(english); }
 
 void push(QWidget* from, QWidget* page)
 {
-    if (auto* s = gatewayStackOf(from)) {
-        s->addWidget(page);
-        s->setCurrentWidget(page);
-    }
+    if (auto* nav = platform::ui::Navigator::of(from))
+        nav->push(page);
+    else
+        delete page;
 }
 
 void replace(QWidget* from, QWidget* page)
 {
-    QWidget* pageOfFrom = from;
-    while (pageOfFrom && !qobject_cast<QStackedWidget*>(pageOfFrom->parentWidget()))
-        pageOfFrom = pageOfFrom->parentWidget();
-    if (auto* s = gatewayStackOf(from)) {
-        s->addWidget(page);
-        s->setCurrentWidget(page);
-        if (pageOfFrom) {
-            s->removeWidget(pageOfFrom);
-            pageOfFrom->deleteLater();
-        }
-    }
+    if (auto* nav = platform::ui::Navigator::of(from))
+        nav->replace(page);
+    else
+        delete page;
 }
 
 void replaceRoot(QWidget* page)
 {
-    delete page;
+    auto* nav = qobject_cast<platform::ui::Navigator*>(AuthLinkIntent::navigatorKey.data());
+    if (nav)
+        nav->replace(page);
+    else
+        delete page;
 }
 
 void pop(QWidget* from)
 {
-    QWidget* pageOfFrom = from;
-    while (pageOfFrom && !qobject_cast<QStackedWidget*>(pageOfFrom->parentWidget()))
-        pageOfFrom = pageOfFrom->parentWidget();
-    if (auto* s = gatewayStackOf(from); s && pageOfFrom && s->count() > 1) {
-        s->removeWidget(pageOfFrom);
-        pageOfFrom->deleteLater();
-    }
+    platform::ui::Navigator::popFrom(from);
 }
 
 QWidget* makeShell()
@@ -145,6 +156,9 @@ QWidget* makeShell()
     return w;
 }
 
-void showSnack(QWidget*, const QString&, const QColor&) { }
+void showSnack(QWidget* anchor, const QString& text, const QColor& background)
+{
+    platform::ui::showSnackBar(anchor, text, background);
+}
 
 } // namespace app::gateway

@@ -14,6 +14,10 @@ class TestAuthScreenshots : public QObject {
 
     void grab(QWidget* w, const QString& name, QSize size = {430, 860})
     {
+        if (_dir.isEmpty()) {
+            delete w;
+            QSKIP("set QUILLORA_SHOTS to write the pictures");
+        }
         w->resize(size);
         w->show();
         QTest::qWait(50);
@@ -24,8 +28,9 @@ class TestAuthScreenshots : public QObject {
 private slots:
     void initTestCase()
     {
+        // Skipping here would skip every later test class of the run.
         if (qEnvironmentVariableIsEmpty("QUILLORA_SHOTS"))
-            QSKIP("set QUILLORA_SHOTS to write the pictures");
+            return;
         app::loadBundledFonts();
         _dir = QStringLiteral(QUILLORA_SOURCE_DIR "/shots");
         QDir().mkpath(_dir);
