@@ -55,3 +55,11 @@ endfunction()
 function(quillora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# New headers arrive by glob; make the moc step rerun when the header set or any
+# header changes, or a freshly added Q_OBJECT class links without its meta-object.
+function(quillora_autogen_tracks_headers target)
+  set(headers ${ARGN})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
+endfunction()
