@@ -1,7 +1,9 @@
 #include "app/screens/home/alert_rules.h"
 
 #include "app/utils/values.h"
-#include "app/widgets/nav/shell_text.h"
+#include "app/l10n/translations.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
 
 namespace app {
 
@@ -83,7 +85,7 @@ QString alertTimeAgo(const Json& createdAt, const QDateTime& now)
 {
     if (!createdAt.is_string())
         return {};
-    const QDateTime at = shellParseMoment(toText(createdAt));
+    const QDateTime at = parseIsoDateTime(toText(createdAt));
     if (!at.isValid())
         return {};
     const qint64 minutes = at.secsTo(now) / 60;
@@ -98,7 +100,7 @@ QString alertTimeAgo(const Json& createdAt, const QDateTime& now)
 QString alertTypeLabel(const QString& type)
 {
     if (type.isEmpty())
-        return shellTr(QStringLiteral("Notification"));
+        return tr(QStringLiteral("Notification"));
     QStringList parts = type.split(QLatin1Char('_'));
     for (QString& p : parts)
         if (!p.isEmpty())

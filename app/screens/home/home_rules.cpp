@@ -2,7 +2,9 @@
 
 #include "app/utils/values.h"
 #include "app/widgets/nav/activity_rules.h"
-#include "app/widgets/nav/shell_text.h"
+#include "app/l10n/translations.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -104,7 +106,7 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
         f.perfRows = rowsOf(field(*o.extras, "branch_perf"));
         f.todayCurve = pointsOf(field(*o.extras, "curve_today"));
         f.ydayCurve = pointsOf(field(*o.extras, "curve_yday"));
-        const QDateTime synced = shellParseMoment(text(*o.extras, "updated_at"));
+        const QDateTime synced = parseIsoDateTime(text(*o.extras, "updated_at"));
         if (synced.isValid())
             f.syncedAt = synced;
     } else {
@@ -189,29 +191,29 @@ SyncStatus homeSyncStatus(bool loading, const std::optional<QDateTime>& syncedAt
 {
     const QColor grey(0x9F, 0xB8, 0xAC);
     if (!syncedAt)
-        return { shellTr(loading ? QStringLiteral("Loading…") : QStringLiteral("No sales sync yet today")),
+        return { tr(loading ? QStringLiteral("Loading…") : QStringLiteral("No sales sync yet today")),
             grey };
     const qint64 m = syncedAt->secsTo(now) / 60;
     const QString age
-        = m < 1 ? shellTr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
-    return { shellTr(QStringLiteral("Updated")) + QLatin1Char(' ') + age,
+        = m < 1 ? tr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
+    return { tr(QStringLiteral("Updated")) + QLatin1Char(' ') + age,
         m <= 30 ? QColor(0x8F, 0xD3, 0xA0) : QColor(0xB9, 0x8A, 0x2F) };
 }
 
 QString homeRelTime(const QString& isoMoment, const QDateTime& now)
 {
-    const QDateTime at = shellParseMoment(isoMoment);
+    const QDateTime at = parseIsoDateTime(isoMoment);
     if (!at.isValid())
         return {};
     const qint64 minutes = at.secsTo(now) / 60;
     if (minutes < 1)
-        return shellTr(QStringLiteral("just now"));
+        return tr(QStringLiteral("just now"));
     if (minutes < 60)
-        return QString::number(minutes) + QLatin1Char(' ') + shellTr(QStringLiteral("min ago"));
+        return QString::number(minutes) + QLatin1Char(' ') + tr(QStringLiteral("min ago"));
     const qint64 hours = minutes / 60;
     if (hours >= 24)
-        return QString::number(hours / 24) + QLatin1Char(' ') + shellTr(QStringLiteral("d ago"));
-    return QString::number(hours) + QLatin1Char(' ') + shellTr(QStringLiteral("h ago"));
+        return QString::number(hours / 24) + QLatin1Char(' ') + tr(QStringLiteral("d ago"));
+    return QString::number(hours) + QLatin1Char(' ') + tr(QStringLiteral("h ago"));
 }
 
 QString homeAlertTitle(const QString& type)
@@ -233,9 +235,9 @@ QString homeAlertTitle(const QString& type)
     };
     const auto it = titles.constFind(type);
     if (it != titles.constEnd())
-        return shellTr(*it);
+        return tr(*it);
     if (type.isEmpty())
-        return shellTr(QStringLiteral("Alert"));
+        return tr(QStringLiteral("Alert"));
     QString t = type;
     t.replace(QLatin1Char('_'), QLatin1Char(' '));
     t[0] = t[0].toUpper();
@@ -281,7 +283,7 @@ QString homeAlertDetail(const QString& message)
     for (auto it = figures.globalMatch(t); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         out += t.mid(last, m.capturedStart() - last);
-        out += m.captured(1) + QLatin1Char(' ') + shellFmtNum(m.captured(2).toDouble());
+        out += m.captured(1) + QLatin1Char(' ') + fmtNum(m.captured(2).toDouble());
         last = m.capturedEnd();
     }
     return out + t.mid(last);
@@ -292,7 +294,7 @@ QString homeExceptionsSummary(std::optional<int> critical, int attention, int ol
     QStringList parts;
     const auto add = [&parts](int n, const char* word) {
         if (n > 0)
-            parts << shellFmtNum(n) + QLatin1Char(' ') + shellTr(QString::fromLatin1(word));
+            parts << fmtNum(n) + QLatin1Char(' ') + tr(QString::fromLatin1(word));
     };
     add(critical.value_or(0), "critical");
     add(attention, "attention");
@@ -377,7 +379,7 @@ QString healthHeadlineText(std::optional<int> band)
 
 QString homeReviewTime(const QString& isoMoment)
 {
-    const QDateTime at = shellParseMoment(isoMoment);
+    const QDateTime at = parseIsoDateTime(isoMoment);
     if (!at.isValid())
         return {};
     const QDateTime c = activityCairo(at);
