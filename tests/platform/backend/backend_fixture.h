@@ -15,7 +15,11 @@ namespace testsupport {
 class MemorySessionStore final : public platform::backend::SessionStore {
 public:
     explicit MemorySessionStore(std::shared_ptr<std::optional<QByteArray>> slot) : _slot(std::move(slot)) { }
-    QCoro::Task<std::optional<QByteArray>> load() override { co_return *_slot; }
+    QCoro::Task<std::optional<QByteArray>> load() override
+    {
+        const std::optional<QByteArray> copy = *_slot; // co_return would move from an lvalue
+        co_return copy;
+    }
     QCoro::Task<> save(QByteArray data) override
     {
         *_slot = std::move(data);
