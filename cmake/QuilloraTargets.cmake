@@ -55,3 +55,10 @@ endfunction()
 function(quillora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
+
+# New files arrive by glob; make the moc step rerun when the file set or any
+# file changes, or a freshly added Q_OBJECT class links without its meta-object.
+function(quillora_autogen_tracks_sources target)
+  # .cpp files too: a test or class declared in a .cpp includes its own "<name>.moc".
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
+endfunction()

@@ -1,19 +1,36 @@
-#include "app/main.h"
+// The desktop program: opens the main window, starts the application library from
+// the data folder beside this program inside it, and runs until the window closes.
+
+#include "host/core/engine_library.h"
+#include "host/core/host_entry.h"
+#include "host/qt/qt_library_loader.h"
+#include "host/qt/qt_process_system.h"
+#include "host/qt/qt_window_system.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Every argument goes to the application, also those Qt reads for itself.
+    const QStringList arguments = host::ArgumentsFromArgv(argc, argv);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillora"));
     QApplication::setOrganizationName(QStringLiteral("Quillora"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLORA_VERSION));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLORA_HOST_VERSION));
+    const QIcon icon(QStringLiteral(":/host/quillora.png"));
+    QApplication::setWindowIcon(icon);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillora"));
-    window.resize(1366, 820);
-    window.setCentralWidget(app::createRoot(&window));
-    window.show();
-    return QApplication::exec();
+    host::QtProcessSystem process(arguments);
+    host::QtWindowSystem windows(icon);
+    host::QtLibraryLoader loader;
+    host::EngineLibrary engines(loader);
+    const int code = host::RunHost(process, windows, engines);
+    if (code != host::kExitNormal && !loader.lastError().isEmpty())
+        std::fprintf(stderr, "Quillora: %s\n", qPrintable(loader.lastError()));
+    return code;
 }

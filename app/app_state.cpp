@@ -1,0 +1,356 @@
+#include "app/app_state.h"
+
+#include "app/config/app_config.h"
+#include "app/core/app_state.h"
+#include "app/data/ref_data.h"
+#include "app/utils/values.h"
+#include "platform/prefs/preference_store.h"
+
+#include <stdexcept>
+
+namespace app {
+
+QString AppState::_tenantId = QString::fromLatin1(AppState::kDefaultTenantId);
+QStringList AppState::_brands = AppState::defaultBrands();
+Json AppState::_features = Json::object();
+
+namespace {
+
+platform::PreferenceStore& store()
+{
+    return platform::prefs();
+}
+
+// The switches saved as JSON text; nothing when the text is not a JSON object.
+std::optional<Json> decodeFeatures(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::nullopt;
+    return parsed;
+}
+
+QString encodeFeatures(const Json& features)
+{
+    return QString::fromStdString(features.dump());
+}
+
+// The list of texts under `key`: absent or null gives an empty list, a list gives its
+// elements as text, anything else is a malformed result.
+QStringList textList(const Json& object, const char* key)
+{
+    const Json& v = field(object, key);
+    if (v.is_null())
+        return {};
+    if (!v.is_array())
+        throw std::runtime_error(std::string("bootstrap field ") + key + " is not a list");
+    QStringList out;
+    for (const Json& e : v)
+        out << toText(e);
+    return out;
+}
+
+// The name of an e-mail's local part, first letter in upper case ("jd.smith@x" gives
+// "Jd.smith").
+QString nameFromEmail(const QString& email)
+{
+    QString local = email.section(QLatin1Char('@'), 0, 0);
+    if (local.isEmpty())
+        return {};
+    local[0] = local[0].toUpper();
+    return local;
+}
+
+} // namespace
+
+AppState& AppState::instance()
+{
+    static AppState* state = new AppState;
+    return *state;
+}
+
+AppState::AppState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+AppState::~AppState() = default;
+
+QStringList AppState::defaultBrands()
+{
+    return {QStringLiteral("Zerafa"), QStringLiteral("Dunro"), QStringLiteral("Varnel")};
+}
+
+QStringList AppState::sessionKeys()
+{
+    return {Keys::role,           Keys::isMaster,       Keys::allowedBranchIds, Keys::selectedBranchId,
+            Keys::selectedBranchName, Keys::tenantId,   Keys::tenantBrands,   Keys::tenantFeatures,
+            Keys::restaurantName, Keys::ownerName};
+}
+
+bool AppState::hasFeature(const QString& key)
+{
+    const Json& v = field(_features, key.toStdString());
+    if (v.is_boolean())
+        return v.get<bool>();
+    return _tenantId == QLatin1String(kDefaultTenantId);
+}
+
+void AppState::resetTenantDefaults()
+{
+    _tenantId = QString::fromLatin1(kDefaultTenantId);
+    _brands = defaultBrands();
+    _features = Json::object();
+}
+
+void AppState::setTenantValues(const QString& tenantId, const QStringList& brands, const Json& features)
+{
+    _tenantId = tenantId;
+    _brands = brands;
+    _features = features;
+}
+
+void AppState::loadLocal()
+{
+    auto& s = store();
+    // A demo flag saved by an earlier version never survives a launch.
+    s.setBool(Keys::demoMode, false);
+
+    _restaurantName = s.getString(Keys::restaurantName).value_or(QString());
+    _ownerName = s.getString(Keys::ownerName).value_or(QString());
+    _language = s.getString(Keys::language).value_or(QStringLiteral("en"));
+    _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
+    _isMaster = s.getBool(Keys::isMaster).value_or(false);
+    _allowedBranchIds = s.getStringList(Keys::allowedBranchIds).value_or(QStringList());
+    _selectedBranchId = s.getString(Keys::selectedBranchId);
+    _selectedBranchName = s.getString(Keys::selectedBranchName).value_or(allBranchesName());
+    _darkMode = s.getBool(Keys::darkMode).value_or(false);
+    _helpMode = s.getBool(Keys::helpMode).value_or(true);
+    _hideRevenue = s.getBool(Keys::hideRevenue).value_or(false);
+    _tenantId = s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId));
+    if (const auto saved = s.getStringList(Keys::tenantBrands))
+        _brands = *saved;
+    if (const auto saved = decodeFeatures(s.getString(Keys::tenantFeatures)))
+        _features = *saved;
+    notify();
+}
+
+void AppState::setLanguage(const QString& code)
+{
+    _language = code;
+    store().setString(Keys::language, code);
+    notify();
+}
+
+void AppState::toggleLanguage()
+{
+    setLanguage(_language == QLatin1String("en") ? QStringLiteral("ar") : QStringLiteral("en"));
+}
+
+void AppState::selectBranch(const std::optional<QString>& id, const QString& name)
+{
+    _selectedBranchId = id;
+    _selectedBranchName = name;
+    if (id)
+        store().setString(Keys::selectedBranchId, *id);
+    else
+        store().remove(Keys::selectedBranchId);
+    store().setString(Keys::selectedBranchName, name);
+    notify();
+}
+
+void AppState::setHelpMode(bool on)
+{
+    _helpMode = on;
+    store().setBool(Keys::helpMode, on);
+    notify();
+}
+
+void AppState::setHideRevenue(bool on)
+{
+    _hideRevenue = on;
+    store().setBool(Keys::hideRevenue, on);
+    notify();
+}
+
+void AppState::toggleDarkMode()
+{
+    _darkMode = !_darkMode;
+    store().setBool(Keys::darkMode, _darkMode);
+    notify();
+}
+
+void AppState::applyTenantConfig(const QStringList& brands, const Json& features, const QString& restaurantName)
+{
+    _brands = brands;
+    store().setStringList(Keys::tenantBrands, brands);
+    _features = features.is_object() ? features : Json::object();
+    store().setString(Keys::tenantFeatures, encodeFeatures(_features));
+    if (!restaurantName.isEmpty()) {
+        _restaurantName = restaurantName;
+        store().setString(Keys::restaurantName, restaurantName);
+    }
+    notify();
+}
+
+void AppState::completeOnboarding(const QString& ownerName, const QString& restaurantName)
+{
+    _ownerName = ownerName;
+    _restaurantName = restaurantName;
+    store().setString(Keys::restaurantName, restaurantName);
+    store().setString(Keys::ownerName, ownerName);
+    notify();
+}
+
+void AppState::reloadIdentityFromPrefs()
+{
+    auto& s = store();
+    _tenantId = s.getString(Keys::tenantId).value_or(QString::fromLatin1(kDefaultTenantId));
+    _brands = s.getStringList(Keys::tenantBrands).value_or(defaultBrands());
+    _features = decodeFeatures(s.getString(Keys::tenantFeatures)).value_or(Json::object());
+    _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
+    _isMaster = s.getBool(Keys::isMaster).value_or(false);
+    _restaurantName = s.getString(Keys::restaurantName).value_or(QString());
+    _ownerName = s.getString(Keys::ownerName).value_or(QString());
+}
+
+QCoro::Task<void> AppState::loadBranches()
+{
+    co_return;
+}
+
+QCoro::Task<void> AppState::enterDemo()
+{
+    AppConfig::mode = AppMode::demo;
+    RefData::invalidate();
+    setTenantValues(QStringLiteral("demo"), {QStringLiteral("Azure Bistro"), QStringLiteral("Coast Café")},
+                    Json{{"apex_pos", false}, {"biotime", false}, {"talabat", true}});
+    _role = QStringLiteral("owner");
+    _isMaster = true;
+    _restaurantName = QStringLiteral("Azure Coast Group");
+    _ownerName = QStringLiteral("Demo Owner");
+    _selectedBranchId.reset();
+    _selectedBranchName = allBranchesName();
+    notify();
+    co_await loadBranches();
+}
+
+QCoro::Task<void> AppState::exitDemo()
+{
+    if (!AppConfig::isDemo())
+        co_return;
+    AppConfig::mode = AppMode::real;
+    RefData::invalidate();
+    reloadIdentityFromPrefs();
+    _branches.clear();
+    notify();
+    co_await loadBranches();
+}
+
+void AppState::signOutClear()
+{
+    RefData::invalidate();
+    for (const QString& key : sessionKeys())
+        store().remove(key);
+    _isMaster = false;
+    _allowedBranchIds.clear();
+    _selectedBranchId.reset();
+    _selectedBranchName = allBranchesName();
+    resetTenantDefaults();
+    _role = QStringLiteral("owner");
+    _restaurantName.clear();
+    _ownerName.clear();
+    _branches.clear();
+    notify();
+}
+
+void AppState::applyBootstrap(const Json& result, const QString& userEmail)
+{
+    auto& s = store();
+
+    // Tenant.
+    const QString tenantId = toText(field(result, "tenant_id"));
+    if (!tenantId.isEmpty()) {
+        _tenantId = tenantId;
+        s.setString(Keys::tenantId, tenantId);
+    }
+    const Json& tenant = field(result, "tenant");
+    if (tenant.is_object()) {
+        QStringList brands = textList(tenant, "brands");
+        if (brands.isEmpty() && _tenantId == QLatin1String(kDefaultTenantId))
+            brands = defaultBrands();
+        const Json& features = field(tenant, "features");
+        if (!features.is_null() && !features.is_object())
+            throw std::runtime_error("bootstrap field features is not an object");
+        _brands = brands;
+        _features = features.is_object() ? features : Json::object();
+        s.setStringList(Keys::tenantBrands, _brands);
+        s.setString(Keys::tenantFeatures, encodeFeatures(_features));
+    }
+
+    // Role and name: a non-empty profile role wins over the membership role.
+    QString role = toText(field(result, "membership_role")).trimmed();
+    if (role.isEmpty())
+        role = _role;
+    QString name;
+    const Json& profile = field(result, "profile");
+    if (profile.is_object()) {
+        name = toText(field(profile, "name")).trimmed();
+        const QString profileRole = toText(field(profile, "role")).trimmed();
+        if (!profileRole.isEmpty())
+            role = profileRole;
+    }
+    if (name.isEmpty() && !userEmail.isEmpty())
+        name = nameFromEmail(userEmail);
+    if (!name.isEmpty()) {
+        _ownerName = name;
+        s.setString(Keys::ownerName, name);
+    }
+    _role = role;
+    s.setString(Keys::role, role);
+
+    const Json& master = field(result, "is_master");
+    _isMaster = master.is_boolean() && master.get<bool>();
+    s.setBool(Keys::isMaster, _isMaster);
+
+    // Branches: the cache keeps every branch of the result, the switcher only the
+    // active, non-back-office ones within the allowed ids.
+    const Json& branches = field(result, "branches");
+    if (branches.is_array()) {
+        Rows rows;
+        for (const Json& b : branches)
+            if (b.is_object())
+                rows.push_back(b);
+        RefData::seedBranches(rows);
+        QList<BranchEntry> offered;
+        for (const Json& b : rows) {
+            const Json& active = field(b, "is_active");
+            if (active.is_boolean() && active.get<bool>() && !flag(b, "is_back_office"))
+                offered.append({toText(field(b, "id")), toText(field(b, "name"))});
+        }
+        _branches = offered;
+    }
+    _allowedBranchIds = textList(result, "branch_ids");
+    s.setStringList(Keys::allowedBranchIds, _allowedBranchIds);
+    if (!_allowedBranchIds.isEmpty()) {
+        QList<BranchEntry> kept;
+        for (const BranchEntry& b : std::as_const(_branches))
+            if (_allowedBranchIds.contains(b.id))
+                kept.append(b);
+        _branches = kept;
+        if (_branches.size() == 1) {
+            const BranchEntry& only = _branches.first();
+            _selectedBranchId = only.id;
+            _selectedBranchName = only.name.isEmpty() ? QStringLiteral("Branch") : only.name;
+            s.setString(Keys::selectedBranchId, only.id);
+            s.setString(Keys::selectedBranchName, _selectedBranchName);
+        }
+    }
+
+    core::AppState::instance().applyBootstrap(_branches, name, role);
+    notify();
+}
+
+} // namespace app

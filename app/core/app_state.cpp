@@ -1,0 +1,62 @@
+#include "app/core/app_state.h"
+
+#include "platform/prefs/preference_store.h"
+
+namespace core {
+
+using Keys = app::AppState::Keys;
+
+AppState& AppState::instance()
+{
+    static AppState* state = new AppState;
+    return *state;
+}
+
+AppState::AppState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void AppState::loadLocal()
+{
+    auto& s = platform::prefs();
+    s.setBool(Keys::demoMode, false);
+    _language = s.getString(Keys::language).value_or(QStringLiteral("en"));
+    _role = s.getString(Keys::role).value_or(QStringLiteral("owner"));
+    _selectedBranchId = s.getString(Keys::selectedBranchId);
+    _helpMode = s.getBool(Keys::helpMode).value_or(true);
+    emit changed();
+}
+
+void AppState::setLanguage(const QString& code)
+{
+    _language = code;
+    platform::prefs().setString(Keys::language, code);
+    emit changed();
+}
+
+void AppState::setHelpMode(bool on)
+{
+    _helpMode = on;
+    platform::prefs().setBool(Keys::helpMode, on);
+    emit changed();
+}
+
+void AppState::applyBootstrap(const QList<app::BranchEntry>&, const QString&, const QString& role)
+{
+    if (!role.isEmpty())
+        _role = role;
+    emit changed();
+}
+
+void AppState::applyProfile(const QString& name, const QString& role)
+{
+    auto& s = platform::prefs();
+    if (!name.isEmpty())
+        s.setString(Keys::ownerName, name);
+    _role = role;
+    s.setString(Keys::role, role);
+    emit changed();
+}
+
+} // namespace core

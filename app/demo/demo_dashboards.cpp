@@ -1,0 +1,360 @@
+// The home and branch dashboard fakes of the demo backend.
+
+#include "app/demo/demo_store.h"
+#include "app/demo/demo_values.h"
+#include "app/utils/date_helpers.h"
+#include "platform/clock/clock.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace app {
+
+namespace {
+
+// The day a dashboard reports on: the parameter's text, or today's business date.
+QString dashboardDay(const Json& params)
+{
+    const Json& d = field(params, "p_sales_day");
+    return d.is_null() ? cairoBusinessToday() : toText(d);
+}
+
+QDate dashboardDate(const QString& day)
+{
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    if (!date.isValid())
+        throw DemoValueError("the sales day is not a date");
+    return date;
+}
+
+std::vector<const Json*> activeOutlets()
+{
+    std::vector<const Json*> out;
+    for (const Json& b : DemoStore::tables().rows("branches"))
+        if (flag(b, "is_active") && !flag(b, "is_back_office"))
+            out.push_back(&b);
+    return out;
+}
+
+QDateTime parseMoment(const Json& v)
+{
+    return v.is_string() ? parseIsoDateTime(toText(v)) : QDateTime();
+}
+
+double smoothShare(double minutes)
+{
+    const double x = std::clamp(minutes / 60.0 / 22.0, 0.0, 1.0);
+    return x * x * (3 - 2 * x);
+}
+
+std::int64_t wholeCovers(const Json& row)
+{
+    return static_cast<std::int64_t>(std::trunc(demoNum(row, "covers")));
+}
+
+double grossOf(const Json& row) { return demoNum(row, "amount") + demoNum(row, "discount_amount"); }
+
+// The scope of one dashboard call: its day, branch filter and clock reading.
+struct DashboardScope {
+    QString day;
+    QString yday;
+    std::optional<QString> branch;
+    QDateTime now = platform::clock().nowUtc();
+
+    explicit DashboardScope(const Json& params) : day(dashboardDay(params))
+    {
+        yday = dashboardDate(day).addDays(-1).toString(Qt::ISODate);
+        const Json& b = field(params, "p_branch");
+        if (!b.is_null())
+            branch = toText(b);
+    }
+
+    bool inBranch(const Json& id) const { return !branch || toText(id) == *branch; }
+
+    const char* sev(const Json& alert) const
+    {
+        QDateTime at = parseMoment(field(alert, "created_at"));
+        if (!at.isValid())
+            at = now;
+        if (at.secsTo(now) >= 7LL * 86400)
+            return "info";
+        static const std::set<std::string> critical{"card_settlement_variance", "settlement_variance",
+                                                    "void_unsigned",            "signature_fraud",
+                                                    "po_invoice_mismatch",      "eta_sync_failing"};
+        const Json& type = field(alert, "type");
+        return type.is_string() && critical.count(type.get<std::string>()) ? "critical" : "attention";
+    }
+
+    bool recentLow(const Json& review) const
+    {
+        const Json& rating = field(review, "rating");
+        if ((rating.is_null() ? 5.0 : toNum(rating)) >= 5)
+            return false;
+        const QDateTime at = parseMoment(field(review, "review_time"));
+        if (!at.isValid())
+            return false;
+        return at.secsTo(now) / 3600 < 48;
+    }
+};
+
+} // namespace
+
+Json DemoStore::_homeDashboardExtras(const Json& params)
+{
+    const DashboardScope s(params);
+    const QDateTime start = QDateTime::fromString(s.day + QStringLiteral("T03:00:00Z"), Qt::ISODate);
+    const qint64 minutes = start.secsTo(s.now) / 60;
+    const double elapsed = static_cast<double>(std::clamp<qint64>(minutes, 15, 1440));
+    const double share = smoothShare(elapsed);
+
+    const Rows& sales = tables().rows("sales");
+    Json perf = Json::array();
+    for (const Json* outlet : activeOutlets()) {
+        const Json& id = (*outlet)["id"];
+        if (!s.inBranch(id))
+            continue;
+        double net = 0, ydayNet = 0;
+        std::int64_t covers = 0;
+        for (const Json& row : sales) {
+            if (field(row, "branch_id") != id)
+                continue;
+            const QString date = text(row, "date");
+            if (date == s.day) {
+                net += _net(row);
+                covers += wholeCovers(row);
+            } else if (date == s.yday) {
+                ydayNet += _net(row);
+            }
+        }
+        perf.push_back(Json{{"id", id}, {"name", field(*outlet, "name")}, {"net", net}, {"covers", covers},
+                            {"yday_same_time", share * ydayNet}, {"yday_net", ydayNet}});
+    }
+    std::stable_sort(perf.begin(), perf.end(), [](const Json& a, const Json& b) { return num(a, "net") > num(b, "net"); });
+
+    double total = 0, ydayTotal = 0;
+    for (const Json& p : perf) {
+        total += num(p, "net");
+        ydayTotal += num(p, "yday_net");
+    }
+    const double d = share == 0 ? 1.0 : share;
+    Json today = Json::array();
+    for (int m = 15; m <= elapsed; m += 15)
+        today.push_back(Json{{"m", static_cast<double>(m)}, {"net", smoothShare(m) * total / d}});
+    Json yday = Json::array();
+    for (int m = 15; m <= 1440; m += 15)
+        yday.push_back(Json{{"m", static_cast<double>(m)}, {"net", smoothShare(m) * ydayTotal}});
+
+    return Json{{"branch_perf", std::move(perf)},
+                {"curve_today", std::move(today)},
+                {"curve_yday", std::move(yday)},
+                {"updated_at", _isoUtc(s.now.addSecs(-240))}};
+}
+
+Json DemoStore::_homeDashboard(const Json& params)
+{
+    const DashboardScope s(params);
+    DemoTables& t = tables();
+
+    double revenue = 0, netSale = 0, ydayNet = 0;
+    std::int64_t covers = 0;
+    for (const Json& row : t.rows("sales")) {
+        if (!s.inBranch(field(row, "branch_id")))
+            continue;
+        const QString date = text(row, "date");
+        if (date == s.day) {
+            revenue += grossOf(row);
+            netSale += _net(row);
+            covers += wholeCovers(row);
+        } else if (date == s.yday) {
+            ydayNet += _net(row);
+        }
+    }
+
+    std::vector<const Json*> unread;
+    for (const Json& a : t.rows("alerts"))
+        if (!flag(a, "is_read"))
+            unread.push_back(&a);
+    std::vector<std::pair<const Json*, const char*>> scoped;
+    for (const Json* a : unread)
+        if (s.inBranch(field(*a, "branch_id")))
+            scoped.emplace_back(a, s.sev(*a));
+
+    std::vector<std::pair<const Json*, const char*>> top;
+    for (const auto& a : scoped)
+        if (std::string_view(a.second) != "info")
+            top.push_back(a);
+    std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) {
+        const bool ca = std::string_view(a.second) == "critical";
+        const bool cb = std::string_view(b.second) == "critical";
+        if (ca != cb)
+            return ca;
+        return text(*a.first, "created_at") > text(*b.first, "created_at");
+    });
+
+    const std::vector<const Json*> outlets = activeOutlets();
+    Json health = Json::array();
+    for (const Json* outlet : outlets) {
+        const Json& id = (*outlet)["id"];
+        if (!s.inBranch(id))
+            continue;
+        int critical = 0, attention = 0, low = 0;
+        for (const auto& [a, sev] : scoped) {
+            if (field(*a, "branch_id") != id)
+                continue;
+            critical += std::string_view(sev) == "critical";
+            attention += std::string_view(sev) == "attention";
+        }
+        for (const Json& r : t.rows("guest_reviews"))
+            if (field(r, "branch_id") == id && s.recentLow(r))
+                ++low;
+        const int score = std::clamp(100 - 15 * critical - 5 * attention - 8 * low, 0, 100);
+        health.push_back(Json{{"id", id}, {"name", field(*outlet, "name")}, {"score", score}});
+    }
+    std::stable_sort(health.begin(), health.end(),
+                     [](const Json& a, const Json& b) { return a["score"].get<int>() < b["score"].get<int>(); });
+
+    int badReviews = 0;
+    for (const Json& r : t.rows("guest_reviews"))
+        if (s.inBranch(field(r, "branch_id")) && s.recentLow(r))
+            ++badReviews;
+
+    double sameTime = 0;
+    for (const Json& p : _homeDashboardExtras(params)["branch_perf"])
+        sameTime += num(p, "yday_same_time");
+
+    Json preview = Json::array();
+    for (std::size_t i = 0; i < unread.size() && i < 3; ++i)
+        preview.push_back(Json{{"id", field(*unread[i], "id")}, {"type", field(*unread[i], "type")},
+                               {"message", field(*unread[i], "message")}});
+    int nCritical = 0, nAttention = 0, nInfo = 0;
+    for (const auto& a : scoped) {
+        const std::string_view sev = a.second;
+        nCritical += sev == "critical";
+        nAttention += sev == "attention";
+        nInfo += sev == "info";
+    }
+    Json topList = Json::array();
+    for (std::size_t i = 0; i < top.size() && i < 3; ++i) {
+        const Json& a = *top[i].first;
+        const Json& branchId = field(a, "branch_id");
+        Json branch = nullptr;
+        for (const Json& b : t.rows("branches"))
+            if (field(b, "id") == branchId) {
+                branch = field(b, "name");
+                break;
+            }
+        topList.push_back(Json{{"id", field(a, "id")}, {"type", field(a, "type")}, {"message", field(a, "message")},
+                               {"created_at", field(a, "created_at")}, {"sev", top[i].second},
+                               {"branch", branch}});
+    }
+
+    std::set<std::string> onShift;
+    for (const Json& a : t.rows("attendance"))
+        if (s.inBranch(field(a, "branch_id")))
+            onShift.insert(field(a, "employee_id").dump());
+
+    return Json{
+        {"sales", Json{{"revenue", revenue}, {"net_sale", netSale}, {"covers", covers}}},
+        {"yesterday_net", ydayNet},
+        {"yesterday_same_time_net", sameTime},
+        {"bad_reviews_48h", badReviews},
+        {"five_star_48h", 0},
+        {"recent_low", Json::array()},
+        {"leave_pending", 0},
+        {"po_pending", 0},
+        {"maint_pending", 0},
+        {"branches", static_cast<int>(outlets.size())},
+        {"alerts_unread", static_cast<int>(unread.size())},
+        {"alerts_preview", std::move(preview)},
+        {"alerts_sev", Json{{"critical", nCritical}, {"attention", nAttention}, {"info", nInfo}}},
+        {"alerts_top", std::move(topList)},
+        {"branch_health", std::move(health)},
+        {"on_shift", static_cast<int>(onShift.size())},
+    };
+}
+
+Json DemoStore::_branchDashboard(const Json& params)
+{
+    const QString day = dashboardDay(params);
+    const QDate date = dashboardDate(day);
+    const std::vector<const Json*> outlets = activeOutlets();
+    if (outlets.empty())
+        return Json{{"status", "pick_branch"}};
+
+    const Json& wanted = field(params, "p_branch");
+    const Json* chosen = outlets.front();
+    for (const Json* o : outlets)
+        if (field(*o, "id") == wanted) {
+            chosen = o;
+            break;
+        }
+    const Json id = field(*chosen, "id");
+
+    const Json home = _homeDashboard(Json{{"p_sales_day", day.toStdString()}, {"p_branch", id}});
+    const QString monthStart = QDate(date.year(), date.month(), 1).toString(Qt::ISODate);
+    const QString weekAgo = date.addDays(-7).toString(Qt::ISODate);
+
+    double weekNet = 0, monthNet = 0, monthGross = 0, beforeToday = 0;
+    for (const Json& row : tables().rows("sales")) {
+        if (field(row, "branch_id") != id)
+            continue;
+        const QString d = text(row, "date");
+        if (d == weekAgo)
+            weekNet += _net(row);
+        if (d >= monthStart && d <= day) {
+            const double n = _net(row);
+            monthNet += n;
+            monthGross += grossOf(row);
+            if (d != day)
+                beforeToday += n;
+        }
+    }
+
+    double ratingSum = 0;
+    int count = 0, five = 0, low = 0;
+    Json latestLow = Json::array();
+    for (const Json& r : tables().rows("guest_reviews")) {
+        if (field(r, "branch_id") != id)
+            continue;
+        const Json& ratingValue = field(r, "rating");
+        const double rating = ratingValue.is_null() ? 5.0 : toNum(ratingValue);
+        ratingSum += rating;
+        ++count;
+        five += rating == 5;
+        low += rating < 4;
+        if (rating < 5 && latestLow.size() < 3)
+            latestLow.push_back(Json{{"author", field(r, "author")}, {"rating", ratingValue},
+                                     {"text", field(r, "text")}, {"review_time", field(r, "review_time")},
+                                     {"source", field(r, "source")}});
+    }
+
+    const Json& health = home["branch_health"];
+    const Json& sales = home["sales"];
+    return Json{
+        {"status", "ok"},
+        {"branch_id", id},
+        {"branch_name", field(*chosen, "name")},
+        {"today", Json{{"net", sales["net_sale"]}, {"gross", sales["revenue"]}, {"covers", sales["covers"]}}},
+        {"last_week", Json{{"full_net", weekNet}, {"same_time_net", nullptr}}},
+        {"month", Json{{"net", monthNet},
+                       {"gross", monthGross},
+                       {"net_before_today", beforeToday},
+                       {"target", nullptr},
+                       {"days_in_month", date.daysInMonth()},
+                       {"day", date.day()}}},
+        {"health", Json{{"score", health.empty() ? Json(100) : health[0]["score"]},
+                        {"critical", 0},
+                        {"attention", 0},
+                        {"low_reviews_48h", home["bad_reviews_48h"]}}},
+        {"reviews", Json{{"avg", count ? Json(ratingSum / count) : Json(nullptr)},
+                         {"count", count},
+                         {"five", five},
+                         {"low", low},
+                         {"latest_low", std::move(latestLow)}}},
+        {"store_pending", 0},
+    };
+}
+
+} // namespace app

@@ -1,0 +1,87 @@
+#include "app/demo/demo_store.h"
+
+#include "app/demo/demo_values.h"
+#include "platform/clock/clock.h"
+
+namespace app {
+
+std::unique_ptr<DemoTables> DemoStore::_tables;
+std::uint64_t DemoStore::_idCounter = 1;
+
+DemoTables& DemoStore::tables()
+{
+    if (!_tables)
+        _tables = std::make_unique<DemoTables>(_seed());
+    return *_tables;
+}
+
+void DemoStore::drop() { _tables.reset(); }
+
+bool DemoStore::isSeeded() { return _tables != nullptr; }
+
+std::string DemoStore::newId()
+{
+    std::string digits = std::to_string(_idCounter++);
+    if (digits.size() < 12)
+        digits.insert(0, 12 - digits.size(), '0');
+    return "de3aaaaa-0000-0000-0000-" + digits;
+}
+
+double DemoStore::_net(const Json& row)
+{
+    const double parts = demoNum(row, "food_revenue") + demoNum(row, "beverage_revenue")
+        + demoNum(row, "shisha_revenue") + demoNum(row, "dessert_revenue");
+    if (parts > 0)
+        return parts;
+    return demoNum(row, "amount") - demoNum(row, "service") - demoNum(row, "tax_amount")
+        + demoNum(row, "discount_amount");
+}
+
+std::string DemoStore::_isoUtc(const QDateTime& t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::string DemoStore::_nowIso() { return _isoUtc(platform::clock().nowUtc()); }
+
+Json DemoStore::rpc(const QString& name, const Json& params)
+{
+    const Json p = params.is_object() ? params : Json::object();
+    if (name == QLatin1String("current_user_role"))
+        return "owner";
+    if (name == QLatin1String("delivery_summary"))
+        return _deliverySummary();
+    if (name == QLatin1String("delivery_summary_by_store"))
+        return _deliverySummaryByStore();
+    if (name == QLatin1String("home_dashboard"))
+        return _homeDashboard(p);
+    if (name == QLatin1String("branch_dashboard"))
+        return _branchDashboard(p);
+    if (name == QLatin1String("home_dashboard_extras"))
+        return _homeDashboardExtras(p);
+    if (name == QLatin1String("dashboard_roles")) {
+        Json out = Json::array();
+        for (const auto& role : _roleMatrix())
+            out.push_back(Json{{"key", role.first}});
+        return out;
+    }
+    if (name == QLatin1String("dashboard_users"))
+        return _dashboardUsers();
+    if (name == QLatin1String("preview_role_permissions")) {
+        const Json& key = field(p, "p_role_key");
+        return _previewRolePermissions(key.is_null() ? std::nullopt : std::optional<QString>(toText(key)));
+    }
+    if (name == QLatin1String("rpt_sales_daily"))
+        return _rptSalesDaily(p);
+    if (name == QLatin1String("rpt_sales_monthly"))
+        return _rptSalesMonthly(p);
+    if (name == QLatin1String("rpt_discounts"))
+        return _rptDiscounts(p);
+    if (name == QLatin1String("rpt_payments"))
+        return _rptPayments(p);
+    if (name == QLatin1String("rpt_talabat"))
+        return _rptTalabat(p);
+    return Json::array();
+}
+
+} // namespace app

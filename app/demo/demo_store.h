@@ -1,0 +1,72 @@
+#pragma once
+
+// The in-memory demo backend: a sample restaurant group seeded on first use, the
+// database-function fakes that read it, and the role matrix of the preview. Pure,
+// synchronous code over rows; changed only on the UI thread.
+
+#include "app/demo/demo_tables.h"
+#include "app/utils/json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class DemoStore {
+public:
+    DemoStore() = delete;
+
+    // The store; seeds it when absent. Never absent.
+    static DemoTables& tables();
+    // Drops the store, so the next read seeds afresh (entering demo mode does this).
+    static void drop();
+    // Whether the store is seeded right now (for tests and diagnostics).
+    static bool isSeeded();
+
+    // "de3aaaaa-0000-0000-0000-" and the id counter, twelve digits; then moves the
+    // counter on. The counter is never reset.
+    static std::string newId();
+
+    // A database function's answer: one of the fakes, or an empty list.
+    static Json rpc(const QString& name, const Json& params);
+
+    // --- the parts below are internal to the demo backend; tests reach them directly
+
+    // A fresh seeding run (does not touch the store itself).
+    static DemoTables _seed();
+    // A sales row's net sale: the four category revenues when they add up to more
+    // than 0, else amount - service - tax + discount.
+    static double _net(const Json& row);
+
+    // Role matrix of the preview.
+    static const std::vector<std::pair<std::string, std::string>>& _roleMatrix();
+    static Json _previewRolePermissions(const std::optional<QString>& roleKey);
+    static Json _dashboardUsers();
+
+    static Json _homeDashboard(const Json& params);
+    static Json _homeDashboardExtras(const Json& params);
+    static Json _branchDashboard(const Json& params);
+
+    static Json _rptSalesDaily(const Json& params);
+    static Json _rptSalesMonthly(const Json& params);
+    static Json _rptDiscounts(const Json& params);
+    static Json _rptPayments(const Json& params);
+    static Json _rptTalabat(const Json& params);
+    static Json _deliverySummary();
+    static Json _deliverySummaryByStore();
+    static QString _branchName(const Json& id);
+
+    // The current UTC moment as ISO-8601 text with milliseconds and "Z".
+    static std::string _nowIso();
+    static std::string _isoUtc(const QDateTime& t);
+
+private:
+    static std::unique_ptr<DemoTables> _tables;
+    static std::uint64_t _idCounter;
+};
+
+} // namespace app

@@ -1,0 +1,115 @@
+#include "app/demo/switching_http_client.h"
+
+#include "app/config/app_config.h"
+#include "app/demo/demo_rest.h"
+#include "app/demo/demo_store.h"
+#include "app/state/preview_write_lock.h"
+
+namespace app {
+
+using platform::http::Headers;
+using platform::http::HttpRequest;
+using platform::http::HttpResponse;
+
+namespace {
+
+constexpr QLatin1StringView kRestPrefix("/rest/v1/");
+constexpr QLatin1StringView kRpcPrefix("/rest/v1/rpc/");
+constexpr QLatin1StringView kStoragePrefix("/storage/v1/");
+constexpr QLatin1StringView kFunctionsPrefix("/functions/v1/");
+
+QByteArray reasonFor(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 403:
+        return "Forbidden";
+    default:
+        return "No Content";
+    }
+}
+
+std::string afterLast(const QString& path, QLatin1StringView prefix)
+{
+    return path.mid(path.lastIndexOf(prefix) + prefix.size()).toStdString();
+}
+
+} // namespace
+
+SwitchingHttpClient::SwitchingHttpClient(std::shared_ptr<platform::http::HttpTransport> inner)
+    : _inner(std::move(inner))
+{
+}
+
+void SwitchingHttpClient::close() { _inner->close(); }
+
+HttpResponse SwitchingHttpClient::_json(const Json& value, int status, const Headers& extraHeaders)
+{
+    return _jsonText(value.is_null() ? QByteArray() : QByteArray::fromStdString(value.dump()), status, extraHeaders);
+}
+
+HttpResponse SwitchingHttpClient::_jsonText(const QByteArray& body, int status, const Headers& extraHeaders)
+{
+    HttpResponse r;
+    r.status = status;
+    r.reasonPhrase = reasonFor(status);
+    r.headers.set("content-type", "application/json; charset=utf-8");
+    for (const auto& [name, v] : extraHeaders.fields())
+        r.headers.add(name, v);
+    r.body = body;
+    r.contentLength = r.body.size();
+    return r;
+}
+
+HttpResponse SwitchingHttpClient::refusal()
+{
+    return _jsonText(PreviewWriteLock::refusalBody(), PreviewWriteLock::kStatus);
+}
+
+HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
+{
+    const QString path = request.url.path();
+    // A multipart body (an upload) only goes to storage, which does not read it.
+    const QByteArray body = request.body;
+    try {
+        if (path.contains(kRpcPrefix)) {
+            Json params = nullptr;
+            if (!body.isEmpty()) {
+                params = Json::parse(body.toStdString());
+                if (!params.is_object() && !params.is_null())
+                    throw std::runtime_error("the parameters are not an object");
+            }
+            return _json(DemoStore::rpc(QString::fromStdString(afterLast(path, kRpcPrefix)), params));
+        }
+        if (path.contains(kRestPrefix)) {
+            const std::optional<std::string> text =
+                body.isEmpty() ? std::nullopt : std::optional<std::string>(body.toStdString());
+            const DemoAnswer a = DemoRest::rest(request.method, request.url, request.headers,
+                                                afterLast(path, kRestPrefix), text, DemoStore::tables());
+            return _json(a.value, a.status, a.extraHeaders);
+        }
+        if (path.contains(kStoragePrefix))
+            return _json(Json{{"Key", "demo/stub"}, {"Id", "demo"}});
+        return _json(Json{{"demo", true}});
+    } catch (...) {
+        return _json(Json::array());
+    }
+}
+
+QCoro::Task<HttpResponse> SwitchingHttpClient::send(HttpRequest request)
+{
+    const QString path = request.url.path();
+    if (previewActive() && PreviewWriteLock::blocks(request.method, path))
+        co_return refusal(); // the request body is in memory: nothing left to read
+    if (!AppConfig::isDemo())
+        co_return co_await _inner->send(std::move(request));
+    if (!path.contains(kRestPrefix) && !path.contains(kStoragePrefix) && !path.contains(kFunctionsPrefix))
+        co_return co_await _inner->send(std::move(request));
+    // Everything below runs without yielding, so two requests never interleave on the store.
+    co_return demoAnswer(request);
+}
+
+} // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+
+// Translation by English wording: every visible text is written in English where it is
+// used, and shown in Arabic by looking the English text up in the built-in tables
+// (first, then second, then third) when the language is Arabic. A text found in no
+// table, or any language other than "ar", gives the text unchanged. Keys match exactly
+// (case, punctuation and spacing count) and hold no placeholders: translate the fixed
+// parts and join the variable parts between them.
+//
+// Inside a QObject subclass write app::tr(...): QObject::tr hides the unqualified name.
+
+#include <QString>
+
+namespace app {
+
+// Looks the text up when the application state's language is "ar".
+QString tr(const QString& text);
+// The same tables for code without the application state at hand: `arabic` decides.
+QString trL(const QString& text, bool arabic);
+
+} // namespace app

@@ -1,0 +1,68 @@
+#include "app/screens/auth/auth_look.h"
+
+#include <QLabel>
+
+namespace app {
+
+QColor withAlpha(const QColor& c, qreal opacity)
+{
+    QColor out = c;
+    out.setAlphaF(std::clamp(opacity, 0.0, 1.0) * c.alphaF());
+    return out;
+}
+
+namespace {
+
+QFont::Weight lookWeight(int weight)
+{
+    if (weight >= 900)
+        return QFont::Black;
+    if (weight >= 800)
+        return QFont::ExtraBold;
+    if (weight >= 700)
+        return QFont::Bold;
+    if (weight >= 600)
+        return QFont::DemiBold;
+    if (weight >= 500)
+        return QFont::Medium;
+    if (weight >= 400)
+        return QFont::Normal;
+    return QFont::Light;
+}
+
+} // namespace
+
+QFont signInFont(int weight, qreal size, qreal letterSpacing)
+{
+    QFont f(QStringLiteral("DM Sans"));
+    f.setPixelSize(std::max(1, qRound(size)));
+    f.setWeight(lookWeight(weight));
+    if (letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+void styleSignInText(QLabel* label, int weight, const QColor& color, qreal size, qreal letterSpacing)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(signInFont(weight, size, letterSpacing));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    label->setPalette(pal);
+    label->setAutoFillBackground(false);
+}
+
+QFont paperFont(int weight, qreal size)
+{
+    QFont f = signInFont(weight, size);
+    return f;
+}
+
+QString authTr(const QString& english)
+{
+    // Pending the translation tables: shown as written.
+    return english;
+}
+
+} // namespace app

@@ -1,0 +1,102 @@
+#include "app/screens/auth/sign_in_rules.h"
+
+#include "app/utils/values.h"
+#include "platform/http/http_transport.h"
+
+#include <QStringList>
+
+namespace app {
+
+QString withoutExceptionPrefix(const QString& text)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    const int at = text.indexOf(prefix);
+    if (at < 0)
+        return text;
+    QString out = text;
+    out.remove(at, prefix.size());
+    return out;
+}
+
+QString failureText(const std::exception& failure)
+{
+    return withoutExceptionPrefix(QString::fromUtf8(failure.what()));
+}
+
+bool looksOffline(const QString& failureText)
+{
+    static const QStringList marks = {
+        QStringLiteral("socketexception"),         QStringLiteral("failed host lookup"),
+        QStringLiteral("network is unreachable"),  QStringLiteral("connection refused"),
+        QStringLiteral("connection reset"),        QStringLiteral("clientexception"),
+    };
+    const QString lower = failureText.toLower();
+    for (const QString& m : marks) {
+        if (lower.contains(m))
+            return true;
+    }
+    return false;
+}
+
+bool looksOffline(const std::exception& failure)
+{
+    if (dynamic_cast<const platform::http::NetworkError*>(&failure))
+        return true;
+    return looksOffline(QString::fromUtf8(failure.what()));
+}
+
+bool isPlausibleEmail(const QString& trimmedEmail)
+{
+    return !trimmedEmail.isEmpty() && trimmedEmail.contains(QLatin1Char('@'));
+}
+
+SignInCredentials signInCredentials(const QString& emailField, const QString& passwordField)
+{
+    return {emailField.trimmed(), passwordField};
+}
+
+std::optional<QString> signInInputError(const SignInCredentials& c)
+{
+    if (!isPlausibleEmail(c.email))
+        return QStringLiteral("Enter a valid email address");
+    if (c.password.isEmpty())
+        return QStringLiteral("Enter your password");
+    return std::nullopt;
+}
+
+SignedInWorkspace workspaceFromBootstrap(const std::optional<Json>& result)
+{
+    if (!result || result->is_null())
+        throw SignInFailure(kNoWorkspaceLoaded);
+    const QString tenantId = text(*result, "tenant_id");
+    if (tenantId.isEmpty())
+        throw SignInFailure(kNoWorkspaceLinked);
+    const Json& tenant = field(*result, "tenant");
+    if (!tenant.is_object())
+        throw SignInFailure(kWorkspaceNotFound);
+    SignedInWorkspace w;
+    w.tenantId = tenantId;
+    w.tenantName = text(tenant, "name");
+    const Json& done = field(tenant, "onboarding_completed");
+    w.onboardingCompleted = done.is_boolean() ? done.get<bool>() : true;
+    return w;
+}
+
+std::optional<QString> signupInputError(const QString& restaurantName, const QString& email,
+                                        const QString& password)
+{
+    if (restaurantName.trimmed().isEmpty() || email.trimmed().isEmpty() || password.trimmed().isEmpty())
+        return QStringLiteral("Please fill in all fields");
+    return std::nullopt;
+}
+
+std::optional<QString> newPasswordError(const QString& password, const QString& repeat)
+{
+    if (password.toUcs4().size() < 8)
+        return QStringLiteral("Use at least 8 characters.");
+    if (password != repeat)
+        return QStringLiteral("The two passwords do not match.");
+    return std::nullopt;
+}
+
+} // namespace app

@@ -1,0 +1,234 @@
+#include "app/screens/home/daily_report.h"
+
+#include "app/utils/values.h"
+
+#include <QSet>
+
+namespace app {
+
+namespace {
+
+struct SalesSums {
+    double amount = 0, covers = 0, service = 0, cash = 0, card = 0, food = 0, bev = 0, shisha = 0,
+           dessert = 0, tax = 0, disc = 0;
+
+    void add(const Json& r)
+    {
+        amount += num(r, "amount");
+        covers += num(r, "covers");
+        service += num(r, "service");
+        cash += num(r, "cash");
+        card += num(r, "card");
+        food += num(r, "food_revenue");
+        bev += num(r, "beverage_revenue");
+        shisha += num(r, "shisha_revenue");
+        dessert += num(r, "dessert_revenue");
+        tax += num(r, "tax_amount");
+        disc += num(r, "discount_amount");
+    }
+};
+
+QString branchGroupName(const Json& row)
+{
+    const Json& b = field(row, "branches");
+    const Json& name = field(b, "name");
+    return name.is_null() ? QStringLiteral("Other") : toText(name);
+}
+
+QString percentOf(double part, double whole)
+{
+    return QString::number(qint64(roundHalfAway(part / whole * 100))) + QLatin1Char('%');
+}
+
+} // namespace
+
+QDate DailyReport::reportDayFor(const QDateTime& nowUtc)
+{
+    return nowUtc.toUTC().addSecs(-3 * 3600).date().addDays(-1);
+}
+
+std::pair<QDate, QDate> DailyReport::mtdRange(const QDate& reportDay)
+{
+    return { QDate(reportDay.year(), reportDay.month(), 1), reportDay };
+}
+
+std::pair<QDateTime, QDateTime> DailyReport::attendanceWindow(const QDate& reportDay)
+{
+    const QDateTime start(reportDay, QTime(3, 0), QTimeZone::utc());
+    return { start, start.addDays(1) };
+}
+
+void DailyReport::addPosComps(DailyReportData& data, const Json& answer)
+{
+    const Json& comps = field(answer, "comps");
+    if (!comps.is_array())
+        return;
+    for (const Json& c : comps) {
+        if (!c.is_object())
+            continue;
+        const QString bucket = text(c, "bucket");
+        const double amount = num(c, "amount");
+        if (bucket == QLatin1String("officer"))
+            data.posOfficer += amount;
+        else if (bucket == QLatin1String("hospitality"))
+            data.posHospitality += amount;
+        else if (bucket == QLatin1String("discount"))
+            data.posDiscount += amount;
+    }
+}
+
+int DailyReport::headcountOf(const Rows& attendanceRows)
+{
+    QSet<QString> ids;
+    for (const Json& r : attendanceRows)
+        if (!field(r, "employee_id").is_null())
+            ids.insert(text(r, "employee_id"));
+    return int(ids.size());
+}
+
+QString DailyReport::amount(double v)
+{
+    const double r = roundHalfAway(v);
+    QString digits = QString::number(qint64(std::abs(r)));
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return r < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lowReviews,
+    const DailyReportScope& scope, int fiveStarCount)
+{
+    SalesSums total;
+    QList<QPair<QString, SalesSums>> groups; // in first-seen order
+    for (const Json& r : data.salesRows) {
+        total.add(r);
+        const QString name = branchGroupName(r);
+        auto it
+            = std::find_if(groups.begin(), groups.end(), [&name](const auto& g) { return g.first == name; });
+        if (it == groups.end())
+            groups.append({ name, SalesSums {} }), it = groups.end() - 1;
+        it->second.add(r);
+    }
+
+    const double serviceUsed = total.service > 0 ? total.service : 0.12 * total.amount;
+    const double categorySum = total.food + total.bev + total.shisha + total.dessert;
+    const double netSale
+        = categorySum > 0 ? categorySum : total.amount - serviceUsed - total.tax + total.disc;
+    const double revenue = total.amount + total.disc;
+    const double otherPayment = std::max(0.0, total.amount - total.cash - total.card);
+    const double guestAvg = total.covers > 0 ? revenue / total.covers : 0;
+
+    double officer = 0, hospitality = 0, discount = 0;
+    for (const Json& r : data.signedRows) {
+        const QString type = text(r, "receipt_type");
+        if (type == QLatin1String("officer"))
+            officer += num(r, "check_amount");
+        else if (type == QLatin1String("hospitality"))
+            hospitality += num(r, "check_amount");
+        else if (type == QLatin1String("discount"))
+            discount += num(r, "check_amount");
+    }
+    if (data.posOfficer > 0)
+        officer = data.posOfficer;
+    if (data.posHospitality > 0)
+        hospitality = data.posHospitality;
+    if (data.posDiscount > 0)
+        discount = data.posDiscount;
+
+    double deliveryCash = 0, deliveryOther = 0;
+    for (const Json& r : data.deliveryRows) {
+        if (text(r, "payment_method").toUpper().contains(QLatin1String("CASH")))
+            deliveryCash += num(r, "total");
+        else
+            deliveryOther += num(r, "total");
+    }
+
+    QStringList lines;
+    const QString title = scope.branchId           ? scope.branchName
+        : scope.restaurantName.trimmed().isEmpty() ? QStringLiteral("All Branches")
+                                                   : scope.restaurantName.trimmed();
+    lines << QStringLiteral("🍽️ *Daily Report — ") + title + QLatin1Char('*');
+    lines << QLocale(QLocale::English).dayName(data.reportDay.dayOfWeek()) + QStringLiteral("  ")
+            + data.reportDay.toString(QStringLiteral("dd/MM/yyyy"));
+    lines << QString();
+    lines << QStringLiteral("*Revenue*");
+    if (netSale > 0)
+        lines << QStringLiteral("Net Sale:  ") + amount(netSale);
+    if (serviceUsed > 0)
+        lines << QStringLiteral("Service:   ") + amount(serviceUsed);
+    if (total.tax > 0)
+        lines << QStringLiteral("Tax:       ") + amount(total.tax);
+    lines << QStringLiteral("Revenue:   *") + amount(revenue) + QLatin1Char('*');
+    if (total.disc > 0)
+        lines << QStringLiteral("Discount:  ") + amount(total.disc);
+    lines << QString() << QStringLiteral("*Payments*");
+    if (total.cash > 0)
+        lines << QStringLiteral("Cash:      ") + amount(total.cash);
+    if (total.card > 0)
+        lines << QStringLiteral("Card/Visa: ") + amount(total.card);
+    if (otherPayment > 0 && total.cash + total.card > 0)
+        lines << QStringLiteral("C.L:       ") + amount(otherPayment);
+    lines << QString() << QStringLiteral("*Comps*");
+    lines << QStringLiteral("Officer:   ") + amount(officer);
+    lines << QStringLiteral("Hosp:      ") + amount(hospitality);
+    lines << QStringLiteral("Disc:      ") + amount(discount);
+    lines << QString();
+    if (categorySum > 0) {
+        lines << QStringLiteral("*Category*");
+        const auto cat = [&](const char* label, double v) {
+            lines << QString::fromUtf8(label) + amount(v) + QStringLiteral(" (") + percentOf(v, categorySum)
+                    + QLatin1Char(')');
+        };
+        cat("Food:      ", total.food);
+        cat("Bev:       ", total.bev);
+        cat("Shisha:    ", total.shisha);
+        cat("Dessert:   ", total.dessert);
+        lines << QString();
+    }
+    lines << QStringLiteral("*Covers*");
+    lines << QStringLiteral("Guests:    ") + QString::number(qint64(std::trunc(total.covers)));
+    if (total.covers > 0)
+        lines << QStringLiteral("Guest AVG: ") + amount(guestAvg);
+    lines << QString();
+    if (deliveryOther + deliveryCash > 0) {
+        lines << QStringLiteral("*Talabat & Other Delivery*");
+        if (deliveryOther > 0)
+            lines << QStringLiteral("C.L:  ") + amount(deliveryOther);
+        if (deliveryCash > 0)
+            lines << QStringLiteral("Cash: ") + amount(deliveryCash);
+        lines << QStringLiteral("_(already included in Payments C.L above)_") << QString();
+    }
+    if (!scope.branchId && groups.size() >= 2) {
+        lines << QStringLiteral("*By Branch*");
+        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+            return a.second.amount + a.second.disc > b.second.amount + b.second.disc;
+        });
+        for (const auto& [name, g] : groups) {
+            QString line = QStringLiteral("• ") + name + QStringLiteral(" — ") + amount(g.amount + g.disc);
+            const qint64 pax = qint64(std::trunc(g.covers));
+            if (pax >= 1)
+                line += QStringLiteral(" (") + QString::number(pax) + QStringLiteral(" pax)");
+            lines << line;
+        }
+        lines << QString();
+    }
+    lines << QStringLiteral("📅 *MTD: ") + amount(data.mtdRevenue) + QLatin1Char('*');
+    if (data.headcount > 0)
+        lines << QStringLiteral("👥 On Shift: ") + QString::number(data.headcount);
+    if (fiveStarCount > 0)
+        lines << QStringLiteral("🌟 5-Star Reviews: ") + QString::number(fiveStarCount);
+    if (lowReviews > 0)
+        lines << QStringLiteral("⭐ Low Reviews: ") + QString::number(lowReviews);
+    if (unreadAlerts > 0)
+        lines << QStringLiteral("⚠️ Alerts: ") + QString::number(unreadAlerts);
+    lines << QStringLiteral("_Sent via Quillora ERP_");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QUrl DailyReport::whatsAppLink(const QString& text)
+{
+    return QUrl(QStringLiteral("https://wa.me/?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text)),
+        QUrl::StrictMode);
+}
+
+} // namespace app

@@ -1,0 +1,58 @@
+#include "app/screens/screen_registry.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace app {
+
+struct ScreenRegistry::Impl {
+    QHash<QString, ScreenFactory> factories;
+};
+
+ScreenRegistry& ScreenRegistry::instance()
+{
+    static ScreenRegistry registry;
+    return registry;
+}
+
+ScreenRegistry::Impl& ScreenRegistry::impl() const
+{
+    // Built on first use, so registrations made by static initialisers of any file
+    // find it ready whatever the initialisation order.
+    static Impl data;
+    return data;
+}
+
+bool ScreenRegistry::add(const QString& className, ScreenFactory factory)
+{
+    if (factory)
+        impl().factories.insert(className, std::move(factory));
+    return true;
+}
+
+void ScreenRegistry::remove(const QString& className)
+{
+    impl().factories.remove(className);
+}
+
+bool ScreenRegistry::has(const QString& className) const
+{
+    return impl().factories.contains(className);
+}
+
+QWidget* ScreenRegistry::create(const QString& className, const Json& args) const
+{
+    const auto it = impl().factories.constFind(className);
+    if (it == impl().factories.constEnd())
+        return nullptr;
+    return (*it)(args);
+}
+
+QStringList ScreenRegistry::names() const
+{
+    QStringList out = impl().factories.keys();
+    out.sort();
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+
+// Error wording: one line of English for any failure a backend or device call raised,
+// for a snack bar or an inline error. Rules, first match wins:
+//   1. no network (a failure without an answer, or a text naming a network cause);
+//   2. an auth failure: "Wrong email or password." for invalid credentials, else its
+//      own message;
+//   3. the View-As refusal;
+//   4. a database failure: permission (code 42501 or row-level security), duplicate
+//      (23505), else "Could not save: " and the message;
+//   5. a storage failure: "Could not upload the file: " and the message;
+//   6. an edge-function failure: its answer's "error" text, else a fixed sentence;
+//   7. anything else: the text with its first "Exception: " removed.
+
+#include "app/utils/json.h"
+
+#include <QString>
+#include <exception>
+
+namespace app {
+
+// What the rules read of a failure.
+struct FailureFacts {
+    enum class Kind { other, network, auth, database, storage, function };
+    Kind kind = Kind::other;
+    QString text;              // the failure's text form
+    QString message;           // auth, database, storage: the message
+    QString code;              // database: the error code
+    Json details = nullptr;    // edge function: the answer
+};
+
+QString friendlyError(const FailureFacts& facts);
+// Classifies the failure (the backend client's typed errors, the transport's network
+// error, any other exception) and applies the rules. Never fails. In a catch block:
+// friendlyError(std::current_exception()).
+QString friendlyError(const std::exception_ptr& failure);
+
+// The facts of a thrown failure.
+FailureFacts failureFacts(const std::exception_ptr& failure);
+
+} // namespace app

@@ -1,0 +1,180 @@
+#include "app/utils/format.h"
+
+#include "app/utils/date_helpers.h"
+#include "app/utils/values.h"
+#include "platform/clock/clock.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <utility>
+
+namespace app {
+
+namespace {
+
+std::function<QString()>& languageSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+const QChar kNoBreakSpace(0x00A0);
+const QChar kLeftToRightMark(0x200E);
+
+// Digits grouped by three from the right with ",".
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    out.reserve(n + n / 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// A minus sign as the language writes it before a number.
+QString minusSign()
+{
+    return appIsArabic() ? QString(kLeftToRightMark) + QLatin1Char('-') : QStringLiteral("-");
+}
+
+QLocale displayLocale()
+{
+    return appIsArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                         : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+// Arabic-Indic and Eastern Arabic-Indic digits to Latin ones.
+QString latinDigits(QString s)
+{
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            c = QChar(u'0' + (u - 0x06F0));
+    }
+    // Qt writes the Arabic locale's own separators in dates ("٫", "٬"); Latin ones here.
+    s.replace(QChar(0x066B), QLatin1Char('.'));
+    s.replace(QChar(0x066C), QLatin1Char(','));
+    return s;
+}
+
+// Turns the date-pattern letters callers use into Qt's: "a" (the locale's AM/PM as
+// written) and "E"/"EEE"/"EEEE" (weekday names). Quoted text is left as it is.
+QString qtDatePattern(const QString& pattern)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted) {
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('a')) {
+            out += QStringLiteral("Ap");
+        } else if (c == QLatin1Char('E')) {
+            qsizetype run = 1;
+            while (i + run < pattern.size() && pattern.at(i + run) == QLatin1Char('E'))
+                ++run;
+            out += run >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+            i += run - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void setAppLanguageSource(std::function<QString()> source)
+{
+    languageSource() = std::move(source);
+}
+
+QString appLocale()
+{
+    const auto& source = languageSource();
+    return source && source() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+}
+
+bool appIsArabic()
+{
+    return appLocale() == QLatin1String("ar");
+}
+
+QString egp()
+{
+    return appIsArabic() ? QStringLiteral("ج.م") : QStringLiteral("EGP");
+}
+
+QString fmtNum(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? minusSign() + QChar(0x221E) : QString(QChar(0x221E));
+    const int places = decimals > 0 ? decimals : 0;
+    const double rounded = roundHalfAway(value, places);
+    const QString plain = QString::number(std::fabs(rounded), 'f', places);
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    QString out = groupThousands(dot < 0 ? plain : plain.left(dot));
+    if (dot >= 0)
+        out += plain.mid(dot);
+    // A value that rounds to zero shows no sign.
+    if (rounded < 0)
+        out.prepend(minusSign());
+    return out;
+}
+
+QString fmtEgp(double value, int decimals)
+{
+    return egp() + kNoBreakSpace + fmtNum(value, decimals);
+}
+
+QString fmtEgpCompact(double value)
+{
+    const double size = std::fabs(value);
+    QString amount;
+    if (size >= 1000000.0)
+        amount = QString::number(roundHalfAway(value / 1000000.0, 1), 'f', 1) + QLatin1Char('M');
+    else if (size >= 1000.0)
+        amount = QString::number(roundHalfAway(value / 1000.0), 'f', 0) + QLatin1Char('k');
+    else
+        amount = fmtNum(value);
+    return egp() + QLatin1Char(' ') + amount;
+}
+
+QString fmtDate(const QDateTime& moment, const QString& pattern)
+{
+    return latinDigits(displayLocale().toString(moment, qtDatePattern(pattern)));
+}
+
+QString fmtClockTime(const QDateTime& moment)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(moment.time(), QStringLiteral("h:mm AP"));
+}
+
+QString fmtClockTimeIso(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return QStringLiteral("--");
+    const QDateTime parsed = parseIsoDateTime(*text);
+    if (!parsed.isValid())
+        return *text;
+    return fmtClockTime(parsed.toTimeZone(platform::clock().localZone()));
+}
+
+} // namespace app

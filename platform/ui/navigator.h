@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QStackedWidget>
+#include <functional>
+
+namespace platform::ui {
+
+// A stack of pages, each page a widget. The top page is the one shown; pages below it
+// stay alive (and keep their state) until popped. The root widget owns the navigator;
+// the navigator owns its pages and deletes a page once it leaves the stack.
+// The back action (Alt+Left, the Back key, a mouse back button) pops the top page.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit Navigator(QWidget* parent = nullptr);
+
+    // Puts `page` on top.
+    void push(QWidget* page);
+    // Puts `page` in place of the top page (or pushes it onto an empty stack).
+    void replace(QWidget* page);
+    // Removes every page and makes `root` the only one.
+    void removeAllAndPush(QWidget* root);
+    // Pops the top page when there is one below it and the page's pop guard (if any)
+    // allows it. True when a page was popped.
+    bool back();
+    // True when the top page has a page below it.
+    bool canPop() const;
+    int depth() const { return count(); }
+    QWidget* top() const { return currentWidget(); }
+
+    // True when `w` sits on a page of a navigator that has a page below it.
+    static bool canPopFrom(const QWidget* w);
+    // Pops the page that holds `w`, if it is the top of its navigator.
+    static bool popFrom(const QWidget* w);
+    // The nearest navigator among the ancestors of `w`.
+    static Navigator* of(const QWidget* w);
+    // A page may refuse to be popped by the back action (an unsaved form asks first).
+    static void setPopGuard(QWidget* page, std::function<bool()> mayPop);
+
+signals:
+    // The stack changed (push, replace, remove-all or back).
+    void stackChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void dropPage(QWidget* page);
+};
+
+} // namespace platform::ui

@@ -1,0 +1,125 @@
+#include "platform/ui/snack_bar.h"
+
+#include "platform/ui/kit_colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace platform::ui {
+
+namespace {
+const char* const kSnackProperty = "quillora_snack";
+constexpr int kSnackMargin = 12;
+constexpr int kSnackRadius = 12;
+constexpr int kSnackMaxWidth = 560;
+} // namespace
+
+QColor snackColor(SnackTone tone)
+{
+    const UiColors& c = uiColors();
+    switch (tone) {
+    case SnackTone::Error: return c.error;
+    case SnackTone::Warning: return c.warning;
+    case SnackTone::Success: return c.success;
+    case SnackTone::Neutral: break;
+    }
+    return c.secondary;
+}
+
+SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& background, const QString& actionLabel,
+                   std::function<void()> action, int msecs)
+    : QWidget(window), _text(text), _background(background)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, actionLabel.isEmpty() ? 16 : 8, 12);
+    row->setSpacing(8);
+    auto* label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f(uiColors().family);
+    f.setPixelSize(13);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, uiColors().onSecondary);
+    label->setPalette(pal);
+    label->setObjectName(QStringLiteral("snackText"));
+    row->addWidget(label, 1);
+    if (!actionLabel.isEmpty()) {
+        auto* button = new QPushButton(actionLabel, this);
+        button->setObjectName(QStringLiteral("snackAction"));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;"
+                                             "font-weight:700;padding:4px 8px;min-height:0;}")
+                                  .arg(uiColors().onSecondary.name()));
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (action)
+                action();
+            close();
+        });
+        row->addWidget(button);
+    }
+    if (QObject* old = window->property(kSnackProperty).value<QObject*>())
+        static_cast<QWidget*>(old)->close();
+    window->setProperty(kSnackProperty, QVariant::fromValue<QObject*>(this));
+    window->installEventFilter(this);
+    if (msecs > 0)
+        QTimer::singleShot(msecs, this, &QWidget::close);
+    place();
+    show();
+    raise();
+}
+
+SnackBar* SnackBar::current(const QWidget* w)
+{
+    const QWidget* win = w ? w->window() : nullptr;
+    return win ? qobject_cast<SnackBar*>(win->property(kSnackProperty).value<QObject*>()) : nullptr;
+}
+
+void SnackBar::place()
+{
+    QWidget* win = parentWidget();
+    const int w = std::min(kSnackMaxWidth, win->width() - 2 * kSnackMargin);
+    setFixedWidth(std::max(w, 120));
+    const int h = heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height();
+    setFixedHeight(std::max(h, sizeHint().height()));
+    move((win->width() - width()) / 2, win->height() - height() - kSnackMargin);
+}
+
+bool SnackBar::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == parentWidget() && e->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+void SnackBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_background);
+    p.drawRoundedRect(QRectF(rect()), kSnackRadius, kSnackRadius);
+}
+
+SnackBar* showSnackBar(QWidget* anchor, const QString& text, const QColor& background, const QString& actionLabel,
+                       std::function<void()> action, int msecs)
+{
+    if (!anchor)
+        return nullptr;
+    return new SnackBar(anchor->window(), text, background, actionLabel, std::move(action), msecs);
+}
+
+SnackBar* showSnack(QWidget* anchor, SnackTone tone, const QString& text, const QString& actionLabel,
+                    std::function<void()> action)
+{
+    return showSnackBar(anchor, text, snackColor(tone), actionLabel, std::move(action));
+}
+
+} // namespace platform::ui

@@ -1,0 +1,223 @@
+#include "platform/ui/text_block.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace platform::ui {
+
+TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _font(font())
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void TextBlock::setText(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    updateGeometry();
+    update();
+}
+void TextBlock::setTextFont(const QFont& f)
+{
+    _font = f;
+    updateGeometry();
+    update();
+}
+void TextBlock::setColor(const QColor& c) { _color = c; update(); }
+void TextBlock::setLineHeight(qreal factor) { _lineHeight = factor; updateGeometry(); }
+void TextBlock::setMaxLines(int lines) { _maxLines = lines; updateGeometry(); }
+void TextBlock::setFitWidth(bool on)
+{
+    _fit = on;
+    if (on)
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    updateGeometry();
+}
+void TextBlock::setTabular(bool on) { _tabular = on; updateGeometry(); }
+void TextBlock::setHAlign(Qt::Alignment a) { _align = a; update(); }
+void TextBlock::setWrap(bool on) { _wrap = on; updateGeometry(); }
+
+void TextBlock::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+qreal TextBlock::lineStep() const
+{
+    const QFontMetricsF fm(_font);
+    if (_lineHeight <= 0)
+        return fm.lineSpacing();
+    const qreal px = _font.pixelSize() > 0 ? _font.pixelSize() : _font.pointSizeF() * 96.0 / 72.0;
+    return std::max(px * _lineHeight, fm.height() * 0.8);
+}
+
+qreal TextBlock::runWidth(const QString& s) const
+{
+    const QFontMetricsF fm(_font);
+    if (!_tabular)
+        return fm.horizontalAdvance(s);
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+    qreal w = 0;
+    for (const QChar c : s)
+        w += c.isDigit() ? cell : fm.horizontalAdvance(c);
+    return w;
+}
+
+qreal TextBlock::naturalWidth() const { return runWidth(_text); }
+
+qreal TextBlock::drawRun(QPainter& p, const QString& s, QPointF at) const
+{
+    if (!_tabular) {
+        p.drawText(at, s);
+        return runWidth(s);
+    }
+    const QFontMetricsF fm(_font);
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+    qreal x = at.x();
+    // Figures run left to right in both directions.
+    for (const QChar c : s) {
+        const qreal adv = fm.horizontalAdvance(c);
+        if (c.isDigit()) {
+            p.drawText(QPointF(x + (cell - adv) / 2, at.y()), QString(c));
+            x += cell;
+        } else {
+            p.drawText(QPointF(x, at.y()), QString(c));
+            x += adv;
+        }
+    }
+    return x - at.x();
+}
+
+std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
+{
+    _elided = false;
+    std::vector<Line> out;
+    const QFontMetricsF fm(_font);
+    if (_fit || !_wrap || _tabular) {
+        QString one = _text;
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!_fit && !_tabular && width > 0 && fm.horizontalAdvance(one) > width) {
+            one = fm.elidedText(one, Qt::ElideRight, width);
+            _elided = true;
+        }
+        out.push_back({one, runWidth(one)});
+        return out;
+    }
+    QTextLayout layout(_text, _font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setTextDirection(layoutDirection());
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    const qreal w = width > 0 ? width : 1e6;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(w);
+        QString t = _text.mid(line.textStart(), line.textLength());
+        if (_maxLines > 0 && int(out.size()) == _maxLines - 1 && line.textStart() + line.textLength() < _text.size()) {
+            QString rest = _text.mid(line.textStart()).simplified();
+            t = fm.elidedText(rest, Qt::ElideRight, w);
+            _elided = t != rest;
+            out.push_back({t, fm.horizontalAdvance(t)});
+            break;
+        }
+        while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        out.push_back({t, fm.horizontalAdvance(t)});
+    }
+    layout.endLayout();
+    if (out.empty())
+        out.push_back({QString(), 0});
+    return out;
+}
+
+qreal TextBlock::fitScale() const
+{
+    if (!_fit)
+        return 1;
+    const qreal nat = naturalWidth();
+    return nat > width() && nat > 0 ? width() / nat : 1;
+}
+
+QSize TextBlock::sizeHint() const
+{
+    const QFontMetricsF fm(_font);
+    if (_fit)
+        return QSize(int(std::ceil(naturalWidth())), int(std::ceil(std::max(lineStep(), fm.height()))));
+    const auto lines = layoutLines(_wrap ? 0 : 0);
+    qreal w = 0;
+    for (const Line& l : lines)
+        w = std::max(w, l.width);
+    const int h = int(std::ceil(lineStep() * (lines.size() - 1) + fm.height()));
+    return QSize(int(std::ceil(w)) + 1, h);
+}
+
+QSize TextBlock::minimumSizeHint() const
+{
+    const QFontMetricsF fm(_font);
+    if (_fit || _wrap)
+        return QSize(0, int(std::ceil(fm.height())));
+    return sizeHint();
+}
+
+int TextBlock::heightForWidth(int w) const
+{
+    const QFontMetricsF fm(_font);
+    const auto lines = layoutLines(w);
+    return int(std::ceil(lineStep() * (lines.size() - 1) + fm.height()));
+}
+
+void TextBlock::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(_color);
+    p.setFont(_font);
+    const QFontMetricsF fm(_font);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const Qt::Alignment vis = QStyle::visualAlignment(layoutDirection(), _align);
+    if (_fit) {
+        const qreal s = fitScale();
+        const qreal w = naturalWidth() * s;
+        qreal x = 0;
+        if (vis & Qt::AlignRight)
+            x = width() - w;
+        else if (vis & Qt::AlignHCenter)
+            x = (width() - w) / 2;
+        p.translate(x, (height() - fm.height() * s) / 2);
+        p.scale(s, s);
+        drawRun(p, _text, QPointF(0, fm.ascent()));
+        return;
+    }
+    const auto lines = layoutLines(width());
+    const qreal step = lineStep();
+    qreal y = fm.ascent() + (step > fm.height() ? 0 : 0);
+    for (const Line& l : lines) {
+        qreal x = 0;
+        if (vis & Qt::AlignRight)
+            x = width() - l.width;
+        else if (vis & Qt::AlignHCenter)
+            x = (width() - l.width) / 2;
+        if (_tabular) {
+            drawRun(p, l.text, QPointF(x, y));
+        } else {
+            // drawText shapes and orders the run by its own direction.
+            QTextOption opt(Qt::AlignLeft);
+            opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            p.drawText(QRectF(x, y - fm.ascent(), l.width + 2, fm.height()), l.text, opt);
+        }
+        y += step;
+    }
+}
+
+} // namespace platform::ui

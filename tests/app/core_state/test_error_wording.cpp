@@ -1,0 +1,86 @@
+#include "app/utils/errors.h"
+#include "platform/http/http_transport.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+#include <stdexcept>
+
+using app::FailureFacts;
+using app::Json;
+using Kind = app::FailureFacts::Kind;
+
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+FailureFacts facts(Kind kind, const QString& text, const QString& code = {}, Json details = nullptr)
+{
+    FailureFacts f;
+    f.kind = kind;
+    f.text = text;
+    f.message = text;
+    f.code = code;
+    f.details = std::move(details);
+    return f;
+}
+} // namespace
+
+class TestErrorWording : public QObject {
+    Q_OBJECT
+private slots:
+    void rules_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QByteArray>("details");
+        QTest::addColumn<QString>("expected");
+        const QString offline = QStringLiteral("No internet connection. Check your network and try again.");
+        const QString denied = QStringLiteral("You don't have permission to do that.");
+        const QString preview = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
+        const QString serverFailed = QStringLiteral("The server could not complete that request.");
+
+        QTest::newRow("no answer") << Kind::network << "Connection timed out" << "" << QByteArray("null") << offline;
+        QTest::newRow("host lookup during sign-in") << Kind::auth << "Failed host lookup: 'x.example'" << "" << QByteArray("null") << offline;
+        QTest::newRow("database with a network cause") << Kind::database << "Network is unreachable" << "42501" << QByteArray("null") << offline;
+        QTest::newRow("plain connection refused") << Kind::other << "Connection refused" << "" << QByteArray("null") << offline;
+        QTest::newRow("wrong password") << Kind::auth << "Invalid login credentials" << "" << QByteArray("null") << "Wrong email or password.";
+        QTest::newRow("other auth failure word for word") << Kind::auth << "Email not confirmed" << "" << QByteArray("null") << "Email not confirmed";
+        QTest::newRow("auth carrying the preview refusal stays auth") << Kind::auth << preview << "" << QByteArray("null") << preview;
+        QTest::newRow("preview refusal from the database") << Kind::database << preview << "42501" << QByteArray("null") << preview;
+        QTest::newRow("preview refusal from a function") << Kind::function << preview << "" << QByteArray(R"({"error":"x"})") << preview;
+        QTest::newRow("preview refusal as plain text") << Kind::other << "Exception: " + preview << "" << QByteArray("null") << preview;
+        QTest::newRow("permission code") << Kind::database << "denied" << "42501" << QByteArray("null") << denied;
+        QTest::newRow("row-level security") << Kind::database << "new row violates row-level security policy" << "P0001" << QByteArray("null") << denied;
+        QTest::newRow("duplicate") << Kind::database << "duplicate key value" << "23505" << QByteArray("null") << "That record already exists.";
+        QTest::newRow("other database failure") << Kind::database << "value too long" << "22001" << QByteArray("null") << "Could not save: value too long";
+        QTest::newRow("storage") << Kind::storage << "The resource already exists" << "" << QByteArray("null") << "Could not upload the file: The resource already exists";
+        QTest::newRow("function error text") << Kind::function << "x" << "" << QByteArray(R"({"error":"No SMS balance"})") << "No SMS balance";
+        QTest::newRow("function error not text") << Kind::function << "x" << "" << QByteArray(R"({"error":42})") << "42";
+        QTest::newRow("function null error") << Kind::function << "x" << "" << QByteArray(R"({"error":null})") << serverFailed;
+        QTest::newRow("function map without error") << Kind::function << "x" << "" << QByteArray(R"({"ok":false})") << serverFailed;
+        QTest::newRow("function plain text answer") << Kind::function << "x" << "" << QByteArray(R"("Internal Server Error")") << serverFailed;
+        QTest::newRow("plain failure") << Kind::other << "Exception: Pick a branch first" << "" << QByteArray("null") << "Pick a branch first";
+        QTest::newRow("only the first Exception: goes") << Kind::other << "Exception: Exception: x" << "" << QByteArray("null") << "Exception: x";
+    }
+    void rules()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QFETCH(QByteArray, details);
+        QFETCH(QString, expected);
+        QCOMPARE(app::friendlyError(facts(kind, text, code, Json::parse(details.toStdString()))), expected);
+    }
+
+    void thrownFailuresAreClassified()
+    {
+        QCOMPARE(app::friendlyError(std::make_exception_ptr(platform::http::NetworkError(QStringLiteral("Host x not found")))),
+                 QStringLiteral("No internet connection. Check your network and try again."));
+        QCOMPARE(app::friendlyError(std::make_exception_ptr(std::runtime_error("Exception: Pick a day"))),
+                 QStringLiteral("Pick a day"));
+        QVERIFY(!app::friendlyError(std::make_exception_ptr(42)).isEmpty());
+    }
+};
+
+QUILLORA_TEST(TestErrorWording)
+#include "test_error_wording.moc"

@@ -1,0 +1,267 @@
+#include "app/demo/demo_store.h"
+#include "app/utils/values.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+#include <set>
+
+using app::DemoStore;
+using app::Json;
+
+namespace {
+
+const char* const kDowntown = "de300000-0000-0000-0000-000000000101";
+
+Json rpcCall(const char* name, const Json& params = nullptr) { return DemoStore::rpc(QString::fromLatin1(name), params); }
+
+QStringList keysOf(const Json& object)
+{
+    QStringList out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out << QString::fromStdString(it.key());
+    return out;
+}
+
+} // namespace
+
+class TestDemoRpc : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::pinDefaultClock();
+        DemoStore::drop();
+    }
+
+    void namesWithAndWithoutFakes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("current role") << "current_user_role" << QByteArray(R"("owner")");
+        QTest::newRow("bootstrap") << "bootstrap_session" << QByteArray("[]");
+        QTest::newRow("report without fake") << "rpt_hourly" << QByteArray("[]");
+        QTest::newRow("unknown") << "approve_cycle_count" << QByteArray("[]");
+        QTest::newRow("case matters") << "Current_user_role" << QByteArray("[]");
+        QTest::newRow("preview without role") << "preview_role_permissions" << QByteArray("[]");
+        QTest::newRow("roles")
+            << "dashboard_roles"
+            << QByteArray(R"([{"key":"gm"},{"key":"om"},{"key":"branch_manager"},{"key":"branch_supervisor"},)"
+                          R"({"key":"head_kitchen"},{"key":"hr"},{"key":"finance"},{"key":"master_kitchen"},)"
+                          R"({"key":"maintenance_supervisor"},{"key":"it"}])");
+    }
+    void namesWithAndWithoutFakes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, answer);
+        QCOMPARE(QByteArray::fromStdString(DemoStore::rpc(name, nullptr).dump()), answer);
+    }
+
+    void dashboardUsers()
+    {
+        const Json users = rpcCall("dashboard_users");
+        QCOMPARE(users.size(), std::size_t(10));
+        QCOMPARE(keysOf(users[0]), (QStringList{"name", "role_key", "branch_id", "branch"}));
+        QCOMPARE(users[0]["name"], Json("Demo Owner"));
+        QCOMPARE(users[2]["branch"], Json("Azure Bistro Downtown"));
+        QCOMPARE(users[7]["branch_id"], Json("de300000-0000-0000-0000-000000000190"));
+        std::set<std::string> names;
+        for (const Json& u : users)
+            names.insert(u["name"].get<std::string>());
+        QCOMPARE(names.size(), std::size_t(10));
+    }
+
+    void roleMatrix_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("gm") << "gm" << 28;
+        QTest::newRow("om") << "om" << 12;
+        QTest::newRow("branch_manager") << "branch_manager" << 17;
+        QTest::newRow("branch_supervisor") << "branch_supervisor" << 2;
+        QTest::newRow("head_kitchen") << "head_kitchen" << 1;
+        QTest::newRow("hr") << "hr" << 8;
+        QTest::newRow("finance") << "finance" << 9;
+        QTest::newRow("master_kitchen") << "master_kitchen" << 6;
+        QTest::newRow("maintenance_supervisor") << "maintenance_supervisor" << 3;
+        QTest::newRow("it") << "it" << 7;
+        QTest::newRow("owner is not in the matrix") << "owner" << 0;
+        QTest::newRow("empty key") << "" << 0;
+    }
+    void roleMatrix()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, rows);
+        const Json answer = rpcCall("preview_role_permissions", Json{{"p_role_key", role.toStdString()}});
+        QCOMPARE(int(answer.size()), rows);
+        std::string previous;
+        for (const Json& r : answer) {
+            QCOMPARE(keysOf(r), (QStringList{"module", "can_view", "can_create", "can_edit", "can_delete"}));
+            QVERIFY(r["module"].get<std::string>() > previous); // alphabetical
+            previous = r["module"].get<std::string>();
+        }
+    }
+
+    void roleMatrixOddEntries()
+    {
+        auto rowOf = [](const char* role, const char* module) {
+            for (const Json& r : rpcCall("preview_role_permissions", Json{{"p_role_key", role}}))
+                if (r["module"] == module)
+                    return r;
+            return Json();
+        };
+        QCOMPARE(QByteArray::fromStdString(rpcCall("preview_role_permissions", Json{{"p_role_key", "head_kitchen"}}).dump()),
+                 QByteArray(R"([{"module":"store_orders","can_view":true,"can_create":true,"can_edit":false,"can_delete":false}])"));
+        const Json contracts = rowOf("branch_manager", "contracts");
+        QCOMPARE(contracts["can_edit"], Json(true));
+        QCOMPARE(contracts["can_view"], Json(false));
+        QCOMPARE(contracts["can_create"], Json(false));
+        QCOMPARE(contracts["can_delete"], Json(false));
+        QCOMPARE(rowOf("gm", "store_orders")["can_delete"], Json(false));
+        QCOMPARE(rowOf("gm", "roles")["can_delete"], Json(true));
+        for (const char* missing : {"it", "devices", "branch_kpis"})
+            QVERIFY(rowOf("gm", missing).is_null());
+        QCOMPARE(rpcCall("preview_role_permissions", Json{{"p_role_key", nullptr}}), Json::array());
+    }
+
+    void salesDaily()
+    {
+        const Json one = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-09"}, {"p_to", "2026-03-09"}, {"p_branches", nullptr}});
+        QCOMPARE(one.size(), std::size_t(3));
+        QCOMPARE(keysOf(one[0]), (QStringList{"branch_id", "branch_name", "brand_name", "date", "covers", "gross",
+                                              "discount", "charged", "service", "tax", "net", "food", "beverage",
+                                              "shisha", "dessert"}));
+        for (const Json& r : one) {
+            for (const char* c : {"food", "beverage", "shisha", "dessert"})
+                QCOMPARE(r[c], Json(0.0));
+            QCOMPARE(r["gross"].get<double>(), r["charged"].get<double>() + r["discount"].get<double>());
+        }
+        QCOMPARE(one[0]["branch_name"], Json("Azure Bistro Downtown"));
+
+        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_to", "2026-03-09"}}), Json::array());
+        const Json open = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}});
+        QCOMPARE(open.size(), std::size_t(30));
+        QCOMPARE(open.front()["date"], Json("2026-03-01"));
+        QCOMPARE(open.back()["date"], Json("2026-03-10"));
+        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", Json::array()}}), Json::array());
+        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", "x"}}), Json::array());
+        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", Json::array({kDowntown})}}).size(),
+                 std::size_t(10));
+    }
+
+    void salesNetFallbackAndBadValues()
+    {
+        DemoStore::tables().ensure("sales").push_back(
+            Json{{"branch_id", kDowntown}, {"date", "2026-04-01"}, {"amount", 1000}, {"service", 100},
+                 {"tax_amount", 140}, {"discount_amount", 40}, {"food_revenue", 0}, {"beverage_revenue", 0}});
+        const Json row = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-04-01"}, {"p_to", "2026-04-01"}});
+        QCOMPARE(row.size(), std::size_t(1));
+        QCOMPARE(row[0]["net"], Json(800.0));
+        QCOMPARE(row[0]["covers"], Json(0));
+        DemoStore::tables().ensure("sales").push_back(Json{{"branch_id", kDowntown}, {"date", "2026-04-02"}, {"amount", "1000"}});
+        QVERIFY_THROWS_EXCEPTION(std::exception, rpcCall("rpt_sales_daily", Json{{"p_from", "2026-04-02"}}));
+    }
+
+    void salesMonthly()
+    {
+        const Json months = rpcCall("rpt_sales_monthly", Json{{"p_from", "2026-02-01"}, {"p_to", "2026-03-10"}});
+        QCOMPARE(months.size(), std::size_t(6)); // two months x three outlets
+        QCOMPARE(keysOf(months[0]), (QStringList{"month_key", "branch_id", "branch_name", "brand_name", "trading_days",
+                                                 "covers", "gross", "discount", "net"}));
+        QCOMPARE(months[0]["month_key"], Json("2026-02"));
+        QCOMPARE(months[0]["trading_days"], Json(28));
+        QCOMPARE(months[3]["trading_days"], Json(10));
+        QVERIFY(months[0]["covers"].is_number_integer());
+    }
+
+    void payments()
+    {
+        const Json rows = rpcCall("rpt_payments", Json{{"p_from", "2026-03-09"}, {"p_to", "2026-03-10"}});
+        QCOMPARE(rows.size(), std::size_t(6));
+        for (const Json& r : rows) {
+            const bool downtownYesterday = r["branch_id"] == kDowntown && r["date"] == "2026-03-09";
+            if (downtownYesterday) {
+                QCOMPARE(r["slips"], Json(1));
+                QCOMPARE(r["reconciled"], Json(true));
+                QCOMPARE(r["card_total"], Json(29980.0));
+            }
+            if (r["branch_id"] == kDowntown && r["date"] == "2026-03-10") {
+                QCOMPARE(r["slips"], Json(0));
+                QCOMPARE(r["reconciled"], Json(false));
+                QCOMPARE(r["other_implied"], r["charged"]);
+            }
+        }
+        QCOMPARE(keysOf(rows[0]), (QStringList{"branch_id", "branch_name", "date", "charged", "visa", "mastercard", "meeza",
+                                               "amex", "other_card", "card_total", "slips", "reconciled", "other_implied"}));
+    }
+
+    void discounts()
+    {
+        DemoStore::tables().ensure("void_authorizations").push_back(
+            Json{{"branch_id", kDowntown}, {"date", "2026-03-10"}, {"amount", 50}, {"is_flagged", true}});
+        DemoStore::tables().ensure("signed_receipts").push_back(
+            Json{{"branch_id", kDowntown}, {"date", "2026-03-10"}, {"check_amount", 10}, {"discount_amount", 5},
+                 {"is_flagged", true}});
+        const Json d = rpcCall("rpt_discounts", Json{{"p_from", "2026-03-08"}, {"p_to", "2026-03-10"}});
+        QCOMPARE(keysOf(d), (QStringList{"daily", "comps", "comp_rows", "voids_by_branch", "voids_by_reason", "void_rows"}));
+        QCOMPARE(d["void_rows"].size(), std::size_t(5));
+        QCOMPARE(d["void_rows"][0]["branch_name"], Json("Azure Bistro Downtown"));
+        const Json& reasons = d["voids_by_reason"];
+        QCOMPARE(reasons.back()["reason"], Json("(no reason)"));
+        QCOMPARE(reasons.back()["item_type"], Json("other"));
+        const Json& downtown = d["voids_by_branch"][0];
+        QCOMPARE(downtown["count"], Json(3));
+        QCOMPARE(downtown["amount"], Json(685.0 + 1150 + 50));
+        QCOMPARE(downtown["flagged"], Json(2));
+        const Json& comps = d["comps"];
+        QCOMPARE(comps.back()["receipt_type"], Json("other"));
+        QCOMPARE(comps.back()["flagged"], Json(1));
+        QCOMPARE(comps[0]["receipt_type"], Json("officer"));
+        QCOMPARE(comps[0]["flagged"], Json(1));
+        QCOMPARE(d["daily"].size(), std::size_t(9));
+    }
+
+    void talabat()
+    {
+        const Json groups = rpcCall("rpt_talabat", Json{{"p_from", "2026-03-04"}, {"p_to", "2026-03-10"}});
+        QCOMPARE(groups.front()["order_date"], Json("2026-03-10"));
+        QCOMPARE(groups.back()["order_date"], Json("2026-03-04"));
+        std::map<std::string, int> perDay;
+        int orders = 0;
+        for (const Json& g : groups) {
+            ++perDay[g["order_date"].get<std::string>()];
+            orders += g["orders"].get<int>();
+            QCOMPARE(g["fees"].get<double>(), 35.0 * g["orders"].get<int>());
+        }
+        QCOMPARE(perDay.size(), std::size_t(7));
+        for (const auto& [day, n] : perDay)
+            QVERIFY(n <= 2 * 3 * 3);
+        QCOMPARE(orders, int(DemoStore::tables().rows("talabat_orders").size()));
+    }
+
+    void deliverySummaries()
+    {
+        int todayOrders = 0;
+        for (const Json& o : DemoStore::tables().rows("talabat_orders"))
+            todayOrders += o["order_date"] == "2026-03-10";
+        const Json brands = rpcCall("delivery_summary", Json{{"p_today", "1999-01-01"}});
+        QCOMPARE(brands.size(), std::size_t(2));
+        QCOMPARE(brands[0]["brand"], Json("Azure Bistro"));
+        QCOMPARE(brands[0]["today_count"].get<int>() + brands[1]["today_count"].get<int>(), todayOrders);
+        QVERIFY(brands[0]["total_revenue"].is_number_integer());
+
+        const Json stores = rpcCall("delivery_summary_by_store");
+        QVERIFY(stores.size() >= 3);
+        for (std::size_t i = 1; i < stores.size(); ++i)
+            QVERIFY(stores[i - 1]["total_revenue"].get<double>() >= stores[i]["total_revenue"].get<double>());
+        QCOMPARE(keysOf(stores[0]), (QStringList{"brand", "branch_code", "branch", "today_count", "today_revenue",
+                                                 "total_count", "total_revenue"}));
+
+        app::Rows* orders = DemoStore::tables().find("talabat_orders");
+        orders->clear();
+        QCOMPARE(rpcCall("delivery_summary"), Json::array());
+    }
+};
+
+QUILLORA_TEST(TestDemoRpc)
+#include "test_demo_rpc.moc"

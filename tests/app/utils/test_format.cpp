@@ -1,0 +1,230 @@
+#include "app/utils/format.h"
+#include "app/utils/i18n_name.h"
+#include "app/utils/text_helpers.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+
+using app::Json;
+
+namespace {
+
+void useLanguage(const QString& lang)
+{
+    app::setAppLanguageSource([lang] { return lang; });
+}
+
+const QString kNbsp(QChar(0x00A0));
+const QString kLrm(QChar(0x200E));
+
+} // namespace
+
+class TestFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { app::setAppLanguageSource({}); }
+
+    void locale()
+    {
+        app::setAppLanguageSource({});
+        QCOMPARE(app::appLocale(), QStringLiteral("en"));
+        useLanguage("ar");
+        QCOMPARE(app::appLocale(), QStringLiteral("ar"));
+        QCOMPARE(app::egp(), QStringLiteral("ج.م"));
+        useLanguage("fr");
+        QCOMPARE(app::appLocale(), QStringLiteral("en"));
+        QCOMPARE(app::egp(), QStringLiteral("EGP"));
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("en 1234.4") << "en" << 1234.4 << 0 << "1,234"
+                                   << "EGP" + kNbsp + "1,234";
+        QTest::newRow("en 1234.567 d2") << "en" << 1234.567 << 2 << "1,234.57"
+                                        << "EGP" + kNbsp + "1,234.57";
+        QTest::newRow("en 0") << "en" << 0.0 << 0 << "0"
+                              << "EGP" + kNbsp + "0";
+        QTest::newRow("en 5 d1") << "en" << 5.0 << 1 << "5.0"
+                                 << "EGP" + kNbsp + "5.0";
+        QTest::newRow("en half away") << "en" << 2.5 << 0 << "3"
+                                      << "EGP" + kNbsp + "3";
+        QTest::newRow("en 1.005 d2") << "en" << 1.005 << 2 << "1.01"
+                                     << "EGP" + kNbsp + "1.01";
+        QTest::newRow("en negative half") << "en" << -1234.5 << 0 << "-1,235"
+                                          << "EGP" + kNbsp + "-1,235";
+        QTest::newRow("en tiny negative is 0") << "en" << -0.4 << 0 << "0"
+                                               << "EGP" + kNbsp + "0";
+        QTest::newRow("en millions") << "en" << 12345678.0 << 0 << "12,345,678"
+                                     << "EGP" + kNbsp + "12,345,678";
+        QTest::newRow("en 999") << "en" << 999.0 << 0 << "999"
+                                << "EGP" + kNbsp + "999";
+        QTest::newRow("en 100000") << "en" << 100000.0 << 0 << "100,000"
+                                   << "EGP" + kNbsp + "100,000";
+        QTest::newRow("en negative decimals") << "en" << -1.0 << -3 << "-1"
+                                              << "EGP" + kNbsp + "-1";
+        QTest::newRow("ar 12500") << "ar" << 12500.0 << 0 << "12,500"
+                                  << "ج.م" + kNbsp + "12,500";
+        QTest::newRow("ar decimals") << "ar" << 1234.567 << 2 << "1,234.57"
+                                     << "ج.م" + kNbsp + "1,234.57";
+        QTest::newRow("ar negative") << "ar" << -1500.0 << 0 << kLrm + "-1,500"
+                                     << "ج.م" + kNbsp + kLrm + "-1,500";
+    }
+    void numbers()
+    {
+        QFETCH(QString, lang);
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, num);
+        QFETCH(QString, money);
+        useLanguage(lang);
+        QCOMPARE(app::fmtNum(value, decimals), num);
+        QCOMPARE(app::fmtEgp(value, decimals), money);
+    }
+
+    void compactMoney_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << "en" << 0.0 << "EGP 0";
+        QTest::newRow("below 1000") << "en" << 999.4 << "EGP 999";
+        QTest::newRow("1000") << "en" << 1000.0 << "EGP 1k";
+        QTest::newRow("12,500") << "en" << 12500.0 << "EGP 13k";
+        QTest::newRow("just below a million") << "en" << 999999.0 << "EGP 1000k";
+        QTest::newRow("a million") << "en" << 1000000.0 << "EGP 1.0M";
+        QTest::newRow("1.25 million") << "en" << 1250000.0 << "EGP 1.3M";
+        QTest::newRow("negative thousands") << "en" << -1500.0 << "EGP -2k";
+        QTest::newRow("negative millions") << "en" << -2340000.0 << "EGP -2.3M";
+        QTest::newRow("arabic") << "ar" << 4500000.0 << "ج.م 4.5M";
+        QTest::newRow("arabic small") << "ar" << 750.0 << "ج.م 750";
+    }
+    void compactMoney()
+    {
+        QFETCH(QString, lang);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        QCOMPARE(app::fmtEgpCompact(value), expected);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en default") << "en"
+                                    << ""
+                                    << "5 Jan 2025";
+        QTest::newRow("en d MMM") << "en"
+                                  << "d MMM"
+                                  << "5 Jan";
+        QTest::newRow("en MMM yyyy") << "en"
+                                     << "MMM yyyy"
+                                     << "Jan 2025";
+        QTest::newRow("en with time") << "en"
+                                      << "d MMM, h:mm a"
+                                      << "5 Jan, 4:30 PM";
+        QTest::newRow("ar default") << "ar"
+                                    << ""
+                                    << "5 يناير 2025";
+        QTest::newRow("ar MMM yyyy") << "ar"
+                                     << "MMM yyyy"
+                                     << "يناير 2025";
+        QTest::newRow("ar with time") << "ar"
+                                      << "d MMM, h:mm a"
+                                      << "5 يناير, 4:30 م";
+    }
+    void dates()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, pattern);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        const QDateTime t(QDate(2025, 1, 5), QTime(16, 30), QTimeZone::utc());
+        QCOMPARE(pattern.isEmpty() ? app::fmtDate(t) : app::fmtDate(t, pattern), expected);
+    }
+
+    void clockTime_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << std::optional<QString>() << "--";
+        QTest::newRow("empty") << std::optional<QString>(QString()) << "--";
+        QTest::newRow("not a date-time") << std::optional<QString>("abc") << "abc";
+        QTest::newRow("instant at UTC+2") << std::optional<QString>("2025-01-05T14:30:00Z") << "4:30 PM";
+        QTest::newRow("local text") << std::optional<QString>("2025-01-05T09:05:00") << "9:05 AM";
+        QTest::newRow("midnight") << std::optional<QString>("2025-01-05T22:00:00+00:00") << "12:00 AM";
+    }
+    void clockTime()
+    {
+        QFETCH(std::optional<QString>, text);
+        QFETCH(QString, expected);
+        useLanguage("ar"); // clock times are always English
+        QCOMPARE(app::fmtClockTimeIso(text), expected);
+    }
+
+    void clockTimeOfMoment()
+    {
+        QCOMPARE(app::fmtClockTime(QDateTime(QDate(2025, 1, 5), QTime(15, 5), QTimeZone::utc())),
+            QStringLiteral("3:05 PM"));
+    }
+
+    void titleCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("runs of blanks") << "  nEW   cAIRO "
+                                        << "New Cairo";
+        QTest::newRow("all blank") << " \t "
+                                   << "";
+        QTest::newRow("one word") << "gRILL"
+                                  << "Grill";
+        QTest::newRow("tab and newline") << "ahmed\tSAYED\nali"
+                                         << "Ahmed Sayed Ali";
+        QTest::newRow("arabic unchanged") << "محمد  علي"
+                                          << "محمد علي";
+    }
+    void titleCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(app::toTitleCase(text), expected);
+    }
+
+    void localizedName_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en prefers name_en")
+            << QByteArray(R"({"name":"فرع","name_en":"Zamalek"})") << false << "Zamalek";
+        QTest::newRow("en blank name_en gives name")
+            << QByteArray(R"({"name":"فرع","name_en":"  "})") << false << "فرع";
+        QTest::newRow("en both blank gives name_en as stored")
+            << QByteArray(R"({"name":" ","name_en":"  "})") << false << "  ";
+        QTest::newRow("ar prefers name")
+            << QByteArray(R"({"name":"فرع","name_en":"Zamalek"})") << true << "فرع";
+        QTest::newRow("ar blank name gives name_en")
+            << QByteArray(R"({"name":"","name_en":"Zamalek"})") << true << "Zamalek";
+        QTest::newRow("ar neither") << QByteArray(R"({"id":1})") << true << "";
+        QTest::newRow("untrimmed") << QByteArray(R"({"name_en":" Maadi "})") << false << " Maadi ";
+        QTest::newRow("number turned to text") << QByteArray(R"({"name":12})") << true << "12";
+        QTest::newRow("not a record") << QByteArray("[1,2]") << false << "";
+    }
+    void localizedName()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, arabic);
+        QFETCH(QString, expected);
+        QCOMPARE(app::localizedName(Json::parse(row.toStdString()), arabic), expected);
+    }
+};
+
+QUILLORA_TEST(TestFormat)
+#include "test_format.moc"
