@@ -1,5 +1,7 @@
 #include "app/utils/format.h"
 
+#include "app/app_state.h"
+
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
@@ -7,17 +9,10 @@
 #include <QLocale>
 
 #include <cmath>
-#include <utility>
 
 namespace app {
 
 namespace {
-
-std::function<QString()>& languageSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
 
 const QChar kNoBreakSpace(0x00A0);
 const QChar kLeftToRightMark(0x200E);
@@ -98,15 +93,9 @@ QString qtDatePattern(const QString& pattern)
 
 } // namespace
 
-void setAppLanguageSource(std::function<QString()> source)
-{
-    languageSource() = std::move(source);
-}
-
 QString appLocale()
 {
-    const auto& source = languageSource();
-    return source && source() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+    return AppState::instance().isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
 }
 
 bool appIsArabic()

@@ -8,16 +8,11 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace app {
 
-// Where the display language comes from. The application state installs a reader of its
-// language at start; until then (and in tests that install none) the language is "en".
-void setAppLanguageSource(std::function<QString()> source);
-
-// "ar" when the application's language is "ar", else "en".
+// "ar" when the application state's language is "ar", else "en".
 QString appLocale();
 // True when appLocale() is "ar".
 bool appIsArabic();
