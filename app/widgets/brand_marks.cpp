@@ -79,6 +79,12 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     layout.draw(&p, QPointF((width() - natural) / 2, (height() - line.height()) / 2));
 }
 
+BrandLogo::BrandLogo(qreal size, QWidget* parent) : QWidget(parent), _size(size)
+{
+    setFixedSize(qCeil(size * kAspect), qCeil(size));
+    setAccessibleName(QStringLiteral("Quillora ERP"));
+}
+
 void BrandLogo::paintEvent(QPaintEvent*)
 {
     static const QImage logo(QStringLiteral(":/assets/icon/logo.png"));
