@@ -87,6 +87,8 @@ private slots:
         QVERIFY(screen.shownResults().contains("Sales Reports / Finance"));
         screen.searchField()->setText("zzzz");
         QVERIFY(screen.shownResults().isEmpty());
+        screen.searchField()->setText(QStringLiteral("الهدر"));  // Arabic words find entries in English
+        QCOMPARE(screen.shownResults(), QStringList({"Waste Log / Operations", "Waste Costing / Kitchen & Cost"}));
         screen.searchField()->setText("cash variance");
         QCOMPARE(screen.shownResults(), QStringList({ "Cash Variance / Finance" }));
     }
