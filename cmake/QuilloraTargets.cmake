@@ -56,10 +56,9 @@ function(quillora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# New headers arrive by glob; make the moc step rerun when the header set or any
-# header changes, or a freshly added Q_OBJECT class links without its meta-object.
-function(quillora_autogen_tracks_headers target)
-  set(headers ${ARGN})
-  list(FILTER headers INCLUDE REGEX "\\.h$")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
+# New files arrive by glob; make the moc step rerun when the file set or any
+# file changes, or a freshly added Q_OBJECT class links without its meta-object.
+function(quillora_autogen_tracks_sources target)
+  # .cpp files too: a test or class declared in a .cpp includes its own "<name>.moc".
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${ARGN})
 endfunction()

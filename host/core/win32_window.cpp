@@ -5,7 +5,8 @@ namespace host {
 int Win32Window::_liveWindowCount = 0;
 bool Win32Window::_windowClassRegistered = false;
 
-Win32Window::Win32Window(WindowSystem& system) : _system(system)
+Win32Window::Win32Window(WindowSystem& system)
+    : _system(system)
 {
     ++_liveWindowCount;
 }
@@ -73,8 +74,8 @@ void Win32Window::SetExitOnClose(bool exitOnClose)
     _exitOnClose = exitOnClose;
 }
 
-MessageResult Win32Window::WindowProcedure(WindowSystem& system, WindowHandle window,
-                                           unsigned message, WParam wparam, LParam lparam)
+MessageResult Win32Window::WindowProcedure(
+    WindowSystem& system, WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     if (message == message::kNcCreate) {
         auto* self = reinterpret_cast<Win32Window*>(lparam);
@@ -95,8 +96,7 @@ void Win32Window::ApplyTitleBarTheme(WindowSystem& system, WindowHandle window)
         system.SetImmersiveDarkMode(window, *dark);
 }
 
-MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, WParam wparam,
-                                         LParam lparam)
+MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     switch (message) {
     case message::kDestroy:
@@ -121,7 +121,9 @@ MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, 
         ApplyTitleBarTheme(_system, window);
         return 0;
     default:
-        return _system.DefaultProcess(_windowHandle, message, wparam, lparam);
+        // The window the message is for: windowHandle is already clear while the
+        // window is being destroyed, and those messages still need their defaults.
+        return _system.DefaultProcess(window, message, wparam, lparam);
     }
 }
 
@@ -130,6 +132,6 @@ bool Win32Window::OnOpened()
     return true;
 }
 
-void Win32Window::OnClosing() {}
+void Win32Window::OnClosing() { }
 
 } // namespace host

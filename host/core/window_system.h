@@ -47,8 +47,8 @@ public:
     // Creates a hidden overlapped top-level window with `frame` in physical pixels.
     // Before it returns, the window procedure receives message::kNcCreate with
     // `creator` as lparam. Returns no handle when the window cannot be made.
-    virtual WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame,
-                                              Win32Window* creator) = 0;
+    virtual WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame, Win32Window* creator)
+        = 0;
     // Destroys a window; message::kDestroy reaches its procedure on the way.
     virtual void DestroyWindow(WindowHandle window) = 0;
     // Shows a window in its normal state; true when it was visible before.
@@ -68,8 +68,8 @@ public:
     // Lets the system scale the title bar and borders with the DPI, where it can.
     virtual void EnableNonClientDpiScaling(WindowHandle window) = 0;
     // The system's default handling of a message.
-    virtual MessageResult DefaultProcess(WindowHandle window, unsigned message, WParam wparam,
-                                         LParam lparam) = 0;
+    virtual MessageResult DefaultProcess(WindowHandle window, unsigned message, WParam wparam, LParam lparam)
+        = 0;
     // Ends the message loop with an exit code.
     virtual void PostQuit(int exitCode) = 0;
 
