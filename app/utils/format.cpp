@@ -9,10 +9,17 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 namespace app {
 
 namespace {
+
+std::function<QString()>& languageSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
 
 const QChar kNoBreakSpace(0x00A0);
 const QChar kLeftToRightMark(0x200E);
@@ -93,9 +100,16 @@ QString qtDatePattern(const QString& pattern)
 
 } // namespace
 
+void setAppLanguageSource(std::function<QString()> source)
+{
+    languageSource() = std::move(source);
+}
+
 QString appLocale()
 {
-    return AppState::instance().isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
+    const auto& source = languageSource();
+    const QString language = source ? source() : AppState::instance().language();
+    return language == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
 }
 
 bool appIsArabic()

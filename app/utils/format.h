@@ -8,11 +8,16 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace app {
 
-// "ar" when the application state's language is "ar", else "en".
+// Where the display language comes from: the application state's language unless a
+// source is installed (tests); an empty source restores the application state.
+void setAppLanguageSource(std::function<QString()> source);
+
+// "ar" when the display language is "ar", else "en".
 QString appLocale();
 // True when appLocale() is "ar".
 bool appIsArabic();

@@ -38,6 +38,12 @@ private slots:
         useLanguage("fr");
         QCOMPARE(app::appLocale(), QStringLiteral("en"));
         QCOMPARE(app::egp(), QStringLiteral("EGP"));
+        // An installed source wins over the application state until it is removed.
+        useLanguage("en");
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        QCOMPARE(app::appLocale(), QStringLiteral("ar"));
+        app::setAppLanguageSource({});
+        QCOMPARE(app::appLocale(), QStringLiteral("en"));
     }
 
     void numbers_data()
