@@ -146,7 +146,7 @@ private slots:
             return ScriptedResponse::json(200, "[]");
         });
         auto backend = testsupport::makeBackend(server);
-        testsupport::awaitTask(c.build(*backend).execute());
+        testsupport::waitTask(c.build(*backend).execute());
 
         QCOMPARE(server.requests().size(), 1);
         const auto seen = server.lastRequest();
@@ -185,7 +185,7 @@ private slots:
         testsupport::LoopbackHttpServer server;
         server.enqueue(ScriptedResponse::json(200, "").withHeader("Content-Range", contentRange));
         auto backend = testsupport::makeBackend(server);
-        const qint64 n = testsupport::awaitTask(backend->from("alerts").select("id").eq("is_read", false).count());
+        const qint64 n = testsupport::waitTask(backend->from("alerts").select("id").eq("is_read", false).count());
         QCOMPARE(n, total);
         const auto seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("HEAD"));
@@ -232,14 +232,14 @@ private slots:
             q.maybeSingle();
         if (expected == "fail") {
             try {
-                testsupport::awaitTask(q.execute());
+                testsupport::waitTask(q.execute());
                 QFAIL("expected a database error");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.code(), QStringLiteral("PGRST116"));
             }
             return;
         }
-        const Json result = testsupport::awaitTask(q.execute());
+        const Json result = testsupport::waitTask(q.execute());
         QCOMPARE(QByteArray::fromStdString(result.dump()), expected);
     }
 };
