@@ -289,6 +289,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
         QVERIFY(!waitTask(store.load()).has_value());
     }
+
+    void theKeychainStoreKeepsTheSessionOutOfThePreferences()
+    {
+        // Whichever answers here, the keychain or the private file, the session comes back
+        // and the file, if used, is private.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("auth-session.json");
+        {
+            platform::backend::KeychainSessionStore store(QStringLiteral("Quillora-tests"), path);
+            waitTask(store.save("{\"access_token\":\"k\"}"), 30000);
+        }
+        platform::backend::KeychainSessionStore again(QStringLiteral("Quillora-tests"), path);
+        QCOMPARE(waitTask(again.load(), 30000).value_or(QByteArray()), QByteArray("{\"access_token\":\"k\"}"));
+        if (QFileInfo::exists(path))
+            QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        waitTask(again.clear(), 30000);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!waitTask(again.load(), 30000).has_value());
+    }
 };
 
 QUILLORA_TEST(TestAuthClient)

@@ -119,6 +119,11 @@ const std::vector<BuilderCase>& builderCases()
         {"delete",
          [](BackendClient& c) { return c.from("tasks").remove().in("id", {1, 2, 3}); },
          "DELETE", "/rest/v1/tasks?id=in.(1,2,3)", "application/json", "", ""},
+        {"in() over ids read from rows",
+         [](BackendClient& c) {
+             return c.from("t").in("id", platform::backend::toFilterValues(Json::parse("[7,\"a b\",true,null,2.5]")));
+         },
+         "GET", "/rest/v1/t?select=*&id=in.(7,%22a%20b%22,true,null,%222.5%22)", "application/json", "", ""},
     };
     return cases;
 }
