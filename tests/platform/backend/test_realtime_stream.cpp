@@ -27,14 +27,18 @@ int countFrames(const testsupport::LoopbackWsServer& ws, const char* event)
     return n;
 }
 
-// A server side that answers every join with a reply of this payload.
-testsupport::LoopbackWsServer::Handler answerJoins(Json replyPayload)
+// A server side that answers every join with a reply of this payload, and every
+// heartbeat while `heartbeats` holds.
+testsupport::LoopbackWsServer::Handler answerJoins(Json replyPayload, std::shared_ptr<bool> heartbeats = std::make_shared<bool>(true))
 {
-    return [replyPayload](const QString& m) {
+    return [replyPayload, heartbeats](const QString& m) {
         const Json frame = Json::parse(m.toStdString());
-        if (frame["event"] != "phx_join")
+        Json payload = replyPayload;
+        if (frame["event"] == "heartbeat" && *heartbeats)
+            payload = {{"status", "ok"}, {"response", Json::object()}};
+        else if (frame["event"] != "phx_join")
             return QStringList();
-        const Json reply = {{"topic", frame["topic"]}, {"event", "phx_reply"}, {"ref", frame["ref"]}, {"payload", replyPayload}};
+        const Json reply = {{"topic", frame["topic"]}, {"event", "phx_reply"}, {"ref", frame["ref"]}, {"payload", payload}};
         return QStringList{QString::fromStdString(reply.dump())};
     };
 }
@@ -52,7 +56,8 @@ private slots:
         QByteArray rows = "[{\"id\":\"b1\",\"tenant_id\":\"t 1\"}]";
         http.setHandler([&rows](const testsupport::RecordedRequest&) { return ScriptedResponse::json(200, rows); });
         testsupport::LoopbackWsServer ws;
-        ws.setHandler(answerJoins({{"status", "ok"}, {"response", Json::object()}}));
+        auto heartbeats = std::make_shared<bool>(true);
+        ws.setHandler(answerJoins({{"status", "ok"}, {"response", Json::object()}}, heartbeats));
         auto backend = testsupport::makeBackend(http, std::make_shared<std::optional<QByteArray>>(), ws.baseUrl());
 
         QObject owner;
@@ -104,11 +109,19 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == 2; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return lists.size() > listsBefore; }, 5000));
 
+        // Answered heartbeats keep one connection...
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "heartbeat") >= 6; }, 3000));
+        QCOMPARE(countFrames(ws, "phx_join"), 2);
+        // ...an unanswered one ends it, and the stream comes back.
+        *heartbeats = false;
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == 3; }, 5000));
+        *heartbeats = true;
+
         stream->cancel();
         QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_leave") == 1; }, 3000));
         ws.dropAll();
         QTest::qWait(200);
-        QCOMPARE(countFrames(ws, "phx_join"), 2);
+        QCOMPARE(countFrames(ws, "phx_join"), 3);
     }
 
     void aRefusedJoinIsReportedAndANewTokenIsPassedOn()
