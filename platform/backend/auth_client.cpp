@@ -297,7 +297,9 @@ QCoro::Task<Session> AuthClient::refreshSession()
         co_await qCoro(this, &AuthClient::refreshFinished);
         if (!self || !_session.isValid())
             throw AuthError(QStringLiteral("Auth session missing!"));
-        co_return _session;
+        // A copy: co_return of an lvalue moves from it in QCoro 0.8.
+        const Session current = _session;
+        co_return current;
     }
     if (_session.refreshToken.isEmpty())
         throw AuthError(QStringLiteral("Auth session missing!"));

@@ -52,6 +52,7 @@ struct BackendConfig {
     int requestTimeoutMs = 30000;  // REST, RPC, storage links, auth
     int functionTimeoutMs = 60000; // edge functions
     int uploadTimeoutMs = 120000;  // storage uploads
+    QUrl realtimeUrl;              // ws(s)://host of the realtime service; empty: baseUrl's host
 };
 
 class BackendClient : public QObject {

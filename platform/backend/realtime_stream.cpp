@@ -91,10 +91,14 @@ void RealtimeStream::connectSocket()
 {
     if (_cancelled)
         return;
-    QUrl url = _client->endpoint("/realtime/v1/websocket",
-                                 "apikey=" + QUrl::toPercentEncoding(_client->config().publicKey) + "&vsn=1.0.0");
-    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-    _socket->open(url);
+    const QUrl base = _client->config().realtimeUrl.isEmpty() ? _client->config().baseUrl : _client->config().realtimeUrl;
+    QByteArray address = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    if (address.startsWith("https:"))
+        address.replace(0, 5, "wss");
+    else if (address.startsWith("http:"))
+        address.replace(0, 4, "ws");
+    address += "/realtime/v1/websocket?apikey=" + QUrl::toPercentEncoding(_client->config().publicKey) + "&vsn=1.0.0";
+    _socket->open(QUrl::fromEncoded(address, QUrl::StrictMode));
 }
 
 void RealtimeStream::onConnected()

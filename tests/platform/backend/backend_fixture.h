@@ -15,7 +15,11 @@ namespace testsupport {
 class MemorySessionStore final : public platform::backend::SessionStore {
 public:
     explicit MemorySessionStore(std::shared_ptr<std::optional<QByteArray>> slot) : _slot(std::move(slot)) { }
-    QCoro::Task<std::optional<QByteArray>> load() override { co_return *_slot; }
+    QCoro::Task<std::optional<QByteArray>> load() override
+    {
+        const std::optional<QByteArray> copy = *_slot; // co_return would move from an lvalue
+        co_return copy;
+    }
     QCoro::Task<> save(QByteArray data) override
     {
         *_slot = std::move(data);
@@ -35,10 +39,12 @@ inline constexpr const char* kPublicKey = "public-key-123";
 
 inline std::unique_ptr<platform::backend::BackendClient>
 makeBackend(const LoopbackHttpServer& server,
-            std::shared_ptr<std::optional<QByteArray>> slot = std::make_shared<std::optional<QByteArray>>())
+            std::shared_ptr<std::optional<QByteArray>> slot = std::make_shared<std::optional<QByteArray>>(),
+            const QUrl& realtimeUrl = {})
 {
     platform::backend::BackendConfig config;
     config.baseUrl = server.baseUrl();
+    config.realtimeUrl = realtimeUrl;
     config.publicKey = QString::fromLatin1(kPublicKey);
     return std::make_unique<platform::backend::BackendClient>(config, std::make_shared<platform::http::NetworkTransport>(),
                                                               std::make_unique<MemorySessionStore>(std::move(slot)));

@@ -224,7 +224,9 @@ private slots:
         testsupport::LoopbackHttpServer server;
         server.enqueue(ScriptedResponse::json(200, "[]"));
         auto transport = std::make_shared<platform::http::NetworkTransport>();
-        platform::backend::BackendConfig config{server.baseUrl(), QStringLiteral("k")};
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QStringLiteral("k");
         BackendClient& client = BackendClient::initialize(
             config, transport, std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
         QCOMPARE(&BackendClient::instance(), &client);
