@@ -1,0 +1,51 @@
+#include "app/core/widgets/topbar.h"
+
+#include "app/core/theme/ql_tokens.h"
+#include "app/widgets/kit_state.h"
+#include "platform/ui/spinner.h"
+#include "platform/ui/text_block.h"
+
+#include <QVBoxLayout>
+
+namespace core {
+
+namespace {
+app::TopBarFrame::Look coreLook()
+{
+    app::TopBarFrame::Look l;
+    l.margins = QMargins(16, 10, 16, 14);
+    l.backMargins = l.margins;
+    l.backTarget = 34;
+    l.buttonFill = ql::white;
+    l.buttonBorder = ql::line;
+    l.buttonRadius = 8;
+    l.glyphColor = ql::deepGreen;
+    l.backGap = 12;
+    l.elideTitle = true;
+    l.coreStyle = true;
+    return l;
+}
+} // namespace
+
+AppTopBar::AppTopBar(const QString& title, const QString& subtitle, QWidget* actions, QWidget* parent)
+    : app::TopBarFrame(app::KitState::core(), coreLook(), title, subtitle, actions, parent)
+{
+}
+
+LoadingWidget::LoadingWidget(const QString& message, QWidget* parent) : QWidget(parent), _hasMessage(!message.isEmpty())
+{
+    auto* col = new QVBoxLayout(this);
+    col->setAlignment(Qt::AlignCenter);
+    col->setSpacing(16);
+    col->addWidget(new platform::ui::Spinner(ql::deepGreen, 36, 4, this), 0, Qt::AlignHCenter);
+    if (_hasMessage) {
+        app::TextStyle ts;
+        ts.size = 13;
+        ts.color = ql::mutedText;
+        auto* t = app::styledText(message, ts, this);
+        t->setHAlign(Qt::AlignHCenter);
+        col->addWidget(t);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,109 @@
+#include "app/widgets/root_wrappers.h"
+
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/widgets/kit_state.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/surface.h"
+#include "platform/ui/text_block.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace app {
+
+QStringList rtlFontFamilies(bool arabic)
+{
+    if (arabic)
+        return {QStringLiteral("Cairo")};
+    return {QStringLiteral("DM Sans"), QStringLiteral("Cairo")};
+}
+
+RtlWrapper::RtlWrapper(QWidget* child, QWidget* parent) : QWidget(parent), _child(child)
+{
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child);
+    connect(&KitState::app(), &KitState::changed, this, &RtlWrapper::apply);
+    apply();
+}
+
+void RtlWrapper::apply()
+{
+    const bool ar = KitState::app().arabic();
+    const Qt::LayoutDirection dir = ar ? Qt::RightToLeft : Qt::LeftToRight;
+    QFont f = QApplication::font();
+    f.setFamilies(rtlFontFamilies(ar));
+    // Application-wide, so dialogs and sheets opened later or already open follow too.
+    if (QApplication::layoutDirection() != dir)
+        QApplication::setLayoutDirection(dir);
+    if (QApplication::font().families() != f.families())
+        QApplication::setFont(f);
+    setLayoutDirection(dir);
+}
+
+namespace {
+const QString kOfflineText =
+    QStringLiteral("No internet connection — changes won't be saved until you're back online.");
+}
+
+OfflineBanner::OfflineBanner(QWidget* child, QWidget* parent) : QWidget(parent), _child(child)
+{
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child);
+    _notice = new QWidget(this);
+    _notice->setObjectName(QStringLiteral("offlineNotice"));
+    auto* outer = new QVBoxLayout(_notice);
+    outer->setContentsMargins(12, 0, 12, 8);
+    auto* box = new platform::ui::Surface(_notice);
+    box->setFill(colmera::ink);
+    box->setRadius(12);
+    auto* shadow = new QGraphicsDropShadowEffect(box);
+    shadow->setColor(colmera::withOpacity(colmera::black, 0.25));
+    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(12);
+    box->setGraphicsEffect(shadow);
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::NoWifi, colmera::warning, 18, box));
+    TextStyle ts;
+    ts.size = 12.5;
+    ts.weight = QFont::DemiBold;
+    ts.color = colmera::withOpacity(colmera::white, 0.92);
+    row->addWidget(styledText(kOfflineText, ts, box), 1);
+    _notice->hide();
+
+    auto& service = platform::connectivity::connectivity();
+    connect(&service, &platform::connectivity::Connectivity::changed, this, &OfflineBanner::_apply);
+    _apply(service.current());
+}
+
+void OfflineBanner::_apply(const platform::connectivity::ConnectionKinds& kinds)
+{
+    const bool off = platform::connectivity::isOffline(kinds);
+    if (off == _offline)
+        return;
+    _offline = off;
+    ++_changes;
+    _notice->setVisible(off);
+    placeNotice();
+}
+
+void OfflineBanner::placeNotice()
+{
+    if (!_notice->isVisibleTo(this))
+        return;
+    const int h = _notice->heightForWidth(width()) > 0 ? _notice->heightForWidth(width())
+                                                       : _notice->sizeHint().height();
+    _notice->setGeometry(0, height() - h, width(), h);
+    _notice->raise();
+}
+
+void OfflineBanner::resizeEvent(QResizeEvent*) { placeNotice(); }
+
+} // namespace app

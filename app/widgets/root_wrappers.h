@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/connectivity/connectivity.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace app {
+
+// The font families of every text for a language: "Cairo" for Arabic, "DM Sans" with
+// "Cairo" as the fallback otherwise.
+QStringList rtlFontFamilies(bool arabic);
+
+// The outermost wrapper of the root: lays everything (screens, dialogs, sheets) right
+// to left in Arabic and sets the text family, following the language at once.
+class RtlWrapper : public QWidget {
+    Q_OBJECT
+public:
+    explicit RtlWrapper(QWidget* child, QWidget* parent = nullptr);
+    QWidget* child() const { return _child; }
+
+private:
+    void apply();
+    QWidget* _child;
+};
+
+// Watches connectivity and lays a notice over the bottom of the screen while the device
+// has no connection at all. The notice takes taps only inside its own box.
+class OfflineBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit OfflineBanner(QWidget* child, QWidget* parent = nullptr);
+    bool offline() const { return _offline; }
+    QWidget* notice() const { return _notice; }
+    // Counts redraws caused by a change of the flag (repeated results cause none).
+    int flagChanges() const { return _changes; }
+    void _apply(const platform::connectivity::ConnectionKinds& kinds);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void placeNotice();
+    QWidget* _child;
+    QWidget* _notice;
+    bool _offline = false;
+    int _changes = 0;
+};
+
+} // namespace app
