@@ -3,6 +3,7 @@
 #include "app/main.h"
 #include "platform/registrar/plugin_registrar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
@@ -77,6 +78,14 @@ QuilloraEngine* engineCreate(int width, int height, const char* const* arguments
     for (int i = 0; i < argumentCount; ++i)
         stored.emplace_back(arguments && arguments[i] ? arguments[i] : "");
 
+    if (!QCoreApplication::instance()) {
+        // A host without Qt of its own (the Windows program): Qt joins the host's
+        // message loop through the application object, which lives for the process.
+        static int argc = 1;
+        static char name[] = "Quillora";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
     auto* engine = new QuilloraEngine;
     engine->view = app::createRoot(nullptr);
     if (engine->view) {

@@ -24,6 +24,9 @@ QString themeSheet(bool dark)
     const QColor cardLine = dark ? darkLine : line;
     const QColor barBg = dark ? darkBackground : paper;
     const QColor barFg = dark ? darkText : ink;
+    // Outlined and text buttons stand on the scaffold itself, so on the dark scaffold
+    // their ink label would vanish; they take the dark text colour there.
+    const QColor outlinedText = dark ? darkText : ink;
     QString s;
     s += QStringLiteral(
              "QPushButton{background:%1;color:%2;border:none;border-radius:24px;min-height:48px;min-width:64px;"
@@ -33,8 +36,8 @@ QString themeSheet(bool dark)
              "border-radius:23px;min-height:46px;font-size:14px;}"
              "QPushButton[variant=\"text\"],QPushButton:flat{background:transparent;color:%6;border:none;"
              "min-height:32px;min-width:0;padding:0 8px;font-size:13.5px;}")
-             .arg(deepGreen.name(), paper.name(), rgba(withOpacity(deepGreen, 0.4)), ink.name(), strongLine.name(),
-                  accent.name());
+             .arg(deepGreen.name(), paper.name(), rgba(withOpacity(deepGreen, 0.4)), outlinedText.name(),
+                  strongLine.name(), accent.name());
     s += QStringLiteral(
              "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
              "background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"

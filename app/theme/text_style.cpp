@@ -1,5 +1,6 @@
 #include "app/theme/text_style.h"
 
+#include "app/app_state.h"
 #include "platform/ui/text_block.h"
 
 namespace app {
@@ -32,7 +33,12 @@ TextStyle TextStyle::withFamily(const QString& f) const
 QFont TextStyle::font(const QFont& base) const
 {
     QFont f = base;
-    f.setFamilies({family, QStringLiteral("Cairo")});
+    // In Arabic the body family gives way to "Cairo", so Arabic letters get its metrics
+    // (and are not clipped by a Latin font's shorter ascent).
+    if (family == QLatin1String("DM Sans") && AppState::instance().isArabic())
+        f.setFamilies({QStringLiteral("Cairo")});
+    else
+        f.setFamilies({family, QStringLiteral("Cairo")});
     if (size > 0)
         f.setPixelSize(qRound(size));
     f.setWeight(QFont::Weight(weight));

@@ -61,7 +61,7 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     const QString all = first() + second();
     // One layout with two coloured ranges keeps the Arabic letters joined across them.
     QTextLayout layout(all, wordFont());
-    QTextOption opt;
+    QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
     opt.setTextDirection(KitState::app().arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(opt);
     QTextCharFormat base;
@@ -72,10 +72,11 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     layout.setFormats(ranges);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(width());
+    line.setLineWidth(1e5);
+    const qreal natural = line.naturalTextWidth();
+    line.setLineWidth(natural + 1);
     layout.endLayout();
-    const qreal x = KitState::app().arabic() ? width() - line.naturalTextWidth() : 0;
-    layout.draw(&p, QPointF(x - (KitState::app().arabic() ? line.x() : 0), (height() - line.height()) / 2));
+    layout.draw(&p, QPointF((width() - natural) / 2, (height() - line.height()) / 2));
 }
 
 BrandLogo::BrandLogo(qreal size, QWidget* parent) : QWidget(parent), _size(size)

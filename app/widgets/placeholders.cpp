@@ -81,7 +81,6 @@ EmptyStateWidget::EmptyStateWidget(const QString& icon, const QString& title, co
     discLayout->setContentsMargins(0, 0, 0, 0);
     TextStyle is;
     is.size = 36;
-    is.family = QStringLiteral("Noto Color Emoji");
     is.color = colmera::ink;
     auto* iconText = styledText(icon, is, disc);
     iconText->setHAlign(Qt::AlignHCenter);

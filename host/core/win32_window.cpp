@@ -78,7 +78,7 @@ MessageResult Win32Window::WindowProcedure(
     WindowSystem& system, WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     if (message == message::kNcCreate) {
-        auto* self = reinterpret_cast<Win32Window*>(lparam);
+        Win32Window* self = system.CreationParameter(lparam);
         system.SetUserData(window, self);
         system.EnableNonClientDpiScaling(window);
         if (self)
@@ -114,8 +114,8 @@ MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, 
             _system.SetFocus(_contentHandle);
         return 0;
     case message::kDpiChanged:
-        if (const auto* suggested = reinterpret_cast<const Rect*>(lparam))
-            _system.SetWindowFrame(window, *suggested);
+        if (lparam)
+            _system.SetWindowFrame(window, _system.SuggestedFrame(lparam));
         return 0;
     case message::kDwmColorizationColorChanged:
         ApplyTitleBarTheme(_system, window);

@@ -24,9 +24,9 @@ inline constexpr unsigned kSize = 0x0005;
 inline constexpr unsigned kActivate = 0x0006;
 inline constexpr unsigned kClose = 0x0010;
 inline constexpr unsigned kFontChange = 0x001D;
-// lparam carries the Win32Window being created (the creation parameter).
+// lparam carries the creation parameter (WindowSystem::CreationParameter).
 inline constexpr unsigned kNcCreate = 0x0081;
-// lparam points to the suggested frame, a host::Rect.
+// lparam carries the suggested frame (WindowSystem::SuggestedFrame).
 inline constexpr unsigned kDpiChanged = 0x02E0;
 inline constexpr unsigned kDwmColorizationColorChanged = 0x0320;
 } // namespace message
@@ -64,6 +64,11 @@ public:
     // The per-window slot that links a window to its Win32Window.
     virtual void SetUserData(WindowHandle window, void* data) = 0;
     virtual void* GetUserData(WindowHandle window) = 0;
+
+    // What the lparam of message::kNcCreate carries: the Win32Window being created.
+    virtual Win32Window* CreationParameter(LParam lparam) = 0;
+    // What the lparam of message::kDpiChanged carries: the frame the system suggests.
+    virtual Rect SuggestedFrame(LParam lparam) = 0;
 
     // Lets the system scale the title bar and borders with the DPI, where it can.
     virtual void EnableNonClientDpiScaling(WindowHandle window) = 0;

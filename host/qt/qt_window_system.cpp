@@ -211,6 +211,16 @@ void* QtWindowSystem::GetUserData(WindowHandle window)
     return _userData.value(asWidget(window), nullptr);
 }
 
+Win32Window* QtWindowSystem::CreationParameter(LParam lparam)
+{
+    return reinterpret_cast<Win32Window*>(lparam);
+}
+
+Rect QtWindowSystem::SuggestedFrame(LParam lparam)
+{
+    return *reinterpret_cast<const Rect*>(lparam);
+}
+
 void QtWindowSystem::EnableNonClientDpiScaling(WindowHandle)
 {
     // The window manager draws and scales the frame.

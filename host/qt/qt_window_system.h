@@ -31,6 +31,8 @@ public:
     Rect GetClientRect(WindowHandle window) override;
     void SetUserData(WindowHandle window, void* data) override;
     void* GetUserData(WindowHandle window) override;
+    Win32Window* CreationParameter(LParam lparam) override;
+    Rect SuggestedFrame(LParam lparam) override;
     void EnableNonClientDpiScaling(WindowHandle window) override;
     MessageResult DefaultProcess(
         WindowHandle window, unsigned message, WParam wparam, LParam lparam) override;

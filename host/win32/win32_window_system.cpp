@@ -30,19 +30,9 @@ const wchar_t* wide(const std::u16string& text)
 
 LRESULT CALLBACK windowClassProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    LParam forwarded = static_cast<LParam>(lparam);
-    Rect suggested;
-    if (message == message::kNcCreate) {
-        // The object rides in the creation parameter.
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        forwarded = reinterpret_cast<LParam>(create->lpCreateParams);
-    } else if (message == message::kDpiChanged && lparam) {
-        const auto* r = reinterpret_cast<const RECT*>(lparam);
-        suggested = Rect { int(r->left), int(r->top), int(r->right), int(r->bottom) };
-        forwarded = reinterpret_cast<LParam>(&suggested);
-    }
-    return static_cast<LRESULT>(Win32Window::WindowProcedure(
-        Win32WindowSystem::instance(), window, message, static_cast<WParam>(wparam), forwarded));
+    // Every parameter as the system sent it, so default handling sees the originals.
+    return static_cast<LRESULT>(Win32Window::WindowProcedure(Win32WindowSystem::instance(), window, message,
+        static_cast<WParam>(wparam), static_cast<LParam>(lparam)));
 }
 
 // A function of a system library that older versions of Windows lack.
@@ -158,6 +148,18 @@ void Win32WindowSystem::SetUserData(WindowHandle window, void* data)
 void* Win32WindowSystem::GetUserData(WindowHandle window)
 {
     return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd(window), GWLP_USERDATA));
+}
+
+Win32Window* Win32WindowSystem::CreationParameter(LParam lparam)
+{
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    return create ? static_cast<Win32Window*>(create->lpCreateParams) : nullptr;
+}
+
+Rect Win32WindowSystem::SuggestedFrame(LParam lparam)
+{
+    const auto* r = reinterpret_cast<const RECT*>(lparam);
+    return Rect { int(r->left), int(r->top), int(r->right), int(r->bottom) };
 }
 
 void Win32WindowSystem::EnableNonClientDpiScaling(WindowHandle window)

@@ -181,7 +181,8 @@ void SwitchTile::paintEvent(QPaintEvent*)
 
     const QRectF textArea = m.rect(QRectF(16, 0, width() - 32 - kSwitchWidth - 12, height()));
     const Qt::Alignment start = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignAbsolute;
-    p.setPen(uiColors().ink);
+    // A standard list row: its title follows the theme's text colour.
+    p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     if (_subtitle.isEmpty()) {
         p.drawText(textArea, start | Qt::AlignVCenter, text());

@@ -114,7 +114,7 @@ std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
     QTextLayout layout(_text, _font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    opt.setTextDirection(layoutDirection());
+    opt.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(opt);
     layout.beginLayout();
     const qreal w = width > 0 ? width : 1e6;
@@ -184,7 +184,6 @@ void TextBlock::paintEvent(QPaintEvent*)
     p.setPen(_color);
     p.setFont(_font);
     const QFontMetricsF fm(_font);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const Qt::Alignment vis = QStyle::visualAlignment(layoutDirection(), _align);
     if (_fit) {
         const qreal s = fitScale();
@@ -212,8 +211,10 @@ void TextBlock::paintEvent(QPaintEvent*)
             drawRun(p, l.text, QPointF(x, y));
         } else {
             // drawText shapes and orders the run by its own direction.
-            QTextOption opt(Qt::AlignLeft);
-            opt.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            // Each run keeps the direction of its own first strong letter, so "+3 today"
+            // stays readable on a right-to-left screen.
+            QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
+            opt.setTextDirection(Qt::LayoutDirectionAuto);
             p.drawText(QRectF(x, y - fm.ascent(), l.width + 2, fm.height()), l.text, opt);
         }
         y += step;

@@ -82,7 +82,10 @@ host::WindowHandle FakeWindowSystem::CreateTopLevelWindow(
     lastTopLevel = h;
     _log.add(
         QStringLiteral("create \"%1\" %2 hidden").arg(QString::fromStdU16String(title), rectText(frame)));
-    send(h, host::message::kNcCreate, 0, reinterpret_cast<host::LParam>(creator));
+    const CreationData creation { title, creator };
+    _creation = &creation;
+    send(h, host::message::kNcCreate, 0, reinterpret_cast<host::LParam>(&creation));
+    _creation = nullptr;
     return h;
 }
 
@@ -155,8 +158,15 @@ void* FakeWindowSystem::GetUserData(host::WindowHandle window)
 }
 
 host::MessageResult FakeWindowSystem::DefaultProcess(
-    host::WindowHandle window, unsigned message, host::WParam, host::LParam)
+    host::WindowHandle window, unsigned message, host::WParam, host::LParam lparam)
 {
+    if (message == host::message::kNcCreate) {
+        // The default handling takes the title from the creation data.
+        const auto* data = reinterpret_cast<const CreationData*>(lparam);
+        _log.add(data == _creation ? QStringLiteral("nc-create default titles \"%1\"")
+                                         .arg(QString::fromStdU16String(data->title))
+                                   : QStringLiteral("nc-create default without its creation data"));
+    }
     if (message == host::message::kClose && window)
         DestroyWindow(window);
     if (message == kNcDestroy)

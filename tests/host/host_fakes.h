@@ -69,6 +69,23 @@ public:
     host::Rect GetClientRect(host::WindowHandle window) override;
     void SetUserData(host::WindowHandle window, void* data) override;
     void* GetUserData(host::WindowHandle window) override;
+    // Like the system's: the creation parameter and the suggested frame sit inside
+    // structures that lparam points to, and default handling needs the originals.
+    struct CreationData {
+        std::u16string title;
+        host::Win32Window* creator = nullptr;
+    };
+    struct DpiData {
+        host::Rect suggested;
+    };
+    host::Win32Window* CreationParameter(host::LParam lparam) override
+    {
+        return reinterpret_cast<const CreationData*>(lparam)->creator;
+    }
+    host::Rect SuggestedFrame(host::LParam lparam) override
+    {
+        return reinterpret_cast<const DpiData*>(lparam)->suggested;
+    }
     void EnableNonClientDpiScaling(host::WindowHandle) override { }
     host::MessageResult DefaultProcess(
         host::WindowHandle window, unsigned message, host::WParam, host::LParam) override;
@@ -83,6 +100,7 @@ private:
     std::intptr_t _next = 1;
     std::map<host::WindowHandle, Window> _windows;
     std::map<host::WindowHandle, QString> _names;
+    const CreationData* _creation = nullptr;
 };
 
 class FakeEngineFactory;

@@ -49,10 +49,11 @@ private slots:
         QCOMPARE(rig.windows.window(top).title, std::u16string(u"Quillora"));
         QCOMPARE(rig.log.lines,
             (QStringList { "class registered", "create \"Quillora\" 10,10 1366x820 hidden",
-                "engine: create 1366x820", "engine: plugin app_links", "engine: plugin connectivity",
-                "engine: plugin file_selection", "engine: plugin push_core", "engine: plugin geolocation",
-                "engine: plugin local_auth", "engine: plugin printing", "engine: plugin url_launcher",
-                "parent view in top", "move view to 0,0 1366x820", "focus view", "engine: redraw" }));
+                "nc-create default titles \"Quillora\"", "engine: create 1366x820",
+                "engine: plugin app_links", "engine: plugin connectivity", "engine: plugin file_selection",
+                "engine: plugin push_core", "engine: plugin geolocation", "engine: plugin local_auth",
+                "engine: plugin printing", "engine: plugin url_launcher", "parent view in top",
+                "move view to 0,0 1366x820", "focus view", "engine: redraw" }));
         // Hidden while the engine draws nothing.
         QCoreApplication::processEvents();
         QVERIFY(!rig.windows.window(top).visible);
@@ -84,7 +85,7 @@ private slots:
         rig.windows.send(top, host::message::kActivate, 1);
         QCOMPARE(rig.log.lines.last(), QStringLiteral("focus view"));
 
-        host::Rect suggested { 100, 50, 100 + 2049, 50 + 1230 };
+        FakeWindowSystem::DpiData suggested { 100, 50, 100 + 2049, 50 + 1230 };
         rig.windows.send(
             top, host::message::kDpiChanged, 0x00900090, reinterpret_cast<host::LParam>(&suggested));
         QCOMPARE(rig.log.lines.last(),

@@ -435,10 +435,10 @@ QcPrimaryButton::QcPrimaryButton(const QString& label, std::function<void()> onT
         row->addWidget(new platform::ui::Spinner(ql::white, 20, 2, content));
     } else {
         if (icon)
-            row->addWidget(new GlyphWidget(*icon, ql::white, 18, content));
+            row->addWidget(new GlyphWidget(*icon, ql::white, 18, content), 0, Qt::AlignVCenter);
         auto* t = styledText(label, QlText::body(ql::white, QFont::Bold), content);
         t->setWrap(false);
-        row->addWidget(t);
+        row->addWidget(t, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
     auto* l = new QVBoxLayout(this);
@@ -492,7 +492,9 @@ QcActionBar::QcActionBar(QWidget* child, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 13, 16, 12);
     child->setMaximumWidth(720);
-    row->addWidget(child, 1, Qt::AlignHCenter);
+    row->addStretch(0);
+    row->addWidget(child, 1);
+    row->addStretch(0);
 }
 
 void QcActionBar::paintEvent(QPaintEvent*)

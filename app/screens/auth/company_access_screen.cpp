@@ -124,6 +124,7 @@ CompanyAccessScreen::CompanyAccessScreen(const std::optional<QString>& companyCo
     auto* holder = new QWidget;
     paper::paintPaper(holder);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(holder);
     v->setContentsMargins(12, 12, 12, 24);
     auto* back = new paper::BackArrow(holder);

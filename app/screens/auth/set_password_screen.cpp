@@ -45,6 +45,7 @@ SetPasswordScreen::SetPasswordScreen(std::function<void()> onDone, QWidget* pare
     auto* page = new QWidget;
     page->setAutoFillBackground(false);
     scroll->setWidget(page);
+    page->setAutoFillBackground(true);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(24, 40, 24, 40);
     auto* column = new QWidget(page);

@@ -75,6 +75,7 @@ SignupScreen::SignupScreen(QWidget* parent) : QWidget(parent)
     auto* holder = new QWidget;
     holder->setAutoFillBackground(false);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(holder);
     auto* column = new QWidget(holder);
     column->setMaximumWidth(440);

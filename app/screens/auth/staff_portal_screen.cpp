@@ -70,6 +70,7 @@ QWidget* StaffPortalScreen::_authView()
     auto* page = new QWidget;
     paper::paintPaper(page);
     scroll->setWidget(page);
+    page->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(12, 12, 12, 24);
     auto* back = new paper::BackArrow(page);
@@ -284,6 +285,7 @@ QWidget* StaffPortalScreen::_dataView()
     auto* list = new QWidget;
     paper::paintPaper(list);
     scroll->setWidget(list);
+    list->setAutoFillBackground(true);
     auto* cards = new QVBoxLayout(list);
     cards->setContentsMargins(16, 16, 16, 24);
     cards->setSpacing(12);

@@ -22,6 +22,9 @@ ModuleAccess currentModuleAccess()
 }
 
 // ADAPTER until the backend client is on this branch: no workspace has figures yet.
-WorkspaceKpiLoader workspaceKpiLoaderFor(const QString&) { return {}; }
+WorkspaceKpiLoader workspaceKpiLoaderFor(const QString&)
+{
+    return {};
+}
 
 } // namespace app

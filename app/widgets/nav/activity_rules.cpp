@@ -1,9 +1,9 @@
 #include "app/widgets/nav/activity_rules.h"
 
-#include "app/utils/values.h"
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
 #include <QHash>
@@ -298,8 +298,7 @@ QString activityGroupSummary(const ActivityGroup& group, bool arabic)
     }
     QStringList parts;
     if (seen)
-        parts << (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-                + fmtNum(total);
+        parts << (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ') + fmtNum(total);
     if (!subjects.isEmpty()) {
         QString s = subjects.mid(0, 2).join(QStringLiteral(", "));
         if (subjects.size() >= 3)

@@ -114,14 +114,16 @@ private slots:
         server.enqueue(ScriptedResponse::json(400, "{\"error_code\":\"refresh_token_not_found\",\"msg\":\"Invalid Refresh Token: Refresh Token Not Found\"}"));
         auto slot = std::make_shared<std::optional<QByteArray>>();
         auto backend = testsupport::makeBackend(server, slot);
-        waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+        // The session is due for refresh at once, so the client's own refresh timer may
+        // win the race with the explicit call; listen from the start.
         QList<AuthEvent> events;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
+        waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
         waitTask(backend->auth().ensureFreshSession());
         QVERIFY(!backend->auth().hasSession());
         QVERIFY(!slot->has_value());
-        QCOMPARE(events, QList<AuthEvent>{AuthEvent::SignedOut});
+        QCOMPARE(events, (QList<AuthEvent>{AuthEvent::SignedIn, AuthEvent::SignedOut}));
     }
 
     void restoresTheSavedSession()

@@ -1,7 +1,12 @@
 // Offscreen pictures of the screens before the shell, written to shots/ at the top of
 // the checkout when QUILLORA_SHOTS is set (otherwise every case is skipped).
 
+#include "app/screens/auth/company_access_screen.h"
+#include "app/screens/auth/login_screen.h"
+#include "app/screens/auth/onboarding_screen.h"
 #include "app/screens/auth/set_password_screen.h"
+#include "app/screens/auth/signup_screen.h"
+#include "app/screens/auth/biometric_lock_screen.h"
 #include "app/screens/auth/staff_portal_screen.h"
 #include "app/theme/fonts.h"
 #include "tests/support/test_registry.h"
@@ -41,6 +46,21 @@ private slots:
     {
         auto* w = new app::SetPasswordScreen([] { });
         grab(w, QStringLiteral("set_password"));
+    }
+
+    void signIn()
+    {
+        grab(new app::LoginScreen, QStringLiteral("sign_in_narrow"), {430, 1000});
+        grab(new app::LoginScreen, QStringLiteral("sign_in_wide"), {1280, 860});
+    }
+
+    void signUpJoinOnboardingLock()
+    {
+        grab(new app::SignupScreen, QStringLiteral("sign_up"));
+        grab(new app::CompanyAccessScreen, QStringLiteral("join_find"));
+        grab(new app::OnboardingScreen(QStringLiteral("t1"), QStringLiteral("Azure Coast Group")),
+             QStringLiteral("onboarding_welcome"));
+        grab(new app::BiometricLockScreen({}, {}), QStringLiteral("biometric_lock"));
     }
 
     void staffPortal()
