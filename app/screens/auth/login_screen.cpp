@@ -233,7 +233,11 @@ LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* par
     _cardReveal->setMaximumWidth(440 + 32);
     _cardReveal->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _row->addWidget(_cardReveal, 0, Qt::AlignHCenter);
-    centre->addWidget(body, 0, Qt::AlignHCenter);
+    auto* across = new QHBoxLayout;
+    across->addStretch(0);
+    across->addWidget(body, 1);
+    across->addStretch(0);
+    centre->addLayout(across);
     centre->addStretch(1);
 
     _footerReveal = new signin::Reveal(_footer(), this);
