@@ -3,6 +3,7 @@
 #include "app/main.h"
 #include "platform/registrar/plugin_registrar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
@@ -25,7 +26,11 @@ std::vector<std::string>& storedEntryArguments()
 // Runs the frame callback once, after the view has painted.
 class FrameWatcher : public QObject {
 public:
-    explicit FrameWatcher(QWidget* view) : QObject(view) { view->installEventFilter(this); }
+    explicit FrameWatcher(QWidget* view)
+        : QObject(view)
+    {
+        view->installEventFilter(this);
+    }
 
     void arm(QuilloraFrameCallback callback, void* user)
     {
@@ -66,14 +71,21 @@ struct QuilloraEngine {
 
 namespace {
 
-QuilloraEngine* engineCreate(int width, int height, const char* const* arguments,
-                             int argumentCount)
+QuilloraEngine* engineCreate(int width, int height, const char* const* arguments, int argumentCount)
 {
     std::vector<std::string>& stored = app::engine_internal::storedEntryArguments();
     stored.clear();
     for (int i = 0; i < argumentCount; ++i)
         stored.emplace_back(arguments && arguments[i] ? arguments[i] : "");
 
+    if (!QCoreApplication::instance()) {
+        // A host without Qt of its own (the Windows program): Qt joins the host's
+        // message loop through the application object, which lives for the process.
+        static int argc = 1;
+        static char name[] = "Quillora";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
     auto* engine = new QuilloraEngine;
     engine->view = app::createRoot(nullptr);
     if (engine->view) {
@@ -93,7 +105,15 @@ void engineDestroy(QuilloraEngine* engine)
 
 void* engineViewWindow(QuilloraEngine* engine)
 {
-    return engine ? engine->view.data() : nullptr;
+    if (!engine || !engine->view)
+        return nullptr;
+#ifdef _WIN32
+    // The Windows host re-parents the view's native window into its own.
+    return reinterpret_cast<void*>(engine->view->winId());
+#else
+    // Elsewhere the host window is itself a widget.
+    return engine->view.data();
+#endif
 }
 
 void engineSetNextFrameCallback(QuilloraEngine* engine, QuilloraFrameCallback callback, void* user)
@@ -132,8 +152,7 @@ void engineReloadSystemFonts(QuilloraEngine* engine)
 
 QuilloraPluginRegistrar* engineRegistrarForPlugin(QuilloraEngine*, const char* name)
 {
-    return reinterpret_cast<QuilloraPluginRegistrar*>(
-        platform::registrar::registrarFor(name ? name : ""));
+    return reinterpret_cast<QuilloraPluginRegistrar*>(platform::registrar::registrarFor(name ? name : ""));
 }
 
 void engineRegisterPlugin(const char* name, QuilloraPluginRegistrar* registrar)
@@ -142,10 +161,17 @@ void engineRegisterPlugin(const char* name, QuilloraPluginRegistrar* registrar)
         name ? name : "", reinterpret_cast<platform::registrar::PluginRegistrar*>(registrar));
 }
 
-constexpr QuilloraEngineApi kEngineApi{
-    QUILLORA_ENGINE_API_VERSION, engineCreate, engineDestroy, engineViewWindow,
-    engineSetNextFrameCallback, engineForceRedraw, engineHandleTopLevelMessage,
-    engineReloadSystemFonts, engineRegistrarForPlugin, engineRegisterPlugin,
+constexpr QuilloraEngineApi kEngineApi {
+    QUILLORA_ENGINE_API_VERSION,
+    engineCreate,
+    engineDestroy,
+    engineViewWindow,
+    engineSetNextFrameCallback,
+    engineForceRedraw,
+    engineHandleTopLevelMessage,
+    engineReloadSystemFonts,
+    engineRegistrarForPlugin,
+    engineRegisterPlugin,
 };
 
 } // namespace

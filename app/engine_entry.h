@@ -35,21 +35,19 @@ typedef struct QuilloraEngineApi {
     /* Starts the engine with the application's root view sized width x height
      * physical pixels; the arguments (UTF-8) become the application's entry
      * arguments. Null when the engine cannot start. */
-    QuilloraEngine* (*create)(int width, int height, const char* const* arguments,
-                              int argumentCount);
+    QuilloraEngine* (*create)(int width, int height, const char* const* arguments, int argumentCount);
     /* Ends the view and the engine. */
     void (*destroy)(QuilloraEngine* engine);
     /* The view's window: a native window handle, or the view widget where the host
      * window is itself a widget. Null when there is no view. */
     void* (*viewWindow)(QuilloraEngine* engine);
     /* Runs callback(user) once, after the view's next frame has been drawn. */
-    void (*setNextFrameCallback)(QuilloraEngine* engine, QuilloraFrameCallback callback,
-                                 void* user);
+    void (*setNextFrameCallback)(QuilloraEngine* engine, QuilloraFrameCallback callback, void* user);
     /* Draws a frame even while the window is hidden. */
     void (*forceRedraw)(QuilloraEngine* engine);
     /* Offers a top-level window message; non-zero (with *result set) when handled. */
-    int (*handleTopLevelMessage)(QuilloraEngine* engine, void* window, unsigned message,
-                                 uintptr_t wparam, intptr_t lparam, intptr_t* result);
+    int (*handleTopLevelMessage)(QuilloraEngine* engine, void* window, unsigned message, uintptr_t wparam,
+        intptr_t lparam, intptr_t* result);
     void (*reloadSystemFonts)(QuilloraEngine* engine);
     /* The registrar of the plug-in registered under name. */
     QuilloraPluginRegistrar* (*registrarForPlugin)(QuilloraEngine* engine, const char* name);

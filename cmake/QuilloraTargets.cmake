@@ -56,10 +56,21 @@ function(quillora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# New headers arrive by glob; make the moc step rerun when the header set or any
-# header changes, or a freshly added Q_OBJECT class links without its meta-object.
-function(quillora_autogen_tracks_headers target)
-  set(headers ${ARGN})
-  list(FILTER headers INCLUDE REGEX "\\.h$")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
+# New files arrive by glob. The moc step of a Ninja build does not notice a file that
+# joined the target after its first run, so a freshly added Q_OBJECT class would link
+# without its meta-object (or a test miss its "<name>.moc"). When the file set of a
+# target changes, drop the step's stamp so the next build reruns it.
+function(quillora_autogen_tracks_sources target)
+  set(files ${ARGN})
+  list(SORT files)
+  string(SHA1 digest "${files}")
+  set(record "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.sources.sha1")
+  set(previous "")
+  if(EXISTS "${record}")
+    file(READ "${record}" previous)
+  endif()
+  if(NOT previous STREQUAL digest)
+    file(WRITE "${record}" "${digest}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
 endfunction()

@@ -11,8 +11,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 #include <optional>
+
+namespace platform::ui {
+class Navigator;
+}
 
 namespace app {
 
@@ -21,7 +24,7 @@ struct AuthLinkIntent {
     static inline bool pendingSetPassword = false;
     static inline bool splashRouted = false;
     // The root navigator, once the root is built.
-    static inline QPointer<QWidget> navigatorKey;
+    static inline QPointer<platform::ui::Navigator> navigatorKey;
 
     // Reads the launch address: a path whose first non-empty segment is "c" stores the
     // second as the pending company code; a "type" of "invite" or "recovery" (in the

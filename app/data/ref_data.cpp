@@ -33,7 +33,7 @@ void RefData::seedBranches(const Rows& rows)
 
 void RefData::invalidate()
 {
-    for (List* l : {&branchList(), &employeeList()}) {
+    for (List* l : { &branchList(), &employeeList() }) {
         l->rows.reset();
         l->filledAt = {};
         ++l->generation;

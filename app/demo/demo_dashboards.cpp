@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_store.h"
 #include "app/demo/demo_values.h"
+#include "app/utils/date_helpers.h"
 #include "platform/clock/clock.h"
 
 #include <QDate>
@@ -17,7 +18,7 @@ namespace {
 QString dashboardDay(const Json& params)
 {
     const Json& d = field(params, "p_sales_day");
-    return d.is_null() ? DemoStore::_businessToday() : toText(d);
+    return d.is_null() ? cairoBusinessToday() : toText(d);
 }
 
 QDate dashboardDate(const QString& day)
@@ -39,13 +40,7 @@ std::vector<const Json*> activeOutlets()
 
 QDateTime parseMoment(const Json& v)
 {
-    if (!v.is_string())
-        return {};
-    const QString t = toText(v);
-    QDateTime m = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!m.isValid())
-        m = QDateTime::fromString(t, Qt::ISODate);
-    return m;
+    return v.is_string() ? parseIsoDateTime(toText(v)) : QDateTime();
 }
 
 double smoothShare(double minutes)

@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_store.h"
 #include "app/demo/demo_values.h"
+#include "app/utils/date_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -333,7 +334,7 @@ void addDeliveryOrder(Json& g, const Json& order, const std::string& today)
 
 Json DemoStore::_deliverySummary()
 {
-    const std::string today = _businessToday().toStdString();
+    const std::string today = cairoBusinessToday().toStdString();
     OrderedGroups<Json> groups;
     for (const Json& order : deliveryOrders()) {
         const Json& brand = field(order, "brand");
@@ -354,7 +355,7 @@ Json DemoStore::_deliverySummary()
 
 Json DemoStore::_deliverySummaryByStore()
 {
-    const std::string today = _businessToday().toStdString();
+    const std::string today = cairoBusinessToday().toStdString();
     OrderedGroups<Json> groups;
     for (const Json& order : deliveryOrders()) {
         const std::string code = reportKey(order, "branch_code");

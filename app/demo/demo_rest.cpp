@@ -135,6 +135,30 @@ int compareCodeUnits(std::string_view a, std::string_view b)
     return ca < cb ? -1 : (ca > cb ? 1 : 0);
 }
 
+// A row's value in a column, trying first the position where the previous row had it
+// (rows of one table mostly share their column order).
+const Json& columnOf(const Json& row, std::string_view column, std::size_t& hint)
+{
+    if (row.is_object()) {
+        const auto& object = row.get_ref<const Json::object_t&>();
+        if (hint < object.size() && object.begin()[static_cast<std::ptrdiff_t>(hint)].first == column)
+            return object.begin()[static_cast<std::ptrdiff_t>(hint)].second;
+        for (std::size_t i = 0; i < object.size(); ++i)
+            if (object.begin()[static_cast<std::ptrdiff_t>(i)].first == column) {
+                hint = i;
+                return object.begin()[static_cast<std::ptrdiff_t>(i)].second;
+            }
+    }
+    return field(row, column);
+}
+
+// Whether UTF-8 text holds a character whose UTF-16 order can differ from its code
+// point order (U+E000 and above).
+bool hasHighCharacters(std::string_view s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+}
+
 int compareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // A value's text form without copying a text: a view of the text itself, or of buf.
@@ -336,6 +360,8 @@ struct SortKey {
     std::string_view comparable;      // its comparable text
     std::optional<double> compNumber; // the comparable text read as a number
 
+    bool high = false;                // text or comparable holds characters from U+E000 on
+
     explicit SortKey(const Json& v)
     {
         numeric = numericReading(v);
@@ -348,6 +374,7 @@ struct SortKey {
             comparable = ownComp;
             compNumber = parseDecimal(comparable);
         }
+        high = hasHighCharacters(text) || hasHighCharacters(comparable);
     }
     SortKey(const SortKey&) = delete;
     SortKey& operator=(const SortKey&) = delete;
@@ -359,6 +386,7 @@ struct SortKey {
         const bool compIsText = o.comparable.data() == o.text.data();
         numeric = o.numeric;
         compNumber = o.compNumber;
+        high = o.high;
         ownText = std::move(o.ownText);
         ownComp = std::move(o.ownComp);
         text = textOwned ? std::string_view(ownText) : o.text;
@@ -372,6 +400,10 @@ int compareKeys(const SortKey& a, const SortKey& b)
 {
     if (a.numeric && b.compNumber)
         return compareNumbers(*a.numeric, *b.compNumber);
+    if (!a.high && !b.high) {
+        const int c = a.text.compare(b.comparable); // UTF-8 byte order is UTF-16 order here
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     return compareCodeUnits(a.text, b.comparable);
 }
 
@@ -383,6 +415,8 @@ std::string DemoRest::textForm(const Json& v)
         return v.get<std::string>();
     if (v.is_null())
         return {};
+    if (v.is_number_integer())
+        return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
     return toText(v).toStdString();
 }
 
@@ -460,10 +494,11 @@ RowRefs DemoRest::applyFilters(const RowRefs& rows, const QueryParams& params)
         return rows;
     RowRefs out;
     out.reserve(rows.size());
+    std::vector<std::size_t> hints(columnFilters.size(), 0);
     for (Json* row : rows) {
         bool pass = true;
-        for (const auto& [column, expr] : columnFilters)
-            if (!expr.test(field(*row, column))) {
+        for (std::size_t f = 0; f < columnFilters.size(); ++f)
+            if (!columnFilters[f].second.test(columnOf(*row, columnFilters[f].first, hints[f]))) {
                 pass = false;
                 break;
             }
@@ -512,8 +547,9 @@ RowRefs DemoRest::applyOrder(RowRefs rows, const QueryParams& params)
     std::vector<std::vector<SortKey>> keys(terms.size());
     for (std::size_t t = 0; t < terms.size(); ++t) {
         keys[t].reserve(n);
+        std::size_t hint = 0;
         for (Json* row : rows)
-            keys[t].emplace_back(field(*row, terms[t].first));
+            keys[t].emplace_back(columnOf(*row, terms[t].first, hint));
     }
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)

@@ -4,6 +4,7 @@
 
 #include "app/demo/demo_random.h"
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
@@ -40,14 +41,14 @@ const char* seedOutletName(int i) { return kOutletNames[static_cast<std::size_t>
 // "01" and nine digits that grow with n by a fixed step.
 std::string seedPhone(int base, int step, int n)
 {
-    char buf[16];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "01%09d", base + step * n);
     return buf;
 }
 
 std::string seedTwoDigits(int v)
 {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
@@ -58,7 +59,7 @@ struct SeedRun {
     std::string seedTime = DemoStore::_nowIso();
     DemoTables t;
 
-    std::string day(int n) const { return DemoStore::_businessDaysAgo(n).toStdString(); }
+    std::string day(int n) const { return cairoBusinessDaysAgo(n).toStdString(); }
     std::string id() { return DemoStore::newId(); }
     static std::string nowMinusSecs(qint64 secs)
     {
@@ -94,7 +95,7 @@ void seedCore(SeedRun& r)
             const int salary = 6000 + 500 * r.rng.nextInt(9);
             const int back = 200 + r.rng.nextInt(400);
             const std::string hire =
-                DemoStore::_businessNow().addDays(-back).toString(Qt::ISODate).left(10).toStdString();
+                cairoBusinessNow().addDays(-back).toString(Qt::ISODate).left(10).toStdString();
             employees.push_back(Json{
                 {"id", idBuf},
                 {"name", std::string(kFirstNames[(n - 1) % 12]) + " " + kSurnames[(n - 1) % 4]},

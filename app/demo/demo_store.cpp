@@ -37,16 +37,6 @@ double DemoStore::_net(const Json& row)
         + demoNum(row, "discount_amount");
 }
 
-// TODO(after merging the shared business-day helpers): call them here instead.
-QDateTime DemoStore::_businessNow() { return platform::clock().nowUtc().toUTC().addSecs(-10800); }
-
-QString DemoStore::_businessToday() { return _businessNow().toString(Qt::ISODate).left(10); }
-
-QString DemoStore::_businessDaysAgo(int n)
-{
-    return _businessNow().addMSecs(-static_cast<qint64>(n) * 86400000LL).toString(Qt::ISODate).left(10);
-}
-
 std::string DemoStore::_isoUtc(const QDateTime& t)
 {
     return t.toUTC().toString(Qt::ISODateWithMs).toStdString();

@@ -60,10 +60,6 @@ public:
     static Json _deliverySummaryByStore();
     static QString _branchName(const Json& id);
 
-    // The business day (UTC minus three hours) as the seeding and the fakes read it.
-    static QDateTime _businessNow();
-    static QString _businessToday();
-    static QString _businessDaysAgo(int n);
     // The current UTC moment as ISO-8601 text with milliseconds and "Z".
     static std::string _nowIso();
     static std::string _isoUtc(const QDateTime& t);

@@ -1,8 +1,9 @@
 #include "app/demo/switching_http_client.h"
 
-#include "app/demo/demo_pending_state.h"
+#include "app/config/app_config.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
+#include "app/state/preview_write_lock.h"
 
 namespace app {
 
@@ -38,16 +39,6 @@ std::string afterLast(const QString& path, QLatin1StringView prefix)
 
 } // namespace
 
-bool DemoPendingState::blocks(QByteArrayView method, QStringView path)
-{
-    const QByteArray m = method.toByteArray().toUpper();
-    if (m == "GET" || m == "HEAD" || m == "OPTIONS")
-        return false;
-    if (path.contains(u"/auth/v1/"))
-        return false;
-    return !path.endsWith(u"/rest/v1/screen_visits");
-}
-
 SwitchingHttpClient::SwitchingHttpClient(std::shared_ptr<platform::http::HttpTransport> inner)
     : _inner(std::move(inner))
 {
@@ -57,29 +48,25 @@ void SwitchingHttpClient::close() { _inner->close(); }
 
 HttpResponse SwitchingHttpClient::_json(const Json& value, int status, const Headers& extraHeaders)
 {
+    return _jsonText(value.is_null() ? QByteArray() : QByteArray::fromStdString(value.dump()), status, extraHeaders);
+}
+
+HttpResponse SwitchingHttpClient::_jsonText(const QByteArray& body, int status, const Headers& extraHeaders)
+{
     HttpResponse r;
     r.status = status;
     r.reasonPhrase = reasonFor(status);
     r.headers.set("content-type", "application/json; charset=utf-8");
     for (const auto& [name, v] : extraHeaders.fields())
         r.headers.add(name, v);
-    if (!value.is_null())
-        r.body = QByteArray::fromStdString(value.dump());
+    r.body = body;
     r.contentLength = r.body.size();
     return r;
 }
 
 HttpResponse SwitchingHttpClient::refusal()
 {
-    const std::string sentence = "Preview mode is read-only. Exit View-As to make changes.";
-    Json body = Json::object();
-    body["code"] = "42501";
-    body["message"] = sentence;
-    body["error"] = sentence;
-    body["statusCode"] = "403";
-    body["details"] = nullptr;
-    body["hint"] = nullptr;
-    return _json(body, 403);
+    return _jsonText(PreviewWriteLock::refusalBody(), PreviewWriteLock::kStatus);
 }
 
 HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
@@ -115,9 +102,9 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
 QCoro::Task<HttpResponse> SwitchingHttpClient::send(HttpRequest request)
 {
     const QString path = request.url.path();
-    if (DemoPendingState::previewActive && DemoPendingState::blocks(request.method, path))
+    if (previewActive() && PreviewWriteLock::blocks(request.method, path))
         co_return refusal(); // the request body is in memory: nothing left to read
-    if (!DemoPendingState::demoMode)
+    if (!AppConfig::isDemo())
         co_return co_await _inner->send(std::move(request));
     if (!path.contains(kRestPrefix) && !path.contains(kStoragePrefix) && !path.contains(kFunctionsPrefix))
         co_return co_await _inner->send(std::move(request));

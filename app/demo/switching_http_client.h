@@ -32,6 +32,9 @@ private:
     // JSON text as body (empty when the value is null).
     static platform::http::HttpResponse _json(const Json& value, int status = 200,
                                               const platform::http::Headers& extraHeaders = {});
+    // The same with the JSON text already written.
+    static platform::http::HttpResponse _jsonText(const QByteArray& body, int status,
+                                                  const platform::http::Headers& extraHeaders = {});
 
     const std::shared_ptr<platform::http::HttpTransport> _inner;
 };

@@ -11,8 +11,8 @@ struct RightColumn {
     const char* action;
     const char* column;
 };
-constexpr RightColumn kRightColumns[] = {
-    {"view", "can_view"}, {"create", "can_create"}, {"edit", "can_edit"}, {"delete", "can_delete"}};
+constexpr RightColumn kRightColumns[] = { { "view", "can_view" }, { "create", "can_create" },
+    { "edit", "can_edit" }, { "delete", "can_delete" } };
 
 QHash<QString, bool> rightsOfRow(const Json& row)
 {
@@ -53,16 +53,36 @@ PermissionService::PermissionService(QObject* parent)
 const QStringList& PermissionService::moduleKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("dashboard"),    QStringLiteral("hr"),           QStringLiteral("attendance"),
-        QStringLiteral("payroll"),      QStringLiteral("leave"),        QStringLiteral("contracts"),
-        QStringLiteral("misconduct"),   QStringLiteral("finance"),      QStringLiteral("petty_cash"),
-        QStringLiteral("cheques"),      QStringLiteral("expense_claims"), QStringLiteral("vat"),
-        QStringLiteral("cost_control"), QStringLiteral("recipes"),      QStringLiteral("inventory"),
-        QStringLiteral("purchasing"),   QStringLiteral("suppliers"),    QStringLiteral("waste"),
-        QStringLiteral("maintenance"),  QStringLiteral("equipment"),    QStringLiteral("operations"),
-        QStringLiteral("tasks"),        QStringLiteral("pos"),          QStringLiteral("reports"),
-        QStringLiteral("medical"),      QStringLiteral("it"),           QStringLiteral("devices"),
-        QStringLiteral("roles"),        QStringLiteral("settings"),     QStringLiteral("store_orders"),
+        QStringLiteral("dashboard"),
+        QStringLiteral("hr"),
+        QStringLiteral("attendance"),
+        QStringLiteral("payroll"),
+        QStringLiteral("leave"),
+        QStringLiteral("contracts"),
+        QStringLiteral("misconduct"),
+        QStringLiteral("finance"),
+        QStringLiteral("petty_cash"),
+        QStringLiteral("cheques"),
+        QStringLiteral("expense_claims"),
+        QStringLiteral("vat"),
+        QStringLiteral("cost_control"),
+        QStringLiteral("recipes"),
+        QStringLiteral("inventory"),
+        QStringLiteral("purchasing"),
+        QStringLiteral("suppliers"),
+        QStringLiteral("waste"),
+        QStringLiteral("maintenance"),
+        QStringLiteral("equipment"),
+        QStringLiteral("operations"),
+        QStringLiteral("tasks"),
+        QStringLiteral("pos"),
+        QStringLiteral("reports"),
+        QStringLiteral("medical"),
+        QStringLiteral("it"),
+        QStringLiteral("devices"),
+        QStringLiteral("roles"),
+        QStringLiteral("settings"),
+        QStringLiteral("store_orders"),
         QStringLiteral("branch_kpis"),
     };
     return keys;
@@ -100,10 +120,9 @@ void PermissionService::applyOverrides(PermissionMatrix& matrix, const Json& ove
         const QString module = text(row, "module");
         auto entry = matrix.find(module);
         if (entry == matrix.end())
-            entry = matrix.insert(module, {{QStringLiteral("view"), false},
-                                           {QStringLiteral("create"), false},
-                                           {QStringLiteral("edit"), false},
-                                           {QStringLiteral("delete"), false}});
+            entry = matrix.insert(module,
+                { { QStringLiteral("view"), false }, { QStringLiteral("create"), false },
+                    { QStringLiteral("edit"), false }, { QStringLiteral("delete"), false } });
         for (const auto& rc : kRightColumns) {
             const Json& v = field(row, rc.column);
             if (!v.is_null())

@@ -1,5 +1,7 @@
 #include "app/utils/format.h"
 
+#include "app/app_state.h"
+
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
@@ -106,7 +108,8 @@ void setAppLanguageSource(std::function<QString()> source)
 QString appLocale()
 {
     const auto& source = languageSource();
-    return source && source() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+    const QString language = source ? source() : AppState::instance().language();
+    return language == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
 }
 
 bool appIsArabic()

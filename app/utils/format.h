@@ -13,11 +13,11 @@
 
 namespace app {
 
-// Where the display language comes from. The application state installs a reader of its
-// language at start; until then (and in tests that install none) the language is "en".
+// Where the display language comes from: the application state's language unless a
+// source is installed (tests); an empty source restores the application state.
 void setAppLanguageSource(std::function<QString()> source);
 
-// "ar" when the application's language is "ar", else "en".
+// "ar" when the display language is "ar", else "en".
 QString appLocale();
 // True when appLocale() is "ar".
 bool appIsArabic();

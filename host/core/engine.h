@@ -25,9 +25,9 @@ public:
     // Runs `callback` once, after the next frame has been drawn.
     virtual void SetNextFrameCallback(std::function<void()> callback) = 0;
     // Offers a top-level window message to the engine; a result when it handled it.
-    virtual std::optional<MessageResult> ProcessTopLevelMessage(WindowHandle window,
-                                                                unsigned message, WParam wparam,
-                                                                LParam lparam) = 0;
+    virtual std::optional<MessageResult> ProcessTopLevelMessage(
+        WindowHandle window, unsigned message, WParam wparam, LParam lparam)
+        = 0;
     virtual void ReloadSystemFonts() = 0;
 };
 
@@ -52,10 +52,11 @@ public:
     virtual ~EngineFactory() = default;
     // A controller whose view is `width` x `height` physical pixels; no controller
     // when the engine cannot be reached at all.
-    virtual std::unique_ptr<ViewController> CreateViewController(int width, int height,
-                                                                 const EngineProject& project) = 0;
+    virtual std::unique_ptr<ViewController> CreateViewController(
+        int width, int height, const EngineProject& project)
+        = 0;
     // Picks up standard streams that were reopened after the engine was loaded.
-    virtual void ResyncOutputStreams() {}
+    virtual void ResyncOutputStreams() { }
 };
 
 } // namespace host

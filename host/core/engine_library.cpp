@@ -8,7 +8,11 @@ namespace {
 
 class ApiEngine : public Engine, public View {
 public:
-    ApiEngine(const QuilloraEngineApi& api, QuilloraEngine* engine) : _api(api), _engine(engine) {}
+    ApiEngine(const QuilloraEngineApi& api, QuilloraEngine* engine)
+        : _api(api)
+        , _engine(engine)
+    {
+    }
 
     PluginRegistrarRef GetRegistrarForPlugin(const std::string& name) override
     {
@@ -26,8 +30,8 @@ public:
         _api.setNextFrameCallback(_engine, &ApiEngine::onFrame, this);
     }
 
-    std::optional<MessageResult> ProcessTopLevelMessage(WindowHandle window, unsigned message,
-                                                        WParam wparam, LParam lparam) override
+    std::optional<MessageResult> ProcessTopLevelMessage(
+        WindowHandle window, unsigned message, WParam wparam, LParam lparam) override
     {
         intptr_t result = 0;
         if (_api.handleTopLevelMessage(_engine, window, message, wparam, lparam, &result))
@@ -54,7 +58,8 @@ private:
 
 class ApiViewController : public ViewController {
 public:
-    ApiViewController(const QuilloraEngineApi* api, QuilloraEngine* engine) : _api(api)
+    ApiViewController(const QuilloraEngineApi* api, QuilloraEngine* engine)
+        : _api(api)
     {
         if (api && engine) {
             _handle = engine;
@@ -117,8 +122,8 @@ const QuilloraEngineApi* EngineLibrary::loadApi(const EngineProject& project)
         _library = _loader.Load(_libraryPath);
     if (!_library)
         return nullptr;
-    const auto entry =
-        reinterpret_cast<QuilloraEngineApiEntry>(_loader.Resolve(_library, QUILLORA_ENGINE_API_SYMBOL));
+    const auto entry
+        = reinterpret_cast<QuilloraEngineApiEntry>(_loader.Resolve(_library, QUILLORA_ENGINE_API_SYMBOL));
     const QuilloraEngineApi* api = entry ? entry() : nullptr;
     if (!api || api->version != QUILLORA_ENGINE_API_VERSION)
         return nullptr;
@@ -126,8 +131,8 @@ const QuilloraEngineApi* EngineLibrary::loadApi(const EngineProject& project)
     return _api;
 }
 
-std::unique_ptr<ViewController> EngineLibrary::CreateViewController(int width, int height,
-                                                                    const EngineProject& project)
+std::unique_ptr<ViewController> EngineLibrary::CreateViewController(
+    int width, int height, const EngineProject& project)
 {
     const QuilloraEngineApi* api = loadApi(project);
     if (!api)
@@ -136,8 +141,7 @@ std::unique_ptr<ViewController> EngineLibrary::CreateViewController(int width, i
     arguments.reserve(project.entryArguments.size());
     for (const std::string& a : project.entryArguments)
         arguments.push_back(a.c_str());
-    QuilloraEngine* engine =
-        api->create(width, height, arguments.data(), static_cast<int>(arguments.size()));
+    QuilloraEngine* engine = api->create(width, height, arguments.data(), static_cast<int>(arguments.size()));
     return std::make_unique<ApiViewController>(api, engine);
 }
 

@@ -25,10 +25,13 @@ public:
 
 class EngineLibrary : public EngineFactory {
 public:
-    explicit EngineLibrary(LibraryLoader& loader) : _loader(loader) {}
+    explicit EngineLibrary(LibraryLoader& loader)
+        : _loader(loader)
+    {
+    }
 
-    std::unique_ptr<ViewController> CreateViewController(int width, int height,
-                                                         const EngineProject& project) override;
+    std::unique_ptr<ViewController> CreateViewController(
+        int width, int height, const EngineProject& project) override;
 
     // The entry table of the loaded library; null before a successful load.
     const QuilloraEngineApi* api() const { return _api; }

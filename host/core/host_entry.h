@@ -20,8 +20,8 @@ enum ExitCode : int {
 };
 
 inline constexpr char16_t kWindowTitle[] = u"Quillora";
-inline constexpr Point kWindowOrigin{10, 10};
-inline constexpr Size kWindowSize{1366, 820};
+inline constexpr Point kWindowOrigin { 10, 10 };
+inline constexpr Size kWindowSize { 1366, 820 };
 
 class ProcessSystem {
 public:

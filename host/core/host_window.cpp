@@ -5,7 +5,9 @@
 namespace host {
 
 HostWindow::HostWindow(WindowSystem& system, EngineFactory& engines, const EngineProject& project)
-    : Win32Window(system), _engines(engines), _project(project)
+    : Win32Window(system)
+    , _engines(engines)
+    , _project(project)
 {
 }
 
@@ -45,13 +47,11 @@ void HostWindow::dropViewController()
     controller.reset();
 }
 
-MessageResult HostWindow::HandleMessage(WindowHandle window, unsigned message, WParam wparam,
-                                        LParam lparam)
+MessageResult HostWindow::HandleMessage(WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     if (_viewController && _viewController->engine()) {
-        if (const std::optional<MessageResult> result =
-                _viewController->engine()->ProcessTopLevelMessage(window, message, wparam,
-                                                                  lparam))
+        if (const std::optional<MessageResult> result
+            = _viewController->engine()->ProcessTopLevelMessage(window, message, wparam, lparam))
             return *result;
     }
     if (message == message::kFontChange && _viewController && _viewController->engine())

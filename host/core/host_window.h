@@ -20,8 +20,7 @@ public:
     ViewController* viewController() const { return _viewController.get(); }
 
 protected:
-    MessageResult HandleMessage(WindowHandle window, unsigned message, WParam wparam,
-                                LParam lparam) override;
+    MessageResult HandleMessage(WindowHandle window, unsigned message, WParam wparam, LParam lparam) override;
     bool OnOpened() override;
     void OnClosing() override;
 

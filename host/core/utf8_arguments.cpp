@@ -4,8 +4,14 @@ namespace host {
 
 namespace {
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 int encodedLength(char32_t cp)
 {
@@ -19,7 +25,7 @@ void writeCodePoint(char32_t cp, char* out)
         out[0] = static_cast<char>(cp);
         return;
     }
-    static constexpr unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    static constexpr unsigned char lead[] = { 0, 0, 0xC0, 0xE0, 0xF0 };
     for (int i = n - 1; i > 0; --i) {
         out[i] = static_cast<char>(0x80 | (cp & 0x3F));
         cp >>= 6;
@@ -45,8 +51,9 @@ int StrictUtf8Encode(const char16_t* input, int inputLength, char* output, int o
         if (isHighSurrogate(input[i])) {
             if (i + 1 >= inputLength || !isLowSurrogate(input[i + 1]))
                 return 0;
-            cp = 0x10000 + ((static_cast<char32_t>(input[i] - 0xD800) << 10) |
-                            static_cast<char32_t>(input[i + 1] - 0xDC00));
+            cp = 0x10000
+                + ((static_cast<char32_t>(input[i] - 0xD800) << 10)
+                    | static_cast<char32_t>(input[i + 1] - 0xDC00));
             ++i;
         } else if (isLowSurrogate(input[i])) {
             return 0;
@@ -78,8 +85,8 @@ std::string ToUtf8(const char16_t* wide, Utf8Encoder encode)
     return out;
 }
 
-std::vector<std::string> EntryArguments(const std::optional<std::vector<std::u16string>>& split,
-                                        Utf8Encoder encode)
+std::vector<std::string> EntryArguments(
+    const std::optional<std::vector<std::u16string>>& split, Utf8Encoder encode)
 {
     std::vector<std::string> arguments;
     if (!split || split->empty())

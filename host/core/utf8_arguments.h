@@ -16,8 +16,7 @@ inline constexpr int kMaxWideUnits = 32767;
 // no output buffer it measures, otherwise it writes at most `outCapacity` bytes.
 // Returns the number of bytes (no terminating zero), or 0 when the input cannot be
 // converted (an unpaired surrogate) or does not fit.
-using Utf8Encoder = int (*)(const char16_t* input, int inputLength, char* output,
-                            int outCapacity);
+using Utf8Encoder = int (*)(const char16_t* input, int inputLength, char* output, int outCapacity);
 
 // Our own strict encoder: an unpaired surrogate fails the whole text.
 int StrictUtf8Encode(const char16_t* input, int inputLength, char* output, int outCapacity);
@@ -29,7 +28,7 @@ std::string ToUtf8(const char16_t* wide, Utf8Encoder encode = StrictUtf8Encode);
 // The entry arguments from the split command line: every argument after the first
 // (the program's own name), in order, each through ToUtf8 (one that fails stays as an
 // empty text). No split (the split call failed) gives no arguments.
-std::vector<std::string> EntryArguments(const std::optional<std::vector<std::u16string>>& split,
-                                        Utf8Encoder encode = StrictUtf8Encode);
+std::vector<std::string> EntryArguments(
+    const std::optional<std::vector<std::u16string>>& split, Utf8Encoder encode = StrictUtf8Encode);
 
 } // namespace host

@@ -5,7 +5,8 @@ namespace host {
 int Win32Window::_liveWindowCount = 0;
 bool Win32Window::_windowClassRegistered = false;
 
-Win32Window::Win32Window(WindowSystem& system) : _system(system)
+Win32Window::Win32Window(WindowSystem& system)
+    : _system(system)
 {
     ++_liveWindowCount;
 }
@@ -73,11 +74,11 @@ void Win32Window::SetExitOnClose(bool exitOnClose)
     _exitOnClose = exitOnClose;
 }
 
-MessageResult Win32Window::WindowProcedure(WindowSystem& system, WindowHandle window,
-                                           unsigned message, WParam wparam, LParam lparam)
+MessageResult Win32Window::WindowProcedure(
+    WindowSystem& system, WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     if (message == message::kNcCreate) {
-        auto* self = reinterpret_cast<Win32Window*>(lparam);
+        Win32Window* self = system.CreationParameter(lparam);
         system.SetUserData(window, self);
         system.EnableNonClientDpiScaling(window);
         if (self)
@@ -95,8 +96,7 @@ void Win32Window::ApplyTitleBarTheme(WindowSystem& system, WindowHandle window)
         system.SetImmersiveDarkMode(window, *dark);
 }
 
-MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, WParam wparam,
-                                         LParam lparam)
+MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
     switch (message) {
     case message::kDestroy:
@@ -114,14 +114,16 @@ MessageResult Win32Window::HandleMessage(WindowHandle window, unsigned message, 
             _system.SetFocus(_contentHandle);
         return 0;
     case message::kDpiChanged:
-        if (const auto* suggested = reinterpret_cast<const Rect*>(lparam))
-            _system.SetWindowFrame(window, *suggested);
+        if (lparam)
+            _system.SetWindowFrame(window, _system.SuggestedFrame(lparam));
         return 0;
     case message::kDwmColorizationColorChanged:
         ApplyTitleBarTheme(_system, window);
         return 0;
     default:
-        return _system.DefaultProcess(_windowHandle, message, wparam, lparam);
+        // The window the message is for: windowHandle is already clear while the
+        // window is being destroyed, and those messages still need their defaults.
+        return _system.DefaultProcess(window, message, wparam, lparam);
     }
 }
 
@@ -130,6 +132,6 @@ bool Win32Window::OnOpened()
     return true;
 }
 
-void Win32Window::OnClosing() {}
+void Win32Window::OnClosing() { }
 
 } // namespace host

@@ -38,8 +38,8 @@ public:
 
     // The procedure of the window class: links the window to its object on creation
     // and hands every later message to that object.
-    static MessageResult WindowProcedure(WindowSystem& system, WindowHandle window,
-                                         unsigned message, WParam wparam, LParam lparam);
+    static MessageResult WindowProcedure(
+        WindowSystem& system, WindowHandle window, unsigned message, WParam wparam, LParam lparam);
     // Sets the title bar's dark mode from the system setting; unchanged when the
     // setting cannot be read.
     static void ApplyTitleBarTheme(WindowSystem& system, WindowHandle window);
@@ -48,8 +48,7 @@ public:
     static bool windowClassRegistered() { return _windowClassRegistered; }
 
 protected:
-    virtual MessageResult HandleMessage(WindowHandle window, unsigned message, WParam wparam,
-                                        LParam lparam);
+    virtual MessageResult HandleMessage(WindowHandle window, unsigned message, WParam wparam, LParam lparam);
     virtual bool OnOpened();
     virtual void OnClosing();
 

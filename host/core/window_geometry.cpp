@@ -19,7 +19,7 @@ Rect ScaledWindowFrame(Point origin, Size size, int dpi)
     const double scale = ScaleForDpi(dpi);
     const int x = Scale(origin.x, scale);
     const int y = Scale(origin.y, scale);
-    return Rect{x, y, x + Scale(size.width, scale), y + Scale(size.height, scale)};
+    return Rect { x, y, x + Scale(size.width, scale), y + Scale(size.height, scale) };
 }
 
 std::optional<bool> TitleBarDark(std::optional<std::uint32_t> appsUseLightTheme)

@@ -24,9 +24,9 @@ inline constexpr unsigned kSize = 0x0005;
 inline constexpr unsigned kActivate = 0x0006;
 inline constexpr unsigned kClose = 0x0010;
 inline constexpr unsigned kFontChange = 0x001D;
-// lparam carries the Win32Window being created (the creation parameter).
+// lparam carries the creation parameter (WindowSystem::CreationParameter).
 inline constexpr unsigned kNcCreate = 0x0081;
-// lparam points to the suggested frame, a host::Rect.
+// lparam carries the suggested frame (WindowSystem::SuggestedFrame).
 inline constexpr unsigned kDpiChanged = 0x02E0;
 inline constexpr unsigned kDwmColorizationColorChanged = 0x0320;
 } // namespace message
@@ -47,8 +47,8 @@ public:
     // Creates a hidden overlapped top-level window with `frame` in physical pixels.
     // Before it returns, the window procedure receives message::kNcCreate with
     // `creator` as lparam. Returns no handle when the window cannot be made.
-    virtual WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame,
-                                              Win32Window* creator) = 0;
+    virtual WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame, Win32Window* creator)
+        = 0;
     // Destroys a window; message::kDestroy reaches its procedure on the way.
     virtual void DestroyWindow(WindowHandle window) = 0;
     // Shows a window in its normal state; true when it was visible before.
@@ -65,11 +65,16 @@ public:
     virtual void SetUserData(WindowHandle window, void* data) = 0;
     virtual void* GetUserData(WindowHandle window) = 0;
 
+    // What the lparam of message::kNcCreate carries: the Win32Window being created.
+    virtual Win32Window* CreationParameter(LParam lparam) = 0;
+    // What the lparam of message::kDpiChanged carries: the frame the system suggests.
+    virtual Rect SuggestedFrame(LParam lparam) = 0;
+
     // Lets the system scale the title bar and borders with the DPI, where it can.
     virtual void EnableNonClientDpiScaling(WindowHandle window) = 0;
     // The system's default handling of a message.
-    virtual MessageResult DefaultProcess(WindowHandle window, unsigned message, WParam wparam,
-                                         LParam lparam) = 0;
+    virtual MessageResult DefaultProcess(WindowHandle window, unsigned message, WParam wparam, LParam lparam)
+        = 0;
     // Ends the message loop with an exit code.
     virtual void PostQuit(int exitCode) = 0;
 

@@ -9,8 +9,7 @@ namespace host {
 
 std::u16string QtLibraryLoader::ProgramFolder()
 {
-    const QString folder =
-        _programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : _programFolder;
+    const QString folder = _programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : _programFolder;
     return QDir::isAbsolutePath(folder) ? QDir::cleanPath(folder).toStdU16String() : std::u16string();
 }
 

@@ -12,7 +12,10 @@ namespace host {
 class QtLibraryLoader : public LibraryLoader {
 public:
     // `programFolder` overrides the running program's folder (tests).
-    explicit QtLibraryLoader(QString programFolder = {}) : _programFolder(std::move(programFolder)) {}
+    explicit QtLibraryLoader(QString programFolder = {})
+        : _programFolder(std::move(programFolder))
+    {
+    }
 
     std::u16string ProgramFolder() override;
     void* Load(const std::u16string& absolutePath) override;

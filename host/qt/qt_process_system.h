@@ -13,17 +13,20 @@ namespace host {
 class QtProcessSystem : public ProcessSystem {
 public:
     // `arguments`: the command line as started, the program's name first.
-    explicit QtProcessSystem(QStringList arguments) : _arguments(std::move(arguments)) {}
+    explicit QtProcessSystem(QStringList arguments)
+        : _arguments(std::move(arguments))
+    {
+    }
 
     bool AttachParentConsole() override { return true; }
     bool IsDebuggerPresent() override { return false; }
     bool AllocConsole() override { return false; }
     bool ReopenStdoutOnConsole() override { return true; }
     bool ReopenStderrOnConsole() override { return true; }
-    void DuplicateStdoutOnto(int) override {}
-    void SyncStdio() override {}
-    void InitializeCom() override {}
-    void UninitializeCom() override {}
+    void DuplicateStdoutOnto(int) override { }
+    void SyncStdio() override { }
+    void InitializeCom() override { }
+    void UninitializeCom() override { }
 
     std::optional<std::vector<std::u16string>> SplitCommandLine() override;
     void RunMessageLoop() override;

@@ -39,7 +39,10 @@ int toPhysical(int logical, double ratio)
 // closes nothing itself; the close request goes through the host window.
 class TopLevelWidget : public QWidget {
 public:
-    explicit TopLevelWidget(QtWindowSystem& system) : _system(system) {}
+    explicit TopLevelWidget(QtWindowSystem& system)
+        : _system(system)
+    {
+    }
 
     bool destroying = false;
 
@@ -73,7 +76,10 @@ private:
 
 } // namespace
 
-QtWindowSystem::QtWindowSystem(QIcon icon) : _icon(std::move(icon)) {}
+QtWindowSystem::QtWindowSystem(QIcon icon)
+    : _icon(std::move(icon))
+{
+}
 
 QtWindowSystem::~QtWindowSystem() = default;
 
@@ -99,8 +105,8 @@ int QtWindowSystem::MonitorDpiNearest(Point screenPoint)
     return static_cast<int>(kBaseDpi * ratio);
 }
 
-WindowHandle QtWindowSystem::CreateTopLevelWindow(const std::u16string& title, Rect frame,
-                                                  Win32Window* creator)
+WindowHandle QtWindowSystem::CreateTopLevelWindow(
+    const std::u16string& title, Rect frame, Win32Window* creator)
 {
     auto* window = new TopLevelWidget(*this);
     window->setWindowTitle(QString::fromStdU16String(title));
@@ -109,15 +115,14 @@ WindowHandle QtWindowSystem::CreateTopLevelWindow(const std::u16string& title, R
     const double ratio = pixelRatio(window);
     window->move(toLogical(frame.left, ratio), toLogical(frame.top, ratio));
     window->resize(toLogical(frame.width(), ratio), toLogical(frame.height(), ratio));
-    Win32Window::WindowProcedure(*this, window, message::kNcCreate, 0,
-                                 reinterpret_cast<LParam>(creator));
+    Win32Window::WindowProcedure(*this, window, message::kNcCreate, 0, reinterpret_cast<LParam>(creator));
     window->winId(); // a native window from the start, hidden
     if (QWindow* native = window->windowHandle()) {
         QObject::connect(native, &QWindow::screenChanged, window, [this, window] {
             const QRect g = window->frameGeometry();
             const double r = pixelRatio(window);
-            Rect suggested{toPhysical(g.left(), r), toPhysical(g.top(), r),
-                           toPhysical(g.left() + g.width(), r), toPhysical(g.top() + g.height(), r)};
+            Rect suggested { toPhysical(g.left(), r), toPhysical(g.top(), r),
+                toPhysical(g.left() + g.width(), r), toPhysical(g.top() + g.height(), r) };
             Deliver(window, message::kDpiChanged, 0, reinterpret_cast<LParam>(&suggested));
         });
     }
@@ -166,8 +171,8 @@ void QtWindowSystem::MoveWindow(WindowHandle window, Rect rect)
     if (!w)
         return;
     const double ratio = pixelRatio(w);
-    w->setGeometry(toLogical(rect.left, ratio), toLogical(rect.top, ratio),
-                   toLogical(rect.width(), ratio), toLogical(rect.height(), ratio));
+    w->setGeometry(toLogical(rect.left, ratio), toLogical(rect.top, ratio), toLogical(rect.width(), ratio),
+        toLogical(rect.height(), ratio));
     w->update();
 }
 
@@ -193,7 +198,7 @@ Rect QtWindowSystem::GetClientRect(WindowHandle window)
     if (!w)
         return {};
     const double ratio = pixelRatio(w);
-    return Rect{0, 0, toPhysical(w->width(), ratio), toPhysical(w->height(), ratio)};
+    return Rect { 0, 0, toPhysical(w->width(), ratio), toPhysical(w->height(), ratio) };
 }
 
 void QtWindowSystem::SetUserData(WindowHandle window, void* data)
@@ -206,13 +211,22 @@ void* QtWindowSystem::GetUserData(WindowHandle window)
     return _userData.value(asWidget(window), nullptr);
 }
 
+Win32Window* QtWindowSystem::CreationParameter(LParam lparam)
+{
+    return reinterpret_cast<Win32Window*>(lparam);
+}
+
+Rect QtWindowSystem::SuggestedFrame(LParam lparam)
+{
+    return *reinterpret_cast<const Rect*>(lparam);
+}
+
 void QtWindowSystem::EnableNonClientDpiScaling(WindowHandle)
 {
     // The window manager draws and scales the frame.
 }
 
-MessageResult QtWindowSystem::DefaultProcess(WindowHandle window, unsigned message, WParam,
-                                             LParam)
+MessageResult QtWindowSystem::DefaultProcess(WindowHandle window, unsigned message, WParam, LParam)
 {
     if (message == message::kClose && window)
         DestroyWindow(window);
@@ -230,10 +244,9 @@ std::optional<std::uint32_t> QtWindowSystem::ReadAppsUseLightTheme()
     return std::nullopt;
 }
 
-void QtWindowSystem::SetImmersiveDarkMode(WindowHandle, bool) {}
+void QtWindowSystem::SetImmersiveDarkMode(WindowHandle, bool) { }
 
-MessageResult QtWindowSystem::Deliver(QWidget* window, unsigned message, WParam wparam,
-                                      LParam lparam)
+MessageResult QtWindowSystem::Deliver(QWidget* window, unsigned message, WParam wparam, LParam lparam)
 {
     if (!_userData.contains(window))
         return 0;

@@ -6,8 +6,8 @@
 
 #include "host/core/window_system.h"
 
-#include <QIcon>
 #include <QHash>
+#include <QIcon>
 
 class QWidget;
 
@@ -21,8 +21,7 @@ public:
     bool RegisterWindowClass() override;
     void UnregisterWindowClass() override;
     int MonitorDpiNearest(Point screenPoint) override;
-    WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame,
-                                      Win32Window* creator) override;
+    WindowHandle CreateTopLevelWindow(const std::u16string& title, Rect frame, Win32Window* creator) override;
     void DestroyWindow(WindowHandle window) override;
     bool ShowWindowNormal(WindowHandle window) override;
     void SetParent(WindowHandle child, WindowHandle parent) override;
@@ -32,9 +31,11 @@ public:
     Rect GetClientRect(WindowHandle window) override;
     void SetUserData(WindowHandle window, void* data) override;
     void* GetUserData(WindowHandle window) override;
+    Win32Window* CreationParameter(LParam lparam) override;
+    Rect SuggestedFrame(LParam lparam) override;
     void EnableNonClientDpiScaling(WindowHandle window) override;
-    MessageResult DefaultProcess(WindowHandle window, unsigned message, WParam wparam,
-                                 LParam lparam) override;
+    MessageResult DefaultProcess(
+        WindowHandle window, unsigned message, WParam wparam, LParam lparam) override;
     void PostQuit(int exitCode) override;
     std::optional<std::uint32_t> ReadAppsUseLightTheme() override;
     void SetImmersiveDarkMode(WindowHandle window, bool dark) override;

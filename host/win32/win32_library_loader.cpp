@@ -32,7 +32,7 @@ void* Win32LibraryLoader::Load(const std::u16string& absolutePath)
     // The library's own folder first for its dependencies, then the system's folders;
     // the working directory and PATH are never searched.
     return LoadLibraryExW(reinterpret_cast<const wchar_t*>(absolutePath.c_str()), nullptr,
-                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 void* Win32LibraryLoader::Resolve(void* library, const char* symbol)

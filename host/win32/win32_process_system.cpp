@@ -3,9 +3,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <io.h>
@@ -75,9 +75,8 @@ std::optional<std::vector<std::u16string>> Win32ProcessSystem::SplitCommandLine(
 
 int SystemUtf8Encode(const char16_t* input, int inputLength, char* output, int outCapacity)
 {
-    return ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS,
-                                 reinterpret_cast<const wchar_t*>(input), inputLength, output,
-                                 output ? outCapacity : 0, nullptr, nullptr);
+    return ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, reinterpret_cast<const wchar_t*>(input),
+        inputLength, output, output ? outCapacity : 0, nullptr, nullptr);
 }
 
 Utf8Encoder Win32ProcessSystem::utf8Encoder()

@@ -5,8 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 
 namespace host {
 
@@ -30,27 +30,15 @@ const wchar_t* wide(const std::u16string& text)
 
 LRESULT CALLBACK windowClassProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    LParam forwarded = static_cast<LParam>(lparam);
-    Rect suggested;
-    if (message == message::kNcCreate) {
-        // The object rides in the creation parameter.
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-        forwarded = reinterpret_cast<LParam>(create->lpCreateParams);
-    } else if (message == message::kDpiChanged && lparam) {
-        const auto* r = reinterpret_cast<const RECT*>(lparam);
-        suggested = Rect{int(r->left), int(r->top), int(r->right), int(r->bottom)};
-        forwarded = reinterpret_cast<LParam>(&suggested);
-    }
-    return static_cast<LRESULT>(Win32Window::WindowProcedure(
-        Win32WindowSystem::instance(), window, message, static_cast<WParam>(wparam), forwarded));
+    // Every parameter as the system sent it, so default handling sees the originals.
+    return static_cast<LRESULT>(Win32Window::WindowProcedure(Win32WindowSystem::instance(), window, message,
+        static_cast<WParam>(wparam), static_cast<LParam>(lparam)));
 }
 
 // A function of a system library that older versions of Windows lack.
-template <typename Fn>
-Fn systemFunction(HMODULE module, const char* name)
+template <typename Fn> Fn systemFunction(HMODULE module, const char* name)
 {
-    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                  : nullptr;
+    return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
 } // namespace
@@ -63,7 +51,7 @@ Win32WindowSystem& Win32WindowSystem::instance()
 
 bool Win32WindowSystem::RegisterWindowClass()
 {
-    WNDCLASSW windowClass{};
+    WNDCLASSW windowClass {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = windowClassProcedure;
     windowClass.cbClsExtra = 0;
@@ -84,7 +72,7 @@ void Win32WindowSystem::UnregisterWindowClass()
 
 int Win32WindowSystem::MonitorDpiNearest(Point screenPoint)
 {
-    const POINT point{screenPoint.x, screenPoint.y};
+    const POINT point { screenPoint.x, screenPoint.y };
     HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
     // The per-monitor DPI call exists from Windows 8.1 on; look it up at run time.
     using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
@@ -107,12 +95,11 @@ int Win32WindowSystem::MonitorDpiNearest(Point screenPoint)
     return dpi > 0 ? dpi : kBaseDpi;
 }
 
-WindowHandle Win32WindowSystem::CreateTopLevelWindow(const std::u16string& title, Rect frame,
-                                                     Win32Window* creator)
+WindowHandle Win32WindowSystem::CreateTopLevelWindow(
+    const std::u16string& title, Rect frame, Win32Window* creator)
 {
-    return CreateWindowExW(0, kWindowClassName, wide(title), WS_OVERLAPPEDWINDOW, frame.left,
-                           frame.top, frame.width(), frame.height(), nullptr, nullptr,
-                           GetModuleHandleW(nullptr), creator);
+    return CreateWindowExW(0, kWindowClassName, wide(title), WS_OVERLAPPEDWINDOW, frame.left, frame.top,
+        frame.width(), frame.height(), nullptr, nullptr, GetModuleHandleW(nullptr), creator);
 }
 
 void Win32WindowSystem::DestroyWindow(WindowHandle window)
@@ -138,7 +125,7 @@ void Win32WindowSystem::MoveWindow(WindowHandle window, Rect rect)
 void Win32WindowSystem::SetWindowFrame(WindowHandle window, Rect frame)
 {
     SetWindowPos(hwnd(window), nullptr, frame.left, frame.top, frame.width(), frame.height(),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+        SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32WindowSystem::SetFocus(WindowHandle window)
@@ -148,9 +135,9 @@ void Win32WindowSystem::SetFocus(WindowHandle window)
 
 Rect Win32WindowSystem::GetClientRect(WindowHandle window)
 {
-    RECT r{};
+    RECT r {};
     ::GetClientRect(hwnd(window), &r);
-    return Rect{int(r.left), int(r.top), int(r.right), int(r.bottom)};
+    return Rect { int(r.left), int(r.top), int(r.right), int(r.bottom) };
 }
 
 void Win32WindowSystem::SetUserData(WindowHandle window, void* data)
@@ -163,6 +150,18 @@ void* Win32WindowSystem::GetUserData(WindowHandle window)
     return reinterpret_cast<void*>(GetWindowLongPtrW(hwnd(window), GWLP_USERDATA));
 }
 
+Win32Window* Win32WindowSystem::CreationParameter(LParam lparam)
+{
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    return create ? static_cast<Win32Window*>(create->lpCreateParams) : nullptr;
+}
+
+Rect Win32WindowSystem::SuggestedFrame(LParam lparam)
+{
+    const auto* r = reinterpret_cast<const RECT*>(lparam);
+    return Rect { int(r->left), int(r->top), int(r->right), int(r->bottom) };
+}
+
 void Win32WindowSystem::EnableNonClientDpiScaling(WindowHandle window)
 {
     HMODULE user32 = LoadLibraryA("User32.dll");
@@ -173,12 +172,11 @@ void Win32WindowSystem::EnableNonClientDpiScaling(WindowHandle window)
         FreeLibrary(user32);
 }
 
-MessageResult Win32WindowSystem::DefaultProcess(WindowHandle window, unsigned message,
-                                                WParam wparam, LParam lparam)
+MessageResult Win32WindowSystem::DefaultProcess(
+    WindowHandle window, unsigned message, WParam wparam, LParam lparam)
 {
-    return static_cast<MessageResult>(DefWindowProcW(hwnd(window), message,
-                                                     static_cast<WPARAM>(wparam),
-                                                     static_cast<LPARAM>(lparam)));
+    return static_cast<MessageResult>(
+        DefWindowProcW(hwnd(window), message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam)));
 }
 
 void Win32WindowSystem::PostQuit(int exitCode)
@@ -190,8 +188,8 @@ std::optional<std::uint32_t> Win32WindowSystem::ReadAppsUseLightTheme()
 {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue,
-                                        RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status = RegGetValueW(
+        HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue, RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);

@@ -46,8 +46,10 @@ void registerPlugin(std::string_view name, PluginRegistrar* registrar)
     registrar->_registered = true;
     registry().order.emplace_back(name);
     const auto& entries = registry().entries;
-    if (auto it = entries.find(name); it != entries.end() && it->second)
-        it->second(*registrar);
+    const auto it = entries.find(name);
+    const RegistrationEntry entry = it != entries.end() ? it->second : builtInRegistrationEntry(name);
+    if (entry)
+        entry(*registrar);
 }
 
 std::vector<std::string> registeredPlugins()

@@ -6,6 +6,9 @@ namespace hosttest {
 
 namespace {
 
+// The last message a window gets; its default handling must reach that window.
+constexpr unsigned kNcDestroy = 0x0082;
+
 QString rectText(const host::Rect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
@@ -21,7 +24,7 @@ host::WindowHandle FakeWindowSystem::newHandle()
 host::WindowHandle FakeWindowSystem::makeChild(const QString& name)
 {
     host::WindowHandle h = newHandle();
-    _windows[h] = Window{};
+    _windows[h] = Window {};
     _names[h] = name;
     return h;
 }
@@ -41,12 +44,12 @@ void FakeWindowSystem::userCloses(host::WindowHandle window)
 
 void FakeWindowSystem::resizeClient(host::WindowHandle window, int width, int height)
 {
-    _windows.at(window).client = host::Rect{0, 0, width, height};
+    _windows.at(window).client = host::Rect { 0, 0, width, height };
     send(window, host::message::kSize);
 }
 
-host::MessageResult FakeWindowSystem::send(host::WindowHandle window, unsigned message,
-                                           host::WParam wparam, host::LParam lparam)
+host::MessageResult FakeWindowSystem::send(
+    host::WindowHandle window, unsigned message, host::WParam wparam, host::LParam lparam)
 {
     return host::Win32Window::WindowProcedure(*this, window, message, wparam, lparam);
 }
@@ -62,9 +65,8 @@ void FakeWindowSystem::UnregisterWindowClass()
     _log.add(QStringLiteral("class unregistered"));
 }
 
-host::WindowHandle FakeWindowSystem::CreateTopLevelWindow(const std::u16string& title,
-                                                          host::Rect frame,
-                                                          host::Win32Window* creator)
+host::WindowHandle FakeWindowSystem::CreateTopLevelWindow(
+    const std::u16string& title, host::Rect frame, host::Win32Window* creator)
 {
     if (failCreate) {
         _log.add(QStringLiteral("create failed"));
@@ -74,13 +76,16 @@ host::WindowHandle FakeWindowSystem::CreateTopLevelWindow(const std::u16string& 
     Window w;
     w.title = title;
     w.frame = frame;
-    w.client = host::Rect{0, 0, frame.width(), frame.height()};
+    w.client = host::Rect { 0, 0, frame.width(), frame.height() };
     _windows[h] = w;
     _names[h] = QStringLiteral("top");
     lastTopLevel = h;
-    _log.add(QStringLiteral("create \"%1\" %2 hidden")
-                 .arg(QString::fromStdU16String(title), rectText(frame)));
-    send(h, host::message::kNcCreate, 0, reinterpret_cast<host::LParam>(creator));
+    _log.add(
+        QStringLiteral("create \"%1\" %2 hidden").arg(QString::fromStdU16String(title), rectText(frame)));
+    const CreationData creation { title, creator };
+    _creation = &creation;
+    send(h, host::message::kNcCreate, 0, reinterpret_cast<host::LParam>(&creation));
+    _creation = nullptr;
     return h;
 }
 
@@ -93,6 +98,7 @@ void FakeWindowSystem::DestroyWindow(host::WindowHandle window)
     w.visible = false;
     _log.add(QStringLiteral("destroy %1").arg(nameOf(window)));
     send(window, host::message::kDestroy);
+    send(window, kNcDestroy);
     w.userData = nullptr;
     _log.add(QStringLiteral("%1 destroyed").arg(nameOf(window)));
 }
@@ -124,9 +130,9 @@ void FakeWindowSystem::SetWindowFrame(host::WindowHandle window, host::Rect fram
 {
     Window& w = _windows.at(window);
     w.frame = frame;
-    w.client = host::Rect{0, 0, frame.width(), frame.height()};
-    _log.add(QStringLiteral("frame %1 to %2, z-order and activation kept")
-                 .arg(nameOf(window), rectText(frame)));
+    w.client = host::Rect { 0, 0, frame.width(), frame.height() };
+    _log.add(
+        QStringLiteral("frame %1 to %2, z-order and activation kept").arg(nameOf(window), rectText(frame)));
 }
 
 void FakeWindowSystem::SetFocus(host::WindowHandle window)
@@ -137,7 +143,7 @@ void FakeWindowSystem::SetFocus(host::WindowHandle window)
 host::Rect FakeWindowSystem::GetClientRect(host::WindowHandle window)
 {
     const auto it = _windows.find(window);
-    return it == _windows.end() ? host::Rect{} : it->second.client;
+    return it == _windows.end() ? host::Rect {} : it->second.client;
 }
 
 void FakeWindowSystem::SetUserData(host::WindowHandle window, void* data)
@@ -151,11 +157,20 @@ void* FakeWindowSystem::GetUserData(host::WindowHandle window)
     return it == _windows.end() ? nullptr : it->second.userData;
 }
 
-host::MessageResult FakeWindowSystem::DefaultProcess(host::WindowHandle window, unsigned message,
-                                                     host::WParam, host::LParam)
+host::MessageResult FakeWindowSystem::DefaultProcess(
+    host::WindowHandle window, unsigned message, host::WParam, host::LParam lparam)
 {
+    if (message == host::message::kNcCreate) {
+        // The default handling takes the title from the creation data.
+        const auto* data = reinterpret_cast<const CreationData*>(lparam);
+        _log.add(data == _creation ? QStringLiteral("nc-create default titles \"%1\"")
+                                         .arg(QString::fromStdU16String(data->title))
+                                   : QStringLiteral("nc-create default without its creation data"));
+    }
     if (message == host::message::kClose && window)
         DestroyWindow(window);
+    if (message == kNcDestroy)
+        _log.add(QStringLiteral("nc-destroy default for %1").arg(nameOf(window)));
     return 0;
 }
 
@@ -187,12 +202,11 @@ void FakeEngine::RegisterPlugin(const std::string& name, host::PluginRegistrarRe
     const auto* r = static_cast<const std::string*>(registrar);
     _log.add(QStringLiteral("engine: plugin %1%2")
                  .arg(QString::fromStdString(name),
-                      r && *r == name ? QString() : QStringLiteral(" (wrong registrar)")));
+                     r && *r == name ? QString() : QStringLiteral(" (wrong registrar)")));
 }
 
-std::optional<host::MessageResult> FakeEngine::ProcessTopLevelMessage(host::WindowHandle,
-                                                                      unsigned message,
-                                                                      host::WParam, host::LParam)
+std::optional<host::MessageResult> FakeEngine::ProcessTopLevelMessage(
+    host::WindowHandle, unsigned message, host::WParam, host::LParam)
 {
     ++offeredMessages;
     if (_handles.count(message)) {
@@ -202,8 +216,8 @@ std::optional<host::MessageResult> FakeEngine::ProcessTopLevelMessage(host::Wind
     return std::nullopt;
 }
 
-std::unique_ptr<host::ViewController>
-FakeEngineFactory::CreateViewController(int width, int height, const host::EngineProject& p)
+std::unique_ptr<host::ViewController> FakeEngineFactory::CreateViewController(
+    int width, int height, const host::EngineProject& p)
 {
     project = p;
     _log.add(QStringLiteral("engine: create %1x%2").arg(width).arg(height));
@@ -211,8 +225,7 @@ FakeEngineFactory::CreateViewController(int width, int height, const host::Engin
         return nullptr;
     std::unique_ptr<FakeEngine> made;
     if (failure != Failure::NoEngine)
-        made = std::make_unique<FakeEngine>(_log, _windows.makeChild(QStringLiteral("view")),
-                                            engineHandles);
+        made = std::make_unique<FakeEngine>(_log, _windows.makeChild(QStringLiteral("view")), engineHandles);
     engine = made.get();
     return std::make_unique<FakeViewController>(_log, std::move(made), failure != Failure::NoView);
 }

@@ -23,7 +23,10 @@ struct Log {
 
 class FakeWindowSystem : public host::WindowSystem {
 public:
-    explicit FakeWindowSystem(Log& log) : _log(log) {}
+    explicit FakeWindowSystem(Log& log)
+        : _log(log)
+    {
+    }
 
     struct Window {
         std::u16string title;
@@ -44,8 +47,8 @@ public:
     // The user's actions and the system's notifications.
     void userCloses(host::WindowHandle window);
     void resizeClient(host::WindowHandle window, int width, int height);
-    host::MessageResult send(host::WindowHandle window, unsigned message, host::WParam wparam = 0,
-                             host::LParam lparam = 0);
+    host::MessageResult send(
+        host::WindowHandle window, unsigned message, host::WParam wparam = 0, host::LParam lparam = 0);
 
     const Window& window(host::WindowHandle handle) { return _windows.at(handle); }
     // A child window (such as the engine's view) known to the fake.
@@ -55,8 +58,8 @@ public:
     bool RegisterWindowClass() override;
     void UnregisterWindowClass() override;
     int MonitorDpiNearest(host::Point) override { return dpi; }
-    host::WindowHandle CreateTopLevelWindow(const std::u16string& title, host::Rect frame,
-                                            host::Win32Window* creator) override;
+    host::WindowHandle CreateTopLevelWindow(
+        const std::u16string& title, host::Rect frame, host::Win32Window* creator) override;
     void DestroyWindow(host::WindowHandle window) override;
     bool ShowWindowNormal(host::WindowHandle window) override;
     void SetParent(host::WindowHandle child, host::WindowHandle parent) override;
@@ -66,9 +69,26 @@ public:
     host::Rect GetClientRect(host::WindowHandle window) override;
     void SetUserData(host::WindowHandle window, void* data) override;
     void* GetUserData(host::WindowHandle window) override;
-    void EnableNonClientDpiScaling(host::WindowHandle) override {}
-    host::MessageResult DefaultProcess(host::WindowHandle window, unsigned message, host::WParam,
-                                       host::LParam) override;
+    // Like the system's: the creation parameter and the suggested frame sit inside
+    // structures that lparam points to, and default handling needs the originals.
+    struct CreationData {
+        std::u16string title;
+        host::Win32Window* creator = nullptr;
+    };
+    struct DpiData {
+        host::Rect suggested;
+    };
+    host::Win32Window* CreationParameter(host::LParam lparam) override
+    {
+        return reinterpret_cast<const CreationData*>(lparam)->creator;
+    }
+    host::Rect SuggestedFrame(host::LParam lparam) override
+    {
+        return reinterpret_cast<const DpiData*>(lparam)->suggested;
+    }
+    void EnableNonClientDpiScaling(host::WindowHandle) override { }
+    host::MessageResult DefaultProcess(
+        host::WindowHandle window, unsigned message, host::WParam, host::LParam) override;
     void PostQuit(int exitCode) override;
     std::optional<std::uint32_t> ReadAppsUseLightTheme() override { return appsUseLightTheme; }
     void SetImmersiveDarkMode(host::WindowHandle, bool dark) override;
@@ -80,6 +100,7 @@ private:
     std::intptr_t _next = 1;
     std::map<host::WindowHandle, Window> _windows;
     std::map<host::WindowHandle, QString> _names;
+    const CreationData* _creation = nullptr;
 };
 
 class FakeEngineFactory;
@@ -87,7 +108,9 @@ class FakeEngineFactory;
 class FakeEngine : public host::Engine, public host::View {
 public:
     FakeEngine(Log& log, host::WindowHandle view, std::set<unsigned> handles)
-        : _log(log), _view(view), _handles(std::move(handles))
+        : _log(log)
+        , _view(view)
+        , _handles(std::move(handles))
     {
     }
 
@@ -98,8 +121,8 @@ public:
     host::PluginRegistrarRef GetRegistrarForPlugin(const std::string& name) override;
     void RegisterPlugin(const std::string& name, host::PluginRegistrarRef registrar) override;
     void SetNextFrameCallback(std::function<void()> callback) override { _frame = std::move(callback); }
-    std::optional<host::MessageResult> ProcessTopLevelMessage(host::WindowHandle, unsigned message,
-                                                              host::WParam, host::LParam) override;
+    std::optional<host::MessageResult> ProcessTopLevelMessage(
+        host::WindowHandle, unsigned message, host::WParam, host::LParam) override;
     void ReloadSystemFonts() override { _log.add(QStringLiteral("engine: fonts reloaded")); }
     host::WindowHandle GetNativeWindow() override { return _view; }
 
@@ -114,7 +137,9 @@ private:
 class FakeViewController : public host::ViewController {
 public:
     FakeViewController(Log& log, std::unique_ptr<FakeEngine> engine, bool hasView)
-        : _log(log), _engine(std::move(engine)), _hasView(hasView)
+        : _log(log)
+        , _engine(std::move(engine))
+        , _hasView(hasView)
     {
     }
     ~FakeViewController() override { _log.add(QStringLiteral("engine: view dropped")); }
@@ -131,7 +156,11 @@ private:
 
 class FakeEngineFactory : public host::EngineFactory {
 public:
-    FakeEngineFactory(Log& log, FakeWindowSystem& windows) : _log(log), _windows(windows) {}
+    FakeEngineFactory(Log& log, FakeWindowSystem& windows)
+        : _log(log)
+        , _windows(windows)
+    {
+    }
 
     enum class Failure { None, NoController, NoEngine, NoView };
     Failure failure = Failure::None;
@@ -139,10 +168,10 @@ public:
     std::set<unsigned> engineHandles;
 
     FakeEngine* engine = nullptr; // the last one made
-    host::EngineProject project;  // as the last controller was made with
+    host::EngineProject project; // as the last controller was made with
 
-    std::unique_ptr<host::ViewController> CreateViewController(int width, int height,
-                                                               const host::EngineProject& project) override;
+    std::unique_ptr<host::ViewController> CreateViewController(
+        int width, int height, const host::EngineProject& project) override;
 
 private:
     Log& _log;
@@ -151,9 +180,12 @@ private:
 
 class FakeProcess : public host::ProcessSystem {
 public:
-    explicit FakeProcess(Log& log) : _log(log) {}
+    explicit FakeProcess(Log& log)
+        : _log(log)
+    {
+    }
 
-    std::optional<std::vector<std::u16string>> commandLine = std::vector<std::u16string>{u"Quillora.exe"};
+    std::optional<std::vector<std::u16string>> commandLine = std::vector<std::u16string> { u"Quillora.exe" };
     bool parentConsole = false;
     bool debugger = false;
     bool allocOk = true;

@@ -25,7 +25,9 @@ private slots:
         QTest::newRow("arabic") << std::u16string(u"\u0645\u0637\u0639\u0645")
                                 << QByteArray("\xD9\x85\xD8\xB7\xD8\xB9\xD9\x85");
         QTest::newRow("surrogate pair") << std::u16string(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
-        QTest::newRow("unpaired high surrogate") << std::u16string(u"a\xD83D" u"b") << QByteArray();
+        QTest::newRow("unpaired high surrogate") << std::u16string(u"a\xD83D"
+                                                                   u"b")
+                                                 << QByteArray();
         QTest::newRow("lone low surrogate") << std::u16string(u"\xDE00") << QByteArray();
         QTest::newRow("empty") << std::u16string() << QByteArray();
     }
@@ -52,13 +54,13 @@ private slots:
     void entryArguments()
     {
         using Split = std::optional<std::vector<std::u16string>>;
-        QCOMPARE(host::EntryArguments(Split{{u"C:\\Quillora\\Quillora.exe", u"--x", u"\u00FC"}}),
-                 (std::vector<std::string>{"--x", "\xC3\xBC"}));
-        QCOMPARE(host::EntryArguments(Split{{u"Quillora.exe"}}), std::vector<std::string>{});
-        QCOMPARE(host::EntryArguments(std::nullopt), std::vector<std::string>{});
+        QCOMPARE(host::EntryArguments(Split { { u"C:\\Quillora\\Quillora.exe", u"--x", u"\u00FC" } }),
+            (std::vector<std::string> { "--x", "\xC3\xBC" }));
+        QCOMPARE(host::EntryArguments(Split { { u"Quillora.exe" } }), std::vector<std::string> {});
+        QCOMPARE(host::EntryArguments(std::nullopt), std::vector<std::string> {});
         // A failed conversion keeps its place as an empty text.
-        QCOMPARE(host::EntryArguments(Split{{u"Quillora.exe", u"a", u"\xD800", u"b"}}),
-                 (std::vector<std::string>{"a", "", "b"}));
+        QCOMPARE(host::EntryArguments(Split { { u"Quillora.exe", u"a", u"\xD800", u"b" } }),
+            (std::vector<std::string> { "a", "", "b" }));
     }
 
     void scaledFrame_data()
@@ -76,7 +78,7 @@ private slots:
     void scaledFrame()
     {
         QFETCH(int, dpi);
-        const host::Rect r = host::ScaledWindowFrame({10, 10}, {1366, 820}, dpi);
+        const host::Rect r = host::ScaledWindowFrame({ 10, 10 }, { 1366, 820 }, dpi);
         QTEST(r.left, "x");
         QTEST(r.top, "y");
         QTEST(r.width(), "width");
@@ -106,7 +108,7 @@ private slots:
         QVERIFY(p.entryPoint.empty());
         QVERIFY(p.entryArguments.empty());
         QCOMPARE(host::ResolveAgainst(u"/opt/quillora", p.appLibraryPath),
-                 u"/opt/quillora" + sep + u"data" + sep + u"app.so");
+            u"/opt/quillora" + sep + u"data" + sep + u"app.so");
     }
 
     void libraryPathStaysInsideTheProgramFolder_data()
@@ -132,8 +134,9 @@ private slots:
         QStringList names;
         for (const host::NativePlugin& p : host::kNativePlugins)
             names << QString::fromUtf8(p.registrationName.data(), qsizetype(p.registrationName.size()));
-        QCOMPARE(names, (QStringList{"app_links", "connectivity", "file_selection", "push_core",
-                                     "geolocation", "local_auth", "printing", "url_launcher"}));
+        QCOMPARE(names,
+            (QStringList { "app_links", "connectivity", "file_selection", "push_core", "geolocation",
+                "local_auth", "printing", "url_launcher" }));
     }
 };
 

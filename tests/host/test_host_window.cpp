@@ -17,9 +17,9 @@ namespace {
 // One host run's fakes.
 struct Rig {
     hosttest::Log log;
-    FakeWindowSystem windows{log};
-    FakeEngineFactory engines{log, windows};
-    FakeProcess process{log};
+    FakeWindowSystem windows { log };
+    FakeEngineFactory engines { log, windows };
+    FakeProcess process { log };
     host::EngineProject project = host::MakeEngineProject();
 
     std::unique_ptr<host::HostWindow> open()
@@ -48,13 +48,12 @@ private slots:
         QVERIFY(!rig.windows.window(top).visible);
         QCOMPARE(rig.windows.window(top).title, std::u16string(u"Quillora"));
         QCOMPARE(rig.log.lines,
-                 (QStringList{"class registered", "create \"Quillora\" 10,10 1366x820 hidden",
-                              "engine: create 1366x820", "engine: plugin app_links",
-                              "engine: plugin connectivity", "engine: plugin file_selection",
-                              "engine: plugin push_core", "engine: plugin geolocation",
-                              "engine: plugin local_auth", "engine: plugin printing",
-                              "engine: plugin url_launcher", "parent view in top",
-                              "move view to 0,0 1366x820", "focus view", "engine: redraw"}));
+            (QStringList { "class registered", "create \"Quillora\" 10,10 1366x820 hidden",
+                "nc-create default titles \"Quillora\"", "engine: create 1366x820",
+                "engine: plugin app_links", "engine: plugin connectivity", "engine: plugin file_selection",
+                "engine: plugin push_core", "engine: plugin geolocation", "engine: plugin local_auth",
+                "engine: plugin printing", "engine: plugin url_launcher", "parent view in top",
+                "move view to 0,0 1366x820", "focus view", "engine: redraw" }));
         // Hidden while the engine draws nothing.
         QCoreApplication::processEvents();
         QVERIFY(!rig.windows.window(top).visible);
@@ -86,11 +85,11 @@ private slots:
         rig.windows.send(top, host::message::kActivate, 1);
         QCOMPARE(rig.log.lines.last(), QStringLiteral("focus view"));
 
-        host::Rect suggested{100, 50, 100 + 2049, 50 + 1230};
-        rig.windows.send(top, host::message::kDpiChanged, 0x00900090,
-                         reinterpret_cast<host::LParam>(&suggested));
+        FakeWindowSystem::DpiData suggested { 100, 50, 100 + 2049, 50 + 1230 };
+        rig.windows.send(
+            top, host::message::kDpiChanged, 0x00900090, reinterpret_cast<host::LParam>(&suggested));
         QCOMPARE(rig.log.lines.last(),
-                 QStringLiteral("frame top to 100,50 2049x1230, z-order and activation kept"));
+            QStringLiteral("frame top to 100,50 2049x1230, z-order and activation kept"));
     }
 
     void titleBarFollowsTheSystemTheme()
@@ -111,7 +110,7 @@ private slots:
     void everyMessageGoesToTheEngineFirst()
     {
         Rig rig;
-        rig.engines.engineHandles = {host::message::kSize};
+        rig.engines.engineHandles = { host::message::kSize };
         auto window = rig.open();
         const int offered = rig.engines.engine->offeredMessages;
         // Handled by the engine: the window does not move its content.
@@ -132,7 +131,7 @@ private slots:
         // Without a view controller only the default handling runs.
         Rig bare;
         host::Win32Window plain(bare.windows);
-        QVERIFY(plain.Open(u"x", {0, 0}, {10, 10}));
+        QVERIFY(plain.Open(u"x", { 0, 0 }, { 10, 10 }));
         const qsizetype before = bare.log.lines.size();
         bare.windows.send(plain.windowHandle(), host::message::kFontChange);
         QCOMPARE(bare.log.lines.size(), before);
@@ -152,10 +151,11 @@ private slots:
         auto window = rig.open();
         window->SetExitOnClose(exitOnClose);
         rig.windows.userCloses(window->windowHandle());
-        QStringList expected{"destroy top", "engine: view dropped"};
+        QStringList expected { "destroy top", "engine: view dropped" };
         if (exitOnClose)
             expected << "quit 0";
-        expected << "top destroyed";
+        expected << "nc-destroy default for top"
+                 << "top destroyed";
         QCOMPARE(rig.linesFrom("destroy top"), expected);
         QVERIFY(!window->windowHandle());
         QVERIFY(!window->viewController());
@@ -169,8 +169,8 @@ private slots:
         auto window = rig.open();
         window.reset();
         QCOMPARE(rig.linesFrom("engine: view dropped"),
-                 (QStringList{"engine: view dropped", "destroy top", "top destroyed",
-                              "class unregistered"}));
+            (QStringList { "engine: view dropped", "destroy top", "nc-destroy default for top",
+                "top destroyed", "class unregistered" }));
     }
 
     void classRegisteredOnceAndGoesWithTheLastWindow()
@@ -190,7 +190,8 @@ private slots:
     void runEndsWithZeroAfterANormalClose()
     {
         Rig rig;
-        rig.process.commandLine = std::vector<std::u16string>{u"C:\\Apps\\Quillora.exe", u"--x", u"\u00FC"};
+        rig.process.commandLine
+            = std::vector<std::u16string> { u"C:\\Apps\\Quillora.exe", u"--x", u"\u00FC" };
         rig.process.session = [&rig] {
             rig.engines.engine->drawFrame();
             rig.windows.userCloses(rig.windows.lastTopLevel);
@@ -198,11 +199,11 @@ private slots:
         QCOMPARE(host::RunHost(rig.process, rig.windows, rig.engines), int(host::kExitNormal));
         // The application gets exactly the two arguments, as UTF-8, without the
         // program's own name.
-        QCOMPARE(rig.engines.project.entryArguments, (std::vector<std::string>{"--x", "\xC3\xBC"}));
+        QCOMPARE(rig.engines.project.entryArguments, (std::vector<std::string> { "--x", "\xC3\xBC" }));
         QCOMPARE(rig.linesFrom("loop"),
-                 (QStringList{"loop", "engine: frame drawn", "show top", "destroy top",
-                              "engine: view dropped", "quit 0", "top destroyed", "loop ended",
-                              "com uninit", "class unregistered"}));
+            (QStringList { "loop", "engine: frame drawn", "show top", "destroy top", "engine: view dropped",
+                "quit 0", "nc-destroy default for top", "top destroyed", "loop ended", "com uninit",
+                "class unregistered" }));
         QCOMPARE(rig.log.lines.first(), QStringLiteral("attach console: failed"));
         QCOMPARE(rig.log.lines.at(1), QStringLiteral("com init"));
     }
@@ -241,22 +242,20 @@ private slots:
         QTest::addColumn<bool>("allocOk");
         QTest::addColumn<bool>("reopenOk");
         QTest::addColumn<QStringList>("console");
-        QTest::newRow("from a prompt") << true << true << true << true
-                                       << QStringList{"attach console: ok"};
-        QTest::newRow("from the desktop") << false << false << true << true
-                                          << QStringList{"attach console: failed"};
-        QTest::newRow("under a debugger")
-            << false << true << true << true
-            << QStringList{"attach console: failed", "alloc console: ok", "reopen stdout: ok",
-                           "reopen stderr: ok", "sync stdio"};
+        QTest::newRow("from a prompt")
+            << true << true << true << true << QStringList { "attach console: ok" };
+        QTest::newRow("from the desktop")
+            << false << false << true << true << QStringList { "attach console: failed" };
+        QTest::newRow("under a debugger") << false << true << true << true
+                                          << QStringList { "attach console: failed", "alloc console: ok",
+                                                 "reopen stdout: ok", "reopen stderr: ok", "sync stdio" };
         QTest::newRow("reopen fails")
             << false << true << true << false
-            << QStringList{"attach console: failed", "alloc console: ok", "reopen stdout: failed",
-                           "dup stdout onto 1", "reopen stderr: failed", "dup stdout onto 2",
-                           "sync stdio"};
+            << QStringList { "attach console: failed", "alloc console: ok", "reopen stdout: failed",
+                   "dup stdout onto 1", "reopen stderr: failed", "dup stdout onto 2", "sync stdio" };
         QTest::newRow("no console to be had")
             << false << true << false << true
-            << QStringList{"attach console: failed", "alloc console: failed"};
+            << QStringList { "attach console: failed", "alloc console: failed" };
     }
 
     void consoleUnderADebugger()

@@ -1,6 +1,7 @@
 // The plug-in registrar: registration order, entries with their own registrar, and
 // what the application can ask of it.
 
+#include "platform/launcher/launcher.h"
 #include "platform/registrar/plugin_registrar.h"
 #include "tests/support/test_registry.h"
 
@@ -21,7 +22,7 @@ private slots:
         static int connectivityService = 7;
         registrar::setRegistrationEntry("connectivity", [&calls](registrar::PluginRegistrar& r) {
             calls << QString::fromStdString(r.name());
-            r.setInstance(&connectivityService);
+            r.offer([] { return static_cast<void*>(&connectivityService); });
         });
 
         QVERIFY(!registrar::isRegistered("connectivity"));
@@ -30,8 +31,8 @@ private slots:
         registrar::registerPlugin("connectivity", registrar::registrarFor("connectivity"));
         registrar::registerPlugin("connectivity", registrar::registrarFor("connectivity"));
 
-        QCOMPARE(calls, QStringList{"connectivity"});
-        QCOMPARE(registrar::registeredPlugins(), (std::vector<std::string>{"app_links", "connectivity"}));
+        QCOMPARE(calls, QStringList { "connectivity" });
+        QCOMPARE(registrar::registeredPlugins(), (std::vector<std::string> { "app_links", "connectivity" }));
         QCOMPARE(registrar::plugin("connectivity"), static_cast<void*>(&connectivityService));
         // A plug-in without an entry is registered and offers nothing.
         QVERIFY(registrar::isRegistered("app_links"));
@@ -41,13 +42,26 @@ private slots:
     void aRegistrarOfAnotherNameIsNotUsed()
     {
         QString seen;
-        registrar::setRegistrationEntry("printing",
-                                        [&seen](registrar::PluginRegistrar& r) { seen = QString::fromStdString(r.name()); });
+        registrar::setRegistrationEntry(
+            "printing", [&seen](registrar::PluginRegistrar& r) { seen = QString::fromStdString(r.name()); });
         registrar::registerPlugin("printing", registrar::registrarFor("geolocation"));
         QCOMPARE(seen, QStringLiteral("printing"));
         QVERIFY(!registrar::isRegistered("geolocation"));
         registrar::registerPlugin("printing", nullptr);
-        QCOMPARE(registrar::registeredPlugins(), std::vector<std::string>{"printing"});
+        QCOMPARE(registrar::registeredPlugins(), std::vector<std::string> { "printing" });
+    }
+    void platformLayersOfferTheirInstalledService()
+    {
+        QVERIFY(!registrar::pluginAs<platform::launcher::Launcher>("url_launcher"));
+        registrar::registerPlugin("url_launcher", nullptr);
+        QCOMPARE(registrar::pluginAs<platform::launcher::Launcher>("url_launcher"),
+            &platform::launcher::launcher());
+        // A service installed later is the one found.
+        auto recording = std::make_shared<platform::launcher::RecordingLauncher>();
+        platform::launcher::setLauncher(recording);
+        QCOMPARE(registrar::pluginAs<platform::launcher::Launcher>("url_launcher"),
+            static_cast<platform::launcher::Launcher*>(recording.get()));
+        platform::launcher::setLauncher(nullptr);
     }
 };
 

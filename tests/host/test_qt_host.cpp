@@ -59,11 +59,11 @@ private slots:
         host::QtLibraryLoader loader(programFolder());
         host::EngineLibrary engines(loader);
         host::EngineProject project = host::MakeEngineProject();
-        project.entryArguments = {"--x", "\xC3\xBC"};
+        project.entryArguments = { "--x", "\xC3\xBC" };
 
         auto window = std::make_unique<host::HostWindow>(windows, engines, project);
         QVERIFY2(window->Open(host::kWindowTitle, host::kWindowOrigin, host::kWindowSize),
-                 qPrintable(loader.lastError()));
+            qPrintable(loader.lastError()));
         QCOMPARE(QString::fromStdU16String(engines.libraryPath()), programFolder() + "/data/app.so");
 
         auto* top = static_cast<QWidget*>(window->windowHandle());
@@ -81,10 +81,10 @@ private slots:
         top->resize(900, 700);
         QTRY_COMPARE(view->geometry(), QRect(0, 0, 900, 700));
 
-        QCOMPARE(app::entryArguments(), (std::vector<std::string>{"--x", "\xC3\xBC"}));
+        QCOMPARE(app::entryArguments(), (std::vector<std::string> { "--x", "\xC3\xBC" }));
         QCOMPARE(platform::registrar::registeredPlugins(),
-                 (std::vector<std::string>{"app_links", "connectivity", "file_selection", "push_core",
-                                           "geolocation", "local_auth", "printing", "url_launcher"}));
+            (std::vector<std::string> { "app_links", "connectivity", "file_selection", "push_core",
+                "geolocation", "local_auth", "printing", "url_launcher" }));
         QVERIFY(platform::registrar::isRegistered("printing"));
         QVERIFY(!platform::registrar::isRegistered("push_messaging"));
 
@@ -101,7 +101,12 @@ private slots:
 
     void runEndsWithZeroWhenTheWindowCloses()
     {
-        host::QtProcessSystem process({QStringLiteral("Quillora"), QStringLiteral("--x")});
+        // The command line as the program receives it, bytes in the locale's UTF-8.
+        char name[] = "/opt/quillora/Quillora";
+        char option[] = "--x";
+        char umlaut[] = "\xC3\xBC";
+        char* argv[] = { name, option, umlaut };
+        host::QtProcessSystem process(host::ArgumentsFromArgv(3, argv));
         host::QtWindowSystem windows;
         host::QtLibraryLoader loader(programFolder());
         host::EngineLibrary engines(loader);
@@ -117,7 +122,8 @@ private slots:
         connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
         guard.start(20000);
         QCOMPARE(host::RunHost(process, windows, engines), int(host::kExitNormal));
-        QCOMPARE(app::entryArguments(), std::vector<std::string>{"--x"});
+        // Exactly two UTF-8 texts, the program's own name not among them.
+        QCOMPARE(app::entryArguments(), (std::vector<std::string> { "--x", "\xC3\xBC" }));
     }
 
     void neverLoadsFromTheWorkingDirectory()
@@ -126,7 +132,7 @@ private slots:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(programFolder()));
         QTemporaryDir elsewhere;
-        host::QtProcessSystem process({QStringLiteral("Quillora")});
+        host::QtProcessSystem process({ QStringLiteral("Quillora") });
         host::QtWindowSystem windows;
         host::QtLibraryLoader loader(elsewhere.path());
         host::EngineLibrary engines(loader);

@@ -91,21 +91,57 @@ constexpr int kFieldMargin = 6; // room for the focus glow
 constexpr int kFieldHeight = 60;
 } // namespace
 
-FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidget* parent)
-    : QWidget(parent), _label(label), _obscure(obscure)
+FieldLook FieldLook::frost()
+{
+    FieldLook l;
+    l.fill = withAlpha(Qt::white, 0.045);
+    l.fillFocused = withAlpha(Qt::white, 0.08);
+    l.border = look::hairline;
+    l.borderFocused = withAlpha(look::accent, 0.75);
+    l.label = look::muted;
+    l.labelFocused = look::accent;
+    l.text = look::text;
+    l.icon = look::muted;
+    l.iconFocused = look::accent;
+    l.glow = withAlpha(look::accent, 0.20);
+    l.shadow = withAlpha(Qt::black, 0.12);
+    return l;
+}
+
+FieldLook FieldLook::paper()
+{
+    FieldLook l;
+    l.fill = Qt::white;
+    l.fillFocused = Qt::white;
+    l.border = paper_look::border;
+    l.borderFocused = paper_look::accent;
+    l.label = paper_look::secondary;
+    l.labelFocused = paper_look::accent;
+    l.text = paper_look::ink;
+    l.icon = paper_look::secondary;
+    l.iconFocused = paper_look::accent;
+    l.glow = withAlpha(paper_look::accent, 0.10);
+    l.shadow = withAlpha(Qt::black, 0.04);
+    l.borderWidthFocused = 1.6;
+    l.radius = 12;
+    return l;
+}
+
+FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidget* parent, const FieldLook& fieldLook)
+    : QWidget(parent), _look(fieldLook), _label(label), _obscure(obscure)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::IBeamCursor);
-    _icon = new AuthIconWidget(icon, look::muted, 19, this);
+    _icon = new AuthIconWidget(icon, _look.icon, 19, this);
     _edit = new QLineEdit(this);
     _edit->setFrame(false);
     _edit->setFont(signInFont(500, 15.5));
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette pal = _edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, look::text);
-    pal.setColor(QPalette::Highlight, withAlpha(look::accent, 0.45));
-    pal.setColor(QPalette::HighlightedText, look::text);
+    pal.setColor(QPalette::Text, _look.text);
+    pal.setColor(QPalette::Highlight, withAlpha(_look.iconFocused, 0.45));
+    pal.setColor(QPalette::HighlightedText, _look.text);
     _edit->setPalette(pal);
     _edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
     _edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
@@ -121,7 +157,7 @@ FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidge
     _anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _focusT = v.toReal();
-        _icon->setColor(mix(look::muted, look::accent, _focusT));
+        _icon->setColor(mix(_look.icon, _look.iconFocused, _focusT));
         update();
     });
     setMinimumHeight(kFieldHeight + 2 * kFieldMargin);
@@ -178,7 +214,7 @@ void FrostField::setFocused(bool on)
     const int ms = signInReducedMotion() ? 0 : 250;
     if (ms == 0) {
         _focusT = on ? 1 : 0;
-        _icon->setColor(on ? look::accent : look::muted);
+        _icon->setColor(on ? _look.iconFocused : _look.icon);
         update();
         return;
     }
@@ -234,26 +270,27 @@ void FrostField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(kFieldMargin, kFieldMargin, -kFieldMargin, -kFieldMargin);
     const qreal t = _focusT;
+    const qreal radius = _look.radius;
     if (t > 0)
-        paintSoftShadow(p, frame, 16, withAlpha(look::accent, 0.20 * t), 12, QPointF(0, 0));
+        paintSoftShadow(p, frame, radius, withAlpha(_look.glow, t), 12, QPointF(0, 0));
     if (t < 1)
-        paintSoftShadow(p, frame, 16, withAlpha(Qt::black, 0.12 * (1 - t)), 6, QPointF(0, 3));
-    const QColor fill = mix(withAlpha(Qt::white, 0.045), withAlpha(Qt::white, 0.08), t);
-    const QColor border = mix(look::hairline, withAlpha(look::accent, 0.75), t);
-    p.setPen(QPen(border, 1 + 0.5 * t));
+        paintSoftShadow(p, frame, radius, withAlpha(_look.shadow, 1 - t), 6, QPointF(0, 3));
+    const QColor fill = mix(_look.fill, _look.fillFocused, t);
+    const QColor border = mix(_look.border, _look.borderFocused, t);
+    p.setPen(QPen(border, 1 + (_look.borderWidthFocused - 1) * t));
     p.setBrush(fill);
-    p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
     // The label floats above the text once there is text or focus.
     const QRect editRect = _edit->geometry();
     if (floating()) {
         p.setFont(signInFont(600, 12.5));
-        p.setPen(_focused ? look::accent : look::muted);
+        p.setPen(_focused ? _look.labelFocused : _look.label);
         p.drawText(QRect(editRect.left(), int(frame.top()) + 8, editRect.width(), 18),
                    Qt::AlignVCenter | Qt::AlignLeading, _label);
     } else {
         p.setFont(signInFont(500, 14.5));
-        p.setPen(look::muted);
+        p.setPen(_look.label);
         p.drawText(QRect(editRect.left(), int(frame.top()), editRect.width(), int(frame.height())),
                    Qt::AlignVCenter | Qt::AlignLeading, _label);
     }
@@ -403,6 +440,36 @@ void HeroButton::paintEvent(QPaintEvent*)
     }
     p.setFont(signInFont(700, 16, 0.2));
     p.drawText(r, Qt::AlignCenter, _label);
+}
+
+// ---- IconButton
+
+IconButton::IconButton(AuthIcon icon, const QColor& color, int iconSize, QWidget* parent)
+    : QAbstractButton(parent), _icon(icon), _color(color), _iconSize(iconSize)
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void IconButton::setIcon(AuthIcon icon)
+{
+    _icon = icon;
+    update();
+}
+
+void IconButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(_color, 0.10));
+        p.drawEllipse(rect());
+    }
+    const qreal s = _iconSize;
+    paintAuthIcon(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), _icon,
+                  isEnabled() ? _color : withAlpha(_color, 0.4), layoutDirection() == Qt::RightToLeft);
 }
 
 // ---- GhostButton

@@ -40,12 +40,24 @@ private:
     QVBoxLayout* _body;
 };
 
-// A one-line text field in a glass frame that lights up on focus, with a floating label
-// and a leading icon.
+// The colours of a text field at rest and with focus.
+struct FieldLook {
+    QColor fill, fillFocused, border, borderFocused, label, labelFocused, text, icon, iconFocused;
+    QColor glow;   // around the frame with focus
+    QColor shadow; // below the frame at rest
+    qreal borderWidthFocused = 1.5;
+    qreal radius = 16;
+    static FieldLook frost();
+    static FieldLook paper();
+};
+
+// A one-line text field in a frame that lights up on focus, with a floating label and a
+// leading icon; frosted on the sign-in screens, white on paper elsewhere.
 class FrostField : public QWidget {
     Q_OBJECT
 public:
-    FrostField(const QString& label, AuthIcon icon, bool obscure = false, QWidget* parent = nullptr);
+    FrostField(const QString& label, AuthIcon icon, bool obscure = false, QWidget* parent = nullptr,
+               const FieldLook& look = FieldLook::frost());
 
     QLineEdit* edit() const { return _edit; }
     QString text() const;
@@ -72,6 +84,7 @@ private:
     void placeChildren();
     bool floating() const;
 
+    FieldLook _look;
     QString _label;
     AuthIconWidget* _icon;
     QLineEdit* _edit;
@@ -121,6 +134,24 @@ private:
     qreal _phase = 0;
     QTimer* _spin;
     QGraphicsDropShadowEffect* _shadow;
+};
+
+// A round icon button (the eye toggle of a password field, a back arrow).
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    IconButton(AuthIcon icon, const QColor& color, int iconSize = 20, QWidget* parent = nullptr);
+    void setIcon(AuthIcon icon);
+    AuthIcon icon() const { return _icon; }
+    QSize sizeHint() const override { return {_iconSize + 16, _iconSize + 16}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    AuthIcon _icon;
+    QColor _color;
+    int _iconSize;
 };
 
 // A quiet full-width button 52 high.

@@ -1,6 +1,7 @@
 #include "app/screens/home/daily_report.h"
 
 #include "app/utils/values.h"
+#include "platform/launcher/launcher.h"
 
 #include <QSet>
 

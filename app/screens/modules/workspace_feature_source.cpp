@@ -1,12 +1,24 @@
 #include "app/screens/modules/workspace_feature_source.h"
 
+#include "app/app_state.h"
+#include "app/services/permission_service.h"
+
 namespace app {
 
-// ADAPTER until the application state is on this branch: answers as the default
-// tenant with no stored switches does (every switch on).
 FeatureCheck workspaceFeatureCheck()
 {
-    return [](const QString&) { return true; };
+    return [](const QString& key) { return AppState::hasFeature(key); };
+}
+
+ModuleAccess currentModuleAccess()
+{
+    const PermissionService& p = PermissionService::instance();
+    ModuleAccess a;
+    a.loaded = p.loaded();
+    a.roleKey = p.previewRoleKey() ? p.previewRoleKey() : p.roleKey();
+    a.canView = [](const QString& key) { return PermissionService::instance().canView(key); };
+    a.canAccessSettings = AppState::instance().canAccessSettings();
+    return a;
 }
 
 // ADAPTER until the backend client is on this branch: no workspace has figures yet.

@@ -1,7 +1,9 @@
 #include "app/widgets/nav/activity_rules.h"
 
+#include "app/l10n/translations.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/nav/shell_text.h"
 #include "platform/clock/clock.h"
 
 #include <QHash>
@@ -45,11 +47,6 @@ bool sameStrict(const Json& a, const Json& b, const char* column)
 QString plainNumber(const Json& v)
 {
     return v.is_number_float() ? QString::number(v.get<double>(), 'g', 15) : toText(v);
-}
-
-QString groupedAsciiAmount(double v)
-{
-    return shellFmtNum(v);
 }
 
 } // namespace
@@ -165,7 +162,7 @@ QString activityMetaValue(const QString& key, const Json& value, bool arabic)
 {
     if (value.is_number() && activityIsMoneyKey(key))
         return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-            + groupedAsciiAmount(value.get<double>());
+            + fmtNum(value.get<double>());
     if (value.is_number() && key == QLatin1String("rating")) {
         const double n = value.get<double>();
         const int stars = std::max(0, int(std::trunc(n)));
@@ -224,7 +221,7 @@ QString activityRelTimeAt(const QDateTime& moment, const QDateTime& now)
 QString activityRelTime(const QDateTime& moment)
 {
     const QString t = activityRelTimeAt(moment, platform::clock().nowUtc());
-    return t == QLatin1String("now") ? shellTr(t) : t;
+    return t == QLatin1String("now") ? tr(t) : t;
 }
 
 QDateTime activityMoment(const Json& row, std::string_view column)
@@ -232,7 +229,7 @@ QDateTime activityMoment(const Json& row, std::string_view column)
     const Json& v = field(row, column);
     if (!v.is_string())
         return {};
-    return shellParseMoment(QString::fromStdString(v.get<std::string>()));
+    return parseIsoDateTime(QString::fromStdString(v.get<std::string>()));
 }
 
 Json activityMetadata(const Json& event)
@@ -301,8 +298,7 @@ QString activityGroupSummary(const ActivityGroup& group, bool arabic)
     }
     QStringList parts;
     if (seen)
-        parts << (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-                + groupedAsciiAmount(total);
+        parts << (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ') + fmtNum(total);
     if (!subjects.isEmpty()) {
         QString s = subjects.mid(0, 2).join(QStringLiteral(", "));
         if (subjects.size() >= 3)

@@ -147,6 +147,7 @@ private slots:
         QFETCH(QList<int>, ids);
         DemoTables t = restFixture();
         QCOMPARE(idsOf(restCall(t, "GET", "items?order=" + order).value), ids);
+        QCOMPARE(idsOf(Json(*t.find("items"))), (QList<int>{1, 2, 3, 4, 5})); // the stored order is untouched
     }
 
     void orderingIsStableOverManyRows()

@@ -1,6 +1,8 @@
+#include "app/app_state.h"
 #include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/text_helpers.h"
+#include "platform/prefs/preference_store.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 void useLanguage(const QString& lang)
 {
-    app::setAppLanguageSource([lang] { return lang; });
+    app::AppState::instance().setLanguage(lang);
 }
 
 const QString kNbsp(QChar(0x00A0));
@@ -23,11 +25,12 @@ const QString kLrm(QChar(0x200E));
 class TestFormat : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { app::setAppLanguageSource({}); }
+    void initTestCase() { platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>()); }
+    void cleanup() { useLanguage("en"); }
+    void cleanupTestCase() { platform::setPrefs(nullptr); }
 
     void locale()
     {
-        app::setAppLanguageSource({});
         QCOMPARE(app::appLocale(), QStringLiteral("en"));
         useLanguage("ar");
         QCOMPARE(app::appLocale(), QStringLiteral("ar"));
@@ -35,6 +38,12 @@ private slots:
         useLanguage("fr");
         QCOMPARE(app::appLocale(), QStringLiteral("en"));
         QCOMPARE(app::egp(), QStringLiteral("EGP"));
+        // An installed source wins over the application state until it is removed.
+        useLanguage("en");
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        QCOMPARE(app::appLocale(), QStringLiteral("ar"));
+        app::setAppLanguageSource({});
+        QCOMPARE(app::appLocale(), QStringLiteral("en"));
     }
 
     void numbers_data()

@@ -1,0 +1,145 @@
+#include "app/quillora_app.h"
+
+#include "app/app_state.h"
+#include "app/auth/auth_link_intent.h"
+#include "app/config/app_config.h"
+#include "app/l10n/translations.h"
+#include "app/theme/colmera_theme.h"
+#include "platform/ui/navigator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// The "DEMO" band across the top end corner. It takes no input, so everything under it
+// stays usable.
+class DemoRibbon : public QWidget {
+public:
+    static constexpr int kSize = 72;
+    explicit DemoRibbon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("demoRibbon"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(kSize, kSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The band runs from the top edge to the end edge; mirrored for right-to-left.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        p.translate(rtl ? 0 : width(), 0);
+        p.rotate(rtl ? -45 : 45);
+        const QRectF band(-kSize * 0.75, kSize * 0.28, kSize * 1.5, 16);
+        p.fillRect(band, QColor(0xC8, 0x42, 0x0A));
+        QFont f = font();
+        // 10.2 logical pixels; points are pixels at 72 per inch of the logical DPI.
+        f.setPointSizeF(10.2 * 72.0 / logicalDpiY());
+        f.setWeight(QFont::Black);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(band, Qt::AlignCenter, QStringLiteral("DEMO"));
+    }
+};
+
+// Stands in for the splash screen until the launch routing lands.
+class SplashPlaceholder : public QWidget {
+public:
+    explicit SplashPlaceholder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("splashScreen"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addStretch();
+        auto* title = new QLabel(QuilloraApp::title(), this);
+        title->setTextFormat(Qt::PlainText);
+        title->setAlignment(Qt::AlignCenter);
+        QFont f(QStringLiteral("DM Sans"));
+        f.setPointSize(22);
+        f.setWeight(QFont::Bold);
+        title->setFont(f);
+        layout->addWidget(title);
+        auto* loading = new QLabel(app::tr(QStringLiteral("Loading…")), this);
+        loading->setTextFormat(Qt::PlainText);
+        loading->setAlignment(Qt::AlignCenter);
+        layout->addWidget(loading);
+        layout->addStretch();
+    }
+};
+
+} // namespace
+
+QWidget* makeHomeScreen(QWidget* parent)
+{
+    return new SplashPlaceholder(parent);
+}
+
+QuilloraApp::QuilloraApp(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quilloraApp"));
+    setWindowTitle(title());
+
+    // From the outside in; the wrappers take their places in this column as they land.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _navigator = new platform::ui::Navigator(this);
+    _navigator->setObjectName(QStringLiteral("rootNavigator"));
+    _navigator->push(makeHomeScreen(_navigator));
+    column->addWidget(_navigator);
+    AuthLinkIntent::navigatorKey = _navigator;
+
+    _ribbon = new DemoRibbon(this);
+    connect(_navigator, &platform::ui::Navigator::stackChanged, this, [this] { _ribbon->raise(); });
+
+    connect(&AppState::instance(), &AppState::changed, this, &QuilloraApp::_rebuild);
+    _rebuild();
+}
+
+void QuilloraApp::_rebuild()
+{
+    const AppState& s = AppState::instance();
+    const QString language = s.isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
+    if (!_built || language != _language) {
+        _language = language;
+        const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English, QLocale::UnitedStates);
+        QLocale::setDefault(locale);
+        const Qt::LayoutDirection dir = s.isArabic() ? Qt::RightToLeft : Qt::LeftToRight;
+        QApplication::setLayoutDirection(dir);
+        setLayoutDirection(dir);
+    }
+    if (!_built || s.darkMode() != _dark) {
+        _dark = s.darkMode();
+        applyColmeraTheme(_dark ? colmeraDarkTheme() : colmeraTheme());
+    }
+    _built = true;
+    _ribbon->setVisible(AppConfig::isDemo());
+    _placeRibbon();
+}
+
+void QuilloraApp::_placeRibbon()
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _ribbon->move(rtl ? 0 : width() - _ribbon->width(), 0);
+    _ribbon->raise();
+}
+
+void QuilloraApp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _placeRibbon();
+}
+
+} // namespace app

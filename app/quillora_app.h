@@ -1,0 +1,47 @@
+#pragma once
+
+// The root of the application. It holds the root navigator, whose first screen is the
+// splash, and follows the application state at once: theme, language and layout
+// direction, and the "DEMO" corner ribbon in demo mode. Every screen sits inside, from
+// the outside in: the right-to-left wrapper, the offline banner, the broadcast popup
+// listener, the demo ribbon, then the navigator.
+
+#include <QWidget>
+
+namespace platform::ui {
+class Navigator;
+}
+
+namespace app {
+
+class QuilloraApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuilloraApp(QWidget* parent = nullptr);
+
+    static QString title() { return QStringLiteral("Quillora ERP"); }
+
+    // The root navigator.
+    platform::ui::Navigator* navigator() const { return _navigator; }
+    // The demo ribbon (shown only in demo mode).
+    QWidget* demoRibbon() const { return _ribbon; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Applies the application state: theme, locale and direction, ribbon.
+    void _rebuild();
+    void _placeRibbon();
+
+    platform::ui::Navigator* _navigator = nullptr;
+    QWidget* _ribbon = nullptr;
+    bool _built = false;
+    bool _dark = false;
+    QString _language;
+};
+
+// The first screen of the root navigator.
+QWidget* makeHomeScreen(QWidget* parent);
+
+} // namespace app

@@ -1,0 +1,111 @@
+#include "app/screens/home/alert_rules.h"
+
+#include "app/utils/values.h"
+#include "app/l10n/translations.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
+
+namespace app {
+
+namespace {
+
+bool isReceiptTable(const QString& table)
+{
+    return table == QLatin1String("void_authorizations") || table == QLatin1String("signed_receipts");
+}
+
+} // namespace
+
+AlertStyle alertStyleOf(const QString& type)
+{
+    const AlertDestination finance { QStringLiteral("Finance"), QStringLiteral("FinanceScreen") };
+    if (type == QLatin1String("stock"))
+        return { "box", QColor(0xB9, 0x1C, 0x1C), AlertDestination { "Stock Alerts", "StockAlertsScreen" } };
+    if (type == QLatin1String("hr"))
+        return { "people", QColor(0xBF, 0x5B, 0x21), std::nullopt };
+    if (type == QLatin1String("finance"))
+        return { "bank", QColor(0xA0, 0x78, 0x08), finance };
+    if (type == QLatin1String("pm_overdue"))
+        return { "wrench", QColor(0xA0, 0x78, 0x08),
+            AlertDestination { "Maintenance", "MaintenanceHubScreen" } };
+    if (type == QLatin1String("void_unsigned"))
+        return { "receipt", QColor(0xFF, 0x6B, 0x35), std::nullopt };
+    if (type == QLatin1String("signature_fraud"))
+        return { "signature", QColor(0x9B, 0x59, 0xB6), std::nullopt };
+    const QColor bell(0x58, 0x56, 0xD6);
+    if (type == QLatin1String("settlement_variance") || type == QLatin1String("card_settlement_variance")
+        || type == QLatin1String("pos_sales_missing"))
+        return { "bell", bell, finance };
+    return { "bell", bell, std::nullopt };
+}
+
+bool alertIsUnread(const Json& alert)
+{
+    return !flag(alert, "is_read");
+}
+
+QStringList alertUnreadIds(const Rows& alerts)
+{
+    QStringList out;
+    for (const Json& a : alerts)
+        if (alertIsUnread(a))
+            out << text(a, "id");
+    return out;
+}
+
+Rows alertVisible(const Rows& alerts, bool history)
+{
+    if (history)
+        return alerts;
+    Rows out;
+    for (const Json& a : alerts)
+        if (alertIsUnread(a))
+            out.push_back(a);
+    return out;
+}
+
+AlertOpen alertOpenTarget(const Json& alert)
+{
+    if (field(alert, "ref_table").is_null() || field(alert, "ref_id").is_null())
+        return AlertOpen::Detail;
+    const QString table = text(alert, "ref_table");
+    if (isReceiptTable(table))
+        return AlertOpen::ReceiptReview;
+    if (table == QLatin1String("card_settlements"))
+        return AlertOpen::SettlementPreview;
+    return AlertOpen::Detail;
+}
+
+bool alertHasPhoto(const Json& alert)
+{
+    return alertOpenTarget(alert) != AlertOpen::Detail;
+}
+
+QString alertTimeAgo(const Json& createdAt, const QDateTime& now)
+{
+    if (!createdAt.is_string())
+        return {};
+    const QDateTime at = parseIsoDateTime(toText(createdAt));
+    if (!at.isValid())
+        return {};
+    const qint64 minutes = at.secsTo(now) / 60;
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral("m ago");
+    const qint64 hours = minutes / 60;
+    if (hours > 23)
+        return QString::number(hours / 24) + QStringLiteral("d ago");
+    return QString::number(hours) + QStringLiteral("h ago");
+}
+
+QString alertTypeLabel(const QString& type)
+{
+    if (type.isEmpty())
+        return tr(QStringLiteral("Notification"));
+    QStringList parts = type.split(QLatin1Char('_'));
+    for (QString& p : parts)
+        if (!p.isEmpty())
+            p[0] = p[0].toUpper();
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace app

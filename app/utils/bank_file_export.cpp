@@ -1,0 +1,50 @@
+#include "app/utils/bank_file_export.h"
+
+#include "app/utils/values.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+namespace app {
+
+QByteArray buildBankXlsx(const std::vector<std::vector<Json>>& rows)
+{
+    // The writer only writes to a file: a private temporary folder holds it briefly.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bank.xlsx")));
+    lxw_workbook* workbook = workbook_new(path.constData());
+    if (!workbook)
+        return {};
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    bool written = sheet != nullptr;
+    for (size_t r = 0; written && r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const Json& v = rows[r][c];
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c);
+            lxw_error err = LXW_NO_ERROR;
+            if (v.is_null())
+                continue;
+            if (v.is_number())
+                err = worksheet_write_number(sheet, row, col, toNum(v), nullptr);
+            else
+                err = worksheet_write_string(sheet, row, col, toText(v).toUtf8().constData(), nullptr);
+            if (err != LXW_NO_ERROR) {
+                written = false;
+                break;
+            }
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR || !written)
+        return {};
+    QFile file(dir.filePath(QStringLiteral("bank.xlsx")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace app

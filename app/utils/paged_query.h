@@ -1,0 +1,25 @@
+#pragma once
+
+// Whole-table reads in pages of 1,000 rows, the page size of the backend's REST layer.
+
+#include "app/utils/json.h"
+
+#include <functional>
+#include <qcorotask.h>
+
+namespace app {
+
+constexpr int kFetchPageSize = 1000;
+
+// Reads one page: rows `first` to `last`, both included, as the REST range takes them.
+// The routine builds the query (table, filters, order) and applies the range, e.g.
+//   [](int first, int last) { return db.from("sales").select("*").order("date")
+//                                     .range(first, last).execute(); }
+using PageRoutine = std::function<QCoro::Task<Json>(int first, int last)>;
+
+// Every row, in the order of the pages: pages 0-999, 1000-1999, ... until a page brings
+// fewer than 1,000 rows (an empty one included). A page answer that is not a list
+// counts as an empty page. A failed page fails the whole read.
+QCoro::Task<Rows> fetchAllRows(PageRoutine page);
+
+} // namespace app

@@ -1,0 +1,131 @@
+#include "platform/backend/backend_client.h"
+
+#include "platform/backend/json_body.h"
+#include "platform/http/network_transport.h"
+
+#include <QCoreApplication>
+
+namespace platform::backend {
+
+namespace {
+
+// Lives to the end of the process (it is not torn down after the application object).
+BackendClient*& installed()
+{
+    static BackendClient* client = nullptr;
+    return client;
+}
+
+QCoro::Task<Json> functionCall(BackendClient* client, http::HttpRequest request)
+{
+    const http::HttpResponse response = co_await client->send(std::move(request));
+    Json answer = jsonOrText(response.body);
+    if (response.status < 200 || response.status >= 300)
+        throw FunctionError(response.status, response.reasonPhrase, std::move(answer));
+    co_return answer;
+}
+
+QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
+{
+    const http::HttpResponse response = co_await client->send(std::move(request));
+    if (response.status >= 400)
+        throw DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
+    std::optional<Json> answer = parseJsonBody(response.body);
+    if (!answer)
+        throw DatabaseError(QStringLiteral("PGRST102"), QStringLiteral("The answer is not valid JSON"), {}, {},
+                            response.status);
+    co_return std::move(*answer);
+}
+
+} // namespace
+
+BackendClient::BackendClient(BackendConfig config, std::shared_ptr<http::HttpTransport> transport,
+                             std::unique_ptr<SessionStore> sessionStore, QObject* parent)
+    : QObject(parent)
+    , _config(std::move(config))
+    , _transport(transport ? std::move(transport) : std::make_shared<http::NetworkTransport>())
+    , _auth(new AuthClient(this, sessionStore ? std::move(sessionStore) : std::make_unique<KeychainSessionStore>(), this))
+{
+}
+
+BackendClient::~BackendClient() = default;
+
+BackendClient& BackendClient::instance()
+{
+    BackendClient*& client = installed();
+    if (!client)
+        client = new BackendClient(BackendConfig{}, nullptr);
+    return *client;
+}
+
+BackendClient& BackendClient::initialize(BackendConfig config, std::shared_ptr<http::HttpTransport> transport,
+                                         std::unique_ptr<SessionStore> sessionStore)
+{
+    BackendClient*& client = installed();
+    delete client;
+    client = new BackendClient(std::move(config), std::move(transport), std::move(sessionStore));
+    return *client;
+}
+
+QUrl BackendClient::endpoint(const QByteArray& encodedPath, const QByteArray& encodedQuery) const
+{
+    QByteArray base = _config.baseUrl.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    QByteArray full = base + encodedPath;
+    if (!encodedQuery.isEmpty())
+        full += '?' + encodedQuery;
+    return QUrl::fromEncoded(full, QUrl::StrictMode);
+}
+
+QCoro::Task<http::HttpResponse> BackendClient::send(http::HttpRequest request)
+{
+    request.headers.set("apikey", _config.publicKey.toUtf8());
+    if (!request.headers.contains("Authorization")) {
+        const QString token = _auth->hasSession() ? _auth->currentSession().accessToken : _config.publicKey;
+        request.headers.set("Authorization", "Bearer " + token.toUtf8());
+    }
+    return _transport->send(std::move(request));
+}
+
+QueryBuilder BackendClient::from(const QString& table)
+{
+    return QueryBuilder(this, table);
+}
+
+http::HttpRequest BackendClient::jsonRequest(const QByteArray& method, const QByteArray& encodedPath, const Json& body,
+                                             int timeoutMs, const QByteArray& encodedQuery) const
+{
+    http::HttpRequest r;
+    r.method = method;
+    r.url = endpoint(encodedPath, encodedQuery);
+    r.timeoutMs = timeoutMs > 0 ? timeoutMs : _config.requestTimeoutMs;
+    r.headers.set("Accept", "application/json");
+    if (!body.is_null()) {
+        r.headers.set("Content-Type", "application/json");
+        r.body = QByteArray::fromStdString(body.dump());
+    }
+    return r;
+}
+
+QCoro::Task<Json> BackendClient::rpc(const QString& name, Json params)
+{
+    return rpcCall(this, jsonRequest("POST", "/rest/v1/rpc/" + QUrl::toPercentEncoding(name),
+                                     params.is_null() ? Json::object() : params));
+}
+
+QCoro::Task<Json> BackendClient::invoke(const QString& name, Json body)
+{
+    return functionCall(this, jsonRequest("POST", "/functions/v1/" + QUrl::toPercentEncoding(name),
+                                          body.is_null() ? Json::object() : body, _config.functionTimeoutMs));
+}
+
+StorageBucket BackendClient::storage(const QString& bucket)
+{
+    return StorageBucket(this, bucket);
+}
+
+RealtimeStream* BackendClient::stream(RealtimeQuery query, QObject* parent)
+{
+    return new RealtimeStream(this, std::move(query), parent);
+}
+
+} // namespace platform::backend

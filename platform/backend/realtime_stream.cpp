@@ -1,0 +1,223 @@
+#include "platform/backend/realtime_stream.h"
+
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+
+#include <QPointer>
+#include <QWebSocket>
+
+namespace platform::backend {
+
+namespace {
+
+QCoro::Task<> readRowsInto(QPointer<RealtimeStream> stream, BackendClient* client, RealtimeQuery query,
+                           std::function<void(const Json*, const QString&)> done)
+{
+    try {
+        QueryBuilder q = client->from(query.table);
+        q.select();
+        if (!query.filterColumn.isEmpty())
+            q.eq(query.filterColumn, query.filterValue);
+        if (!query.orderColumn.isEmpty())
+            q.order(query.orderColumn, query.ascending ? SortOrder::Ascending : SortOrder::Descending);
+        if (query.limit > 0)
+            q.limit(query.limit);
+        const Json rows = co_await q.execute();
+        if (stream)
+            done(&rows, {});
+    } catch (const std::exception& e) {
+        if (stream)
+            done(nullptr, QString::fromUtf8(e.what()));
+    } catch (...) {
+        if (stream)
+            done(nullptr, QStringLiteral("Could not read the rows"));
+    }
+}
+
+} // namespace
+
+RealtimeStream::RealtimeStream(BackendClient* client, RealtimeQuery query, QObject* parent)
+    : QObject(parent)
+    , _client(client)
+    , _query(std::move(query))
+    , _socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+{
+    _heartbeat.setInterval(30000);
+    connect(&_heartbeat, &QTimer::timeout, this, &RealtimeStream::beat);
+    _reconnect.setSingleShot(true);
+    connect(&_reconnect, &QTimer::timeout, this, &RealtimeStream::connectSocket);
+    connect(_socket, &QWebSocket::connected, this, &RealtimeStream::onConnected);
+    connect(_socket, &QWebSocket::disconnected, this, &RealtimeStream::onDisconnected);
+    connect(_socket, &QWebSocket::textMessageReceived, this, &RealtimeStream::onMessage);
+    connect(&client->auth(), &AuthClient::authStateChanged, this, [this](AuthEvent event, const Session& session) {
+        if (event == AuthEvent::TokenRefreshed && _socket->state() == QAbstractSocket::ConnectedState && session.isValid())
+            sendFrame(QStringLiteral("access_token"), Json{{"access_token", toUtf8(session.accessToken)}});
+    });
+    requestRows();
+    connectSocket();
+}
+
+RealtimeStream::~RealtimeStream()
+{
+    cancel();
+}
+
+void RealtimeStream::setHeartbeatInterval(int ms)
+{
+    _heartbeat.setInterval(ms);
+}
+
+void RealtimeStream::cancel()
+{
+    if (_cancelled)
+        return;
+    _cancelled = true;
+    _heartbeat.stop();
+    _reconnect.stop();
+    if (_socket->state() == QAbstractSocket::ConnectedState)
+        sendFrame(QStringLiteral("phx_leave"), Json::object());
+    _socket->close();
+}
+
+QString RealtimeStream::topic() const
+{
+    QString t = QStringLiteral("realtime:") + _query.schema + QLatin1Char(':') + _query.table;
+    if (!_query.filterColumn.isEmpty())
+        t += QLatin1Char(':') + _query.filterColumn + QStringLiteral("=eq.") + _query.filterValue;
+    return t;
+}
+
+void RealtimeStream::connectSocket()
+{
+    if (_cancelled)
+        return;
+    const QUrl base = _client->config().realtimeUrl.isEmpty() ? _client->config().baseUrl : _client->config().realtimeUrl;
+    QByteArray address = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    if (address.startsWith("https:"))
+        address.replace(0, 5, "wss");
+    else if (address.startsWith("http:"))
+        address.replace(0, 4, "ws");
+    address += "/realtime/v1/websocket?apikey=" + QUrl::toPercentEncoding(_client->config().publicKey) + "&vsn=1.0.0";
+    _socket->open(QUrl::fromEncoded(address, QUrl::StrictMode));
+}
+
+void RealtimeStream::onConnected()
+{
+    if (_cancelled)
+        return;
+    _attempt = 0;
+    const bool reconnected = std::exchange(_connectedBefore, true);
+    Json change = {{"event", "*"}, {"schema", toUtf8(_query.schema)}, {"table", toUtf8(_query.table)}};
+    if (!_query.filterColumn.isEmpty())
+        change["filter"] = toUtf8(_query.filterColumn + QStringLiteral("=eq.") + _query.filterValue);
+    Json payload = {{"config",
+                     {{"broadcast", {{"ack", false}, {"self", false}}},
+                      {"presence", {{"key", ""}}},
+                      {"postgres_changes", Json::array({change})}}}};
+    const QString token = _client->auth().currentSession().accessToken;
+    payload["access_token"] = toUtf8(token.isEmpty() ? _client->config().publicKey : token);
+    _joinRef = QString::number(++_ref);
+    sendFrame(QStringLiteral("phx_join"), payload);
+    _heartbeat.start();
+    // Rows may have changed while there was no connection.
+    if (reconnected)
+        requestRows();
+}
+
+void RealtimeStream::beat()
+{
+    if (!_pendingHeartbeat.isEmpty()) {
+        // The last heartbeat got no answer: the connection is dead.
+        _pendingHeartbeat.clear();
+        _socket->abort();
+        return;
+    }
+    sendFrame(QStringLiteral("heartbeat"), Json::object(), QStringLiteral("phoenix"));
+    _pendingHeartbeat = QString::number(_ref);
+}
+
+void RealtimeStream::onDisconnected()
+{
+    _heartbeat.stop();
+    _pendingHeartbeat.clear();
+    if (_cancelled)
+        return;
+    const int delay = _reconnectDelays.isEmpty() ? 1000 : _reconnectDelays.value(std::min<int>(_attempt, _reconnectDelays.size() - 1));
+    ++_attempt;
+    _reconnect.start(delay);
+}
+
+void RealtimeStream::onMessage(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const Json frame = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (!frame.is_object())
+        return;
+    const QString event = fromUtf8(frame.value("event", std::string()));
+    const QString frameTopic = fromUtf8(frame.value("topic", std::string()));
+    if (frameTopic == QLatin1String("phoenix")) {
+        if (event == QLatin1String("phx_reply") && frame.contains("ref") && frame["ref"].is_string()
+            && fromUtf8(frame["ref"].get<std::string>()) == _pendingHeartbeat)
+            _pendingHeartbeat.clear();
+        return;
+    }
+    if (frameTopic != topic())
+        return;
+    if (event == QLatin1String("postgres_changes") || event == QLatin1String("INSERT") || event == QLatin1String("UPDATE")
+        || event == QLatin1String("DELETE")) {
+        requestRows();
+    } else if (event == QLatin1String("phx_reply")) {
+        const Json& payload = frame.contains("payload") ? frame["payload"] : Json();
+        if (payload.is_object() && payload.value("status", std::string()) == "error") {
+            QString reason = QStringLiteral("The realtime channel refused the subscription");
+            if (payload.contains("response") && payload["response"].is_object()
+                && payload["response"].contains("reason") && payload["response"]["reason"].is_string())
+                reason = fromUtf8(payload["response"]["reason"].get<std::string>());
+            emit failed(reason);
+        }
+    } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
+        // The channel ended on the server: start over with a new connection.
+        _socket->abort();
+    }
+}
+
+void RealtimeStream::sendFrame(const QString& event, const Json& payload, const QString& frameTopic)
+{
+    const Json frame = {{"topic", toUtf8(frameTopic.isEmpty() ? topic() : frameTopic)},
+                        {"event", toUtf8(event)},
+                        {"payload", payload},
+                        {"ref", toUtf8(QString::number(++_ref))},
+                        {"join_ref", toUtf8(_joinRef)}};
+    _socket->sendTextMessage(fromUtf8(frame.dump()));
+}
+
+void RealtimeStream::requestRows()
+{
+    if (_cancelled)
+        return;
+    if (_fetching) {
+        _fetchAgain = true;
+        return;
+    }
+    fetchRows();
+}
+
+void RealtimeStream::fetchRows()
+{
+    _fetching = true;
+    _fetchAgain = false;
+    QPointer<RealtimeStream> self(this);
+    readRowsInto(self, _client, _query, [this](const Json* rows, const QString& error) {
+        _fetching = false;
+        if (_cancelled)
+            return;
+        if (rows)
+            emit rowsChanged(rows->is_array() ? *rows : Json::array());
+        else
+            emit failed(error);
+        if (_fetchAgain)
+            fetchRows();
+    });
+}
+
+} // namespace platform::backend

@@ -1,0 +1,74 @@
+#include "platform/documents/export_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace platform::documents {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool isSafeFileChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.'
+        || u == u'_' || u == u'-';
+}
+
+} // namespace
+
+QString safeFileName(const QString& name, int maxLength)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    QString base = name.mid(cut + 1);
+    for (QChar& c : base) {
+        if (!isSafeFileChar(c))
+            c = QLatin1Char('_');
+    }
+    while (base.startsWith(QLatin1Char('.')))
+        base.replace(0, 1, QLatin1Char('_'));
+    if (base.isEmpty())
+        base = QStringLiteral("file");
+    const int cap = std::max(maxLength, 8);
+    if (base.size() > cap) {
+        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+        const qsizetype extLength = dot > 0 ? base.size() - dot : 0;
+        if (extLength > 0 && extLength <= 16)
+            base = base.left(cap - extLength) + base.mid(dot);
+        else
+            base = base.left(cap);
+    }
+    return base;
+}
+
+QString exportFolder()
+{
+    QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (root.isEmpty())
+        root = QDir::homePath() + QStringLiteral("/.cache/Quillora");
+    const QString folder = root + QStringLiteral("/exports");
+    if (!QDir().mkpath(folder))
+        throw SaveError(QStringLiteral("Could not create the export folder ") + folder);
+    if (!QFile::setPermissions(folder, kOwnerOnlyFolder))
+        throw SaveError(QStringLiteral("Could not protect the export folder ") + folder);
+    return folder;
+}
+
+QString saveExportFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = exportFolder() + QLatin1Char('/') + safeFileName(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        throw SaveError(
+            QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
+    QFile::setPermissions(path, kOwnerOnlyFile);
+    return path;
+}
+
+} // namespace platform::documents

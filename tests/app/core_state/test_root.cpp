@@ -1,0 +1,95 @@
+#include "app/app_state.h"
+#include "app/auth/auth_link_intent.h"
+#include "app/core/app_state.h"
+#include "app/main.h"
+#include "app/quillora_app.h"
+#include "platform/ui/navigator.h"
+#include "tests/app/core_state/state_fixture.h"
+#include "tests/support/test_registry.h"
+
+#include <QApplication>
+#include <QTest>
+#include <qcorotask.h>
+
+using app::AppState;
+
+class TestRoot : public QObject {
+    Q_OBJECT
+    std::shared_ptr<platform::MemoryPreferenceStore> _prefs;
+
+private slots:
+    void init() { _prefs = testsupport::freshPrefs(); }
+    void cleanup()
+    {
+        app::AppConfig::mode = app::AppMode::real;
+        AppState::instance().setLanguage(QStringLiteral("en"));
+        platform::setPrefs(nullptr);
+    }
+
+    void startUpLoadsSavedStatesAndSyncsTheCoreOneWay()
+    {
+        _prefs->setString(AppState::Keys::language, QStringLiteral("ar"));
+        _prefs->setBool(AppState::Keys::darkMode, true);
+        _prefs->setBool(AppState::Keys::helpMode, false);
+        app::startUp({QUrl(QStringLiteral("https://app.example/c/acme-foods"))});
+        QVERIFY(app::startedUp());
+        QCOMPARE(app::AuthLinkIntent::pendingCompanyCode, std::optional<QString>(QStringLiteral("acme-foods")));
+        AppState& s = AppState::instance();
+        core::AppState& c = core::AppState::instance();
+        QVERIFY(s.isArabic() && s.darkMode() && !s.helpMode());
+        QVERIFY(c.isArabic() && !c.helpMode());
+
+        s.setLanguage(QStringLiteral("en"));
+        QCOMPARE(c.language(), QStringLiteral("en"));
+        s.setLanguage(QStringLiteral("fr"));
+        QCOMPARE(c.language(), QStringLiteral("en"));
+        s.setHelpMode(true);
+        QVERIFY(c.helpMode());
+        // Nothing flows back.
+        c.setLanguage(QStringLiteral("ar"));
+        QCOMPARE(s.language(), QStringLiteral("fr"));
+    }
+
+    void savedDarkModeIsTheFirstFrame()
+    {
+        _prefs->setBool(AppState::Keys::darkMode, true);
+        AppState::instance().loadLocal();
+        app::QuilloraApp root;
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
+        AppState::instance().toggleDarkMode();
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
+    }
+
+    void rootFollowsLanguageAndDemoMode()
+    {
+        app::QuilloraApp root;
+        root.resize(800, 600);
+        QCOMPARE(root.windowTitle(), QStringLiteral("Quillora ERP"));
+        QVERIFY(root.navigator()->currentWidget());
+        QCOMPARE(root.navigator()->currentWidget()->objectName(), QStringLiteral("splashScreen"));
+        QCOMPARE(app::AuthLinkIntent::navigatorKey.data(), root.navigator());
+        QVERIFY(root.demoRibbon()->isHidden());
+
+        AppState::instance().setLanguage(QStringLiteral("ar"));
+        QCOMPARE(root.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QLocale().language(), QLocale::Arabic);
+        // The ribbon sits at the top end: the left corner in right-to-left.
+        QCoro::waitFor(AppState::instance().enterDemo());
+        QVERIFY(!root.demoRibbon()->isHidden());
+        QCOMPARE(root.demoRibbon()->x(), 0);
+        AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(root.layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(root.demoRibbon()->geometry().right(), root.width() - 1);
+
+        // A screen pushed later still carries the ribbon above it.
+        root.navigator()->push(new QWidget);
+        QCOMPARE(root.children().last(), root.demoRibbon());
+
+        QCoro::waitFor(AppState::instance().exitDemo());
+        QVERIFY(root.demoRibbon()->isHidden());
+    }
+};
+
+QUILLORA_TEST(TestRoot)
+#include "test_root.moc"

@@ -1,0 +1,240 @@
+#include "app/config/app_config.h"
+#include "app/demo/demo_store.h"
+#include "app/demo/switching_http_client.h"
+#include "app/state/preview_write_lock.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+#include <qcorotask.h>
+
+using app::DemoStore;
+using app::Json;
+using app::SwitchingHttpClient;
+using platform::http::HttpRequest;
+using platform::http::HttpResponse;
+
+namespace {
+
+// The inner transport: records what reaches it and answers 200 "inner".
+class RecordingTransport final : public platform::http::HttpTransport {
+public:
+    QList<HttpRequest> requests;
+    bool closed = false;
+
+    QCoro::Task<HttpResponse> send(HttpRequest request) override
+    {
+        requests << request;
+        HttpResponse r;
+        r.status = 200;
+        r.reasonPhrase = "OK";
+        r.body = "inner";
+        co_return r;
+    }
+    void close() override { closed = true; }
+};
+
+HttpRequest request(const QByteArray& method, const QString& path, const QByteArray& body = {})
+{
+    HttpRequest r;
+    r.method = method;
+    r.url = QUrl(QStringLiteral("https://backend.invalid") + path);
+    r.body = body;
+    return r;
+}
+
+const QByteArray kRefusal = R"({"code":"42501","message":"Preview mode is read-only. Exit View-As to make changes.",)"
+                            R"("error":"Preview mode is read-only. Exit View-As to make changes.","statusCode":"403",)"
+                            R"("details":null,"hint":null})";
+
+} // namespace
+
+class TestSwitchingHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::pinDefaultClock();
+        DemoStore::drop();
+        _inner = std::make_shared<RecordingTransport>();
+        _client = std::make_unique<SwitchingHttpClient>(_inner);
+        app::AppConfig::mode = app::AppMode::real;
+        app::setPreviewActive(false);
+    }
+    void cleanup()
+    {
+        app::AppConfig::mode = app::AppMode::real;
+        app::setPreviewActive(false);
+    }
+
+    void realModePassesEverything()
+    {
+        const HttpResponse r = send(request("POST", "/rest/v1/tasks", R"({"title":"x"})"));
+        QCOMPARE(r.body, QByteArray("inner"));
+        QCOMPARE(_inner->requests.size(), 1);
+        QCOMPARE(_inner->requests[0].body, QByteArray(R"({"title":"x"})"));
+        QVERIFY(!DemoStore::isSeeded());
+        _client->close();
+        QVERIFY(_inner->closed);
+    }
+
+    void previewRefusesBlockedWritesInBothModes_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("real") << false;
+        QTest::newRow("demo") << true;
+    }
+    void previewRefusesBlockedWritesInBothModes()
+    {
+        QFETCH(bool, demo);
+        app::AppConfig::mode = demo ? app::AppMode::demo : app::AppMode::real;
+        app::setPreviewActive(true);
+        const std::size_t before = demo ? DemoStore::tables().rows("tasks").size() : 0;
+
+        const HttpResponse refused = send(request("POST", "/rest/v1/tasks", R"({"title":"x"})"));
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.reasonPhrase, QByteArray("Forbidden"));
+        QCOMPARE(refused.body, kRefusal);
+        QCOMPARE(refused.contentLength, qint64(kRefusal.size()));
+        QCOMPARE(refused.headers.value("Content-Type"), QByteArray("application/json; charset=utf-8"));
+        QVERIFY(_inner->requests.isEmpty());
+        if (demo)
+            QCOMPARE(DemoStore::tables().rows("tasks").size(), before);
+
+        // A read still passes: to the network in real mode, to the store in demo mode.
+        const HttpResponse read = send(request("GET", "/rest/v1/tasks"));
+        QCOMPARE(read.status, 200);
+        QCOMPARE(_inner->requests.size(), demo ? 0 : 1);
+        if (demo)
+            QCOMPARE(Json::parse(read.body.toStdString()).size(), before);
+    }
+
+    void previewPassesReadOnlyCallsInDemoMode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("read-only rpc") << "/rest/v1/rpc/home_dashboard" << 200;
+        QTest::newRow("screen visits") << "/rest/v1/screen_visits" << 201;
+        QTest::newRow("read-only edge function") << "/functions/v1/talabat-list" << 200;
+        QTest::newRow("write rpc") << "/rest/v1/rpc/approve_cycle_count" << 403;
+        QTest::newRow("upload") << "/storage/v1/object/employee-photos/a.jpg" << 403;
+    }
+    void previewPassesReadOnlyCallsInDemoMode()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        app::AppConfig::mode = app::AppMode::demo;
+        app::setPreviewActive(true);
+        QCOMPARE(send(request("POST", path, "{}")).status, status);
+        QVERIFY(_inner->requests.isEmpty());
+    }
+
+    void demoAuthReachesTheNetwork()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        app::setPreviewActive(true); // sign-out and token refresh stay possible in a preview too
+        const HttpResponse r = send(request("POST", "/auth/v1/token", R"({"email":"a@b.c"})"));
+        QCOMPARE(r.body, QByteArray("inner"));
+        QCOMPARE(_inner->requests.size(), 1);
+        QCOMPARE(_inner->requests[0].url.path(), QStringLiteral("/auth/v1/token"));
+        QVERIFY(!DemoStore::isSeeded());
+        send(request("GET", "/something/else"));
+        QCOMPARE(_inner->requests.size(), 2);
+    }
+
+    void demoLocalAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("rpc is not a table") << QByteArray("POST") << "/rest/v1/rpc/current_user_role" << QByteArray()
+                                            << 200 << QByteArray(R"("owner")");
+        QTest::newRow("rpc with an array body") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("[1]")
+                                                << 200 << QByteArray("[]");
+        QTest::newRow("rpc with bad json") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("{")
+                                           << 200 << QByteArray("[]");
+        QTest::newRow("rpc without a fake") << QByteArray("POST") << "/rest/v1/rpc/rpt_live" << QByteArray("{}") << 200
+                                            << QByteArray("[]");
+        QTest::newRow("storage") << QByteArray("POST") << "/storage/v1/object/employee-photos/a.jpg" << QByteArray("\xff\xd8")
+                                 << 200 << QByteArray(R"({"Key":"demo/stub","Id":"demo"})");
+        QTest::newRow("edge function") << QByteArray("POST") << "/functions/v1/notify-sms" << QByteArray("not json")
+                                       << 200 << QByteArray(R"({"demo":true})");
+        QTest::newRow("insert without representation") << QByteArray("POST") << "/rest/v1/notes" << QByteArray(R"({"a":1})")
+                                                       << 201 << QByteArray();
+        QTest::newRow("failing insert") << QByteArray("POST") << "/rest/v1/notes" << QByteArray("[1]") << 200
+                                        << QByteArray("[]");
+        QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/tasks" << QByteArray() << 204 << QByteArray();
+        QTest::newRow("missing table") << QByteArray("GET") << "/rest/v1/nothing" << QByteArray() << 200 << QByteArray("[]");
+    }
+    void demoLocalAnswers()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        app::AppConfig::mode = app::AppMode::demo;
+        const HttpResponse r = send(request(method, path, body));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body, answer);
+        QCOMPARE(r.contentLength, qint64(answer.size()));
+        QCOMPARE(r.reasonPhrase, QByteArray(status == 200 ? "OK" : status == 201 ? "Created" : "No Content"));
+        QVERIFY(_inner->requests.isEmpty());
+    }
+
+    void demoFailureAnswersEmptyList()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        DemoStore::tables().ensure("sales").push_back(Json{{"date", "2026-03-10"}, {"amount", "lots"}});
+        const HttpResponse r = send(request("POST", "/rest/v1/rpc/rpt_sales_daily", R"({"p_from":"2026-03-10","p_to":"2026-03-10"})"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, QByteArray("[]"));
+        // A text that cannot be written as JSON fails the answer, not the call.
+        DemoStore::tables().ensure("bad") = {Json{{"t", std::string("\xff")}}};
+        QCOMPARE(send(request("GET", "/rest/v1/bad")).body, QByteArray("[]"));
+    }
+
+    void demoMultipartUpload()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        HttpRequest r = request("POST", "/storage/v1/object/receipts/scan.png");
+        r.multipart = QList<platform::http::MultipartPart>{{"file", QStringLiteral("scan.png"), "image/png", "png"}};
+        QCOMPARE(send(r).body, QByteArray(R"({"Key":"demo/stub","Id":"demo"})"));
+    }
+
+    void demoTableReadCarriesContentRange()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        const HttpResponse r = send(request("GET", "/rest/v1/sales?select=id&order=date.desc&offset=0&limit=25"));
+        QCOMPARE(r.headers.value("content-range"), QByteArray("0-24/120"));
+        QCOMPARE(Json::parse(r.body.toStdString()).size(), std::size_t(25));
+        const HttpResponse head = send(request("HEAD", "/rest/v1/sales?limit=25"));
+        QVERIFY(head.body.isEmpty());
+        QCOMPARE(head.contentLength, qint64(0));
+        QCOMPARE(head.headers.value("content-range"), QByteArray("0-24/120"));
+    }
+
+    void demoWritesLastUntilTheStoreIsDropped()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        HttpRequest insert = request("POST", "/rest/v1/tasks?select=title", R"({"title":"Mine"})");
+        insert.headers.set("Prefer", "return=representation");
+        const HttpResponse created = send(insert);
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.body, QByteArray(R"([{"title":"Mine"}])"));
+        QCOMPARE(Json::parse(send(request("GET", "/rest/v1/tasks?title=eq.Mine")).body.toStdString()).size(), std::size_t(1));
+        DemoStore::drop(); // entering demo mode again
+        QCOMPARE(Json::parse(send(request("GET", "/rest/v1/tasks?title=eq.Mine")).body.toStdString()).size(), std::size_t(0));
+    }
+
+private:
+    HttpResponse send(const HttpRequest& r) { return QCoro::waitFor(_client->send(r)); }
+
+    std::shared_ptr<RecordingTransport> _inner;
+    std::unique_ptr<SwitchingHttpClient> _client;
+};
+
+QUILLORA_TEST(TestSwitchingHttpClient)
+#include "test_switching_http_client.moc"

@@ -1,0 +1,110 @@
+#include "app/utils/bank_file_export.h"
+#include "app/utils/file_download_io.h"
+#include "app/utils/values.h"
+#include "app/utils/xlsx_reader.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <qcorotask.h>
+
+using app::Json;
+using app::XlsxCell;
+using Kind = app::XlsxCell::Kind;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBankWorkbook : public QObject {
+    Q_OBJECT
+private slots:
+    void cellKinds()
+    {
+        const QByteArray bytes = app::buildBankXlsx({ { Json(), Json(5), Json("x") } });
+        QVERIFY(!bytes.isEmpty());
+        const auto rows = app::readXlsxFirstSheet(bytes);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), 3);
+        QCOMPARE(rows[0][0].kind, Kind::Empty);
+        QCOMPARE(rows[0][1].kind, Kind::Number);
+        QCOMPARE(rows[0][1].number, 5.0);
+        QCOMPARE(rows[0][2].kind, Kind::Text);
+        QCOMPARE(rows[0][2].text, QStringLiteral("x"));
+    }
+
+    void qnbLayoutReadsBack()
+    {
+        // A QNB row: code, id, account number (stored as a number, written as text),
+        // name, two fixed words, the amount.
+        const Json account
+            = Json::parse(R"({"bank_code":"0012","bank_id":"QNBAEGCX","account_number":1234567890123})");
+        const std::vector<std::vector<Json>> rows {
+            { account["bank_code"], account["bank_id"],
+                Json(app::toText(account["account_number"]).toStdString()), Json("أحمد سيد"),
+                Json("Salaries"), Json("Salaries"), Json(8250.75) },
+            { Json(""), Json(""), Json("9"), Json("Mona"), Json("Salaries"), Json("Salaries"), Json(4000) },
+        };
+        const auto cells = app::readXlsxFirstSheet(app::buildBankXlsx(rows));
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0][0].text, QStringLiteral("0012"));
+        QCOMPARE(cells[0][0].kind, Kind::Text);
+        QCOMPARE(cells[0][1].text, QStringLiteral("QNBAEGCX"));
+        QCOMPARE(cells[0][2].kind, Kind::Text);
+        QCOMPARE(cells[0][2].text, QStringLiteral("1234567890123"));
+        QCOMPARE(cells[0][3].text, QStringLiteral("أحمد سيد"));
+        QCOMPARE(cells[0][4].text, QStringLiteral("Salaries"));
+        QCOMPARE(cells[0][5].text, QStringLiteral("Salaries"));
+        QCOMPARE(cells[0][6].kind, Kind::Number);
+        QCOMPARE(cells[0][6].number, 8250.75);
+        QCOMPARE(cells[1][6].number, 4000.0);
+        QCOMPARE(cells[1][2].text, QStringLiteral("9"));
+    }
+
+    void cibLayoutStartsAtColumnE()
+    {
+        const std::vector<std::vector<Json>> rows { { Json(), Json(), Json(), Json(), Json("CIBEEGCXXXX"),
+            Json("100200300"), Json("Omar"), Json(), Json(12000) } };
+        const auto cells = app::readXlsxFirstSheet(app::buildBankXlsx(rows));
+        QCOMPARE(cells.size(), 1);
+        QCOMPARE(cells[0].size(), 9);
+        for (int c : { 0, 1, 2, 3, 7 })
+            QCOMPARE(cells[0][c].kind, Kind::Empty);
+        QCOMPARE(cells[0][4].text, QStringLiteral("CIBEEGCXXXX"));
+        QCOMPARE(cells[0][5].text, QStringLiteral("100200300"));
+        QCOMPARE(cells[0][6].text, QStringLiteral("Omar"));
+        QCOMPARE(cells[0][8].number, 12000.0);
+    }
+
+    void noRowsStillMakesAWorkbook()
+    {
+        const QByteArray bytes = app::buildBankXlsx({});
+        QVERIFY(bytes.startsWith("PK"));
+        QVERIFY(app::readXlsxFirstSheet(bytes).isEmpty());
+    }
+
+    void notAWorkbookReadsEmpty() { QVERIFY(app::readXlsxFirstSheet(QByteArray("not a zip")).isEmpty()); }
+
+    void savingTwiceKeepsTheSecondContent()
+    {
+        const QByteArray first = app::buildBankXlsx({ { Json("first") } });
+        const QByteArray second = app::buildBankXlsx({ { Json("second") }, { Json(2) } });
+        const QString p1 = testsupport::waitTask(app::saveFile("QNB_2025-01.xlsx", first));
+        const QString p2 = testsupport::waitTask(app::saveFile("QNB_2025-01.xlsx", second));
+        QCOMPARE(p1, p2);
+        QVERIFY(p2.endsWith("/QNB_2025-01.xlsx"));
+        QCOMPARE(readFile(p2), second);
+        QCOMPARE(app::readXlsxFirstSheet(readFile(p2))[0][0].text, QStringLiteral("second"));
+    }
+};
+
+QUILLORA_TEST(TestBankWorkbook)
+#include "test_bank_workbook.moc"

@@ -1,0 +1,101 @@
+#include "platform/documents/export_files.h"
+#include "tests/support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using platform::documents::safeFileName;
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+} // namespace
+
+class TestExportFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "QNB_2025-01.xlsx"
+                               << "QNB_2025-01.xlsx";
+        QTest::newRow("path climbing") << "../../etc/passwd"
+                                       << "passwd";
+        QTest::newRow("windows path") << "C:\\Users\\x\\report.csv"
+                                      << "report.csv";
+        QTest::newRow("hidden file") << ".bashrc"
+                                     << "_bashrc";
+        QTest::newRow("dot dot") << ".."
+                                 << "_.";
+        QTest::newRow("spaces and arabic") << "Sales report مارس.pdf"
+                                           << "Sales_report_____.pdf";
+        QTest::newRow("trailing slash") << "exports/"
+                                        << "file";
+        QTest::newRow("empty") << ""
+                               << "file";
+        QTest::newRow("shell characters") << "a;rm -rf $HOME|b"
+                                          << "a_rm_-rf__HOME_b";
+    }
+    void safeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(safeFileName(name), expected);
+    }
+
+    void longNamesKeepTheirExtension()
+    {
+        const QString name = QString(300, QLatin1Char('a')) + QStringLiteral(".xlsx");
+        const QString safe = safeFileName(name);
+        QCOMPARE(safe.size(), platform::documents::kMaxFileNameLength);
+        QVERIFY(safe.endsWith(QStringLiteral(".xlsx")));
+        QCOMPARE(
+            safeFileName(QString(300, QLatin1Char('b'))).size(), platform::documents::kMaxFileNameLength);
+    }
+
+    void writesPrivatelyIntoTheExportFolder()
+    {
+        const QString path
+            = platform::documents::saveExportFile(QStringLiteral("../../outside.csv"), "a,b\n");
+        const QString folder = platform::documents::exportFolder();
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("outside.csv"));
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a,b\n"));
+    }
+
+    void loosenedFolderIsTightenedAgain()
+    {
+        const QString folder = platform::documents::exportFolder();
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        platform::documents::saveExportFile(QStringLiteral("x.txt"), "x");
+        QCOMPARE(modeOf(folder), 0700);
+    }
+
+    void replacedFileStaysPrivate()
+    {
+        const QString path = platform::documents::saveExportFile(QStringLiteral("again.txt"), "1");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+        QCOMPARE(modeOf(path), 0644);
+        platform::documents::saveExportFile(QStringLiteral("again.txt"), "2");
+        QCOMPARE(modeOf(path), 0600);
+    }
+};
+
+QUILLORA_TEST(TestExportFiles)
+#include "test_export_files.moc"
