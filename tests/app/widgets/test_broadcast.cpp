@@ -1,6 +1,8 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/widgets/backend_broadcast_source.h"
 #include "app/widgets/broadcast_listener.h"
+#include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/support/test_registry.h"
@@ -167,6 +169,10 @@ private slots:
     {
         app::BroadcastListener idle(new QWidget, nullptr);
         QVERIFY(!idle.listening());
+        // The backend binding without a session (as in CI) stays idle too.
+        app::BroadcastListener backend(
+            new QWidget, std::make_shared<app::BackendBroadcastSource>(platform::backend::BackendClient::instance()));
+        QVERIFY(!backend.listening());
         app::AppConfig::mode = app::AppMode::demo;
         auto source = std::make_shared<FakeBroadcastSource>();
         app::BroadcastListener demo(new QWidget, source);
