@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include "platform/ui/bottom_sheet.h"
 #include <QTest>
 
 class TestTheme : public QObject {
@@ -213,6 +215,28 @@ private slots:
         QCOMPARE(round.clipPath().boundingRect(), QRectF(0, 20, 40, 40));
         core::Tappable idle(new QWidget, {}, 8);
         QVERIFY(!idle.hasTap());
+    }
+
+    void photoViewerAndSourceSheet()
+    {
+        QWidget host;
+        host.resize(400, 700);
+        host.show();
+        bool closed = false;
+        QDialog* viewer = core::showQcPhoto(&host, QStringLiteral("javascript:alert(1)"), [&] { closed = true; });
+        QVERIFY(viewer->findChild<QWidget*>(QStringLiteral("photoBroken"))->isVisible());
+        viewer->findChild<QToolButton*>(QStringLiteral("photoClose"))->click();
+        QVERIFY(closed);
+        std::optional<std::optional<platform::pickers::ImageSource>> got;
+        auto* sheet = core::showQcSourceSheet(&host, QStringLiteral("Camera"), QStringLiteral("Gallery"),
+                                              QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
+        sheet->reject(); // dismissed without a choice
+        QVERIFY(got && !*got);
+        got.reset();
+        sheet = core::showQcSourceSheet(&host, QStringLiteral("Camera"), QStringLiteral("Gallery"),
+                                        QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
+        QTest::keyClick(sheet->findChild<core::Tappable*>(QStringLiteral("sourceGallery")), Qt::Key_Space);
+        QVERIFY(got && *got == platform::pickers::ImageSource::Gallery);
     }
 
     void brandMarks()
