@@ -203,6 +203,30 @@ private slots:
         }
     }
 
+    void aReadOnlyRefusalKeepsItsSentenceInEveryKind()
+    {
+        // The switching client's answer to a write during a View-As preview.
+        const QByteArray refusal = "{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make changes.\","
+                                   "\"error\":\"Preview mode is read-only. Exit View-As to make changes.\",\"statusCode\":\"403\","
+                                   "\"details\":null,\"hint\":null}";
+        testsupport::LoopbackHttpServer server;
+        server.setHandler([refusal](const testsupport::RecordedRequest&) { return ScriptedResponse::json(403, refusal); });
+        auto backend = testsupport::makeBackend(server);
+        auto expectSentence = [](auto task) {
+            try {
+                waitTask(std::move(task));
+                return QStringLiteral("no failure");
+            } catch (const platform::backend::BackendError& e) {
+                return e.text();
+            }
+        };
+        const QString sentence = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
+        QCOMPARE(expectSentence(backend->from("alerts").update(Json{{"is_read", true}}).eq("id", 1).execute()), sentence);
+        QCOMPARE(expectSentence(backend->rpc("approve_edit")), sentence);
+        QCOMPARE(expectSentence(backend->storage("photos").upload("x.jpg", "J", "image/jpeg")), sentence);
+        QCOMPARE(expectSentence(backend->invoke("apex-shift-delivery")), sentence);
+    }
+
     void noAnswerIsANetworkErrorForEveryKind()
     {
         QTcpServer probe;
