@@ -18,8 +18,8 @@ namespace app {
 namespace {
 const QString kAllBranches = QStringLiteral("All Branches");
 constexpr int kChipNameMax = 110;
-constexpr int kChipRadius = 20;
-constexpr int kTileRadius = 12;
+constexpr int kBranchChipRadius = 20;
+constexpr int kBranchTileRadius = 12;
 } // namespace
 
 QList<BranchChoice> branchChoices(const KitState& state)
@@ -37,7 +37,7 @@ BranchSwitcher::BranchSwitcher(QWidget* parent) : QWidget(parent)
     auto* chip = new platform::ui::Surface;
     chip->setFill(colmera::chipFill);
     chip->setBorder(colmera::chipOutline, 1);
-    chip->setRadius(kChipRadius);
+    chip->setRadius(kBranchChipRadius);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(0);
@@ -56,7 +56,7 @@ BranchSwitcher::BranchSwitcher(QWidget* parent) : QWidget(parent)
     al->setContentsMargins(2, 0, 0, 0);
     al->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronDown, colmera::navy, 16, _arrow));
     row->addWidget(_arrow);
-    _chip = new core::Tappable(chip, {}, kChipRadius, false, this);
+    _chip = new core::Tappable(chip, {}, kBranchChipRadius, false, this);
     _host = new QHBoxLayout(this);
     _host->setContentsMargins(0, 0, 0, 0);
     _host->addWidget(_chip);
@@ -124,7 +124,7 @@ QWidget* BranchSwitcher::_branchTile(const BranchChoice& choice, bool selected, 
                                      platform::ui::BottomSheet* sheet)
 {
     auto* box = new platform::ui::Surface;
-    box->setRadius(kTileRadius);
+    box->setRadius(kBranchTileRadius);
     box->setFill(selected ? colmera::accentTint : colmera::paper);
     box->setBorder(selected ? colmera::accent : QColor(Qt::transparent), 1);
     auto* row = new QHBoxLayout(box);
@@ -146,7 +146,7 @@ QWidget* BranchSwitcher::_branchTile(const BranchChoice& choice, bool selected, 
     auto* tap = new core::Tappable(box, [sheet, choice] {
         sheet->close();
         KitState::app().selectBranch(choice.id, choice.name);
-    }, kTileRadius);
+    }, kBranchTileRadius);
     tap->setProperty("branchId", choice.id);
     tap->setProperty("selected", selected);
     return tap;

@@ -5,6 +5,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/kit_state.h"
 #include "platform/clock/clock.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -13,7 +14,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -150,9 +150,8 @@ BroadcastListener::BroadcastListener(QWidget* child, std::shared_ptr<BroadcastSo
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(child);
-    // ADAPTER: the preference store of the session state replaces this QSettings access.
-    _load = [] { return QSettings().value(kSeenKey).toStringList(); };
-    _save = [](const QStringList& ids) { QSettings().setValue(kSeenKey, ids); };
+    _load = [] { return platform::prefs().getStringList(kSeenKey).value_or(QStringList()); };
+    _save = [](const QStringList& ids) { platform::prefs().setStringList(kSeenKey, ids); };
     if (!_source)
         _source = std::make_shared<IdleBroadcastSource>();
     connect(_source.get(), &BroadcastSource::signedOut, this, &BroadcastListener::_stop);

@@ -17,9 +17,8 @@ namespace app {
 // Where the listener's broadcasts come from: the session's auth events and the
 // realtime stream of the company's newest 20 "broadcast_messages" rows.
 //
-// ADAPTER: the backend client with its realtime stream is being built beside this kit;
-// its binding implements this interface. Until then the root uses the idle source,
-// which has no session, so the listener shows nothing and never delays start-up.
+// The application binds it to the backend client (BackendBroadcastSource); tests drive
+// a fake. The idle source has no session, so the listener shows nothing.
 class BroadcastSource : public QObject {
     Q_OBJECT
 public:

@@ -32,7 +32,7 @@ const std::array<StatusWords, 4>& statusTable()
     }};
     return table;
 }
-constexpr qreal kChipRadius = 8;
+constexpr qreal kStatusChipRadius = 8;
 } // namespace
 
 QColor StatusChip::colorFor(const QString& status)
@@ -78,7 +78,7 @@ void StatusChip::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colmera::withOpacity(_color, 0.10));
-    p.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
+    p.drawRoundedRect(QRectF(rect()), kStatusChipRadius, kStatusChipRadius);
 }
 
 } // namespace app

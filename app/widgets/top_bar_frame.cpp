@@ -57,6 +57,7 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     bl->addWidget(backBox, 0, Qt::AlignCenter);
     _back = new core::Tappable(backHolder, [this] { goBack(); }, 0, false, rowHost);
     _back->setObjectName(QStringLiteral("topBarBack"));
+    static_cast<core::Tappable*>(_back)->setRipple(look.ripple);
     _row->addWidget(_back);
     _row->addSpacing(look.backGap);
 
@@ -87,6 +88,7 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     _info = new core::Tappable(squareButton(look, platform::ui::Glyph::Info, 18, nullptr), [this] { showHelp(); },
                                look.buttonRadius, false, rowHost);
     _info->setObjectName(QStringLiteral("topBarInfo"));
+    static_cast<core::Tappable*>(_info)->setRipple(look.ripple);
     _row->addWidget(_info);
     if (_actions) {
         _row->addSpacing(6);
@@ -174,8 +176,8 @@ TopBarFrame::Look appLook()
     l.buttonRadius = 10;
     l.glyphColor = colmera::accent;
     l.backGap = 7;
-    l.elideTitle = false;
     l.coreStyle = false;
+    l.ripple = true;
     return l;
 }
 } // namespace

@@ -31,8 +31,8 @@ public:
         qreal buttonRadius;
         QColor glyphColor;
         int backGap;             // space after the back button
-        bool elideTitle;
         bool coreStyle;          // title in the core heading style
+        bool ripple;             // ink ripple on the two buttons
     };
 
     TopBarFrame(KitState& state, const Look& look, const QString& title, const QString& subtitle,

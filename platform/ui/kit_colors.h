@@ -21,6 +21,8 @@ struct UiColors {
     QColor warning{0xA0, 0x78, 0x08};
     QColor success{0x2E, 0x7D, 0x57};
     QString family{QStringLiteral("DM Sans")};
+    // The face that Arabic text is measured and drawn in, whatever the style's family.
+    QString arabicFamily{QStringLiteral("Cairo")};
 };
 
 const UiColors& uiColors();

@@ -1,13 +1,39 @@
 #include "platform/ui/text_block.h"
 
+#include "platform/ui/kit_colors.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace platform::ui {
 
-TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _font(font())
+namespace {
+bool hasArabic(const QString& s)
 {
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) || (u >= 0xFB50 && u <= 0xFDFF)
+               || (u >= 0xFE70 && u <= 0xFEFF);
+    });
+}
+} // namespace
+
+void TextBlock::resolveFont()
+{
+    _font = _given;
+    const QString arabic = uiColors().arabicFamily;
+    if (hasArabic(_text) && !arabic.isEmpty() && _given.families().value(0) != arabic) {
+        QStringList fams = _given.families();
+        fams.removeAll(arabic);
+        fams.prepend(arabic);
+        _font.setFamilies(fams);
+    }
+}
+
+TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _font(font()), _given(font())
+{
+    resolveFont();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -16,12 +42,14 @@ void TextBlock::setText(const QString& text)
     if (text == _text)
         return;
     _text = text;
+    resolveFont();
     updateGeometry();
     update();
 }
 void TextBlock::setTextFont(const QFont& f)
 {
-    _font = f;
+    _given = f;
+    resolveFont();
     updateGeometry();
     update();
 }

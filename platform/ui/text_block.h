@@ -57,6 +57,10 @@ private:
     qreal lineStep() const;
     qreal drawRun(QPainter& p, const QString& s, QPointF baselineStart) const;
     qreal runWidth(const QString& s) const;
+    // The font text is laid out in: Arabic text takes the Arabic face first, so its
+    // letters get that face's metrics and are never clipped.
+    void resolveFont();
+    QFont _given;
 
     QString _text;
     QFont _font;

@@ -321,7 +321,7 @@ QWidget* wrapperPage()
     listener->_onRows({row});
     auto* banner = new app::OfflineBanner(listener);
     auto* rtl = new app::RtlWrapper(banner);
-    rtl->resize(420, std::max(760, inner->sizeHint().height()));
+    rtl->resize(420, std::max(1500, inner->heightForWidth(420)));
     platform::connectivity::setConnectivity(nullptr);
     return rtl;
 }

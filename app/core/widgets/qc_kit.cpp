@@ -3,6 +3,8 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/http/http_transport.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
@@ -19,8 +21,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -684,6 +684,31 @@ private:
 };
 } // namespace
 
+namespace {
+// Fetches the photo through the application's one HTTP client; any failure shows the
+// broken-image mark. Started without awaiting, so it catches everything itself.
+QCoro::Task<void> loadPhoto(QUrl address, QPointer<QStackedLayout> pages, PhotoView* view, QWidget* broken)
+{
+    try {
+        platform::http::HttpRequest request;
+        request.url = address;
+        const platform::http::HttpResponse response =
+            co_await platform::backend::BackendClient::instance().transport().send(request);
+        if (!pages)
+            co_return;
+        QPixmap pm;
+        if (response.status >= 200 && response.status < 300 && pm.loadFromData(response.body)) {
+            view->setImage(pm);
+            pages->setCurrentWidget(view);
+            co_return;
+        }
+    } catch (...) {
+    }
+    if (pages)
+        pages->setCurrentWidget(broken);
+}
+} // namespace
+
 QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()> done)
 {
     auto* dialog = new QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint);
@@ -737,25 +762,18 @@ QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()>
 
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")
-                               && scheme != QLatin1String("file") && scheme != QLatin1String("qrc"))) {
+    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("file") && scheme != QLatin1String("qrc"))) {
         pagesStack->setCurrentWidget(broken);
+    } else if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc")) {
+        QPixmap pm(scheme == QLatin1String("qrc") ? QStringLiteral(":") + address.path() : address.toLocalFile());
+        if (pm.isNull()) {
+            pagesStack->setCurrentWidget(broken);
+        } else {
+            view->setImage(pm);
+            pagesStack->setCurrentWidget(view);
+        }
     } else {
-        auto* nam = new QNetworkAccessManager(dialog);
-        QNetworkReply* reply = nam->get(QNetworkRequest(address));
-        QPointer<QStackedLayout> guard(pagesStack);
-        QObject::connect(reply, &QNetworkReply::finished, dialog, [reply, guard, view, broken] {
-            reply->deleteLater();
-            if (!guard)
-                return;
-            QPixmap pm;
-            if (reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll())) {
-                view->setImage(pm);
-                guard->setCurrentWidget(view);
-            } else {
-                guard->setCurrentWidget(broken);
-            }
-        });
+        loadPhoto(address, QPointer<QStackedLayout>(pagesStack), view, broken);
     }
     dialog->open();
     return dialog;

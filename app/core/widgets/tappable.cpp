@@ -88,7 +88,7 @@ void Tappable::resizeEvent(QResizeEvent* e)
 
 void Tappable::paintLayer(QPainter& p)
 {
-    if (!_onTap || (!_pressed && _rippleProgress <= 0))
+    if (!_onTap || !_ripple || (!_pressed && _rippleProgress <= 0))
         return;
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(clipPath());

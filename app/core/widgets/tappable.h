@@ -18,6 +18,8 @@ public:
              QWidget* parent = nullptr);
 
     void setOnTap(std::function<void()> onTap);
+    // A plain tap target (still taking every press) without the ink ripple.
+    void setRipple(bool on) { _ripple = on; }
     bool hasTap() const { return bool(_onTap); }
     QWidget* child() const { return _child; }
     qreal radius() const { return _radius; }
@@ -45,6 +47,7 @@ private:
     std::function<void()> _onTap;
     qreal _radius;
     bool _circle;
+    bool _ripple = true;
     bool _pressed = false;
     QPointF _pressAt;
     qreal _rippleProgress = 0;

@@ -21,8 +21,8 @@ app::TopBarFrame::Look coreLook()
     l.buttonRadius = 8;
     l.glyphColor = ql::deepGreen;
     l.backGap = 12;
-    l.elideTitle = true;
     l.coreStyle = true;
+    l.ripple = false; // plain taps
     return l;
 }
 } // namespace

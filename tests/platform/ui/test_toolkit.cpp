@@ -138,6 +138,17 @@ private slots:
         QVERIFY(label.heightForWidth(80) <= 2 * QFontMetrics(label.textFont()).lineSpacing() + 2);
         QVERIFY(label.elided());
 
+        // Arabic text takes the Arabic face first, so its taller letters are measured by it.
+        QFont latin;
+        latin.setFamilies({QStringLiteral("DM Sans"), QStringLiteral("Cairo")});
+        platform::ui::TextBlock mixed(QStringLiteral("Revenue"));
+        mixed.setTextFont(latin);
+        QCOMPARE(mixed.textFont().families().first(), QStringLiteral("DM Sans"));
+        mixed.setText(QStringLiteral("الإيرادات"));
+        QCOMPARE(mixed.textFont().families().first(), QStringLiteral("Cairo"));
+        mixed.setText(QStringLiteral("Revenue"));
+        QCOMPARE(mixed.textFont().families().first(), QStringLiteral("DM Sans"));
+
         platform::ui::TextBlock tab(QStringLiteral("1111"));
         tab.setTabular(true);
         platform::ui::TextBlock tab8(QStringLiteral("8888"));

@@ -1,0 +1,99 @@
+#include "app/widgets/app_card.h"
+#include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
+#include "app/core/widgets/tappable.h"
+#include "platform/ui/text_block.h"
+#include "tests/support/test_registry.h"
+
+#include <QTest>
+
+class TestStatusAndGrid : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colorFor_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("color");
+        const QColor green(0x2E, 0x7D, 0x57), amber(0xA0, 0x78, 0x08), red(0xB9, 0x1C, 0x1C), blue(0x1A, 0x4A, 0x7A),
+            grey(0x8A, 0x81, 0x77);
+        QTest::newRow("approved") << "approved" << green;
+        QTest::newRow("case ignored") << "Approved" << green;
+        QTest::newRow("inactive contains active") << "inactive" << green;
+        QTest::newRow("unpaid contains paid") << "unpaid" << green;
+        QTest::newRow("in stock") << "in stock" << green;
+        QTest::newRow("draft order is amber") << "draft order" << amber;
+        QTest::newRow("low stock") << "low stock" << amber;
+        QTest::newRow("on leave") << "On Leave" << amber;
+        QTest::newRow("absent before sent") << "absent" << red;
+        QTest::newRow("out of stock") << "out of stock" << red;
+        QTest::newRow("expired") << "EXPIRED" << red;
+        QTest::newRow("submitted") << "submitted" << blue;
+        QTest::newRow("scheduled") << "scheduled" << blue;
+        QTest::newRow("empty") << "" << grey;
+        QTest::newRow("unknown") << "unknown" << grey;
+    }
+    void colorFor()
+    {
+        QFETCH(QString, status);
+        QFETCH(QColor, color);
+        QCOMPARE(app::StatusChip::colorFor(status), color);
+    }
+
+    void explicitColourWins()
+    {
+        app::StatusChip chip(QStringLiteral("approved"), QColor(Qt::magenta));
+        QCOMPARE(chip.chipColor(), QColor(Qt::magenta));
+    }
+
+    void gridGeometry()
+    {
+        QList<QWidget*> tiles;
+        for (int i = 0; i < 8; ++i)
+            tiles << new app::StatTile(QString::number(i), QStringLiteral("Tile"), platform::ui::Glyph::Info,
+                                       QColor(Qt::black));
+        app::StatGrid grid(tiles, 4, 108, 10);
+        QCOMPARE(grid.gridHeight(), 226);
+        grid.resize(430, grid.gridHeight());
+        QCOMPARE(grid.height(), 226);
+        // (430 - 3 * 10) / 4 = 100 wide cells, filled row by row from the start.
+        QCOMPARE(grid.cellRect(0), QRect(0, 0, 100, 108));
+        QCOMPARE(grid.cellRect(5), QRect(110, 118, 100, 108));
+        grid.setLayoutDirection(Qt::RightToLeft);
+        QCOMPARE(grid.cellRect(0), QRect(330, 0, 100, 108));
+        QCOMPARE(app::StatGrid({}, 4, 108, 10).gridHeight(), 0);
+        QCOMPARE(app::StatGrid({new QWidget, new QWidget, new QWidget, new QWidget, new QWidget}, 4, 92, 8).gridHeight(),
+                 192);
+    }
+
+    void longFigureShrinks()
+    {
+        app::StatTile tile(QStringLiteral("EGP 123,456,789,000"), QStringLiteral("A label long enough to wrap twice and more"),
+                           platform::ui::Glyph::Info, QColor(Qt::black));
+        tile.resize(100, 108);
+        tile.show();
+        QCoreApplication::processEvents();
+        QVERIFY(tile.valueText()->fitScale() < 1);
+        QVERIFY(tile.labelText()->heightForWidth(tile.labelText()->width())
+                <= 2 * QFontMetrics(tile.labelText()->textFont()).lineSpacing() + 4);
+    }
+
+    void cardTapOnlyWithAction()
+    {
+        int taps = 0;
+        app::AppCard plain(new QWidget);
+        QVERIFY(!plain.tapTarget());
+        app::AppCard tappable(new QWidget, app::AppCard::Options{{14, 14, 14, 14}, {}, [&] { ++taps; }});
+        tappable.resize(200, 80);
+        tappable.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tappable));
+        core::Tappable* t = tappable.tapTarget();
+        QVERIFY(t);
+        QCOMPARE(t->radius(), app::AppCard::kRadius);
+        QTest::mouseClick(t->childAt(10, 10) ? t->childAt(10, 10) : t, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(taps, 1);
+    }
+};
+
+QUILLORA_TEST(TestStatusAndGrid)
+#include "test_status_and_grid.moc"
