@@ -5,7 +5,8 @@
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
 #include "app/screens/screen_registry.h"
-#include "app/state/backend_broadcast_source.h"
+#include "app/widgets/backend_broadcast_source.h"
+#include "platform/backend/backend_client.h"
 #include "app/theme/colmera_theme.h"
 #include "app/widgets/broadcast_listener.h"
 #include "app/widgets/root_wrappers.h"
@@ -103,7 +104,7 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     AuthLinkIntent::navigatorKey = _navigator;
 
     // From the outside in: right to left, offline banner, broadcast popups, navigator.
-    auto* broadcasts = new BroadcastListener(_navigator, std::make_shared<BackendBroadcastSource>());
+    auto* broadcasts = new BroadcastListener(_navigator, std::make_shared<BackendBroadcastSource>(platform::backend::BackendClient::instance()));
     auto* offline = new OfflineBanner(broadcasts);
     auto* rtl = new RtlWrapper(offline);
     auto* column = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "app/widgets/backend_broadcast_source.h"
 
+#include "app/app_state.h"
 #include "platform/backend/backend_client.h"
 
 namespace app {
@@ -11,16 +12,21 @@ BackendBroadcastSource::BackendBroadcastSource(platform::backend::BackendClient&
             [this](platform::backend::AuthEvent event, const platform::backend::Session& session) {
                 if (event == platform::backend::AuthEvent::SignedOut)
                     emit signedOut();
-                else if (session.isValid())
+                else if (session.isValid()
+                         && (event == platform::backend::AuthEvent::SignedIn
+                             || event == platform::backend::AuthEvent::InitialSession))
                     emit sessionStarted();
             });
 }
 
 bool BackendBroadcastSource::hasSession() const { return _client.auth().hasSession(); }
 
-// ADAPTER: completes at once until the session bootstrap offers a completion to wait
-// for; rows of any other company than the state's are skipped by the listener anyway.
-QCoro::Task<void> BackendBroadcastSource::bootstrapped() { co_return; }
+// The company of the session is known once the bootstrap has run (it is single-flight,
+// so this joins a bootstrap already under way).
+QCoro::Task<void> BackendBroadcastSource::bootstrapped()
+{
+    co_await AppState::instance().bootstrap();
+}
 
 void BackendBroadcastSource::open(const QString& tenantId, std::function<void(const Rows&)> onRows)
 {
