@@ -1,6 +1,7 @@
 #include "app/data/employee_private.h"
 
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 
 namespace app {
@@ -67,6 +68,37 @@ void EmployeePrivate::apply(Rows& rows, const std::map<QString, Json>& answer, c
         }
         (*target)["_private_visible"] = visible;
     }
+}
+
+QCoro::Task<std::map<QString, Json>> EmployeePrivate::fetch(QStringList ids)
+{
+    Json list = Json::array();
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            list.push_back(platform::toUtf8(id));
+        }
+    }
+    // Built apart from the co_await: g++ 12 cannot keep a braced list of literals in a
+    // coroutine frame.
+    Json params = Json::object();
+    params["p_ids"] = std::move(list);
+    const Json answer = co_await platform::backend::BackendClient::instance().rpc(
+        QStringLiteral("employee_private"), std::move(params));
+    co_return readAnswer(answer);
+}
+
+QCoro::Task<Rows> EmployeePrivate::merge(Rows rows, MergeOptions options)
+{
+    if (rows.empty())
+        co_return rows;
+    const QStringList ids = collectIds(rows, options.idKey);
+    std::map<QString, Json> answer;
+    if (!ids.isEmpty())
+        answer = co_await fetch(ids);
+    apply(rows, answer, options);
+    co_return rows;
 }
 
 } // namespace app

@@ -1,7 +1,9 @@
 #include "app/data/sales_repo.h"
 
 #include "app/utils/date_helpers.h"
+#include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 
 namespace app {
 
@@ -11,6 +13,54 @@ namespace {
 constexpr int kDailyViewDays = 85;
 
 } // namespace
+
+QCoro::Task<Rows> SalesRepo::daily(std::optional<QString> branchId, QString first, QString last)
+{
+    using platform::backend::SortOrder;
+    const PageRoutine page = [=](int from, int to) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("v_sales_daily"))
+                     .select(QStringLiteral("branch_id,branch_name,brand_name,date,covers,revenue,net_sale"))
+                     .gte(QStringLiteral("date"), first)
+                     .lte(QStringLiteral("date"), last);
+        if (branchId)
+            q.eq(QStringLiteral("branch_id"), *branchId);
+        // Newest first; the branch keeps pages stable within a day.
+        return q.order(QStringLiteral("date"), SortOrder::Descending)
+            .order(QStringLiteral("branch_id"), SortOrder::Ascending)
+            .range(from, to)
+            .execute();
+    };
+    co_return co_await fetchAllRows(page);
+}
+
+QCoro::Task<double> SalesRepo::revenueBetween(QString first, QString last, std::optional<QString> branchId)
+{
+    using platform::backend::Condition;
+    using platform::backend::IsValue;
+    using platform::backend::SortOrder;
+    if (readsRawSales(first)) {
+        const PageRoutine page = [=](int from, int to) {
+            auto q = platform::backend::BackendClient::instance()
+                         .from(QStringLiteral("sales"))
+                         .select(QStringLiteral("amount,discount_amount"))
+                         .gte(QStringLiteral("date"), first)
+                         .lte(QStringLiteral("date"), last);
+            if (branchId)
+                q.eq(QStringLiteral("branch_id"), *branchId);
+            else
+                q.whereNot(Condition::is(QStringLiteral("branch_id"), IsValue::Null));
+            return q.order(QStringLiteral("id"), SortOrder::Ascending).range(from, to).execute();
+        };
+        const Rows rows = co_await fetchAllRows(page);
+        co_return sumRevenue(rows);
+    }
+    const Rows days = co_await daily(branchId, first, last);
+    double total = 0;
+    for (const Json& d : days)
+        total += num(d, "revenue");
+    co_return total;
+}
 
 double SalesRepo::revenue(const Json& row)
 {

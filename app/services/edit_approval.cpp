@@ -1,6 +1,10 @@
 #include "app/services/edit_approval.h"
 
+#include "app/app_state.h"
+#include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 
 namespace app {
@@ -11,6 +15,23 @@ QString& warningText()
 {
     static QString w;
     return w;
+}
+
+platform::backend::BackendClient& db()
+{
+    return platform::backend::BackendClient::instance();
+}
+
+// The review columns: status, the signed-in reviewer and now (UTC).
+Json reviewColumns(const char* status)
+{
+    const auto& session = db().auth().currentSession();
+    Json row = Json::object();
+    row["status"] = status;
+    row["reviewed_by"] = session.isValid() ? Json(platform::toUtf8(session.userId())) : Json();
+    row["reviewed_by_name"] = session.isValid() ? Json(platform::toUtf8(session.email())) : Json();
+    row["reviewed_at"] = platform::toUtf8(platform::clock().nowUtc().toUTC().toString(Qt::ISODateWithMs));
+    return row;
 }
 
 bool sameValue(const Json& a, const Json& b)
@@ -77,6 +98,82 @@ QString EditApproval::alertWarning(const QString& failureWording)
 {
     return QStringLiteral("approver alert not posted (") + failureWording
         + QStringLiteral(") — tell the owner/GM directly");
+}
+
+QCoro::Task<std::optional<bool>> EditApproval::submit(
+    Json loaded, bool mayApplyDirectly, QString label, Json edited, QString table, Json recordId)
+{
+    const Json changes = changeSet(loaded, edited);
+    if (changes.empty())
+        co_return std::nullopt;
+    warningText().clear();
+
+    if (mayApplyDirectly) {
+        Json values = Json::object();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            values[it.key()] = it.value()["new"];
+        co_await db().from(table).update(values).eq(QStringLiteral("id"), recordId).execute();
+        co_return true;
+    }
+
+    const auto& session = db().auth().currentSession();
+    const std::string tenant = platform::toUtf8(AppState::tenantId());
+    Json pending = Json::object();
+    pending["tenant_id"] = tenant;
+    pending["target_table"] = platform::toUtf8(table);
+    pending["target_id"] = recordId;
+    pending["target_label"] = platform::toUtf8(label);
+    pending["changes"] = changes;
+    pending["status"] = "pending";
+    pending["requested_by"] = session.isValid() ? Json(platform::toUtf8(session.userId())) : Json();
+    pending["requested_by_name"] = session.isValid() ? Json(platform::toUtf8(session.email())) : Json();
+    co_await db().from(QStringLiteral("pending_edits")).insert(pending).execute();
+
+    Json alert = Json::object();
+    alert["tenant_id"] = tenant;
+    alert["type"] = "edit_approval";
+    alert["message"] = platform::toUtf8(QStringLiteral("Edit pending approval: ") + label);
+    alert["ref_table"] = "pending_edits";
+    try {
+        co_await db().from(QStringLiteral("alerts")).insert(alert).execute();
+    } catch (...) {
+        warningText() = alertWarning(friendlyError(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> EditApproval::approve(Json pendingEdit)
+{
+    const Json id = field(pendingEdit, "id");
+    // The edit as stored, not as the caller holds it: its status, table and changes.
+    const Json stored = co_await db()
+                            .from(QStringLiteral("pending_edits"))
+                            .select(QStringLiteral("id,status,target_table,target_id,changes"))
+                            .eq(QStringLiteral("id"), id)
+                            .limit(1)
+                            .execute();
+    if (id.is_null() || !stored.is_array() || stored.empty())
+        throw EditApprovalRefused(QStringLiteral("This edit no longer exists."));
+    const Approval a = approvalOf(stored.front());
+    if (!a.values.empty())
+        co_await db().from(a.table).update(a.values).eq(QStringLiteral("id"), a.targetId).execute();
+    co_await db()
+        .from(QStringLiteral("pending_edits"))
+        .update(reviewColumns("approved"))
+        .eq(QStringLiteral("id"), id)
+        .eq(QStringLiteral("status"), QStringLiteral("pending"))
+        .execute();
+}
+
+QCoro::Task<void> EditApproval::reject(Json pendingEdit)
+{
+    // Only an edit still pending changes its status: a decided edit keeps its decision.
+    co_await db()
+        .from(QStringLiteral("pending_edits"))
+        .update(reviewColumns("rejected"))
+        .eq(QStringLiteral("id"), field(pendingEdit, "id"))
+        .eq(QStringLiteral("status"), QStringLiteral("pending"))
+        .execute();
 }
 
 } // namespace app

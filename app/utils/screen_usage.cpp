@@ -1,7 +1,9 @@
 #include "app/utils/screen_usage.h"
 
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -9,6 +11,39 @@
 #include <algorithm>
 
 namespace app {
+
+namespace {
+
+QCoro::Task<void> insertVisit(QString screenKey)
+{
+    Json row = Json::object();
+    row["screen_key"] = platform::toUtf8(screenKey);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("screen_visits"))
+            .insert(std::move(row))
+            .execute();
+    } catch (...) {
+        // Usage logging never reports a failure.
+    }
+}
+
+} // namespace
+
+void ScreenUsage::logVisit(const QString& screenKey)
+{
+    insertVisit(screenKey);
+}
+
+QCoro::Task<QStringList> ScreenUsage::topScreens()
+{
+    const Json rows = co_await platform::backend::BackendClient::instance()
+                          .from(QStringLiteral("screen_visits"))
+                          .select(QStringLiteral("screen_key"))
+                          .gte(QStringLiteral("visited_at"), windowStart())
+                          .execute();
+    co_return rankKeys(rows.is_array() ? Rows(rows.begin(), rows.end()) : Rows());
+}
 
 QString ScreenUsage::tileKey(const QString& title)
 {
@@ -27,6 +62,8 @@ QStringList ScreenUsage::rankKeys(const Rows& rows)
     QStringList keys;
     for (const Json& row : rows) {
         const QString key = text(row, "screen_key");
+        if (key.isEmpty())
+            continue;
         if (!counts.contains(key))
             keys << key;
         ++counts[key];

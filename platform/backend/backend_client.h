@@ -8,7 +8,10 @@
 // Set up once at start-up, then reach it from anywhere:
 //
 //   using namespace platform::backend;
-//   BackendClient::initialize({baseUrl, publicKey}, transport);   // start-up
+//   BackendConfig config;  config.baseUrl = ...;  config.publicKey = ...;   // from settings
+//   auto network = std::make_shared<platform::http::NetworkTransport>();
+//   BackendClient::initialize(config, std::make_shared<app::SwitchingHttpClient>(network));
+//   co_await BackendClient::instance().auth().restoreSession();   // the saved sign-in, if any
 //   BackendClient& db = BackendClient::instance();
 //
 //   Json rows = co_await db.from("sales").select("id, amount, site:branches(name)")
@@ -25,8 +28,12 @@
 //   co_await db.storage("photos").upload(path, bytes, "image/jpeg");
 //   QString link = co_await db.storage("docs").createSignedUrl(path, 3600);
 //   co_await db.auth().signInWithPassword(email, password);
+//   db.auth().subscribe(this, [](AuthEvent e, const Session& s) { ... });  // now, then every change
+//   co_await db.auth().ensureFreshSession();       // refresh when expiring within 60 s
 //   auto* stream = db.stream({"broadcast_messages", "id", "tenant_id", tenantId, "created_at", false, 20}, parent);
+//   connect(stream, &RealtimeStream::rowsChanged, this, [](const Json& rows) { ... });  // whole list each time
 //
+// Beware (QCoro 0.8): `co_return member;` moves from the member; co_return a copy.
 // Values are never pasted into filters: every filter value is percent-encoded and
 // quoted inside in()/or() lists. Failures are typed (backend_errors.h); a request that
 // got no answer throws platform::http::NetworkError. The client retries nothing and

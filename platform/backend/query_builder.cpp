@@ -199,6 +199,15 @@ QByteArray Condition::member() const
     return _column + '.' + (_negated ? "not." : "") + _listExpression;
 }
 
+QList<FilterValue> toFilterValues(const Json& values)
+{
+    QList<FilterValue> out;
+    if (values.is_array())
+        for (const Json& v : values)
+            out.append(FilterValue(v));
+    return out;
+}
+
 QString likeLiteral(const QString& text)
 {
     QString out;

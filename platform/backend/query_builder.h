@@ -31,6 +31,10 @@ private:
     QString _text;
 };
 
+// The elements of a JSON array as filter values (for in() on ids read from rows);
+// anything but an array gives an empty list.
+QList<FilterValue> toFilterValues(const Json& values);
+
 enum class IsValue { Null, True, False };
 enum class SortOrder { Descending, Ascending };
 enum class Nulls { Last, First };

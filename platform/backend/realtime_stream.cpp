@@ -43,7 +43,7 @@ RealtimeStream::RealtimeStream(BackendClient* client, RealtimeQuery query, QObje
     , _socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
 {
     _heartbeat.setInterval(30000);
-    connect(&_heartbeat, &QTimer::timeout, this, [this] { sendFrame(QStringLiteral("heartbeat"), Json::object(), QStringLiteral("phoenix")); });
+    connect(&_heartbeat, &QTimer::timeout, this, &RealtimeStream::beat);
     _reconnect.setSingleShot(true);
     connect(&_reconnect, &QTimer::timeout, this, &RealtimeStream::connectSocket);
     connect(_socket, &QWebSocket::connected, this, &RealtimeStream::onConnected);
@@ -124,9 +124,22 @@ void RealtimeStream::onConnected()
         requestRows();
 }
 
+void RealtimeStream::beat()
+{
+    if (!_pendingHeartbeat.isEmpty()) {
+        // The last heartbeat got no answer: the connection is dead.
+        _pendingHeartbeat.clear();
+        _socket->abort();
+        return;
+    }
+    sendFrame(QStringLiteral("heartbeat"), Json::object(), QStringLiteral("phoenix"));
+    _pendingHeartbeat = QString::number(_ref);
+}
+
 void RealtimeStream::onDisconnected()
 {
     _heartbeat.stop();
+    _pendingHeartbeat.clear();
     if (_cancelled)
         return;
     const int delay = _reconnectDelays.isEmpty() ? 1000 : _reconnectDelays.value(std::min<int>(_attempt, _reconnectDelays.size() - 1));
@@ -142,6 +155,12 @@ void RealtimeStream::onMessage(const QString& text)
         return;
     const QString event = fromUtf8(frame.value("event", std::string()));
     const QString frameTopic = fromUtf8(frame.value("topic", std::string()));
+    if (frameTopic == QLatin1String("phoenix")) {
+        if (event == QLatin1String("phx_reply") && frame.contains("ref") && frame["ref"].is_string()
+            && fromUtf8(frame["ref"].get<std::string>()) == _pendingHeartbeat)
+            _pendingHeartbeat.clear();
+        return;
+    }
     if (frameTopic != topic())
         return;
     if (event == QLatin1String("postgres_changes") || event == QLatin1String("INSERT") || event == QLatin1String("UPDATE")

@@ -30,7 +30,8 @@ struct RealtimeQuery {
 // and emits them; it joins the table's change channel over the realtime websocket
 // (a Phoenix channel at /realtime/v1/websocket) and after every change event reads and
 // emits the whole list again. It keeps the connection alive with heartbeats and,
-// when the connection drops, reconnects with a growing delay and reads the list again.
+// when the connection drops or a heartbeat goes unanswered until the next one,
+// reconnects with a growing delay and reads the list again.
 // The join carries the access token and is never logged. Stops on cancel() or
 // destruction.
 class RealtimeStream : public QObject {
@@ -58,6 +59,7 @@ private:
     void onDisconnected();
     void onMessage(const QString& text);
     void sendFrame(const QString& event, const Json& payload, const QString& topic = {});
+    void beat();
     void requestRows();
     void fetchRows();
     QString topic() const;
@@ -71,6 +73,7 @@ private:
     int _attempt = 0;
     int _ref = 0;
     QString _joinRef;
+    QString _pendingHeartbeat; // ref of a heartbeat not yet answered
     bool _cancelled = false;
     bool _connectedBefore = false;
     bool _fetching = false;

@@ -1,3 +1,4 @@
+#include "app/l10n/translations.h"
 #include "app/services/biometric_service.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/support/test_registry.h"
@@ -112,6 +113,12 @@ private slots:
         QCOMPARE(waitTask(service().biometricLabel()), label);
         QCOMPARE(waitTask(service().biometricIcon()),
             face ? BiometricService::Icon::Face : BiometricService::Icon::Fingerprint);
+    }
+
+    void labelsHaveArabic()
+    {
+        QCOMPARE(app::trL("Face ID", true), QStringLiteral("بصمة الوجه"));
+        QCOMPARE(app::trL("Fingerprint", true), QStringLiteral("بصمة الإصبع"));
     }
 
     void switchPreferences()

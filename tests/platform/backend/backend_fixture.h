@@ -5,7 +5,7 @@
 
 #include "platform/backend/backend_client.h"
 #include "platform/http/network_transport.h"
-#include "tests/platform/http/await_task.h"
+#include "tests/support/wait_task.h"
 #include "tests/support/loopback_http_server.h"
 
 #include <memory>

@@ -14,7 +14,7 @@ using platform::Json;
 using platform::backend::AuthError;
 using platform::backend::AuthEvent;
 using platform::backend::Session;
-using testsupport::awaitTask;
+using testsupport::waitTask;
 using testsupport::ScriptedResponse;
 
 namespace {
@@ -50,7 +50,7 @@ private slots:
             log.tokens.append(s.accessToken);
         });
 
-        const Session s = awaitTask(backend->auth().signInWithPassword("jd.smith@example.com", "pw \"1\""));
+        const Session s = waitTask(backend->auth().signInWithPassword("jd.smith@example.com", "pw \"1\""));
         QCOMPARE(s.accessToken, QStringLiteral("access-A"));
         QCOMPARE(s.userId(), QStringLiteral("u-1"));
         QCOMPARE(s.email(), QStringLiteral("jd.smith@example.com"));
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(slot->has_value());
         QVERIFY(slot->value().contains("refresh-A"));
 
-        awaitTask(backend->from("t").execute());
+        waitTask(backend->from("t").execute());
         QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer access-A"));
     }
 
@@ -80,20 +80,20 @@ private slots:
         refreshed.delayMs = 50;
         server.enqueue(refreshed);
         auto backend = testsupport::makeBackend(server);
-        awaitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+        waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
         QList<AuthEvent> events;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
 
         clock->advance((3600 - 61) * 1000LL);
-        awaitTask(backend->auth().ensureFreshSession());
+        waitTask(backend->auth().ensureFreshSession());
         QCOMPARE(server.requests().size(), 1);
 
         clock->advance(1000);
         // Two callers at once share one refresh.
         auto first = backend->auth().ensureFreshSession();
-        awaitTask(backend->auth().ensureFreshSession());
-        awaitTask(std::move(first));
+        waitTask(backend->auth().ensureFreshSession());
+        waitTask(std::move(first));
         QCOMPARE(server.requests().size(), 2);
         const auto seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/auth/v1/token?grant_type=refresh_token"));
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(backend->auth().currentSession().accessToken, QStringLiteral("access-B"));
         QCOMPARE(events, QList<AuthEvent>{AuthEvent::TokenRefreshed});
 
-        awaitTask(backend->auth().ensureFreshSession());
+        waitTask(backend->auth().ensureFreshSession());
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -114,14 +114,16 @@ private slots:
         server.enqueue(ScriptedResponse::json(400, "{\"error_code\":\"refresh_token_not_found\",\"msg\":\"Invalid Refresh Token: Refresh Token Not Found\"}"));
         auto slot = std::make_shared<std::optional<QByteArray>>();
         auto backend = testsupport::makeBackend(server, slot);
-        awaitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+        // The session is due for refresh at once, so the client's own refresh timer may
+        // win the race with the explicit call; listen from the start.
         QList<AuthEvent> events;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
-        awaitTask(backend->auth().ensureFreshSession());
+        waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+        waitTask(backend->auth().ensureFreshSession());
         QVERIFY(!backend->auth().hasSession());
         QVERIFY(!slot->has_value());
-        QCOMPARE(events, QList<AuthEvent>{AuthEvent::SignedOut});
+        QCOMPARE(events, (QList<AuthEvent>{AuthEvent::SignedIn, AuthEvent::SignedOut}));
     }
 
     void restoresTheSavedSession()
@@ -137,7 +139,7 @@ private slots:
         QStringList tokens;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&](AuthEvent e, const Session& s) { events.append(e); tokens.append(s.accessToken); });
-        awaitTask(backend->auth().restoreSession());
+        waitTask(backend->auth().restoreSession());
         // About to expire: refreshed before it is announced.
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(events, (QList<AuthEvent>{AuthEvent::TokenRefreshed, AuthEvent::InitialSession}));
@@ -155,11 +157,11 @@ private slots:
         server.setHandler([drop](const testsupport::RecordedRequest&) { return drop; });
         auto slot = std::make_shared<std::optional<QByteArray>>();
         auto backend = testsupport::makeBackend(server, slot);
-        awaitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+        waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
         QList<AuthEvent> events;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
-        awaitTask(backend->auth().signOut());
+        waitTask(backend->auth().signOut());
         QCOMPARE(server.requests()[1].rawTarget, QByteArray("/auth/v1/logout"));
         QCOMPARE(server.requests()[1].header("authorization"), QByteArray("Bearer access-A"));
         QVERIFY(!backend->auth().hasSession());
@@ -180,21 +182,21 @@ private slots:
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
 
-        awaitTask(backend->auth().resetPasswordForEmail("a+b@x.y", "app.quillora.erp://login-callback"));
+        waitTask(backend->auth().resetPasswordForEmail("a+b@x.y", "app.quillora.erp://login-callback"));
         auto seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/auth/v1/recover?redirect_to=app.quillora.erp%3A%2F%2Flogin-callback"));
         QCOMPARE(seen.body, QByteArray("{\"email\":\"a+b@x.y\"}"));
 
         // Sign-up that waits for e-mail confirmation: no session, no event.
-        const Json user = awaitTask(backend->auth().signUp("n@x.y", "pw", Json{{"name", "N"}}));
+        const Json user = waitTask(backend->auth().signUp("n@x.y", "pw", Json{{"name", "N"}}));
         QCOMPARE(user["id"].get<std::string>(), std::string("u-9"));
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/auth/v1/signup"));
         QCOMPARE(seen.body, QByteArray("{\"email\":\"n@x.y\",\"password\":\"pw\",\"data\":{\"name\":\"N\"}}"));
         QVERIFY(!backend->auth().hasSession());
 
-        awaitTask(backend->auth().signInWithPassword("jd.smith@example.com", "pw"));
-        awaitTask(backend->auth().updatePassword("new secret"));
+        waitTask(backend->auth().signInWithPassword("jd.smith@example.com", "pw"));
+        waitTask(backend->auth().updatePassword("new secret"));
         seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("PUT"));
         QCOMPARE(seen.rawTarget, QByteArray("/auth/v1/user"));
@@ -228,11 +230,11 @@ private slots:
         QVERIFY(state.size() >= 20);
 
         // An answer with another state is refused without a request.
-        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(backend->auth().handleCallbackUrl(
+        QVERIFY_THROWS_EXCEPTION(AuthError, waitTask(backend->auth().handleCallbackUrl(
                                                 QUrl("app.quillora.erp://login-callback?state=forged&code=c1"))));
         QCOMPARE(server.requests().size(), 0);
 
-        const Session s = awaitTask(backend->auth().handleCallbackUrl(
+        const Session s = waitTask(backend->auth().handleCallbackUrl(
             QUrl("app.quillora.erp://login-callback?state=" + state + "&code=c1")));
         QCOMPARE(s.accessToken, QStringLiteral("access-G"));
         const auto seen = server.lastRequest();
@@ -245,7 +247,7 @@ private slots:
                  challenge);
 
         // The code works once: a replayed callback has no sign-in to finish.
-        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(backend->auth().handleCallbackUrl(
+        QVERIFY_THROWS_EXCEPTION(AuthError, waitTask(backend->auth().handleCallbackUrl(
                                                 QUrl("app.quillora.erp://login-callback?state=" + state + "&code=c1"))));
         QCOMPARE(server.requests().size(), 1);
     }
@@ -259,7 +261,7 @@ private slots:
         QList<AuthEvent> events;
         connect(&backend->auth(), &platform::backend::AuthClient::authStateChanged, this,
                 [&events](AuthEvent e, const Session&) { events.append(e); });
-        const Session s = awaitTask(backend->auth().handleCallbackUrl(QUrl(
+        const Session s = waitTask(backend->auth().handleCallbackUrl(QUrl(
             "app.quillora.erp://login-callback#access_token=link-AT&refresh_token=link-RT&expires_in=3600&type=recovery")));
         QCOMPARE(server.lastRequest().rawTarget, QByteArray("/auth/v1/user"));
         QCOMPARE(server.lastRequest().header("authorization"), QByteArray("Bearer link-AT"));
@@ -267,7 +269,7 @@ private slots:
         QCOMPARE(events, QList<AuthEvent>{AuthEvent::PasswordRecovery});
 
         // Tokens the service does not confirm are not taken.
-        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(backend->auth().handleCallbackUrl(
+        QVERIFY_THROWS_EXCEPTION(AuthError, waitTask(backend->auth().handleCallbackUrl(
                                                 QUrl("app.quillora.erp://login-callback#access_token=bad&type=invite"))));
         QCOMPARE(backend->auth().currentSession().accessToken, QStringLiteral("link-AT"));
     }
@@ -277,17 +279,36 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("nested/auth-session.json");
         platform::backend::FileSessionStore store(path);
-        awaitTask(store.save("{\"access_token\":\"x\"}"));
+        waitTask(store.save("{\"access_token\":\"x\"}"));
         const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         const QFileDevice::Permissions file = QFileInfo(path).permissions();
         QVERIFY(file.testFlag(QFile::ReadOwner) && file.testFlag(QFile::WriteOwner));
         QCOMPARE(file & others, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(dir.filePath("nested")).permissions() & others, QFileDevice::Permissions());
-        QCOMPARE(awaitTask(store.load()).value_or(QByteArray()), QByteArray("{\"access_token\":\"x\"}"));
-        awaitTask(store.clear());
+        QCOMPARE(waitTask(store.load()).value_or(QByteArray()), QByteArray("{\"access_token\":\"x\"}"));
+        waitTask(store.clear());
         QVERIFY(!QFileInfo::exists(path));
-        QVERIFY(!awaitTask(store.load()).has_value());
+        QVERIFY(!waitTask(store.load()).has_value());
+    }
+
+    void theKeychainStoreKeepsTheSessionOutOfThePreferences()
+    {
+        // Whichever answers here, the keychain or the private file, the session comes back
+        // and the file, if used, is private.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("auth-session.json");
+        {
+            platform::backend::KeychainSessionStore store(QStringLiteral("Quillora-tests"), path);
+            waitTask(store.save("{\"access_token\":\"k\"}"), 30000);
+        }
+        platform::backend::KeychainSessionStore again(QStringLiteral("Quillora-tests"), path);
+        QCOMPARE(waitTask(again.load(), 30000).value_or(QByteArray()), QByteArray("{\"access_token\":\"k\"}"));
+        if (QFileInfo::exists(path))
+            QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+        waitTask(again.clear(), 30000);
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!waitTask(again.load(), 30000).has_value());
     }
 };
 

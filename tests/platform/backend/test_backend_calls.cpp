@@ -13,7 +13,7 @@ using platform::backend::FunctionError;
 using platform::backend::StorageError;
 using platform::backend::UploadOptions;
 using platform::http::NetworkError;
-using testsupport::awaitTask;
+using testsupport::waitTask;
 using testsupport::ScriptedResponse;
 
 class TestBackendCalls : public QObject {
@@ -27,7 +27,7 @@ private slots:
         server.enqueue(ScriptedResponse::json(200, "plain words"));
         auto backend = testsupport::makeBackend(server);
 
-        const Json boot = awaitTask(backend->rpc("bootstrap_session"));
+        const Json boot = waitTask(backend->rpc("bootstrap_session"));
         QCOMPARE(boot["tenant_id"].get<std::string>(), std::string("t1"));
         auto seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("POST"));
@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(seen.body, QByteArray("{}"));
         QCOMPARE(seen.header("content-type"), QByteArray("application/json"));
 
-        const Json answer = awaitTask(backend->invoke("staff-portal", Json{{"action", "send"}, {"phone", "+20 1"}}));
+        const Json answer = waitTask(backend->invoke("staff-portal", Json{{"action", "send"}, {"phone", "+20 1"}}));
         QCOMPARE(answer["ok"].get<bool>(), true);
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/functions/v1/staff-portal"));
@@ -43,7 +43,7 @@ private slots:
         QCOMPARE(seen.header("authorization"), "Bearer " + QByteArray(testsupport::kPublicKey));
 
         // A function answering plain text gives that text as a JSON string.
-        const Json text = awaitTask(backend->invoke("echo"));
+        const Json text = waitTask(backend->invoke("echo"));
         QCOMPARE(text.get<std::string>(), std::string("plain words"));
     }
 
@@ -60,7 +60,7 @@ private slots:
         UploadOptions options;
         options.contentType = "image/jpeg";
         options.upsert = true;
-        awaitTask(backend->storage("photos").upload("a b/x.jpg", "JPEG", options));
+        waitTask(backend->storage("photos").upload("a b/x.jpg", "JPEG", options));
         auto seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/photos/a%20b/x.jpg"));
@@ -69,25 +69,25 @@ private slots:
         QCOMPARE(seen.header("x-upsert"), QByteArray("true"));
         QCOMPARE(seen.body, QByteArray("JPEG"));
 
-        const QString link = awaitTask(backend->storage("docs").createSignedUrl("c.pdf", 600));
+        const QString link = waitTask(backend->storage("docs").createSignedUrl("c.pdf", 600));
         QCOMPARE(link, server.baseUrl().toString() + "/storage/v1/object/sign/docs/c.pdf?token=abc");
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/sign/docs/c.pdf"));
         QCOMPARE(seen.body, QByteArray("{\"expiresIn\":600}"));
 
         // An answer without a link (the demo's stub) gives an empty link.
-        QCOMPARE(awaitTask(backend->storage("docs").createSignedUrl("c.pdf", 600)), QString());
+        QCOMPARE(waitTask(backend->storage("docs").createSignedUrl("c.pdf", 600)), QString());
 
         QCOMPARE(backend->storage("logos").getPublicUrl("t1/logo.png"),
                  server.baseUrl().toString() + "/storage/v1/object/public/logos/t1/logo.png");
 
-        awaitTask(backend->storage("photos").list("t1"));
+        waitTask(backend->storage("photos").list("t1"));
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/list/photos"));
         QCOMPARE(seen.body,
                  QByteArray("{\"prefix\":\"t1\",\"limit\":100,\"offset\":0,\"sortBy\":{\"column\":\"name\",\"order\":\"asc\"}}"));
 
-        awaitTask(backend->storage("photos").remove({"t1/x.jpg"}));
+        waitTask(backend->storage("photos").remove({"t1/x.jpg"}));
         seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("DELETE"));
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/photos"));
@@ -129,9 +129,9 @@ private slots:
         for (int call = 0; call < 2; ++call) {
             try {
                 if (call == 0)
-                    awaitTask(backend->from("t").insert(Json{{"a", 1}}).execute());
+                    waitTask(backend->from("t").insert(Json{{"a", 1}}).execute());
                 else
-                    awaitTask(backend->rpc("do_thing", Json{{"p_id", 1}}));
+                    waitTask(backend->rpc("do_thing", Json{{"p_id", 1}}));
                 QFAIL("expected a database error");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.code(), code);
@@ -156,7 +156,7 @@ private slots:
         auto backend = testsupport::makeBackend(server);
 
         try {
-            awaitTask(backend->storage("photos").upload("x.jpg", "J", "image/jpeg"));
+            waitTask(backend->storage("photos").upload("x.jpg", "J", "image/jpeg"));
             QFAIL("expected a storage error");
         } catch (const StorageError& e) {
             QCOMPARE(e.message(), QStringLiteral("The resource already exists"));
@@ -165,7 +165,7 @@ private slots:
         }
 
         try {
-            awaitTask(backend->invoke("branch-report"));
+            waitTask(backend->invoke("branch-report"));
             QFAIL("expected a function error");
         } catch (const FunctionError& e) {
             QVERIFY(e.details().is_object());
@@ -175,7 +175,7 @@ private slots:
         }
         for (int i = 0; i < 2; ++i) {
             try {
-                awaitTask(backend->invoke("branch-report"));
+                waitTask(backend->invoke("branch-report"));
                 QFAIL("expected a function error");
             } catch (const FunctionError& e) {
                 QCOMPARE(e.errorText(), QString());
@@ -186,7 +186,7 @@ private slots:
         }
 
         try {
-            awaitTask(backend->auth().signInWithPassword("a@b.c", "wrong"));
+            waitTask(backend->auth().signInWithPassword("a@b.c", "wrong"));
             QFAIL("expected an auth error");
         } catch (const AuthError& e) {
             QCOMPARE(e.message(), QStringLiteral("Invalid login credentials"));
@@ -195,12 +195,36 @@ private slots:
         }
         QVERIFY(!backend->auth().hasSession());
         try {
-            awaitTask(backend->auth().signUp("a@b.c", "pw"));
+            waitTask(backend->auth().signUp("a@b.c", "pw"));
             QFAIL("expected an auth error");
         } catch (const AuthError& e) {
             QCOMPARE(e.message(), QStringLiteral("Invalid Refresh Token"));
             QCOMPARE(e.code(), QStringLiteral("invalid_grant"));
         }
+    }
+
+    void aReadOnlyRefusalKeepsItsSentenceInEveryKind()
+    {
+        // The switching client's answer to a write during a View-As preview.
+        const QByteArray refusal = "{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make changes.\","
+                                   "\"error\":\"Preview mode is read-only. Exit View-As to make changes.\",\"statusCode\":\"403\","
+                                   "\"details\":null,\"hint\":null}";
+        testsupport::LoopbackHttpServer server;
+        server.setHandler([refusal](const testsupport::RecordedRequest&) { return ScriptedResponse::json(403, refusal); });
+        auto backend = testsupport::makeBackend(server);
+        auto expectSentence = [](auto task) {
+            try {
+                waitTask(std::move(task));
+                return QStringLiteral("no failure");
+            } catch (const platform::backend::BackendError& e) {
+                return e.text();
+            }
+        };
+        const QString sentence = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
+        QCOMPARE(expectSentence(backend->from("alerts").update(Json{{"is_read", true}}).eq("id", 1).execute()), sentence);
+        QCOMPARE(expectSentence(backend->rpc("approve_edit")), sentence);
+        QCOMPARE(expectSentence(backend->storage("photos").upload("x.jpg", "J", "image/jpeg")), sentence);
+        QCOMPARE(expectSentence(backend->invoke("apex-shift-delivery")), sentence);
     }
 
     void noAnswerIsANetworkErrorForEveryKind()
@@ -212,11 +236,11 @@ private slots:
         probe.close();
         BackendClient backend(config, std::make_shared<platform::http::NetworkTransport>(),
                               std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
-        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(backend.from("t").execute()));
-        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(backend.rpc("x")));
-        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(backend.invoke("x")));
-        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(backend.storage("b").list()));
-        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(backend.auth().signInWithPassword("a", "b")));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.from("t").execute()));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.rpc("x")));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.invoke("x")));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.storage("b").list()));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.auth().signInWithPassword("a", "b")));
     }
 
     void theProcessWideClientTakesTheGivenTransport()
@@ -231,7 +255,7 @@ private slots:
             config, transport, std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
         QCOMPARE(&BackendClient::instance(), &client);
         QCOMPARE(&client.transport(), transport.get());
-        awaitTask(BackendClient::instance().from("t").execute());
+        waitTask(BackendClient::instance().from("t").execute());
         QCOMPARE(server.lastRequest().header("apikey"), QByteArray("k"));
     }
 };

@@ -10,7 +10,7 @@
 
 using platform::Json;
 using platform::backend::RealtimeStream;
-using testsupport::awaitTask;
+using testsupport::waitTask;
 using testsupport::ScriptedResponse;
 
 namespace {
@@ -54,21 +54,21 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
         const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
 
-        awaitTask(backend->auth().signInWithPassword("a@b.c", "hunter2-password"));
-        awaitTask(backend->auth().ensureFreshSession());
-        awaitTask(backend->from("t").eq("a", 1).execute());
-        awaitTask(backend->rpc("bootstrap_session"));
+        waitTask(backend->auth().signInWithPassword("a@b.c", "hunter2-password"));
+        waitTask(backend->auth().ensureFreshSession());
+        waitTask(backend->from("t").eq("a", 1).execute());
+        waitTask(backend->rpc("bootstrap_session"));
         try {
-            awaitTask(backend->invoke("f"));
+            waitTask(backend->invoke("f"));
         } catch (const std::exception& e) {
             qDebug() << "function failed:" << e.what();
         }
-        awaitTask(backend->storage("b").upload("x.jpg", "x", "image/jpeg"));
+        waitTask(backend->storage("b").upload("x.jpg", "x", "image/jpeg"));
         QObject owner;
         RealtimeStream* stream = backend->stream({"broadcast_messages", "id", "tenant_id", "t1", "created_at", false, 20}, &owner);
         QVERIFY(ws.waitForMessages(1));
         stream->cancel();
-        awaitTask(backend->auth().signOut());
+        waitTask(backend->auth().signOut());
 
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());

@@ -119,6 +119,11 @@ const std::vector<BuilderCase>& builderCases()
         {"delete",
          [](BackendClient& c) { return c.from("tasks").remove().in("id", {1, 2, 3}); },
          "DELETE", "/rest/v1/tasks?id=in.(1,2,3)", "application/json", "", ""},
+        {"in() over ids read from rows",
+         [](BackendClient& c) {
+             return c.from("t").in("id", platform::backend::toFilterValues(Json::parse("[7,\"a b\",true,null,2.5]")));
+         },
+         "GET", "/rest/v1/t?select=*&id=in.(7,%22a%20b%22,true,null,%222.5%22)", "application/json", "", ""},
     };
     return cases;
 }
@@ -146,7 +151,7 @@ private slots:
             return ScriptedResponse::json(200, "[]");
         });
         auto backend = testsupport::makeBackend(server);
-        testsupport::awaitTask(c.build(*backend).execute());
+        testsupport::waitTask(c.build(*backend).execute());
 
         QCOMPARE(server.requests().size(), 1);
         const auto seen = server.lastRequest();
@@ -185,7 +190,7 @@ private slots:
         testsupport::LoopbackHttpServer server;
         server.enqueue(ScriptedResponse::json(200, "").withHeader("Content-Range", contentRange));
         auto backend = testsupport::makeBackend(server);
-        const qint64 n = testsupport::awaitTask(backend->from("alerts").select("id").eq("is_read", false).count());
+        const qint64 n = testsupport::waitTask(backend->from("alerts").select("id").eq("is_read", false).count());
         QCOMPARE(n, total);
         const auto seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("HEAD"));
@@ -232,14 +237,14 @@ private slots:
             q.maybeSingle();
         if (expected == "fail") {
             try {
-                testsupport::awaitTask(q.execute());
+                testsupport::waitTask(q.execute());
                 QFAIL("expected a database error");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.code(), QStringLiteral("PGRST116"));
             }
             return;
         }
-        const Json result = testsupport::awaitTask(q.execute());
+        const Json result = testsupport::waitTask(q.execute());
         QCOMPARE(QByteArray::fromStdString(result.dump()), expected);
     }
 };

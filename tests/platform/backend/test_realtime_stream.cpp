@@ -1,6 +1,7 @@
 #include "platform/backend/backend_client.h"
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/support/loopback_ws_server.h"
+#include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
 #include <QSignalSpy>
@@ -26,6 +27,22 @@ int countFrames(const testsupport::LoopbackWsServer& ws, const char* event)
     return n;
 }
 
+// A server side that answers every join with a reply of this payload, and every
+// heartbeat while `heartbeats` holds.
+testsupport::LoopbackWsServer::Handler answerJoins(Json replyPayload, std::shared_ptr<bool> heartbeats = std::make_shared<bool>(true))
+{
+    return [replyPayload, heartbeats](const QString& m) {
+        const Json frame = Json::parse(m.toStdString());
+        Json payload = replyPayload;
+        if (frame["event"] == "heartbeat" && *heartbeats)
+            payload = {{"status", "ok"}, {"response", Json::object()}};
+        else if (frame["event"] != "phx_join")
+            return QStringList();
+        const Json reply = {{"topic", frame["topic"]}, {"event", "phx_reply"}, {"ref", frame["ref"]}, {"payload", payload}};
+        return QStringList{QString::fromStdString(reply.dump())};
+    };
+}
+
 const char* kTopic = "realtime:public:broadcast_messages:tenant_id=eq.t 1";
 
 } // namespace
@@ -39,14 +56,8 @@ private slots:
         QByteArray rows = "[{\"id\":\"b1\",\"tenant_id\":\"t 1\"}]";
         http.setHandler([&rows](const testsupport::RecordedRequest&) { return ScriptedResponse::json(200, rows); });
         testsupport::LoopbackWsServer ws;
-        ws.setHandler([](const QString& m) {
-            const Json frame = Json::parse(m.toStdString());
-            if (frame["event"] != "phx_join")
-                return QStringList();
-            const Json reply = {{"topic", frame["topic"]}, {"event", "phx_reply"}, {"ref", frame["ref"]},
-                                {"payload", {{"status", "ok"}, {"response", Json::object()}}}};
-            return QStringList{QString::fromStdString(reply.dump())};
-        });
+        auto heartbeats = std::make_shared<bool>(true);
+        ws.setHandler(answerJoins({{"status", "ok"}, {"response", Json::object()}}, heartbeats));
         auto backend = testsupport::makeBackend(http, std::make_shared<std::optional<QByteArray>>(), ws.baseUrl());
 
         QObject owner;
@@ -98,11 +109,52 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == 2; }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return lists.size() > listsBefore; }, 5000));
 
+        // Answered heartbeats keep one connection...
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "heartbeat") >= 6; }, 3000));
+        QCOMPARE(countFrames(ws, "phx_join"), 2);
+        // ...an unanswered one ends it, and the stream comes back.
+        *heartbeats = false;
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == 3; }, 5000));
+        *heartbeats = true;
+
         stream->cancel();
         QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_leave") == 1; }, 3000));
         ws.dropAll();
         QTest::qWait(200);
-        QCOMPARE(countFrames(ws, "phx_join"), 2);
+        QCOMPARE(countFrames(ws, "phx_join"), 3);
+    }
+
+    void aRefusedJoinIsReportedAndANewTokenIsPassedOn()
+    {
+        auto clock = testsupport::pinDefaultClock();
+        const qint64 now = clock->nowUtc().toSecsSinceEpoch();
+        testsupport::LoopbackHttpServer http;
+        http.setHandler([now](const testsupport::RecordedRequest& r) {
+            if (r.rawTarget.contains("grant_type=password"))
+                return ScriptedResponse::json(200, "{\"access_token\":\"tok-1\",\"refresh_token\":\"r-1\",\"expires_at\":"
+                                                       + QByteArray::number(now + 3600) + "}");
+            if (r.rawTarget.contains("grant_type=refresh_token"))
+                return ScriptedResponse::json(200, "{\"access_token\":\"tok-2\",\"refresh_token\":\"r-2\",\"expires_at\":"
+                                                       + QByteArray::number(now + 7200) + "}");
+            return ScriptedResponse::json(200, "[]");
+        });
+        testsupport::LoopbackWsServer ws;
+        ws.setHandler(answerJoins({{"status", "error"}, {"response", {{"reason", "Unauthorized"}}}}));
+        auto backend = testsupport::makeBackend(http, std::make_shared<std::optional<QByteArray>>(), ws.baseUrl());
+        testsupport::waitTask(backend->auth().signInWithPassword("a@b.c", "pw"));
+
+        QObject owner;
+        RealtimeStream* stream = backend->stream({"broadcast_messages", "id", "tenant_id", "t 1", "created_at", false, 20}, &owner);
+        QSignalSpy failures(stream, &RealtimeStream::failed);
+        QVERIFY(failures.wait(5000));
+        QCOMPARE(failures.first().at(0).toString(), QStringLiteral("Unauthorized"));
+        QCOMPARE(frameAt(ws, 0)["payload"]["access_token"].get<std::string>(), std::string("tok-1"));
+
+        clock->advance(3550 * 1000LL);
+        testsupport::waitTask(backend->auth().ensureFreshSession());
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "access_token") == 1; }, 3000));
+        const Json last = frameAt(ws, ws.received().size() - 1);
+        QCOMPARE(last["payload"]["access_token"].get<std::string>(), std::string("tok-2"));
     }
 };
 

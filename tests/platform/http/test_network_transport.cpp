@@ -1,6 +1,6 @@
 #include "platform/http/network_transport.h"
 #include "tests/support/loopback_http_server.h"
-#include "tests/platform/http/await_task.h"
+#include "tests/support/wait_task.h"
 #include "tests/support/test_registry.h"
 
 #include <QTcpServer>
@@ -28,7 +28,7 @@ private slots:
         r.headers.set("X-Thing", "one");
         r.headers.set("Content-Type", "application/json");
         r.body = R"({"x":1})";
-        const HttpResponse response = testsupport::awaitTask(transport.send(r));
+        const HttpResponse response = testsupport::waitTask(transport.send(r));
 
         QCOMPARE(response.status, 201);
         QCOMPARE(response.reasonPhrase, QByteArray("OK"));
@@ -51,7 +51,7 @@ private slots:
         NetworkTransport transport;
         HttpRequest r;
         r.url = server.baseUrl();
-        const HttpResponse response = testsupport::awaitTask(transport.send(r));
+        const HttpResponse response = testsupport::waitTask(transport.send(r));
         QCOMPARE(response.status, 404);
         QCOMPARE(response.reasonPhrase, QByteArray("Not Found"));
         QCOMPARE(response.body, QByteArray(R"({"message":"gone"})"));
@@ -69,7 +69,7 @@ private slots:
             {"note", {}, {}, "hello"},
             {"file", QStringLiteral("photo.jpg"), "image/jpeg", QByteArray("\xff\xd8\xff", 3)},
         };
-        testsupport::awaitTask(transport.send(r));
+        testsupport::waitTask(transport.send(r));
         const auto seen = server.lastRequest();
         QVERIFY(seen.header("content-type").startsWith("multipart/form-data; boundary="));
         QVERIFY(seen.body.contains("Content-Disposition: form-data; name=\"note\"\r\n\r\nhello"));
@@ -113,7 +113,7 @@ private slots:
         }
         NetworkTransport transport;
         try {
-            testsupport::awaitTask(transport.send(r));
+            testsupport::waitTask(transport.send(r));
             QFAIL("expected a network error");
         } catch (const NetworkError& e) {
             QVERIFY2(e.message().contains(wording, Qt::CaseInsensitive), qPrintable(e.message()));
@@ -127,7 +127,7 @@ private slots:
         transport.close();
         HttpRequest r;
         r.url = server.baseUrl();
-        QVERIFY_THROWS_EXCEPTION(NetworkError, testsupport::awaitTask(transport.send(r)));
+        QVERIFY_THROWS_EXCEPTION(NetworkError, testsupport::waitTask(transport.send(r)));
         QCOMPARE(server.requests().size(), 0);
     }
 };

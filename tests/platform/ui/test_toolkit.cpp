@@ -1,0 +1,150 @@
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/lazy_list.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+#include "tests/support/test_registry.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void segmentedReportsRepeatTaps()
+    {
+        platform::ui::SegmentedControl seg({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")});
+        seg.resize(300, 36);
+        QSignalSpy changed(&seg, &platform::ui::SegmentedControl::currentChanged);
+        QSignalSpy activated(&seg, &platform::ui::SegmentedControl::activated);
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, QPoint(150, 18));
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, QPoint(150, 18));
+        QCOMPARE(seg.currentIndex(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(activated.count(), 2);
+        // Right to left: the first segment sits at the right edge.
+        seg.setLayoutDirection(Qt::RightToLeft);
+        QTest::mouseClick(&seg, Qt::LeftButton, {}, QPoint(280, 18));
+        QCOMPARE(seg.currentIndex(), 0);
+    }
+
+    void dateBounds()
+    {
+        const QDate first(2026, 1, 1), last(2026, 12, 31);
+        QCOMPARE(platform::ui::clampDate(QDate(2025, 6, 1), first, last), first);
+        QCOMPARE(platform::ui::clampDate(QDate(2027, 6, 1), first, last), last);
+        QCOMPARE(platform::ui::clampDate(QDate(2026, 6, 1), QDate(), QDate()), QDate(2026, 6, 1));
+        const auto r = platform::ui::normalizeRange(QDate(2026, 5, 9), QDate(2026, 5, 2), first, last);
+        QCOMPARE(r.first, QDate(2026, 5, 2));
+        QCOMPARE(r.second, QDate(2026, 5, 9));
+
+        platform::ui::DateRangePickerDialog d(nullptr, QDate(2026, 5, 1), QDate(2026, 5, 3), first, last,
+                                              QStringLiteral("Range"), QStringLiteral("OK"), QStringLiteral("Cancel"));
+        d.clickDate(QDate(2026, 5, 20));
+        d.clickDate(QDate(2026, 5, 10)); // the second click before the first still gives an ordered range
+        QCOMPARE(d.range(), std::make_pair(QDate(2026, 5, 10), QDate(2026, 5, 20)));
+        d.clickDate(QDate(2030, 1, 1)); // a new start, held within the bounds
+        QCOMPARE(d.range().first, last);
+
+        platform::ui::TimePickerDialog t(nullptr, QTime(23, 0), QTime(8, 0), QTime(18, 0), QStringLiteral("Time"),
+                                         QStringLiteral("OK"), QStringLiteral("Cancel"));
+        QCOMPARE(t.time(), QTime(18, 0));
+    }
+
+    void lazyListBuildsNoRowWidgets()
+    {
+        platform::ui::LazyListModel model(nullptr, 200);
+        int reads = 0;
+        model.setRows(10000, [&](int row, int role) -> QVariant {
+            ++reads;
+            return role == Qt::DisplayRole ? QVariant(QStringLiteral("Row %1").arg(row)) : QVariant();
+        });
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(model.canFetchMore({}));
+        platform::ui::LazyListView view;
+        int painted = 0;
+        view.setRowPainter([&](QPainter&, const QRect&, int, bool, bool) { ++painted; }, 40);
+        view.setModel(&model);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        // Only the rows in sight are painted; no row is a widget of its own.
+        QVERIFY(painted > 0);
+        QVERIFY2(painted <= 40, qPrintable(QString::number(painted)));
+        QVERIFY(view.viewport()->findChildren<QWidget*>().size() < 5);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(model.rowCount(), 10000);
+    }
+
+    void refreshIgnoresTriggersWhileBusy()
+    {
+        QWidget page;
+        int runs = 0;
+        platform::ui::RefreshAction refresh(&page, [&] { ++runs; });
+        QCOMPARE(refresh.shortcut(), QKeySequence(Qt::Key_F5));
+        refresh.trigger();
+        refresh.setBusy(true);
+        refresh.trigger();
+        refresh.setBusy(false);
+        refresh.trigger();
+        QCOMPARE(runs, 2);
+    }
+
+    void snackBarsReplaceEachOther()
+    {
+        QWidget window;
+        window.resize(400, 600);
+        window.show();
+        QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Error), QColor(0xB9, 0x1C, 0x1C));
+        QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Warning), QColor(0xA0, 0x78, 0x08));
+        QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Success), QColor(0x2E, 0x7D, 0x57));
+        bool acted = false;
+        QPointer<platform::ui::SnackBar> first =
+            platform::ui::showSnack(&window, platform::ui::SnackTone::Error, QStringLiteral("<b>Could not save</b>"),
+                                    QStringLiteral("Retry"), [&] { acted = true; });
+        QVERIFY(first);
+        auto* label = first->findChild<QLabel*>(QStringLiteral("snackText"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(first->geometry().bottom() <= window.height());
+        first->findChild<QPushButton*>(QStringLiteral("snackAction"))->click();
+        QVERIFY(acted);
+        auto* second = platform::ui::showSnack(&window, platform::ui::SnackTone::Success, QStringLiteral("Saved"));
+        auto* third = platform::ui::showSnack(&window, platform::ui::SnackTone::Warning, QStringLiteral("Missing"));
+        QCOMPARE(platform::ui::SnackBar::current(&window), third);
+        QVERIFY(!second->isVisible());
+    }
+
+    void textBlockFitsAndCuts()
+    {
+        QFont f;
+        f.setPixelSize(19);
+        platform::ui::TextBlock fit(QStringLiteral("EGP 12,345,678,901"));
+        fit.setTextFont(f);
+        fit.setFitWidth(true);
+        fit.resize(60, 24);
+        QVERIFY(fit.fitScale() < 1); // shrinks instead of wrapping
+        fit.resize(1000, 24);
+        QCOMPARE(fit.fitScale(), 1.0); // never grows
+
+        platform::ui::TextBlock label(QStringLiteral("A label long enough to need more than two lines in a narrow tile"));
+        label.setMaxLines(2);
+        QVERIFY(label.heightForWidth(80) <= 2 * QFontMetrics(label.textFont()).lineSpacing() + 2);
+        QVERIFY(label.elided());
+
+        platform::ui::TextBlock tab(QStringLiteral("1111"));
+        tab.setTabular(true);
+        platform::ui::TextBlock tab8(QStringLiteral("8888"));
+        tab8.setTabular(true);
+        QCOMPARE(tab.naturalWidth(), tab8.naturalWidth());
+    }
+};
+
+QUILLORA_TEST(TestToolkit)
+#include "test_toolkit.moc"
