@@ -5,6 +5,7 @@
 #include "app/screens/auth/biometric_lock_screen.h"
 #include "app/screens/auth/login_screen.h"
 #include "app/screens/auth/set_password_screen.h"
+#include "app/screens/screen_registry.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -189,5 +190,7 @@ void SplashScreen::_navigate()
         }
     }(QPointer<SplashScreen>(this));
 }
+
+QUILLORA_REGISTER_SCREEN(SplashScreen)
 
 } // namespace app

@@ -114,20 +114,7 @@ QCoro::Task<void> updateRows(const QString& table, const Json& values, const QSt
 
 QCoro::Task<std::optional<Json>> bootstrap()
 {
-    // Stand-in for the session bootstrap of the application state: the one call,
-    // applied to the state. Nothing on a failure.
-    try {
-        co_await gatewayDb().auth().ensureFreshSession();
-        Json result = co_await gatewayDb().rpc(QStringLiteral("bootstrap_session"));
-        if (result.is_array() && !result.empty())
-            result = result.front();
-        if (!result.is_object())
-            co_return std::nullopt;
-        AppState::instance().applyBootstrap(result, sessionEmail());
-        co_return result;
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    co_return co_await AppState::instance().bootstrap();
 }
 
 void applyPermissions(const Json& bootstrapResult)

@@ -9,6 +9,8 @@
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/signup_screen.h"
 #include "app/screens/auth/staff_portal_screen.h"
+#include "app/screens/screen_registry.h"
+#include "app/utils/values.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -747,5 +749,13 @@ void LoginScreen::_showWorkspaceSheet()
                              gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. "
                                                         "To move to a different workspace, contact your administrator.")));
 }
+
+namespace {
+// "companyCode": the company of a launch link.
+const bool registeredLogin = ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const Json& args) -> QWidget* {
+    const QString code = text(args, "companyCode");
+    return new LoginScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+});
+} // namespace
 
 } // namespace app
