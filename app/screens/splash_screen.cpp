@@ -3,7 +3,10 @@
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/biometric_lock_screen.h"
+#include "app/screens/auth/login_callback_relay.h"
 #include "app/screens/auth/login_screen.h"
+#include <QCoreApplication>
+#include <QStandardPaths>
 #include "app/screens/auth/set_password_screen.h"
 #include "app/screens/screen_registry.h"
 
@@ -61,6 +64,11 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), _steps(applicatio
     _bar->setLoopCount(-1);
     for (auto* a : {_arc, _fade, _bar})
         connect(a, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // The way back from the browser: a second start that carries a login callback
+    // hands it to the program already running and ends; otherwise this program listens.
+    if (!QStandardPaths::isTestModeEnabled()
+        && LoginCallbackRelay::instance().takeLaunchArguments(QCoreApplication::arguments()))
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     // The bootstrap runs while the animation plays.
     QTimer::singleShot(0, this, [this] {
         if (_steps.hasSession && _steps.hasSession())

@@ -95,6 +95,13 @@ bool LoginCallbackRelay::start()
         });
     }
     if (!_server->listen(socketName())) {
+        // Another running program holds the socket: leave it there.
+        QLocalSocket probe;
+        probe.connectToServer(socketName());
+        if (probe.waitForConnected(300)) {
+            probe.disconnectFromServer();
+            return false;
+        }
         // A socket left by a program that ended without closing it.
         QLocalServer::removeServer(socketName());
         if (!_server->listen(socketName()))
@@ -105,6 +112,16 @@ bool LoginCallbackRelay::start()
         && QStandardPaths::isTestModeEnabled() == false)
         installDesktopEntry(program);
     return true;
+}
+
+bool LoginCallbackRelay::takeLaunchArguments(const QStringList& arguments)
+{
+    if (handToRunningInstance(arguments))
+        return true;
+    start();
+    for (const QString& a : arguments)
+        deliver(QUrl(a, QUrl::StrictMode));
+    return false;
 }
 
 bool LoginCallbackRelay::handToRunningInstance(const QStringList& arguments, int timeoutMs)

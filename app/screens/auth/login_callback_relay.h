@@ -30,6 +30,11 @@ public:
     // Hands an address to the receiver when it is a login callback; false otherwise.
     bool deliver(const QUrl& url);
 
+    // At start: a callback address among the arguments goes to the program already
+    // running (true: this start has nothing more to do); otherwise this program listens
+    // from now on and finishes any callback of its own arguments.
+    bool takeLaunchArguments(const QStringList& arguments);
+
     // The socket name, per user.
     static QString socketName();
     // Whether the address is a login callback.
