@@ -6,7 +6,13 @@
 #include "app/config/app_version.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
+#include "app/screens/auth/login_callback_relay.h"
+#include "app/screens/auth/sign_in_rules.h"
+#include "app/services/biometric_service.h"
 #include "app/services/permission_service.h"
+#include "app/widgets/nav/main_nav_shell.h"
+#include "platform/backend/backend_client.h"
+#include "app/utils/values.h"
 #include "app/state/view_context.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/navigator.h"
@@ -19,35 +25,97 @@
 #include <QWidget>
 #include <stdexcept>
 
-// Stand-ins remain for the backend client (auth, functions, tables) and biometrics.
 
 namespace app::gateway {
 
 namespace {
 
-[[noreturn]] void notWired()
+platform::backend::BackendClient& gatewayDb()
 {
-    throw std::runtime_error("The backend is not configured.");
+    return platform::backend::BackendClient::instance();
 }
 
 } // namespace
 
-bool hasSession() { return false; }
-QString sessionEmail() { return {}; }
-QCoro::Task<void> signInWithPassword(const QString&, const QString&) { notWired(); co_return; }
-QCoro::Task<QString> signUp(const QString&, const QString&) { notWired(); co_return QString(); }
-QCoro::Task<void> sendPasswordReset(const QString&) { notWired(); co_return; }
-QCoro::Task<void> updatePassword(const QString&) { notWired(); co_return; }
-QCoro::Task<void> signOut() { co_return; }
-QCoro::Task<void> startOAuth(const QString&) { notWired(); co_return; }
-QMetaObject::Connection onSignedIn(QObject*, std::function<void()>) { return {}; }
+bool hasSession() { return gatewayDb().auth().hasSession(); }
+QString sessionEmail() { return gatewayDb().auth().currentSession().email(); }
 
-QCoro::Task<Json> invokeFunction(const QString&, const Json&) { notWired(); co_return Json(); }
-QCoro::Task<Json> insertRow(const QString&, const Json&, bool) { notWired(); co_return Json(); }
-QCoro::Task<void> upsertRow(const QString&, const Json&) { notWired(); co_return; }
-QCoro::Task<void> updateRows(const QString&, const Json&, const QString&, const QString&) { notWired(); co_return; }
+QCoro::Task<void> signInWithPassword(const QString& email, const QString& password)
+{
+    co_await gatewayDb().auth().signInWithPassword(email, password);
+}
 
-QCoro::Task<std::optional<Json>> bootstrap() { co_return std::nullopt; }
+QCoro::Task<QString> signUp(const QString& email, const QString& password)
+{
+    const Json answer = co_await gatewayDb().auth().signUp(email, password);
+    // A session answer carries the user inside; otherwise the answer is the user.
+    const Json& user = answer.is_object() && answer.contains("user") ? answer["user"] : answer;
+    co_return text(user, "id");
+}
+
+QCoro::Task<void> sendPasswordReset(const QString& email)
+{
+    LoginCallbackRelay::instance().start();
+    co_await gatewayDb().auth().resetPasswordForEmail(email, QString::fromLatin1(kLoginCallbackUrl));
+}
+
+QCoro::Task<void> updatePassword(const QString& password)
+{
+    co_await gatewayDb().auth().updatePassword(password);
+}
+
+QCoro::Task<void> signOut()
+{
+    try {
+        co_await gatewayDb().auth().signOut();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> startOAuth(const QString& provider)
+{
+    // The browser comes back through the relay, which hands the address to the auth
+    // client; the client checks the state it sent and trades the code for a session.
+    LoginCallbackRelay::instance().start();
+    gatewayDb().auth().signInWithOAuth(provider, QString::fromLatin1(kLoginCallbackUrl));
+    co_return;
+}
+
+QMetaObject::Connection onSignedIn(QObject* context, std::function<void()> handler)
+{
+    using platform::backend::AuthEvent;
+    return gatewayDb().auth().subscribe(context, [handler](AuthEvent event, const platform::backend::Session& s) {
+        if (event == AuthEvent::SignedIn && s.isValid())
+            handler();
+    });
+}
+
+QCoro::Task<Json> invokeFunction(const QString& name, const Json& body)
+{
+    co_return co_await gatewayDb().invoke(name, body);
+}
+
+QCoro::Task<Json> insertRow(const QString& table, const Json& row, bool returnRow)
+{
+    if (returnRow)
+        co_return co_await gatewayDb().from(table).insert(row).select(QStringLiteral("id")).execute();
+    co_return co_await gatewayDb().from(table).insert(row).execute();
+}
+
+QCoro::Task<void> upsertRow(const QString& table, const Json& row)
+{
+    co_await gatewayDb().from(table).upsert(row, QStringLiteral("id")).execute();
+}
+
+QCoro::Task<void> updateRows(const QString& table, const Json& values, const QString& idColumn, const QString& id)
+{
+    co_await gatewayDb().from(table).update(values).eq(idColumn, id).execute();
+}
+
+QCoro::Task<std::optional<Json>> bootstrap()
+{
+    co_return co_await AppState::instance().bootstrap();
+}
 
 void applyPermissions(const Json& bootstrapResult)
 {
@@ -107,11 +175,14 @@ bool pendingSetPassword() { return AuthLinkIntent::pendingSetPassword; }
 void clearPendingSetPassword() { AuthLinkIntent::pendingSetPassword = false; }
 void markSplashRouted() { AuthLinkIntent::splashRouted = true; }
 
-bool biometricEnabled() { return false; }
-QCoro::Task<bool> biometricAvailable() { co_return false; }
-QCoro::Task<bool> biometricAuthenticate(const QString&) { co_return false; }
-QCoro::Task<QString> biometricLabel() { co_return QStringLiteral("Biometric"); }
-QCoro::Task<bool> biometricIsFace() { co_return false; }
+bool biometricEnabled() { return BiometricService::instance().isEnabled(); }
+QCoro::Task<bool> biometricAvailable() { co_return co_await BiometricService::instance().isAvailable(); }
+QCoro::Task<bool> biometricAuthenticate(const QString& reason)
+{
+    co_return co_await BiometricService::instance().authenticate(reason);
+}
+QCoro::Task<QString> biometricLabel() { co_return co_await BiometricService::instance().biometricLabel(); }
+QCoro::Task<bool> biometricIsFace() { co_return co_await BiometricService::instance().hasFaceId(); }
 
 QString preference(const QString& key) { return platform::prefs().getString(key).value_or(QString()); }
 void setPreference(const QString& key, const QString& value) { platform::prefs().setString(key, value); }
@@ -151,9 +222,7 @@ void pop(QWidget* from)
 
 QWidget* makeShell()
 {
-    auto* w = new QLabel(QStringLiteral("Quillora ERP"));
-    w->setAlignment(Qt::AlignCenter);
-    return w;
+    return new MainNavShell;
 }
 
 void showSnack(QWidget* anchor, const QString& text, const QColor& background)

@@ -5,6 +5,7 @@
 #include "app/screens/auth/company_access_rules.h"
 #include "app/screens/auth/paper_components.h"
 #include "app/screens/auth/sign_in_components.h"
+#include "app/screens/screen_registry.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -628,5 +629,14 @@ QWidget* CompanyAccessScreen::_statusView()
     }
     return page;
 }
+
+namespace {
+// "companyCode": the company of a launch link.
+const bool registeredCompanyAccess = ScreenRegistry::instance().add(
+    QStringLiteral("CompanyAccessScreen"), [](const Json& args) -> QWidget* {
+        const QString code = text(args, "companyCode");
+        return new CompanyAccessScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+    });
+} // namespace
 
 } // namespace app

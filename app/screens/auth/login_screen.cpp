@@ -9,6 +9,8 @@
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/signup_screen.h"
 #include "app/screens/auth/staff_portal_screen.h"
+#include "app/screens/screen_registry.h"
+#include "app/utils/values.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -51,6 +53,8 @@ public:
         setText(label);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
+        // May shrink below its text on a narrow window; the text is then elided.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
     {
@@ -64,14 +68,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = isEnabled() ? sl::muted : withAlpha(sl::muted, 0.4);
         const QFont f = signInFont(600, 13.5);
-        const int textW = QFontMetrics(f).horizontalAdvance(text());
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, std::max(0, width() - 18 - 8 - 8));
+        const int textW = QFontMetrics(f).horizontalAdvance(shown);
         const int total = 18 + 8 + textW;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const qreal x0 = width() / 2.0 - total / 2.0;
         paintAuthIcon(p, QRectF(rtl ? x0 + textW + 8 : x0, height() / 2.0 - 9, 18, 18), _icon, c);
         p.setFont(f);
         p.setPen(c);
-        p.drawText(QRectF(rtl ? x0 : x0 + 26, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.drawText(QRectF(rtl ? x0 : x0 + 26, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 
 private:
@@ -744,5 +749,13 @@ void LoginScreen::_showWorkspaceSheet()
                              gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. "
                                                         "To move to a different workspace, contact your administrator.")));
 }
+
+namespace {
+// "companyCode": the company of a launch link.
+const bool registeredLogin = ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const Json& args) -> QWidget* {
+    const QString code = text(args, "companyCode");
+    return new LoginScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+});
+} // namespace
 
 } // namespace app

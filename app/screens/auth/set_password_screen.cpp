@@ -5,6 +5,8 @@
 #include "app/screens/auth/paper_components.h"
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/sign_in_components.h"
+#include "app/screens/screen_registry.h"
+#include "app/utils/values.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -153,5 +155,27 @@ void SetPasswordScreen::_save()
             self->_onDone();
     });
 }
+
+namespace {
+
+// Opened by the recovery listener ("popOnDone": closes again once saved) or by the
+// launch routing (the shell takes its place).
+const bool registeredSetPassword = ScreenRegistry::instance().add(
+    QStringLiteral("SetPasswordScreen"), [](const Json& args) -> QWidget* {
+        auto* screen = new SetPasswordScreen({});
+        QPointer<SetPasswordScreen> self(screen);
+        const bool popOnDone = flag(args, "popOnDone");
+        screen->setOnDone([self, popOnDone] {
+            if (!self)
+                return;
+            if (popOnDone)
+                gateway::pop(self);
+            else
+                gateway::replace(self, gateway::makeShell());
+        });
+        return screen;
+    });
+
+} // namespace
 
 } // namespace app

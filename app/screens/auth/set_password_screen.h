@@ -35,6 +35,7 @@ public:
     bool busy() const { return _busy; }
     bool shown() const { return _shown; }
     void toggleShown();
+    void setOnDone(std::function<void()> onDone) { _onDone = std::move(onDone); }
 
 protected:
     void showEvent(QShowEvent*) override;

@@ -1,9 +1,9 @@
 #include "app/screens/auth/sign_in_components.h"
 
 #include "app/screens/auth/auth_look.h"
+#include "platform/ui/bottom_sheet.h"
 
 #include <QAccessible>
-#include <QDialog>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -756,23 +756,14 @@ void SheetShell::paintEvent(QPaintEvent*)
 
 void openSignInSheet(QWidget* anchor, SheetShell* shell, std::function<void(std::function<void()>)> closer)
 {
-    // A modal panel along the bottom of the window over a dimmed ground.
-    QWidget* window = anchor->window();
-    QDialog dialog(window, Qt::FramelessWindowHint | Qt::Dialog);
-    dialog.setAttribute(Qt::WA_TranslucentBackground);
-    dialog.setModal(true);
-    auto* l = new QVBoxLayout(&dialog);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addStretch(1);
-    shell->setParent(&dialog);
-    shell->setMaximumWidth(560);
-    l->addWidget(shell, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    shell->setMinimumWidth(std::min(560, window->width()));
-    dialog.setGeometry(window->geometry());
-    dialog.setStyleSheet(QStringLiteral("QDialog{background:rgba(0,0,0,110);}"));
+    // The shell paints its own frosted panel; the sheet only lifts it and dims the rest.
+    platform::ui::BottomSheet sheet(anchor->window(), 1.0);
+    sheet.setPanelColor(Qt::transparent);
+    sheet.setTopRadius(24);
+    sheet.setContent(shell);
     if (closer)
-        closer([&dialog] { dialog.accept(); });
-    dialog.exec();
+        closer([&sheet] { sheet.accept(); });
+    sheet.exec();
 }
 
 // ---- GlassSheet

@@ -4,6 +4,7 @@
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/sign_in_rules.h"
+#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 
 #include <QHBoxLayout>
@@ -169,5 +170,7 @@ void SignupScreen::_signup()
                   gateway::pop(self);
               });
 }
+
+QUILLORA_REGISTER_SCREEN(SignupScreen)
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/staff_portal_rules.h"
+#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 
 #include <QFrame>
@@ -477,5 +478,7 @@ QWidget* StaffPortalScreen::_shiftsCard(QWidget* parent)
     }
     return _card(QStringLiteral("My Upcoming Shifts"), body, QString(), parent);
 }
+
+QUILLORA_REGISTER_SCREEN(StaffPortalScreen)
 
 } // namespace app

@@ -7,6 +7,12 @@
 #include "app/screens/auth/set_password_screen.h"
 #include "app/screens/auth/signup_screen.h"
 #include "app/screens/auth/biometric_lock_screen.h"
+#include "app/screens/splash_screen.h"
+#include "app/app_state.h"
+#include "platform/prefs/preference_store.h"
+#include <QApplication>
+#include <QTimer>
+#include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/staff_portal_screen.h"
 #include "app/theme/fonts.h"
 #include "tests/support/test_registry.h"
@@ -52,6 +58,38 @@ private slots:
     {
         grab(new app::LoginScreen, QStringLiteral("sign_in_narrow"), {430, 1000});
         grab(new app::LoginScreen, QStringLiteral("sign_in_wide"), {1280, 860});
+    }
+
+    void forgotPasswordSheet()
+    {
+        if (_dir.isEmpty())
+            QSKIP("set QUILLORA_SHOTS to write the pictures");
+        app::LoginScreen login;
+        login.resize(430, 860);
+        login.show();
+        login.emailField()->setText(QStringLiteral("  ana@azure.eg "));
+        QTimer::singleShot(150, [this] {
+            QWidget* sheet = QApplication::activeModalWidget();
+            if (!sheet)
+                return;
+            sheet->grab().save(_dir + QStringLiteral("/forgot_password_sheet.png"));
+            sheet->close();
+        });
+        login._showForgotPassword();
+    }
+
+    void splash() { grab(new app::SplashScreen, QStringLiteral("splash")); }
+
+    void signInArabic()
+    {
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        grab(new app::LoginScreen, QStringLiteral("sign_in_arabic"), {430, 1000});
+        grab(new app::LoginScreen, QStringLiteral("sign_in_arabic_wide"), {1280, 860});
+        grab(new app::StaffPortalScreen, QStringLiteral("staff_portal_arabic"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void signUpJoinOnboardingLock()
