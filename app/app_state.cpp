@@ -3,8 +3,14 @@
 #include "app/config/app_config.h"
 #include "app/core/app_state.h"
 #include "app/data/ref_data.h"
+#include "app/demo/demo_store.h"
+#include "app/state/single_flight.h"
+#include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
+
+#include <QDebug>
 
 #include <stdexcept>
 
@@ -52,8 +58,13 @@ QStringList textList(const Json& object, const char* key)
     return out;
 }
 
-// The name of an e-mail's local part, first letter in upper case ("jd.smith@x" gives
-// "Jd.smith").
+QCoro::Task<std::optional<Json>> noBootstrap()
+{
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QString nameFromEmail(const QString& email)
 {
     QString local = email.section(QLatin1Char('@'), 0, 0);
@@ -63,8 +74,6 @@ QString nameFromEmail(const QString& email)
     return local;
 }
 
-} // namespace
-
 AppState& AppState::instance()
 {
     static AppState* state = new AppState;
@@ -73,6 +82,7 @@ AppState& AppState::instance()
 
 AppState::AppState(QObject* parent)
     : QObject(parent)
+    , _bootstrapFlight(std::make_unique<SingleFlight<std::optional<Json>>>())
 {
 }
 
@@ -216,15 +226,93 @@ void AppState::reloadIdentityFromPrefs()
     _ownerName = s.getString(Keys::ownerName).value_or(QString());
 }
 
+void AppState::_endSession()
+{
+    ++_session;
+    _bootstrapFlight->forget();
+}
+
+void AppState::subscribeToAuth(platform::backend::AuthClient& auth)
+{
+    using platform::backend::AuthEvent;
+    auth.subscribe(this, [this](AuthEvent event, const platform::backend::Session& session) {
+        if (event == AuthEvent::SignedOut) {
+            RefData::invalidate();
+            _endSession();
+            return;
+        }
+        if (session.isValid())
+            bootstrap(); // never fails; its result lands in the state
+    });
+}
+
+QCoro::Task<void> AppState::ensureFreshSession()
+{
+    co_await platform::backend::BackendClient::instance().auth().ensureFreshSession();
+}
+
+QCoro::Task<std::optional<Json>> AppState::bootstrap()
+{
+    if (AppConfig::isDemo() || !platform::backend::BackendClient::instance().auth().hasSession())
+        return noBootstrap();
+    return _bootstrapFlight->run(std::bind(&AppState::_bootstrapWork, this, _session));
+}
+
+QCoro::Task<std::optional<Json>> AppState::_bootstrapWork(quint64 session)
+{
+    try {
+        co_await ensureFreshSession();
+        auto& backend = platform::backend::BackendClient::instance();
+        Json result = co_await backend.rpc(QStringLiteral("bootstrap_session"));
+        if (!result.is_object())
+            co_return std::nullopt;
+        // Signed out or switched mode while the call ran: the answer is not this
+        // session's any more.
+        if (session != _session || AppConfig::isDemo())
+            co_return std::nullopt;
+        applyBootstrap(result, backend.auth().currentSession().email());
+        co_return result;
+    } catch (...) {
+        qDebug().noquote() << "bootstrap_session failed: " + friendlyError(std::current_exception());
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> AppState::load()
+{
+    loadLocal();
+    co_await bootstrap();
+}
+
 QCoro::Task<void> AppState::loadBranches()
 {
-    co_return;
+    const quint64 session = _session;
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("branches"))
+                              .select(QStringLiteral("id, name"))
+                              .eq(QStringLiteral("is_active"), true)
+                              .whereNot(platform::backend::Condition::is(QStringLiteral("is_back_office"),
+                                                                         platform::backend::IsValue::True))
+                              .limit(50)
+                              .execute();
+        if (session != _session || !rows.is_array())
+            co_return;
+        QList<BranchEntry> list;
+        for (const Json& r : rows)
+            list.append({text(r, "id"), text(r, "name")});
+        _branches = list;
+        notify();
+    } catch (...) {
+    }
 }
 
 QCoro::Task<void> AppState::enterDemo()
 {
     AppConfig::mode = AppMode::demo;
     RefData::invalidate();
+    DemoStore::drop();
+    _endSession();
     setTenantValues(QStringLiteral("demo"), {QStringLiteral("Azure Bistro"), QStringLiteral("Coast Café")},
                     Json{{"apex_pos", false}, {"biotime", false}, {"talabat", true}});
     _role = QStringLiteral("owner");
@@ -243,6 +331,7 @@ QCoro::Task<void> AppState::exitDemo()
         co_return;
     AppConfig::mode = AppMode::real;
     RefData::invalidate();
+    _endSession();
     reloadIdentityFromPrefs();
     _branches.clear();
     notify();
@@ -252,6 +341,7 @@ QCoro::Task<void> AppState::exitDemo()
 void AppState::signOutClear()
 {
     RefData::invalidate();
+    _endSession();
     for (const QString& key : sessionKeys())
         store().remove(key);
     _isMaster = false;

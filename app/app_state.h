@@ -14,10 +14,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
+namespace platform::backend {
+class AuthClient;
+}
+
 namespace app {
+
+template <typename T>
+class SingleFlight;
 
 // A branch offered by the branch switcher.
 struct BranchEntry {
@@ -25,6 +33,10 @@ struct BranchEntry {
     QString name;
     bool operator==(const BranchEntry&) const = default;
 };
+
+// The display name of an e-mail address: its local part with the first letter in upper
+// case ("jd.smith@x.io" gives "Jd.smith"); empty for an empty local part.
+QString nameFromEmail(const QString& email);
 
 class AppState : public QObject {
     Q_OBJECT
@@ -114,6 +126,21 @@ public:
     // fields. Language, theme, help mode, hidden revenue and other areas' keys stay.
     void signOutClear();
 
+    // Listens for the life of the process to the auth client's events: a signed-out
+    // event drops the caches; every event that carries a session starts the bootstrap.
+    void subscribeToAuth(platform::backend::AuthClient& auth);
+
+    // The session bootstrap: one call of the RPC bootstrap_session, applied to this
+    // state, the core state and the branch cache. Null in demo mode, without a session,
+    // for an answer that is not an object and on any failure (printed to the debug
+    // console). Single flight: callers during one call share its result. A result that
+    // arrives after sign-out or a switch of mode is not applied.
+    QCoro::Task<std::optional<Json>> bootstrap();
+    // loadLocal, then bootstrap.
+    QCoro::Task<void> load();
+    // Refreshes the auth session when it has expired or expires within 60 s; never fails.
+    static QCoro::Task<void> ensureFreshSession();
+
     // Writes a bootstrap result into the state (saving each key) and the core state.
     // `userEmail` names the signed-in user when the result carries no name. Throws when
     // a field has the wrong type; what was applied before stays applied.
@@ -132,6 +159,14 @@ protected:
     void setBranches(QList<BranchEntry> branches) { _branches = std::move(branches); }
 
 private:
+    QCoro::Task<std::optional<Json>> _bootstrapWork(quint64 session);
+    // Ends the current session's loads: a bootstrap or branch read still in flight is
+    // not applied.
+    void _endSession();
+
+    std::unique_ptr<SingleFlight<std::optional<Json>>> _bootstrapFlight;
+    quint64 _session = 0;
+
     QString _restaurantName;
     QString _ownerName;
     QString _language = QStringLiteral("en");

@@ -2,12 +2,18 @@
 
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
+#include "app/config/app_config.h"
 #include "app/config/app_version.h"
 #include "app/core/app_state.h"
+#include "app/demo/switching_http_client.h"
 #include "app/quillora_app.h"
+#include "app/screens/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/fonts.h"
+#include "platform/backend/backend_client.h"
+#include "platform/http/network_transport.h"
+#include "platform/ui/navigator.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -30,12 +36,26 @@ void syncCoreState(const AppState& from, core::AppState& to)
         to.setHelpMode(from.helpMode());
 }
 
+void onPasswordRecovery()
+{
+    if (AuthLinkIntent::pendingSetPassword)
+        return;
+    AuthLinkIntent::pendingSetPassword = true;
+    // Before the splash has routed it sees the flag itself.
+    if (!AuthLinkIntent::splashRouted || !AuthLinkIntent::navigatorKey)
+        return;
+    // Opened from outside any screen: the screen pops itself when the password is set.
+    if (QWidget* screen = ScreenRegistry::instance().create(QStringLiteral("SetPasswordScreen"),
+                                                            Json{{"popOnDone", true}}))
+        AuthLinkIntent::navigatorKey->push(screen);
+}
+
 bool startedUp()
 {
     return started();
 }
 
-void startUp(const StartUpOptions& options)
+void startUp(StartUpOptions options)
 {
     if (started())
         return;
@@ -48,10 +68,32 @@ void startUp(const StartUpOptions& options)
     if (options.launchUrl)
         AuthLinkIntent::capture(*options.launchUrl);
 
-    // 9: both session states from the preferences.
+    // 5-6: the one HTTP client and the backend client over it. The backend client
+    // brings back the saved session; the auth listeners below hear of it.
+    auto transport = options.transport;
+    if (!transport)
+        transport = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
+    platform::backend::BackendConfig config;
+    config.baseUrl = QUrl(AppConfig::backendUrl());
+    config.publicKey = AppConfig::backendKey();
+    auto& backend = platform::backend::BackendClient::initialize(config, transport, std::move(options.sessionStore));
+    auto& auth = backend.auth();
+
+    // 7: a password-recovery event asks for the set-password screen, once per launch.
+    auth.subscribe(&backend, [](platform::backend::AuthEvent event, const platform::backend::Session&) {
+        if (event == platform::backend::AuthEvent::PasswordRecovery)
+            onPasswordRecovery();
+    });
+
+    // 8: push messaging is set up by the notification service where the platform has
+    // a messaging service; without one the application runs without push.
+
+    // 9: both session states from the preferences, listening to auth events.
     AppState& state = AppState::instance();
+    state.subscribeToAuth(auth);
     state.loadLocal();
     core::AppState& coreState = core::AppState::instance();
+    coreState.subscribeToAuth(auth);
     coreState.loadLocal();
 
     // 10: the one-way sync.
@@ -60,6 +102,13 @@ void startUp(const StartUpOptions& options)
     // 11: the shared objects exist from here on.
     PermissionService::instance();
     ViewContext::instance();
+
+    [](platform::backend::AuthClient& a) -> QCoro::Task<void> {
+        try {
+            co_await a.restoreSession();
+        } catch (...) {
+        }
+    }(auth);
 }
 
 QWidget* createRoot(QWidget* parent)

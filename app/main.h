@@ -6,13 +6,19 @@
 // yet and builds the root (QuilloraApp). A host that knows the address it was opened
 // with (an app link) calls startUp() with it first.
 
+#include "platform/backend/session_store.h"
+
 #include <QUrl>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace core {
 class AppState;
+}
+namespace platform::http {
+class HttpTransport;
 }
 
 namespace app {
@@ -22,14 +28,22 @@ class AppState;
 struct StartUpOptions {
     // The address the program was opened with, when the platform gives one.
     std::optional<QUrl> launchUrl;
+    // The one HTTP client; by default the switching client around the network.
+    std::shared_ptr<platform::http::HttpTransport> transport;
+    // Where the auth session is kept; by default the keychain, else a private file.
+    std::unique_ptr<platform::backend::SessionStore> sessionStore;
 };
 
 // Start-up, in order: version label, locale data, launch link, HTTP client and backend
 // client, auth listeners, push messaging (failure printed and ignored), both session
 // states from the preferences, and the one-way sync of the core state. Only the first
 // call acts.
-void startUp(const StartUpOptions& options = {});
+void startUp(StartUpOptions options = {});
 bool startedUp();
+
+// The password-recovery listener: sets the pending set-password request once per
+// launch and, once the splash has routed, opens the set-password screen on the root.
+void onPasswordRecovery();
 
 // Loads the bundled fonts and builds the application's root widget. The host places
 // the root as its window's content.

@@ -4,6 +4,7 @@
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
+#include "app/screens/screen_registry.h"
 #include "app/theme/colmera_theme.h"
 #include "platform/ui/navigator.h"
 
@@ -82,6 +83,8 @@ public:
 
 QWidget* makeHomeScreen(QWidget* parent)
 {
+    if (QWidget* splash = ScreenRegistry::instance().create(QStringLiteral("SplashScreen")))
+        return splash;
     return new SplashPlaceholder(parent);
 }
 

@@ -1,5 +1,7 @@
 #include "app/core/app_state.h"
 
+#include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
 
 namespace core {
@@ -47,6 +49,42 @@ void AppState::applyBootstrap(const QList<app::BranchEntry>&, const QString&, co
     if (!role.isEmpty())
         _role = role;
     emit changed();
+}
+
+void AppState::subscribeToAuth(platform::backend::AuthClient& auth)
+{
+    auth.subscribe(this, [this](platform::backend::AuthEvent, const platform::backend::Session& session) {
+        if (session.isValid())
+            loadProfile(); // never fails
+    });
+}
+
+QCoro::Task<void> AppState::loadProfile()
+{
+    auto& auth = platform::backend::BackendClient::instance().auth();
+    if (!auth.hasSession())
+        co_return;
+    const QString userId = auth.currentSession().userId();
+    const QString email = auth.currentSession().email();
+    try {
+        const app::Json row = co_await platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("profiles"))
+                                  .select(QStringLiteral("name, role"))
+                                  .eq(QStringLiteral("id"), userId)
+                                  .maybeSingle()
+                                  .execute();
+        auto& now = platform::backend::BackendClient::instance().auth();
+        if (!now.hasSession() || now.currentSession().userId() != userId)
+            co_return;
+        QString role = app::text(row, "role").trimmed();
+        if (role.isEmpty())
+            role = _role;
+        QString name = app::text(row, "name").trimmed();
+        if (name.isEmpty())
+            name = app::nameFromEmail(email);
+        applyProfile(name, role);
+    } catch (...) {
+    }
 }
 
 void AppState::applyProfile(const QString& name, const QString& role)

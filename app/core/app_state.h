@@ -10,6 +10,11 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <qcorotask.h>
+
+namespace platform::backend {
+class AuthClient;
+}
 
 namespace core {
 
@@ -32,7 +37,15 @@ public:
     // Takes the role of a session bootstrap when it is not empty; notifies. The branch
     // list and the name are not kept.
     void applyBootstrap(const QList<app::BranchEntry>& branches, const QString& name, const QString& role);
-    // The role and owner name of the user's profile row (loadProfile).
+    // Listens for the life of the process: every auth event that carries a session
+    // starts loadProfile.
+    void subscribeToAuth(platform::backend::AuthClient& auth);
+    // Reads the signed-in user's profile row (name, role): the role when not empty, the
+    // name (else the e-mail's local part) saved as "ownerName". Failures change nothing.
+    // A read that ends after the user changed is dropped.
+    QCoro::Task<void> loadProfile();
+    // Takes a profile's name and role: saves the name when not empty; sets, saves and
+    // notifies the role.
     void applyProfile(const QString& name, const QString& role);
 
 signals:

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <optional>
+#include <qcorotask.h>
 
 namespace app {
 
@@ -21,6 +22,15 @@ class RefData {
 public:
     static constexpr int kFreshSeconds = 300;
     static constexpr int kBranchLimit = 500;
+
+    // Copies of the branch rows (read with id, name, location, is_active,
+    // is_back_office, brand_id, floorplan_url; ordered by name descending, nulls last;
+    // at most 500), filtered: with the defaults every active branch, back-office ones
+    // included. A failed read reaches every caller that waited for it.
+    static QCoro::Task<Rows> branches(bool activeOnly = true, bool includeBackOffice = true);
+    // Copies of the active employees (id, name, role, branch_id, hire_date, phone, by
+    // name, read whole in pages of 1,000) with their private fields merged in.
+    static QCoro::Task<Rows> activeEmployees();
 
     // Copies of the seeded rows (inactive and back-office ones included), filled now.
     static void seedBranches(const Rows& rows);
@@ -45,6 +55,8 @@ protected:
     };
     static List& branchList();
     static List& employeeList();
+    static QCoro::Task<Rows> loadBranches(quint64 generation);
+    static QCoro::Task<Rows> loadEmployees(quint64 generation);
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/config/app_config.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
 
 namespace app {
 
@@ -169,7 +170,40 @@ void PermissionService::clearPreview()
 
 QCoro::Task<void> PermissionService::load()
 {
-    co_return;
+    auto& backend = platform::backend::BackendClient::instance();
+    if (!backend.auth().hasSession()) {
+        clear();
+        co_return;
+    }
+    const QString userId = backend.auth().currentSession().userId();
+    const Json membership = co_await backend.from(QStringLiteral("tenant_users"))
+                                .select(QStringLiteral("role_id, roles(key)"))
+                                .eq(QStringLiteral("user_id"), userId)
+                                .maybeSingle()
+                                .execute();
+    const Json& roleId = field(membership, "role_id");
+    const Json& role = field(membership, "roles");
+    const Json& roleRow = role.is_array() ? (role.empty() ? Json(nullptr) : role.front()) : role;
+    std::optional<QString> roleKey = roleRow.is_object() ? optionalText(field(roleRow, "key")) : std::nullopt;
+
+    PermissionMatrix matrix;
+    const QString columns = QStringLiteral("module, can_view, can_create, can_edit, can_delete");
+    if (!roleId.is_null())
+        matrix = matrixFromRows(co_await backend.from(QStringLiteral("role_permissions"))
+                                    .select(columns)
+                                    .eq(QStringLiteral("role_id"), roleId)
+                                    .limit(100)
+                                    .execute());
+    applyOverrides(matrix, co_await backend.from(QStringLiteral("user_permission_overrides"))
+                               .select(columns)
+                               .eq(QStringLiteral("user_id"), userId)
+                               .limit(100)
+                               .execute());
+    // One step after all reads, so can() never sees half a matrix.
+    _roleKey = std::move(roleKey);
+    _permissions = std::move(matrix);
+    _loaded = true;
+    emit changed();
 }
 
 } // namespace app

@@ -10,6 +10,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,7 +45,8 @@ public:
     bool running() const { return static_cast<bool>(*_slot); }
     void forget() { _slot->reset(); }
 
-    template <typename Work>
+    using Work = std::function<QCoro::Task<T>()>;
+
     QCoro::Task<T> run(Work work)
     {
         std::shared_ptr<Shared> shared = *_slot;
@@ -57,7 +59,6 @@ public:
     }
 
 private:
-    template <typename Work>
     static QCoro::Task<void> drive(std::weak_ptr<Slot> slot, std::shared_ptr<Shared> shared, Work work)
     {
         try {

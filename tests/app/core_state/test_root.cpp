@@ -3,7 +3,10 @@
 #include "app/core/app_state.h"
 #include "app/main.h"
 #include "app/quillora_app.h"
+#include "app/screens/screen_registry.h"
+#include "app/utils/values.h"
 #include "platform/ui/navigator.h"
+#include "tests/app/core_state/backend_fixture.h"
 #include "tests/app/core_state/state_fixture.h"
 #include "tests/support/test_registry.h"
 
@@ -31,7 +34,10 @@ private slots:
         _prefs->setString(AppState::Keys::language, QStringLiteral("ar"));
         _prefs->setBool(AppState::Keys::darkMode, true);
         _prefs->setBool(AppState::Keys::helpMode, false);
-        app::startUp({QUrl(QStringLiteral("https://app.example/c/acme-foods"))});
+        app::StartUpOptions options;
+        options.launchUrl = QUrl(QStringLiteral("https://app.example/c/acme-foods"));
+        options.sessionStore = std::make_unique<testsupport::MemorySessionStore>();
+        app::startUp(std::move(options));
         QVERIFY(app::startedUp());
         QCOMPARE(app::AuthLinkIntent::pendingCompanyCode, std::optional<QString>(QStringLiteral("acme-foods")));
         AppState& s = AppState::instance();
@@ -58,6 +64,44 @@ private slots:
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
         AppState::instance().toggleDarkMode();
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
+    }
+
+    void passwordRecoveryOpensTheSetPasswordScreenOnceAfterTheSplashRouted()
+    {
+        int made = 0;
+        app::ScreenRegistry::instance().add(QStringLiteral("SetPasswordScreen"), [&made](const app::Json& args) -> QWidget* {
+            ++made;
+            auto* w = new QWidget;
+            w->setProperty("popOnDone", app::flag(args, "popOnDone"));
+            return w;
+        });
+        app::QuilloraApp root;
+        app::AuthLinkIntent::pendingSetPassword = false;
+        app::AuthLinkIntent::splashRouted = false;
+
+        // Before the splash has routed: only the flag.
+        app::onPasswordRecovery();
+        QVERIFY(app::AuthLinkIntent::pendingSetPassword);
+        QCOMPARE(made, 0);
+        QCOMPARE(root.navigator()->depth(), 1);
+
+        // A link already asked for it: a recovery event does nothing more.
+        app::AuthLinkIntent::splashRouted = true;
+        app::onPasswordRecovery();
+        QCOMPARE(made, 0);
+
+        // After routing, the first event of the launch opens the screen on top.
+        app::AuthLinkIntent::pendingSetPassword = false;
+        app::onPasswordRecovery();
+        QCOMPARE(made, 1);
+        QCOMPARE(root.navigator()->depth(), 2);
+        QVERIFY(root.navigator()->top()->property("popOnDone").toBool());
+        app::onPasswordRecovery();
+        QCOMPARE(made, 1);
+
+        app::ScreenRegistry::instance().remove(QStringLiteral("SetPasswordScreen"));
+        app::AuthLinkIntent::pendingSetPassword = false;
+        app::AuthLinkIntent::splashRouted = false;
     }
 
     void rootFollowsLanguageAndDemoMode()
