@@ -47,7 +47,7 @@ const ProfileKey kProfileKeys[] = {
 
 QString s(const char* t)
 {
-    return QString::fromLatin1(t);
+    return QString::fromUtf8(t);
 }
 
 // A count of one table with an equality on status.
