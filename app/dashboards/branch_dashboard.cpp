@@ -130,12 +130,12 @@ protected:
         f.setWeight(QFont::ExtraBold);
         p.setFont(f);
         p.setPen(colmera::ink);
-        p.drawText(QRectF(rect()).adjusted(0, -8, 0, -8), Qt::AlignCenter, QString::number(_score));
+        p.drawText(QRectF(0, 0, width(), height() / 2.0 + 8), Qt::AlignHCenter | Qt::AlignBottom, QString::number(_score));
         QFont s(QStringLiteral("DM Sans"));
         s.setPixelSize(10);
         p.setFont(s);
         p.setPen(colmera::mutedText);
-        p.drawText(QRectF(rect()).adjusted(0, 22, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("/ 100"));
+        p.drawText(QRectF(0, height() / 2.0 + 8, width(), 14), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("/ 100"));
     }
 
 private:

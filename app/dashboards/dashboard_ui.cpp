@@ -168,7 +168,7 @@ QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<vo
     auto* label = dashText(text + QStringLiteral("  \u203A"), 15, QFont::Bold, colmera::white, box);
     label->setHAlign(Qt::AlignHCenter);
     label->setMaxLines(1);
-    row->addWidget(label);
+    row->addWidget(label, 1, Qt::AlignVCenter);
     auto* tap = new core::Tappable(box, std::move(onTap), 14, false, parent);
     tap->setObjectName(name);
     tap->setCursor(Qt::PointingHandCursor);
@@ -219,6 +219,10 @@ QSize DashTileGrid::sizeHint() const
 
 void DashTileGrid::resizeEvent(QResizeEvent*)
 {
+    // The cells follow the width; the height follows the cells.
+    const int h = heightForWidth(width());
+    if (height() != h)
+        setFixedHeight(h);
     place();
 }
 

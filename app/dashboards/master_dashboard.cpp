@@ -179,7 +179,7 @@ void MasterDashboard::_build()
     auto* enterRow = new QHBoxLayout(enterBox);
     auto* enterText = dashText(app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::deepGreen, enterBox);
     enterText->setHAlign(Qt::AlignHCenter);
-    enterRow->addWidget(enterText);
+    enterRow->addWidget(enterText, 1, Qt::AlignVCenter);
     QPointer<MasterDashboard> self(this);
     auto* enter = new core::Tappable(enterBox, [self] {
         if (self)

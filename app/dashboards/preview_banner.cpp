@@ -72,7 +72,7 @@ PreviewBanner::PreviewBanner(QWidget* parent)
     pillRow->setContentsMargins(12, 6, 12, 6);
     _exit = dashText({}, 12, QFont::Bold, colmera::white, pill);
     _exit->setMaxLines(1);
-    pillRow->addWidget(_exit);
+    pillRow->addWidget(_exit, 0, Qt::AlignVCenter);
     auto* tap = new core::Tappable(pill, [this] { exitTapped(); }, 20, false, _content);
     tap->setObjectName(QStringLiteral("exitPreview"));
     tap->setCursor(Qt::PointingHandCursor);

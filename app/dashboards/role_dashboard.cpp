@@ -415,7 +415,7 @@ QWidget* RoleDashboard::_alertRow(const DashAlert& alert)
     row->addWidget(new platform::ui::GlyphWidget(alert.icon, color, 20));
     auto* label = dashText(app::tr(alert.label), 14, QFont::DemiBold, colmera::ink, box);
     label->setMaxLines(1);
-    row->addWidget(label, 1);
+    row->addWidget(label, 1, Qt::AlignVCenter);
     auto* pill = new platform::ui::Surface(box);
     pill->setFill(colmera::withOpacity(color, 0.12));
     pill->setRadius(11);
@@ -423,7 +423,7 @@ QWidget* RoleDashboard::_alertRow(const DashAlert& alert)
     pillRow->setContentsMargins(10, 3, 10, 3);
     auto* n = dashText(alertText(alert.label), 13, QFont::ExtraBold, color, pill);
     n->setObjectName(QStringLiteral("alertCount"));
-    pillRow->addWidget(n);
+    pillRow->addWidget(n, 0, Qt::AlignCenter);
     row->addWidget(pill);
     row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 14));
     QPointer<RoleDashboard> self(this);
