@@ -8,6 +8,7 @@
 #include "app/demo/switching_http_client.h"
 #include "app/quillora_app.h"
 #include "app/screens/screen_registry.h"
+#include "app/services/notification_service.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/fonts.h"
@@ -85,8 +86,11 @@ void startUp(StartUpOptions options)
             onPasswordRecovery();
     });
 
-    // 8: push messaging is set up by the notification service where the platform has
-    // a messaging service; without one the application runs without push.
+    // 8: push messaging; on a platform without a messaging service this fails and the
+    // application runs without push.
+    NotificationService::instance().start([](const QString& failure) {
+        qDebug().noquote() << QStringLiteral("Firebase/push unavailable on this platform: ") + failure;
+    });
 
     // 9: both session states from the preferences, listening to auth events.
     AppState& state = AppState::instance();

@@ -5,7 +5,10 @@
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
 #include "app/screens/screen_registry.h"
+#include "app/state/backend_broadcast_source.h"
 #include "app/theme/colmera_theme.h"
+#include "app/widgets/broadcast_listener.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/ui/navigator.h"
 
 #include <QApplication>
@@ -94,15 +97,19 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     setObjectName(QStringLiteral("quilloraApp"));
     setWindowTitle(title());
 
-    // From the outside in; the wrappers take their places in this column as they land.
+    _navigator = new platform::ui::Navigator;
+    _navigator->setObjectName(QStringLiteral("rootNavigator"));
+    _navigator->push(makeHomeScreen(_navigator));
+    AuthLinkIntent::navigatorKey = _navigator;
+
+    // From the outside in: right to left, offline banner, broadcast popups, navigator.
+    auto* broadcasts = new BroadcastListener(_navigator, std::make_shared<BackendBroadcastSource>());
+    auto* offline = new OfflineBanner(broadcasts);
+    auto* rtl = new RtlWrapper(offline);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _navigator = new platform::ui::Navigator(this);
-    _navigator->setObjectName(QStringLiteral("rootNavigator"));
-    _navigator->push(makeHomeScreen(_navigator));
-    column->addWidget(_navigator);
-    AuthLinkIntent::navigatorKey = _navigator;
+    column->addWidget(rtl);
 
     _ribbon = new DemoRibbon(this);
     connect(_navigator, &platform::ui::Navigator::stackChanged, this, [this] { _ribbon->raise(); });
@@ -118,10 +125,8 @@ void QuilloraApp::_rebuild()
     if (!_built || language != _language) {
         _language = language;
         const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English, QLocale::UnitedStates);
+        // The right-to-left wrapper turns the layout; the locale follows here.
         QLocale::setDefault(locale);
-        const Qt::LayoutDirection dir = s.isArabic() ? Qt::RightToLeft : Qt::LeftToRight;
-        QApplication::setLayoutDirection(dir);
-        setLayoutDirection(dir);
     }
     if (!_built || s.darkMode() != _dark) {
         _dark = s.darkMode();
@@ -134,7 +139,7 @@ void QuilloraApp::_rebuild()
 
 void QuilloraApp::_placeRibbon()
 {
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
     _ribbon->move(rtl ? 0 : width() - _ribbon->width(), 0);
     _ribbon->raise();
 }

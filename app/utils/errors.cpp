@@ -2,6 +2,7 @@
 
 #include "app/state/preview_write_lock.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_errors.h"
 #include "platform/http/http_transport.h"
 
 namespace app {
@@ -65,6 +66,23 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
     } catch (const platform::http::NetworkError& e) {
         f.kind = Kind::network;
         f.text = e.message();
+    } catch (const platform::backend::AuthError& e) {
+        f.kind = Kind::auth;
+        f.text = e.text();
+        f.message = e.message();
+    } catch (const platform::backend::DatabaseError& e) {
+        f.kind = Kind::database;
+        f.text = e.text();
+        f.message = e.message();
+        f.code = e.code();
+    } catch (const platform::backend::StorageError& e) {
+        f.kind = Kind::storage;
+        f.text = e.text();
+        f.message = e.message();
+    } catch (const platform::backend::FunctionError& e) {
+        f.kind = Kind::function;
+        f.text = e.text();
+        f.details = e.details();
     } catch (const std::exception& e) {
         f.text = QString::fromUtf8(e.what());
     } catch (...) {

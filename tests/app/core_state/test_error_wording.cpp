@@ -1,5 +1,10 @@
 #include "app/utils/errors.h"
+#include "app/demo/switching_http_client.h"
+#include "app/state/preview_write_lock.h"
+#include "platform/backend/backend_client.h"
 #include "platform/http/http_transport.h"
+#include "platform/http/network_transport.h"
+#include "tests/support/wait_task.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -70,6 +75,57 @@ private slots:
         QFETCH(QByteArray, details);
         QFETCH(QString, expected);
         QCOMPARE(app::friendlyError(facts(kind, text, code, Json::parse(details.toStdString()))), expected);
+    }
+
+    void backendFailuresAreToldApart_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("auth credentials") << 0 << "Wrong email or password.";
+        QTest::newRow("auth other") << 1 << "Token has expired or is invalid";
+        QTest::newRow("database permission") << 2 << "You don't have permission to do that.";
+        QTest::newRow("database duplicate") << 3 << "That record already exists.";
+        QTest::newRow("database other") << 4 << "Could not save: null value in column \"name\"";
+        QTest::newRow("storage") << 5 << "Could not upload the file: Payload too large";
+        QTest::newRow("function with error") << 6 << "Wallet empty";
+        QTest::newRow("function text body") << 7 << "The server could not complete that request.";
+    }
+    void backendFailuresAreToldApart()
+    {
+        using namespace platform::backend;
+        QFETCH(int, which);
+        QFETCH(QString, expected);
+        std::exception_ptr e;
+        switch (which) {
+        case 0: e = std::make_exception_ptr(AuthError(QStringLiteral("Invalid login credentials"), 400)); break;
+        case 1: e = std::make_exception_ptr(AuthError(QStringLiteral("Token has expired or is invalid"), 401)); break;
+        case 2: e = std::make_exception_ptr(DatabaseError(QStringLiteral("42501"), QStringLiteral("permission denied for table x"))); break;
+        case 3: e = std::make_exception_ptr(DatabaseError(QStringLiteral("23505"), QStringLiteral("duplicate key"))); break;
+        case 4: e = std::make_exception_ptr(DatabaseError(QStringLiteral("23502"), QStringLiteral("null value in column \"name\""))); break;
+        case 5: e = std::make_exception_ptr(StorageError(QStringLiteral("Payload too large"), 413)); break;
+        case 6: e = std::make_exception_ptr(FunctionError(400, "Bad Request", Json{{"error", "Wallet empty"}})); break;
+        default: e = std::make_exception_ptr(FunctionError(500, "Internal Server Error", Json("boom"))); break;
+        }
+        QCOMPARE(app::friendlyError(e), expected);
+    }
+
+    void aWriteRefusedDuringPreviewReadsAsTheRefusal()
+    {
+        // The real road: the switching client refuses, the backend client raises its
+        // database failure, the wording names the preview.
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        platform::backend::BackendClient client(config,
+            std::make_shared<app::SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>()));
+        app::setPreviewActive(true);
+        QString wording;
+        try {
+            testsupport::waitTask(client.from(QStringLiteral("employees")).update(Json{{"name", "x"}}).eq(QStringLiteral("id"), 1).execute());
+        } catch (...) {
+            wording = app::friendlyError(std::current_exception());
+        }
+        app::setPreviewActive(false);
+        QCOMPARE(wording, QStringLiteral("Preview mode is read-only. Exit View-As to make changes."));
     }
 
     void thrownFailuresAreClassified()

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/core/app_state.h"
+#include "app/core/utils/date_helpers.h"
 #include "app/main.h"
 #include "app/quillora_app.h"
 #include "app/screens/screen_registry.h"
@@ -102,6 +103,12 @@ private slots:
         app::ScreenRegistry::instance().remove(QStringLiteral("SetPasswordScreen"));
         app::AuthLinkIntent::pendingSetPassword = false;
         app::AuthLinkIntent::splashRouted = false;
+    }
+
+    void corePackageDatesAreTheApplicationsOwn()
+    {
+        QCOMPARE(core::cairoBusinessToday(), app::cairoBusinessToday());
+        QCOMPARE(core::cairoBusinessMonthStart(), app::cairoBusinessMonthStart());
     }
 
     void rootFollowsLanguageAndDemoMode()

@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 #include "app/services/edit_approval.h"
-#include "tests/app/data_core2/loopback_backend.h"
+#include "tests/app/data/loopback_backend.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 

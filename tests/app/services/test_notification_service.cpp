@@ -1,5 +1,5 @@
 #include "app/services/notification_service.h"
-#include "tests/app/data_core2/loopback_backend.h"
+#include "tests/app/data/loopback_backend.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 

@@ -2,7 +2,7 @@
 #include "app/data/sales_repo.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/screen_usage.h"
-#include "tests/app/data_core2/loopback_backend.h"
+#include "tests/app/data/loopback_backend.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
