@@ -457,7 +457,9 @@ QWidget* BranchDashboard::_monthCard()
     head->addWidget(dashCaption(QStringLiteral("This month"), colmera::mutedText, card), 1);
     head->addWidget(dashText(monthName, 12, QFont::DemiBold, colmera::mutedText, card));
     col->addLayout(head);
-    col->addWidget(dashText(moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::ink, card, true));
+    auto* monthNet = dashText(moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::ink, card, true);
+    monthNet->setFitWidth(true);
+    col->addWidget(monthNet);
     col->addWidget(dashText(moneyText(_n(field(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")), 12,
                             QFont::Normal, colmera::mutedText, card));
     if (!v.hasTarget) {
@@ -527,6 +529,7 @@ QWidget* BranchDashboard::_healthCard()
     col->addWidget(dashCaption(QStringLiteral("Branch health"), colmera::mutedText, card));
     auto* bandText = dashText(app::tr(band.name), 17, QFont::ExtraBold, band.color, card, true);
     bandText->setObjectName(QStringLiteral("healthBand"));
+    bandText->setFitWidth(true);
     col->addWidget(bandText);
     auto* smalls = new QHBoxLayout;
     const qint64 critical = bdCount(health, "critical"), attention = bdCount(health, "attention"),

@@ -12,6 +12,7 @@
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
+#include "app/widgets/nav/main_nav_shell.h"
 #include "platform/ui/text_block.h"
 
 #include <QVBoxLayout>
@@ -102,5 +103,15 @@ void DashboardHost::_rebuild()
 }
 
 QUILLORA_REGISTER_SCREEN(DashboardHost)
+
+namespace {
+// The shell's configurable tab follows the dashboard profile of the (previewed) role.
+const bool profileSourceInstalled = [] {
+    MainNavShell::setProfileSource([](const std::optional<QString>& roleKey) -> std::optional<QString> {
+        return dashboardProfileId(roleKey);
+    });
+    return true;
+}();
+} // namespace
 
 } // namespace app

@@ -26,6 +26,26 @@ using platform::ui::Glyph;
 
 const QColor kSheetAccent(0xBF, 0x5B, 0x21);
 
+// The sheet's scrolling body: as tall as its content wants, scrolling when the window
+// is shorter.
+class ViewAsBody : public QScrollArea {
+public:
+    explicit ViewAsBody(QWidget* content)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        setWidget(content);
+    }
+    QSize sizeHint() const override
+    {
+        QWidget* w = widget();
+        const int width = std::max(this->width(), 360);
+        return QSize(width, w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
+    }
+};
+
 QPointer<ViewAsSheet>& shownSheet()
 {
     static QPointer<ViewAsSheet> s;
@@ -61,6 +81,8 @@ QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const
         s->setMaxLines(1);
         texts->addWidget(s);
     }
+    texts->insertStretch(0, 1);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(new platform::ui::GlyphWidget(Glyph::ChevronEnd, colmera::mutedText, 16));
     auto* tap = new core::Tappable(box, std::move(onTap), 12);
@@ -319,7 +341,7 @@ void ViewAsSheet::_build()
 
     if (QWidget* old = this->content())
         old->deleteLater();
-    setContent(content);
+    setContent(new ViewAsBody(content));
 }
 
 QCoro::Task<void> ViewAsSheet::_enter(QString roleKey)
