@@ -126,7 +126,7 @@ void PreviewBanner::refresh()
     updateGeometry();
     // The shell places the band by its size hint when it lays out; keep the bottom edge
     // where it is and grow or shrink upwards so the band follows the preview at once.
-    if (parentWidget() && geometry().isValid()) {
+    if (parentWidget() && width() > 0) {
         const QRect g = geometry();
         const int h = sizeHint().height();
         setGeometry(g.x(), g.y() + g.height() - h, g.width(), h);

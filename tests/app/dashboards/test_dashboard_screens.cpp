@@ -17,6 +17,8 @@
 #include "app/state/preview_write_lock.h"
 #include "app/state/view_context.h"
 #include "app/theme/fonts.h"
+#include "app/widgets/nav/main_nav_shell.h"
+#include "platform/ui/bottom_sheet.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -245,6 +247,70 @@ private slots:
         app::exitPreview();
         QCOMPARE(spy.count(), 0);
         delete sheet;
+    }
+
+    void permissionsDecideWhatShows()
+    {
+        app::PermissionService::instance().applyPreview(Json::array(), "nobody");
+        app::RoleDashboard none(app::buildDashboardProfile("hr"));
+        QVERIFY(!none.findChild<QWidget*>("kpiGrid"));
+        QVERIFY(!none.findChild<QWidget*>("alert_Leave to approve"));
+        QVERIFY(!none.findChild<QWidget*>("action_Employees"));
+        QVERIFY(none.findChild<QWidget*>("openButton")); // the open button is not gated
+        app::PermissionService::instance().applyPreview(
+            Json::array({Json{{"module", "leave"}, {"can_view", true}}, Json{{"module", "hr"}, {"can_view", "true"}}}), "x");
+        QCOMPARE(none._alerts().size(), 1); // a right is granted only by the boolean true
+        QVERIFY(none.findChild<QWidget*>("alert_Leave to approve"));
+        QCOMPARE(none.alertText("Leave to approve"), QStringLiteral("0")); // shown at once, counted at the next load
+        app::PermissionService::instance().clearPreview();
+    }
+
+    void breakdownSheet()
+    {
+        QWidget window;
+        window.resize(420, 860);
+        window.show();
+        app::PermissionService::instance().applyPreview(Json::array({Json{{"module", "hr"}, {"can_view", true}}}), "hr");
+        auto* role = new app::RoleDashboard(app::buildDashboardProfile("hr"), &window);
+        role->show();
+        app::DashKpi failing = role->profile().kpis[0];
+        failing.breakdown = [](app::BranchScope) -> QCoro::Task<app::DashBreakdown> { co_return app::failedBreakdown(); };
+        platform::ui::DraggableSheet* sheet = role->_showBreakdown(failing);
+        QTRY_VERIFY(sheet->findChild<platform::ui::TextBlock*>("breakdownEmpty"));
+        QCOMPARE(textOf(sheet, "breakdownNote"), app::failedBreakdownNote());
+        QCOMPARE(sheet->heightFraction(), 0.6);
+        sheet->close();
+        app::DashKpi two = failing;
+        two.breakdown = [](app::BranchScope) -> QCoro::Task<app::DashBreakdown> {
+            co_return app::DashBreakdown{QString("5"), {{"Downtown", QString("2"), {{"Amy", "", std::nullopt}}}, {"Marina", QString("1"), {{"Bo", "", QString("chef")}}}}, std::nullopt};
+        };
+        sheet = role->_showBreakdown(two);
+        QTRY_VERIFY(!sheet->findChild<platform::ui::TextBlock*>("breakdownEmpty") && !sheet->findChildren<platform::ui::TextBlock*>().isEmpty());
+        QStringList texts;
+        QTRY_VERIFY((texts = [&] { QStringList o; for (auto* t : sheet->findChildren<platform::ui::TextBlock*>()) o << t->text(); return o; }()).contains("DOWNTOWN"));
+        QVERIFY(texts.contains("MARINA") && texts.contains("chef") && texts.contains("5"));
+        sheet->close();
+        app::PermissionService::instance().clearPreview();
+    }
+
+    void shellShowsPreviewAndReturns()
+    {
+        app::MainNavShell shell;
+        shell.resize(420, 900);
+        shell.show();
+        auto* host = qobject_cast<app::DashboardHost*>(shell.builtPage(0));
+        QVERIFY(host);
+        QCOMPARE(int(host->landing().kind), int(Kind::master));
+        auto* banner = shell.findChild<app::PreviewBanner*>();
+        QVERIFY(banner);
+        QVERIFY(!banner->isVisible());
+        testsupport::waitTask(app::enterRolePreview("hr", std::nullopt, "All Branches"));
+        QCOMPARE(host->landing().profileId, QStringLiteral("hr"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(banner->height(), banner->sizeHint().height());
+        banner->exitTapped();
+        QCOMPARE(int(host->landing().kind), int(Kind::master));
+        QVERIFY(!banner->isVisible());
     }
 
     void screenshots_data()
