@@ -56,7 +56,8 @@ QCoro::Task<Json> branchDashboardCall(Json params, int ms)
     race->timer->start(ms);
     [](std::shared_ptr<CallRace> r, Json p) -> QCoro::Task<> {
         try {
-            r->value = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("branch_dashboard"), p);
+            r->value = co_await platform::backend::BackendClient::instance().rpc(
+                QStringLiteral("branch_dashboard"), p);
         } catch (...) {
             r->error = std::current_exception();
         }
@@ -88,8 +89,8 @@ platform::ui::Surface* branchCard(QWidget* parent = nullptr, const QColor& fill 
 }
 
 // A small figure with its caption under it.
-QWidget* smallFigure(const QString& value, const QString& caption, const QColor& color, const QColor& captionColor,
-                     QWidget* parent)
+QWidget* smallFigure(const QString& value, const QString& caption, const QColor& color,
+    const QColor& captionColor, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* col = new QVBoxLayout(box);
@@ -130,12 +131,14 @@ protected:
         f.setWeight(QFont::ExtraBold);
         p.setFont(f);
         p.setPen(colmera::ink);
-        p.drawText(QRectF(0, 0, width(), height() / 2.0 + 8), Qt::AlignHCenter | Qt::AlignBottom, QString::number(_score));
+        p.drawText(QRectF(0, 0, width(), height() / 2.0 + 8), Qt::AlignHCenter | Qt::AlignBottom,
+            QString::number(_score));
         QFont s(QStringLiteral("DM Sans"));
         s.setPixelSize(10);
         p.setFont(s);
         p.setPen(colmera::mutedText);
-        p.drawText(QRectF(0, height() / 2.0 + 8, width(), 14), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("/ 100"));
+        p.drawText(QRectF(0, height() / 2.0 + 8, width(), 14), Qt::AlignHCenter | Qt::AlignTop,
+            QStringLiteral("/ 100"));
     }
 
 private:
@@ -177,33 +180,35 @@ std::optional<double> bdMaybe(const Json& section, const char* key)
 BranchHealthBand branchHealthBand(qint64 score)
 {
     if (score >= 85)
-        return {QStringLiteral("Healthy"), QColor(0x2E, 0x7D, 0x57)};
+        return { QStringLiteral("Healthy"), QColor(0x2E, 0x7D, 0x57) };
     if (score >= 70)
-        return {QStringLiteral("Good"), QColor(0x1A, 0x4A, 0x7A)};
+        return { QStringLiteral("Good"), QColor(0x1A, 0x4A, 0x7A) };
     if (score >= 50)
-        return {QStringLiteral("Needs Attention"), QColor(0xA0, 0x78, 0x08)};
-    return {QStringLiteral("Critical"), QColor(0xB9, 0x1C, 0x1C)};
+        return { QStringLiteral("Needs Attention"), QColor(0xA0, 0x78, 0x08) };
+    return { QStringLiteral("Critical"), QColor(0xB9, 0x1C, 0x1C) };
 }
 
 std::optional<LastWeekCompare> lastWeekCompare(double net, const Json& lastWeek, const QString& weekday)
 {
     const QString vsLast = app::tr(QStringLiteral("vs last")) + QLatin1Char(' ') + weekday;
     const std::optional<double> sameTime = bdMaybe(lastWeek, "same_time_net");
-    auto pct = [](double v) { return QString::number(qint64(roundHalfAway(std::fabs(v)))) + QLatin1Char('%'); };
+    auto pct
+        = [](double v) { return QString::number(qint64(roundHalfAway(std::fabs(v)))) + QLatin1Char('%'); };
     if (sameTime && *sameTime > 0) {
         const double change = (net / *sameTime - 1) * 100;
         const bool up = change >= 0;
-        return LastWeekCompare{pct(change), vsLast, up ? LastWeekCompare::Trend::rising : LastWeekCompare::Trend::falling,
-                               up ? kRising : kFalling};
+        return LastWeekCompare { pct(change), vsLast,
+            up ? LastWeekCompare::Trend::rising : LastWeekCompare::Trend::falling, up ? kRising : kFalling };
     }
     const double full = _n(field(lastWeek, "full_net"));
     if (full <= 0)
         return std::nullopt;
     const double ratio = net / full;
     if (ratio >= 1)
-        return LastWeekCompare{pct((ratio - 1) * 100), vsLast, LastWeekCompare::Trend::rising, kRising};
-    return LastWeekCompare{pct(ratio * 100), app::tr(QStringLiteral("of last")) + QLatin1Char(' ') + weekday,
-                           LastWeekCompare::Trend::plain, colmera::withOpacity(colmera::white, 0.7)};
+        return LastWeekCompare { pct((ratio - 1) * 100), vsLast, LastWeekCompare::Trend::rising, kRising };
+    return LastWeekCompare { pct(ratio * 100),
+        app::tr(QStringLiteral("of last")) + QLatin1Char(' ') + weekday, LastWeekCompare::Trend::plain,
+        colmera::withOpacity(colmera::white, 0.7) };
 }
 
 MonthTargetView monthTargetView(const Json& month)
@@ -229,15 +234,17 @@ MonthTargetView monthTargetView(const Json& month)
     v.onTrack = v.reached || (v.projection && *v.projection >= *target);
     v.color = v.onTrack ? QColor(0x2E, 0x7D, 0x57) : QColor(0xB9, 0x1C, 0x1C);
     v.percentText = QString::number(qint64(roundHalfAway(net / *target * 100))) + QStringLiteral("% ")
-                    + app::tr(QStringLiteral("of target"));
+        + app::tr(QStringLiteral("of target"));
     v.neededPerDay = v.daysLeft > 0 ? v.remaining / double(v.daysLeft) : v.remaining;
-    v.neededText = moneyText(v.remaining) + QLatin1Char(' ') + app::tr(QStringLiteral("to go")) + QStringLiteral(" · ")
-                   + QString::number(v.daysLeft) + QLatin1Char(' ') + app::tr(QStringLiteral("days left"));
+    v.neededText = moneyText(v.remaining) + QLatin1Char(' ') + app::tr(QStringLiteral("to go"))
+        + QStringLiteral(" · ") + QString::number(v.daysLeft) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("days left"));
     if (v.dailyAverage) {
-        QString avg = app::tr(QStringLiteral("Your daily average")) + QStringLiteral(": ") + moneyText(*v.dailyAverage);
+        QString avg = app::tr(QStringLiteral("Your daily average")) + QStringLiteral(": ")
+            + moneyText(*v.dailyAverage);
         if (v.neededPerDay > *v.dailyAverage)
             avg += QStringLiteral(" (+") + moneyText(v.neededPerDay - *v.dailyAverage) + QLatin1Char(' ')
-                   + app::tr(QStringLiteral("per day needed")) + QLatin1Char(')');
+                + app::tr(QStringLiteral("per day needed")) + QLatin1Char(')');
         v.neededText += QLatin1Char('\n') + avg;
     }
     return v;
@@ -299,8 +306,8 @@ QCoro::Task<void> BranchDashboard::_load()
     _loading = true;
     _build();
     const BranchScope branch = dashBranchInView();
-    const Json params{{"p_branch", branch ? Json(branch->toStdString()) : Json(nullptr)},
-                      {"p_sales_day", cairoBusinessToday().toStdString()}};
+    const Json params { { "p_branch", branch ? Json(branch->toStdString()) : Json(nullptr) },
+        { "p_sales_day", cairoBusinessToday().toStdString() } };
     std::optional<Json> outcome;
     QString status = QStringLiteral("error");
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -352,13 +359,15 @@ void BranchDashboard::_build()
             col->addWidget(_storeRow());
     } else if (_status == QLatin1String("pick_branch")) {
         col->addWidget(_notice(QStringLiteral("Choose a branch"),
-                               QStringLiteral("Pick a branch at the top to see its sales, target, health and reviews."), false));
+            QStringLiteral("Pick a branch at the top to see its sales, target, health and reviews."), false));
     } else if (_status == QLatin1String("no_branch_assigned")) {
         col->addWidget(_notice(QStringLiteral("No branch assigned"),
-                               QStringLiteral("Your account is not linked to a branch yet. Ask your manager to assign your branch in Roles & Access."),
-                               false));
+            QStringLiteral("Your account is not linked to a branch yet. Ask your manager to assign your "
+                           "branch in Roles & Access."),
+            false));
     } else {
-        col->addWidget(_notice(QStringLiteral("Could not load your branch"), QStringLiteral("Pull down to try again."), true));
+        col->addWidget(_notice(
+            QStringLiteral("Could not load your branch"), QStringLiteral("Pull down to try again."), true));
     }
     dashEndPage(col);
     _scroll->setWidget(content);
@@ -377,8 +386,8 @@ QWidget* BranchDashboard::_header()
     name->setMaxLines(1);
     texts->addWidget(name);
     const QString branchName = _data ? text(*_data, "branch_name") : QString();
-    auto* sub = dashText(branchName.isEmpty() ? app::tr(QStringLiteral("My Branch")) : branchName, 13, QFont::Normal,
-                         colmera::mutedText, box);
+    auto* sub = dashText(branchName.isEmpty() ? app::tr(QStringLiteral("My Branch")) : branchName, 13,
+        QFont::Normal, colmera::mutedText, box);
     sub->setObjectName(QStringLiteral("branchName"));
     sub->setMaxLines(1);
     texts->addWidget(sub);
@@ -402,9 +411,11 @@ QWidget* BranchDashboard::_salesCard(bool loadingForm)
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(6);
-    col->addWidget(dashCaption(QStringLiteral("Net sales today"), colmera::withOpacity(colmera::white, 0.7), card));
+    col->addWidget(
+        dashCaption(QStringLiteral("Net sales today"), colmera::withOpacity(colmera::white, 0.7), card));
     auto* figureRow = new QHBoxLayout;
-    auto* big = dashText(loadingForm ? dash : moneyText(net), 30, QFont::ExtraBold, colmera::white, card, true);
+    auto* big
+        = dashText(loadingForm ? dash : moneyText(net), 30, QFont::ExtraBold, colmera::white, card, true);
     big->setFitWidth(true);
     big->setObjectName(QStringLiteral("netSales"));
     figureRow->addWidget(big, 1);
@@ -416,29 +427,34 @@ QWidget* BranchDashboard::_salesCard(bool loadingForm)
             auto* pctRow = new QHBoxLayout;
             pctRow->setSpacing(4);
             if (cmp->trend != LastWeekCompare::Trend::plain)
-                pctRow->addWidget(new platform::ui::GlyphWidget(
-                    cmp->trend == LastWeekCompare::Trend::rising ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown,
+                pctRow->addWidget(new platform::ui::GlyphWidget(cmp->trend == LastWeekCompare::Trend::rising
+                        ? platform::ui::Glyph::ArrowUp
+                        : platform::ui::Glyph::ArrowDown,
                     cmp->color, 14));
             auto* pct = dashText(cmp->percent, 15, QFont::ExtraBold, cmp->color, card);
             pct->setObjectName(QStringLiteral("lastWeekPercent"));
             pctRow->addWidget(pct);
             box->addLayout(pctRow);
-            box->addWidget(dashText(cmp->caption, 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.7), card));
+            box->addWidget(
+                dashText(cmp->caption, 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.7), card));
             figureRow->addLayout(box);
         }
     }
     col->addLayout(figureRow);
     if (!loadingForm)
-        col->addWidget(dashText(moneyText(gross) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")), 13, QFont::Normal,
-                                colmera::withOpacity(colmera::white, 0.7), card));
+        col->addWidget(dashText(moneyText(gross) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")), 13,
+            QFont::Normal, colmera::withOpacity(colmera::white, 0.7), card));
     auto* smalls = new QHBoxLayout;
     const QColor onDark = colmera::white, caption = colmera::withOpacity(colmera::white, 0.6);
-    smalls->addWidget(smallFigure(loadingForm ? dash : fmtNum(double(covers)), QStringLiteral("Covers"), onDark, caption, card), 1);
-    smalls->addWidget(
-        smallFigure(loadingForm || covers == 0 ? dash : moneyText(net / double(covers)), QStringLiteral("Avg check"), onDark, caption, card), 1);
-    smalls->addWidget(smallFigure(loadingForm ? dash : moneyText(_n(field(_m(_data, "month"), "net"))), QStringLiteral("Month to date"),
-                                  onDark, caption, card),
-                      1);
+    smalls->addWidget(smallFigure(loadingForm ? dash : fmtNum(double(covers)), QStringLiteral("Covers"),
+                          onDark, caption, card),
+        1);
+    smalls->addWidget(smallFigure(loadingForm || covers == 0 ? dash : moneyText(net / double(covers)),
+                          QStringLiteral("Avg check"), onDark, caption, card),
+        1);
+    smalls->addWidget(smallFigure(loadingForm ? dash : moneyText(_n(field(_m(_data, "month"), "net"))),
+                          QStringLiteral("Month to date"), onDark, caption, card),
+        1);
     col->addLayout(smalls);
     return card;
 }
@@ -457,18 +473,20 @@ QWidget* BranchDashboard::_monthCard()
     head->addWidget(dashCaption(QStringLiteral("This month"), colmera::mutedText, card), 1);
     head->addWidget(dashText(monthName, 12, QFont::DemiBold, colmera::mutedText, card));
     col->addLayout(head);
-    auto* monthNet = dashText(moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::ink, card, true);
+    auto* monthNet
+        = dashText(moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::ink, card, true);
     monthNet->setFitWidth(true);
     col->addWidget(monthNet);
-    col->addWidget(dashText(moneyText(_n(field(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")), 12,
-                            QFont::Normal, colmera::mutedText, card));
+    col->addWidget(
+        dashText(moneyText(_n(field(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")),
+            12, QFont::Normal, colmera::mutedText, card));
     if (!v.hasTarget) {
-        auto* none = dashText(app::tr(QStringLiteral("No target set for")) + QLatin1Char(' ') + monthName, 14, QFont::DemiBold,
-                              colmera::ink, card);
+        auto* none = dashText(app::tr(QStringLiteral("No target set for")) + QLatin1Char(' ') + monthName, 14,
+            QFont::DemiBold, colmera::ink, card);
         none->setObjectName(QStringLiteral("noTarget"));
         col->addWidget(none);
-        col->addWidget(dashText(app::tr(QStringLiteral("Targets are set by management in Branch Targets.")), 12, QFont::Normal,
-                                colmera::mutedText, card));
+        col->addWidget(dashText(app::tr(QStringLiteral("Targets are set by management in Branch Targets.")),
+            12, QFont::Normal, colmera::mutedText, card));
         return card;
     }
     auto* bar = new platform::ui::Surface(card);
@@ -489,23 +507,28 @@ QWidget* BranchDashboard::_monthCard()
     auto* pct = dashText(v.percentText, 12, QFont::Bold, v.color, card);
     pct->setObjectName(QStringLiteral("targetPercent"));
     under->addWidget(pct, 1);
-    under->addWidget(dashText(app::tr(QStringLiteral("Target")) + QLatin1Char(' ') + moneyText(v.target), 12, QFont::Normal,
-                              colmera::mutedText, card));
+    under->addWidget(dashText(app::tr(QStringLiteral("Target")) + QLatin1Char(' ') + moneyText(v.target), 12,
+        QFont::Normal, colmera::mutedText, card));
     col->addLayout(under);
     auto line = [&](const QString& title, const QString& body, const QColor& color, const QString& name) {
-        auto* t = dashText(title + (body.isEmpty() ? QString() : QStringLiteral(": ") + body), 13, QFont::DemiBold, color, card);
+        auto* t = dashText(title + (body.isEmpty() ? QString() : QStringLiteral(": ") + body), 13,
+            QFont::DemiBold, color, card);
         t->setObjectName(name);
         col->addWidget(t);
     };
     if (v.reached) {
         line(app::tr(QStringLiteral("Target reached")),
-             moneyText(_n(field(month, "net")) - v.target) + QLatin1Char(' ') + app::tr(QStringLiteral("above target")),
-             QColor(0x2E, 0x7D, 0x57), QStringLiteral("targetReached"));
+            moneyText(_n(field(month, "net")) - v.target) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("above target")),
+            QColor(0x2E, 0x7D, 0x57), QStringLiteral("targetReached"));
     } else {
         line(app::tr(v.onTrack ? QStringLiteral("On track") : QStringLiteral("Behind target")),
-             v.projection ? app::tr(QStringLiteral("Projected month-end")) + QStringLiteral(": ") + moneyText(*v.projection) : QString(),
-             v.color, QStringLiteral("trackLine"));
-        line(app::tr(QStringLiteral("Needed per day")), moneyText(v.neededPerDay), kBranchAccent, QStringLiteral("neededPerDay"));
+            v.projection ? app::tr(QStringLiteral("Projected month-end")) + QStringLiteral(": ")
+                    + moneyText(*v.projection)
+                         : QString(),
+            v.color, QStringLiteral("trackLine"));
+        line(app::tr(QStringLiteral("Needed per day")), moneyText(v.neededPerDay), kBranchAccent,
+            QStringLiteral("neededPerDay"));
         auto* needed = dashText(v.neededText, 12, QFont::Normal, colmera::secondaryText, card);
         needed->setObjectName(QStringLiteral("neededText"));
         col->addWidget(needed);
@@ -535,11 +558,11 @@ QWidget* BranchDashboard::_healthCard()
     const qint64 critical = bdCount(health, "critical"), attention = bdCount(health, "attention"),
                  low = bdCount(health, "low_reviews_48h");
     smalls->addWidget(smallFigure(QString::number(critical), QStringLiteral("Critical"),
-                                  critical >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
+        critical >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
     smalls->addWidget(smallFigure(QString::number(attention), QStringLiteral("Attention"),
-                                  attention >= 1 ? QColor(0xA0, 0x78, 0x08) : kGrey, colmera::mutedText, card));
+        attention >= 1 ? QColor(0xA0, 0x78, 0x08) : kGrey, colmera::mutedText, card));
     smalls->addWidget(smallFigure(QString::number(low), QStringLiteral("Low reviews 48h"),
-                                  low >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
+        low >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
     col->addLayout(smalls);
     row->addLayout(col, 1);
     return card;
@@ -556,18 +579,22 @@ QWidget* BranchDashboard::_reviewsCard()
     col->addWidget(dashCaption(QStringLiteral("Reviews · 30 days"), colmera::mutedText, card));
     auto* row = new QHBoxLayout;
     const std::optional<double> avg = bdMaybe(reviews, "avg");
-    auto* avgText = dashText((avg ? QString::number(roundHalfAway(*avg, 1), 'f', 1) : QStringLiteral("\u2014")) + QStringLiteral(" ★"),
-                             24, QFont::ExtraBold, colmera::ink, card, true);
+    auto* avgText
+        = dashText((avg ? QString::number(roundHalfAway(*avg, 1), 'f', 1) : QStringLiteral("\u2014"))
+                + QStringLiteral(" ★"),
+            24, QFont::ExtraBold, colmera::ink, card, true);
     avgText->setObjectName(QStringLiteral("reviewAverage"));
     row->addWidget(avgText, 1);
     const qint64 low = bdCount(reviews, "low");
-    row->addWidget(smallFigure(QString::number(bdCount(reviews, "count")), QStringLiteral("Reviews"), colmera::ink, colmera::mutedText, card), 1);
-    row->addWidget(smallFigure(QString::number(bdCount(reviews, "five")), QStringLiteral("5 stars"), QColor(0x2E, 0x7D, 0x57),
-                               colmera::mutedText, card),
-                   1);
-    row->addWidget(smallFigure(QString::number(low), QStringLiteral("3 stars or less"), low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey,
-                               colmera::mutedText, card),
-                   1);
+    row->addWidget(smallFigure(QString::number(bdCount(reviews, "count")), QStringLiteral("Reviews"),
+                       colmera::ink, colmera::mutedText, card),
+        1);
+    row->addWidget(smallFigure(QString::number(bdCount(reviews, "five")), QStringLiteral("5 stars"),
+                       QColor(0x2E, 0x7D, 0x57), colmera::mutedText, card),
+        1);
+    row->addWidget(smallFigure(QString::number(low), QStringLiteral("3 stars or less"),
+                       low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card),
+        1);
     col->addLayout(row);
     QList<Json> latest;
     const Json& list = field(reviews, "latest_low");
@@ -576,7 +603,8 @@ QWidget* BranchDashboard::_reviewsCard()
             if (r.is_object())
                 latest << r;
     if (!latest.isEmpty()) {
-        col->addWidget(dashText(app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold, colmera::mutedText, card));
+        col->addWidget(dashText(
+            app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold, colmera::mutedText, card));
         for (const Json& r : latest) {
             auto* entry = new QWidget(card);
             entry->setObjectName(QStringLiteral("lowReview"));
@@ -585,15 +613,18 @@ QWidget* BranchDashboard::_reviewsCard()
             e->setSpacing(2);
             auto* top = new QHBoxLayout;
             const qint64 rating = std::clamp<qint64>(bdCount(r, "rating"), 0, 5);
-            top->addWidget(dashText(QString(int(rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xA0, 0x78, 0x08), entry));
-            top->addWidget(dashText(QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xD9, 0xCD, 0xB6), entry));
+            top->addWidget(dashText(
+                QString(int(rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xA0, 0x78, 0x08), entry));
+            top->addWidget(dashText(
+                QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xD9, 0xCD, 0xB6), entry));
             auto* author = dashText(text(r, "author"), 13, QFont::DemiBold, colmera::ink, entry);
             author->setMaxLines(1);
             top->addWidget(author, 1);
             const QDateTime at = parseIsoDateTime(text(r, "review_time"));
             if (at.isValid())
-                top->addWidget(dashText(fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM")), 12,
-                                        QFont::Normal, colmera::mutedText, entry));
+                top->addWidget(
+                    dashText(fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM")),
+                        12, QFont::Normal, colmera::mutedText, entry));
             e->addLayout(top);
             const QString body = text(r, "text").trimmed();
             if (!body.isEmpty()) {
@@ -614,18 +645,23 @@ QWidget* BranchDashboard::_storeRow()
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(18, 14, 18, 14);
     row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, kBranchAccent, 20));
-    row->addWidget(dashText(app::tr(QStringLiteral("Store orders")), 14, QFont::DemiBold, colmera::ink, card), 1);
-    auto* count = dashText(pending == 0 ? app::tr(QStringLiteral("None pending"))
-                                        : QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")),
-                           13, QFont::Bold, pending == 0 ? kGrey : kBranchAccent, card);
+    row->addWidget(
+        dashText(app::tr(QStringLiteral("Store orders")), 14, QFont::DemiBold, colmera::ink, card), 1);
+    auto* count = dashText(pending == 0
+            ? app::tr(QStringLiteral("None pending"))
+            : QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")),
+        13, QFont::Bold, pending == 0 ? kGrey : kBranchAccent, card);
     count->setObjectName(QStringLiteral("storePending"));
     row->addWidget(count);
     row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 14));
     QPointer<BranchDashboard> self(this);
-    auto* tap = new core::Tappable(card, [self] {
-        if (self)
-            dashGoTo(self, QStringLiteral("StoreRequisitionScreen"));
-    }, 16);
+    auto* tap = new core::Tappable(
+        card,
+        [self] {
+            if (self)
+                dashGoTo(self, QStringLiteral("StoreRequisitionScreen"));
+        },
+        16);
     tap->setObjectName(QStringLiteral("storeOrders"));
     tap->setCursor(Qt::PointingHandCursor);
     return tap;
@@ -644,10 +680,13 @@ QWidget* BranchDashboard::_notice(const QString& title, const QString& body, boo
     col->addWidget(dashText(app::tr(body), 13, QFont::Normal, colmera::secondaryText, card));
     if (retry) {
         QPointer<BranchDashboard> self(this);
-        auto* button = dashBarButton(app::tr(QStringLiteral("Retry")), kBranchAccent, [self] {
-            if (self)
-                self->_startLoad();
-        }, QStringLiteral("retryButton"), card);
+        auto* button = dashBarButton(
+            app::tr(QStringLiteral("Retry")), kBranchAccent,
+            [self] {
+                if (self)
+                    self->_startLoad();
+            },
+            QStringLiteral("retryButton"), card);
         col->addWidget(button);
     }
     return card;

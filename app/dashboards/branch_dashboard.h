@@ -49,8 +49,8 @@ std::optional<LastWeekCompare> lastWeekCompare(double todayNet, const Json& last
 struct MonthTargetView {
     bool hasTarget = false;
     double target = 0;
-    double progress = 0;          // 0..1
-    QString percentText;          // "112% of target"
+    double progress = 0; // 0..1
+    QString percentText; // "112% of target"
     bool reached = false;
     bool onTrack = false;
     QColor color;
@@ -59,7 +59,7 @@ struct MonthTargetView {
     qint64 daysLeft = 0;
     double remaining = 0;
     double neededPerDay = 0;
-    QString neededText;           // one or two lines
+    QString neededText; // one or two lines
 };
 MonthTargetView monthTargetView(const Json& month);
 

@@ -50,7 +50,7 @@ QString noBranchName()
 QCoro::Task<Rows> readRows(QueryBuilder q)
 {
     const Json rows = co_await q.execute();
-    co_return rows.is_array() ? rows.get<Rows>() : Rows{};
+    co_return rows.is_array() ? rows.get<Rows>() : Rows {};
 }
 
 QCoro::Task<Rows> todaySales(QString columns, BranchScope branchId)
@@ -90,13 +90,15 @@ QCoro::Task<Json> onShiftAnswer()
     co_return co_await BackendClient::instance().rpc(QStringLiteral("hr_on_shift_now"));
 }
 
-const QString kNetSalesNote = QStringLiteral("Net sales of the current business day (closes ~5am), live from the POS sync.");
+const QString kNetSalesNote
+    = QStringLiteral("Net sales of the current business day (closes ~5am), live from the POS sync.");
 
 // Sums per name, sorted by the value (largest first).
 std::vector<std::pair<QString, double>> sortedSums(const std::map<QString, double>& sums)
 {
     std::vector<std::pair<QString, double>> out(sums.begin(), sums.end());
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
 }
 
@@ -167,10 +169,9 @@ Rows DashData::todayByBranch(const Rows& sales, const QHash<QString, QString>& n
         auto it = groups.find(id);
         if (it == groups.end())
             it = groups
-                     .emplace(id, Json{{"branch_name", names.value(id, kDash).toStdString()},
-                                       {"net_sale", 0.0},
-                                       {"revenue", 0.0},
-                                       {"covers", 0.0}})
+                     .emplace(id,
+                         Json { { "branch_name", names.value(id, kDash).toStdString() }, { "net_sale", 0.0 },
+                             { "revenue", 0.0 }, { "covers", 0.0 } })
                      .first;
         Json& g = it->second;
         g["net_sale"] = g["net_sale"].get<double>() + SalesRepo::netSale(r);
@@ -180,7 +181,8 @@ Rows DashData::todayByBranch(const Rows& sales, const QHash<QString, QString>& n
     Rows out;
     for (auto& [id, g] : groups)
         out.push_back(std::move(g));
-    std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) { return num(a, "net_sale") > num(b, "net_sale"); });
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json& a, const Json& b) { return num(a, "net_sale") > num(b, "net_sale"); });
     return out;
 }
 
@@ -189,42 +191,45 @@ DashBreakdown DashData::revenueBreakdownOf(const Rows& byBranch)
     double total = 0;
     for (const Json& g : byBranch)
         total += num(g, "net_sale");
-    DashGroup group{byBranchTitle(), std::nullopt, {}};
+    DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const Json& g : byBranch) {
-        QString sub = fmtEgp(num(g, "revenue")) + QLatin1Char(' ') + _l(QStringLiteral("gross"), QStringLiteral("إجمالي"))
-                      + QStringLiteral(" · ") + fmtNum(num(g, "covers")) + QLatin1Char(' ')
-                      + _l(QStringLiteral("covers"), QStringLiteral("زبون"));
+        QString sub = fmtEgp(num(g, "revenue")) + QLatin1Char(' ')
+            + _l(QStringLiteral("gross"), QStringLiteral("إجمالي")) + QStringLiteral(" · ")
+            + fmtNum(num(g, "covers")) + QLatin1Char(' ')
+            + _l(QStringLiteral("covers"), QStringLiteral("زبون"));
         if (total > 0)
             sub += QStringLiteral(" · ") + percentText(num(g, "net_sale") / total);
-        group.rows << DashRow{text(g, "branch_name"), fmtEgp(num(g, "net_sale")), sub};
+        group.rows << DashRow { text(g, "branch_name"), fmtEgp(num(g, "net_sale")), sub };
     }
-    return DashBreakdown{fmtEgp(total), {group},
-                         _l(kNetSalesNote, QStringLiteral("صافي مبيعات يوم العمل الحالي (ينتهي حوالي 5 صباحاً) من مزامنة نقاط البيع."))};
+    return DashBreakdown { fmtEgp(total), { group },
+        _l(kNetSalesNote,
+            QStringLiteral("صافي مبيعات يوم العمل الحالي (ينتهي حوالي 5 صباحاً) من مزامنة نقاط البيع.")) };
 }
 
 DashBreakdown DashData::coversBreakdownOf(Rows byBranch)
 {
-    std::stable_sort(byBranch.begin(), byBranch.end(), [](const Json& a, const Json& b) { return num(a, "covers") > num(b, "covers"); });
+    std::stable_sort(byBranch.begin(), byBranch.end(),
+        [](const Json& a, const Json& b) { return num(a, "covers") > num(b, "covers"); });
     double total = 0;
-    DashGroup group{byBranchTitle(), std::nullopt, {}};
+    DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const Json& g : byBranch) {
         const double covers = num(g, "covers");
         total += covers;
         std::optional<QString> sub;
         if (covers > 0)
             sub = _l(QStringLiteral("Avg check"), QStringLiteral("متوسط الفاتورة")) + QLatin1Char(' ')
-                  + fmtEgp(num(g, "net_sale") / covers);
-        group.rows << DashRow{text(g, "branch_name"), fmtNum(covers), sub};
+                + fmtEgp(num(g, "net_sale") / covers);
+        group.rows << DashRow { text(g, "branch_name"), fmtNum(covers), sub };
     }
-    return DashBreakdown{fmtNum(total), {group}, std::nullopt};
+    return DashBreakdown { fmtNum(total), { group }, std::nullopt };
 }
 
 DashBreakdown DashData::foodCostBreakdownOf(const Rows& rows, const QHash<QString, QString>& names)
 {
     if (rows.empty())
-        return DashBreakdown{std::nullopt, {},
-                             _l(QStringLiteral("No costed sales in the last 7 days."),
-                                QStringLiteral("لا توجد مبيعات محسوبة التكلفة في آخر 7 أيام."))};
+        return DashBreakdown { std::nullopt, {},
+            _l(QStringLiteral("No costed sales in the last 7 days."),
+                QStringLiteral("لا توجد مبيعات محسوبة التكلفة في آخر 7 أيام.")) };
     const QString latest = text(rows.front(), "date");
     std::map<QString, std::pair<double, double>> perBranch;
     double cogs = 0, revenue = 0;
@@ -239,16 +244,17 @@ DashBreakdown DashData::foodCostBreakdownOf(const Rows& rows, const QHash<QStrin
     }
     std::vector<std::pair<QString, std::pair<double, double>>> sorted(perBranch.begin(), perBranch.end());
     auto ratio = [](const std::pair<double, double>& p) { return p.second > 0 ? p.first / p.second : 0.0; };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) { return ratio(a.second) > ratio(b.second); });
-    DashGroup group{byBranchTitle(), std::nullopt, {}};
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [&](const auto& a, const auto& b) { return ratio(a.second) > ratio(b.second); });
+    DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const auto& [name, p] : sorted)
-        group.rows << DashRow{name, p.second > 0 ? percentText(p.first / p.second) : kDash,
-                              fmtEgp(p.first) + QLatin1Char(' ') + _l(QStringLiteral("cost on"), QStringLiteral("تكلفة على"))
-                                  + QLatin1Char(' ') + fmtEgp(p.second) + QLatin1Char(' ')
-                                  + _l(QStringLiteral("costed sales"), QStringLiteral("مبيعات محسوبة"))};
-    return DashBreakdown{revenue > 0 ? percentText(cogs / revenue) : kDash, {group},
-                         _l(QStringLiteral("Latest day with costed sales"), QStringLiteral("آخر يوم بمبيعات محسوبة"))
-                             + QStringLiteral(" (") + latest + QStringLiteral(").")};
+        group.rows << DashRow { name, p.second > 0 ? percentText(p.first / p.second) : kDash,
+            fmtEgp(p.first) + QLatin1Char(' ') + _l(QStringLiteral("cost on"), QStringLiteral("تكلفة على"))
+                + QLatin1Char(' ') + fmtEgp(p.second) + QLatin1Char(' ')
+                + _l(QStringLiteral("costed sales"), QStringLiteral("مبيعات محسوبة")) };
+    return DashBreakdown { revenue > 0 ? percentText(cogs / revenue) : kDash, { group },
+        _l(QStringLiteral("Latest day with costed sales"), QStringLiteral("آخر يوم بمبيعات محسوبة"))
+            + QStringLiteral(" (") + latest + QStringLiteral(").") };
 }
 
 DashBreakdown DashData::wasteBreakdownOf(const Rows& rows, const QHash<QString, QString>& names)
@@ -259,17 +265,17 @@ DashBreakdown DashData::wasteBreakdownOf(const Rows& rows, const QHash<QString, 
         sums[names.value(text(r, "branch_id"), kDash)] += num(r, "cost");
         total += num(r, "cost");
     }
-    DashGroup group{byBranchTitle(), std::nullopt, {}};
+    DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const auto& [name, sum] : sortedSums(sums))
-        group.rows << DashRow{name, fmtEgp(sum), std::nullopt};
+        group.rows << DashRow { name, fmtEgp(sum), std::nullopt };
     std::optional<QString> note;
     if (rows.empty())
         note = _l(QStringLiteral("No waste logged today."), QStringLiteral("لا يوجد هالك مسجل اليوم."));
-    return DashBreakdown{fmtEgp(total), {group}, note};
+    return DashBreakdown { fmtEgp(total), { group }, note };
 }
 
-DashBreakdown DashData::headcountBreakdownOf(const Rows& employees, const QHash<QString, QString>& names,
-                                             const BranchScope& branchId)
+DashBreakdown DashData::headcountBreakdownOf(
+    const Rows& employees, const QHash<QString, QString>& names, const BranchScope& branchId)
 {
     std::map<QString, double> counts;
     qint64 kept = 0;
@@ -280,13 +286,15 @@ DashBreakdown DashData::headcountBreakdownOf(const Rows& employees, const QHash<
         ++kept;
         counts[names.contains(b) ? names.value(b) : noBranchName()] += 1;
     }
-    DashGroup group{byBranchTitle(), std::nullopt, {}};
+    DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const auto& [name, n] : sortedSums(counts))
-        group.rows << DashRow{name, digits(static_cast<qint64>(n)), std::nullopt};
-    return DashBreakdown{digits(kept), {group}, _l(QStringLiteral("Active employees."), QStringLiteral("الموظفون النشطون."))};
+        group.rows << DashRow { name, digits(static_cast<qint64>(n)), std::nullopt };
+    return DashBreakdown { digits(kept), { group },
+        _l(QStringLiteral("Active employees."), QStringLiteral("الموظفون النشطون.")) };
 }
 
-DashBreakdown DashData::onShiftBreakdownOf(const Json& answer, const Rows& employees, const QHash<QString, QString>& names)
+DashBreakdown DashData::onShiftBreakdownOf(
+    const Json& answer, const Rows& employees, const QHash<QString, QString>& names)
 {
     QSet<QString> ids;
     if (answer.is_object()) {
@@ -303,19 +311,20 @@ DashBreakdown DashData::onShiftBreakdownOf(const Json& answer, const Rows& emplo
         groups[names.contains(b) ? names.value(b) : noBranchName()] << &e;
     }
     std::vector<std::pair<QString, QList<const Json*>>> sorted(groups.begin(), groups.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-    DashBreakdown out{digits(ids.size()), {},
-                      _l(QStringLiteral("Staff whose latest fingerprint punch is a check-in (no clock-out yet)."),
-                         QStringLiteral("الموظفون الذين آخر بصمة لهم دخول (لم يسجلوا خروجاً بعد)."))};
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    DashBreakdown out { digits(ids.size()), {},
+        _l(QStringLiteral("Staff whose latest fingerprint punch is a check-in (no clock-out yet)."),
+            QStringLiteral("الموظفون الذين آخر بصمة لهم دخول (لم يسجلوا خروجاً بعد).")) };
     for (auto& [name, people] : sorted) {
         std::stable_sort(people.begin(), people.end(),
-                         [](const Json* a, const Json* b) { return text(*a, "name") < text(*b, "name"); });
-        DashGroup g{name, digits(people.size()), {}};
+            [](const Json* a, const Json* b) { return text(*a, "name") < text(*b, "name"); });
+        DashGroup g { name, digits(people.size()), {} };
         for (const Json* p : people) {
             const QString personName = text(*p, "name");
             const QString role = text(*p, "role");
-            g.rows << DashRow{personName.isEmpty() ? kDash : personName, QString(),
-                              role.isEmpty() ? std::nullopt : std::optional<QString>(role)};
+            g.rows << DashRow { personName.isEmpty() ? kDash : personName, QString(),
+                role.isEmpty() ? std::nullopt : std::optional<QString>(role) };
         }
         out.groups << g;
     }
@@ -334,9 +343,10 @@ QCoro::Task<qint64> DashData::count(QString table, bool branch, BranchScope bran
 
 QCoro::Task<QString> DashData::revenueToday(BranchScope branchId)
 {
-    co_return revenueText(co_await todaySales(
-        QStringLiteral("amount, discount_amount, service, tax_amount, food_revenue, beverage_revenue, shisha_revenue, dessert_revenue"),
-        branchId));
+    co_return revenueText(
+        co_await todaySales(QStringLiteral("amount, discount_amount, service, tax_amount, food_revenue, "
+                                           "beverage_revenue, shisha_revenue, dessert_revenue"),
+            branchId));
 }
 
 QCoro::Task<QString> DashData::coversToday(BranchScope branchId)
@@ -391,10 +401,11 @@ QCoro::Task<qint64> DashData::noShows()
 QCoro::Task<DashBreakdown> DashData::revenueBreakdown(BranchScope branchId)
 {
     try {
-        const Rows sales = co_await todaySales(
-            QStringLiteral("branch_id, covers, amount, discount_amount, service, tax_amount, food_revenue, beverage_revenue, "
-                           "shisha_revenue, dessert_revenue"),
-            branchId);
+        const Rows sales
+            = co_await todaySales(QStringLiteral("branch_id, covers, amount, discount_amount, service, "
+                                                 "tax_amount, food_revenue, beverage_revenue, "
+                                                 "shisha_revenue, dessert_revenue"),
+                branchId);
         co_return revenueBreakdownOf(todayByBranch(sales, co_await branchNames()));
     } catch (...) {
         co_return failedBreakdown();
@@ -404,10 +415,11 @@ QCoro::Task<DashBreakdown> DashData::revenueBreakdown(BranchScope branchId)
 QCoro::Task<DashBreakdown> DashData::coversBreakdown(BranchScope branchId)
 {
     try {
-        const Rows sales = co_await todaySales(
-            QStringLiteral("branch_id, covers, amount, discount_amount, service, tax_amount, food_revenue, beverage_revenue, "
-                           "shisha_revenue, dessert_revenue"),
-            branchId);
+        const Rows sales
+            = co_await todaySales(QStringLiteral("branch_id, covers, amount, discount_amount, service, "
+                                                 "tax_amount, food_revenue, beverage_revenue, "
+                                                 "shisha_revenue, dessert_revenue"),
+                branchId);
         co_return coversBreakdownOf(todayByBranch(sales, co_await branchNames()));
     } catch (...) {
         co_return failedBreakdown();
@@ -417,7 +429,8 @@ QCoro::Task<DashBreakdown> DashData::coversBreakdown(BranchScope branchId)
 QCoro::Task<DashBreakdown> DashData::foodCostBreakdown(BranchScope branchId)
 {
     try {
-        const Rows rows = co_await foodCostRows(QStringLiteral("date,branch_id,cogs,costed_revenue"), branchId);
+        const Rows rows
+            = co_await foodCostRows(QStringLiteral("date,branch_id,cogs,costed_revenue"), branchId);
         if (rows.empty())
             co_return foodCostBreakdownOf(rows, {});
         co_return foodCostBreakdownOf(rows, co_await branchNames());

@@ -30,8 +30,8 @@ public:
 
     // The exact number of rows of `table` (a HEAD request; no rows move), narrowed by
     // `f` and, when `branch` is set and `branchId` is not empty, by branch_id.
-    static QCoro::Task<qint64> count(QString table, bool branch = false, BranchScope branchId = std::nullopt,
-                                     DashFilter f = {});
+    static QCoro::Task<qint64> count(
+        QString table, bool branch = false, BranchScope branchId = std::nullopt, DashFilter f = {});
 
     static QCoro::Task<QString> revenueToday(BranchScope branchId);
     static QCoro::Task<QString> coversToday(BranchScope branchId);
@@ -71,12 +71,13 @@ public:
     static Rows todayByBranch(const Rows& sales, const QHash<QString, QString>& branchNames);
     static DashBreakdown revenueBreakdownOf(const Rows& byBranch);
     static DashBreakdown coversBreakdownOf(Rows byBranch);
-    static DashBreakdown foodCostBreakdownOf(const Rows& rowsNewestFirst, const QHash<QString, QString>& names);
+    static DashBreakdown foodCostBreakdownOf(
+        const Rows& rowsNewestFirst, const QHash<QString, QString>& names);
     static DashBreakdown wasteBreakdownOf(const Rows& rows, const QHash<QString, QString>& names);
-    static DashBreakdown headcountBreakdownOf(const Rows& employees, const QHash<QString, QString>& names,
-                                              const BranchScope& branchId);
-    static DashBreakdown onShiftBreakdownOf(const Json& onShiftAnswer, const Rows& employees,
-                                            const QHash<QString, QString>& names);
+    static DashBreakdown headcountBreakdownOf(
+        const Rows& employees, const QHash<QString, QString>& names, const BranchScope& branchId);
+    static DashBreakdown onShiftBreakdownOf(
+        const Json& onShiftAnswer, const Rows& employees, const QHash<QString, QString>& names);
     // Branch id -> name from branch rows ("—" for a branch without a name).
     static QHash<QString, QString> branchNamesOf(const Rows& branches);
 };

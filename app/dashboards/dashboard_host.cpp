@@ -20,30 +20,30 @@
 namespace app {
 
 DashboardLanding dashboardLanding(bool previewActive, const std::optional<QString>& previewRoleKey,
-                                  const std::optional<QString>& roleKey, bool isMaster, bool demoMode)
+    const std::optional<QString>& roleKey, bool isMaster, bool demoMode)
 {
     std::optional<QString> key;
     if (previewActive)
         key = previewRoleKey ? previewRoleKey : roleKey;
     else if (isMaster)
-        return {DashboardLanding::Kind::master, {}};
+        return { DashboardLanding::Kind::master, {} };
     else if (demoMode)
         key = QStringLiteral("owner");
     else
         key = roleKey;
     const QString profile = dashboardProfileId(key);
     if (profile == QLatin1String("executive"))
-        return {DashboardLanding::Kind::home, {}};
+        return { DashboardLanding::Kind::home, {} };
     if (profile == QLatin1String("branch"))
-        return {DashboardLanding::Kind::branch, {}};
-    return {DashboardLanding::Kind::role, profile};
+        return { DashboardLanding::Kind::branch, {} };
+    return { DashboardLanding::Kind::role, profile };
 }
 
 DashboardLanding currentDashboardLanding()
 {
     const PermissionService& p = PermissionService::instance();
-    return dashboardLanding(ViewContext::instance().active(), p.previewRoleKey(), p.roleKey(), AppState::instance().isMaster(),
-                            AppConfig::isDemo());
+    return dashboardLanding(ViewContext::instance().active(), p.previewRoleKey(), p.roleKey(),
+        AppState::instance().isMaster(), AppConfig::isDemo());
 }
 
 DashboardHost::DashboardHost(QWidget* parent)
@@ -72,7 +72,8 @@ QWidget* DashboardHost::_landingPage(const DashboardLanding& landing)
             auto* missing = new QWidget;
             missing->setObjectName(QStringLiteral("HomeScreen"));
             auto* col = new QVBoxLayout(missing);
-            auto* t = dashText(app::tr(notAvailableYetText()), 15, QFont::DemiBold, colmera::mutedText, missing);
+            auto* t
+                = dashText(app::tr(notAvailableYetText()), 15, QFont::DemiBold, colmera::mutedText, missing);
             t->setHAlign(Qt::AlignHCenter);
             col->addStretch();
             col->addWidget(t);

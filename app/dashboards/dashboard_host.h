@@ -22,7 +22,7 @@ struct DashboardLanding {
 
 // The host's choice, in order: preview, master, demo, own role key.
 DashboardLanding dashboardLanding(bool previewActive, const std::optional<QString>& previewRoleKey,
-                                  const std::optional<QString>& roleKey, bool isMaster, bool demoMode);
+    const std::optional<QString>& roleKey, bool isMaster, bool demoMode);
 // The same for the shared state now.
 DashboardLanding currentDashboardLanding();
 

@@ -12,7 +12,7 @@ bool DashBreakdown::empty() const
 
 DashBreakdown failedBreakdown()
 {
-    return DashBreakdown{std::nullopt, {}, failedBreakdownNote()};
+    return DashBreakdown { std::nullopt, {}, failedBreakdownNote() };
 }
 
 } // namespace app

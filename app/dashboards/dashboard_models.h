@@ -22,7 +22,7 @@ using BranchScope = std::optional<QString>;
 
 struct DashRow {
     QString label;
-    QString value;             // empty when the row has no figure
+    QString value; // empty when the row has no figure
     std::optional<QString> sub;
 };
 
@@ -60,7 +60,7 @@ using DashBreakdownLoader = std::function<QCoro::Task<DashBreakdown>(BranchScope
 using DashScreenBuilder = std::function<QWidget*()>;
 
 struct DashKpi {
-    QString label;             // English; unique within a profile's figures
+    QString label; // English; unique within a profile's figures
     platform::ui::Glyph icon;
     QString moduleKey;
     DashValueLoader loader;
@@ -68,11 +68,11 @@ struct DashKpi {
 };
 
 struct DashAlert {
-    QString label;             // English; unique within a profile's counters
+    QString label; // English; unique within a profile's counters
     platform::ui::Glyph icon;
     QString moduleKey;
     DashCounter counter;
-    QString screen;            // class name of the screen a tap opens
+    QString screen; // class name of the screen a tap opens
     DashScreenBuilder builder;
 };
 

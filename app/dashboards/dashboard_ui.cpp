@@ -56,8 +56,8 @@ void dashGoTo(QWidget* from, const QString& className)
     dashGo(from, ScreenRegistry::instance().create(className));
 }
 
-platform::ui::TextBlock* dashText(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent,
-                                  bool display)
+platform::ui::TextBlock* dashText(
+    const QString& text, qreal size, int weight, const QColor& color, QWidget* parent, bool display)
 {
     TextStyle style;
     if (display)
@@ -117,7 +117,7 @@ void ViewAsIcon::paintEvent(QPaintEvent*)
 }
 
 QWidget* dashRoundButton(QWidget* icon, const QColor& fill, const QColor& border, std::function<void()> onTap,
-                         const QString& name, QWidget* parent)
+    const QString& name, QWidget* parent)
 {
     auto* box = new platform::ui::Surface;
     box->setCircle(true);
@@ -138,26 +138,30 @@ QWidget* dashRoundButton(QWidget* icon, const QColor& fill, const QColor& border
 QWidget* dashActivityButton(QWidget* page)
 {
     QPointer<QWidget> self(page);
-    return dashRoundButton(new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::ink, 18), colmera::white,
-                           colmera::line, [self] {
-                               if (self)
-                                   dashGoTo(self, QStringLiteral("ActivityCenterScreen"));
-                           },
-                           QStringLiteral("activityButton"));
+    return dashRoundButton(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::ink, 18), colmera::white,
+        colmera::line,
+        [self] {
+            if (self)
+                dashGoTo(self, QStringLiteral("ActivityCenterScreen"));
+        },
+        QStringLiteral("activityButton"));
 }
 
 QWidget* dashViewAsButton(QWidget* page)
 {
     QPointer<QWidget> self(page);
-    return dashRoundButton(new ViewAsIcon(colmera::white, 18), colmera::deepGreen, QColor(), [self] {
-        if (self)
-            startViewAsSheet(self);
-    },
-                           QStringLiteral("viewAsButton"));
+    return dashRoundButton(
+        new ViewAsIcon(colmera::white, 18), colmera::deepGreen, QColor(),
+        [self] {
+            if (self)
+                startViewAsSheet(self);
+        },
+        QStringLiteral("viewAsButton"));
 }
 
-QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<void()> onTap, const QString& name,
-                       QWidget* parent)
+QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<void()> onTap,
+    const QString& name, QWidget* parent)
 {
     auto* box = new platform::ui::Surface;
     box->setFill(fill);
@@ -240,8 +244,9 @@ QScrollArea* dashScrollArea(QWidget* host)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
-                            .arg(colmera::paper.name()));
+    area->setStyleSheet(
+        QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
+            .arg(colmera::paper.name()));
     outer->addWidget(area);
     return area;
 }

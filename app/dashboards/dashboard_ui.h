@@ -30,7 +30,7 @@ void dashGoTo(QWidget* from, const QString& className);
 
 // Text in the sans family (or the display family when `display`).
 platform::ui::TextBlock* dashText(const QString& text, qreal size, int weight, const QColor& color,
-                                  QWidget* parent = nullptr, bool display = false);
+    QWidget* parent = nullptr, bool display = false);
 // A translated, upper-cased caption.
 platform::ui::TextBlock* dashCaption(const QString& english, const QColor& color, QWidget* parent = nullptr);
 
@@ -49,14 +49,14 @@ private:
 };
 // A round header button (36 px) with an icon; `icon` is a widget it takes over.
 QWidget* dashRoundButton(QWidget* icon, const QColor& fill, const QColor& border, std::function<void()> onTap,
-                         const QString& name, QWidget* parent = nullptr);
+    const QString& name, QWidget* parent = nullptr);
 // The activity button of a header (opens the activity centre).
 QWidget* dashActivityButton(QWidget* page);
 // The View-As button of a header (opens the View-As sheet).
 QWidget* dashViewAsButton(QWidget* page);
 // A full-width bar button: text then "  ›", in `fill`.
-QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<void()> onTap, const QString& name,
-                       QWidget* parent = nullptr);
+QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<void()> onTap,
+    const QString& name, QWidget* parent = nullptr);
 
 // Tiles in `columns` columns, each `aspect` times as wide as high, 10 px apart, filled
 // row by row from the start edge.

@@ -26,7 +26,8 @@ const QString kUsersKey = QStringLiteral("users");
 const QString kRolesKey = QStringLiteral("roles");
 const QString kUnreadKey = QStringLiteral("unread");
 
-QString masterFigure(bool loading, const DataStatus& status, const QString& key, const std::optional<qint64>& v)
+QString masterFigure(
+    bool loading, const DataStatus& status, const QString& key, const std::optional<qint64>& v)
 {
     if (loading)
         return QStringLiteral("\u2026");
@@ -48,7 +49,8 @@ MasterDashboard::MasterDashboard(QWidget* parent)
 
 QCoro::Task<qint64> MasterDashboard::_roleCount()
 {
-    const Json answer = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
+    const Json answer
+        = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
     co_return answer.is_array() ? qint64(answer.size()) : 0;
 }
 
@@ -83,16 +85,19 @@ QCoro::Task<void> MasterDashboard::_load()
     const quint64 generation = ++_generation;
     auto status = std::make_shared<DataStatus>();
     auto users = status->guard<qint64>(
-        kUsersKey, [] { return DashData::count(QStringLiteral("tenant_users")); }, 0, app::tr(QStringLiteral("Active users")));
-    auto roles = status->guard<qint64>(kRolesKey, [] { return _roleCount(); }, 0, app::tr(QStringLiteral("Roles")));
+        kUsersKey, [] { return DashData::count(QStringLiteral("tenant_users")); }, 0,
+        app::tr(QStringLiteral("Active users")));
+    auto roles = status->guard<qint64>(
+        kRolesKey, [] { return _roleCount(); }, 0, app::tr(QStringLiteral("Roles")));
     auto unread = status->guard<qint64>(
         kUnreadKey,
         [] {
-            return DashData::count(QStringLiteral("alerts"), false, std::nullopt, [](platform::backend::QueryBuilder& q) {
-                using platform::backend::Condition;
-                q.orWhere({Condition::eq(QStringLiteral("is_read"), false),
-                           Condition::is(QStringLiteral("is_read"), platform::backend::IsValue::Null)});
-            });
+            return DashData::count(
+                QStringLiteral("alerts"), false, std::nullopt, [](platform::backend::QueryBuilder& q) {
+                    using platform::backend::Condition;
+                    q.orWhere({ Condition::eq(QStringLiteral("is_read"), false),
+                        Condition::is(QStringLiteral("is_read"), platform::backend::IsValue::Null) });
+                });
         },
         0, app::tr(QStringLiteral("Unread alerts")));
     const qint64 u = co_await std::move(users);
@@ -113,7 +118,8 @@ void MasterDashboard::_go(QWidget* screen)
     dashGo(this, screen);
 }
 
-QWidget* MasterDashboard::_stat(platform::ui::Glyph icon, const QString& value, const QString& label, const QColor& color)
+QWidget* MasterDashboard::_stat(
+    platform::ui::Glyph icon, const QString& value, const QString& label, const QColor& color)
 {
     auto* card = new platform::ui::Surface;
     card->setFill(colmera::white);
@@ -147,14 +153,16 @@ void MasterDashboard::_build()
     disc->setFixedSize(44, 44);
     auto* discRow = new QHBoxLayout(disc);
     discRow->setContentsMargins(0, 0, 0, 0);
-    discRow->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::white, 22), 0, Qt::AlignCenter);
+    discRow->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::white, 22), 0,
+        Qt::AlignCenter);
     header->addWidget(disc);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::ink, content, true);
     name->setMaxLines(1);
     names->addWidget(name);
-    names->addWidget(dashText(app::tr(QStringLiteral("Master · system administrator")), 13, QFont::Normal, colmera::mutedText, content));
+    names->addWidget(dashText(app::tr(QStringLiteral("Master · system administrator")), 13, QFont::Normal,
+        colmera::mutedText, content));
     header->addLayout(names, 1);
     header->addWidget(dashActivityButton(this));
     col->addLayout(header);
@@ -168,46 +176,58 @@ void MasterDashboard::_build()
     auto* cardHead = new QHBoxLayout;
     cardHead->setSpacing(8);
     cardHead->addWidget(new ViewAsIcon(colmera::white, 22, card));
-    cardHead->addWidget(dashText(app::tr(QStringLiteral("View As")), 18, QFont::ExtraBold, colmera::white, card, true), 1);
+    cardHead->addWidget(
+        dashText(app::tr(QStringLiteral("View As")), 18, QFont::ExtraBold, colmera::white, card, true), 1);
     cardCol->addLayout(cardHead);
-    cardCol->addWidget(dashText(app::tr(QStringLiteral("Preview the app exactly as any role sees it. You stay logged in as MASTER.")), 13,
-                                QFont::Normal, colmera::withOpacity(colmera::white, 0.8), card));
+    cardCol->addWidget(dashText(
+        app::tr(QStringLiteral("Preview the app exactly as any role sees it. You stay logged in as MASTER.")),
+        13, QFont::Normal, colmera::withOpacity(colmera::white, 0.8), card));
     auto* enterBox = new platform::ui::Surface;
     enterBox->setFill(colmera::white);
     enterBox->setRadius(12);
     enterBox->setFixedHeight(44);
     auto* enterRow = new QHBoxLayout(enterBox);
-    auto* enterText = dashText(app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::deepGreen, enterBox);
+    auto* enterText
+        = dashText(app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::deepGreen, enterBox);
     enterText->setHAlign(Qt::AlignHCenter);
     enterRow->addWidget(enterText, 1, Qt::AlignVCenter);
     QPointer<MasterDashboard> self(this);
-    auto* enter = new core::Tappable(enterBox, [self] {
-        if (self)
-            startViewAsSheet(self);
-    }, 12, false, card);
+    auto* enter = new core::Tappable(
+        enterBox,
+        [self] {
+            if (self)
+                startViewAsSheet(self);
+        },
+        12, false, card);
     enter->setObjectName(QStringLiteral("enterPreview"));
     enter->setCursor(Qt::PointingHandCursor);
     cardCol->addWidget(enter);
     col->addWidget(card);
 
     col->addWidget(dashCaption(QStringLiteral("System Overview"), colmera::mutedText, content));
-    auto* banner = new DataStatusBanner(_status, [this] { _startLoad(); }, {}, content);
+    auto* banner = new DataStatusBanner(
+        _status, [this] { _startLoad(); }, {}, content);
     banner->refresh();
     col->addWidget(banner);
     using platform::ui::Glyph;
-    const QList<QWidget*> tiles{
-        _stat(Glyph::Shop, tileText(QStringLiteral("Branches")), QStringLiteral("Branches"), QColor(0xBF, 0x5B, 0x21)),
-        _stat(Glyph::CheckCircle, tileText(QStringLiteral("Active users")), QStringLiteral("Active users"), QColor(0x1A, 0x4A, 0x7A)),
-        _stat(Glyph::Info, tileText(QStringLiteral("Roles")), QStringLiteral("Roles"), QColor(0x6D, 0x4C, 0x9F)),
-        _stat(Glyph::Warning, tileText(QStringLiteral("Unread alerts")), QStringLiteral("Unread alerts"), QColor(0xB9, 0x1C, 0x1C)),
+    const QList<QWidget*> tiles {
+        _stat(Glyph::Shop, tileText(QStringLiteral("Branches")), QStringLiteral("Branches"),
+            QColor(0xBF, 0x5B, 0x21)),
+        _stat(Glyph::CheckCircle, tileText(QStringLiteral("Active users")), QStringLiteral("Active users"),
+            QColor(0x1A, 0x4A, 0x7A)),
+        _stat(Glyph::Info, tileText(QStringLiteral("Roles")), QStringLiteral("Roles"),
+            QColor(0x6D, 0x4C, 0x9F)),
+        _stat(Glyph::Warning, tileText(QStringLiteral("Unread alerts")), QStringLiteral("Unread alerts"),
+            QColor(0xB9, 0x1C, 0x1C)),
     };
     col->addWidget(new DashTileGrid(tiles, 2, 1.6, content));
-    col->addWidget(dashBarButton(app::tr(QStringLiteral("Open Business Dashboard")), colmera::deepGreen,
-                                 [self] {
-                                     if (self)
-                                         dashGoTo(self, QStringLiteral("HomeScreen"));
-                                 },
-                                 QStringLiteral("openBusinessDashboard"), content));
+    col->addWidget(dashBarButton(
+        app::tr(QStringLiteral("Open Business Dashboard")), colmera::deepGreen,
+        [self] {
+            if (self)
+                dashGoTo(self, QStringLiteral("HomeScreen"));
+        },
+        QStringLiteral("openBusinessDashboard"), content));
     dashEndPage(col);
     _scroll->setWidget(content);
 }

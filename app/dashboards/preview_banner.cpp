@@ -73,7 +73,8 @@ PreviewBanner::PreviewBanner(QWidget* parent)
     _exit = dashText({}, 12, QFont::Bold, colmera::white, pill);
     _exit->setMaxLines(1);
     pillRow->addWidget(_exit, 0, Qt::AlignVCenter);
-    auto* tap = new core::Tappable(pill, [this] { exitTapped(); }, 20, false, _content);
+    auto* tap = new core::Tappable(
+        pill, [this] { exitTapped(); }, 20, false, _content);
     tap->setObjectName(QStringLiteral("exitPreview"));
     tap->setCursor(Qt::PointingHandCursor);
     row->addWidget(tap);

@@ -97,7 +97,7 @@ QWidget* breakdownGroup(const DashGroup& g, bool heading, QWidget* parent)
 }
 
 void fillBreakdown(QVBoxLayout* col, QWidget* owner, const DashKpi& kpi, const QColor& accent,
-                   const std::optional<DashBreakdown>& result, bool done)
+    const std::optional<DashBreakdown>& result, bool done)
 {
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
@@ -116,7 +116,8 @@ void fillBreakdown(QVBoxLayout* col, QWidget* owner, const DashKpi& kpi, const Q
     if (!done) {
         col->addWidget(new platform::ui::Spinner(colmera::accent, 32, 4, owner), 0, Qt::AlignHCenter);
     } else if (!result || result->empty()) {
-        auto* none = dashText(app::tr(QStringLiteral("Nothing to show yet.")), 14, QFont::Normal, colmera::mutedText, owner);
+        auto* none = dashText(
+            app::tr(QStringLiteral("Nothing to show yet.")), 14, QFont::Normal, colmera::mutedText, owner);
         none->setObjectName(QStringLiteral("breakdownEmpty"));
         col->addWidget(none);
     } else {
@@ -136,10 +137,10 @@ QString roleDashboardKey(const QString& profileId, const BranchScope& branch)
 KpiGridShape kpiGridShape(int visible)
 {
     if (visible <= 1)
-        return {1, 3.4};
+        return { 1, 3.4 };
     if (visible == 2)
-        return {2, 1.7};
-    return {3, 1.0};
+        return { 2, 1.7 };
+    return { 3, 1.0 };
 }
 
 QString alertCountText(bool loading, bool failed, qint64 count)
@@ -242,13 +243,15 @@ QCoro::Task<void> RoleDashboard::_load()
     for (const DashKpi& k : kpis) {
         const DashValueLoader loader = k.loader;
         values.push_back(status->guard<QString>(
-            kpiStatusKey(k.label), [loader, branch] { return loader(branch); }, kFailedDash, app::tr(k.label)));
+            kpiStatusKey(k.label), [loader, branch] { return loader(branch); }, kFailedDash,
+            app::tr(k.label)));
     }
     std::vector<QCoro::Task<qint64>> counts;
     for (const DashAlert& a : alerts) {
         const DashCounter counter = a.counter;
         counts.push_back(status->guard<qint64>(
-            alertStatusKey(a.label), [counter, branch] { return counter(branch); }, qint64(0), app::tr(a.label)));
+            alertStatusKey(a.label), [counter, branch] { return counter(branch); }, qint64(0),
+            app::tr(a.label)));
     }
     QHash<QString, QString> newValues;
     QHash<QString, qint64> newCounts;
@@ -282,7 +285,8 @@ void RoleDashboard::_build()
     QVBoxLayout* col = dashColumn(content);
     col->addWidget(_header());
     col->addWidget(dashCaption(_profileData.title, _profileData.accent, content));
-    auto* banner = new DataStatusBanner(_status, [this] { _startLoad(); }, {}, content);
+    auto* banner = new DataStatusBanner(
+        _status, [this] { _startLoad(); }, {}, content);
     banner->refresh();
     col->addWidget(banner);
     const QList<DashKpi> kpis = _kpis();
@@ -291,12 +295,13 @@ void RoleDashboard::_build()
     if (_profileData.ctaBuilder) {
         const DashScreenBuilder builder = _profileData.ctaBuilder;
         QPointer<RoleDashboard> self(this);
-        col->addWidget(dashBarButton(app::tr(_profileData.ctaLabel.value_or(QStringLiteral("Open"))), _profileData.accent,
-                                     [self, builder] {
-                                         if (self)
-                                             self->_go(builder());
-                                     },
-                                     QStringLiteral("openButton"), content));
+        col->addWidget(dashBarButton(
+            app::tr(_profileData.ctaLabel.value_or(QStringLiteral("Open"))), _profileData.accent,
+            [self, builder] {
+                if (self)
+                    self->_go(builder());
+            },
+            QStringLiteral("openButton"), content));
     }
     const QList<DashAlert> alerts = _alerts();
     if (!alerts.isEmpty())
@@ -354,7 +359,8 @@ QWidget* RoleDashboard::_kpiTile(const DashKpi& kpi)
     top->addWidget(new platform::ui::GlyphWidget(kpi.icon, _profileData.accent, 18));
     top->addStretch(1);
     if (kpi.breakdown)
-        top->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 12));
+        top->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 12));
     col->addLayout(top);
     col->addStretch(1);
     auto* value = dashText(kpiText(kpi.label), 22, QFont::ExtraBold, colmera::ink, card, true);
@@ -465,10 +471,13 @@ QWidget* RoleDashboard::_quickActions(const QList<DashAction>& actions)
         label->setHAlign(Qt::AlignHCenter);
         cell->addWidget(label);
         const DashScreenBuilder builder = a.builder;
-        auto* tap = new core::Tappable(card, [self, builder] {
-            if (self && builder)
-                self->_go(builder());
-        }, 14);
+        auto* tap = new core::Tappable(
+            card,
+            [self, builder] {
+                if (self && builder)
+                    self->_go(builder());
+            },
+            14);
         tap->setObjectName(QStringLiteral("action_") + a.label);
         tap->setCursor(Qt::PointingHandCursor);
         grid->addWidget(tap, i / 4, i % 4);
@@ -493,7 +502,8 @@ platform::ui::DraggableSheet* RoleDashboard::_showBreakdown(const DashKpi& kpi)
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
-        area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        area->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
         area->setWidget(content);
         if (QWidget* old = sheet->content())
             old->deleteLater();
@@ -503,7 +513,7 @@ platform::ui::DraggableSheet* RoleDashboard::_showBreakdown(const DashKpi& kpi)
     sheet->open();
     QPointer<platform::ui::DraggableSheet> guard(sheet);
     [](QPointer<platform::ui::DraggableSheet> s, DashBreakdownLoader loader, BranchScope branch,
-       std::function<void(const std::optional<DashBreakdown>&, bool)> fill) -> QCoro::Task<> {
+        std::function<void(const std::optional<DashBreakdown>&, bool)> fill) -> QCoro::Task<> {
         std::optional<DashBreakdown> result;
         try {
             result = co_await loader(branch);

@@ -35,7 +35,8 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
         setWidget(content);
     }
     QSize sizeHint() const override
@@ -53,8 +54,8 @@ QPointer<ViewAsSheet>& shownSheet()
 }
 
 // One tappable row: an icon on a tinted tile, a title (and a second line), a chevron.
-QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const QString& sub, std::function<void()> onTap,
-                  const QString& name)
+QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const QString& sub,
+    std::function<void()> onTap, const QString& name)
 {
     auto* box = new platform::ui::Surface;
     box->setFill(colmera::white);
@@ -95,17 +96,22 @@ QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const
 
 const QList<PreviewRoleOption>& previewRoleOptions()
 {
-    static const QList<PreviewRoleOption> options{
-        {QStringLiteral("Executive / Owner"), Glyph::City, QColor(0x12, 0x3B, 0x2F), QStringLiteral("gm")},
-        {QStringLiteral("Operations Manager"), Glyph::Shop, QColor(0xBF, 0x5B, 0x21), QStringLiteral("om")},
-        {QStringLiteral("Branch Manager"), Glyph::Pin, QColor(0xBF, 0x5B, 0x21), QStringLiteral("branch_manager")},
-        {QStringLiteral("Branch Supervisor"), Glyph::CheckCircle, QColor(0xBF, 0x5B, 0x21), QStringLiteral("branch_supervisor")},
-        {QStringLiteral("Section Head (Kitchen)"), Glyph::Clock, QColor(0x9A, 0x34, 0x12), QStringLiteral("head_kitchen")},
-        {QStringLiteral("HR"), Glyph::Calendar, QColor(0x6D, 0x4C, 0x9F), QStringLiteral("hr")},
-        {QStringLiteral("Finance"), Glyph::ArrowDown, QColor(0x1A, 0x4A, 0x7A), QStringLiteral("finance")},
-        {QStringLiteral("Kitchen / Chef"), Glyph::Clock, QColor(0x9A, 0x34, 0x12), QStringLiteral("master_kitchen")},
-        {QStringLiteral("Maintenance"), Glyph::Warning, QColor(0x8A, 0x5A, 0x00), QStringLiteral("maintenance_supervisor")},
-        {QStringLiteral("IT"), Glyph::NoWifi, QColor(0x47, 0x55, 0x69), QStringLiteral("it")},
+    static const QList<PreviewRoleOption> options {
+        { QStringLiteral("Executive / Owner"), Glyph::City, QColor(0x12, 0x3B, 0x2F), QStringLiteral("gm") },
+        { QStringLiteral("Operations Manager"), Glyph::Shop, QColor(0xBF, 0x5B, 0x21), QStringLiteral("om") },
+        { QStringLiteral("Branch Manager"), Glyph::Pin, QColor(0xBF, 0x5B, 0x21),
+            QStringLiteral("branch_manager") },
+        { QStringLiteral("Branch Supervisor"), Glyph::CheckCircle, QColor(0xBF, 0x5B, 0x21),
+            QStringLiteral("branch_supervisor") },
+        { QStringLiteral("Section Head (Kitchen)"), Glyph::Clock, QColor(0x9A, 0x34, 0x12),
+            QStringLiteral("head_kitchen") },
+        { QStringLiteral("HR"), Glyph::Calendar, QColor(0x6D, 0x4C, 0x9F), QStringLiteral("hr") },
+        { QStringLiteral("Finance"), Glyph::ArrowDown, QColor(0x1A, 0x4A, 0x7A), QStringLiteral("finance") },
+        { QStringLiteral("Kitchen / Chef"), Glyph::Clock, QColor(0x9A, 0x34, 0x12),
+            QStringLiteral("master_kitchen") },
+        { QStringLiteral("Maintenance"), Glyph::Warning, QColor(0x8A, 0x5A, 0x00),
+            QStringLiteral("maintenance_supervisor") },
+        { QStringLiteral("IT"), Glyph::NoWifi, QColor(0x47, 0x55, 0x69), QStringLiteral("it") },
     };
     return options;
 }
@@ -128,7 +134,7 @@ QString previewUserName(const Json& user)
 QString previewUserSubtitle(const Json& user)
 {
     QStringList parts;
-    for (const QString& part : {text(user, "role_key"), text(user, "branch")}) {
+    for (const QString& part : { text(user, "role_key"), text(user, "branch") }) {
         if (!part.isEmpty())
             parts << part;
     }
@@ -139,7 +145,8 @@ QCoro::Task<QStringList> _existingRoleKeys()
 {
     QStringList keys;
     try {
-        const Json answer = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
+        const Json answer
+            = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
         if (answer.is_array())
             for (const Json& item : answer)
                 if (item.is_object())
@@ -154,7 +161,8 @@ QCoro::Task<Rows> _tenantUsers()
 {
     Rows users;
     try {
-        const Json answer = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_users"));
+        const Json answer
+            = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_users"));
         if (answer.is_array())
             for (const Json& item : answer)
                 if (item.is_object())
@@ -170,7 +178,8 @@ QCoro::Task<Json> previewPermissionRows(QString roleKey)
     try {
         Json params = Json::object();
         params["p_role_key"] = roleKey.toStdString();
-        Json answer = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("preview_role_permissions"), params);
+        Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("preview_role_permissions"), params);
         if (answer.is_array())
             co_return answer;
     } catch (...) {
@@ -196,8 +205,8 @@ QCoro::Task<bool> enterUserPreview(Json user)
     const Json& branchId = field(user, "branch_id");
     const Json& branch = field(user, "branch");
     ViewContext::instance().enter(branchId.is_null() ? BranchScope() : BranchScope(toText(branchId)),
-                                  branch.is_null() ? std::optional<QString>() : std::optional<QString>(toText(branch)), roleKey,
-                                  previewUserName(user) + QStringLiteral(" — ") + roleKey);
+        branch.is_null() ? std::optional<QString>() : std::optional<QString>(toText(branch)), roleKey,
+        previewUserName(user) + QStringLiteral(" — ") + roleKey);
     co_return true;
 }
 
@@ -233,7 +242,8 @@ QWidget* ViewAsSheet::_branchChip(const QString& label, bool selected, std::func
     box->setBorder(selected ? kSheetAccent : colmera::line);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 7, 14, 7);
-    row->addWidget(dashText(label, 13, QFont::DemiBold, selected ? colmera::white : colmera::secondaryText, box));
+    row->addWidget(
+        dashText(label, 13, QFont::DemiBold, selected ? colmera::white : colmera::secondaryText, box));
     auto* tap = new core::Tappable(box, std::move(onTap), 16);
     tap->setProperty("selected", selected);
     tap->setCursor(Qt::PointingHandCursor);
@@ -250,11 +260,13 @@ void ViewAsSheet::_build()
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new ViewAsIcon(kSheetAccent, 24, content));
-    titleRow->addWidget(dashText(app::tr(QStringLiteral("View As")), 20, QFont::ExtraBold, colmera::ink, content, true), 1);
+    titleRow->addWidget(
+        dashText(app::tr(QStringLiteral("View As")), 20, QFont::ExtraBold, colmera::ink, content, true), 1);
     col->addLayout(titleRow);
     auto* note = dashText(
-        app::tr(QStringLiteral("Preview the app as another role. You stay logged in as MASTER; data access does not change.")), 13,
-        QFont::Normal, colmera::secondaryText, content);
+        app::tr(QStringLiteral(
+            "Preview the app as another role. You stay logged in as MASTER; data access does not change.")),
+        13, QFont::Normal, colmera::secondaryText, content);
     note->setWrap(true);
     col->addWidget(note);
 
@@ -263,19 +275,20 @@ void ViewAsSheet::_build()
     QPointer<ViewAsSheet> self(this);
     for (const PreviewRoleOption& o : _roles) {
         const QString key = o.roleKey;
-        col->addWidget(sheetRow(new platform::ui::GlyphWidget(o.icon, o.color, 18), o.color, app::tr(o.label), {},
-                                [self, key] {
-                                    if (!self)
-                                        return;
-                                    [](QPointer<ViewAsSheet> s, QString k) -> QCoro::Task<> {
-                                        try {
-                                            co_await s->_enter(k);
-                                        } catch (...) {
-                                            // Entering never reports a failure.
-                                        }
-                                    }(self, key);
-                                },
-                                QStringLiteral("roleRow_") + key));
+        col->addWidget(sheetRow(
+            new platform::ui::GlyphWidget(o.icon, o.color, 18), o.color, app::tr(o.label), {},
+            [self, key] {
+                if (!self)
+                    return;
+                [](QPointer<ViewAsSheet> s, QString k) -> QCoro::Task<> {
+                    try {
+                        co_await s->_enter(k);
+                    } catch (...) {
+                        // Entering never reports a failure.
+                    }
+                }(self, key);
+            },
+            QStringLiteral("roleRow_") + key));
     }
 
     const QList<BranchEntry>& branches = AppState::instance().branches();
@@ -305,32 +318,35 @@ void ViewAsSheet::_build()
 
     if (!_users.empty()) {
         col->addSpacing(6);
-        col->addWidget(dashCaption(QStringLiteral("Or view as a specific user"), colmera::mutedText, content));
+        col->addWidget(
+            dashCaption(QStringLiteral("Or view as a specific user"), colmera::mutedText, content));
         auto* list = new QScrollArea(content);
         list->setWidgetResizable(true);
         list->setFrameShape(QFrame::NoFrame);
         list->setMaximumHeight(220);
-        list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        list->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
         auto* inner = new QWidget;
         auto* innerCol = new QVBoxLayout(inner);
         innerCol->setContentsMargins(0, 0, 0, 0);
         innerCol->setSpacing(8);
         for (std::size_t i = 0; i < _users.size(); ++i) {
             const Json user = _users[i];
-            innerCol->addWidget(sheetRow(new platform::ui::GlyphWidget(Glyph::CheckCircle, colmera::deepGreen, 18),
-                                         colmera::deepGreen, previewUserName(user), previewUserSubtitle(user),
-                                         [self, user] {
-                                             if (!self)
-                                                 return;
-                                             [](QPointer<ViewAsSheet> s, Json u) -> QCoro::Task<> {
-                                                 try {
-                                                     co_await s->_enterUser(u);
-                                                 } catch (...) {
-                                                     // Entering never reports a failure.
-                                                 }
-                                             }(self, user);
-                                         },
-                                         QStringLiteral("userRow_%1").arg(i)));
+            innerCol->addWidget(sheetRow(
+                new platform::ui::GlyphWidget(Glyph::CheckCircle, colmera::deepGreen, 18), colmera::deepGreen,
+                previewUserName(user), previewUserSubtitle(user),
+                [self, user] {
+                    if (!self)
+                        return;
+                    [](QPointer<ViewAsSheet> s, Json u) -> QCoro::Task<> {
+                        try {
+                            co_await s->_enterUser(u);
+                        } catch (...) {
+                            // Entering never reports a failure.
+                        }
+                    }(self, user);
+                },
+                QStringLiteral("userRow_%1").arg(i)));
         }
         innerCol->addStretch(1);
         list->setWidget(inner);

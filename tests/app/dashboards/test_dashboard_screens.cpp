@@ -17,12 +17,12 @@
 #include "app/state/preview_write_lock.h"
 #include "app/state/view_context.h"
 #include "app/theme/fonts.h"
-#include "app/widgets/nav/main_nav_shell.h"
-#include "platform/ui/bottom_sheet.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/nav/main_nav_shell.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/text_block.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
@@ -72,8 +72,8 @@ private slots:
     void initTestCase()
     {
         app::loadBundledFonts();
-        platform::backend::BackendClient::initialize({QUrl("https://backend.invalid"), "test-key"},
-                                                     std::make_shared<app::SwitchingHttpClient>(std::make_shared<OfflineTransport>()));
+        platform::backend::BackendClient::initialize({ QUrl("https://backend.invalid"), "test-key" },
+            std::make_shared<app::SwitchingHttpClient>(std::make_shared<OfflineTransport>()));
     }
     void init()
     {
@@ -102,7 +102,8 @@ private slots:
         QVERIFY(master);
         QCOMPARE(master->tileText("Branches"), QString::number(app::AppState::instance().branches().size()));
         QTRY_VERIFY(!master->loading());
-        QCOMPARE(master->tileText("Active users"), QString::number(app::DemoStore::tables().rows("tenant_users").size()));
+        QCOMPARE(master->tileText("Active users"),
+            QString::number(app::DemoStore::tables().rows("tenant_users").size()));
         QCOMPARE(master->tileText("Roles"), QStringLiteral("10"));
         qint64 unread = 0;
         for (const Json& a : app::DemoStore::tables().rows("alerts"))
@@ -141,7 +142,10 @@ private slots:
         }
         // Every write is refused with the read-only sentence.
         try {
-            testsupport::waitTask(platform::backend::BackendClient::instance().from("tasks").insert(Json{{"title", "x"}}).execute());
+            testsupport::waitTask(platform::backend::BackendClient::instance()
+                                      .from("tasks")
+                                      .insert(Json { { "title", "x" } })
+                                      .execute());
             QFAIL("the write went through");
         } catch (...) {
             QCOMPARE(app::friendlyError(std::current_exception()), app::PreviewWriteLock::kMessage);
@@ -178,7 +182,9 @@ private slots:
     {
         app::AppConfig::mode = app::AppMode::real; // the network is offline
         app::PermissionService::instance().applyPreview(
-            Json::array({Json{{"module", "it"}, {"can_view", true}}, Json{{"module", "tasks"}, {"can_view", true}}}), "it");
+            Json::array({ Json { { "module", "it" }, { "can_view", true } },
+                Json { { "module", "tasks" }, { "can_view", true } } }),
+            "it");
         app::RoleDashboard role(app::buildDashboardProfile("it"));
         QTRY_VERIFY(!role.loading());
         QCOMPARE(role.kpiText("Open IT requests"), QStringLiteral("\u2014"));
@@ -228,7 +234,8 @@ private slots:
         window.show();
         const app::Rows users = testsupport::waitTask(app::_tenantUsers());
         QVERIFY(!users.empty());
-        auto* sheet = new app::ViewAsSheet(&window, app::offeredRoleOptions(testsupport::waitTask(app::_existingRoleKeys())), users);
+        auto* sheet = new app::ViewAsSheet(
+            &window, app::offeredRoleOptions(testsupport::waitTask(app::_existingRoleKeys())), users);
         sheet->open();
         QCOMPARE(sheet->chosenBranchName(), QStringLiteral("All Branches"));
         const app::BranchEntry b = app::AppState::instance().branches().at(1);
@@ -240,8 +247,10 @@ private slots:
         // A user preview uses the user's own branch and names the user.
         Json user = users.front();
         testsupport::waitTask(app::enterUserPreview(user));
-        QCOMPARE(*app::ViewContext::instance().userLabel(), app::previewUserName(user) + " — " + app::text(user, "role_key"));
-        QVERIFY(!testsupport::waitTask(app::enterUserPreview(Json{{"name", "x"}, {"role_key", nullptr}})));
+        QCOMPARE(*app::ViewContext::instance().userLabel(),
+            app::previewUserName(user) + " — " + app::text(user, "role_key"));
+        QVERIFY(
+            !testsupport::waitTask(app::enterUserPreview(Json { { "name", "x" }, { "role_key", nullptr } })));
         app::exitPreview();
         QSignalSpy spy(&app::ViewContext::instance(), &app::ViewContext::changed);
         app::exitPreview();
@@ -258,10 +267,13 @@ private slots:
         QVERIFY(!none.findChild<QWidget*>("action_Employees"));
         QVERIFY(none.findChild<QWidget*>("openButton")); // the open button is not gated
         app::PermissionService::instance().applyPreview(
-            Json::array({Json{{"module", "leave"}, {"can_view", true}}, Json{{"module", "hr"}, {"can_view", "true"}}}), "x");
+            Json::array({ Json { { "module", "leave" }, { "can_view", true } },
+                Json { { "module", "hr" }, { "can_view", "true" } } }),
+            "x");
         QCOMPARE(none._alerts().size(), 1); // a right is granted only by the boolean true
         QVERIFY(none.findChild<QWidget*>("alert_Leave to approve"));
-        QCOMPARE(none.alertText("Leave to approve"), QStringLiteral("0")); // shown at once, counted at the next load
+        QCOMPARE(none.alertText("Leave to approve"),
+            QStringLiteral("0")); // shown at once, counted at the next load
         app::PermissionService::instance().clearPreview();
     }
 
@@ -270,11 +282,13 @@ private slots:
         QWidget window;
         window.resize(420, 860);
         window.show();
-        app::PermissionService::instance().applyPreview(Json::array({Json{{"module", "hr"}, {"can_view", true}}}), "hr");
+        app::PermissionService::instance().applyPreview(
+            Json::array({ Json { { "module", "hr" }, { "can_view", true } } }), "hr");
         auto* role = new app::RoleDashboard(app::buildDashboardProfile("hr"), &window);
         role->show();
         app::DashKpi failing = role->profile().kpis[0];
-        failing.breakdown = [](app::BranchScope) -> QCoro::Task<app::DashBreakdown> { co_return app::failedBreakdown(); };
+        failing.breakdown
+            = [](app::BranchScope) -> QCoro::Task<app::DashBreakdown> { co_return app::failedBreakdown(); };
         platform::ui::DraggableSheet* sheet = role->_showBreakdown(failing);
         QTRY_VERIFY(sheet->findChild<platform::ui::TextBlock*>("breakdownEmpty"));
         QCOMPARE(textOf(sheet, "breakdownNote"), app::failedBreakdownNote());
@@ -282,12 +296,23 @@ private slots:
         sheet->close();
         app::DashKpi two = failing;
         two.breakdown = [](app::BranchScope) -> QCoro::Task<app::DashBreakdown> {
-            co_return app::DashBreakdown{QString("5"), {{"Downtown", QString("2"), {{"Amy", "", std::nullopt}}}, {"Marina", QString("1"), {{"Bo", "", QString("chef")}}}}, std::nullopt};
+            co_return app::DashBreakdown { QString("5"),
+                { { "Downtown", QString("2"), { { "Amy", "", std::nullopt } } },
+                    { "Marina", QString("1"), { { "Bo", "", QString("chef") } } } },
+                std::nullopt };
         };
         sheet = role->_showBreakdown(two);
-        QTRY_VERIFY(!sheet->findChild<platform::ui::TextBlock*>("breakdownEmpty") && !sheet->findChildren<platform::ui::TextBlock*>().isEmpty());
+        QTRY_VERIFY(!sheet->findChild<platform::ui::TextBlock*>("breakdownEmpty")
+            && !sheet->findChildren<platform::ui::TextBlock*>().isEmpty());
         QStringList texts;
-        QTRY_VERIFY((texts = [&] { QStringList o; for (auto* t : sheet->findChildren<platform::ui::TextBlock*>()) o << t->text(); return o; }()).contains("DOWNTOWN"));
+        QTRY_VERIFY((texts =
+                         [&] {
+                             QStringList o;
+                             for (auto* t : sheet->findChildren<platform::ui::TextBlock*>())
+                                 o << t->text();
+                             return o;
+                         }())
+                        .contains("DOWNTOWN"));
         QVERIFY(texts.contains("MARINA") && texts.contains("chef") && texts.contains("5"));
         sheet->close();
         app::PermissionService::instance().clearPreview();
@@ -345,7 +370,8 @@ private slots:
             auto* banner = new app::PreviewBanner(&frame);
             frame.resize(420, 900);
             host->setGeometry(0, 0, 420, 900);
-            banner->setGeometry(12, 900 - 100 - banner->sizeHint().height(), 396, banner->sizeHint().height());
+            banner->setGeometry(
+                12, 900 - 100 - banner->sizeHint().height(), 396, banner->sizeHint().height());
             auto* role = qobject_cast<app::RoleDashboard*>(host->page());
             QTRY_VERIFY(!role->loading());
             shoot(&frame, "role_operations");
@@ -363,7 +389,8 @@ private slots:
             QWidget window;
             window.resize(420, 900);
             window.show();
-            app::ViewAsSheet sheet(&window, app::previewRoleOptions(), testsupport::waitTask(app::_tenantUsers()));
+            app::ViewAsSheet sheet(
+                &window, app::previewRoleOptions(), testsupport::waitTask(app::_tenantUsers()));
             sheet.resize(420, 900);
             sheet.show();
             QTest::qWait(50);
