@@ -1,0 +1,52 @@
+#pragma once
+
+// The band above the shell's bottom bar that says a View-As preview runs and offers the
+// way out. It takes no room while no preview runs.
+
+#include <QWidget>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace platform::ui {
+class TextBlock;
+}
+
+namespace app {
+
+class ViewContext;
+
+// The name shown for a previewed role key: the matching View-As option's label
+// (translated), else the key itself, else "role" (translated).
+QString _label(const std::optional<QString>& roleKey);
+// The band's first line for a preview.
+QString previewBannerTitle(const ViewContext& context);
+
+class PreviewBanner : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewBanner(QWidget* parent = nullptr);
+
+    QString titleText() const;
+    QString subtitleText() const;
+    // The Exit Preview pill's action.
+    void exitTapped();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void refresh();
+
+    platform::ui::TextBlock* _title;
+    platform::ui::TextBlock* _subtitle;
+    platform::ui::TextBlock* _exit;
+    QWidget* _content;
+    QColor _color;
+    QVariantAnimation* _fade;
+};
+
+} // namespace app
