@@ -197,11 +197,22 @@ int DashTileGrid::rows() const
     return (int(_tiles.size()) + _columns - 1) / _columns;
 }
 
+namespace {
+// The tile shapes are phone shapes; on a wide desktop window the cells grow wide but
+// their height stops at what a 260 px wide cell would have.
+constexpr double kTallestCellWidth = 260.0;
+
+int dashCellHeight(double cellW, double aspect)
+{
+    return int(std::min(cellW, kTallestCellWidth) / aspect);
+}
+} // namespace
+
 QRect DashTileGrid::cellRect(int i) const
 {
     const int gap = 10;
     const double cellW = (width() - gap * (_columns - 1)) / double(_columns);
-    const int cellH = int(cellW / _aspect);
+    const int cellH = dashCellHeight(cellW, _aspect);
     const int r = i / _columns, c = i % _columns;
     const int x = int(c * (cellW + gap));
     QRect cell(x, r * (cellH + gap), int(cellW), cellH);
@@ -213,7 +224,7 @@ int DashTileGrid::heightForWidth(int w) const
     const int gap = 10;
     const double cellW = (w - gap * (_columns - 1)) / double(_columns);
     const int n = rows();
-    return n == 0 ? 0 : n * int(cellW / _aspect) + (n - 1) * gap;
+    return n == 0 ? 0 : n * dashCellHeight(cellW, _aspect) + (n - 1) * gap;
 }
 
 QSize DashTileGrid::sizeHint() const
