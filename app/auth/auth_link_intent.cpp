@@ -6,9 +6,10 @@ namespace app {
 
 void AuthLinkIntent::capture(const QUrl& launchUrl)
 {
-    const QStringList segments = launchUrl.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.size() >= 2 && segments.first() == QLatin1String("c"))
-        pendingCompanyCode = segments.at(1);
+    // Split before decoding, so an encoded "/" stays inside its segment.
+    const QStringList segments = launchUrl.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (segments.size() >= 2 && QUrl::fromPercentEncoding(segments.first().toUtf8()) == QLatin1String("c"))
+        pendingCompanyCode = QUrl::fromPercentEncoding(segments.at(1).toUtf8());
 
     const QUrlQuery query(launchUrl);
     QString type = query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded);

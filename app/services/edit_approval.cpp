@@ -94,6 +94,18 @@ EditApproval::Approval EditApproval::approvalOf(const Json& storedEdit)
     return a;
 }
 
+QString EditApproval::outcomeText(const std::optional<bool>& submitted, const QString& warning)
+{
+    if (!submitted)
+        return QStringLiteral("No changes");
+    if (*submitted)
+        return QStringLiteral("Saved");
+    QString out = QStringLiteral("Sent for owner/GM approval");
+    if (!warning.isEmpty())
+        out += QStringLiteral(" — ") + warning;
+    return out;
+}
+
 QString EditApproval::alertWarning(const QString& failureWording)
 {
     return QStringLiteral("approver alert not posted (") + failureWording

@@ -6,6 +6,7 @@
 
 #include "app/utils/json.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -61,6 +62,13 @@ public:
 
     // The warning text for a failed approver alert, from the failure's wording.
     static QString alertWarning(const QString& failureWording);
+
+    // What an edit form tells the user after `submit`: "No changes" for nothing, "Saved"
+    // for true, "Sent for owner/GM approval" for false (with " — " and `warning` when
+    // that is not empty).
+    static QString outcomeText(const std::optional<bool>& submitted, const QString& warning = lastWarning());
+    // The snack-bar colour of an edit sent for approval.
+    static QColor sentForApprovalColor() { return QColor(0xBF, 0x5B, 0x21); }
 };
 
 } // namespace app

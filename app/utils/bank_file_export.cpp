@@ -47,4 +47,30 @@ QByteArray buildBankXlsx(const std::vector<std::vector<Json>>& rows)
     return file.readAll();
 }
 
+namespace {
+
+Json bankText(const Json& account, const char* key)
+{
+    return Json(text(account, key).toStdString());
+}
+
+} // namespace
+
+std::vector<Json> qnbSalaryRow(const Json& account, const QString& name, double amount)
+{
+    return {bankText(account, "bank_code"), bankText(account, "bank_id"), bankText(account, "account_number"),
+            Json(name.toStdString()), Json("Salaries"), Json("Salaries"), Json(amount)};
+}
+
+std::vector<Json> cibSalaryRow(const Json& account, const QString& name, double amount)
+{
+    return {Json(), Json(), Json(), Json(), Json("CIBEEGCXXXX"), bankText(account, "account_number"),
+            Json(name.toStdString()), Json(), Json(amount)};
+}
+
+QString bankFileName(const QString& bank, const QString& month)
+{
+    return bank + QLatin1Char('_') + month + QStringLiteral(".xlsx");
+}
+
 } // namespace app

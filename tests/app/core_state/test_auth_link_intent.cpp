@@ -22,6 +22,7 @@ private slots:
         QTest::addColumn<bool>("setPassword");
         QTest::newRow("company path") << "https://app.example/c/acme-foods" << "acme-foods" << false;
         QTest::newRow("empty segment dropped") << "https://app.example/c//acme" << "acme" << false;
+        QTest::newRow("encoded code") << "https://app.example/c/caf%C3%A9%2Fnorth" << "café/north" << false;
         QTest::newRow("further segments ignored") << "https://app.example/c/acme/join" << "acme" << false;
         QTest::newRow("percent-decoded") << "https://app.example/c/caf%C3%A9" << QStringLiteral("café") << false;
         QTest::newRow("c alone") << "https://app.example/c" << "-" << false;

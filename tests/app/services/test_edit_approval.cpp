@@ -96,6 +96,16 @@ private slots:
         QCOMPARE(EditApproval::alertWarning("No connection"),
             QStringLiteral("approver alert not posted (No connection) — tell the owner/GM directly"));
     }
+
+    void outcomeTexts()
+    {
+        QCOMPARE(EditApproval::outcomeText(std::nullopt, QString()), QStringLiteral("No changes"));
+        QCOMPARE(EditApproval::outcomeText(true, QStringLiteral("ignored")), QStringLiteral("Saved"));
+        QCOMPARE(EditApproval::outcomeText(false, QString()), QStringLiteral("Sent for owner/GM approval"));
+        QCOMPARE(EditApproval::outcomeText(false, EditApproval::alertWarning("No connection")),
+            QStringLiteral("Sent for owner/GM approval — approver alert not posted (No connection) — tell the owner/GM directly"));
+        QCOMPARE(EditApproval::sentForApprovalColor().name(), QStringLiteral("#bf5b21"));
+    }
 };
 
 QUILLORA_TEST(TestEditApproval)

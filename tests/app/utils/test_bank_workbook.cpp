@@ -48,10 +48,8 @@ private slots:
         const Json account
             = Json::parse(R"({"bank_code":"0012","bank_id":"QNBAEGCX","account_number":1234567890123})");
         const std::vector<std::vector<Json>> rows {
-            { account["bank_code"], account["bank_id"],
-                Json(app::toText(account["account_number"]).toStdString()), Json("أحمد سيد"),
-                Json("Salaries"), Json("Salaries"), Json(8250.75) },
-            { Json(""), Json(""), Json("9"), Json("Mona"), Json("Salaries"), Json("Salaries"), Json(4000) },
+            app::qnbSalaryRow(account, QStringLiteral("أحمد سيد"), 8250.75),
+            app::qnbSalaryRow(Json::parse(R"({"account_number":"9"})"), QStringLiteral("Mona"), 4000),
         };
         const auto cells = app::readXlsxFirstSheet(app::buildBankXlsx(rows));
         QCOMPARE(cells.size(), 2);
@@ -67,12 +65,14 @@ private slots:
         QCOMPARE(cells[0][6].number, 8250.75);
         QCOMPARE(cells[1][6].number, 4000.0);
         QCOMPARE(cells[1][2].text, QStringLiteral("9"));
+        for (int c : { 0, 1 })
+            QCOMPARE(cells[1][c].text, QString());
     }
 
     void cibLayoutStartsAtColumnE()
     {
-        const std::vector<std::vector<Json>> rows { { Json(), Json(), Json(), Json(), Json("CIBEEGCXXXX"),
-            Json("100200300"), Json("Omar"), Json(), Json(12000) } };
+        const std::vector<std::vector<Json>> rows { app::cibSalaryRow(
+            Json::parse(R"({"account_number":100200300})"), QStringLiteral("Omar"), 12000) };
         const auto cells = app::readXlsxFirstSheet(app::buildBankXlsx(rows));
         QCOMPARE(cells.size(), 1);
         QCOMPARE(cells[0].size(), 9);
@@ -82,6 +82,7 @@ private slots:
         QCOMPARE(cells[0][5].text, QStringLiteral("100200300"));
         QCOMPARE(cells[0][6].text, QStringLiteral("Omar"));
         QCOMPARE(cells[0][8].number, 12000.0);
+        QCOMPARE(app::bankFileName(QStringLiteral("CIB"), QStringLiteral("2025-01")), QStringLiteral("CIB_2025-01.xlsx"));
     }
 
     void noRowsStillMakesAWorkbook()
