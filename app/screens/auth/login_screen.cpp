@@ -1,5 +1,7 @@
 #include "app/screens/auth/login_screen.h"
 
+#include "app/widgets/brand_marks.h"
+
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/company_access_screen.h"
@@ -125,57 +127,22 @@ protected:
     }
 };
 
-// The brand lockup: the mark and the word "Quillora" with "ERP" beside it.
-class LoginLockup : public QWidget {
-public:
-    explicit LoginLockup(QWidget* parent) : QWidget(parent) { setSize(30); }
-    void setSize(int s)
-    {
-        _size = s;
-        setFixedHeight(int(s * 1.5));
-        setMinimumWidth(int(s * 7));
-        update();
+// The brand lockup of the shared kit at `size`, kept in a holder so that the wide and
+// narrow layouts can swap its size and its alignment.
+void setLoginLockup(QWidget* holder, int size, bool centred)
+{
+    auto* row = static_cast<QHBoxLayout*>(holder->layout());
+    const QVariant current = holder->property("lockupSize");
+    if (!current.isValid() || current.toInt() != size) {
+        while (QLayoutItem* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        row->addWidget(new BrandLockup(size, holder));
+        holder->setProperty("lockupSize", size);
     }
-    bool centred = true;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QFont word = signInFont(800, _size, -0.6);
-        const QFont erp = signInFont(600, _size * 0.42, 2.4);
-        const int markW = int(_size * 1.25);
-        const int wordW = QFontMetrics(word).horizontalAdvance(QStringLiteral("Quillora"));
-        const int erpW = QFontMetrics(erp).horizontalAdvance(QStringLiteral("ERP"));
-        const int total = markW + 10 + wordW + 8 + erpW;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        qreal x = centred ? (width() - total) / 2.0 : (rtl ? width() - total : 0);
-        // The mark: an accent tile holding a quill stroke.
-        const QRectF mark(x, (height() - markW) / 2.0, markW, markW);
-        QLinearGradient g(mark.topLeft(), mark.bottomRight());
-        g.setColorAt(0, sl::accentLight);
-        g.setColorAt(1, sl::accent);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        p.drawRoundedRect(mark, markW * 0.28, markW * 0.28);
-        p.setPen(QPen(Qt::white, markW * 0.09, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(mark.adjusted(markW * 0.24, markW * 0.24, -markW * 0.24, -markW * 0.24), 40 * 16, 280 * 16);
-        p.drawLine(mark.center() + QPointF(markW * 0.08, markW * 0.08), mark.bottomRight() - QPointF(markW * 0.22, markW * 0.22));
-        x += markW + 10;
-        p.setFont(word);
-        p.setPen(sl::text);
-        p.drawText(QRectF(x, 0, wordW + 4, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillora"));
-        x += wordW + 8;
-        p.setFont(erp);
-        p.setPen(sl::muted);
-        p.drawText(QRectF(x, 0, erpW + 6, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("ERP"));
-    }
-
-private:
-    int _size = 30;
-};
+    row->setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeading);
+}
 
 } // namespace
 
@@ -192,6 +159,9 @@ LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* par
     _entrance->setStartValue(0.0);
     _entrance->setEndValue(1.0);
     connect(_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { _setEntrance(v.toReal()); });
+
+    _aurora = new AuroraBackground(this);
+    _aurora->lower();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +195,10 @@ LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* par
     auto* left = new QVBoxLayout(_leftColumn);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    _lockup = new LoginLockup(_leftColumn);
+    _lockup = new QWidget(_leftColumn);
+    auto* lockupRow = new QHBoxLayout(_lockup);
+    lockupRow->setContentsMargins(0, 0, 0, 0);
+    setLoginLockup(_lockup, 30, true);
     left->addWidget(_lockup);
     left->addSpacing(28);
     left->addWidget(_headline());
@@ -268,16 +241,7 @@ void LoginScreen::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), sl::background);
-    // A still aurora: two soft glows behind the content.
-    QRadialGradient warm(QPointF(width() * 0.18, height() * 0.12), std::max(width(), height()) * 0.55);
-    warm.setColorAt(0, withAlpha(sl::accent, 0.22));
-    warm.setColorAt(1, withAlpha(sl::accent, 0.0));
-    p.fillRect(rect(), warm);
-    QRadialGradient cool(QPointF(width() * 0.9, height() * 0.85), std::max(width(), height()) * 0.6);
-    cool.setColorAt(0, withAlpha(QColor(0x2E7D57), 0.25));
-    cool.setColorAt(1, withAlpha(QColor(0x2E7D57), 0.0));
-    p.fillRect(rect(), cool);
+    p.fillRect(rect(), sl::background); // behind the aurora
 }
 
 void LoginScreen::showEvent(QShowEvent* e)
@@ -305,6 +269,8 @@ void LoginScreen::showEvent(QShowEvent* e)
 void LoginScreen::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
+    _aurora->setGeometry(rect());
+    _aurora->lower();
     _applyLayout();
 }
 
@@ -337,9 +303,7 @@ void LoginScreen::_applyLayout()
     _row->setStretch(0, wide ? 1 : 0);
     _leftReveal->setMaximumWidth(wide ? QWIDGETSIZE_MAX : 440);
     _cardReveal->setMinimumWidth(wide ? 440 + 32 : 0);
-    auto* lockup = static_cast<LoginLockup*>(_lockup);
-    lockup->setSize(wide ? 34 : 30);
-    lockup->centred = !wide;
+    setLoginLockup(_lockup, wide ? 34 : 30, !wide);
     _title->setFont(signInFont(800, wide ? 38 : 30, -0.8));
     const Qt::Alignment a = wide ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignHCenter;
     _title->setAlignment(a);

@@ -117,6 +117,7 @@ private:
     QBoxLayout* _centre;
     QWidget* _leftColumn;
     QWidget* _lockup;
+    QWidget* _aurora = nullptr; // the animated background, below every other child
     QLabel* _title;
     QLabel* _subtitle;
     QWidget* _featureBox;
