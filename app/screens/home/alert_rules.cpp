@@ -1,9 +1,9 @@
 #include "app/screens/home/alert_rules.h"
 
-#include "app/utils/values.h"
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/values.h"
 
 namespace app {
 

@@ -1,10 +1,10 @@
 #include "app/screens/home/home_rules.h"
 
-#include "app/utils/values.h"
-#include "app/widgets/nav/activity_rules.h"
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/nav/activity_rules.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -191,11 +191,9 @@ SyncStatus homeSyncStatus(bool loading, const std::optional<QDateTime>& syncedAt
 {
     const QColor grey(0x9F, 0xB8, 0xAC);
     if (!syncedAt)
-        return { tr(loading ? QStringLiteral("Loading…") : QStringLiteral("No sales sync yet today")),
-            grey };
+        return { tr(loading ? QStringLiteral("Loading…") : QStringLiteral("No sales sync yet today")), grey };
     const qint64 m = syncedAt->secsTo(now) / 60;
-    const QString age
-        = m < 1 ? tr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
+    const QString age = m < 1 ? tr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
     return { tr(QStringLiteral("Updated")) + QLatin1Char(' ') + age,
         m <= 30 ? QColor(0x8F, 0xD3, 0xA0) : QColor(0xB9, 0x8A, 0x2F) };
 }

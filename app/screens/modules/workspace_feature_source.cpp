@@ -1,6 +1,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 
 #include "app/app_state.h"
+#include "app/screens/modules/workspace_kpis.h"
 #include "app/services/permission_service.h"
 
 namespace app {

@@ -1,0 +1,600 @@
+#include "app/screens/home/alerts_screen.h"
+
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/screens/home/alert_rules.h"
+#include "app/screens/screen_registry.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/top_bar_frame.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+AlertsScreen::Confirm& confirmHook()
+{
+    static AlertsScreen::Confirm confirm = [](QWidget* parent, int count) {
+        QMessageBox box(parent);
+        box.setWindowTitle(app::tr(QStringLiteral("Clear all alerts?")));
+        box.setText(app::tr(QStringLiteral("Mark all")) + QLatin1Char(' ') + QString::number(count)
+            + QLatin1Char(' ')
+            + app::tr(QStringLiteral(
+                "alerts as read? Flagged receipts stay reviewable in the Void / Signed screens.")));
+        QPushButton* cancel = box.addButton(app::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
+        QPushButton* yes = box.addButton(app::tr(QStringLiteral("Clear all")), QMessageBox::AcceptRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        return box.clickedButton() == yes;
+    };
+    return confirm;
+}
+
+TextStyle alertText(qreal size, int weight, const QColor& color)
+{
+    TextStyle s;
+    s.size = size;
+    s.weight = weight;
+    s.color = color;
+    return s;
+}
+
+class TypeTile : public QWidget {
+public:
+    TypeTile(const QString& icon, const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , _icon(icon)
+        , _color(color)
+    {
+        setFixedSize(38, 38);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colmera::withOpacity(_color, 0.12));
+        p.drawRoundedRect(rect(), 10, 10);
+        paintShellIcon(p, QRectF(rect()).adjusted(9, 9, -9, -9), _icon, _color);
+    }
+
+private:
+    QString _icon;
+    QColor _color;
+};
+
+QPushButton* sheetButton(const QString& text, bool primary, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setMinimumHeight(48);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(primary
+            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
+                             "font-weight:700;}")
+                  .arg(colmera::accent.name())
+            : QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;"
+                             "border-radius:12px;font-weight:700;}")
+                  .arg(colmera::ink.name(), colmera::line.name()));
+    return b;
+}
+
+// The one write of this screen. Built outside the coroutines, whose frames cannot hold
+// initializer lists with g++ 12.
+Json readPatch()
+{
+    return Json { { "is_read", true } };
+}
+
+} // namespace
+
+void AlertsScreen::setConfirm(Confirm confirm)
+{
+    confirmHook() = std::move(confirm);
+}
+
+AlertsScreen::AlertsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AlertsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _loadBranchNames();
+    _load();
+}
+
+void AlertsScreen::setHistory(bool on)
+{
+    _history = on;
+    rebuild();
+}
+
+QString AlertsScreen::subtitleText() const
+{
+    if (_history)
+        return QString::number(_alerts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("total"));
+    return QString::number(alertUnreadIds(_alerts).size()) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("unread"));
+}
+
+QStringList AlertsScreen::shownMessages() const
+{
+    QStringList out;
+    if (!_loading)
+        for (const Json& a : alertVisible(_alerts, _history))
+            out << text(a, "message");
+    return out;
+}
+
+std::optional<QString> AlertsScreen::_branchOf(const Json& alert) const
+{
+    if (field(alert, "branch_id").is_null())
+        return std::nullopt;
+    const QString name = _branchNames.value(text(alert, "branch_id"));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QCoro::Task<> AlertsScreen::_loadBranchNames()
+{
+    // The cached branch rows, inactive and back-office ones included; nothing when the
+    // cache is empty.
+    if (const auto rows = RefData::cachedBranches()) {
+        for (const Json& r : RefData::filterBranches(*rows, false, true))
+            _branchNames.insert(text(r, "id"), text(r, "name"));
+        rebuild();
+    }
+    co_return;
+}
+
+QCoro::Task<> AlertsScreen::_load()
+{
+    QPointer<AlertsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("alerts"))
+                              .select(QStringLiteral(
+                                  "id, type, message, is_read, created_at, ref_table, ref_id, branch_id"))
+                              .order(QStringLiteral("created_at"))
+                              .limit(100)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_alerts.clear();
+        if (rows.is_array())
+            for (const Json& r : rows)
+                if (r.is_object())
+                    self->_alerts.push_back(r);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load alerts: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> AlertsScreen::_markRead(const QString& id)
+{
+    QPointer<AlertsScreen> self(this);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("alerts"))
+            .update(readPatch())
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        if (self)
+            co_await self->_load();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not mark read: ")) + why, colmera::danger);
+    }
+}
+
+QCoro::Task<> AlertsScreen::_markAllRead()
+{
+    QPointer<AlertsScreen> self(this);
+    const QStringList ids = alertUnreadIds(_alerts);
+    if (ids.isEmpty()) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Nothing to clear")));
+        co_return;
+    }
+    if (!confirmHook()(this, int(ids.size())))
+        co_return;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("alerts"))
+            .update(readPatch())
+            .in(QStringLiteral("id"), ids)
+            .execute();
+        if (self)
+            co_await self->_load();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not clear alerts: ")) + why, colmera::danger);
+    }
+}
+
+void AlertsScreen::openThenReload(QWidget* screen)
+{
+    auto* nav = platform::ui::Navigator::of(this);
+    if (!screen) {
+        platform::ui::showSnack(this, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
+        return;
+    }
+    if (!nav) {
+        delete screen;
+        return;
+    }
+    // Reload once this screen is on top again.
+    QPointer<AlertsScreen> self(this);
+    QPointer<QWidget> opened(screen);
+    auto* watch = new QObject(this);
+    connect(nav, &platform::ui::Navigator::stackChanged, watch, [self, opened, nav, watch] {
+        if (!self || (opened && nav->indexOf(opened) >= 0) || nav->top() != self.data())
+            return;
+        watch->deleteLater();
+        self->_load();
+    });
+    nav->push(screen);
+}
+
+void AlertsScreen::_onTapAlert(const Json& alert)
+{
+    switch (alertOpenTarget(alert)) {
+    case AlertOpen::ReceiptReview:
+        openThenReload(ScreenRegistry::instance().create(QStringLiteral("ReceiptReviewScreen"),
+            Json { { "table", text(alert, "ref_table").toStdString() },
+                { "id", text(alert, "ref_id").toStdString() } }));
+        return;
+    case AlertOpen::SettlementPreview:
+        _showSettlementPreview(alert);
+        return;
+    case AlertOpen::Detail:
+        _showDetail(alert);
+        return;
+    }
+}
+
+platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
+{
+    const QString type = text(alert, "type");
+    const AlertStyle style = alertStyleOf(type);
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("alertDetailSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new TypeTile(style.icon, style.color, content));
+    auto* names = new QVBoxLayout;
+    names->addWidget(styledText(alertTypeLabel(type), alertText(16, QFont::Bold, colmera::ink), content));
+    if (const auto branch = _branchOf(alert))
+        names->addWidget(styledText(*branch, alertText(12, QFont::DemiBold, colmera::accent), content));
+    head->addLayout(names, 1);
+    head->addWidget(styledText(alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc()),
+        alertText(12, QFont::Medium, colmera::mutedText), content));
+    col->addLayout(head);
+    auto* message = styledText(text(alert, "message"), alertText(14, QFont::Normal, colmera::ink), content);
+    message->setWrap(true);
+    col->addWidget(message);
+    auto* buttons = new QHBoxLayout;
+    const QString id = text(alert, "id");
+    QPointer<AlertsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    if (style.destination) {
+        auto* go = sheetButton(
+            app::tr(QStringLiteral("Go to")) + QLatin1Char(' ') + app::tr(style.destination->label), true,
+            content);
+        go->setObjectName(QStringLiteral("goTo"));
+        const QString screen = style.destination->screen;
+        connect(go, &QPushButton::clicked, content, [self, guard, id, screen] {
+            if (guard)
+                guard->finishWith(QStringLiteral("go"));
+            if (!self)
+                return;
+            self->_markRead(id);
+            self->openThenReload(ScreenRegistry::instance().create(screen));
+        });
+        buttons->addWidget(go);
+    }
+    if (alertIsUnread(alert)) {
+        auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, content);
+        read->setObjectName(QStringLiteral("markRead"));
+        connect(read, &QPushButton::clicked, content, [self, guard, id] {
+            if (guard)
+                guard->finishWith(QStringLiteral("read"));
+            if (self)
+                self->_markRead(id);
+        });
+        buttons->addWidget(read);
+    }
+    col->addLayout(buttons);
+    sheet->setContent(content);
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
+{
+    QPointer<AlertsScreen> self(this);
+    QString link;
+    try {
+        const Json row = co_await platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("card_settlements"))
+                             .select()
+                             .eq(QStringLiteral("id"), text(alert, "ref_id"))
+                             .maybeSingle()
+                             .execute();
+        const QString path = text(row, "receipt_url");
+        if (!path.isEmpty())
+            link = co_await platform::backend::BackendClient::instance()
+                       .storage(QStringLiteral("settlement-receipts"))
+                       .createSignedUrl(path, 3600);
+    } catch (...) {
+        // No row or no link: the sheet opens without a photo.
+    }
+    if (!self)
+        co_return;
+    const std::optional<QString> branch = self->_branchOf(alert);
+    const bool unread = alertIsUnread(alert);
+    const QString id = text(alert, "id");
+
+    auto* sheet = new platform::ui::BottomSheet(self->window());
+    sheet->setObjectName(QStringLiteral("settlementPreview"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setTopRadius(20);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->addWidget(styledText(
+        app::tr(QStringLiteral("Card Settlement")), alertText(17, QFont::Bold, colmera::ink), content));
+    if (branch)
+        names->addWidget(styledText(*branch, alertText(12, QFont::DemiBold, colmera::accent), content));
+    head->addLayout(names, 1);
+    auto* close = new QToolButton(content);
+    close->setText(QStringLiteral("✕"));
+    close->setAutoRaise(true);
+    head->addWidget(close);
+    col->addLayout(head);
+    auto* slip = new QWidget(content);
+    slip->setObjectName(link.isEmpty() ? QStringLiteral("noSlip") : QStringLiteral("slip"));
+    auto* slipCol = new QVBoxLayout(slip);
+    if (link.isEmpty()) {
+        slipCol->addWidget(styledText(app::tr(QStringLiteral("No slip photo on this settlement")),
+                               alertText(13, QFont::Medium, colmera::mutedText), slip),
+            0, Qt::AlignHCenter);
+    } else {
+        // The slip is fetched through its signed link by the image viewer of the
+        // platform layer once it is available; the link stays on the sheet.
+        slip->setProperty("signedLink", link);
+        slip->setMinimumHeight(260);
+        slip->setStyleSheet(QStringLiteral("background:black;border-radius:12px;"));
+    }
+    col->addWidget(slip);
+    auto* message = styledText(text(alert, "message"), alertText(14, QFont::Normal, colmera::ink), content);
+    message->setWrap(true);
+    col->addWidget(message);
+    auto* buttons = new QHBoxLayout;
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    auto* finance = sheetButton(app::tr(QStringLiteral("Go to Finance")), true, content);
+    finance->setObjectName(QStringLiteral("goTo"));
+    connect(finance, &QPushButton::clicked, content, [self, guard, id] {
+        if (guard)
+            guard->finishWith(QStringLiteral("go"));
+        if (!self)
+            return;
+        self->_markRead(id);
+        self->openThenReload(ScreenRegistry::instance().create(QStringLiteral("FinanceScreen")));
+    });
+    buttons->addWidget(finance);
+    if (unread) {
+        auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, content);
+        read->setObjectName(QStringLiteral("markRead"));
+        connect(read, &QPushButton::clicked, content, [self, guard, id] {
+            if (guard)
+                guard->finishWith(QStringLiteral("read"));
+            if (self)
+                self->_markRead(id);
+        });
+        buttons->addWidget(read);
+    }
+    col->addLayout(buttons);
+    connect(close, &QToolButton::clicked, sheet, &QDialog::reject);
+    connect(sheet, &QDialog::finished, self, [self] {
+        if (self)
+            self->_load();
+    });
+    sheet->setContent(content);
+    sheet->open();
+    emit self->previewShown(sheet);
+}
+
+QWidget* AlertsScreen::card(const Json& alert)
+{
+    const AlertStyle style = alertStyleOf(text(alert, "type"));
+    const bool unread = alertIsUnread(alert);
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    if (unread) {
+        auto* bar = new QWidget(row);
+        bar->setFixedWidth(3);
+        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(style.color.name()));
+        h->addWidget(bar);
+    }
+    h->addWidget(new TypeTile(style.icon, style.color, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* message = styledText(
+        text(alert, "message"), alertText(14, unread ? QFont::DemiBold : QFont::Normal, colmera::ink), row);
+    message->setWrap(true);
+    texts->addWidget(message);
+    QStringList facts;
+    facts << alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc());
+    if (const auto branch = _branchOf(alert))
+        facts << *branch;
+    texts->addWidget(styledText(
+        facts.join(QStringLiteral("  ·  ")), alertText(12, QFont::Medium, colmera::mutedText), row));
+    if (alertHasPhoto(alert))
+        texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
+            alertText(12, QFont::DemiBold, colmera::accent), row));
+    h->addLayout(texts, 1);
+    h->addWidget(styledText(QStringLiteral("›"), alertText(20, QFont::Normal, colmera::mutedText), row));
+    AppCard::Options o;
+    o.padding = QMargins(12, 12, 12, 12);
+    QPointer<AlertsScreen> self(this);
+    o.onTap = [self, alert] {
+        if (self)
+            self->_onTapAlert(alert);
+    };
+    auto* c = new AppCard(row, o);
+    c->setObjectName(QStringLiteral("alert_") + text(alert, "id"));
+    if (!unread) {
+        auto* dim = new QGraphicsOpacityEffect(c);
+        dim->setOpacity(0.6);
+        c->setGraphicsEffect(dim);
+    }
+    return c;
+}
+
+void AlertsScreen::rebuild()
+{
+    if (_top) {
+        _col->removeWidget(_top);
+        _top->deleteLater();
+    }
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+    }
+    auto* actions = new QWidget;
+    auto* ah = new QHBoxLayout(actions);
+    ah->setContentsMargins(0, 0, 0, 0);
+    auto* historyButton = new QToolButton(actions);
+    historyButton->setObjectName(QStringLiteral("historyButton"));
+    historyButton->setToolTip(app::tr(QStringLiteral("History")));
+    historyButton->setIcon(
+        QIcon(shellIconPixmap(QStringLiteral("history"), _history ? colmera::white : colmera::ink, 18)));
+    historyButton->setCheckable(true);
+    historyButton->setChecked(_history);
+    historyButton->setFixedSize(36, 36);
+    historyButton->setStyleSheet(_history
+            ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(colmera::ink.name())
+            : QStringLiteral("QToolButton{background:white;border-radius:10px;}"));
+    QPointer<AlertsScreen> self(this);
+    connect(historyButton, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->setHistory(!self->_history);
+    });
+    ah->addWidget(historyButton);
+    if (!_history) {
+        auto* clear = new QToolButton(actions);
+        clear->setObjectName(QStringLiteral("clearAllButton"));
+        clear->setToolTip(app::tr(QStringLiteral("Clear all")));
+        clear->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), colmera::ink, 18)));
+        clear->setFixedSize(36, 36);
+        clear->setStyleSheet(QStringLiteral("QToolButton{background:white;border-radius:10px;}"));
+        connect(clear, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->_markAllRead();
+        });
+        ah->addWidget(clear);
+    }
+    _top = new AppTopBar(QStringLiteral("Alerts"), subtitleText(), actions, this);
+    _col->insertWidget(0, _top);
+
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    const Rows visible = alertVisible(_alerts, _history);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 8, 16, 24);
+    col->setSpacing(8);
+    if (visible.empty()) {
+        col->addStretch();
+        auto* empty = styledText(
+            app::tr(_history ? QStringLiteral("No alerts yet") : QStringLiteral("You're all caught up")),
+            alertText(15, QFont::DemiBold, colmera::mutedText), page);
+        empty->setHAlign(Qt::AlignHCenter);
+        empty->setObjectName(QStringLiteral("emptyText"));
+        col->addWidget(empty);
+        if (!_history && !_alerts.empty()) {
+            auto* view = new QPushButton(app::tr(QStringLiteral("View history")) + QStringLiteral(" (")
+                    + QString::number(_alerts.size()) + QLatin1Char(')'),
+                page);
+            view->setObjectName(QStringLiteral("viewHistory"));
+            view->setFlat(true);
+            connect(view, &QPushButton::clicked, this, [self] {
+                if (self)
+                    self->setHistory(true);
+            });
+            col->addWidget(view, 0, Qt::AlignHCenter);
+        }
+        col->addStretch();
+    } else {
+        for (const Json& a : visible)
+            col->addWidget(card(a));
+        col->addStretch();
+    }
+    scroll->setWidget(page);
+    _body = scroll;
+    _col->addWidget(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(AlertsScreen)
+
+} // namespace app
