@@ -128,13 +128,6 @@ DashScreenBuilder registeredScreen(const QString& className)
     return [className]() -> QWidget* { return ScreenRegistry::instance().create(className); };
 }
 
-const QStringList& openMaintenanceStatuses()
-{
-    static const QStringList statuses { QStringLiteral("open"), QStringLiteral("picked_up"),
-        QStringLiteral("parts_pending"), QStringLiteral("parts_approved"), QStringLiteral("purchased") };
-    return statuses;
-}
-
 QString dashLocalToday()
 {
     return platform::clock().nowLocal().date().toString(Qt::ISODate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/maintenance_statuses.h"
+
 // Which dashboard a role lands on, and the role dashboard profiles: what each kind of
 // role sees as figures, attention counters, quick actions and open button.
 
@@ -22,9 +24,6 @@ DashboardProfile buildDashboardProfile(const QString& profileId);
 
 // A builder that opens the registered screen of that class name.
 DashScreenBuilder registeredScreen(const QString& className);
-
-// The statuses of a maintenance request that is still open.
-const QStringList& openMaintenanceStatuses();
 
 // The device's local calendar date, and that of now plus n×24 hours, "yyyy-MM-dd".
 QString dashLocalToday();

@@ -73,13 +73,6 @@ QCoro::Task<QString> salesToday()
 
 } // namespace
 
-const QStringList& openMaintenanceStatuses()
-{
-    static const QStringList statuses
-        = { "open", "picked_up", "parts_pending", "parts_approved", "purchased" };
-    return statuses;
-}
-
 QCoro::Task<QString> workspaceCount(QString table, std::function<void(QueryBuilder&)> filter)
 {
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/maintenance_statuses.h"
+
 // The figure loaders of the workspaces: two or three live counts or sums each, read
 // afresh on every call. A figure that cannot be read shows "—" on its own; a loader
 // always yields its full list in its fixed order.
@@ -17,9 +19,6 @@ namespace app {
 // The exact number of matching rows as plain decimal text, or "—" on any failure.
 QCoro::Task<QString> workspaceCount(
     QString table, std::function<void(platform::backend::QueryBuilder&)> filter);
-
-// The statuses of a maintenance request that is still open.
-const QStringList& openMaintenanceStatuses();
 
 QCoro::Task<QList<WorkspaceKpi>> opsKpis();
 QCoro::Task<QList<WorkspaceKpi>> workforceKpis();
