@@ -1,16 +1,17 @@
 #include "app/widgets/nav/usage_source.h"
 
+#include "app/utils/screen_usage.h"
+
 namespace app {
 
 namespace {
 
-// ADAPTER until the screen-usage service is on this branch: nothing is recorded and
-// no key is ranked.
+// The screen-usage log of the backend.
 UsageSource defaultUsageSource()
 {
     UsageSource s;
-    s.logVisit = [](const QString&) {};
-    s.topScreens = []() -> QCoro::Task<QStringList> { co_return QStringList {}; };
+    s.logVisit = [](const QString& key) { ScreenUsage::logVisit(key); };
+    s.topScreens = []() -> QCoro::Task<QStringList> { return ScreenUsage::topScreens(); };
     return s;
 }
 
