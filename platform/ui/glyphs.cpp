@@ -5,11 +5,9 @@
 
 namespace platform::ui {
 
-void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bool mirrored)
+void enterGlyphGrid(QPainter& p, const QRectF& box, bool mirrored)
 {
-    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    // Draw on a 24-unit grid centred in the box.
     const qreal s = std::min(box.width(), box.height()) / 24.0;
     p.translate(box.center());
     p.scale(s, s);
@@ -18,6 +16,12 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         p.translate(24, 0);
         p.scale(-1, 1);
     }
+}
+
+void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bool mirrored)
+{
+    p.save();
+    enterGlyphGrid(p, box, mirrored);
     QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

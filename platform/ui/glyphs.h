@@ -38,6 +38,10 @@ enum class Glyph {
     Clock,
 };
 
+// Sets `p` up, antialiased, to draw on a 24-unit grid centred in `box`, flipped across
+// when `mirrored`. The caller saves and restores the painter around it.
+void enterGlyphGrid(QPainter& p, const QRectF& box, bool mirrored);
+
 // Draws the glyph into `box` in `color`; `mirrored` flips directional glyphs.
 void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bool mirrored = false);
 QPixmap glyphPixmap(Glyph g, const QColor& color, int size, bool mirrored = false, qreal dpr = 2.0);

@@ -1,22 +1,41 @@
 #include "app/screens/auth/auth_icons.h"
 
+#include "platform/ui/glyphs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
 namespace app {
+
+namespace {
+// Icons the shared glyph set already draws.
+std::optional<platform::ui::Glyph> sharedGlyph(AuthIcon icon)
+{
+    using platform::ui::Glyph;
+    switch (icon) {
+    case AuthIcon::Back: return Glyph::Back;
+    case AuthIcon::Info: return Glyph::Info;
+    case AuthIcon::AlertCircle: return Glyph::Error;
+    case AuthIcon::Check: return Glyph::Check;
+    case AuthIcon::CheckCircle: return Glyph::CheckCircle;
+    case AuthIcon::Play: return Glyph::Play;
+    case AuthIcon::ChevronDown: return Glyph::ChevronDown;
+    case AuthIcon::Shop: return Glyph::Shop;
+    default: return std::nullopt;
+    }
+}
+} // namespace
 
 void paintAuthIcon(QPainter& p, const QRectF& box, AuthIcon icon, const QColor& color, bool mirrored)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = std::min(box.width(), box.height()) / 24.0;
-    p.translate(box.center());
-    p.scale(s, s);
-    p.translate(-12, -12);
-    if (mirrored && (icon == AuthIcon::Back || icon == AuthIcon::Login || icon == AuthIcon::Logout)) {
-        p.translate(24, 0);
-        p.scale(-1, 1);
+    if (const auto glyph = sharedGlyph(icon)) {
+        platform::ui::paintGlyph(p, box, *glyph, color, mirrored && icon == AuthIcon::Back);
+        return;
     }
+    p.save();
+    platform::ui::enterGlyphGrid(p, box, mirrored && (icon == AuthIcon::Login || icon == AuthIcon::Logout));
     p.setPen(QPen(color, 1.9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     auto line = [&](qreal x1, qreal y1, qreal x2, qreal y2) { p.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
@@ -36,6 +55,8 @@ void paintAuthIcon(QPainter& p, const QRectF& box, AuthIcon icon, const QColor& 
         p.drawPath(body);
     };
     switch (icon) {
+    default:
+        break;
     case AuthIcon::Mail:
         p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
         poly({{3.5, 7}, {12, 13}, {20.5, 7}});
@@ -182,11 +203,6 @@ void paintAuthIcon(QPainter& p, const QRectF& box, AuthIcon icon, const QColor& 
         p.drawArc(QRectF(13, 3, 6, 12), 90 * 16, 180 * 16);
         line(16, 3, 16, 21);
         break;
-    case AuthIcon::AlertCircle:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        line(12, 7, 12, 13);
-        dot(12, 16.5, 1.1);
-        break;
     case AuthIcon::CloudOff: {
         QPainterPath cloud;
         cloud.moveTo(7, 18);
@@ -199,34 +215,6 @@ void paintAuthIcon(QPainter& p, const QRectF& box, AuthIcon icon, const QColor& 
         line(4, 4, 20, 20);
         break;
     }
-    case AuthIcon::CheckCircle:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        poly({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}});
-        break;
-    case AuthIcon::Check:
-        poly({{5, 12.5}, {10, 17.5}, {19, 7}});
-        break;
-    case AuthIcon::Play:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        poly({{10, 8}, {16, 12}, {10, 16}, {10, 8}});
-        break;
-    case AuthIcon::Back:
-        line(20, 12, 4, 12);
-        poly({{11, 5}, {4, 12}, {11, 19}});
-        break;
-    case AuthIcon::Info:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        line(12, 11, 12, 17);
-        dot(12, 7.5, 1.1);
-        break;
-    case AuthIcon::ChevronDown:
-        poly({{6, 9}, {12, 15}, {18, 9}});
-        break;
-    case AuthIcon::Shop:
-        poly({{3, 9}, {5, 4}, {19, 4}, {21, 9}, {3, 9}});
-        p.drawRect(QRectF(5, 9, 14, 11));
-        p.drawRect(QRectF(10, 14, 4, 6));
-        break;
     }
     p.restore();
 }

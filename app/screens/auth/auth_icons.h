@@ -1,7 +1,8 @@
 #pragma once
 
-// Outline pictograms of the screens before the shell that the shared glyph set does
-// not hold (mail, lock, eye, fingerprint, ...), drawn on the same 24-unit grid.
+// Outline pictograms of the screens before the shell. Icons the shared glyph set holds
+// (back, info, check, ...) are drawn by platform::ui::paintGlyph; the rest
+// (mail, lock, eye, fingerprint, ...) are drawn here on the same 24-unit grid.
 
 #include <QColor>
 #include <QRectF>
