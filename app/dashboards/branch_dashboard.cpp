@@ -287,16 +287,7 @@ void BranchDashboard::_changed()
 
 void BranchDashboard::_startLoad()
 {
-    _refresh->setBusy(true);
-    [](QPointer<BranchDashboard> s) -> QCoro::Task<> {
-        try {
-            co_await s->_load();
-        } catch (...) {
-            // The load stores its own failure.
-        }
-        if (s)
-            s->_refresh->setBusy(false);
-    }(this);
+    dashRunLoad(_refresh, [this] { return _load(); });
 }
 
 QCoro::Task<void> BranchDashboard::_load()

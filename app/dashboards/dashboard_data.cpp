@@ -398,15 +398,23 @@ QCoro::Task<qint64> DashData::noShows()
     co_return a.is_array() ? static_cast<qint64>(a.size()) : 0;
 }
 
+namespace {
+// Today's sales summed per branch, named, as the revenue and covers breakdowns read them.
+QCoro::Task<Rows> todayBranchRows(BranchScope branchId)
+{
+    const Rows sales
+        = co_await todaySales(QStringLiteral("branch_id, covers, amount, discount_amount, service, "
+                                             "tax_amount, food_revenue, beverage_revenue, "
+                                             "shisha_revenue, dessert_revenue"),
+            branchId);
+    co_return DashData::todayByBranch(sales, co_await branchNames());
+}
+} // namespace
+
 QCoro::Task<DashBreakdown> DashData::revenueBreakdown(BranchScope branchId)
 {
     try {
-        const Rows sales
-            = co_await todaySales(QStringLiteral("branch_id, covers, amount, discount_amount, service, "
-                                                 "tax_amount, food_revenue, beverage_revenue, "
-                                                 "shisha_revenue, dessert_revenue"),
-                branchId);
-        co_return revenueBreakdownOf(todayByBranch(sales, co_await branchNames()));
+        co_return revenueBreakdownOf(co_await todayBranchRows(branchId));
     } catch (...) {
         co_return failedBreakdown();
     }
@@ -415,12 +423,7 @@ QCoro::Task<DashBreakdown> DashData::revenueBreakdown(BranchScope branchId)
 QCoro::Task<DashBreakdown> DashData::coversBreakdown(BranchScope branchId)
 {
     try {
-        const Rows sales
-            = co_await todaySales(QStringLiteral("branch_id, covers, amount, discount_amount, service, "
-                                                 "tax_amount, food_revenue, beverage_revenue, "
-                                                 "shisha_revenue, dessert_revenue"),
-                branchId);
-        co_return coversBreakdownOf(todayByBranch(sales, co_await branchNames()));
+        co_return coversBreakdownOf(co_await todayBranchRows(branchId));
     } catch (...) {
         co_return failedBreakdown();
     }

@@ -10,6 +10,7 @@
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -274,6 +275,19 @@ void dashEndPage(QVBoxLayout* column)
 {
     column->addStretch(1);
     column->addSpacing(120);
+}
+
+void dashRunLoad(platform::ui::RefreshAction* refresh, std::function<QCoro::Task<void>()> load)
+{
+    refresh->setBusy(true);
+    [](QPointer<platform::ui::RefreshAction> r, std::function<QCoro::Task<void>()> run) -> QCoro::Task<> {
+        try {
+            co_await run();
+        } catch (...) {
+        }
+        if (r)
+            r->setBusy(false);
+    }(refresh, std::move(load));
 }
 
 } // namespace app

@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <functional>
 
+#include <qcorotask.h>
+
 class QScrollArea;
 class QVBoxLayout;
 
 namespace platform::ui {
+class RefreshAction;
 class TextBlock;
 }
 
@@ -85,5 +88,9 @@ QScrollArea* dashScrollArea(QWidget* host);
 QVBoxLayout* dashColumn(QWidget* content);
 // Ends a page: stretch and the 120 px of free space that clears the bar and banner.
 void dashEndPage(QVBoxLayout* column);
+
+// Starts `load` with `refresh` busy until it ends. The load reports its own failures;
+// anything it still throws is dropped here.
+void dashRunLoad(platform::ui::RefreshAction* refresh, std::function<QCoro::Task<void>()> load);
 
 } // namespace app

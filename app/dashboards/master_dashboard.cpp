@@ -67,16 +67,7 @@ QString MasterDashboard::tileText(const QString& label) const
 
 void MasterDashboard::_startLoad()
 {
-    _refresh->setBusy(true);
-    [](QPointer<MasterDashboard> s) -> QCoro::Task<> {
-        try {
-            co_await s->_load();
-        } catch (...) {
-            // Each figure reports its own failure.
-        }
-        if (s)
-            s->_refresh->setBusy(false);
-    }(this);
+    dashRunLoad(_refresh, [this] { return _load(); });
 }
 
 QCoro::Task<void> MasterDashboard::_load()

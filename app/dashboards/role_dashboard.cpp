@@ -214,17 +214,7 @@ void RoleDashboard::_changed()
 
 void RoleDashboard::_startLoad()
 {
-    QPointer<RoleDashboard> self(this);
-    _refresh->setBusy(true);
-    [](QPointer<RoleDashboard> s) -> QCoro::Task<> {
-        try {
-            co_await s->_load();
-        } catch (...) {
-            // Each figure reports its own failure; nothing else can fail here.
-        }
-        if (s)
-            s->_refresh->setBusy(false);
-    }(self);
+    dashRunLoad(_refresh, [this] { return _load(); });
 }
 
 QCoro::Task<void> RoleDashboard::_load()
