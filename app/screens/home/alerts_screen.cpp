@@ -210,23 +210,31 @@ QCoro::Task<> AlertsScreen::_load()
     }
 }
 
-QCoro::Task<> AlertsScreen::_markRead(const QString& id)
+namespace {
+// Marks the alerts `which` selects read, then reloads the screen if it is still there; a
+// failure shows `failure` and why.
+QCoro::Task<> markAlertsRead(QPointer<AlertsScreen> self, platform::backend::Condition which, QString failure)
 {
-    QPointer<AlertsScreen> self(this);
     try {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("alerts"))
             .update(readPatch())
-            .eq(QStringLiteral("id"), id)
+            .where(which)
             .execute();
         if (self)
             co_await self->_load();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not mark read: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(self, failure + why, colmera::danger);
     }
+}
+} // namespace
+
+QCoro::Task<> AlertsScreen::_markRead(const QString& id)
+{
+    co_await markAlertsRead(this, platform::backend::Condition::eq(QStringLiteral("id"), id),
+                            app::tr(QStringLiteral("Could not mark read: ")));
 }
 
 QCoro::Task<> AlertsScreen::_markAllRead()
@@ -240,20 +248,11 @@ QCoro::Task<> AlertsScreen::_markAllRead()
     }
     if (!confirmHook()(this, int(ids.size())))
         co_return;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("alerts"))
-            .update(readPatch())
-            .in(QStringLiteral("id"), ids)
-            .execute();
-        if (self)
-            co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not clear alerts: ")) + why, colmera::danger);
-    }
+    QList<platform::backend::FilterValue> idValues;
+    for (const QString& id : ids)
+        idValues.append(platform::backend::FilterValue(id));
+    co_await markAlertsRead(self, platform::backend::Condition::in(QStringLiteral("id"), idValues),
+                            app::tr(QStringLiteral("Could not clear alerts: ")));
 }
 
 void AlertsScreen::openThenReload(QWidget* screen)
