@@ -5,6 +5,15 @@
 
 namespace app {
 
+TextStyle TextStyle::of(qreal size, int weight, const QColor& color)
+{
+    TextStyle t;
+    t.size = size;
+    t.weight = weight;
+    t.color = color;
+    return t;
+}
+
 TextStyle TextStyle::withSize(qreal s) const
 {
     TextStyle t = *this;

@@ -23,6 +23,9 @@ struct TextStyle {
     qreal lineHeight = 0;
     bool tabular = false;
 
+    // DM Sans at a size, weight and colour.
+    static TextStyle of(qreal size, int weight, const QColor& color);
+
     TextStyle withSize(qreal s) const;
     TextStyle withColor(const QColor& c) const;
     TextStyle withWeight(int w) const;

@@ -52,15 +52,6 @@ AlertsScreen::Confirm& confirmHook()
     return confirm;
 }
 
-TextStyle alertText(qreal size, int weight, const QColor& color)
-{
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
 class TypeTile : public QWidget {
 public:
     TypeTile(const QString& icon, const QColor& color, QWidget* parent)
@@ -310,14 +301,14 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
     auto* head = new QHBoxLayout;
     head->addWidget(new TypeTile(style.icon, style.color, content));
     auto* names = new QVBoxLayout;
-    names->addWidget(styledText(alertTypeLabel(type), alertText(16, QFont::Bold, colmera::ink), content));
+    names->addWidget(styledText(alertTypeLabel(type), TextStyle::of(16, QFont::Bold, colmera::ink), content));
     if (const auto branch = _branchOf(alert))
-        names->addWidget(styledText(*branch, alertText(12, QFont::DemiBold, colmera::accent), content));
+        names->addWidget(styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accent), content));
     head->addLayout(names, 1);
     head->addWidget(styledText(alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc()),
-        alertText(12, QFont::Medium, colmera::mutedText), content));
+        TextStyle::of(12, QFont::Medium, colmera::mutedText), content));
     col->addLayout(head);
-    auto* message = styledText(text(alert, "message"), alertText(14, QFont::Normal, colmera::ink), content);
+    auto* message = styledText(text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -393,9 +384,9 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     auto* head = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->addWidget(styledText(
-        app::tr(QStringLiteral("Card Settlement")), alertText(17, QFont::Bold, colmera::ink), content));
+        app::tr(QStringLiteral("Card Settlement")), TextStyle::of(17, QFont::Bold, colmera::ink), content));
     if (branch)
-        names->addWidget(styledText(*branch, alertText(12, QFont::DemiBold, colmera::accent), content));
+        names->addWidget(styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accent), content));
     head->addLayout(names, 1);
     auto* close = new QToolButton(content);
     close->setText(QStringLiteral("✕"));
@@ -407,7 +398,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     auto* slipCol = new QVBoxLayout(slip);
     if (link.isEmpty()) {
         slipCol->addWidget(styledText(app::tr(QStringLiteral("No slip photo on this settlement")),
-                               alertText(13, QFont::Medium, colmera::mutedText), slip),
+                               TextStyle::of(13, QFont::Medium, colmera::mutedText), slip),
             0, Qt::AlignHCenter);
     } else {
         // The slip is fetched through its signed link by the image viewer of the
@@ -417,7 +408,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         slip->setStyleSheet(QStringLiteral("background:black;border-radius:12px;"));
     }
     col->addWidget(slip);
-    auto* message = styledText(text(alert, "message"), alertText(14, QFont::Normal, colmera::ink), content);
+    auto* message = styledText(text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -473,7 +464,7 @@ QWidget* AlertsScreen::card(const Json& alert)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* message = styledText(
-        text(alert, "message"), alertText(14, unread ? QFont::DemiBold : QFont::Normal, colmera::ink), row);
+        text(alert, "message"), TextStyle::of(14, unread ? QFont::DemiBold : QFont::Normal, colmera::ink), row);
     message->setWrap(true);
     texts->addWidget(message);
     QStringList facts;
@@ -481,12 +472,12 @@ QWidget* AlertsScreen::card(const Json& alert)
     if (const auto branch = _branchOf(alert))
         facts << *branch;
     texts->addWidget(styledText(
-        facts.join(QStringLiteral("  ·  ")), alertText(12, QFont::Medium, colmera::mutedText), row));
+        facts.join(QStringLiteral("  ·  ")), TextStyle::of(12, QFont::Medium, colmera::mutedText), row));
     if (alertHasPhoto(alert))
         texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
-            alertText(12, QFont::DemiBold, colmera::accent), row));
+            TextStyle::of(12, QFont::DemiBold, colmera::accent), row));
     h->addLayout(texts, 1);
-    h->addWidget(styledText(QStringLiteral("›"), alertText(20, QFont::Normal, colmera::mutedText), row));
+    h->addWidget(styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), row));
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     QPointer<AlertsScreen> self(this);
@@ -567,7 +558,7 @@ void AlertsScreen::rebuild()
         col->addStretch();
         auto* empty = styledText(
             app::tr(_history ? QStringLiteral("No alerts yet") : QStringLiteral("You're all caught up")),
-            alertText(15, QFont::DemiBold, colmera::mutedText), page);
+            TextStyle::of(15, QFont::DemiBold, colmera::mutedText), page);
         empty->setHAlign(Qt::AlignHCenter);
         empty->setObjectName(QStringLiteral("emptyText"));
         col->addWidget(empty);

@@ -40,15 +40,6 @@ std::function<QCoro::Task<>()>& backendSignOut()
     return signOut;
 }
 
-TextStyle textStyle(qreal size, int weight, const QColor& color)
-{
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
 // An icon on a rounded tint square.
 class IconTile : public QWidget {
 public:
@@ -80,7 +71,7 @@ private:
 
 QWidget* chevron(QWidget* parent)
 {
-    auto* t = styledText(QStringLiteral("›"), textStyle(20, QFont::Normal, colmera::mutedText), parent);
+    auto* t = styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), parent);
     t->setFixedWidth(14);
     return t;
 }
@@ -255,7 +246,7 @@ QWidget* ModulesScreen::_directory(const QList<Workspace>& visible)
     col->addWidget(signOut);
 
     auto* footer = styledText(app::tr(QStringLiteral("Quillora ERP")) + QLatin1Char(' ') + AppVersion::label,
-        textStyle(12, QFont::Medium, colmera::mutedText), page);
+        TextStyle::of(12, QFont::Medium, colmera::mutedText), page);
     footer->setObjectName(QStringLiteral("versionFooter"));
     footer->setHAlign(Qt::AlignHCenter);
     col->addWidget(footer);
@@ -270,10 +261,10 @@ QWidget* ModulesScreen::_wsCard(const Workspace& ws, const ModuleAccess& access)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(new IconTile(ws.icon, ws.accent, ws.tint, 40, body));
-    auto* title = styledText(app::tr(ws.title), textStyle(15, QFont::ExtraBold, colmera::ink), body);
+    auto* title = styledText(app::tr(ws.title), TextStyle::of(15, QFont::ExtraBold, colmera::ink), body);
     title->setMaxLines(1);
     col->addWidget(title);
-    auto* sub = styledText(app::tr(ws.subtitle), textStyle(12, QFont::Normal, colmera::mutedText), body);
+    auto* sub = styledText(app::tr(ws.subtitle), TextStyle::of(12, QFont::Normal, colmera::mutedText), body);
     sub->setMaxLines(2);
     sub->setWrap(true);
     col->addWidget(sub);
@@ -313,8 +304,8 @@ QWidget* ModulesScreen::_accountRow(
     h->addWidget(new IconTile(icon, colmera::accent, colmera::accentTint, 36, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledText(title, textStyle(14, QFont::DemiBold, colmera::ink), row));
-    auto* sub = styledText(subtitle, textStyle(12, QFont::Normal, colmera::mutedText), row);
+    texts->addWidget(styledText(title, TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
+    auto* sub = styledText(subtitle, TextStyle::of(12, QFont::Normal, colmera::mutedText), row);
     sub->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
@@ -337,7 +328,7 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
     if (hits.isEmpty()) {
         col->addStretch();
         auto* none = styledText(app::tr(QStringLiteral("No modules match your search")),
-            textStyle(14, QFont::Medium, colmera::mutedText), page);
+            TextStyle::of(14, QFont::Medium, colmera::mutedText), page);
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
         col->addStretch();
@@ -356,9 +347,9 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(
-            styledText(app::tr(hit.entry.title), textStyle(14, QFont::DemiBold, colmera::ink), row));
+            styledText(app::tr(hit.entry.title), TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
         texts->addWidget(styledText(
-            app::tr(hit.workspace.title), textStyle(12, QFont::Medium, hit.workspace.accent), row));
+            app::tr(hit.workspace.title), TextStyle::of(12, QFont::Medium, hit.workspace.accent), row));
         h->addLayout(texts, 1);
         if (soon)
             h->addWidget(

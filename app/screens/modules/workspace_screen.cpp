@@ -26,15 +26,6 @@ namespace app {
 
 namespace {
 
-TextStyle wsText(qreal size, int weight, const QColor& color)
-{
-    TextStyle s;
-    s.size = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
 class TileIcon : public QWidget {
 public:
     TileIcon(const QString& icon, const QColor& tone, const QColor& tint, QWidget* parent)
@@ -184,10 +175,10 @@ QWidget* WorkspaceScreen::_kpiStrip()
         auto* cell = new QWidget(strip);
         auto* c = new QVBoxLayout(cell);
         c->setContentsMargins(10, 8, 10, 8);
-        auto* value = styledText(k.value, wsText(20, QFont::ExtraBold, _workspace.accent), cell);
+        auto* value = styledText(k.value, TextStyle::of(20, QFont::ExtraBold, _workspace.accent), cell);
         value->setFitWidth(true);
         c->addWidget(value);
-        auto* label = styledText(app::tr(k.label), wsText(11, QFont::Medium, colmera::mutedText), cell);
+        auto* label = styledText(app::tr(k.label), TextStyle::of(11, QFont::Medium, colmera::mutedText), cell);
         label->setMaxLines(1);
         c->addWidget(label);
         AppCard::Options o;
@@ -210,10 +201,10 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
         soon ? colmera::line : _workspace.tint, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledText(app::tr(entry.title), wsText(14, QFont::DemiBold, colmera::ink), row));
+    texts->addWidget(styledText(app::tr(entry.title), TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
     if (!entry.subtitle.isEmpty())
         texts->addWidget(
-            styledText(app::tr(entry.subtitle), wsText(12, QFont::Normal, colmera::mutedText), row));
+            styledText(app::tr(entry.subtitle), TextStyle::of(12, QFont::Normal, colmera::mutedText), row));
     h->addLayout(texts, 1);
     const QString pillText = soon ? app::tr(QStringLiteral("Coming soon"))
         : ready                   ? QString()
@@ -226,7 +217,7 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
                                 .arg(colmera::mutedText.name(), colmera::paper.name()));
         h->addWidget(pill);
     } else {
-        h->addWidget(styledText(QStringLiteral("›"), wsText(20, QFont::Normal, colmera::mutedText), row));
+        h->addWidget(styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), row));
     }
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);
@@ -265,7 +256,7 @@ void WorkspaceScreen::rebuild()
     if (_shown.isEmpty()) {
         col->addStretch();
         auto* none = styledText(app::tr(QStringLiteral("No modules available for your role")),
-            wsText(14, QFont::Medium, colmera::mutedText), _body);
+            TextStyle::of(14, QFont::Medium, colmera::mutedText), _body);
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
         col->addStretch();
