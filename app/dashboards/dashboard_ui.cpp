@@ -40,21 +40,12 @@ QString dashOwnerName()
 
 void dashGo(QWidget* from, QWidget* screen)
 {
-    if (!screen) {
-        platform::ui::showSnack(from, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
-        return;
-    }
-    platform::ui::Navigator* nav = platform::ui::Navigator::of(from);
-    if (!nav) {
-        delete screen;
-        return;
-    }
-    nav->push(screen);
+    openScreen(from, screen);
 }
 
 void dashGoTo(QWidget* from, const QString& className)
 {
-    dashGo(from, ScreenRegistry::instance().create(className));
+    openScreenNamed(from, className);
 }
 
 platform::ui::TextBlock* dashText(

@@ -1,5 +1,9 @@
 #include "app/screens/screen_registry.h"
 
+#include "app/l10n/translations.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snack_bar.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -53,6 +57,26 @@ QStringList ScreenRegistry::names() const
     QStringList out = impl().factories.keys();
     out.sort();
     return out;
+}
+
+bool openScreen(QWidget* from, QWidget* screen)
+{
+    if (!screen) {
+        platform::ui::showSnack(from, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
+        return false;
+    }
+    platform::ui::Navigator* nav = platform::ui::Navigator::of(from);
+    if (!nav) {
+        delete screen;
+        return false;
+    }
+    nav->push(screen);
+    return true;
+}
+
+bool openScreenNamed(QWidget* from, const QString& className, const Json& args)
+{
+    return openScreen(from, ScreenRegistry::instance().create(className, args));
 }
 
 } // namespace app

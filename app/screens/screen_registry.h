@@ -47,6 +47,13 @@ inline QString notAvailableYetText()
     return QStringLiteral("Not available yet");
 }
 
+// Pushes `screen` onto the navigator that holds `from`. A null screen (its class is
+// not registered) shows "Not available yet" as a snack instead; without a navigator the
+// screen is dropped. Returns whether the screen was pushed.
+bool openScreen(QWidget* from, QWidget* screen);
+// Opens the registered screen of a class name the same way.
+bool openScreenNamed(QWidget* from, const QString& className, const Json& args = Json::object());
+
 } // namespace app
 
 // Registers a screen class built with no arguments:

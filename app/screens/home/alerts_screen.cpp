@@ -249,12 +249,8 @@ QCoro::Task<> AlertsScreen::_markAllRead()
 void AlertsScreen::openThenReload(QWidget* screen)
 {
     auto* nav = platform::ui::Navigator::of(this);
-    if (!screen) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
-        return;
-    }
-    if (!nav) {
-        delete screen;
+    if (!screen || !nav) {
+        openScreen(this, screen); // the snack, or dropping the screen
         return;
     }
     // Reload once this screen is on top again.

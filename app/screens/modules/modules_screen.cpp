@@ -386,14 +386,7 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
 
 void ModulesScreen::_open(QWidget* screen)
 {
-    if (!screen) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
-        return;
-    }
-    if (auto* nav = platform::ui::Navigator::of(this))
-        nav->push(screen);
-    else
-        delete screen;
+    openScreen(this, screen);
 }
 
 QCoro::Task<> ModulesScreen::_signOut()

@@ -148,15 +148,7 @@ bool WorkspaceScreen::tapTile(const QString& title)
                         return true;
                     }
                     logUsageVisit(e.usageKey());
-                    if (QWidget* screen = e.builder()) {
-                        if (auto* nav = platform::ui::Navigator::of(this))
-                            nav->push(screen);
-                        else
-                            delete screen;
-                    } else {
-                        platform::ui::showSnack(
-                            this, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
-                    }
+                    openScreen(this, e.builder());
                     return true;
                 }
         }

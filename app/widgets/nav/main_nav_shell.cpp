@@ -486,16 +486,7 @@ platform::ui::BottomSheet* MainNavShell::_showPicker()
 
 void MainNavShell::openScreen(QWidget* screen)
 {
-    platform::ui::Navigator* nav = platform::ui::Navigator::of(this);
-    if (!screen) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Neutral, app::tr(notAvailableYetText()));
-        return;
-    }
-    if (!nav) {
-        delete screen;
-        return;
-    }
-    nav->push(screen);
+    app::openScreen(this, screen);
 }
 
 void MainNavShell::resizeEvent(QResizeEvent* e)
