@@ -162,7 +162,7 @@ SearchScreen::SearchScreen(QWidget* parent)
     bar->setFill(colmera::ink);
     bar->setFixedHeight(60);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(4, 6, 16, 6);
+    barRow->setContentsMargins(4, 6, 12, 6);
     barRow->setSpacing(4);
     auto* backHolder = new QWidget;
     backHolder->setFixedSize(48, 48);
@@ -179,6 +179,7 @@ SearchScreen::SearchScreen(QWidget* parent)
     _query->setObjectName(QStringLiteral("searchField"));
     _query->setFrame(false);
     _query->setMinimumHeight(44);
+    _query->setTextMargins(4, 0, 4, 0);
     QPalette fieldPal = _query->palette();
     fieldPal.setColor(QPalette::Base, Qt::transparent);
     fieldPal.setColor(QPalette::Text, colmera::white);
@@ -319,8 +320,16 @@ void SearchScreen::_rebuildContent()
         scroll->setFrameShape(QFrame::NoFrame);
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("searchResultsPage"));
-        auto* list = new QVBoxLayout(page);
-        list->setContentsMargins(16, 12, 16, 24);
+        // On a wide window the rows keep a readable width, centred.
+        auto* centre = new QHBoxLayout(page);
+        centre->setContentsMargins(16, 12, 16, 24);
+        auto* column = new QWidget(page);
+        column->setMaximumWidth(760);
+        centre->addStretch(1);
+        centre->addWidget(column, 1000);
+        centre->addStretch(1);
+        auto* list = new QVBoxLayout(column);
+        list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(8);
         if (_results.isEmpty()) {
             list->addStretch(1);
@@ -384,6 +393,7 @@ QWidget* SearchScreen::_resultRow(const SearchResult& result, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     auto* title = styledText(result.title, TextStyle::of(14, QFont::DemiBold, colmera::ink), row);
     title->setObjectName(QStringLiteral("resultTitle"));
     title->setMaxLines(1);
@@ -391,7 +401,9 @@ QWidget* SearchScreen::_resultRow(const SearchResult& result, QWidget* parent)
     auto* sub = styledText(result.sub, TextStyle::of(12, QFont::Normal, colmera::mutedText), row);
     sub->setObjectName(QStringLiteral("resultSub"));
     sub->setMaxLines(1);
+    sub->setVisible(!result.sub.isEmpty()); // a lone title sits in the middle of the row
     texts->addWidget(sub);
+    texts->addStretch(1);
     h->addLayout(texts, 1);
 
     // The kind, as the data names it, in both languages.
