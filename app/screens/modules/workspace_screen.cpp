@@ -139,7 +139,7 @@ bool WorkspaceScreen::tapTile(const QString& title)
     if (tab < 0 || tab >= _shown.size())
         return false;
     for (QWidget* tile : _stack->currentWidget()->findChildren<QWidget*>(QStringLiteral("tile_") + title)) {
-        if (auto* card = qobject_cast<AppCard*>(tile)) {
+        if (qobject_cast<AppCard*>(tile)) {
             for (const ModuleEntry& e : _shown[tab].modules)
                 if (e.title == title) {
                     if (e.comingSoon) {
