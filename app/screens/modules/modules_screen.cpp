@@ -1,6 +1,7 @@
 #include "app/screens/modules/modules_screen.h"
 
 #include "app/app_state.h"
+#include "app/screens/auth/auth_gateway.h"
 #include "app/config/app_config.h"
 #include "app/config/app_version.h"
 #include "app/core/widgets/tappable.h"
@@ -33,12 +34,6 @@
 namespace app {
 
 namespace {
-
-std::function<QCoro::Task<>()>& backendSignOut()
-{
-    static std::function<QCoro::Task<>()> signOut;
-    return signOut;
-}
 
 // An icon on a rounded tint square.
 class IconTile : public QWidget {
@@ -116,11 +111,6 @@ QString supportMessage(const QString& ownerName, const QString& roleKey)
     if (!roleKey.isEmpty())
         m += QStringLiteral(" (") + roleKey + QLatin1Char(')');
     return m + QStringLiteral(": ");
-}
-
-void ModulesScreen::setBackendSignOut(std::function<QCoro::Task<>()> signOut)
-{
-    backendSignOut() = std::move(signOut);
 }
 
 QString ModulesScreen::cardBadge(const Workspace& ws, const ModuleAccess& access)
@@ -396,8 +386,9 @@ QCoro::Task<> ModulesScreen::_signOut()
         PermissionService::instance().clear();
         ViewContext::instance().exit();
         AppState::instance().signOutClear();
-        if (backendSignOut())
-            co_await backendSignOut()();
+        // Ends the backend session too; the local one is dropped even when the
+        // service cannot be reached.
+        co_await gateway::signOut();
     } catch (...) {
         // The session state is already cleared; the user still leaves the shell.
     }
