@@ -482,7 +482,7 @@ QWidget* AlertsScreen::card(const Json& alert)
         texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
             TextStyle::of(12, QFont::DemiBold, colmera::accent), row));
     h->addLayout(texts, 1);
-    h->addWidget(styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), row));
+    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     QPointer<AlertsScreen> self(this);

@@ -18,6 +18,7 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/top_bar_frame.h"
 #include "platform/launcher/launcher.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -66,9 +67,8 @@ private:
 
 QWidget* chevron(QWidget* parent)
 {
-    auto* t = styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), parent);
-    t->setFixedWidth(14);
-    return t;
+    // Points to the end edge, so it turns round in right-to-left layouts.
+    return new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, parent);
 }
 
 QWidget* pill(const QString& text, const QColor& fg, const QColor& bg, QWidget* parent)
