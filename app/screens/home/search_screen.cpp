@@ -1,6 +1,7 @@
 #include "app/screens/home/search_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/tappable.h"
 #include "app/l10n/translations.h"
 #include "app/screens/screen_registry.h"
@@ -14,7 +15,6 @@
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
-#include "platform/ui/choice_chip.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -191,23 +191,12 @@ SearchScreen::SearchScreen(QWidget* parent)
     col->addWidget(bar);
 
     // Filter chips, scrolling sideways on a white strip.
-    auto* strip = new QScrollArea(this);
-    strip->setObjectName(QStringLiteral("filterStrip"));
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(52);
-    auto* chipHost = new QWidget;
-    chipHost->setAutoFillBackground(true);
-    QPalette chipPal = chipHost->palette();
-    chipPal.setColor(QPalette::Window, colmera::white);
-    chipHost->setPalette(chipPal);
-    _chipRow = new QHBoxLayout(chipHost);
-    _chipRow->setContentsMargins(12, 10, 12, 10);
-    _chipRow->setSpacing(8);
-    strip->setWidget(chipHost);
-    col->addWidget(strip);
+    _chipStrip = new platform::ui::Surface(this);
+    _chipStrip->setObjectName(QStringLiteral("filterStrip"));
+    _chipStrip->setFill(colmera::white);
+    _chipStripLayout = new QVBoxLayout(_chipStrip);
+    _chipStripLayout->setContentsMargins(0, 10, 0, 10);
+    col->addWidget(_chipStrip);
     _buildChips();
 
     _contentCol = new QVBoxLayout;
@@ -237,24 +226,26 @@ void SearchScreen::changeEvent(QEvent* e)
 
 void SearchScreen::_buildChips()
 {
+    QList<QWidget*> chips;
     for (const QString& f : searchFilters()) {
         // The chip labels are the filter values themselves, in English in both languages.
-        auto* chip = new platform::ui::ChoiceChip(f, _chipRow->parentWidget());
+        auto* chip = new core::QcChip(
+            f, f == _filter, [this, f] { setFilter(f); }, colmera::accent);
         chip->setObjectName(QStringLiteral("filter_") + f);
-        chip->setSelectedColor(colmera::accent);
-        chip->setChecked(f == _filter);
-        connect(chip, &QAbstractButton::clicked, this, [this, f] { setFilter(f); });
-        _chips << chip;
-        _chipRow->addWidget(chip);
+        chips << chip;
     }
-    _chipRow->addStretch(1);
+    if (_chips) {
+        _chipStripLayout->removeWidget(_chips);
+        _chips->deleteLater(); // a chip of it may be running its tap
+    }
+    _chips = new core::QcChipRow(chips, _chipStrip);
+    _chipStripLayout->addWidget(_chips);
 }
 
 void SearchScreen::setFilter(const QString& filter)
 {
     _filter = filter;
-    for (auto* chip : _chips)
-        chip->setChecked(chip->text() == filter);
+    _buildChips();
     _search(_query->text());
 }
 

@@ -18,10 +18,9 @@
 
 class QLineEdit;
 class QVBoxLayout;
-class QHBoxLayout;
 
 namespace platform::ui {
-class ChoiceChip;
+class Surface;
 }
 
 namespace app {
@@ -99,8 +98,9 @@ private:
     bool _focused = false;
 
     QLineEdit* _query = nullptr;
-    QHBoxLayout* _chipRow = nullptr;
-    QList<platform::ui::ChoiceChip*> _chips;
+    platform::ui::Surface* _chipStrip = nullptr;
+    QVBoxLayout* _chipStripLayout = nullptr;
+    QWidget* _chips = nullptr;
     QVBoxLayout* _contentCol = nullptr;
     QWidget* _content = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
 #include "app/screens/home/search_screen.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/data/loopback_backend.h"
@@ -103,9 +104,14 @@ private slots:
         QFETCH(QStringList, queries);
         _server->setHandler([](const RecordedRequest&) { return rowsAnswer(Json::array()); });
         SearchScreen screen;
-        screen.setFilter(filter); // empty text: nothing asked
-        QVERIFY(_server->requests().isEmpty());
         typeAndWait(screen, "Ab");
+        _server->clear();
+        // A tapped chip searches the field's text again.
+        QSignalSpy done(&screen, &SearchScreen::searched);
+        QTest::keyClick(
+            screen.findChild<QWidget*>("filter_" + filter)->findChild<core::Tappable*>(), Qt::Key_Space);
+        QTRY_VERIFY(!done.isEmpty());
+        QCOMPARE(screen.filter(), filter);
         QStringList sent;
         for (const RecordedRequest& r : _server->requests())
             sent << tableOf(r) + '?' + QString::fromUtf8(r.rawQuery);
@@ -227,6 +233,22 @@ private slots:
         QVERIFY(!screen.searching());
         QCOMPARE(decoded(_server->requests()[0], "name"), QString("ilike.%o%"));
         QCOMPARE(decoded(_server->requests()[1], "name"), QString("ilike.%om%"));
+    }
+
+    void closedScreenDropsLateAnswers()
+    {
+        _server->setHandler([](const RecordedRequest&) {
+            ScriptedResponse r = ScriptedResponse::json(500, R"({"message":"late"})");
+            r.delayMs = 150;
+            return r;
+        });
+        auto* screen = new SearchScreen;
+        screen->show();
+        screen->queryField()->setText("o");
+        QVERIFY(_server->waitForRequests(1));
+        delete screen;
+        QTest::qWait(300); // the failure arrives with nobody to tell
+        QCOMPARE(_server->requests().size(), 1);
     }
 
     void inventoryRows_data()
