@@ -140,8 +140,8 @@ QString homeApprovalsTitle(const HomeView& view)
 
 int reviewFilledStars(const Json& review)
 {
-    const double rating = num(review, "rating");
-    return std::clamp(int(std::trunc(std::clamp(rating, 0.0, 5.0))), 0, 5);
+    // Held before the cast, so that no rating can overflow it.
+    return int(std::clamp(num(review, "rating"), 0.0, 5.0));
 }
 
 ReviewSourceChip reviewSourceChip(const Json& review)

@@ -404,12 +404,6 @@ void LowReviewBoard::refreshFooter()
     _caption->setText(captionText());
 }
 
-void LowReviewBoard::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    updateGeometry();
-}
-
 QWidget* LowReviewBoard::_card(const Json& review) const
 {
     auto* card = new platform::ui::Surface;

@@ -67,9 +67,6 @@ signals:
     // A turn ended on the card at `index`.
     void turned(int index);
 
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
     class Stage;
     class Dots;

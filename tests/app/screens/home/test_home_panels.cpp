@@ -16,6 +16,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -405,8 +406,11 @@ private slots:
         auto* board = sheet->findChild<app::LowReviewBoard*>();
         QVERIFY(board);
         QCOMPARE(board->reviews().size(), size_t(2));
+        QVERIFY(board->autoFlipActive());
+        QPointer<app::LowReviewBoard> alive(board);
         sheet->findChild<QPushButton*>(QStringLiteral("seeAllReviews"))->click();
         QCOMPARE(host.top(), QStringLiteral("GuestReviewsScreen"));
+        QTRY_VERIFY(!alive); // closing the sheet ends the board and its timer
     }
 
     void tileGrids()
