@@ -310,6 +310,60 @@ private:
     }
 };
 
+// The members of an or/and list, split at the commas outside quotes and parentheses.
+std::vector<std::string_view> splitListMembers(std::string_view list)
+{
+    std::vector<std::string_view> out;
+    int depth = 0;
+    bool quoted = false;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            out.push_back(list.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    out.push_back(list.substr(from));
+    return out;
+}
+
+// "op.value" of a list member with a quoted value unquoted ("lt.\"a,b\"" -> "lt.a,b");
+// in() lists keep their own quoting.
+std::string unquotedMemberExpr(std::string_view e)
+{
+    std::size_t at = 0;
+    while (e.substr(at, 4) == "not.")
+        at += 4;
+    const std::size_t dot = e.find('.', at);
+    if (dot == std::string_view::npos || e.substr(at, dot - at) == "in")
+        return std::string(e);
+    const std::string_view v = e.substr(dot + 1);
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
+        return std::string(e);
+    std::string out(e.substr(0, dot + 1));
+    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+        if (v[i] == '\\' && i + 2 < v.size())
+            ++i;
+        out += v[i];
+    }
+    return out;
+}
+
+// An or-group: "column.op.value" members, split at the commas outside quotes and
+// parentheses (so an in() list stays whole), a quoted value unquoted. Members are read
+// as they stand: a nested group is no member the demo evaluates.
 struct CompiledOrGroup {
     std::vector<std::pair<std::string, CompiledExpr>> members;
 
@@ -318,16 +372,10 @@ struct CompiledOrGroup {
         g = trimView(g);
         if (g.size() >= 2 && g.front() == '(' && g.back() == ')')
             g = g.substr(1, g.size() - 2);
-        std::size_t from = 0;
-        while (true) {
-            const std::size_t comma = g.find(',', from);
-            const std::string_view m = g.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        for (const std::string_view m : splitListMembers(g)) {
             const std::size_t dot = m.find('.');
             if (dot != std::string_view::npos)
-                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(m.substr(dot + 1)));
-            if (comma == std::string_view::npos)
-                break;
-            from = comma + 1;
+                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(unquotedMemberExpr(m.substr(dot + 1))));
         }
     }
 
