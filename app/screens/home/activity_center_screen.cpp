@@ -206,6 +206,22 @@ QScrollArea* chipScroller(QWidget* row)
     return area;
 }
 
+// A text on a rounded tinted pill.
+QWidget* activityPill(platform::ui::TextBlock* label, const QColor& fill, const char* name)
+{
+    auto* pill = new QWidget;
+    pill->setObjectName(QLatin1String(name));
+    pill->setAttribute(Qt::WA_StyledBackground);
+    pill->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:8px;}")
+                            .arg(QLatin1String(name), fill.name(QColor::HexArgb)));
+    auto* h = new QHBoxLayout(pill);
+    h->setContentsMargins(7, 1, 7, 1);
+    label->setParent(pill);
+    h->addWidget(label);
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return pill;
+}
+
 QColor severityBorder(const QString& severity)
 {
     if (severity == QLatin1String("critical"))
@@ -688,13 +704,9 @@ QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
         app::tr(activityDayName(day)).toUpper(), TextStyle::of(11.5, QFont::Bold, colmera::secondaryText), w);
     name->setObjectName(QStringLiteral("sectionName"));
     h->addWidget(name);
-    auto* badge
-        = styledText(QString::number(count), TextStyle::of(11, QFont::Bold, colmera::secondaryText), w);
-    badge->setObjectName(QStringLiteral("sectionCount"));
-    badge->setHAlign(Qt::AlignHCenter);
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(colmera::line.name()));
-    badge->setMinimumWidth(24);
-    h->addWidget(badge);
+    auto* number = styledText(QString::number(count), TextStyle::of(11, QFont::Bold, colmera::secondaryText));
+    number->setObjectName(QStringLiteral("sectionCount"));
+    h->addWidget(activityPill(number, colmera::line, "sectionBadge"));
     auto* rule = new QWidget(w);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
@@ -719,11 +731,10 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setMaxLines(1);
     first->addWidget(title, 1);
-    auto* badge = styledText(app::tr(style.label), TextStyle::of(10.5, QFont::Bold, style.color), box);
+    auto* badge = styledText(app::tr(style.label), TextStyle::of(10.5, QFont::Bold, style.color));
     badge->setObjectName(QStringLiteral("moduleBadge"));
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;padding:1px 6px;")
-                             .arg(colmera::withOpacity(style.color, 0.10).name(QColor::HexArgb)));
-    first->addWidget(badge, 0, Qt::AlignVCenter);
+    first->addWidget(
+        activityPill(badge, colmera::withOpacity(style.color, 0.10), "moduleBadgePill"), 0, Qt::AlignVCenter);
     texts->addLayout(first);
     if (const QString d = text(row, "description"); !d.trimmed().isEmpty()) {
         auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::secondaryText), box);

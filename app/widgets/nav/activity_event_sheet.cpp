@@ -11,6 +11,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/mirror.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
@@ -76,19 +77,50 @@ QHBoxLayout* header(
 
 // "Open <destination>" in the module colour: closes the sheet, then pushes the screen on
 // the host's navigator.
+// A filled button with a forward arrow before its text, both centred; the arrow points
+// to the end edge in either direction.
+class ActivityOpenButton : public QPushButton {
+public:
+    ActivityOpenButton(const QString& text, const QColor& fill, QWidget* parent)
+        : QPushButton(text, parent)
+        , _fill(fill)
+    {
+        setFont(TextStyle::of(15, QFont::Bold, colmera::white).font(font()));
+        setMinimumHeight(50);
+        setCursor(Qt::PointingHandCursor);
+        setFlat(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? _fill.darker(115) : _fill);
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        const qreal total = 18 + 8 + textWidth;
+        const qreal start = (width() - total) / 2.0;
+        const platform::ui::Mirror m(rtl, width());
+        const QRectF icon = m.rect(QRectF(start, (height() - 18) / 2.0, 18, 18));
+        platform::ui::paintGlyph(p, icon, platform::ui::Glyph::Forward, colmera::white, rtl);
+        p.setPen(colmera::white);
+        p.setFont(font());
+        p.drawText(m.rect(QRectF(start + 26, 0, textWidth + 1, height())), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _fill;
+};
+
 QPushButton* openButton(const ActivityModuleStyle& style, const ActivityDestination& destination,
     platform::ui::DraggableSheet* sheet, QWidget* host, QWidget* parent)
 {
-    auto* go = new QPushButton(
-        app::tr(QStringLiteral("Open")) + QLatin1Char(' ') + app::tr(destination.label), parent);
+    auto* go = new ActivityOpenButton(
+        app::tr(QStringLiteral("Open")) + QLatin1Char(' ') + app::tr(destination.label), style.color, parent);
     go->setObjectName(QStringLiteral("openRecord"));
-    go->setMinimumHeight(50);
-    go->setCursor(Qt::PointingHandCursor);
-    go->setIcon(platform::ui::glyphIcon(
-        platform::ui::Glyph::Forward, colmera::white, 18, host->layoutDirection() == Qt::RightToLeft));
-    go->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                                     "font-weight:700;font-size:15px;}")
-                          .arg(style.color.name()));
     QPointer<QWidget> target(host);
     QPointer<platform::ui::DraggableSheet> guard(sheet);
     const QString screen = destination.screen;
