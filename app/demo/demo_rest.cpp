@@ -238,8 +238,11 @@ struct CompiledExpr {
             QString rx;
             QString literal;
             const QString a = platform::fromUtf8(arg);
-            for (QChar c : a) {
-                if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                const QChar c = a[i];
+                if (c == QLatin1Char('\\') && i + 1 < a.size()) {
+                    literal += a[++i]; // an escaped character stands for itself
+                } else if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
                     rx += QRegularExpression::escape(literal);
                     literal.clear();
                     rx += QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]*");
@@ -310,60 +313,6 @@ private:
     }
 };
 
-// The members of an or/and list, split at the commas outside quotes and parentheses.
-std::vector<std::string_view> splitListMembers(std::string_view list)
-{
-    std::vector<std::string_view> out;
-    int depth = 0;
-    bool quoted = false;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const char c = list[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == ',' && depth == 0) {
-            out.push_back(list.substr(from, i - from));
-            from = i + 1;
-        }
-    }
-    out.push_back(list.substr(from));
-    return out;
-}
-
-// "op.value" of a list member with a quoted value unquoted ("lt.\"a,b\"" -> "lt.a,b");
-// in() lists keep their own quoting.
-std::string unquotedMemberExpr(std::string_view e)
-{
-    std::size_t at = 0;
-    while (e.substr(at, 4) == "not.")
-        at += 4;
-    const std::size_t dot = e.find('.', at);
-    if (dot == std::string_view::npos || e.substr(at, dot - at) == "in")
-        return std::string(e);
-    const std::string_view v = e.substr(dot + 1);
-    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
-        return std::string(e);
-    std::string out(e.substr(0, dot + 1));
-    for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-        if (v[i] == '\\' && i + 2 < v.size())
-            ++i;
-        out += v[i];
-    }
-    return out;
-}
-
-// An or-group: "column.op.value" members, split at the commas outside quotes and
-// parentheses (so an in() list stays whole), a quoted value unquoted. Members are read
-// as they stand: a nested group is no member the demo evaluates.
 struct CompiledOrGroup {
     std::vector<std::pair<std::string, CompiledExpr>> members;
 
@@ -372,11 +321,54 @@ struct CompiledOrGroup {
         g = trimView(g);
         if (g.size() >= 2 && g.front() == '(' && g.back() == ')')
             g = g.substr(1, g.size() - 2);
-        for (const std::string_view m : splitListMembers(g)) {
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t comma = commaOutsideQuotes(g, from);
+            const std::string_view m = g.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
             const std::size_t dot = m.find('.');
             if (dot != std::string_view::npos)
-                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(unquotedMemberExpr(m.substr(dot + 1))));
+                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(unquotedValue(m.substr(dot + 1))));
+            if (comma == std::string_view::npos)
+                break;
+            from = comma + 1;
         }
+    }
+
+    // The next comma at or after `from` that is not inside a double-quoted value or
+    // inside parentheses (an in() list stays one member).
+    static std::size_t commaOutsideQuotes(std::string_view g, std::size_t from)
+    {
+        bool quoted = false;
+        int depth = 0;
+        for (std::size_t i = from; i < g.size(); ++i) {
+            if (quoted && g[i] == '\\')
+                ++i;
+            else if (g[i] == '"')
+                quoted = !quoted;
+            else if (!quoted && g[i] == '(')
+                ++depth;
+            else if (!quoted && g[i] == ')')
+                depth = std::max(0, depth - 1);
+            else if (!quoted && depth == 0 && g[i] == ',')
+                return i;
+        }
+        return std::string_view::npos;
+    }
+
+    // "op.\"value\"" as "op.value": the quotes dropped, \\ and \" read as \ and ".
+    static std::string unquotedValue(std::string_view e)
+    {
+        const std::size_t q = e.find('"');
+        if (q == std::string_view::npos || q == 0 || e[q - 1] != '.' || e.size() - q < 2 || e.back() != '"')
+            return std::string(e);
+        std::string out(e.substr(0, q));
+        const std::string_view inner = e.substr(q + 1, e.size() - q - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '\\' && i + 1 < inner.size())
+                ++i;
+            out += inner[i];
+        }
+        return out;
     }
 
     bool test(const Json& row) const

@@ -98,9 +98,11 @@ private slots:
             << "or=(status.eq.closed,%20date.is.null)" << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("or spaced member that rejects null") << "or=(status.eq.closed,%20status.eq.open)" << QList<int>{3};
         QTest::newRow("or nested and is read flat") << "or=(and(status.eq.open,id.eq.1),id.eq.4)" << QList<int>{4};
-        QTest::newRow("or quoted member value") << "or=(date.lt.%222026-03-01%22,id.eq.1)" << QList<int>{1, 3, 4, 5};
         QTest::newRow("or keeps an in list whole") << "or=(id.in.(1,2),status.eq.closed)" << QList<int>{1, 2, 3};
         QTest::newRow("or empty group fails") << "or=()" << QList<int>{};
+        QTest::newRow("or quoted value keeps its comma") << "or=(name.ilike.\"*A,B*\",id.eq.9)" << QList<int>{4};
+        QTest::newRow("or quoted value unescapes") << "or=(name.eq.\"5\\.0\",id.eq.9)" << QList<int>{5};
+        QTest::newRow("like backslash takes the next character literally") << "name=like.%5C5.0" << QList<int>{5};
         QTest::newRow("or and a filter") << "or=(id.eq.1,id.eq.3)&status=eq.open" << QList<int>{1};
     }
     void filters()
