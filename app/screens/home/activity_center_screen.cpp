@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,12 +78,20 @@ platform::backend::QueryBuilder olderEvents(const Rows& held)
 }
 
 // A pill with a label and an optional icon: filled with its colour when selected.
+QColor activityBlend(const QColor& from, const QColor& to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+        from.greenF() + (to.greenF() - from.greenF()) * t, from.blueF() + (to.blueF() - from.blueF()) * t,
+        from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
 class ActivityFilterChip : public QAbstractButton {
 public:
-    ActivityFilterChip(
-        const QString& label, bool selected, const QColor& color, const QString& icon, QWidget* parent)
+    // `wasSelected`: the state the chip showed before this build; a change animates.
+    ActivityFilterChip(const QString& label, bool selected, bool wasSelected, const QColor& color,
+        const QString& icon, QWidget* parent)
         : QAbstractButton(parent)
-        , _selected(selected)
+        , _level(wasSelected ? 1 : 0)
         , _color(color)
         , _icon(icon)
     {
@@ -92,8 +99,22 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(TextStyle::of(12.5, QFont::DemiBold, colmera::ink).font(font()));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        const qreal target = selected ? 1 : 0;
+        const int ms = platform::ui::motionMs(140);
+        if (ms <= 0 || _level == target) {
+            _level = target;
+            return;
+        }
+        auto* anim = new QVariantAnimation(this);
+        anim->setDuration(ms);
+        anim->setStartValue(_level);
+        anim->setEndValue(target);
+        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            _level = v.toReal();
+            update();
+        });
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
-    bool selected() const { return _selected; }
     QSize sizeHint() const override
     {
         const int w = fontMetrics().horizontalAdvance(text()) + 28 + (_icon.isEmpty() ? 0 : 20);
@@ -106,23 +127,23 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(_selected ? _color : colmera::line, 1));
-        p.setBrush(_selected ? _color : colmera::white);
+        p.setPen(QPen(activityBlend(colmera::line, _color, _level), 1));
+        p.setBrush(activityBlend(colmera::white, _color, _level));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         QRectF textBox = QRectF(rect()).adjusted(14, 0, -14, 0);
         if (!_icon.isEmpty()) {
             const QRectF iconBox(rtl ? width() - 14 - 16 : 14, (height() - 16) / 2.0, 16, 16);
-            paintShellIcon(p, iconBox, _icon, _selected ? colmera::white : _color);
+            paintShellIcon(p, iconBox, _icon, activityBlend(_color, colmera::white, _level));
             textBox = rtl ? textBox.adjusted(0, 0, -20, 0) : textBox.adjusted(20, 0, 0, 0);
         }
-        p.setPen(_selected ? colmera::white : colmera::secondaryText);
+        p.setPen(activityBlend(colmera::secondaryText, colmera::white, _level));
         p.setFont(font());
         p.drawText(textBox, Qt::AlignCenter, text());
     }
 
 private:
-    bool _selected;
+    qreal _level;
     QColor _color;
     QString _icon;
 };
@@ -563,10 +584,13 @@ void ActivityCenterScreen::_pickBranch()
     sheet->open();
 }
 
-QWidget* ActivityCenterScreen::chip(const QString& label, bool selected, const QColor& color,
-    const QString& icon, std::function<void()> onTap)
+QWidget* ActivityCenterScreen::chip(const QString& name, const QString& label, bool selected,
+    const QColor& color, const QString& icon, std::function<void()> onTap)
 {
-    auto* c = new ActivityFilterChip(label, selected, color, icon, nullptr);
+    const bool was = _chipSelected.value(name, selected);
+    _chipSelected.insert(name, selected);
+    auto* c = new ActivityFilterChip(label, selected, was, color, icon, nullptr);
+    c->setObjectName(name);
     connect(c, &QAbstractButton::clicked, this, std::move(onTap));
     return c;
 }
@@ -631,6 +655,11 @@ void ActivityCenterScreen::rebuildTop()
 
 void ActivityCenterScreen::rebuildChips()
 {
+    // The chip rows keep where they were scrolled to.
+    QList<int> scrolled;
+    if (_chipRows)
+        for (auto* area : _chipRows->findChildren<QScrollArea*>())
+            scrolled << area->horizontalScrollBar()->value();
     activityCenterDrop(_col, _chipRows);
     _chipRows = new QWidget(this);
     _chipRows->setObjectName(QStringLiteral("activityChips"));
@@ -648,21 +677,17 @@ void ActivityCenterScreen::rebuildChips()
         { "Week", ActivityWindow::Week }, { "All", ActivityWindow::All } };
     for (const auto& [label, window] : windows) {
         const ActivityWindow w = window;
-        auto* c = chip(app::tr(QLatin1String(label)), _filters.window == w, kChipDefault, {},
-            [this, w] { setWindow(w); });
-        c->setObjectName(QStringLiteral("window_") + QLatin1String(label));
-        h->addWidget(c);
+        h->addWidget(chip(QStringLiteral("window_") + QLatin1String(label), app::tr(QLatin1String(label)),
+            _filters.window == w, kChipDefault, {}, [this, w] { setWindow(w); }));
     }
     h->addWidget(thinDivider(line));
-    auto* critical = chip(QStringLiteral("⚠ ") + app::tr(QStringLiteral("Critical")),
-        _filters.severity == QLatin1String("critical"), kCritical, {},
-        [this] { toggleSeverity(QStringLiteral("critical")); });
-    critical->setObjectName(QStringLiteral("severity_critical"));
-    h->addWidget(critical);
-    auto* warnings = chip(app::tr(QStringLiteral("Warnings")), _filters.severity == QLatin1String("warning"),
-        kWarning, {}, [this] { toggleSeverity(QStringLiteral("warning")); });
-    warnings->setObjectName(QStringLiteral("severity_warning"));
-    h->addWidget(warnings);
+    h->addWidget(
+        chip(QStringLiteral("severity_critical"), QStringLiteral("⚠ ") + app::tr(QStringLiteral("Critical")),
+            _filters.severity == QLatin1String("critical"), kCritical, {},
+            [this] { toggleSeverity(QStringLiteral("critical")); }));
+    h->addWidget(chip(QStringLiteral("severity_warning"), app::tr(QStringLiteral("Warnings")),
+        _filters.severity == QLatin1String("warning"), kWarning, {},
+        [this] { toggleSeverity(QStringLiteral("warning")); }));
     if (!_branchOptions().isEmpty()) {
         h->addWidget(thinDivider(line));
         h->addWidget(branchChip());
@@ -675,22 +700,25 @@ void ActivityCenterScreen::rebuildChips()
     auto* mh = new QHBoxLayout(mods);
     mh->setContentsMargins(16, 3, 16, 3);
     mh->setSpacing(6);
-    auto* all = chip(app::tr(QStringLiteral("All")), !_filters.module.has_value(), kChipDefault, {},
-        [this] { clearModule(); });
-    all->setObjectName(QStringLiteral("module_all"));
-    mh->addWidget(all);
+    mh->addWidget(chip(QStringLiteral("module_all"), app::tr(QStringLiteral("All")),
+        !_filters.module.has_value(), kChipDefault, {}, [this] { clearModule(); }));
     for (const ActivityModuleStyle& s : activityModuleStyles()) {
         if (s.key.isEmpty())
             continue;
         const QString key = s.key;
-        auto* c = chip(
-            app::tr(s.label), _filters.module == key, s.color, s.icon, [this, key] { toggleModule(key); });
-        c->setObjectName(QStringLiteral("module_") + key);
-        mh->addWidget(c);
+        mh->addWidget(chip(QStringLiteral("module_") + key, app::tr(s.label), _filters.module == key, s.color,
+            s.icon, [this, key] { toggleModule(key); }));
     }
     mh->addStretch();
     rows->addWidget(chipScroller(mods));
     _col->insertWidget(2, _chipRows);
+    if (!scrolled.isEmpty()) {
+        const auto areas = _chipRows->findChildren<QScrollArea*>();
+        QTimer::singleShot(0, _chipRows, [areas, scrolled] {
+            for (int i = 0; i < std::min<int>(int(areas.size()), int(scrolled.size())); ++i)
+                areas[i]->horizontalScrollBar()->setValue(scrolled[i]);
+        });
+    }
 }
 
 QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
@@ -698,7 +726,7 @@ QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("section_") + activityDayName(day));
     auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(2, 10, 2, 2);
+    h->setContentsMargins(2, 10, 2, 8);
     h->setSpacing(8);
     auto* name = styledText(
         app::tr(activityDayName(day)).toUpper(), TextStyle::of(11.5, QFont::Bold, colmera::secondaryText), w);
@@ -781,22 +809,34 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     auto* card = new AppCard(box, o);
     const QString id = text(row, "id");
     card->setObjectName(QStringLiteral("event_") + id);
+    // The card sits in a slot whose 8 points below it are the gap to the next; a new
+    // card starts those 8 points lower and rises into place while it fades in.
+    auto* slot = new QWidget;
+    auto* slotCol = new QVBoxLayout(slot);
+    slotCol->setContentsMargins(0, 0, 0, 8);
+    slotCol->addWidget(card);
     if (!_shownIds.contains(id)) {
         _shownIds.insert(id);
         if (const int ms = platform::ui::motionMs(260); ms > 0) {
             auto* fade = new QGraphicsOpacityEffect(card);
             fade->setOpacity(0);
             card->setGraphicsEffect(fade);
-            auto* anim = new QPropertyAnimation(fade, "opacity", card);
+            slotCol->setContentsMargins(0, 8, 0, 0);
+            auto* anim = new QVariantAnimation(slot);
             anim->setDuration(ms);
             anim->setStartValue(0.0);
             anim->setEndValue(1.0);
             anim->setEasingCurve(QEasingCurve::OutCubic);
-            connect(anim, &QPropertyAnimation::finished, card, [card] { card->setGraphicsEffect(nullptr); });
+            connect(anim, &QVariantAnimation::valueChanged, slot, [fade, slotCol](const QVariant& v) {
+                const qreal t = v.toReal();
+                fade->setOpacity(t);
+                slotCol->setContentsMargins(0, qRound(8 * (1 - t)), 0, qRound(8 * t));
+            });
+            connect(anim, &QVariantAnimation::finished, card, [card] { card->setGraphicsEffect(nullptr); });
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }
-    return card;
+    return slot;
 }
 
 QWidget* ActivityCenterScreen::loadMoreButton()
@@ -885,7 +925,7 @@ void ActivityCenterScreen::rebuildBody()
     auto* col = new QVBoxLayout(page);
     // The end leaves room for the shell's floating bar.
     col->setContentsMargins(16, 4, 16, 110);
-    col->setSpacing(8);
+    col->setSpacing(0);
     const QDateTime now = platform::clock().nowUtc();
     for (ActivityDay day : { ActivityDay::Today, ActivityDay::Yesterday, ActivityDay::Older }) {
         Rows rows;

@@ -9,6 +9,7 @@
 #include "app/widgets/nav/activity_rules.h"
 #include "platform/backend/realtime_stream.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -89,8 +90,8 @@ private:
     QWidget* eventCard(const Json& row);
     QWidget* sectionHeading(ActivityDay day, int count);
     QWidget* loadMoreButton();
-    QWidget* chip(const QString& label, bool selected, const QColor& color, const QString& icon,
-        std::function<void()> onTap);
+    QWidget* chip(const QString& name, const QString& label, bool selected, const QColor& color,
+        const QString& icon, std::function<void()> onTap);
     QWidget* branchChip();
     void setLiveRows(Rows rows);
     // The rows become the live window; loading and error end.
@@ -106,6 +107,7 @@ private:
     bool _started = false;
     bool _pagedOnce = false;
     QSet<QString> _shownIds;
+    QHash<QString, bool> _chipSelected; // chip name -> selected, for the change animation
 
     QPointer<platform::backend::RealtimeStream> _stream;
     QVariantAnimation* _pulse = nullptr;
