@@ -563,11 +563,11 @@ void ActivityCenterScreen::_pickBranch()
             b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::deepGreen, 18));
         b->setLayoutDirection(layoutDirection());
         b->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:%1;padding:0 14px;border:none;border-radius:10px;"
-                           "background:transparent;color:%2;font-size:15px;font-weight:%3;}"
-                           "QPushButton:hover{background:%4;}")
-                .arg(layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
-                    colmera::ink.name(), current ? QStringLiteral("700") : QStringLiteral("400"),
+            // "left" is the start edge: style sheets mirror it for right-to-left.
+            QStringLiteral("QPushButton{text-align:left;padding:0 14px;border:none;border-radius:10px;"
+                           "background:transparent;color:%1;font-size:15px;font-weight:%2;}"
+                           "QPushButton:hover{background:%3;}")
+                .arg(colmera::ink.name(), current ? QStringLiteral("700") : QStringLiteral("400"),
                     colmera::paper.name()));
         connect(b, &QPushButton::clicked, content, [self, guard, value] {
             if (self)
