@@ -45,16 +45,6 @@ const QColor kCritical { 0xB9, 0x1C, 0x1C };
 const QColor kWarning { 0xA0, 0x78, 0x08 };
 const QColor kChipDefault { 0xBF, 0x5B, 0x21 };
 
-Rows eventRows(const Json& rows)
-{
-    Rows out;
-    if (rows.is_array())
-        for (const Json& r : rows)
-            if (r.is_object())
-                out.push_back(r);
-    return out;
-}
-
 // The newest page: every column, newest first (ties by id, so pages are stable).
 platform::backend::QueryBuilder newestEvents()
 {
@@ -449,7 +439,7 @@ QCoro::Task<> ActivityCenterScreen::_seed()
         const Json rows = co_await newestEvents().execute();
         if (!self || !self->_liveRows.empty())
             co_return;
-        self->applyLive(eventRows(rows));
+        self->applyLive(rowsOf(rows));
     } catch (...) {
         // The stream is still awaited.
     }
@@ -476,7 +466,7 @@ void ActivityCenterScreen::_subscribe()
 
 void ActivityCenterScreen::_onEmission(const Json& rows)
 {
-    Rows next = eventRows(rows);
+    Rows next = rowsOf(rows);
     if (next.empty() && !_liveRows.empty())
         return;
     applyLive(std::move(next));
@@ -489,7 +479,7 @@ QCoro::Task<> ActivityCenterScreen::_onStreamError(QString message)
         const Json rows = co_await newestEvents().execute();
         if (!self)
             co_return;
-        self->applyLive(eventRows(rows));
+        self->applyLive(rowsOf(rows));
     } catch (...) {
         if (!self)
             co_return;
@@ -510,7 +500,7 @@ QCoro::Task<> ActivityCenterScreen::_loadMore()
         const Json rows = co_await olderEvents(_all()).execute();
         if (!self)
             co_return;
-        const Rows page = eventRows(rows);
+        const Rows page = rowsOf(rows);
         self->_olderRows.insert(self->_olderRows.end(), page.begin(), page.end());
         self->_moreAvailable = int(page.size()) == kPageSize;
         self->_pagedOnce = true;
