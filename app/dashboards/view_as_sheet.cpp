@@ -147,10 +147,8 @@ QCoro::Task<QStringList> _existingRoleKeys()
     try {
         const Json answer
             = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
-        if (answer.is_array())
-            for (const Json& item : answer)
-                if (item.is_object())
-                    keys << text(item, "key");
+        for (const Json& item : rowsOf(answer))
+            keys << text(item, "key");
     } catch (...) {
         keys.clear();
     }
@@ -163,10 +161,7 @@ QCoro::Task<Rows> _tenantUsers()
     try {
         const Json answer
             = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_users"));
-        if (answer.is_array())
-            for (const Json& item : answer)
-                if (item.is_object())
-                    users.push_back(item);
+        users = rowsOf(answer);
     } catch (...) {
         users.clear();
     }

@@ -18,16 +18,6 @@ int intOf(const Json& v)
     return int(std::trunc(toNum(v)));
 }
 
-Rows rowsOf(const Json& v)
-{
-    Rows out;
-    if (v.is_array())
-        for (const Json& e : v)
-            if (e.is_object())
-                out.push_back(e);
-    return out;
-}
-
 QList<QPointF> pointsOf(const Json& v)
 {
     QList<QPointF> out;
