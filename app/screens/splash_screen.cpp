@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include "app/screens/auth/set_password_screen.h"
 #include "app/screens/screen_registry.h"
+#include "platform/ui/motion.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -20,12 +21,6 @@ namespace app {
 namespace {
 
 namespace sl = app::signin_look;
-
-bool splashReducedMotion()
-{
-    const QByteArray v = qgetenv("QUILLORA_REDUCED_MOTION");
-    return !v.isEmpty() && v != "0";
-}
 
 QVariantAnimation* splashAnimation(QObject* parent, int ms, QEasingCurve curve)
 {
@@ -83,7 +78,7 @@ void SplashScreen::showEvent(QShowEvent* e)
         return;
     _started = true;
     QPointer<SplashScreen> self(this);
-    if (splashReducedMotion()) {
+    if (platform::ui::reducedMotion()) {
         _arc->setCurrentTime(_arc->duration());
         _fade->setCurrentTime(_fade->duration());
         QTimer::singleShot(600, this, [this] { _navigate(); });

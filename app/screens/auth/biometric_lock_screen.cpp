@@ -3,6 +3,7 @@
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/sign_in_components.h"
+#include "platform/ui/motion.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -40,8 +41,7 @@ public:
         _busy = busy;
         _failed = failed;
         _face = face;
-        const QByteArray rm = qgetenv("QUILLORA_REDUCED_MOTION");
-        if (busy && (rm.isEmpty() || rm == "0"))
+        if (busy && !platform::ui::reducedMotion())
             _spin->start();
         else
             _spin->stop();

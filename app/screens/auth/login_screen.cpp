@@ -13,6 +13,7 @@
 #include "app/screens/auth/staff_portal_screen.h"
 #include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
+#include "platform/ui/motion.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -32,12 +33,6 @@ namespace {
 namespace sl = app::signin_look;
 
 constexpr int kWideFrom = 900;
-
-bool loginReducedMotion()
-{
-    const QByteArray v = qgetenv("QUILLORA_REDUCED_MOTION");
-    return !v.isEmpty() && v != "0";
-}
 
 // The entrance of one part: the run's value mapped through [begin, end] with an
 // ease-out-cubic curve.
@@ -249,7 +244,7 @@ void LoginScreen::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!_entranceStarted) {
         _entranceStarted = true;
-        if (loginReducedMotion())
+        if (platform::ui::reducedMotion())
             _setEntrance(1);
         else
             _entrance->start();

@@ -1,6 +1,7 @@
 #include "app/screens/auth/paper_components.h"
 
 #include "app/screens/auth/auth_look.h"
+#include "platform/ui/motion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +14,6 @@ namespace app::paper {
 namespace look = app::paper_look;
 
 namespace {
-
-bool paperReducedMotion()
-{
-    const QByteArray v = qgetenv("QUILLORA_REDUCED_MOTION");
-    return !v.isEmpty() && v != "0";
-}
 
 } // namespace
 
@@ -89,7 +84,7 @@ PrimaryButton::PrimaryButton(const QString& label, QWidget* parent) : QAbstractB
 void PrimaryButton::setBusy(bool on)
 {
     _busy = on;
-    if (on && !paperReducedMotion())
+    if (on && !platform::ui::reducedMotion())
         _spin->start();
     else
         _spin->stop();

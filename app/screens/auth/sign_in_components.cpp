@@ -2,6 +2,7 @@
 
 #include "app/screens/auth/auth_look.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/motion.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
@@ -22,12 +23,6 @@ namespace app::signin {
 namespace look = app::signin_look;
 
 namespace {
-
-bool signInReducedMotion()
-{
-    const QByteArray v = qgetenv("QUILLORA_REDUCED_MOTION");
-    return !v.isEmpty() && v != "0";
-}
 
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
@@ -211,7 +206,7 @@ void FrostField::setFocused(bool on)
         return;
     _focused = on;
     _anim->stop();
-    const int ms = signInReducedMotion() ? 0 : 250;
+    const int ms = platform::ui::reducedMotion() ? 0 : 250;
     if (ms == 0) {
         _focusT = on ? 1 : 0;
         _icon->setColor(on ? _look.iconFocused : _look.icon);
@@ -347,7 +342,7 @@ void HeroButton::setAction(std::function<void()> action)
 void HeroButton::setBusy(bool on)
 {
     _busy = on;
-    if (on && !signInReducedMotion())
+    if (on && !platform::ui::reducedMotion())
         _spin->start();
     else
         _spin->stop();
