@@ -57,7 +57,7 @@ protected:
         p.setBrush(_tint);
         p.drawRoundedRect(rect(), width() * 0.28, width() * 0.28);
         const qreal in = width() * 0.24;
-        paintShellIcon(p, QRectF(rect()).adjusted(in, in, -in, -in), _icon, _tone);
+        paintShellIcon(p, QRectF(rect()).adjusted(in, in, -in, -in), _icon, _tone, isRightToLeft());
     }
 
 private:

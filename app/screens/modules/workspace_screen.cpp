@@ -46,7 +46,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_tint);
         p.drawRoundedRect(rect(), 10, 10);
-        paintShellIcon(p, QRectF(rect()).adjusted(9, 9, -9, -9), _icon, _tone);
+        paintShellIcon(p, QRectF(rect()).adjusted(9, 9, -9, -9), _icon, _tone, isRightToLeft());
     }
 
 private:

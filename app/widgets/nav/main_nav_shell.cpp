@@ -133,7 +133,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(tone, 0.12));
         p.drawRoundedRect(tile, 10, 10);
-        paintShellIcon(p, tile.adjusted(8, 8, -8, -8), _action.icon, tone);
+        paintShellIcon(p, tile.adjusted(8, 8, -8, -8), _action.icon, tone, rtl);
         QFont f = font();
         f.setFamily(QStringLiteral("DM Sans"));
         f.setPixelSize(15);
