@@ -267,8 +267,9 @@ void WorkspaceScreen::rebuild()
             QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                            "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
                 .arg(colmera::mutedText.name(), _workspace.accent.name()));
+        // A tab bar reads "&" as a shortcut marker; "&&" shows the character itself.
         for (const WorkspaceSection& s : _shown)
-            _tabs->addTab(app::tr(s.title));
+            _tabs->addTab(app::tr(s.title).replace(QLatin1Char('&'), QLatin1String("&&")));
         col->addWidget(_tabs);
         connect(_tabs, &QTabBar::currentChanged, _stack, &QStackedWidget::setCurrentIndex);
     }

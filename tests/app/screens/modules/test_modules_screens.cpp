@@ -11,6 +11,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QLineEdit>
+#include <QTabBar>
 #include "tests/app/screens/home/demo_backend_fixture.h"
 
 #include <QTest>
@@ -198,6 +199,16 @@ private slots:
         app::WorkspaceScreen ops(app::workspaceById("operations"));
         QVERIFY(ops.tabTitles().isEmpty());
         QVERIFY(ops.tapTile("Geofencing"));
+    }
+
+    void tabTitlesShowTheirAmpersand()
+    {
+        setRole("owner");
+        app::WorkspaceScreen screen(app::workspaceById("kitchen"));
+        auto* tabs = screen.findChild<QTabBar*>(QStringLiteral("sectionTabs"));
+        QVERIFY(tabs);
+        QCOMPARE(screen.tabTitles().value(0), QStringLiteral("Recipes & Menu"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Recipes && Menu")); // not a shortcut marker
     }
 };
 
