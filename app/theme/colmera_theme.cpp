@@ -62,6 +62,16 @@ QString themeSheet(bool dark)
              "QFrame[role=\"card\"]{background:%3;border:1px solid %4;border-radius:18px;}"
              "QFrame[role=\"divider\"]{background:%4;border:none;min-height:1px;max-height:1px;}")
              .arg(barBg.name(), barFg.name(), white.name(), rgba(cardLine));
+    // Thin scroll bars without arrows: a rounded handle on a clear groove.
+    s += QStringLiteral(
+             "QScrollBar:vertical{background:transparent;width:8px;margin:2px;}"
+             "QScrollBar:horizontal{background:transparent;height:8px;margin:2px;}"
+             "QScrollBar::handle:vertical{background:%1;border-radius:2px;min-height:32px;}"
+             "QScrollBar::handle:horizontal{background:%1;border-radius:2px;min-width:32px;}"
+             "QScrollBar::handle:hover{background:%2;}"
+             "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none;}"
+             "QScrollBar::add-page,QScrollBar::sub-page{background:none;}")
+             .arg(rgba(withOpacity(dark ? darkText : ink, 0.22)), rgba(withOpacity(dark ? darkText : ink, 0.4)));
     return s;
 }
 

@@ -596,14 +596,14 @@ QWidget* ActivityCenterScreen::branchChip()
         b->setText(*_filters.branch);
         b->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:17px;"
-                           "padding:0 14px;font-size:12.5px;font-weight:600;}")
+                           "padding:0 14px;font-size:12.5px;font-weight:600;min-height:34px;max-height:34px;}")
                 .arg(colmera::deepGreen.name()));
     } else {
         b->setText(app::tr(QStringLiteral("Branch")) + QStringLiteral("  ▾"));
         b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Pin, colmera::deepGreen, 16));
         b->setStyleSheet(
             QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;border-radius:17px;"
-                           "padding:0 12px;font-size:12.5px;font-weight:600;}")
+                           "padding:0 12px;font-size:12.5px;font-weight:600;min-height:32px;max-height:32px;}")
                 .arg(colmera::secondaryText.name(), colmera::line.name()));
     }
     connect(b, &QPushButton::clicked, this, [this] { _pickBranch(); });

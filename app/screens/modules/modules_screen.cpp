@@ -273,7 +273,9 @@ QWidget* ModulesScreen::_wsCard(const Workspace& ws, const ModuleAccess& access)
     o.onTap = [self, copy] {
         if (!self)
             return;
-        if (copy.hasDashboard())
+        // The command centre when its screen is registered; until then the workspace's
+        // own screen keeps its tools within reach.
+        if (copy.hasDashboard() && ScreenRegistry::instance().has(copy.dashboard))
             self->_open(copy.dashboardBuilder());
         else
             self->_open(new WorkspaceScreen(copy));

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
 #include "app/screens/modules/modules_screen.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspace_screen.h"
@@ -8,12 +9,11 @@
 #include "platform/launcher/launcher.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/navigator.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_registry.h"
 
 #include <QLineEdit>
 #include <QTabBar>
-#include "tests/app/screens/home/demo_backend_fixture.h"
-
 #include <QTest>
 
 using app::Json;
@@ -133,6 +133,37 @@ private slots:
         QCOMPARE(nav.top()->objectName(), QStringLiteral("splash"));
         QVERIFY(!app::PermissionService::instance().loaded());
         app::ScreenRegistry::instance().remove("SplashScreen");
+    }
+
+    void workspaceCardOpensTheCommandCentreOnceItIsRegistered()
+    {
+        signInWith({ "operations", "maintenance", "tasks" });
+        platform::ui::Navigator nav;
+        nav.resize(1000, 800);
+        auto* screen = new app::ModulesScreen;
+        nav.push(screen);
+        nav.show();
+        const auto tapCard = [&] {
+            auto* card = screen->findChild<QWidget*>("wsCard_operations");
+            QVERIFY(card);
+            auto* tap = card->findChild<core::Tappable*>();
+            QVERIFY(tap);
+            const QPoint at = tap->rect().center();
+            QWidget* layer = tap->childAt(at); // the press layer above the content
+            QTest::mouseClick(layer ? layer : tap, Qt::LeftButton, {}, layer ? layer->mapFrom(tap, at) : at);
+        };
+        tapCard();
+        QCOMPARE(nav.depth(), 2); // no command centre yet: the workspace screen
+        QVERIFY(qobject_cast<app::WorkspaceScreen*>(nav.top()));
+        nav.back();
+        app::ScreenRegistry::instance().add("OperationsCommandCenterScreen", [](const Json&) {
+            auto* w = new QWidget;
+            w->setObjectName("opsCentre");
+            return w;
+        });
+        tapCard();
+        QCOMPARE(nav.top()->objectName(), QStringLiteral("opsCentre"));
+        app::ScreenRegistry::instance().remove("OperationsCommandCenterScreen");
     }
 
     void frequentTab()
