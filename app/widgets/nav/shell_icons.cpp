@@ -410,6 +410,13 @@ void drawGift(Ink& k)
 
 void drawGrid(Ink& k) { drawApps(k); }
 
+void drawHistory(Ink& k)
+{
+    k.arc(4.5, 4, 16, 16, 180, -320);
+    k.poly({ { 2.5, 9.8 }, { 4.5, 12.3 }, { 7, 10.3 } });
+    k.poly({ { 12.5, 7.5 }, { 12.5, 12 }, { 15.5, 14 } });
+}
+
 void drawIdCard(Ink& k)
 {
     k.rect(2.5, 5, 19, 14, 2);
@@ -815,6 +822,21 @@ void drawUpload(Ink& k)
     k.poly({ { 7.5, 8 }, { 12, 3.5 }, { 16.5, 8 } });
 }
 
+void drawWallet(Ink& k)
+{
+    k.rect(3, 6, 18, 14, 2);
+    k.poly({ { 5, 6 }, { 15.5, 3 }, { 17, 6 } });
+    k.rect(14, 10.5, 7, 5, 1.5);
+    k.dot(17, 13, 1);
+}
+
+void drawWarehouse(Ink& k)
+{
+    k.poly({ { 3, 21 }, { 3, 9 }, { 12, 3.5 }, { 21, 9 }, { 21, 21 } });
+    k.poly({ { 7, 21 }, { 7, 12.5 }, { 17, 12.5 }, { 17, 21 } });
+    k.line(7, 16.5, 17, 16.5);
+}
+
 void drawWrench(Ink& k)
 {
     // A spanner lying corner to corner: a ring with a slot at the top end, the handle
@@ -892,6 +914,7 @@ const QHash<QString, Drawing>& drawings()
         { "gear", { drawGear } },
         { "gift", { drawGift } },
         { "grid", { drawGrid } },
+        { "history", { drawHistory } },
         { "id_card", { drawIdCard } },
         { "inbox", { drawInbox } },
         { "key", { drawKey } },
@@ -939,8 +962,8 @@ const QHash<QString, Drawing>& drawings()
         { "trend", { drawTrend } },
         { "truck", { drawTruck, true } },
         { "upload", { drawUpload } },
-        { "wallet", { drawMoney } },
-        { "warehouse", { drawBox } },
+        { "wallet", { drawWallet } },
+        { "warehouse", { drawWarehouse } },
         { "wrench", { drawWrench } },
     };
     return table;
@@ -961,7 +984,6 @@ std::optional<platform::ui::Glyph> glyphFor(const QString& name)
         { "schedule", G::Clock },
         { "refresh", G::Refresh },
         { "sync", G::Refresh },
-        { "history", G::Clock },
         { "check", G::CheckCircle },
         { "plus", G::Plus },
         { "building", G::City },
