@@ -468,7 +468,10 @@ void HomeScreen::_build()
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    page->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // Centred and at most 1,200 px wide: the side spacers take only what the column leaves.
+    page->addStretch(0);
+    page->addWidget(column, 1);
+    page->addStretch(0);
 
     QList<QWidget*> sections;
     switch (_arrangement) {
@@ -789,7 +792,8 @@ QWidget* HomeScreen::_kpiStrip(bool figuresShown, bool hidden)
         v->setHAlign(Qt::AlignHCenter);
         v->setObjectName(QStringLiteral("homeKpiValue%1").arg(index + 1));
         c->addWidget(v);
-        auto* l = oneLine(homeText(label, 11, QFont::Medium, core::ql::mutedOnDark, box));
+        auto* l = homeText(label, 11, QFont::Medium, core::ql::mutedOnDark, box);
+        l->setFitWidth(true);
         l->setHAlign(Qt::AlignHCenter);
         l->setObjectName(QStringLiteral("homeKpiLabel%1").arg(index + 1));
         c->addWidget(l);
@@ -1009,7 +1013,12 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"
+                       "QScrollBar:horizontal{height:4px;background:transparent;margin:0;}"
+                       "QScrollBar::handle:horizontal{background:%1;border-radius:2px;min-width:24px;}"
+                       "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;}"
+                       "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:none;}")
+            .arg(colmera::strongLine.name()));
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
