@@ -238,8 +238,11 @@ struct CompiledExpr {
             QString rx;
             QString literal;
             const QString a = platform::fromUtf8(arg);
-            for (QChar c : a) {
-                if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                const QChar c = a[i];
+                if (c == QLatin1Char('\\') && i + 1 < a.size()) {
+                    literal += a[++i]; // an escaped character stands for itself
+                } else if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
                     rx += QRegularExpression::escape(literal);
                     literal.clear();
                     rx += QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]*");
@@ -320,15 +323,46 @@ struct CompiledOrGroup {
             g = g.substr(1, g.size() - 2);
         std::size_t from = 0;
         while (true) {
-            const std::size_t comma = g.find(',', from);
+            const std::size_t comma = commaOutsideQuotes(g, from);
             const std::string_view m = g.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
             const std::size_t dot = m.find('.');
             if (dot != std::string_view::npos)
-                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(m.substr(dot + 1)));
+                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(unquotedValue(m.substr(dot + 1))));
             if (comma == std::string_view::npos)
                 break;
             from = comma + 1;
         }
+    }
+
+    // The next comma at or after `from` that is not inside a double-quoted value.
+    static std::size_t commaOutsideQuotes(std::string_view g, std::size_t from)
+    {
+        bool quoted = false;
+        for (std::size_t i = from; i < g.size(); ++i) {
+            if (quoted && g[i] == '\\')
+                ++i;
+            else if (g[i] == '"')
+                quoted = !quoted;
+            else if (!quoted && g[i] == ',')
+                return i;
+        }
+        return std::string_view::npos;
+    }
+
+    // "op.\"value\"" as "op.value": the quotes dropped, \\ and \" read as \ and ".
+    static std::string unquotedValue(std::string_view e)
+    {
+        const std::size_t q = e.find('"');
+        if (q == std::string_view::npos || q == 0 || e[q - 1] != '.' || e.size() - q < 2 || e.back() != '"')
+            return std::string(e);
+        std::string out(e.substr(0, q));
+        const std::string_view inner = e.substr(q + 1, e.size() - q - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i] == '\\' && i + 1 < inner.size())
+                ++i;
+            out += inner[i];
+        }
+        return out;
     }
 
     bool test(const Json& row) const

@@ -509,6 +509,40 @@ void seedControls(SeedRun& r)
     }
 }
 
+// Stock items for the global search: Arabic `name`, English `name_en`. Fixed ids, so
+// the tables seeded before keep theirs.
+void seedInventory(SeedRun& r)
+{
+    struct Item {
+        const char* name;
+        const char* nameEn;
+        double stock;
+        const char* unit;
+    };
+    static constexpr std::array<Item, 9> items{{
+        {"زيت زيتون", "Olive Oil", 24, "L"},
+        {"دقيق", "Flour", 120, "kg"},
+        {"حبوب قهوة", "Coffee Beans", 18.5, "kg"},
+        {"حليب", "Milk", 40, "L"},
+        {"طماطم", "Tomatoes", 35, "kg"},
+        {"جبنة موتزاريلا", "Mozzarella Cheese", 12, "kg"},
+        {"سكر", "Sugar", 60, "kg"},
+        {"صدور دجاج", "Chicken Breast", 22, "kg"},
+        {"كمون", nullptr, 3, "kg"},
+    }};
+    Rows& inventory = r.t.ensure("inventory");
+    int n = 0;
+    for (const Item& item : items) {
+        char idBuf[48];
+        std::snprintf(idBuf, sizeof idBuf, "de3a0000-0000-0000-0000-%012d", ++n);
+        const Json stock = item.stock == static_cast<int>(item.stock) ? Json(static_cast<int>(item.stock))
+                                                                       : Json(item.stock);
+        inventory.push_back(Json{{"id", idBuf}, {"name", item.name},
+                                 {"name_en", item.nameEn ? Json(item.nameEn) : Json(nullptr)},
+                                 {"current_stock", stock}, {"unit", item.unit}, {"tenant_id", kTenant}});
+    }
+}
+
 } // namespace
 
 DemoTables DemoStore::_seed()
@@ -522,6 +556,7 @@ DemoTables DemoStore::_seed()
     seedDelivery(run);
     seedAdministration(run);
     seedControls(run);
+    seedInventory(run);
     return std::move(run.t);
 }
 

@@ -1,5 +1,6 @@
 #include "app/screens/home/alerts_screen.h"
 
+
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/screens/home/alert_rules.h"
@@ -11,10 +12,12 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/remote_photo_view.h"
 #include "app/widgets/top_bar_frame.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -22,6 +25,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -155,14 +159,18 @@ std::optional<QString> AlertsScreen::_branchOf(const Json& alert) const
 
 QCoro::Task<> AlertsScreen::_loadBranchNames()
 {
-    // The cached branch rows, inactive and back-office ones included; nothing when the
-    // cache is empty.
-    if (const auto rows = RefData::cachedBranches()) {
-        for (const Json& r : RefData::filterBranches(*rows, false, true))
-            _branchNames.insert(text(r, "id"), text(r, "name"));
-        rebuild();
+    // Every branch, inactive and back-office ones included. A failure leaves the map as
+    // it was: cards then show no branch.
+    QPointer<AlertsScreen> self(this);
+    try {
+        const Rows rows = co_await RefData::branches(false, true);
+        if (!self)
+            co_return;
+        for (const Json& r : rows)
+            self->_branchNames.insert(text(r, "id"), text(r, "name"));
+        self->rebuild();
+    } catch (...) {
     }
-    co_return;
 }
 
 QCoro::Task<> AlertsScreen::_load()
@@ -389,21 +397,22 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     close->setAutoRaise(true);
     head->addWidget(close);
     col->addLayout(head);
-    auto* slip = new QWidget(content);
-    slip->setObjectName(link.isEmpty() ? QStringLiteral("noSlip") : QStringLiteral("slip"));
-    auto* slipCol = new QVBoxLayout(slip);
     if (link.isEmpty()) {
+        auto* slip = new QWidget(content);
+        slip->setObjectName(QStringLiteral("noSlip"));
+        auto* slipCol = new QVBoxLayout(slip);
+        auto* mark = new QLabel(slip);
+        mark->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::BrokenImage, colmera::mutedText, 36));
+        slipCol->addWidget(mark, 0, Qt::AlignHCenter);
         slipCol->addWidget(styledText(app::tr(QStringLiteral("No slip photo on this settlement")),
                                TextStyle::of(13, QFont::Medium, colmera::mutedText), slip),
             0, Qt::AlignHCenter);
+        col->addWidget(slip);
     } else {
-        // The slip is fetched through its signed link by the image viewer of the
-        // platform layer once it is available; the link stays on the sheet.
-        slip->setProperty("signedLink", link);
-        slip->setMinimumHeight(260);
-        slip->setStyleSheet(QStringLiteral("background:black;border-radius:12px;"));
+        auto* slip = new RemotePhotoView(QUrl(link), content);
+        slip->setObjectName(QStringLiteral("slip"));
+        col->addWidget(slip);
     }
-    col->addWidget(slip);
     auto* message = styledText(text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::ink), content);
     message->setWrap(true);
     col->addWidget(message);
@@ -473,7 +482,7 @@ QWidget* AlertsScreen::card(const Json& alert)
         texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
             TextStyle::of(12, QFont::DemiBold, colmera::accent), row));
     h->addLayout(texts, 1);
-    h->addWidget(styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), row));
+    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     QPointer<AlertsScreen> self(this);

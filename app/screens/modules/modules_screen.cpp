@@ -1,6 +1,7 @@
 #include "app/screens/modules/modules_screen.h"
 
 #include "app/app_state.h"
+#include "app/screens/auth/auth_gateway.h"
 #include "app/config/app_config.h"
 #include "app/config/app_version.h"
 #include "app/core/widgets/tappable.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/top_bar_frame.h"
 #include "platform/launcher/launcher.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -33,12 +35,6 @@
 namespace app {
 
 namespace {
-
-std::function<QCoro::Task<>()>& backendSignOut()
-{
-    static std::function<QCoro::Task<>()> signOut;
-    return signOut;
-}
 
 // An icon on a rounded tint square.
 class IconTile : public QWidget {
@@ -71,9 +67,8 @@ private:
 
 QWidget* chevron(QWidget* parent)
 {
-    auto* t = styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), parent);
-    t->setFixedWidth(14);
-    return t;
+    // Points to the end edge, so it turns round in right-to-left layouts.
+    return new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, parent);
 }
 
 QWidget* pill(const QString& text, const QColor& fg, const QColor& bg, QWidget* parent)
@@ -116,11 +111,6 @@ QString supportMessage(const QString& ownerName, const QString& roleKey)
     if (!roleKey.isEmpty())
         m += QStringLiteral(" (") + roleKey + QLatin1Char(')');
     return m + QStringLiteral(": ");
-}
-
-void ModulesScreen::setBackendSignOut(std::function<QCoro::Task<>()> signOut)
-{
-    backendSignOut() = std::move(signOut);
 }
 
 QString ModulesScreen::cardBadge(const Workspace& ws, const ModuleAccess& access)
@@ -396,8 +386,9 @@ QCoro::Task<> ModulesScreen::_signOut()
         PermissionService::instance().clear();
         ViewContext::instance().exit();
         AppState::instance().signOutClear();
-        if (backendSignOut())
-            co_await backendSignOut()();
+        // Ends the backend session too; the local one is dropped even when the
+        // service cannot be reached.
+        co_await gateway::signOut();
     } catch (...) {
         // The session state is already cleared; the user still leaves the shell.
     }

@@ -34,9 +34,6 @@ class ModulesScreen : public QWidget {
 public:
     explicit ModulesScreen(QWidget* parent = nullptr);
 
-    // The backend sign-out the screen awaits; the backend client installs it.
-    static void setBackendSignOut(std::function<QCoro::Task<>()> signOut);
-
     QLineEdit* searchField() const { return _search; }
     QString searchText() const { return _searchText; }
     // The workspace cards shown, in order (empty while searching).

@@ -4,6 +4,8 @@
 #include "app/screens/modules/workspace_kpis.h"
 #include "app/services/permission_service.h"
 
+#include <QHash>
+
 namespace app {
 
 FeatureCheck workspaceFeatureCheck()
@@ -22,10 +24,16 @@ ModuleAccess currentModuleAccess()
     return a;
 }
 
-// ADAPTER until the backend client is on this branch: no workspace has figures yet.
-WorkspaceKpiLoader workspaceKpiLoaderFor(const QString&)
+WorkspaceKpiLoader workspaceKpiLoaderFor(const QString& workspaceKey)
 {
-    return {};
+    static const QHash<QString, WorkspaceKpiLoader> loaders {
+        { QStringLiteral("operations"), opsKpis },
+        { QStringLiteral("people"), workforceKpis },
+        { QStringLiteral("stock"), stockKpis },
+        { QStringLiteral("sales"), salesKpis },
+        { QStringLiteral("finance"), financeKpis },
+    };
+    return loaders.value(workspaceKey);
 }
 
 } // namespace app

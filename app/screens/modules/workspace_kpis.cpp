@@ -20,6 +20,13 @@ using platform::backend::QueryBuilder;
 
 const QString kFailed = QStringLiteral("—");
 
+// Figures are awaited into named locals before the list is built: g++ 12 miscompiles a
+// co_await inside a braced initialiser.
+WorkspaceKpi kpi(const char* label, const QString& value)
+{
+    return WorkspaceKpi { QString::fromUtf8(label), value };
+}
+
 void unread(QueryBuilder& q)
 {
     q.orWhere({ Condition::eq(QStringLiteral("is_read"), false),
@@ -94,20 +101,18 @@ QCoro::Task<QList<WorkspaceKpi>> opsKpis()
     auto reports = workspaceCount(QStringLiteral("task_reports"),
         [today](QueryBuilder& q) { q.gte(QStringLiteral("created_at"), today); });
     auto alerts = workspaceCount(QStringLiteral("alerts"), unread);
-    QList<WorkspaceKpi> out;
-    out << WorkspaceKpi { QStringLiteral("Open maintenance"), co_await maintenance };
-    out << WorkspaceKpi { QStringLiteral("Reports today"), co_await reports };
-    out << WorkspaceKpi { QStringLiteral("Alerts"), co_await alerts };
-    co_return out;
+    const QString maintenanceValue = co_await maintenance;
+    const QString reportsValue = co_await reports;
+    const QString alertsValue = co_await alerts;
+    co_return QList<WorkspaceKpi> { kpi("Open maintenance", maintenanceValue), kpi("Reports today", reportsValue),
+        kpi("Alerts", alertsValue) };
 }
 
 QCoro::Task<QList<WorkspaceKpi>> workforceKpis()
 {
-    QList<WorkspaceKpi> out;
-    out << WorkspaceKpi { QStringLiteral("On shift now"), co_await onShiftNow() };
-    out << WorkspaceKpi { QStringLiteral("Pending leave"),
-        co_await workspaceCount(QStringLiteral("leave_requests"), pending) };
-    co_return out;
+    const QString onShift = co_await onShiftNow();
+    const QString leave = co_await workspaceCount(QStringLiteral("leave_requests"), pending);
+    co_return QList<WorkspaceKpi> { kpi("On shift now", onShift), kpi("Pending leave", leave) };
 }
 
 QCoro::Task<QList<WorkspaceKpi>> stockKpis()
@@ -118,23 +123,23 @@ QCoro::Task<QList<WorkspaceKpi>> stockKpis()
     });
     auto pos = workspaceCount(QStringLiteral("purchase_orders"), pending);
     auto requisitions = workspaceCount(QStringLiteral("store_requisitions"), pending);
-    QList<WorkspaceKpi> out;
-    out << WorkspaceKpi { QStringLiteral("Stock alerts"), co_await alerts };
-    out << WorkspaceKpi { QStringLiteral("Pending POs"), co_await pos };
-    out << WorkspaceKpi { QStringLiteral("Pending requisitions"), co_await requisitions };
-    co_return out;
+    const QString alertsValue = co_await alerts;
+    const QString posValue = co_await pos;
+    const QString requisitionsValue = co_await requisitions;
+    co_return QList<WorkspaceKpi> { kpi("Stock alerts", alertsValue), kpi("Pending POs", posValue),
+        kpi("Pending requisitions", requisitionsValue) };
 }
 
 QCoro::Task<QList<WorkspaceKpi>> salesKpis()
 {
-    QList<WorkspaceKpi> out;
-    out << WorkspaceKpi { QStringLiteral("Today"), co_await salesToday() };
+    const QString today = co_await salesToday();
     const QString since = platform::clock().nowUtc().addSecs(-48 * 3600).toString(Qt::ISODateWithMs);
-    out << WorkspaceKpi { QStringLiteral("Low reviews · 48h"),
-        co_await workspaceCount(QStringLiteral("guest_reviews"), [since](QueryBuilder& q) {
-            q.lt(QStringLiteral("rating"), 5).gte(QStringLiteral("review_time"), since);
-        }) };
-    co_return out;
+    // Started only once the first figure is in.
+    auto lowReviews = workspaceCount(QStringLiteral("guest_reviews"), [since](QueryBuilder& q) {
+        q.lt(QStringLiteral("rating"), 5).gte(QStringLiteral("review_time"), since);
+    });
+    const QString low = co_await lowReviews;
+    co_return QList<WorkspaceKpi> { kpi("Today", today), kpi("Low reviews · 48h", low) };
 }
 
 QCoro::Task<QList<WorkspaceKpi>> financeKpis()
@@ -143,10 +148,9 @@ QCoro::Task<QList<WorkspaceKpi>> financeKpis()
     const QString localToday = platform::clock().nowLocal().date().toString(Qt::ISODate);
     auto cheques = workspaceCount(QStringLiteral("cheques"),
         [localToday](QueryBuilder& q) { q.gte(QStringLiteral("due_date"), localToday); });
-    QList<WorkspaceKpi> out;
-    out << WorkspaceKpi { QStringLiteral("Petty cash pending"), co_await petty };
-    out << WorkspaceKpi { QStringLiteral("Cheques upcoming"), co_await cheques };
-    co_return out;
+    const QString pettyValue = co_await petty;
+    const QString chequesValue = co_await cheques;
+    co_return QList<WorkspaceKpi> { kpi("Petty cash pending", pettyValue), kpi("Cheques upcoming", chequesValue) };
 }
 
 } // namespace app

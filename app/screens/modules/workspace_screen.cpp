@@ -8,6 +8,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
 #include "app/widgets/top_bar_frame.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -139,7 +140,7 @@ bool WorkspaceScreen::tapTile(const QString& title)
     if (tab < 0 || tab >= _shown.size())
         return false;
     for (QWidget* tile : _stack->currentWidget()->findChildren<QWidget*>(QStringLiteral("tile_") + title)) {
-        if (auto* card = qobject_cast<AppCard*>(tile)) {
+        if (qobject_cast<AppCard*>(tile)) {
             for (const ModuleEntry& e : _shown[tab].modules)
                 if (e.title == title) {
                     if (e.comingSoon) {
@@ -209,7 +210,7 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
                                 .arg(colmera::mutedText.name(), colmera::paper.name()));
         h->addWidget(pill);
     } else {
-        h->addWidget(styledText(QStringLiteral("›"), TextStyle::of(20, QFont::Normal, colmera::mutedText), row));
+        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
     }
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);

@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("or spaced member that rejects null") << "or=(status.eq.closed,%20status.eq.open)" << QList<int>{3};
         QTest::newRow("or nested and is read flat") << "or=(and(status.eq.open,id.eq.1),id.eq.4)" << QList<int>{4};
         QTest::newRow("or empty group fails") << "or=()" << QList<int>{};
+        QTest::newRow("or quoted value keeps its comma") << "or=(name.ilike.\"*A,B*\",id.eq.9)" << QList<int>{4};
+        QTest::newRow("or quoted value unescapes") << "or=(name.eq.\"5\\.0\",id.eq.9)" << QList<int>{5};
+        QTest::newRow("like backslash takes the next character literally") << "name=like.%5C5.0" << QList<int>{5};
         QTest::newRow("or and a filter") << "or=(id.eq.1,id.eq.3)&status=eq.open" << QList<int>{1};
     }
     void filters()

@@ -68,7 +68,7 @@ private slots:
             "guest_reviews", "reservations", "loyalty_accounts", "marketing_campaigns", "talabat_orders",
             "talabat_customers", "delivery_vouchers", "suppliers", "audit_log", "registered_devices",
             "pending_edits", "alerts", "void_authorizations", "signed_receipts", "card_settlements",
-            "tenant_users"};
+            "tenant_users", "inventory"};
         QCOMPARE(t.names(), names);
         const std::vector<std::pair<const char*, std::size_t>> counts{
             {"tenants", 1}, {"branches", 4}, {"employees", 24}, {"sales", 120}, {"menu_items", 16},
@@ -77,7 +77,8 @@ private slots:
             {"reservations", 5}, {"loyalty_accounts", 22}, {"marketing_campaigns", 2},
             {"talabat_customers", 15}, {"delivery_vouchers", 1}, {"suppliers", 3}, {"audit_log", 9},
             {"registered_devices", 3}, {"pending_edits", 1}, {"alerts", 14}, {"void_authorizations", 4},
-            {"signed_receipts", 3}, {"card_settlements", 3}, {"tenant_users", 10}};
+            {"signed_receipts", 3}, {"card_settlements", 3}, {"tenant_users", 10},
+            {"inventory", 9}};
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);

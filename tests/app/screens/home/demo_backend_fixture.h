@@ -25,8 +25,10 @@ inline void useDemoBackend()
 {
     app::AppConfig::mode = app::AppMode::demo;
     app::DemoStore::drop();
-    platform::backend::BackendClient::initialize(
-        { QUrl(QStringLiteral("https://demo.invalid")), QStringLiteral("public-key") },
+    platform::backend::BackendConfig config;
+    config.baseUrl = QUrl(QStringLiteral("https://demo.invalid"));
+    config.publicKey = QStringLiteral("public-key");
+    platform::backend::BackendClient::initialize(config,
         std::make_shared<app::SwitchingHttpClient>(std::make_shared<UnreachableTransport>()));
 }
 

@@ -1,9 +1,11 @@
+#include "app/data/ref_data.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/home/alerts_screen.h"
 #include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
@@ -41,6 +43,14 @@ bool readInStore(const char* id)
     return false;
 }
 
+QStringList texts(const QWidget& w)
+{
+    QStringList out;
+    for (const auto* t : w.findChildren<platform::ui::TextBlock*>())
+        out << t->text();
+    return out;
+}
+
 void waitLoaded(AlertsScreen& s)
 {
     QTRY_VERIFY(!s.loading());
@@ -72,6 +82,21 @@ private slots:
         screen.setHistory(true);
         QCOMPARE(screen.shownMessages().size(), 3);
         QCOMPARE(screen.subtitleText(), QStringLiteral("3 total"));
+    }
+
+    void cardsNameEveryBranchIncludingInactiveOnes()
+    {
+        app::RefData::invalidate();
+        app::Rows& branches = app::DemoStore::tables().ensure("branches");
+        branches.push_back(Json { { "id", "b-closed" }, { "name", "Old Harbour" }, { "is_active", false },
+            { "tenant_id", branches.front()["tenant_id"] } });
+        Json a = alert("a1", "finance", false);
+        a["branch_id"] = "b-closed";
+        setAlerts({ a, alert("a2", "hr", false) });
+        AlertsScreen screen;
+        waitLoaded(screen);
+        QTRY_VERIFY(texts(screen).join(QLatin1Char('|')).contains(QStringLiteral("1h ago  ·  Old Harbour|")));
+        app::RefData::invalidate();
     }
 
     void onlyTheNewestHundred()

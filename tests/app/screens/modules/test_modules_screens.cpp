@@ -11,6 +11,8 @@
 #include "tests/support/test_registry.h"
 
 #include <QLineEdit>
+#include "tests/app/screens/home/demo_backend_fixture.h"
+
 #include <QTest>
 
 using app::Json;
@@ -123,7 +125,9 @@ private slots:
         nav.push(new QWidget);
         auto* screen = new app::ModulesScreen;
         nav.push(screen);
+        testsupport::useDemoBackend();
         QCoro::waitFor(screen->_signOut());
+        testsupport::leaveDemoBackend();
         QCOMPARE(nav.depth(), 1);
         QCOMPARE(nav.top()->objectName(), QStringLiteral("splash"));
         QVERIFY(!app::PermissionService::instance().loaded());
