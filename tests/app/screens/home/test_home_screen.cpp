@@ -416,6 +416,21 @@ private slots:
         QCOMPARE(launcher->opened.first(), app::DailyReport::whatsAppLink(report));
     }
 
+    // The demo backend answers every home call and every read of the report.
+    void demoAnswersTheHomeAndTheReport()
+    {
+        testsupport::useDemoBackend();
+        HomeScreen screen;
+        waitLoaded(screen);
+        QVERIFY(!screen.status().hasFailures());
+        QVERIFY(screen.figures().onShiftNowCount.has_value());
+        QVERIFY(screen.figures().worked24hCount.has_value());
+        QSignalSpy shown(&screen, &HomeScreen::reportPreviewShown);
+        screen.findChild<QPushButton*>(QStringLiteral("homeReportButton"))->click();
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY(shown.first().at(1).toString().startsWith(QStringLiteral("🍽️ *Daily Report — ")));
+    }
+
     // A failed report read names its part in the amber message and opens no sheet.
     void dailyReportIncomplete()
     {
