@@ -289,6 +289,9 @@ void HomeScreen::_startLoad()
 QCoro::Task<> HomeScreen::_load()
 {
     QPointer<HomeScreen> self(this);
+    // Loads may overlap (timer, branch change, pull); only the newest applies, so a slow
+    // answer for the previous branch never replaces the current one's figures.
+    const quint64 generation = ++_generation;
     try {
         const std::optional<QString> branch = AppState::instance().selectedBranchId();
         _loadedBranchId = branch;
@@ -341,7 +344,7 @@ QCoro::Task<> HomeScreen::_load()
             outcome.staff = std::move(staffOutcome.answer);
             outcome.staffError = staffOutcome.error;
         }
-        if (!self)
+        if (!self || generation != _generation)
             co_return;
 
         QList<HomeFailure> failures;
@@ -355,7 +358,7 @@ QCoro::Task<> HomeScreen::_load()
         emit loaded();
     } catch (...) {
         qDebug() << "home: the load failed";
-        if (self) {
+        if (self && self->_generation == generation) {
             self->_loading = false;
             self->_build();
         }

@@ -128,6 +128,7 @@ private:
     bool _branchKnown = false;
     std::optional<Json> _latestEvent;
     int _loadsStarted = 0;
+    quint64 _generation = 0;
     Arrangement _arrangement = Arrangement::narrow;
 
     QTimer* _refreshTimer = nullptr;

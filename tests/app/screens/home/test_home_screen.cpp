@@ -163,6 +163,30 @@ private slots:
         QVERIFY(!screen.status().hasFailures());
     }
 
+    // A slow answer of an earlier load never replaces the figures of a newer one.
+    void newestLoadWins()
+    {
+        HomeServer backend;
+        ScriptedResponse slow = ScriptedResponse::json(200, R"({"sales":{"net_sale":111},"branches":7})");
+        slow.delayMs = 600;
+        const ScriptedResponse fast = ScriptedResponse::json(200, R"({"sales":{"net_sale":222}})");
+        backend.server.setHandler([&](const RecordedRequest& r) {
+            if (r.path == QLatin1String("/rest/v1/rpc/home_dashboard"))
+                return bodyOf(r)["p_branch"].is_null() ? slow : fast;
+            return ScriptedResponse::json(200, "{}");
+        });
+        HomeScreen screen;
+        QVERIFY(backend.server.waitForRequests(1));
+        app::AppState::instance().selectBranch(QStringLiteral("b1"), QStringLiteral("Zamalek"));
+        QTRY_VERIFY(screen.loadsStarted() == 2);
+        waitLoaded(screen);
+        QCOMPARE(screen.figures().net, 222.0);
+        QTest::qWait(900); // the first load's answer arrives and is dropped
+        QCOMPARE(screen.figures().net, 222.0);
+        QCOMPARE(screen.figures().branchCount, 1);
+        QVERIFY(!screen.loading());
+    }
+
     // Which figure groups a load records as failed, and what the screen then shows.
     void failedGroups_data()
     {
