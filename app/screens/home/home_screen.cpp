@@ -1261,16 +1261,32 @@ void HomeScreen::_showReportPreview(const QString& report)
                                  .arg(colmera::paper.name(), colmera::ink.name()));
     scroll->setWidget(textLabel);
     const int windowHeight = window() ? window()->height() : 800;
-    scroll->setMaximumHeight(std::max(120, int(windowHeight * 0.55)));
-    scroll->setMinimumHeight(std::min(320, std::max(120, int(windowHeight * 0.55))));
+    // As tall as the report, up to 55 % of the window; longer reports scroll.
+    const int reportHeight
+        = int(report.count(QLatin1Char('\n')) + 1) * textLabel->fontMetrics().lineSpacing() + 40;
+    scroll->setFixedHeight(std::min(reportHeight, std::max(120, int(windowHeight * 0.55))));
     col->addWidget(scroll);
 
-    auto* open = homeButton(homeIcon(HomeIcon::chat, colmera::white, 18),
-        app::tr(QStringLiteral("Open WhatsApp")),
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;"
-                       "min-height:48px;}")
+    // Icon and words centred together (a styled button's own icon and text drift apart
+    // in right-to-left).
+    auto* open = homeButton(QIcon(), QString(),
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;min-height:48px;}")
             .arg(colmera::success.name()),
         content);
+    auto* openRow = new QHBoxLayout(open);
+    openRow->setContentsMargins(16, 0, 16, 0);
+    openRow->setSpacing(8);
+    auto* openIcon = new QLabel(open);
+    openIcon->setPixmap(homeIcon(HomeIcon::chat, colmera::white, 18).pixmap(18, 18));
+    auto* openText
+        = homeText(app::tr(QStringLiteral("Open WhatsApp")), 15, QFont::Bold, colmera::white, open);
+    openText->setObjectName(QStringLiteral("homeOpenWhatsAppText"));
+    for (QWidget* w : std::initializer_list<QWidget*> { openIcon, openText })
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    openRow->addStretch(1);
+    openRow->addWidget(openIcon, 0, Qt::AlignVCenter);
+    openRow->addWidget(openText, 0, Qt::AlignVCenter);
+    openRow->addStretch(1);
     open->setObjectName(QStringLiteral("homeOpenWhatsApp"));
     const QUrl link = DailyReport::whatsAppLink(report);
     QPointer<platform::ui::BottomSheet> guard(sheet);
