@@ -168,4 +168,27 @@ bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
     return BottomSheet::eventFilter(o, e);
 }
 
+SheetScrollBody::SheetScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+    setWidget(content);
+}
+
+QSize SheetScrollBody::sizeHint() const
+{
+    const int w = std::max(width(), 360);
+    return QSize(w, heightForWidth(w));
+}
+
+int SheetScrollBody::heightForWidth(int w) const
+{
+    QWidget* c = widget();
+    if (!c)
+        return 0;
+    return c->hasHeightForWidth() ? c->heightForWidth(w) : c->sizeHint().height();
+}
+
 } // namespace platform::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QScrollArea>
 #include <QVariant>
 
 class QVBoxLayout;
@@ -71,6 +72,18 @@ private:
     qreal _min;
     int _dragStartY = -1;
     qreal _dragStartFraction = 0;
+};
+
+// The scrolling part of a sheet: as tall as its content wants (so the sheet fits its
+// content), scrolling once the sheet reaches its height limit. Transparent, no frame,
+// no sideways scrolling.
+class SheetScrollBody : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SheetScrollBody(QWidget* content, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override;
 };
 
 } // namespace platform::ui

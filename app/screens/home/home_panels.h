@@ -8,10 +8,18 @@
 #include "app/screens/home/home_rules.h"
 #include "app/widgets/data_status.h"
 
+#include <QColor>
+#include <QList>
 #include <QString>
+#include <array>
+#include <functional>
 #include <optional>
 
 class QWidget;
+
+namespace platform::ui {
+class BottomSheet;
+}
 
 namespace app {
 
@@ -37,5 +45,28 @@ QWidget* homeActionsPanel(const HomeView& view, QWidget* parent = nullptr);
 QWidget* homeRevenueControl(QWidget* parent = nullptr);
 // "Workspaces": four workspace tiles and the link to all modules.
 QWidget* homeQuickAccess(QWidget* parent = nullptr);
+
+// The sheets the panels open, over the window of `from`; each deletes itself on close.
+// Screens they open are pushed onto the navigator page that holds `from`.
+platform::ui::BottomSheet* showBranchHealth(QWidget* from, const Rows& rows);
+platform::ui::BottomSheet* showApprovals(QWidget* from, const HomeView& view);
+platform::ui::BottomSheet* showLowReviews(QWidget* from, const HomeView& view);
+// The latest-event row's destination: the event's sheet, or the activity centre
+// without an event.
+void openLatestEvent(QWidget* from, const std::optional<Json>& event);
+
+// The distribution bar of the four health bands, 4 px high.
+QWidget* homeBandBar(const std::array<int, 4>& counts, QWidget* parent = nullptr);
+
+// A tile of the home grids: icon (line-icon name), colour, translated label, action.
+struct HomeTile {
+    QString icon;
+    QColor color;
+    QString label;
+    std::function<void()> onTap;
+};
+// The tiles in one line of four (the grids hold four tiles, which give four columns at
+// any width), 8 px apart, each at least 76 px high.
+QWidget* homeTileGrid(const QList<HomeTile>& tiles, QWidget* parent = nullptr);
 
 } // namespace app
