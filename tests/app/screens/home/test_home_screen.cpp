@@ -1,5 +1,7 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/core/widgets/ql_components.h"
+#include "app/core/widgets/tappable.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/home/daily_report.h"
 #include "app/screens/home/home_screen.h"
@@ -9,6 +11,7 @@
 #include "platform/backend/realtime_stream.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -453,6 +456,45 @@ private slots:
         screen.findChild<QPushButton*>(QStringLiteral("homeReportButton"))->click();
         QTRY_COMPARE(shown.size(), 1);
         QVERIFY(shown.first().at(1).toString().startsWith(QStringLiteral("🍽️ *Daily Report — ")));
+    }
+
+    // The header and the exceptions open their screens; a tapped branch narrows the
+    // application to it and the screen reloads for it.
+    void tapsOpenScreensAndSelectBranch()
+    {
+        HomeServer backend;
+        backend.extras = ScriptedResponse::json(
+            200, R"({"branch_perf":[{"id":"b7","name":"Maadi","net":100},{"name":"No id","net":5}]})");
+        platform::ui::Navigator nav;
+        auto* screen = new HomeScreen;
+        nav.push(screen);
+        nav.resize(400, 900);
+        nav.show();
+        waitLoaded(*screen);
+        QTRY_COMPARE(screen->arrangement(), HomeScreen::Arrangement::narrow);
+        screen->findChild<QPushButton*>(QStringLiteral("homeSearchButton"))->click();
+        QCOMPARE(nav.top()->objectName(), QStringLiteral("SearchScreen"));
+        QVERIFY(nav.back());
+        auto* header = screen->findChild<QWidget*>(QStringLiteral("homeExceptions"))
+                           ->findChild<core::QlSectionHeader*>();
+        QVERIFY(header && header->link());
+        QTest::keyClick(header->link(), Qt::Key_Space);
+        QCOMPARE(nav.top()->objectName(), QStringLiteral("AlertsScreen"));
+        QVERIFY(nav.back());
+
+        const auto cards = screen->findChildren<core::QlPanel*>(QStringLiteral("homeBranchCard"));
+        QCOMPARE(cards.size(), 2);
+        QTest::keyClick(cards.at(1)->tapTarget(), Qt::Key_Space); // no id: nothing happens
+        QVERIFY(!app::AppState::instance().selectedBranchId());
+        QTest::keyClick(cards.at(0)->tapTarget(), Qt::Key_Space);
+        QCOMPARE(app::AppState::instance().selectedBranchId(), std::optional<QString>(QStringLiteral("b7")));
+        QCOMPARE(app::AppState::instance().selectedBranchName(), QStringLiteral("Maadi"));
+        QTRY_COMPARE(screen->loadsStarted(), 2);
+        waitLoaded(*screen);
+        QCOMPARE(screen->loadedBranchId(), std::optional<QString>(QStringLiteral("b7")));
+        const auto dash = backend.to(QStringLiteral("/rest/v1/rpc/home_dashboard"));
+        QCOMPARE(bodyOf(dash.last())["p_branch"], Json("b7"));
+        QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("homeBranchPerformance")));
     }
 
     // A failed report read names its part in the amber message and opens no sheet.
