@@ -98,7 +98,6 @@ QCoro::Task<DailyReportData> DailyReport::load(
     const auto [mtdFirst, mtdLast] = mtdRange(data.reportDay);
     const auto [windowStart, windowEnd] = attendanceWindow(data.reportDay);
     const QString id = QStringLiteral("branch_id");
-    const auto label = [arabic](const char* english) { return trL(QString::fromLatin1(english), arabic); };
 
     Json body = Json::object();
     body["date"] = day.toStdString();
@@ -116,32 +115,32 @@ QCoro::Task<DailyReportData> DailyReport::load(
                     "shisha_revenue, dessert_revenue, tax_amount, discount_amount, branches(name)"),
                 QStringLiteral("date"), day, id, branchId, 2000);
         },
-        Rows {}, label("report sales"));
+        Rows {}, trL(QStringLiteral("report sales"), arabic));
     auto mtd = status.guard<double>(
         QStringLiteral("wa_mtd"),
         [=] {
             return SalesRepo::revenueBetween(
                 mtdFirst.toString(Qt::ISODate), mtdLast.toString(Qt::ISODate), branchId);
         },
-        0.0, label("report MTD"));
+        0.0, trL(QStringLiteral("report MTD"), arabic));
     auto signedReceipts = status.guard<Rows>(
         QStringLiteral("wa_signed"),
         [=] {
             return reportDayRows(QStringLiteral("signed_receipts"),
                 QStringLiteral("receipt_type, check_amount"), QStringLiteral("date"), day, id, branchId, 500);
         },
-        Rows {}, label("signed receipts"));
+        Rows {}, trL(QStringLiteral("signed receipts"), arabic));
     auto delivery = status.guard<Rows>(
         QStringLiteral("wa_talabat"),
         [=] {
             return reportDayRows(QStringLiteral("talabat_orders"), QStringLiteral("total, payment_method"),
                 QStringLiteral("order_date"), day, QStringLiteral("branch"), branchName_, 2000);
         },
-        Rows {}, label("Talabat orders"));
+        Rows {}, trL(QStringLiteral("Talabat orders"), arabic));
     auto attendance = status.guard<Rows>(
         QStringLiteral("wa_att"),
         [=] { return reportAttendanceRows(isoUtcMillis(windowStart), isoUtcMillis(windowEnd), branchId); },
-        Rows {}, label("report headcount"));
+        Rows {}, trL(QStringLiteral("report headcount"), arabic));
     auto comps = reportPosComps(std::move(body), compsTimeoutMs);
 
     data.salesRows = co_await std::move(sales);

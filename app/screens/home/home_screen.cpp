@@ -42,6 +42,13 @@
 
 namespace app {
 
+// One backend call's answer, or its failure or overrun as error text. (Outside the
+// unnamed namespace: the load's coroutine frame holds it.)
+struct HomeSideOutcome {
+    std::optional<Json> answer;
+    QString error;
+};
+
 namespace {
 namespace home_screen_local {
 
@@ -158,12 +165,6 @@ QWidget* homePanelText(const QString& english, const QString& name)
     t->setObjectName(name);
     return new core::QlPanel(t, QMargins(16, 16, 16, 16));
 }
-
-// One backend call whose failure or overrun is kept as its error text.
-struct HomeSideOutcome {
-    std::optional<Json> answer;
-    QString error;
-};
 
 QCoro::Task<HomeSideOutcome> homeSideCall(QString name, Json params, int timeoutMs)
 {
