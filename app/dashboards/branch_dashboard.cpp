@@ -587,13 +587,8 @@ QWidget* BranchDashboard::_reviewsCard()
                        low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card),
         1);
     col->addLayout(row);
-    QList<Json> latest;
-    const Json& list = field(reviews, "latest_low");
-    if (list.is_array())
-        for (const Json& r : list)
-            if (r.is_object())
-                latest << r;
-    if (!latest.isEmpty()) {
+    const Rows latest = rowsOf(field(reviews, "latest_low"));
+    if (!latest.empty()) {
         col->addWidget(dashText(
             app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold, colmera::mutedText, card));
         for (const Json& r : latest) {

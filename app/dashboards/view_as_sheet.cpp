@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -25,27 +26,6 @@ namespace {
 using platform::ui::Glyph;
 
 const QColor kSheetAccent(0xBF, 0x5B, 0x21);
-
-// The sheet's scrolling body: as tall as its content wants, scrolling when the window
-// is shorter.
-class ViewAsBody : public QScrollArea {
-public:
-    explicit ViewAsBody(QWidget* content)
-    {
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
-        setWidget(content);
-    }
-    QSize sizeHint() const override
-    {
-        QWidget* w = widget();
-        const int width = std::max(this->width(), 360);
-        return QSize(width, w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
-    }
-};
 
 QPointer<ViewAsSheet>& shownSheet()
 {
@@ -147,10 +127,8 @@ QCoro::Task<QStringList> _existingRoleKeys()
     try {
         const Json answer
             = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_roles"));
-        if (answer.is_array())
-            for (const Json& item : answer)
-                if (item.is_object())
-                    keys << text(item, "key");
+        for (const Json& item : rowsOf(answer))
+            keys << text(item, "key");
     } catch (...) {
         keys.clear();
     }
@@ -163,10 +141,7 @@ QCoro::Task<Rows> _tenantUsers()
     try {
         const Json answer
             = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("dashboard_users"));
-        if (answer.is_array())
-            for (const Json& item : answer)
-                if (item.is_object())
-                    users.push_back(item);
+        users = rowsOf(answer);
     } catch (...) {
         users.clear();
     }
@@ -357,7 +332,7 @@ void ViewAsSheet::_build()
 
     if (QWidget* old = this->content())
         old->deleteLater();
-    setContent(new ViewAsBody(content));
+    setContent(new platform::ui::SheetScrollBody(content));
 }
 
 QCoro::Task<void> ViewAsSheet::_enter(QString roleKey)

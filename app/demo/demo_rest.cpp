@@ -334,16 +334,22 @@ struct CompiledOrGroup {
         }
     }
 
-    // The next comma at or after `from` that is not inside a double-quoted value.
+    // The next comma at or after `from` that is not inside a double-quoted value or
+    // inside parentheses (an in() list stays one member).
     static std::size_t commaOutsideQuotes(std::string_view g, std::size_t from)
     {
         bool quoted = false;
+        int depth = 0;
         for (std::size_t i = from; i < g.size(); ++i) {
             if (quoted && g[i] == '\\')
                 ++i;
             else if (g[i] == '"')
                 quoted = !quoted;
-            else if (!quoted && g[i] == ',')
+            else if (!quoted && g[i] == '(')
+                ++depth;
+            else if (!quoted && g[i] == ')')
+                depth = std::max(0, depth - 1);
+            else if (!quoted && depth == 0 && g[i] == ',')
                 return i;
         }
         return std::string_view::npos;

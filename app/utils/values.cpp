@@ -83,6 +83,16 @@ const Json& field(const Json& row, std::string_view column)
     return it == row.end() ? nullJson() : *it;
 }
 
+Rows rowsOf(const Json& list)
+{
+    Rows out;
+    if (list.is_array())
+        for (const Json& e : list)
+            if (e.is_object())
+                out.push_back(e);
+    return out;
+}
+
 bool flag(const Json& row, std::string_view column)
 {
     const Json& v = field(row, column);

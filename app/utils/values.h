@@ -27,6 +27,9 @@ inline double num(const Json& row, std::string_view column) { return toNum(field
 inline QString text(const Json& row, std::string_view column) { return toText(field(row, column)); }
 // True when the column holds JSON true.
 bool flag(const Json& row, std::string_view column);
+// The map elements of a list, in order; other elements are dropped, and anything that
+// is not a list gives no rows.
+Rows rowsOf(const Json& list);
 
 // Rounds to the nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3).
 double roundHalfAway(double v);

@@ -189,11 +189,7 @@ QCoro::Task<> AlertsScreen::_load()
                               .execute();
         if (!self || generation != self->_generation)
             co_return;
-        self->_alerts.clear();
-        if (rows.is_array())
-            for (const Json& r : rows)
-                if (r.is_object())
-                    self->_alerts.push_back(r);
+        self->_alerts = rowsOf(rows);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

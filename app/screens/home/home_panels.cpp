@@ -14,6 +14,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/widgets/nav/activity_event_sheet.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/stat_tile.h"
 #include "platform/clock/clock.h"
@@ -438,10 +439,10 @@ QWidget* homeActionsPanel(const HomeView& view, QWidget* parent)
 
 void openLatestEvent(QWidget* from, const std::optional<Json>& event)
 {
-    // The event's own sheet takes over the case with an event once it is available;
-    // until then both cases lead to the activity centre.
-    Q_UNUSED(event);
-    go(from, QStringLiteral("ActivityCenterScreen"));
+    if (event)
+        showActivityEventSheet(originOf(from), *event);
+    else
+        go(from, QStringLiteral("ActivityCenterScreen"));
 }
 
 platform::ui::BottomSheet* showApprovals(QWidget* from, const HomeView& view)

@@ -247,6 +247,39 @@ QString activityWho(const Json& event)
         activityMetadata(event), { "supplier", "author", "customer", "employee", "reported_by", "name" });
 }
 
+QString activityTitleText(const Json& event)
+{
+    const QString title = text(event, "title");
+    return title.trimmed().isEmpty() ? tr(QStringLiteral("Event")) : tr(title);
+}
+
+QList<ActivityDetailRow> activityDetailRows(const Json& event, bool arabic)
+{
+    QList<ActivityDetailRow> rows;
+    if (const QString branch = text(event, "branch_name"); !branch.isEmpty())
+        rows.append({ trL(QStringLiteral("Branch"), arabic), branch });
+    if (const QString actor = text(event, "actor_name"); !actor.isEmpty())
+        rows.append({ trL(QStringLiteral("By"), arabic), actor });
+    if (const QDateTime at = activityMoment(event); at.isValid())
+        rows.append({ trL(QStringLiteral("Time"), arabic), activityTimeRow(at) });
+    const Json& severity = field(event, "severity");
+    rows.append({ trL(QStringLiteral("Severity"), arabic),
+        trL(severity.is_null() ? QStringLiteral("info") : toText(severity), arabic) });
+    const Json meta = activityMetadata(event);
+    for (auto it = meta.begin(); it != meta.end(); ++it) {
+        if (it.value().is_null() || toText(it.value()).trimmed().isEmpty())
+            continue;
+        const QString key = QString::fromStdString(it.key());
+        rows.append({ trL(activityMetaLabel(key), arabic), activityMetaValue(key, it.value(), arabic) });
+    }
+    const QString recordTable = text(event, "record_table");
+    const QString recordId = text(event, "record_id");
+    if (!recordTable.isEmpty() && !recordId.isEmpty())
+        rows.append({ QStringLiteral("Ref"),
+            recordTable + QStringLiteral(" · ") + activityShortId(field(event, "record_id")) });
+    return rows;
+}
+
 QString activitySubjectOf(const Json& event)
 {
     const QString s = firstMetaText(
@@ -415,12 +448,31 @@ std::optional<ActivityCursor> activityCursor(const Rows& rows)
         const QDateTime at = activityMoment(r);
         if (!at.isValid())
             continue;
+        const QString atText = text(r, "happened_at");
         if (!c || at < c->at)
-            c = ActivityCursor { at, {} };
-        if (at == c->at)
+            c = ActivityCursor { at, {}, atText };
+        if (at == c->at) {
             c->idsAt << text(r, "id");
+            // Equal to the millisecond: the texts of one server order the microseconds.
+            if (atText < c->atText)
+                c->atText = atText;
+        }
     }
     return c;
+}
+
+platform::backend::QueryBuilder& activityOlderThan(
+    platform::backend::QueryBuilder& query, const ActivityCursor& cursor)
+{
+    using platform::backend::Condition;
+    const QString column = QStringLiteral("happened_at");
+    QList<platform::backend::FilterValue> seen;
+    for (const QString& id : cursor.idsAt)
+        seen.append(platform::backend::FilterValue(id));
+    query.lte(column, cursor.atText);
+    query.orWhere(
+        { Condition::lt(column, cursor.atText), Condition::not_(Condition::in(QStringLiteral("id"), seen)) });
+    return query;
 }
 
 } // namespace app

@@ -7,6 +7,7 @@
 // where a function says otherwise.
 
 #include "app/utils/json.h"
+#include "platform/backend/query_builder.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -64,6 +65,19 @@ QDateTime activityMoment(const Json& row, std::string_view column = "happened_at
 // The person an event concerns: the actor, else the first non-blank of the metadata's
 // "supplier", "author", "customer", "employee", "reported_by", "name".
 QString activityWho(const Json& event);
+// The heading of an event: its title translated, or "Event" translated.
+QString activityTitleText(const Json& event);
+
+// One row of an event's detail card: label and value as shown (translated where the
+// sheet translates them).
+struct ActivityDetailRow {
+    QString label;
+    QString value;
+};
+// "Branch", "By", "Time", "Severity", one row per non-blank metadata entry in its own
+// order, then "Ref" when the event names both its record table and id.
+QList<ActivityDetailRow> activityDetailRows(const Json& event, bool arabic);
+
 // The subject of an event in a group: the metadata's "supplier", "customer",
 // "employee", "author", "reported_by", "name", else the branch name.
 QString activitySubjectOf(const Json& event);
@@ -107,7 +121,16 @@ QString activityDayName(ActivityDay day);
 struct ActivityCursor {
     QDateTime at;
     QStringList idsAt;
+    // The boundary row's own happened_at text, sent back as it came so that the
+    // backend compares at its full (microsecond) precision.
+    QString atText;
 };
 std::optional<ActivityCursor> activityCursor(const Rows& rows);
+// Narrows a read to the events older than the cursor: happened_at at most the cursor,
+// and either before it or with an id not yet shown. The rows at the boundary need not
+// form an id range (the live window is ordered by time only), so the ids already shown
+// are named rather than bounded.
+platform::backend::QueryBuilder& activityOlderThan(
+    platform::backend::QueryBuilder& query, const ActivityCursor& cursor);
 
 } // namespace app

@@ -72,7 +72,10 @@ private slots:
     void initTestCase()
     {
         app::loadBundledFonts();
-        platform::backend::BackendClient::initialize({ QUrl("https://backend.invalid"), "test-key" },
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl("https://backend.invalid");
+        config.publicKey = "test-key";
+        platform::backend::BackendClient::initialize(config,
             std::make_shared<app::SwitchingHttpClient>(std::make_shared<OfflineTransport>()));
     }
     void init()

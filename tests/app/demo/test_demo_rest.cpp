@@ -98,6 +98,7 @@ private slots:
             << "or=(status.eq.closed,%20date.is.null)" << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("or spaced member that rejects null") << "or=(status.eq.closed,%20status.eq.open)" << QList<int>{3};
         QTest::newRow("or nested and is read flat") << "or=(and(status.eq.open,id.eq.1),id.eq.4)" << QList<int>{4};
+        QTest::newRow("or keeps an in list whole") << "or=(id.in.(1,2),status.eq.closed)" << QList<int>{1, 2, 3};
         QTest::newRow("or empty group fails") << "or=()" << QList<int>{};
         QTest::newRow("or quoted value keeps its comma") << "or=(name.ilike.\"*A,B*\",id.eq.9)" << QList<int>{4};
         QTest::newRow("or quoted value unescapes") << "or=(name.eq.\"5\\.0\",id.eq.9)" << QList<int>{5};

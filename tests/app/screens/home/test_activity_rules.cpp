@@ -247,6 +247,13 @@ private slots:
         QCOMPARE(c->at, utc("2026-03-01T08:00:00Z"));
         QCOMPARE(c->idsAt, QStringList({ "b", "a" }));
         QVERIFY(!app::activityCursor({ ev("garbage") }));
+
+        // Equal to the millisecond, apart in microseconds: the earlier text is the cursor.
+        Json m1 = ev("2026-03-01T08:00:00.123789+00:00");
+        Json m2 = ev("2026-03-01T08:00:00.123456+00:00");
+        const auto micro = app::activityCursor({ m1, m2 });
+        QCOMPARE(micro->atText, QStringLiteral("2026-03-01T08:00:00.123456+00:00"));
+        QCOMPARE(micro->idsAt.size(), 2);
     }
 
     void backendMomentForms()

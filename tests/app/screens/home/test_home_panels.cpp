@@ -356,6 +356,14 @@ private slots:
         host.nav.back();
         tap(rows[2]); // no event: the activity centre
         QCOMPARE(host.top(), QStringLiteral("ActivityCenterScreen"));
+        host.nav.back();
+
+        // An event, even without a title: its own sheet, not the centre.
+        hr.latestEvent = Json { { "happened_at", "2026-03-10T08:00:00Z" }, { "module", "finance" } };
+        QWidget* withEvent = host.add(app::homeActionsPanel(hr));
+        tap(withEvent->findChildren<core::Tappable*>(QStringLiteral("todayRow"))[2]);
+        QCOMPARE(host.nav.depth(), 1);
+        QVERIFY(withEvent->window()->findChild<QWidget*>(QStringLiteral("activityEventSheet")));
     }
 
     void approvalsSheet()
