@@ -56,7 +56,7 @@ QCoro::Task<Rows> reportDayRows(QString table, QString columns, QString dateColu
     if (scopeValue)
         q.eq(scopeColumn, *scopeValue);
     const Json answer = co_await q.limit(limit).execute();
-    co_return homeRowsOf(answer);
+    co_return rowsOf(answer);
 }
 
 QCoro::Task<Rows> reportAttendanceRows(QString from, QString to, std::optional<QString> branchId)

@@ -21,7 +21,7 @@ int intOf(const Json& v)
 QList<QPointF> pointsOf(const Json& v)
 {
     QList<QPointF> out;
-    for (const Json& e : homeRowsOf(v))
+    for (const Json& e : rowsOf(v))
         out << QPointF(num(e, "m"), num(e, "net"));
     return out;
 }
@@ -41,16 +41,6 @@ void failDashboardGroups(QList<HomeFailure>& failures, const QString& error)
 }
 
 } // namespace
-
-Rows homeRowsOf(const Json& list)
-{
-    Rows out;
-    if (list.is_array())
-        for (const Json& e : list)
-            if (e.is_object())
-                out.push_back(e);
-    return out;
-}
 
 QDateTime businessDayStartUtc(const QDateTime& nowUtc)
 {
@@ -88,7 +78,7 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
     f.approvalTotal = f.pendingLeave + f.pendingPo + f.pendingMaint;
     f.lowReviews48h = intOf(field(dash, "bad_reviews_48h"));
     f.fiveStarCount = intOf(field(dash, "five_star_48h"));
-    f.lowReviewRows = homeRowsOf(field(dash, "recent_low"));
+    f.lowReviewRows = rowsOf(field(dash, "recent_low"));
     f.unreadAlerts = intOf(field(dash, "alerts_unread"));
     const Json& sev = field(dash, "alerts_sev");
     if (sev.is_object()) {
@@ -96,14 +86,14 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
         f.sevAttention = intOf(field(sev, "attention"));
         f.sevInfo = intOf(field(sev, "info"));
     }
-    f.alertRows = homeRowsOf(field(dash, "alerts_top"));
+    f.alertRows = rowsOf(field(dash, "alerts_top"));
     if (field(dash, "branch_health").is_array())
-        f.healthRows = homeRowsOf(field(dash, "branch_health"));
+        f.healthRows = rowsOf(field(dash, "branch_health"));
     f.ydayNet = optionalReal(dash, "yesterday_net");
     f.ydaySameTimeNet = optionalReal(dash, "yesterday_same_time_net");
 
     if (o.extras && o.extras->is_object()) {
-        f.perfRows = homeRowsOf(field(*o.extras, "branch_perf"));
+        f.perfRows = rowsOf(field(*o.extras, "branch_perf"));
         f.todayCurve = pointsOf(field(*o.extras, "curve_today"));
         f.ydayCurve = pointsOf(field(*o.extras, "curve_yday"));
         const QDateTime synced = parseIsoDateTime(text(*o.extras, "updated_at"));

@@ -18,9 +18,6 @@
 
 namespace app {
 
-// The map elements of a list, each a row; anything else gives no rows.
-Rows homeRowsOf(const Json& list);
-
 // The start of the business day that `nowUtc` falls in: 03:00 UTC of the date of
 // now minus 3 hours.
 QDateTime businessDayStartUtc(const QDateTime& nowUtc);
