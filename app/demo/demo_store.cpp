@@ -1,9 +1,36 @@
 #include "app/demo/demo_store.h"
 
 #include "app/demo/demo_values.h"
+#include "app/utils/date_helpers.h"
 #include "platform/clock/clock.h"
 
+#include <set>
+
 namespace app {
+
+namespace {
+
+// Who is on shift now (clocked in, not yet out) and who clocked in within the last
+// 24 hours, from the seeded attendance.
+Json demoOnShiftNow()
+{
+    const QDateTime now = platform::clock().nowUtc();
+    Json ids = Json::array();
+    std::set<std::string> seenOnShift, worked;
+    for (const Json& a : DemoStore::tables().rows("attendance")) {
+        const Json& employee = field(a, "employee_id");
+        if (employee.is_null())
+            continue;
+        const QDateTime in = parseIsoDateTime(text(a, "clock_in"));
+        if (in.isValid() && in <= now && in.secsTo(now) < 24 * 3600)
+            worked.insert(employee.dump());
+        if (field(a, "clock_out").is_null() && seenOnShift.insert(employee.dump()).second)
+            ids.push_back(employee);
+    }
+    return Json{{"on_shift_ids", std::move(ids)}, {"worked_24h", static_cast<int>(worked.size())}};
+}
+
+} // namespace
 
 std::unique_ptr<DemoTables> DemoStore::_tables;
 std::uint64_t DemoStore::_idCounter = 1;
@@ -59,6 +86,8 @@ Json DemoStore::rpc(const QString& name, const Json& params)
         return _branchDashboard(p);
     if (name == QLatin1String("home_dashboard_extras"))
         return _homeDashboardExtras(p);
+    if (name == QLatin1String("hr_on_shift_now"))
+        return demoOnShiftNow();
     if (name == QLatin1String("dashboard_roles")) {
         Json out = Json::array();
         for (const auto& role : _roleMatrix())

@@ -106,16 +106,17 @@ http::HttpRequest BackendClient::jsonRequest(const QByteArray& method, const QBy
     return r;
 }
 
-QCoro::Task<Json> BackendClient::rpc(const QString& name, Json params)
+QCoro::Task<Json> BackendClient::rpc(const QString& name, Json params, int timeoutMs)
 {
     return rpcCall(this, jsonRequest("POST", "/rest/v1/rpc/" + QUrl::toPercentEncoding(name),
-                                     params.is_null() ? Json::object() : params));
+                                     params.is_null() ? Json::object() : params, timeoutMs));
 }
 
-QCoro::Task<Json> BackendClient::invoke(const QString& name, Json body)
+QCoro::Task<Json> BackendClient::invoke(const QString& name, Json body, int timeoutMs)
 {
     return functionCall(this, jsonRequest("POST", "/functions/v1/" + QUrl::toPercentEncoding(name),
-                                          body.is_null() ? Json::object() : body, _config.functionTimeoutMs));
+                                          body.is_null() ? Json::object() : body,
+                                          timeoutMs > 0 ? timeoutMs : _config.functionTimeoutMs));
 }
 
 StorageBucket BackendClient::storage(const QString& bucket)

@@ -82,10 +82,13 @@ public:
 
     QueryBuilder from(const QString& table);
     // POST /rest/v1/rpc/NAME with a JSON object of parameters; the answer as JSON.
-    QCoro::Task<Json> rpc(const QString& name, Json params = Json::object());
+    // timeoutMs 0 takes the request timeout of the configuration; a call that runs
+    // past its time limit throws http::NetworkError.
+    QCoro::Task<Json> rpc(const QString& name, Json params = Json::object(), int timeoutMs = 0);
     // POST /functions/v1/NAME with a JSON body; the answer as JSON (a text answer as a
-    // JSON string). A failure status throws FunctionError.
-    QCoro::Task<Json> invoke(const QString& name, Json body = Json::object());
+    // JSON string). A failure status throws FunctionError. timeoutMs 0 takes the
+    // function timeout of the configuration.
+    QCoro::Task<Json> invoke(const QString& name, Json body = Json::object(), int timeoutMs = 0);
     StorageBucket storage(const QString& bucket);
     AuthClient& auth() { return *_auth; }
     // A realtime stream of a table's matching rows; owned by parent.

@@ -1,6 +1,12 @@
 #include "app/screens/home/daily_report.h"
 
+#include "app/data/sales_repo.h"
+#include "app/l10n/translations.h"
+#include "app/screens/home/home_rules.h"
+#include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 
 #include <QSet>
@@ -41,7 +47,110 @@ QString percentOf(double part, double whole)
     return QString::number(qint64(roundHalfAway(part / whole * 100))) + QLatin1Char('%');
 }
 
+// One table read of the report day: `columns` of `table` where `dateColumn` is the day
+// and, with a scope, `scopeColumn` is `scopeValue`; at most `limit` rows.
+QCoro::Task<Rows> reportDayRows(QString table, QString columns, QString dateColumn, QString day,
+    QString scopeColumn, std::optional<QString> scopeValue, int limit)
+{
+    auto q = platform::backend::BackendClient::instance().from(table).select(columns).eq(dateColumn, day);
+    if (scopeValue)
+        q.eq(scopeColumn, *scopeValue);
+    const Json answer = co_await q.limit(limit).execute();
+    co_return rowsOf(answer);
+}
+
+QCoro::Task<Rows> reportAttendanceRows(QString from, QString to, std::optional<QString> branchId)
+{
+    const PageRoutine page = [=](int first, int last) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("attendance"))
+                     .select(QStringLiteral("employee_id"))
+                     .gte(QStringLiteral("clock_in"), from)
+                     .lt(QStringLiteral("clock_in"), to);
+        if (branchId)
+            q.eq(QStringLiteral("branch_id"), *branchId);
+        return q.order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    co_return co_await fetchAllRows(page);
+}
+
+// The comps answer, or an empty map when the call fails or runs past its time.
+QCoro::Task<Json> reportPosComps(Json body, int timeoutMs)
+{
+    try {
+        co_return co_await platform::backend::BackendClient::instance().invoke(
+            QStringLiteral("apex-shift-delivery"), std::move(body), timeoutMs);
+    } catch (...) {
+        co_return Json::object();
+    }
+}
+
 } // namespace
+
+QCoro::Task<DailyReportData> DailyReport::load(
+    std::optional<QString> branchId, QString branchName, bool arabic, DataStatus& status, int compsTimeoutMs)
+{
+    DailyReportData data;
+    data.reportDay = reportDayFor(platform::clock().nowUtc());
+    const QString day = data.reportDay.toString(Qt::ISODate);
+    const auto [mtdFirst, mtdLast] = mtdRange(data.reportDay);
+    const auto [windowStart, windowEnd] = attendanceWindow(data.reportDay);
+    const QString id = QStringLiteral("branch_id");
+
+    Json body = Json::object();
+    body["date"] = day.toStdString();
+    if (branchId)
+        body["branch_id"] = branchId->toStdString();
+    const std::optional<QString> branchName_ = branchId ? std::optional<QString>(branchName) : std::nullopt;
+
+    // Started together; each records its own failure.
+    auto sales = status.guard<Rows>(
+        QStringLiteral("wa_sales"),
+        [=] {
+            return reportDayRows(QStringLiteral("sales"),
+                QStringLiteral(
+                    "amount, covers, service, cash, card, food_revenue, beverage_revenue, "
+                    "shisha_revenue, dessert_revenue, tax_amount, discount_amount, branches(name)"),
+                QStringLiteral("date"), day, id, branchId, 2000);
+        },
+        Rows {}, trL(QStringLiteral("report sales"), arabic));
+    auto mtd = status.guard<double>(
+        QStringLiteral("wa_mtd"),
+        [=] {
+            return SalesRepo::revenueBetween(
+                mtdFirst.toString(Qt::ISODate), mtdLast.toString(Qt::ISODate), branchId);
+        },
+        0.0, trL(QStringLiteral("report MTD"), arabic));
+    auto signedReceipts = status.guard<Rows>(
+        QStringLiteral("wa_signed"),
+        [=] {
+            return reportDayRows(QStringLiteral("signed_receipts"),
+                QStringLiteral("receipt_type, check_amount"), QStringLiteral("date"), day, id, branchId, 500);
+        },
+        Rows {}, trL(QStringLiteral("signed receipts"), arabic));
+    auto delivery = status.guard<Rows>(
+        QStringLiteral("wa_talabat"),
+        [=] {
+            return reportDayRows(QStringLiteral("talabat_orders"), QStringLiteral("total, payment_method"),
+                QStringLiteral("order_date"), day, QStringLiteral("branch"), branchName_, 2000);
+        },
+        Rows {}, trL(QStringLiteral("Talabat orders"), arabic));
+    auto attendance = status.guard<Rows>(
+        QStringLiteral("wa_att"),
+        [=] { return reportAttendanceRows(isoUtcMillis(windowStart), isoUtcMillis(windowEnd), branchId); },
+        Rows {}, trL(QStringLiteral("report headcount"), arabic));
+    auto comps = reportPosComps(std::move(body), compsTimeoutMs);
+
+    data.salesRows = co_await std::move(sales);
+    data.mtdRevenue = co_await std::move(mtd);
+    data.signedRows = co_await std::move(signedReceipts);
+    data.deliveryRows = co_await std::move(delivery);
+    data.headcount = headcountOf(co_await std::move(attendance));
+    addPosComps(data, co_await std::move(comps));
+    co_return data;
+}
 
 QDate DailyReport::reportDayFor(const QDateTime& nowUtc)
 {

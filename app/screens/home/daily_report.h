@@ -5,12 +5,14 @@
 // WhatsApp's *bold* and _italic_ marks).
 
 #include "app/utils/json.h"
+#include "app/widgets/data_status.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <optional>
+#include <qcorotask.h>
 
 namespace app {
 
@@ -35,6 +37,14 @@ struct DailyReportScope {
 
 class DailyReport {
 public:
+    // Gathers the figures of the report day before today's business day: the day's
+    // sales, month-to-date revenue, signed receipts, delivery orders and attendance, and
+    // the point-of-sale comps (given at most `compsTimeoutMs`), all read at once. A
+    // failed read records its group in `status` (labels in Arabic when `arabic`) and
+    // leaves its part empty; the comps fail silently. Never fails for a failed read.
+    static QCoro::Task<DailyReportData> load(std::optional<QString> branchId, QString branchName, bool arabic,
+        DataStatus& status, int compsTimeoutMs = 12000);
+
     // The report day: the business day before today's.
     static QDate reportDayFor(const QDateTime& nowUtc);
     // The month-to-date range: the first day of the report day's own month up to the

@@ -2,6 +2,7 @@
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -45,6 +46,23 @@ private slots:
         // A function answering plain text gives that text as a JSON string.
         const Json text = waitTask(backend->invoke("echo"));
         QCOMPARE(text.get<std::string>(), std::string("plain words"));
+    }
+
+    // A call given its own time limit fails as a network failure once it runs past it.
+    void callTimeLimits()
+    {
+        testsupport::LoopbackHttpServer server;
+        ScriptedResponse slow = ScriptedResponse::json(200, "{}");
+        slow.delayMs = 1500;
+        server.enqueue(slow);
+        server.enqueue(slow);
+        auto backend = testsupport::makeBackend(server);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend->rpc("home_dashboard", Json::object(), 150)));
+        QVERIFY_THROWS_EXCEPTION(NetworkError,
+                                 waitTask(backend->invoke("apex-shift-delivery", Json::object(), 150)));
+        QVERIFY(timer.elapsed() < 1400);
     }
 
     void storageRequests()
