@@ -128,23 +128,34 @@ Json DemoStore::_homeDashboardExtras(const Json& params)
                 ydayNet += _net(row);
             }
         }
+        // Today's rows hold the day so far; yesterday at this time stood a little
+        // apart from it (by a fixed amount per branch, so the sample stays stable) and
+        // reaches yesterday's whole day once the business day is over.
+        const double apart = 0.88 + 0.07 * double(perf.size() % 3);
+        const double sameTime = ydayNet * (share + (1.0 - share) * apart);
         perf.push_back(Json{{"id", id}, {"name", field(*outlet, "name")}, {"net", net}, {"covers", covers},
-                            {"yday_same_time", share * ydayNet}, {"yday_net", ydayNet}});
+                            {"yday_same_time", sameTime}, {"yday_net", ydayNet}});
     }
     std::stable_sort(perf.begin(), perf.end(), [](const Json& a, const Json& b) { return num(a, "net") > num(b, "net"); });
 
-    double total = 0, ydayTotal = 0;
+    double total = 0, ydayTotal = 0, ydaySameTime = 0;
     for (const Json& p : perf) {
         total += num(p, "net");
         ydayTotal += num(p, "yday_net");
+        ydaySameTime += num(p, "yday_same_time");
     }
     const double d = share == 0 ? 1.0 : share;
     Json today = Json::array();
     for (int m = 15; m <= elapsed; m += 15)
         today.push_back(Json{{"m", static_cast<double>(m)}, {"net", smoothShare(m) * total / d}});
     Json yday = Json::array();
-    for (int m = 15; m <= 1440; m += 15)
-        yday.push_back(Json{{"m", static_cast<double>(m)}, {"net", smoothShare(m) * ydayTotal}});
+    // Yesterday's line passes its same-time figure now and ends on its day's total.
+    for (int m = 15; m <= 1440; m += 15) {
+        const double atM = m <= elapsed ? smoothShare(m) / d * ydaySameTime
+                                        : ydaySameTime + (smoothShare(m) - share) / std::max(1e-9, 1.0 - share)
+                                                             * (ydayTotal - ydaySameTime);
+        yday.push_back(Json{{"m", static_cast<double>(m)}, {"net", atM}});
+    }
 
     return Json{{"branch_perf", std::move(perf)},
                 {"curve_today", std::move(today)},
@@ -220,8 +231,11 @@ Json DemoStore::_homeDashboard(const Json& params)
         if (s.inBranch(field(r, "branch_id")) && s.recentLow(r))
             ++badReviews;
 
+    // The extras answer is held in a local: ranging over a member of the temporary
+    // would read it after it is gone.
     double sameTime = 0;
-    for (const Json& p : _homeDashboardExtras(params)["branch_perf"])
+    const Json extras = _homeDashboardExtras(params);
+    for (const Json& p : rowsOf(field(extras, "branch_perf")))
         sameTime += num(p, "yday_same_time");
 
     Json preview = Json::array();

@@ -24,8 +24,12 @@ Json demoOnShiftNow()
         const QDateTime in = parseIsoDateTime(text(a, "clock_in"));
         if (in.isValid() && in <= now && in.secsTo(now) < 24 * 3600)
             worked.insert(employee.dump());
-        if (field(a, "clock_out").is_null() && seenOnShift.insert(employee.dump()).second)
-            ids.push_back(employee);
+        // Whoever is on shift now has worked within the last 24 hours too.
+        if (field(a, "clock_out").is_null()) {
+            worked.insert(employee.dump());
+            if (seenOnShift.insert(employee.dump()).second)
+                ids.push_back(employee);
+        }
     }
     return Json{{"on_shift_ids", std::move(ids)}, {"worked_24h", static_cast<int>(worked.size())}};
 }

@@ -89,8 +89,10 @@ private slots:
                             R"({"id":"de300000-0000-0000-0000-000000000103","name":"Coast Café City Walk","score":95}])"));
         QCOMPARE(home["on_shift"].get<std::size_t>(), DemoStore::tables().rows("attendance").size());
         double sameTime = 0;
-        for (const Json& p : DemoStore::rpc(QStringLiteral("home_dashboard_extras"), nullptr)["branch_perf"])
+        const Json extras = DemoStore::rpc(QStringLiteral("home_dashboard_extras"), nullptr);
+        for (const Json& p : extras["branch_perf"])
             sameTime += p["yday_same_time"].get<double>();
+        QVERIFY(sameTime > 0);
         QCOMPARE(home["yesterday_same_time_net"].get<double>(), sameTime);
         QStringList keys;
         for (auto it = home.begin(); it != home.end(); ++it)
