@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/branch_switcher.h"
+#include "app/widgets/nav/shell_icons.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -55,10 +56,8 @@ namespace home_screen_local {
 const QString kDash = QStringLiteral("\u2014");
 const char* const kPlaceholder = "homePlaceholder";
 
-// The line icons of the header and hero buttons.
-enum class HomeIcon { search, activity, eye, eyeOff, chat };
-
-QIcon homeIcon(HomeIcon kind, const QColor& color, int size)
+// The eye of the figures button (open, or struck through while figures are hidden).
+QIcon homeEyeIcon(bool struck, const QColor& color, int size)
 {
     const qreal dpr = 2.0;
     QPixmap pm(int(size * dpr), int(size * dpr));
@@ -67,50 +66,22 @@ QIcon homeIcon(HomeIcon kind, const QColor& color, int size)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
-    QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    switch (kind) {
-    case HomeIcon::search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
-        p.drawLine(QPointF(15.5, 15.5), QPointF(20.5, 20.5));
-        break;
-    case HomeIcon::activity: {
-        QPainterPath path;
-        path.moveTo(3, 12);
-        path.lineTo(7, 12);
-        path.lineTo(10, 5);
-        path.lineTo(14, 19);
-        path.lineTo(17, 12);
-        path.lineTo(21, 12);
-        p.drawPath(path);
-        break;
-    }
-    case HomeIcon::eye:
-    case HomeIcon::eyeOff: {
-        QPainterPath lid;
-        lid.moveTo(2.5, 12);
-        lid.quadTo(12, 2.5, 21.5, 12);
-        lid.quadTo(12, 21.5, 2.5, 12);
-        p.drawPath(lid);
-        p.drawEllipse(QPointF(12, 12), 3, 3);
-        if (kind == HomeIcon::eyeOff)
-            p.drawLine(QPointF(4, 20), QPointF(20, 4));
-        break;
-    }
-    case HomeIcon::chat: {
-        QPainterPath bubble;
-        bubble.addEllipse(QPointF(12.5, 11.5), 8.5, 8);
-        p.drawPath(bubble);
-        QPainterPath tail;
-        tail.moveTo(6.5, 17);
-        tail.lineTo(3.5, 21);
-        tail.lineTo(9, 19.3);
-        p.drawPath(tail);
-        break;
-    }
-    }
+    QPainterPath lid;
+    lid.moveTo(2.5, 12);
+    lid.quadTo(12, 2.5, 21.5, 12);
+    lid.quadTo(12, 21.5, 2.5, 12);
+    p.drawPath(lid);
+    p.drawEllipse(QPointF(12, 12), 3, 3);
+    if (struck)
+        p.drawLine(QPointF(4, 20), QPointF(20, 4));
     return QIcon(pm);
+}
+
+QIcon homeShellIcon(const char* name, const QColor& color, int size)
+{
+    return QIcon(shellIconPixmap(QString::fromLatin1(name), color, size));
 }
 
 // An empty section: a box of height 0 without content, which the column drops.
@@ -615,11 +586,10 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
+    buttons->addWidget(_hdrBtn(homeShellIcon("search", colmera::ink, 18), app::tr(QStringLiteral("Search")),
+        QStringLiteral("homeSearchButton"), [this] { _go(QStringLiteral("SearchScreen")); }));
     buttons->addWidget(
-        _hdrBtn(homeIcon(HomeIcon::search, colmera::ink, 18), app::tr(QStringLiteral("Search")),
-            QStringLiteral("homeSearchButton"), [this] { _go(QStringLiteral("SearchScreen")); }));
-    buttons->addWidget(
-        _hdrBtn(homeIcon(HomeIcon::activity, colmera::ink, 18), app::tr(QStringLiteral("Activity")),
+        _hdrBtn(homeShellIcon("activity", colmera::ink, 18), app::tr(QStringLiteral("Activity")),
             QStringLiteral("homeActivityButton"), [this] { _go(QStringLiteral("ActivityCenterScreen")); }));
     row->addLayout(buttons);
     return box;
@@ -629,7 +599,8 @@ QWidget* HomeScreen::_hdrBtn(
     const QIcon& icon, const QString& label, const QString& name, std::function<void()> onTap)
 {
     auto* b = homeButton(icon, QString(),
-        QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;}"
+        QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;padding:0;"
+                       "min-width:36px;max-width:36px;min-height:36px;max-height:36px;}"
                        "QPushButton:hover{background:%3;}")
             .arg(colmera::white.name(), colmera::line.name(), colmera::paper.name()));
     b->setFixedSize(36, 36);
@@ -675,11 +646,10 @@ QWidget* HomeScreen::_hero()
     top->addWidget(_syncStatus(), 1);
     const QString buttonStyle
         = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                         "padding:0 10px;font-size:12px;font-weight:700;min-height:30px;}"
-                         "QPushButton:disabled{color:%2;}")
+                         "padding:0 10px;font-size:12px;font-weight:700;min-height:30px;min-width:0;}"
+                         "QPushButton:disabled{background:%1;color:%2;}")
               .arg(colmera::withOpacity(colmera::white, 0.12).name(QColor::HexArgb), muted.name());
-    auto* eye = homeButton(homeIcon(hidden ? HomeIcon::eyeOff : HomeIcon::eye, colmera::white, 16), QString(),
-        buttonStyle, card);
+    auto* eye = homeButton(homeEyeIcon(hidden, colmera::white, 16), QString(), buttonStyle, card);
     eye->setFixedSize(34, 30);
     top->addWidget(
         _heroBtn(eye, app::tr(hidden ? QStringLiteral("Show figures") : QStringLiteral("Hide figures")),
@@ -688,7 +658,7 @@ QWidget* HomeScreen::_hero()
                 st.setHideRevenue(!st.hideRevenue());
             }));
     top->addSpacing(8);
-    auto* report = homeButton(homeIcon(HomeIcon::chat, colmera::white, 16),
+    auto* report = homeButton(homeShellIcon("chat", colmera::white, 16),
         _sharing ? app::tr(QStringLiteral("Preparing…")) : QStringLiteral("WhatsApp"), buttonStyle, card);
     top->addWidget(_heroBtn(report, app::tr(QStringLiteral("Send WhatsApp report")),
         QStringLiteral("homeReportButton"),
@@ -1017,12 +987,7 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"
-                       "QScrollBar:horizontal{height:4px;background:transparent;margin:0;}"
-                       "QScrollBar::handle:horizontal{background:%1;border-radius:2px;min-width:24px;}"
-                       "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;}"
-                       "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:none;}")
-            .arg(colmera::strongLine.name()));
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
@@ -1271,14 +1236,15 @@ void HomeScreen::_showReportPreview(const QString& report)
     // Icon and words centred together (a styled button's own icon and text drift apart
     // in right-to-left).
     auto* open = homeButton(QIcon(), QString(),
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;min-height:48px;}")
+        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;min-height:48px;min-width:0;"
+                       "padding:0;}")
             .arg(colmera::success.name()),
         content);
     auto* openRow = new QHBoxLayout(open);
     openRow->setContentsMargins(16, 0, 16, 0);
     openRow->setSpacing(8);
     auto* openIcon = new QLabel(open);
-    openIcon->setPixmap(homeIcon(HomeIcon::chat, colmera::white, 18).pixmap(18, 18));
+    openIcon->setPixmap(shellIconPixmap(QStringLiteral("chat"), colmera::white, 18));
     auto* openText
         = homeText(app::tr(QStringLiteral("Open WhatsApp")), 15, QFont::Bold, colmera::white, open);
     openText->setObjectName(QStringLiteral("homeOpenWhatsAppText"));
