@@ -23,6 +23,16 @@ QDateTime cairoBusinessNow()
     return platform::clock().nowUtc().toUTC().addSecs(-kBusinessDayShiftSecs);
 }
 
+QDate cairoBusinessDateOf(const QDateTime& moment)
+{
+    return moment.toUTC().addSecs(-kBusinessDayShiftSecs).date();
+}
+
+QDateTime cairoBusinessDayOpen(const QDate& day)
+{
+    return QDateTime(day, QTime(0, 0), QTimeZone::utc()).addSecs(kBusinessDayShiftSecs);
+}
+
 QString cairoBusinessToday()
 {
     return isoDate(cairoBusinessNow().date());

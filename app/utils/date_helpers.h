@@ -19,6 +19,10 @@ QString cairoBusinessDaysAgo(int n);
 QString cairoBusinessMonth();
 // The first day of the business month, "yyyy-MM-01".
 QString cairoBusinessMonthStart();
+// The business date a moment falls in.
+QDate cairoBusinessDateOf(const QDateTime& moment);
+// The moment a business date opens: 03:00 UTC of that date.
+QDateTime cairoBusinessDayOpen(const QDate& day);
 
 // Reads an ISO-8601 date-time as the backend writes it ("2025-01-05T14:30:00Z",
 // "2025-01-05 14:30:00.123456+00", a bare date). Text with an offset or "Z" is an

@@ -3,6 +3,7 @@
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/screens/home/home_rules.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -154,7 +155,7 @@ QCoro::Task<DailyReportData> DailyReport::load(
 
 QDate DailyReport::reportDayFor(const QDateTime& nowUtc)
 {
-    return nowUtc.toUTC().addSecs(-3 * 3600).date().addDays(-1);
+    return cairoBusinessDateOf(nowUtc).addDays(-1);
 }
 
 std::pair<QDate, QDate> DailyReport::mtdRange(const QDate& reportDay)
@@ -164,7 +165,7 @@ std::pair<QDate, QDate> DailyReport::mtdRange(const QDate& reportDay)
 
 std::pair<QDateTime, QDateTime> DailyReport::attendanceWindow(const QDate& reportDay)
 {
-    const QDateTime start(reportDay, QTime(3, 0), QTimeZone::utc());
+    const QDateTime start = cairoBusinessDayOpen(reportDay);
     return { start, start.addDays(1) };
 }
 

@@ -44,8 +44,7 @@ void failDashboardGroups(QList<HomeFailure>& failures, const QString& error)
 
 QDateTime businessDayStartUtc(const QDateTime& nowUtc)
 {
-    const QDate d = nowUtc.toUTC().addSecs(-3 * 3600).date();
-    return QDateTime(d, QTime(3, 0), QTimeZone::utc());
+    return cairoBusinessDayOpen(cairoBusinessDateOf(nowUtc));
 }
 
 QString isoUtcMillis(const QDateTime& moment)

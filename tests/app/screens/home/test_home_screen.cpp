@@ -233,9 +233,8 @@ private slots:
 
         QCOMPARE(backend.to(QStringLiteral("/rest/v1/rpc/home_dashboard")).size(), tries);
         QStringList keys;
-        for (const QString& k :
-            { "sales", "reviews", "approvals", "branches", "alerts", "attendance", "perf", "shift" })
-            if (!screen.status().ok(k))
+        for (const char* k : { "sales", "reviews", "approvals", "branches", "alerts", "attendance", "perf", "shift" })
+            if (!screen.status().ok(QString::fromLatin1(k)))
                 keys << k;
         QCOMPARE(keys, failed);
         auto* banner = screen.findChild<app::DataStatusBanner*>(QStringLiteral("homeStatusBanner"));
