@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/widgets/branch_switcher.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/surface.h"
@@ -489,11 +490,7 @@ platform::ui::DraggableSheet* RoleDashboard::_showBreakdown(const DashKpi& kpi)
         col->setContentsMargins(20, 8, 20, 20);
         col->setSpacing(12);
         fillBreakdown(col, content, kpi, accent, result, done);
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+        auto* area = platform::ui::clearScrollArea();
         area->setWidget(content);
         if (QWidget* old = sheet->content())
             old->deleteLater();

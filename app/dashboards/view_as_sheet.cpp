@@ -10,6 +10,7 @@
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
@@ -295,12 +296,8 @@ void ViewAsSheet::_build()
         col->addSpacing(6);
         col->addWidget(
             dashCaption(QStringLiteral("Or view as a specific user"), colmera::mutedText, content));
-        auto* list = new QScrollArea(content);
-        list->setWidgetResizable(true);
-        list->setFrameShape(QFrame::NoFrame);
+        auto* list = platform::ui::clearScrollArea(content);
         list->setMaximumHeight(220);
-        list->setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
         auto* inner = new QWidget;
         auto* innerCol = new QVBoxLayout(inner);
         innerCol->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "platform/ui/bottom_sheet.h"
 
+#include "platform/ui/clear_scroll_area.h"
+
 #include "platform/ui/surface.h"
 #include "platform/ui/kit_colors.h"
 
@@ -170,10 +172,8 @@ bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
 
 SheetScrollBody::SheetScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
+    makeClearScrollArea(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     setWidget(content);
 }
 

@@ -31,7 +31,7 @@ void TextBlock::resolveFont()
     }
 }
 
-TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _font(font()), _given(font())
+TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _given(font()), _text(text), _font(font())
 {
     resolveFont();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

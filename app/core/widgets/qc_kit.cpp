@@ -6,6 +6,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/http/http_transport.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
@@ -255,13 +256,10 @@ QcChipRow::QcChipRow(const QList<QWidget*>& chips, QWidget* parent) : QWidget(pa
     for (QWidget* c : chips)
         row->addWidget(c);
     row->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = platform::ui::clearScrollArea(this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inner);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:transparent;}"));
     scroll->setFixedHeight(inner->sizeHint().height());
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);

@@ -15,6 +15,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/snack_bar.h"
@@ -205,14 +206,10 @@ QWidget* thinDivider(QWidget* parent)
 // A horizontally scrolling row for chips.
 QScrollArea* chipScroller(QWidget* row)
 {
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
+    auto* area = platform::ui::clearScrollArea();
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(40);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     area->setWidget(row);
     return area;
 }
@@ -905,12 +902,8 @@ void ActivityCenterScreen::rebuildBody()
         return;
     }
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = platform::ui::clearScrollArea(this);
     scroll->setObjectName(QStringLiteral("activityList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     // The end leaves room for the shell's floating bar.

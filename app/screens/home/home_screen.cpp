@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -980,14 +981,10 @@ void HomeScreen::_openBranch(const Json& row)
 
 QWidget* HomeScreen::_branchStrip(const Rows& rows)
 {
-    auto* area = new QScrollArea;
+    auto* area = platform::ui::clearScrollArea();
     area->setObjectName(QStringLiteral("homeBranchStrip"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);

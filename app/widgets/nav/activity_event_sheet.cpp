@@ -10,6 +10,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
 #include "platform/ui/text_block.h"
@@ -34,11 +35,7 @@ platform::ui::DraggableSheet* makeSheet(
     sheet->setObjectName(QLatin1String(name));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setPanelColor(colmera::paper);
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
+    auto* area = platform::ui::clearScrollArea();
     area->setWidget(column);
     sheet->setContent(area);
     return sheet;
