@@ -186,7 +186,10 @@ SearchScreen::SearchScreen(QWidget* parent)
     fieldPal.setColor(QPalette::PlaceholderText, colmera::withOpacity(colmera::white, 0.55));
     _query->setPalette(fieldPal);
     _query->setFont(TextStyle::of(16, QFont::Normal, colmera::white).font(_query->font()));
-    _query->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;}"));
+    // The application's field style pads and inks every line edit; this one sits on
+    // the dark bar, so it states its own padding and colour.
+    _query->setStyleSheet(
+        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0 4px;color:white;font-size:16px;}"));
     barRow->addWidget(_query, 1);
     col->addWidget(bar);
 

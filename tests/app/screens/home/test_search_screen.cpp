@@ -1,12 +1,14 @@
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/screens/home/search_screen.h"
+#include "app/theme/colmera_theme.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/data/loopback_backend.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -302,6 +304,26 @@ private slots:
         QCOMPARE(kinds.indexOf("Inventory"), 5);
         typeAndWait(screen, "50%_*");
         QVERIFY(screen.results().isEmpty());
+    }
+
+    // Under the application's own style the typed words stand out on the dark bar.
+    void typedTextShowsUnderTheApplicationStyle()
+    {
+        const QString before = qApp->styleSheet();
+        app::applyColmeraTheme(app::colmeraTheme());
+        SearchScreen screen;
+        screen.resize(400, 600);
+        screen.show();
+        QLineEdit* field = screen.queryField();
+        field->blockSignals(true); // no search needed to draw the words
+        field->setText(QStringLiteral("WWWW"));
+        const QImage shot = field->grab().toImage();
+        int light = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                light += qGray(shot.pixel(x, y)) > 200;
+        qApp->setStyleSheet(before);
+        QVERIFY2(light > 40, qPrintable(QString::number(light)));
     }
 };
 
