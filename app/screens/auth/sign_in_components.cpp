@@ -138,7 +138,11 @@ FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidge
     pal.setColor(QPalette::Highlight, withAlpha(_look.iconFocused, 0.45));
     pal.setColor(QPalette::HighlightedText, _look.text);
     _edit->setPalette(pal);
-    _edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
+    // Colours stated in the style too: the application's field style would ink them.
+    _edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
+                                        "selection-background-color:%2;selection-color:%1;}")
+                             .arg(_look.text.name(QColor::HexArgb),
+                                 withAlpha(_look.iconFocused, 0.45).name(QColor::HexArgb)));
     _edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     _edit->installEventFilter(this);
     connect(_edit, &QLineEdit::textChanged, this, [this] { update(); });

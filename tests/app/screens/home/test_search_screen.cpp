@@ -6,6 +6,7 @@
 #include "tests/app/data/loopback_backend.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/test_registry.h"
 
 #include <QApplication>
@@ -318,10 +319,7 @@ private slots:
         field->blockSignals(true); // no search needed to draw the words
         field->setText(QStringLiteral("WWWW"));
         const QImage shot = field->grab().toImage();
-        int light = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                light += qGray(shot.pixel(x, y)) > 200;
+        const int light = testsupport::lightPixels(shot, 200);
         qApp->setStyleSheet(before);
         QVERIFY2(light > 40, qPrintable(QString::number(light)));
     }
