@@ -20,6 +20,7 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
@@ -554,6 +555,14 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
+    // Pushed over another page (the master dashboard opens it), the header leads with a
+    // back button: the desktop has no system back gesture. It shows only while a page
+    // lies below (see showEvent).
+    auto* back = _hdrBtn(QIcon(platform::ui::glyphPixmap(platform::ui::Glyph::Back, colmera::ink, 18, isRightToLeft())),
+        app::tr(QStringLiteral("Back")), QStringLiteral("homeBackButton"), [this] { platform::ui::Navigator::popFrom(this); });
+    back->setVisible(platform::ui::Navigator::canPopFrom(this));
+    row->addWidget(back);
+
     const QString owner = AppState::instance().ownerName().trimmed();
     auto* avatar = new platform::ui::Surface(box);
     avatar->setCircle(true);
@@ -594,6 +603,13 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
             QStringLiteral("homeActivityButton"), [this] { _go(QStringLiteral("ActivityCenterScreen")); }));
     row->addLayout(buttons);
     return box;
+}
+
+void HomeScreen::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (auto* back = findChild<QWidget*>(QStringLiteral("homeBackButton")))
+        back->setVisible(platform::ui::Navigator::canPopFrom(this));
 }
 
 QWidget* HomeScreen::_hdrBtn(

@@ -496,6 +496,28 @@ private slots:
         QVERIFY(!screen->findChild<QWidget*>(QStringLiteral("homeBranchPerformance")));
     }
 
+    // As the shell's first page there is nothing to go back to; pushed over another
+    // page the header offers the way back.
+    void backButtonOnlyOverAnotherPage()
+    {
+        HomeServer backend;
+        platform::ui::Navigator nav;
+        nav.resize(1100, 900);
+        auto* first = new HomeScreen;
+        nav.push(first);
+        nav.show();
+        waitLoaded(*first);
+        QVERIFY(!first->findChild<QWidget*>(QStringLiteral("homeBackButton"))->isVisible());
+        auto* pushed = new HomeScreen;
+        nav.push(pushed);
+        waitLoaded(*pushed);
+        auto* back = pushed->findChild<QPushButton*>(QStringLiteral("homeBackButton"));
+        QVERIFY(back && back->isVisible());
+        back->click();
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(nav.top(), first);
+    }
+
     // A failed report read names its part in the amber message and opens no sheet.
     void dailyReportIncomplete()
     {
