@@ -1,6 +1,7 @@
 #include "app/demo/demo_rest.h"
 
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/core/utf8.h"
 
@@ -187,6 +188,18 @@ std::optional<double> numericReading(const Json& v)
     return parseDecimal(textFormView(v, buf));
 }
 
+// A date with a time of day ("2026-03-10T03:00:00Z", "2026-03-10 09:15:00") as
+// milliseconds since the epoch; none for anything else, plain dates included.
+std::optional<qint64> momentOf(std::string_view text)
+{
+    if (text.size() < 16 || (text[10] != 'T' && text[10] != ' ') || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const QDateTime m = parseIsoDateTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (!m.isValid())
+        return std::nullopt;
+    return m.toMSecsSinceEpoch();
+}
+
 // One filter expression, parsed once and applied to many values.
 struct CompiledExpr {
     enum class Op { Pass, Eq, Neq, Gt, Gte, Lt, Lte, IsNull, IsTrue, IsFalse, In, Like };
@@ -194,6 +207,9 @@ struct CompiledExpr {
     Op op = Op::Pass;
     std::string arg;
     std::optional<double> argNum;
+    // The argument as an instant when it is a date with a time of day: such values
+    // compare as moments, the way the database compares timestamps.
+    std::optional<qint64> argMoment;
     std::vector<std::string> items;
     QRegularExpression pattern;
 
@@ -215,6 +231,8 @@ struct CompiledExpr {
         else if (name == "gt" || name == "gte" || name == "lt" || name == "lte") {
             op = name == "gt" ? Op::Gt : name == "gte" ? Op::Gte : name == "lt" ? Op::Lt : Op::Lte;
             argNum = parseDecimal(arg);
+            if (!argNum)
+                argMoment = momentOf(arg);
         } else if (name == "is")
             op = arg == "null" ? Op::IsNull : arg == "true" ? Op::IsTrue : Op::IsFalse;
         else if (name == "in") {
@@ -272,7 +290,11 @@ private:
             return compareCodeUnits(t, arg);
         }
         std::string buf;
-        return compareCodeUnits(textFormView(v, buf), arg);
+        const std::string_view t = textFormView(v, buf);
+        if (argMoment)
+            if (const auto m = momentOf(t))
+                return *m < *argMoment ? -1 : (*m > *argMoment ? 1 : 0);
+        return compareCodeUnits(t, arg);
     }
 
     bool run(const Json& v) const

@@ -115,6 +115,23 @@ private slots:
         QCOMPARE(idsOf(a.value), ids);
     }
 
+    // Timestamps written in different forms compare as the moments they name; a local
+    // time without an offset is read in the clock's zone (Cairo, UTC+2 in March).
+    void timestampsCompareAsMoments()
+    {
+        DemoTables t;
+        t.ensure("attendance") = {
+            Json { { "id", 1 }, { "clock_in", "2026-03-10 09:15:00" } }, // 07:15 UTC
+            Json { { "id", 2 }, { "clock_in", "2026-03-10T02:30:00Z" } },
+            Json { { "id", 3 }, { "clock_in", "2026-03-10T05:00:00+02:00" } }, // 03:00 UTC
+            Json { { "id", 4 }, { "clock_in", "2026-03-10 04:59:00" } }, // 02:59 UTC
+        };
+        DemoAnswer a = restCall(t, "GET", "attendance?clock_in=gte.2026-03-10T03:00:00.000Z&order=id.asc");
+        QCOMPARE(idsOf(a.value), (QList<int> { 1, 3 }));
+        a = restCall(t, "GET", "attendance?clock_in=lt.2026-03-10T03:00:00.000Z&order=id.asc");
+        QCOMPARE(idsOf(a.value), (QList<int> { 2, 4 }));
+    }
+
     void matchesAndComparison()
     {
         QVERIFY(DemoRest::matches(Json(5.0), "eq.5"));
