@@ -191,6 +191,7 @@ SearchScreen::SearchScreen(QWidget* parent)
     _query->setStyleSheet(
         QStringLiteral("QLineEdit{background:transparent;border:none;padding:0 4px;color:white;font-size:16px;}"));
     barRow->addWidget(_query, 1);
+    _alignQuery();
     col->addWidget(bar);
 
     // Filter chips, scrolling sideways on a white strip.
@@ -225,6 +226,15 @@ void SearchScreen::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::LanguageChange)
         _rebuildContent();
+    if (e->type() == QEvent::LayoutDirectionChange)
+        _alignQuery();
+}
+
+void SearchScreen::_alignQuery()
+{
+    // Typed words start at the reading edge of the interface, whatever their script.
+    _query->setAlignment(
+        Qt::AlignVCenter | Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void SearchScreen::_buildChips()

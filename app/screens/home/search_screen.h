@@ -86,6 +86,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void _alignQuery();
     void _buildChips();
     void _rebuildContent();
     QWidget* _resultRow(const SearchResult& result, QWidget* parent);
