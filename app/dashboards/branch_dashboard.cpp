@@ -11,7 +11,6 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/branch_switcher.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -383,10 +382,7 @@ QWidget* BranchDashboard::_header()
     sub->setMaxLines(1);
     texts->addWidget(sub);
     row->addLayout(texts, 1);
-    row->addWidget(new BranchSwitcher(box));
-    row->addWidget(dashActivityButton(this));
-    if (AppState::instance().isMaster())
-        row->addWidget(dashViewAsButton(this));
+    dashHeaderActions(row, this);
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/branch_switcher.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
@@ -138,6 +139,14 @@ QWidget* dashActivityButton(QWidget* page)
                 dashGoTo(self, QStringLiteral("ActivityCenterScreen"));
         },
         QStringLiteral("activityButton"));
+}
+
+void dashHeaderActions(QHBoxLayout* row, QWidget* page)
+{
+    row->addWidget(new BranchSwitcher(row->parentWidget()));
+    row->addWidget(dashActivityButton(page));
+    if (AppState::instance().isMaster())
+        row->addWidget(dashViewAsButton(page));
 }
 
 QWidget* dashViewAsButton(QWidget* page)

@@ -12,6 +12,7 @@
 #include <qcorotask.h>
 
 class QScrollArea;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace platform::ui {
@@ -57,6 +58,9 @@ QWidget* dashRoundButton(QWidget* icon, const QColor& fill, const QColor& border
 QWidget* dashActivityButton(QWidget* page);
 // The View-As button of a header (opens the View-As sheet).
 QWidget* dashViewAsButton(QWidget* page);
+// The end of a dashboard header row: the branch switcher, the activity button and, for
+// the master user, the View-As button.
+void dashHeaderActions(QHBoxLayout* row, QWidget* page);
 // A full-width bar button: text then "  ›", in `fill`.
 QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<void()> onTap,
     const QString& name, QWidget* parent = nullptr);

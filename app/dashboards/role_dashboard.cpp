@@ -7,7 +7,6 @@
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
-#include "app/widgets/branch_switcher.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/refresh_action.h"
@@ -322,10 +321,7 @@ QWidget* RoleDashboard::_header()
     title->setMaxLines(1);
     texts->addWidget(title);
     row->addLayout(texts, 1);
-    row->addWidget(new BranchSwitcher(box));
-    row->addWidget(dashActivityButton(this));
-    if (AppState::instance().isMaster())
-        row->addWidget(dashViewAsButton(this));
+    dashHeaderActions(row, this);
     return box;
 }
 

@@ -250,6 +250,22 @@ QCoro::Task<> AlertsScreen::_markAllRead()
                             app::tr(QStringLiteral("Could not clear alerts: ")));
 }
 
+QPushButton* AlertsScreen::markReadButton(platform::ui::BottomSheet* sheet, const QString& id, QWidget* parent)
+{
+    // Closes the sheet, then marks the alert read.
+    auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, parent);
+    read->setObjectName(QStringLiteral("markRead"));
+    QPointer<AlertsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(read, &QPushButton::clicked, parent, [self, guard, id] {
+        if (guard)
+            guard->finishWith(QStringLiteral("read"));
+        if (self)
+            self->_markRead(id);
+    });
+    return read;
+}
+
 void AlertsScreen::openThenReload(QWidget* screen)
 {
     auto* nav = platform::ui::Navigator::of(this);
@@ -332,15 +348,7 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
         buttons->addWidget(go);
     }
     if (alertIsUnread(alert)) {
-        auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, content);
-        read->setObjectName(QStringLiteral("markRead"));
-        connect(read, &QPushButton::clicked, content, [self, guard, id] {
-            if (guard)
-                guard->finishWith(QStringLiteral("read"));
-            if (self)
-                self->_markRead(id);
-        });
-        buttons->addWidget(read);
+        buttons->addWidget(markReadButton(sheet, id, content));
     }
     col->addLayout(buttons);
     sheet->setContent(content);
@@ -426,15 +434,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     });
     buttons->addWidget(finance);
     if (unread) {
-        auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, content);
-        read->setObjectName(QStringLiteral("markRead"));
-        connect(read, &QPushButton::clicked, content, [self, guard, id] {
-            if (guard)
-                guard->finishWith(QStringLiteral("read"));
-            if (self)
-                self->_markRead(id);
-        });
-        buttons->addWidget(read);
+        buttons->addWidget(markReadButton(sheet, id, content));
     }
     col->addLayout(buttons);
     connect(close, &QToolButton::clicked, sheet, &QDialog::reject);

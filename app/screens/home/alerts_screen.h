@@ -19,6 +19,8 @@ namespace platform::ui {
 class BottomSheet;
 }
 
+class QPushButton;
+
 namespace app {
 
 class AppTopBar;
@@ -57,6 +59,7 @@ private:
     void rebuild();
     QWidget* card(const Json& alert);
     void openThenReload(QWidget* screen);
+    QPushButton* markReadButton(platform::ui::BottomSheet* sheet, const QString& id, QWidget* parent);
 
     Rows _alerts;
     bool _loading = true;
