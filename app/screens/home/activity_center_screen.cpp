@@ -736,7 +736,7 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new ActivityModuleTile(style, 40, box), 0, Qt::AlignTop);
+    h->addWidget(activityModuleTile(style, 40, box), 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,32 +55,6 @@ AlertsScreen::Confirm& confirmHook()
     };
     return confirm;
 }
-
-class TypeTile : public QWidget {
-public:
-    TypeTile(const QString& icon, const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , _icon(icon)
-        , _color(color)
-    {
-        setFixedSize(38, 38);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colmera::withOpacity(_color, 0.12));
-        p.drawRoundedRect(rect(), 10, 10);
-        paintShellIcon(p, QRectF(rect()).adjusted(9, 9, -9, -9), _icon, _color);
-    }
-
-private:
-    QString _icon;
-    QColor _color;
-};
 
 QPushButton* sheetButton(const QString& text, bool primary, QWidget* parent)
 {
@@ -315,7 +289,7 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(12);
     auto* head = new QHBoxLayout;
-    head->addWidget(new TypeTile(style.icon, style.color, content));
+    head->addWidget(new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, content));
     auto* names = new QVBoxLayout;
     names->addWidget(styledText(alertTypeLabel(type), TextStyle::of(16, QFont::Bold, colmera::ink), content));
     if (const auto branch = _branchOf(alert))
@@ -461,7 +435,7 @@ QWidget* AlertsScreen::card(const Json& alert)
         bar->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(style.color.name()));
         h->addWidget(bar);
     }
-    h->addWidget(new TypeTile(style.icon, style.color, row));
+    h->addWidget(new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto* message = styledText(

@@ -14,6 +14,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/top_bar_frame.h"
@@ -37,34 +38,6 @@ namespace app {
 namespace {
 
 // An icon on a rounded tint square.
-class IconTile : public QWidget {
-public:
-    IconTile(const QString& icon, const QColor& tone, const QColor& tint, int size, QWidget* parent)
-        : QWidget(parent)
-        , _icon(icon)
-        , _tone(tone)
-        , _tint(tint)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_tint);
-        p.drawRoundedRect(rect(), width() * 0.28, width() * 0.28);
-        const qreal in = width() * 0.24;
-        paintShellIcon(p, QRectF(rect()).adjusted(in, in, -in, -in), _icon, _tone, isRightToLeft());
-    }
-
-private:
-    QString _icon;
-    QColor _tone, _tint;
-};
-
 QWidget* chevron(QWidget* parent)
 {
     // Points to the end edge, so it turns round in right-to-left layouts.
@@ -250,7 +223,7 @@ QWidget* ModulesScreen::_wsCard(const Workspace& ws, const ModuleAccess& access)
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(new IconTile(ws.icon, ws.accent, ws.tint, 40, body));
+    col->addWidget(new ShellIconTile(ws.icon, ws.accent, ws.tint, 40, body));
     auto* title = styledText(app::tr(ws.title), TextStyle::of(15, QFont::ExtraBold, colmera::ink), body);
     title->setMaxLines(1);
     col->addWidget(title);
@@ -293,7 +266,7 @@ QWidget* ModulesScreen::_accountRow(
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new IconTile(icon, colmera::accent, colmera::accentTint, 36, row));
+    h->addWidget(new ShellIconTile(icon, colmera::accent, colmera::accentTint, 36, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(styledText(title, TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
@@ -334,7 +307,7 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        h->addWidget(new IconTile(hit.entry.icon, soon ? colmera::mutedText : hit.workspace.accent,
+        h->addWidget(new ShellIconTile(hit.entry.icon, soon ? colmera::mutedText : hit.workspace.accent,
             soon ? colmera::line : hit.workspace.tint, 36, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);

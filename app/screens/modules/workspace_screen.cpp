@@ -5,6 +5,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
 #include "app/widgets/top_bar_frame.h"
@@ -16,7 +17,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -26,33 +26,6 @@
 namespace app {
 
 namespace {
-
-class TileIcon : public QWidget {
-public:
-    TileIcon(const QString& icon, const QColor& tone, const QColor& tint, QWidget* parent)
-        : QWidget(parent)
-        , _icon(icon)
-        , _tone(tone)
-        , _tint(tint)
-    {
-        setFixedSize(38, 38);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_tint);
-        p.drawRoundedRect(rect(), 10, 10);
-        paintShellIcon(p, QRectF(rect()).adjusted(9, 9, -9, -9), _icon, _tone, isRightToLeft());
-    }
-
-private:
-    QString _icon;
-    QColor _tone, _tint;
-};
 
 } // namespace
 
@@ -190,8 +163,8 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new TileIcon(entry.icon, soon ? colmera::mutedText : _workspace.accent,
-        soon ? colmera::line : _workspace.tint, row));
+    h->addWidget(new ShellIconTile(entry.icon, soon ? colmera::mutedText : _workspace.accent,
+        soon ? colmera::line : _workspace.tint, 38, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(styledText(app::tr(entry.title), TextStyle::of(14, QFont::DemiBold, colmera::ink), row));

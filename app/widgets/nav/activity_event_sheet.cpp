@@ -8,6 +8,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -55,7 +56,7 @@ QHBoxLayout* header(
 {
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    head->addWidget(new ActivityModuleTile(style, 44, parent), 0, Qt::AlignTop);
+    head->addWidget(activityModuleTile(style, 44, parent), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
     auto* heading = styledText(title, TextStyle::of(17, QFont::Bold, colmera::ink), parent);
@@ -214,23 +215,9 @@ QWidget* groupRow(const Json& event, QWidget* host, QWidget* parent)
 using namespace activity_event_sheet_local;
 } // namespace
 
-ActivityModuleTile::ActivityModuleTile(const ActivityModuleStyle& style, int size, QWidget* parent)
-    : QWidget(parent)
-    , _icon(style.icon)
-    , _color(style.color)
+QWidget* activityModuleTile(const ActivityModuleStyle& style, int size, QWidget* parent)
 {
-    setFixedSize(size, size);
-}
-
-void ActivityModuleTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colmera::withOpacity(_color, 0.12));
-    p.drawRoundedRect(rect(), width() * 0.27, width() * 0.27);
-    const qreal inset = width() * 0.24;
-    paintShellIcon(p, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _icon, _color);
+    return new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), size, parent);
 }
 
 platform::ui::DraggableSheet* openActivityEventSheet(QWidget* host, const Json& event)

@@ -20,18 +20,7 @@ class DraggableSheet;
 namespace app {
 
 // A module's icon on a tile of its colour at 12 % opacity.
-class ActivityModuleTile : public QWidget {
-    Q_OBJECT
-public:
-    ActivityModuleTile(const ActivityModuleStyle& style, int size, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString _icon;
-    QColor _color;
-};
+QWidget* activityModuleTile(const ActivityModuleStyle& style, int size, QWidget* parent = nullptr);
 
 // Shows the event sheet over `host`'s window and returns at once.
 void showActivityEventSheet(QWidget* host, const Json& event);
