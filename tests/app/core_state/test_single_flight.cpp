@@ -1,4 +1,7 @@
+// moc cannot parse the standard <concepts> header that <coroutine> brings in.
+#ifndef Q_MOC_RUN
 #include "app/state/single_flight.h"
+#endif
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
