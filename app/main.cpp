@@ -75,7 +75,9 @@ void startUp(StartUpOptions options)
     if (!transport)
         transport = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
     platform::backend::BackendConfig config;
-    config.baseUrl = QUrl(AppConfig::backendUrl());
+    // Normalised once here (no trailing slash, no dot segments, no user info); an
+    // address that is none of this leaves the client unconfigured.
+    config.baseUrl = platform::http::normalizedBaseUrl(AppConfig::backendUrl());
     config.publicKey = AppConfig::backendKey();
     auto& backend = platform::backend::BackendClient::initialize(config, transport, std::move(options.sessionStore));
     auto& auth = backend.auth();

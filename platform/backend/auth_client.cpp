@@ -19,14 +19,16 @@ namespace {
 
 AuthError authErrorFrom(const http::HttpResponse& response)
 {
-    Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, {});
+    const Json body = errorBodyJson(response.body);
     QString message;
     for (const char* key : {"msg", "message", "error_description", "error"}) {
         message = jsonFieldText(body, key);
         if (!message.isEmpty())
             break;
     }
-    if (message.isEmpty() && !body.is_object())
+    if (message.isEmpty() && body.is_string())
+        message = fromUtf8(body.get_ref<const std::string&>()).trimmed();
+    else if (message.isEmpty() && !body.is_object())
         message = QString::fromUtf8(response.body).trimmed();
     if (message.isEmpty())
         message = response.reasonPhrase.isEmpty() ? QStringLiteral("Auth request failed with status %1").arg(response.status)
@@ -212,8 +214,8 @@ QCoro::Task<> AuthClient::restoreSession()
         if (!self)
             co_return;
         if (saved) {
-            const Json parsed = Json::parse(saved->constBegin(), saved->constEnd(), nullptr, {});
-            Session s = parsed.is_discarded() ? Session() : Session::fromJson(parsed);
+            const std::optional<Json> parsed = parseJsonBody(*saved);
+            Session s = parsed ? Session::fromJson(*parsed) : Session();
             if (s.isValid()) {
                 _session = std::move(s);
                 scheduleRefresh();

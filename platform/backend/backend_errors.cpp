@@ -33,7 +33,7 @@ QString functionErrorWording(const Json& details)
 
 DatabaseError DatabaseError::fromResponse(int status, const QByteArray& reasonPhrase, const QByteArray& body)
 {
-    const Json parsed = jsonOrText(body);
+    const Json parsed = errorBodyJson(body);
     QString code = jsonFieldText(parsed, "code");
     if (code.isEmpty())
         code = QString::number(status);
@@ -43,7 +43,7 @@ DatabaseError DatabaseError::fromResponse(int status, const QByteArray& reasonPh
 
 StorageError StorageError::fromResponse(int status, const QByteArray& reasonPhrase, const QByteArray& body)
 {
-    const Json parsed = jsonOrText(body);
+    const Json parsed = errorBodyJson(body);
     return StorageError(errorMessage(status, reasonPhrase, parsed), status, jsonFieldText(parsed, "error"));
 }
 

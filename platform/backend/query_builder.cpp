@@ -374,10 +374,10 @@ QCoro::Task<Json> runRest(BackendClient* client, http::HttpRequest request, bool
             co_return Json(nullptr);
         throw error;
     }
-    std::optional<Json> answer = parseJsonBody(response.body);
+    JsonFault fault = JsonFault::None;
+    std::optional<Json> answer = parseJsonBody(response.body, &fault);
     if (!answer)
-        throw DatabaseError(QStringLiteral("PGRST102"), QStringLiteral("The answer is not valid JSON"), {}, {},
-                            response.status);
+        throw DatabaseError(QStringLiteral("PGRST102"), unreadableAnswerWording(fault), {}, {}, response.status);
     Json parsed = std::move(*answer);
     if (parsed.is_null() && !single)
         co_return parsed;
