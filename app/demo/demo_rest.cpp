@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
+#include <memory>
+#include <set>
 
 namespace app {
 
@@ -17,26 +18,32 @@ namespace {
 
 using platform::http::Headers;
 
-class RestError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+DemoRestError parseFailure(std::string_view what)
+{
+    return DemoRestError(400, "PGRST100", "failed to parse filter (" + std::string(what) + ")");
+}
 
 bool isReservedParam(std::string_view name)
 {
-    static constexpr std::string_view reserved[] = {"select", "order", "limit", "offset",
-                                                    "on_conflict", "columns", "apikey"};
+    static constexpr std::string_view reserved[]
+        = { "select", "order", "limit", "offset", "on_conflict", "columns", "apikey" };
     return std::find(std::begin(reserved), std::end(reserved), name) != std::end(reserved);
 }
 
 std::string_view trimView(std::string_view s)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto blank
+        = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!s.empty() && blank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && blank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
 }
 
 // A text that is wholly a decimal integer or real number (sign, digits, fraction,
@@ -100,40 +107,46 @@ std::optional<long long> parseInteger(std::string_view s)
     return v;
 }
 
-char32_t decodeAt(std::string_view s, std::size_t i)
+// A date-time text as microseconds since the epoch; a time without offset is read in
+// the clock's zone. With `plainDates` a date alone counts as its midnight.
+std::optional<qint64> microsOf(std::string_view text, bool plainDates)
 {
-    const auto b = static_cast<unsigned char>(s[i]);
-    auto cont = [&](std::size_t k) {
-        return i + k < s.size() ? static_cast<char32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F) : 0;
-    };
-    if (b < 0x80)
-        return b;
-    if ((b & 0xE0) == 0xC0)
-        return (static_cast<char32_t>(b & 0x1F) << 6) | cont(1);
-    if ((b & 0xF0) == 0xE0)
-        return (static_cast<char32_t>(b & 0x0F) << 12) | (cont(1) << 6) | cont(2);
-    return (static_cast<char32_t>(b & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
+    const bool hasTime = text.size() >= 16 && (text[10] == 'T' || text[10] == 't' || text[10] == ' ');
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-'
+        || (!hasTime && !(plainDates && text.size() == 10)))
+        return std::nullopt;
+    const QDateTime m = parseIsoDateTime(platform::fromUtf8(text));
+    if (!m.isValid())
+        return std::nullopt;
+    qint64 micros = m.toMSecsSinceEpoch() * 1000;
+    // The clock keeps milliseconds; the database keeps microseconds.
+    if (text.size() > 20 && (text[19] == '.' || text[19] == ',')) {
+        std::size_t i = 20;
+        int digit = 0;
+        qint64 extra = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (digit >= 3 && digit < 6)
+                extra = extra * 10 + (text[i] - '0');
+            ++digit;
+            ++i;
+        }
+        for (int d = std::max(digit, 3); d < 6; ++d)
+            extra *= 10;
+        micros += digit > 3 ? extra : 0;
+    }
+    return micros;
 }
 
-// Compares two UTF-8 texts by their UTF-16 code units; a prefix comes first.
-int compareCodeUnits(std::string_view a, std::string_view b)
+std::optional<bool> booleanOf(std::string_view text)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n && a[i] == b[i])
-        ++i;
-    if (i == n)
-        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-    while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
-        --i;
-    const char32_t ca = decodeAt(a, i);
-    const char32_t cb = decodeAt(b, i);
-    auto firstUnit = [](char32_t c) { return c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c; };
-    const char32_t ua = firstUnit(ca);
-    const char32_t ub = firstUnit(cb);
-    if (ua != ub)
-        return ua < ub ? -1 : 1;
-    return ca < cb ? -1 : (ca > cb ? 1 : 0);
+    std::string t;
+    for (char c : trimView(text))
+        t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (t == "t" || t == "true" || t == "yes" || t == "y" || t == "on" || t == "1")
+        return true;
+    if (t == "f" || t == "false" || t == "no" || t == "n" || t == "off" || t == "0")
+        return false;
+    return std::nullopt;
 }
 
 // A row's value in a column, trying first the position where the previous row had it
@@ -153,252 +166,422 @@ const Json& columnOf(const Json& row, std::string_view column, std::size_t& hint
     return field(row, column);
 }
 
-// Whether UTF-8 text holds a character whose UTF-16 order can differ from its code
-// point order (U+E000 and above).
-bool hasHighCharacters(std::string_view s)
+// A value as the database holds it in a column of a kind. A value that does not fit
+// the kind keeps only its text form and compares as text.
+struct Typed {
+    enum class T { Null, Number, Boolean, Moment, Text };
+    T t = T::Null;
+    double number = 0;
+    bool boolean = false;
+    qint64 micros = 0;
+    std::string text;
+};
+
+Typed cellOf(const Json& v, ColumnKind kind)
 {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+    Typed c;
+    if (v.is_null())
+        return c;
+    c.text = DemoRest::textForm(v);
+    switch (kind) {
+    case ColumnKind::Number:
+        if (v.is_number()) {
+            c.t = Typed::T::Number;
+            c.number = v.get<double>();
+            return c;
+        }
+        if (const auto n = v.is_string() ? parseDecimal(c.text) : std::nullopt) {
+            c.t = Typed::T::Number;
+            c.number = *n;
+            return c;
+        }
+        break;
+    case ColumnKind::Boolean:
+        if (v.is_boolean()) {
+            c.t = Typed::T::Boolean;
+            c.boolean = v.get<bool>();
+            return c;
+        }
+        if (const auto b = v.is_string() ? booleanOf(c.text) : std::nullopt) {
+            c.t = Typed::T::Boolean;
+            c.boolean = *b;
+            return c;
+        }
+        break;
+    case ColumnKind::Moment:
+        if (const auto m = v.is_string() ? microsOf(c.text, true) : std::nullopt) {
+            c.t = Typed::T::Moment;
+            c.micros = *m;
+            return c;
+        }
+        break;
+    case ColumnKind::Text:
+        break;
+    }
+    c.t = Typed::T::Text;
+    return c;
 }
 
-int compareNumbers(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-// A value's text form without copying a text: a view of the text itself, or of buf.
-std::string_view textFormView(const Json& v, std::string& buf)
+// A filter argument read as a value of the column's kind, as the database casts it.
+Typed argumentOf(std::string_view arg, ColumnKind kind)
 {
-    if (v.is_string())
-        return v.get_ref<const std::string&>();
-    buf = DemoRest::textForm(v);
-    return buf;
+    Typed a;
+    a.text = std::string(arg);
+    switch (kind) {
+    case ColumnKind::Number:
+        if (const auto n = parseDecimal(arg)) {
+            a.t = Typed::T::Number;
+            a.number = *n;
+            return a;
+        }
+        throw DemoRestError(400, "22P02", "invalid input syntax for type numeric: \"" + a.text + "\"");
+    case ColumnKind::Boolean:
+        if (const auto b = booleanOf(arg)) {
+            a.t = Typed::T::Boolean;
+            a.boolean = *b;
+            return a;
+        }
+        throw DemoRestError(400, "22P02", "invalid input syntax for type boolean: \"" + a.text + "\"");
+    case ColumnKind::Moment:
+        if (const auto m = microsOf(arg, true)) {
+            a.t = Typed::T::Moment;
+            a.micros = *m;
+            return a;
+        }
+        throw DemoRestError(
+            400, "22007", "invalid input syntax for type timestamp with time zone: \"" + a.text + "\"");
+    case ColumnKind::Text:
+        break;
+    }
+    a.t = Typed::T::Text;
+    return a;
 }
 
-std::string_view comparableView(const Json& v, std::string& buf)
+template <typename T> int threeWay(const T& a, const T& b)
 {
-    if (v.is_string())
-        return v.get_ref<const std::string&>();
-    buf = DemoRest::asComparableString(v);
-    return buf;
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// The numeric reading of a value: a number, or a text form that parses wholly.
-std::optional<double> numericReading(const Json& v)
+// Two non-null values: by their kind when both have it, else by their texts in code
+// point order (UTF-8 byte order, the "C" collation).
+int compareTyped(const Typed& a, const Typed& b)
 {
-    if (v.is_number())
-        return v.get<double>();
-    std::string buf;
-    return parseDecimal(textFormView(v, buf));
+    if (a.t == b.t) {
+        switch (a.t) {
+        case Typed::T::Number:
+            return threeWay(a.number, b.number);
+        case Typed::T::Boolean:
+            return threeWay(a.boolean, b.boolean);
+        case Typed::T::Moment:
+            return threeWay(a.micros, b.micros);
+        default:
+            break;
+        }
+    }
+    const int c = a.text.compare(b.text);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// A date with a time of day ("2026-03-10T03:00:00Z", "2026-03-10 09:15:00") as
-// milliseconds since the epoch; none for anything else, plain dates included.
-std::optional<qint64> momentOf(std::string_view text)
+// The next comma at or after `from` that is neither inside a double-quoted value nor
+// inside parentheses.
+std::size_t topLevelComma(std::string_view g, std::size_t from)
 {
-    if (text.size() < 16 || (text[10] != 'T' && text[10] != ' ') || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
-    const QDateTime m = parseIsoDateTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    if (!m.isValid())
-        return std::nullopt;
-    return m.toMSecsSinceEpoch();
+    bool quoted = false;
+    int depth = 0;
+    for (std::size_t i = from; i < g.size(); ++i) {
+        if (quoted && g[i] == '\\')
+            ++i;
+        else if (g[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && g[i] == '(')
+            ++depth;
+        else if (!quoted && g[i] == ')')
+            depth = std::max(0, depth - 1);
+        else if (!quoted && depth == 0 && g[i] == ',')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
-// One filter expression, parsed once and applied to many values.
-struct CompiledExpr {
-    enum class Op { Pass, Eq, Neq, Gt, Gte, Lt, Lte, IsNull, IsTrue, IsFalse, In, Like };
+std::vector<std::string_view> splitMembers(std::string_view g)
+{
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = topLevelComma(g, from);
+        out.push_back(
+            g.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        if (comma == std::string_view::npos)
+            return out;
+        from = comma + 1;
+    }
+}
+
+// "\"a\\\"b\"" as a"b; a value without quotes as itself.
+std::string unquoted(std::string_view v)
+{
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"')
+        return std::string(v);
+    std::string out;
+    const std::string_view inner = v.substr(1, v.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size())
+            ++i;
+        out += inner[i];
+    }
+    return out;
+}
+
+// A like pattern as a regular expression over the whole value: "*" and "%" any run
+// of characters (line breaks too), "_" one character, "\x" the character x.
+QRegularExpression likePattern(std::string_view arg, bool caseless)
+{
+    QString rx;
+    QString literal;
+    const QString a = platform::fromUtf8(arg);
+    auto flush = [&] {
+        rx += QRegularExpression::escape(literal);
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QChar c = a[i];
+        if (c == QLatin1Char('\\') && i + 1 < a.size()) {
+            literal += a[++i];
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
+            flush();
+            rx += QStringLiteral(".*");
+        } else if (c == QLatin1Char('_')) {
+            flush();
+            rx += QLatin1Char('.');
+        } else {
+            literal += c;
+        }
+    }
+    flush();
+    QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+    if (caseless)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx), options);
+}
+
+// One comparison on one column, parsed once for the column's kind.
+struct Leaf {
+    enum class Op { Eq, Neq, Gt, Gte, Lt, Lte, Like, IsNull, IsTrue, IsFalse, IsUnknown, In };
+    std::string column;
+    ColumnKind kind = ColumnKind::Text;
     bool negate = false;
-    Op op = Op::Pass;
-    std::string arg;
-    std::optional<double> argNum;
-    // The argument as an instant when it is a date with a time of day: such values
-    // compare as moments, the way the database compares timestamps.
-    std::optional<qint64> argMoment;
-    std::vector<std::string> items;
+    Op op = Op::Eq;
+    Typed arg;
+    std::vector<Typed> items;
     QRegularExpression pattern;
 
-    explicit CompiledExpr(std::string_view e)
+    // `inList`: a member of an or/and group, whose values may be double-quoted.
+    Leaf(std::string col, std::string_view expression, ColumnKind k, bool inList)
+        : column(std::move(col))
+        , kind(k)
     {
-        while (e.substr(0, 4) == "not.") {
+        std::string_view e = expression;
+        while (startsWith(e, "not.")) {
             negate = !negate;
             e.remove_prefix(4);
         }
         const std::size_t dot = e.find('.');
         if (dot == std::string_view::npos)
-            return;
+            throw parseFailure(expression);
         const std::string_view name = e.substr(0, dot);
-        arg = std::string(e.substr(dot + 1));
-        if (name == "eq")
-            op = Op::Eq;
-        else if (name == "neq")
-            op = Op::Neq;
-        else if (name == "gt" || name == "gte" || name == "lt" || name == "lte") {
-            op = name == "gt" ? Op::Gt : name == "gte" ? Op::Gte : name == "lt" ? Op::Lt : Op::Lte;
-            argNum = parseDecimal(arg);
-            if (!argNum)
-                argMoment = momentOf(arg);
-        } else if (name == "is")
-            op = arg == "null" ? Op::IsNull : arg == "true" ? Op::IsTrue : Op::IsFalse;
-        else if (name == "in") {
-            op = Op::In;
-            std::string_view list = arg;
-            if (list.size() >= 2 && list.front() == '(' && list.back() == ')')
-                list = list.substr(1, list.size() - 2);
-            std::size_t from = 0;
-            while (true) {
-                const std::size_t comma = list.find(',', from);
-                std::string_view item = trimView(list.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-                if (item.size() > 1 && item.front() == '"' && item.back() == '"')
-                    item = item.substr(1, item.size() - 2);
-                items.emplace_back(item);
-                if (comma == std::string_view::npos)
-                    break;
-                from = comma + 1;
+        const std::string value
+            = inList && name != "in" ? unquoted(e.substr(dot + 1)) : std::string(e.substr(dot + 1));
+        static const std::pair<std::string_view, Op> comparisons[] = { { "eq", Op::Eq }, { "neq", Op::Neq },
+            { "gt", Op::Gt }, { "gte", Op::Gte }, { "lt", Op::Lt }, { "lte", Op::Lte } };
+        for (const auto& [n, o] : comparisons)
+            if (name == n) {
+                op = o;
+                arg = argumentOf(value, kind);
+                return;
             }
-        } else if (name == "like" || name == "ilike") {
+        if (name == "like" || name == "ilike") {
             op = Op::Like;
-            QString rx;
-            QString literal;
-            const QString a = platform::fromUtf8(arg);
-            for (qsizetype i = 0; i < a.size(); ++i) {
-                const QChar c = a[i];
-                if (c == QLatin1Char('\\') && i + 1 < a.size()) {
-                    literal += a[++i]; // an escaped character stands for itself
-                } else if (c == QLatin1Char('*') || c == QLatin1Char('%')) {
-                    rx += QRegularExpression::escape(literal);
-                    literal.clear();
-                    rx += QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]*");
-                } else {
-                    literal += c;
-                }
-            }
-            rx += QRegularExpression::escape(literal);
-            pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                         name == "ilike" ? QRegularExpression::CaseInsensitiveOption
-                                                         : QRegularExpression::NoPatternOption);
+            pattern = likePattern(value, name == "ilike");
+            return;
         }
+        if (name == "is") {
+            std::string v;
+            for (char c : value)
+                v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (v == "null")
+                op = Op::IsNull;
+            else if (v == "true")
+                op = Op::IsTrue;
+            else if (v == "false")
+                op = Op::IsFalse;
+            else if (v == "unknown")
+                op = Op::IsUnknown;
+            else
+                throw parseFailure(expression);
+            return;
+        }
+        if (name == "in") {
+            op = Op::In;
+            std::string_view list = value;
+            if (list.size() < 2 || list.front() != '(' || list.back() != ')')
+                throw parseFailure(expression);
+            list = list.substr(1, list.size() - 2);
+            if (!list.empty())
+                for (std::string_view item : splitMembers(list))
+                    items.push_back(argumentOf(unquoted(item), kind));
+            return;
+        }
+        static constexpr std::string_view others[] = { "cs", "cd", "ov", "sl", "sr", "nxl", "nxr", "adj",
+            "fts", "plfts", "phfts", "wfts", "match", "imatch", "isdistinct" };
+        if (std::find(std::begin(others), std::end(others), name) != std::end(others))
+            throw DemoRestError(
+                400, "PGRST100", "Not available in demo mode: the filter operator " + std::string(name));
+        throw parseFailure(expression);
     }
 
-    bool test(const Json& v) const { return run(v) != negate; }
-
-private:
-    int compareTo(const Json& v) const
-    {
-        if (argNum) {
-            if (v.is_number())
-                return compareNumbers(v.get<double>(), *argNum);
-            std::string buf;
-            const std::string_view t = textFormView(v, buf);
-            if (const auto n = parseDecimal(t))
-                return compareNumbers(*n, *argNum);
-            return compareCodeUnits(t, arg);
-        }
-        std::string buf;
-        const std::string_view t = textFormView(v, buf);
-        if (argMoment)
-            if (const auto m = momentOf(t))
-                return *m < *argMoment ? -1 : (*m > *argMoment ? 1 : 0);
-        return compareCodeUnits(t, arg);
-    }
-
-    bool run(const Json& v) const
+    // True, false, or unknown (a comparison with null), before negation.
+    std::optional<bool> run(const Json& v) const
     {
         switch (op) {
-        case Op::Pass:
-            return true;
-        case Op::Eq:
-        case Op::Neq: {
-            std::string buf;
-            return (comparableView(v, buf) == arg) == (op == Op::Eq);
-        }
-        case Op::Gt:
-            return compareTo(v) > 0;
-        case Op::Gte:
-            return compareTo(v) >= 0;
-        case Op::Lt:
-            return compareTo(v) < 0;
-        case Op::Lte:
-            return compareTo(v) <= 0;
         case Op::IsNull:
             return v.is_null();
+        case Op::IsUnknown:
+            return v.is_null();
         case Op::IsTrue:
-            return v.is_boolean() && v.get<bool>();
-        case Op::IsFalse:
-            return v.is_boolean() && !v.get<bool>();
-        case Op::In: {
-            std::string buf;
-            const std::string_view c = comparableView(v, buf);
-            return std::find(items.begin(), items.end(), c) != items.end();
+        case Op::IsFalse: {
+            const Typed c = cellOf(v, ColumnKind::Boolean);
+            return c.t == Typed::T::Boolean && c.boolean == (op == Op::IsTrue);
         }
-        case Op::Like: {
-            std::string buf;
-            return pattern.match(platform::fromUtf8(textFormView(v, buf))).hasMatch();
+        default:
+            break;
         }
+        if (v.is_null())
+            return std::nullopt;
+        if (op == Op::Like)
+            return pattern.match(platform::fromUtf8(DemoRest::textForm(v))).hasMatch();
+        const Typed c = cellOf(v, kind);
+        if (op == Op::In)
+            return std::any_of(
+                items.begin(), items.end(), [&](const Typed& i) { return compareTyped(c, i) == 0; });
+        const int r = compareTyped(c, arg);
+        switch (op) {
+        case Op::Eq:
+            return r == 0;
+        case Op::Neq:
+            return r != 0;
+        case Op::Gt:
+            return r > 0;
+        case Op::Gte:
+            return r >= 0;
+        case Op::Lt:
+            return r < 0;
+        case Op::Lte:
+            return r <= 0;
+        default:
+            return true;
         }
-        return true;
+    }
+
+    std::optional<bool> test(const Json& v) const
+    {
+        const std::optional<bool> r = run(v);
+        if (!r)
+            return r;
+        return *r != negate;
     }
 };
 
-struct CompiledOrGroup {
-    std::vector<std::pair<std::string, CompiledExpr>> members;
+// A filter: one comparison, or an and/or group of filters, maybe negated; evaluated
+// with SQL's three-valued logic.
+struct FilterNode {
+    enum class Type { Leaf, And, Or };
+    Type type = Type::Leaf;
+    bool negate = false;
+    std::unique_ptr<Leaf> leaf;
+    std::vector<FilterNode> children;
+    mutable std::size_t hint = 0;
 
-    explicit CompiledOrGroup(std::string_view g)
+    std::optional<bool> test(const Json& row) const
     {
-        g = trimView(g);
-        if (g.size() >= 2 && g.front() == '(' && g.back() == ')')
-            g = g.substr(1, g.size() - 2);
-        std::size_t from = 0;
-        while (true) {
-            const std::size_t comma = commaOutsideQuotes(g, from);
-            const std::string_view m = g.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        if (type == Type::Leaf)
+            return leaf->test(columnOf(row, leaf->column, hint));
+        const bool isAnd = type == Type::And;
+        bool unknown = false;
+        for (const FilterNode& c : children) {
+            const std::optional<bool> r = c.test(row);
+            if (!r)
+                unknown = true;
+            else if (*r != isAnd) {
+                // A false member decides an and-group, a true member an or-group.
+                return negate ? !*r : *r;
+            }
+        }
+        if (unknown)
+            return std::nullopt;
+        return isAnd != negate;
+    }
+
+    static FilterNode group(std::string_view text, bool isAnd, bool negate, const ColumnKinds& kinds)
+    {
+        const std::string_view t = trimView(text);
+        if (t.size() < 2 || t.front() != '(' || t.back() != ')')
+            throw parseFailure(text);
+        FilterNode n;
+        n.type = isAnd ? Type::And : Type::Or;
+        n.negate = negate;
+        for (std::string_view m : splitMembers(t.substr(1, t.size() - 2))) {
+            m = trimView(m);
+            bool neg = false;
+            std::string_view rest = m;
+            if (startsWith(rest, "not.")
+                && (startsWith(rest.substr(4), "and(") || startsWith(rest.substr(4), "or("))) {
+                neg = true;
+                rest.remove_prefix(4);
+            }
+            if (startsWith(rest, "and(") || startsWith(rest, "or(")) {
+                const bool a = startsWith(rest, "and(");
+                n.children.push_back(group(rest.substr(a ? 3 : 2), a, neg, kinds));
+                continue;
+            }
             const std::size_t dot = m.find('.');
-            if (dot != std::string_view::npos)
-                members.emplace_back(std::string(m.substr(0, dot)), CompiledExpr(unquotedValue(m.substr(dot + 1))));
-            if (comma == std::string_view::npos)
-                break;
-            from = comma + 1;
+            if (m.empty() || dot == std::string_view::npos)
+                throw parseFailure(m);
+            const std::string column(trimView(m.substr(0, dot)));
+            n.children.push_back(leafNode(column, m.substr(dot + 1), kinds, true));
         }
+        return n;
     }
 
-    // The next comma at or after `from` that is not inside a double-quoted value or
-    // inside parentheses (an in() list stays one member).
-    static std::size_t commaOutsideQuotes(std::string_view g, std::size_t from)
+    static FilterNode leafNode(
+        const std::string& column, std::string_view expression, const ColumnKinds& kinds, bool inList)
     {
-        bool quoted = false;
-        int depth = 0;
-        for (std::size_t i = from; i < g.size(); ++i) {
-            if (quoted && g[i] == '\\')
-                ++i;
-            else if (g[i] == '"')
-                quoted = !quoted;
-            else if (!quoted && g[i] == '(')
-                ++depth;
-            else if (!quoted && g[i] == ')')
-                depth = std::max(0, depth - 1);
-            else if (!quoted && depth == 0 && g[i] == ',')
-                return i;
-        }
-        return std::string_view::npos;
-    }
-
-    // "op.\"value\"" as "op.value": the quotes dropped, \\ and \" read as \ and ".
-    static std::string unquotedValue(std::string_view e)
-    {
-        const std::size_t q = e.find('"');
-        if (q == std::string_view::npos || q == 0 || e[q - 1] != '.' || e.size() - q < 2 || e.back() != '"')
-            return std::string(e);
-        std::string out(e.substr(0, q));
-        const std::string_view inner = e.substr(q + 1, e.size() - q - 2);
-        for (std::size_t i = 0; i < inner.size(); ++i) {
-            if (inner[i] == '\\' && i + 1 < inner.size())
-                ++i;
-            out += inner[i];
-        }
-        return out;
-    }
-
-    bool test(const Json& row) const
-    {
-        return std::any_of(members.begin(), members.end(),
-                           [&](const auto& m) { return m.second.test(field(row, m.first)); });
+        FilterNode n;
+        n.leaf = std::make_unique<Leaf>(column, expression, kinds.of(column), inList);
+        return n;
     }
 };
+
+// Every filter of the query string, as one and-group.
+FilterNode compileFilters(const QueryParams& params, const ColumnKinds& kinds)
+{
+    FilterNode all;
+    all.type = FilterNode::Type::And;
+    for (const auto& [name, values] : params) {
+        if (isReservedParam(name))
+            continue;
+        for (const std::string& v : values) {
+            if (name == "or" || name == "and")
+                all.children.push_back(FilterNode::group(v, name == "and", false, kinds));
+            else if (name == "not.or" || name == "not.and")
+                all.children.push_back(FilterNode::group(v, name == "not.and", true, kinds));
+            else if (name.find('.') == std::string::npos)
+                all.children.push_back(FilterNode::leafNode(name, v, kinds, false));
+            // A dotted name aims at an embedded resource ("branches.order"); it does
+            // not filter the rows of this table.
+        }
+    }
+    return all;
+}
 
 const std::string* firstParam(const QueryParams& params, std::string_view name)
 {
@@ -408,68 +591,65 @@ const std::string* firstParam(const QueryParams& params, std::string_view name)
     return nullptr;
 }
 
-std::optional<std::string> selectOf(const QueryParams& params)
-{
-    const std::string* s = firstParam(params, "select");
-    return s ? std::optional<std::string>(*s) : std::nullopt;
-}
-
-// The key of one row on one sort term, worked out once per sort.
-struct SortKey {
-    std::optional<double> numeric;    // the value's numeric reading
-    std::string ownText, ownComp;
-    std::string_view text;            // its text form
-    std::string_view comparable;      // its comparable text
-    std::optional<double> compNumber; // the comparable text read as a number
-
-    bool high = false;                // text or comparable holds characters from U+E000 on
-
-    explicit SortKey(const Json& v)
-    {
-        numeric = numericReading(v);
-        text = textFormView(v, ownText);
-        if (v.is_string()) {
-            comparable = text;
-            compNumber = numeric;
-        } else {
-            ownComp = DemoRest::asComparableString(v);
-            comparable = ownComp;
-            compNumber = parseDecimal(comparable);
-        }
-        high = hasHighCharacters(text) || hasHighCharacters(comparable);
-    }
-    SortKey(const SortKey&) = delete;
-    SortKey& operator=(const SortKey&) = delete;
-    SortKey(SortKey&& o) noexcept { *this = std::move(o); }
-    SortKey& operator=(SortKey&& o) noexcept
-    {
-        const bool textOwned = !o.ownText.empty() && o.text.data() == o.ownText.data();
-        const bool compOwned = !o.ownComp.empty() && o.comparable.data() == o.ownComp.data();
-        const bool compIsText = o.comparable.data() == o.text.data();
-        numeric = o.numeric;
-        compNumber = o.compNumber;
-        high = o.high;
-        ownText = std::move(o.ownText);
-        ownComp = std::move(o.ownComp);
-        text = textOwned ? std::string_view(ownText) : o.text;
-        comparable = compOwned ? std::string_view(ownComp) : (compIsText ? text : o.comparable);
-        return *this;
-    }
-};
-
-// cmp of a's value against the comparable text of b's value.
-int compareKeys(const SortKey& a, const SortKey& b)
-{
-    if (a.numeric && b.compNumber)
-        return compareNumbers(*a.numeric, *b.compNumber);
-    if (!a.high && !b.high) {
-        const int c = a.text.compare(b.comparable); // UTF-8 byte order is UTF-16 order here
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    return compareCodeUnits(a.text, b.comparable);
-}
-
 } // namespace
+
+DemoRestError::DemoRestError(
+    int status, std::string code, const std::string& message, Json details, Json hint)
+    : std::runtime_error(message)
+    , _status(status)
+    , _code(std::move(code))
+    , _details(std::move(details))
+    , _hint(std::move(hint))
+{
+}
+
+Json DemoRestError::body() const
+{
+    return Json { { "code", _code }, { "details", _details }, { "hint", _hint }, { "message", what() } };
+}
+
+ColumnKind DemoRest::kindOf(const RowRefs& rows, std::string_view column)
+{
+    bool anyBool = false, anyNumber = false, anyText = false, other = false;
+    bool textsNumeric = true, textsBoolean = true, textsMoments = true;
+    std::size_t hint = 0;
+    for (const Json* row : rows) {
+        const Json& v = columnOf(*row, column, hint);
+        if (v.is_null())
+            continue;
+        if (v.is_boolean())
+            anyBool = true;
+        else if (v.is_number())
+            anyNumber = true;
+        else if (v.is_string()) {
+            anyText = true;
+            const std::string& s = v.get_ref<const std::string&>();
+            textsNumeric = textsNumeric && parseDecimal(s).has_value();
+            textsBoolean = textsBoolean && booleanOf(s).has_value();
+            textsMoments = textsMoments && microsOf(s, false).has_value();
+        } else
+            other = true;
+    }
+    if (other)
+        return ColumnKind::Text;
+    if (anyBool && !anyNumber && textsBoolean)
+        return ColumnKind::Boolean;
+    if (anyNumber && !anyBool && textsNumeric)
+        return ColumnKind::Number;
+    if (anyText && !anyBool && !anyNumber && textsMoments)
+        return ColumnKind::Moment;
+    return ColumnKind::Text;
+}
+
+ColumnKind ColumnKinds::of(const std::string& column) const
+{
+    const auto it = _cache.find(column);
+    if (it != _cache.end())
+        return it->second;
+    const ColumnKind k = DemoRest::kindOf(_rows, column);
+    _cache.emplace(column, k);
+    return k;
+}
 
 std::string DemoRest::textForm(const Json& v)
 {
@@ -477,15 +657,18 @@ std::string DemoRest::textForm(const Json& v)
         return v.get<std::string>();
     if (v.is_null())
         return {};
+    if (v.is_boolean())
+        return v.get<bool>() ? "true" : "false";
     if (v.is_number_integer())
-        return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
-    return toText(v).toStdString();
+        return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
+                                      : std::to_string(v.get<std::int64_t>());
+    if (v.is_number_float())
+        return toText(v).toStdString();
+    return v.dump();
 }
 
 std::string DemoRest::asComparableString(const Json& v)
 {
-    if (v.is_boolean())
-        return v.get<bool>() ? "true" : "false";
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (std::isfinite(d) && d == std::trunc(d)) {
@@ -499,19 +682,21 @@ std::string DemoRest::asComparableString(const Json& v)
     return textForm(v);
 }
 
-int DemoRest::cmp(const Json& value, std::string_view text)
+bool DemoRest::matches(const Json& value, std::string_view expression)
 {
-    const auto n = numericReading(value);
-    const auto t = parseDecimal(text);
-    if (n && t)
-        return compareNumbers(*n, *t);
-    std::string buf;
-    return compareCodeUnits(textFormView(value, buf), text);
+    Json row = Json { { "v", value } };
+    RowRefs rows { &row };
+    const ColumnKinds kinds(rows);
+    return FilterNode::leafNode("v", expression, kinds, false).test(row).value_or(false);
 }
 
-bool DemoRest::matches(const Json& value, std::string_view expression) { return CompiledExpr(expression).test(value); }
-
-bool DemoRest::orMatches(const Json& row, std::string_view group) { return CompiledOrGroup(group).test(row); }
+bool DemoRest::orMatches(const Json& row, std::string_view group)
+{
+    Json copy = row;
+    RowRefs rows { &copy };
+    const ColumnKinds kinds(rows);
+    return FilterNode::group(group, false, false, kinds).test(copy).value_or(false);
+}
 
 QueryParams DemoRest::multiParams(const QUrl& url)
 {
@@ -531,95 +716,101 @@ QueryParams DemoRest::multiParams(const QUrl& url)
         const std::string value = eq < 0 ? std::string() : decode(pair.mid(eq + 1));
         auto it = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == name; });
         if (it == out.end())
-            out.emplace_back(name, std::vector<std::string>{value});
+            out.emplace_back(name, std::vector<std::string> { value });
         else
             it->second.push_back(value);
     }
     return out;
 }
 
-RowRefs DemoRest::applyFilters(const RowRefs& rows, const QueryParams& params)
+RowRefs DemoRest::applyFilters(const RowRefs& rows, const QueryParams& params, const ColumnKinds* kinds)
 {
-    std::vector<std::pair<std::string, CompiledExpr>> columnFilters;
-    std::vector<CompiledOrGroup> orGroups;
-    for (const auto& [name, values] : params) {
-        if (isReservedParam(name))
-            continue;
-        for (const std::string& v : values) {
-            if (name == "or")
-                orGroups.emplace_back(v);
-            else
-                columnFilters.emplace_back(name, CompiledExpr(v));
-        }
-    }
-    if (columnFilters.empty() && orGroups.empty())
+    const ColumnKinds own(rows);
+    const FilterNode filters = compileFilters(params, kinds ? *kinds : own);
+    if (filters.children.empty())
         return rows;
     RowRefs out;
     out.reserve(rows.size());
-    std::vector<std::size_t> hints(columnFilters.size(), 0);
-    for (Json* row : rows) {
-        bool pass = true;
-        for (std::size_t f = 0; f < columnFilters.size(); ++f)
-            if (!columnFilters[f].second.test(columnOf(*row, columnFilters[f].first, hints[f]))) {
-                pass = false;
-                break;
-            }
-        for (std::size_t i = 0; pass && i < orGroups.size(); ++i)
-            pass = orGroups[i].test(*row);
-        if (pass)
+    for (Json* row : rows)
+        if (filters.test(*row).value_or(false))
             out.push_back(row);
-    }
     return out;
 }
 
-RowRefs DemoRest::applyOrder(RowRefs rows, const QueryParams& params)
+RowRefs DemoRest::applyOrder(RowRefs rows, const QueryParams& params, const ColumnKinds* kinds)
 {
-    std::vector<std::pair<std::string, bool>> terms; // column, descending
+    struct Term {
+        std::string column;
+        bool descending = false;
+        bool nullsFirst = false;
+    };
+    std::vector<Term> terms;
     for (const auto& [name, values] : params) {
         if (name != "order")
             continue;
-        for (const std::string& v : values) {
-            std::size_t from = 0;
-            while (true) {
-                const std::size_t comma = v.find(',', from);
-                const std::string term = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-                const std::size_t dot = term.find('.');
-                bool desc = false;
-                std::size_t p = 0;
+        for (const std::string& v : values)
+            for (std::string_view raw : splitMembers(v)) {
+                const std::string_view term = trimView(raw);
+                if (term.empty())
+                    continue;
+                Term t;
+                std::optional<bool> nulls;
+                std::size_t from = 0;
+                bool first = true;
                 while (true) {
-                    const std::size_t q = term.find('.', p);
-                    if (term.compare(p, q == std::string::npos ? std::string::npos : q - p, "desc") == 0)
-                        desc = true;
-                    if (q == std::string::npos)
+                    const std::size_t dot = term.find('.', from);
+                    const std::string_view part = term.substr(
+                        from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+                    if (first)
+                        t.column = std::string(part);
+                    else if (part == "desc")
+                        t.descending = true;
+                    else if (part == "nullsfirst")
+                        nulls = true;
+                    else if (part == "nullslast")
+                        nulls = false;
+                    else if (part != "asc")
+                        throw parseFailure(term);
+                    first = false;
+                    if (dot == std::string_view::npos)
                         break;
-                    p = q + 1;
+                    from = dot + 1;
                 }
-                terms.emplace_back(term.substr(0, dot), desc);
-                if (comma == std::string::npos)
-                    break;
-                from = comma + 1;
+                // The database's default: nulls sort as the largest value.
+                t.nullsFirst = nulls.value_or(t.descending);
+                terms.push_back(std::move(t));
             }
-        }
     }
     if (terms.empty() || rows.size() < 2)
         return rows;
 
+    const ColumnKinds own(rows);
+    const ColumnKinds& k = kinds ? *kinds : own;
     // Work out every row's keys once; sort positions, then put the rows in that order.
     const std::size_t n = rows.size();
-    std::vector<std::vector<SortKey>> keys(terms.size());
+    std::vector<std::vector<Typed>> keys(terms.size());
     for (std::size_t t = 0; t < terms.size(); ++t) {
+        const ColumnKind kind = k.of(terms[t].column);
         keys[t].reserve(n);
         std::size_t hint = 0;
         for (Json* row : rows)
-            keys[t].emplace_back(columnOf(*row, terms[t].first, hint));
+            keys[t].push_back(cellOf(columnOf(*row, terms[t].column, hint), kind));
     }
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t t = 0; t < terms.size(); ++t) {
-            int c = compareKeys(keys[t][a], keys[t][b]);
-            if (terms[t].second)
+            const Typed& ka = keys[t][a];
+            const Typed& kb = keys[t][b];
+            const bool na = ka.t == Typed::T::Null, nb = kb.t == Typed::T::Null;
+            if (na || nb) {
+                if (na && nb)
+                    continue;
+                return na == terms[t].nullsFirst;
+            }
+            int c = compareTyped(ka, kb);
+            if (terms[t].descending)
                 c = -c;
             if (c != 0)
                 return c < 0;
@@ -633,7 +824,8 @@ RowRefs DemoRest::applyOrder(RowRefs rows, const QueryParams& params)
     return out;
 }
 
-RowRefs DemoRest::applyRange(const RowRefs& rows, const QueryParams& params, const Headers& headers)
+RowRefs DemoRest::applyRange(
+    const RowRefs& rows, const QueryParams& params, const Headers& headers, std::size_t* first)
 {
     std::size_t begin = 0;
     std::size_t end = rows.size();
@@ -645,7 +837,8 @@ RowRefs DemoRest::applyRange(const RowRefs& rows, const QueryParams& params, con
     if (const std::string* limit = firstParam(params, "limit")) {
         if (const auto l = parseInteger(*limit)) {
             if (*l < 0)
-                throw RestError("negative limit");
+                throw DemoRestError(416, "PGRST103", "Requested range not satisfiable",
+                    "Limit should be greater than or equal to zero.");
             end = std::min(end, begin + static_cast<std::size_t>(*l));
         }
     }
@@ -657,19 +850,25 @@ RowRefs DemoRest::applyRange(const RowRefs& rows, const QueryParams& params, con
         const auto explicitEnd = parseInteger(parts.value(1).toStdString());
         const long long last = explicitEnd.value_or(static_cast<long long>(left) - 1);
         if (start < 0 || (explicitEnd && last < start))
-            throw RestError("range ends before it starts");
+            throw DemoRestError(416, "PGRST103", "Requested range not satisfiable");
         const std::size_t from = std::min(left, static_cast<std::size_t>(start));
         const std::size_t to = last < start ? from : std::min(left, static_cast<std::size_t>(last) + 1);
         end = begin + to;
         begin += from;
     }
-    return RowRefs(rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
+    if (first)
+        *first = begin;
+    return RowRefs(
+        rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-QByteArray DemoRest::contentRange(std::size_t returned, std::size_t total)
+QByteArray DemoRest::contentRange(std::size_t first, std::size_t returned, std::size_t total)
 {
-    return "0-" + QByteArray::number(returned == 0 ? 0 : static_cast<qulonglong>(returned - 1)) + "/"
-        + QByteArray::number(static_cast<qulonglong>(total));
+    const QByteArray totalText = QByteArray::number(static_cast<qulonglong>(total));
+    if (returned == 0)
+        return "*/" + totalText;
+    return QByteArray::number(static_cast<qulonglong>(first)) + "-"
+        + QByteArray::number(static_cast<qulonglong>(first + returned - 1)) + "/" + totalText;
 }
 
 std::vector<std::string> DemoRest::splitTopLevel(std::string_view select)
@@ -694,7 +893,8 @@ std::vector<std::string> DemoRest::splitTopLevel(std::string_view select)
 
 std::string DemoRest::singular(std::string_view t)
 {
-    auto ends = [&](std::string_view s) { return t.size() >= s.size() && t.substr(t.size() - s.size()) == s; };
+    auto ends
+        = [&](std::string_view s) { return t.size() >= s.size() && t.substr(t.size() - s.size()) == s; };
     if (ends("ches") || ends("sses") || ends("shes") || ends("xes"))
         return std::string(t.substr(0, t.size() - 2));
     if (ends("s"))
@@ -703,19 +903,92 @@ std::string DemoRest::singular(std::string_view t)
 }
 
 namespace {
-// "a:b:c" -> ("a", "b"); "a" -> ("a", "a").
-std::pair<std::string, std::string> restAliasAndName(std::string_view s)
+
+// One item of a select list: "alias:name!hint!hint(inner)" or "alias:column::cast".
+struct SelectItem {
+    std::string key;
+    std::string name;
+    std::vector<std::string> hints;
+    bool embed = false;
+    bool inner = false; // !inner: rows without the embedded row are left out
+    std::string innerSelect;
+};
+
+SelectItem selectItem(std::string_view item)
 {
-    const std::size_t c1 = s.find(':');
-    if (c1 == std::string_view::npos)
-        return {std::string(s), std::string(s)};
-    const std::size_t c2 = s.find(':', c1 + 1);
-    return {std::string(s.substr(0, c1)),
-            std::string(s.substr(c1 + 1, c2 == std::string_view::npos ? std::string_view::npos : c2 - c1 - 1))};
+    SelectItem s;
+    std::string_view head = item;
+    const std::size_t paren = item.find('(');
+    if (paren != std::string_view::npos) {
+        s.embed = true;
+        head = item.substr(0, paren);
+        s.innerSelect = std::string(item.substr(paren + 1, item.size() - paren - 2));
+    } else if (const std::size_t cast = head.find("::"); cast != std::string_view::npos) {
+        head = head.substr(0, cast);
+    }
+    std::string_view name = head;
+    const std::size_t colon = head.find(':');
+    if (colon != std::string_view::npos) {
+        s.key = std::string(head.substr(0, colon));
+        name = head.substr(colon + 1);
+    }
+    const std::size_t bang = s.embed ? name.find('!') : std::string_view::npos;
+    if (bang != std::string_view::npos) {
+        for (std::string_view rest = name.substr(bang + 1);;) {
+            const std::size_t next = rest.find('!');
+            const std::string_view hint = rest.substr(0, next);
+            if (hint == "inner")
+                s.inner = true;
+            else if (hint != "left")
+                s.hints.emplace_back(hint);
+            if (next == std::string_view::npos)
+                break;
+            rest = rest.substr(next + 1);
+        }
+        name = name.substr(0, bang);
+    }
+    s.name = std::string(name);
+    if (s.key.empty())
+        s.key = s.name;
+    return s;
 }
+
+// Whether every !inner embed of the select list finds its row.
+bool innerEmbedsFound(const Json& row, const std::optional<std::string>& select, std::string_view table,
+    const DemoTables& tables)
+{
+    if (!select)
+        return true;
+    for (const std::string& raw : DemoRest::splitTopLevel(*select)) {
+        const SelectItem s = selectItem(trimView(raw));
+        if (!s.embed || !s.inner)
+            continue;
+        const std::string head = s.name + (s.hints.empty() ? std::string() : "!" + s.hints.front());
+        if (DemoRest::embed(row, table, head, s.innerSelect, tables).is_null())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-Json DemoRest::project(const Json& row, const std::optional<std::string>& select, const DemoTables& tables)
+std::string DemoRest::foreignKey(
+    std::string_view from, std::string_view to, std::string_view hint, const DemoTables& tables)
+{
+    if (!hint.empty()) {
+        const std::string prefix = std::string(from) + "_";
+        if (hint.size() > prefix.size() + 5 && startsWith(hint, prefix)
+            && hint.substr(hint.size() - 5) == "_fkey")
+            return std::string(hint.substr(prefix.size(), hint.size() - prefix.size() - 5));
+        return std::string(hint);
+    }
+    if (auto declared = tables.schema().relation(from, to))
+        return *declared;
+    return singular(to) + "_id";
+}
+
+Json DemoRest::project(const Json& row, const std::optional<std::string>& select, const DemoTables& tables,
+    std::string_view table)
 {
     if (!select || trimView(*select).empty() || trimView(*select) == "*")
         return row;
@@ -728,42 +1001,231 @@ Json DemoRest::project(const Json& row, const std::optional<std::string>& select
                     out[it.key()] = it.value();
             continue;
         }
-        const std::size_t paren = item.find('(');
-        if (paren != std::string_view::npos) {
-            const std::string_view head = item.substr(0, paren);
-            const std::string_view inner = item.substr(paren + 1, item.size() - paren - 2);
-            const auto [key, table] = restAliasAndName(head);
-            out[key] = embed(row, table, inner, tables);
+        const SelectItem s = selectItem(item);
+        if (s.embed) {
+            const std::string head = s.name + (s.hints.empty() ? std::string() : "!" + s.hints.front());
+            out[s.key] = embed(row, table, head, s.innerSelect, tables);
             continue;
         }
-        const auto [key, column] = restAliasAndName(item);
-        out[key] = field(row, column);
+        out[s.key] = field(row, s.name);
     }
     return out;
 }
 
-Json DemoRest::embed(const Json& row, std::string_view table, std::string_view inner, const DemoTables& tables)
+Json DemoRest::embed(const Json& row, std::string_view from, std::string_view head, std::string_view inner,
+    const DemoTables& tables)
 {
-    const std::string fk = table == "crm_guests" ? "guest_id" : table == "tenants" ? "tenant_id" : singular(table) + "_id";
-    const Rows* rows = tables.find(table);
+    const std::size_t bang = head.find('!');
+    const std::string_view to = head.substr(0, bang);
+    const std::string_view hint = bang == std::string_view::npos ? std::string_view() : head.substr(bang + 1);
+    const Rows* rows = tables.find(to);
     if (!rows)
         return nullptr;
-    const Json& key = field(row, fk);
+    const Json& key = field(row, foreignKey(from, to, hint, tables));
     if (key.is_null())
         return nullptr;
-    for (const Json& candidate : *rows)
-        if (field(candidate, "id") == key)
-            return project(candidate, std::string(inner), tables);
+    const std::string keyText = asComparableString(key);
+    for (const Json& candidate : *rows) {
+        const Json& id = field(candidate, "id");
+        if (!id.is_null() && asComparableString(id) == keyText)
+            return project(candidate, std::string(inner), tables, to);
+    }
     return nullptr;
 }
 
-DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Headers& headers, std::string_view table,
-                          const std::optional<std::string>& body, DemoTables& tables)
+namespace {
+
+// A key's values as texts; none when a column of it is null (nulls never collide).
+std::optional<std::vector<std::string>> keyOf(const Json& row, const std::vector<std::string>& columns)
+{
+    std::vector<std::string> out;
+    out.reserve(columns.size());
+    for (const std::string& c : columns) {
+        const Json& v = field(row, c);
+        if (v.is_null())
+            return std::nullopt;
+        out.push_back(DemoRest::asComparableString(v));
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& p : parts)
+        out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+// Refuses the write when a written row shares a unique key with another row.
+void checkUnique(const std::vector<const Json*>& all, const std::vector<const Json*>& written,
+    const std::vector<DemoUniqueKey>& keys)
+{
+    for (const DemoUniqueKey& key : keys)
+        for (const Json* w : written) {
+            const auto wk = keyOf(*w, key.columns);
+            if (!wk)
+                continue;
+            for (const Json* other : all)
+                if (other != w && keyOf(*other, key.columns) == wk)
+                    throw DemoRestError(409, "23505",
+                        "duplicate key value violates unique constraint \"" + key.name + "\"",
+                        "Key (" + joined(key.columns) + ")=(" + joined(*wk) + ") already exists.");
+        }
+}
+
+std::vector<std::string> columnList(std::string_view text)
+{
+    std::vector<std::string> out;
+    for (std::string_view c : splitMembers(text)) {
+        c = trimView(c);
+        if (!c.empty())
+            out.push_back(unquoted(c));
+    }
+    return out;
+}
+
+DemoRestError notOneRow(std::size_t n)
+{
+    return DemoRestError(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+        "The result contains " + std::to_string(n) + " rows");
+}
+
+Json parseBody(const std::optional<std::string>& body)
+{
+    try {
+        return Json::parse(*body);
+    } catch (const Json::exception&) {
+        throw DemoRestError(400, "PGRST102", "Empty or invalid json");
+    }
+}
+
+// An insert, or an upsert with "resolution=merge-duplicates" / "ignore-duplicates"
+// on the "on_conflict" columns (the primary key when none are named). The whole
+// batch is checked before anything is stored.
+template <typename Answer>
+DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
+    const std::optional<std::string>& body, std::string_view table, DemoTables& tables,
+    const std::string& tenant, const Answer& answer)
+{
+    std::vector<Json> records;
+    if (body && !body->empty()) {
+        Json parsed = parseBody(body);
+        if (parsed.is_array())
+            for (Json& e : parsed)
+                records.push_back(std::move(e));
+        else
+            records.push_back(std::move(parsed));
+    }
+    for (const Json& r : records)
+        if (!r.is_object())
+            throw DemoRestError(400, "PGRST102", "All object keys must match");
+
+    // "columns" names the columns taken from the records; with "missing=default" a
+    // named column a record lacks takes its default, else null.
+    if (const std::string* columns = firstParam(params, "columns")) {
+        const std::vector<std::string> names = columnList(*columns);
+        const bool defaults = prefer.contains("missing=default");
+        for (Json& r : records) {
+            Json kept = Json::object();
+            for (const std::string& n : names) {
+                if (r.contains(n))
+                    kept[n] = r[n];
+                else if (!defaults)
+                    kept[n] = nullptr;
+            }
+            r = std::move(kept);
+        }
+    }
+
+    const bool merge = prefer.contains("resolution=merge-duplicates");
+    const bool ignore = prefer.contains("resolution=ignore-duplicates");
+    const std::vector<DemoUniqueKey> keys = tables.schema().uniqueKeys(table);
+    std::vector<std::string> target = keys.front().columns;
+    if (const std::string* onConflict = firstParam(params, "on_conflict"))
+        target = columnList(*onConflict);
+    if (merge || ignore) {
+        const auto same = [&](const DemoUniqueKey& k) {
+            return std::is_permutation(k.columns.begin(), k.columns.end(), target.begin(), target.end());
+        };
+        if (std::none_of(keys.begin(), keys.end(), same))
+            throw DemoRestError(400, "42P10",
+                "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+    }
+
+    Rows& rows = tables.ensure(table);
+    Rows next = rows; // existing rows, merged on a copy
+    std::vector<Json> added; // new rows, in body order
+    // Each record's resulting row: (true, index in added) or (false, index in next).
+    std::vector<std::pair<bool, std::size_t>> results;
+    std::set<std::size_t> merged;
+    for (Json& r : records) {
+        const Json payload = r;
+        if (!r.contains("id"))
+            r["id"] = DemoStore::newId();
+        if (!r.contains("created_at"))
+            r["created_at"] = DemoStore::_nowIso();
+        if (!r.contains("tenant_id") && !tenant.empty())
+            r["tenant_id"] = tenant;
+        if (merge || ignore) {
+            if (const auto key = keyOf(r, target)) {
+                const auto hits = [&](const Json& other) { return keyOf(other, target) == key; };
+                if (std::any_of(added.begin(), added.end(), hits))
+                    throw DemoRestError(500, "21000",
+                        "ON CONFLICT DO UPDATE command cannot affect row a second time", nullptr,
+                        "Ensure that no rows proposed for insertion within the same command "
+                        "have duplicate constrained values.");
+                const auto found = std::find_if(next.begin(), next.end(), hits);
+                if (found != next.end()) {
+                    const std::size_t index = static_cast<std::size_t>(found - next.begin());
+                    if (ignore)
+                        continue;
+                    if (!merged.insert(index).second)
+                        throw DemoRestError(
+                            500, "21000", "ON CONFLICT DO UPDATE command cannot affect row a second time");
+                    for (auto it = payload.begin(); it != payload.end(); ++it)
+                        (*found)[it.key()] = it.value();
+                    results.emplace_back(false, index);
+                    continue;
+                }
+            }
+        }
+        added.push_back(std::move(r));
+        results.emplace_back(true, added.size() - 1);
+    }
+
+    std::vector<const Json*> everyRow, written;
+    for (const Json& r : next)
+        everyRow.push_back(&r);
+    for (const Json& r : added)
+        everyRow.push_back(&r);
+    for (const auto& [isNew, index] : results)
+        written.push_back(isNew ? &added[index] : &next[index]);
+    checkUnique(everyRow, written, keys);
+
+    // The answer is built before the rows move into the table: a record the answer
+    // cannot show (the object Accept header with other than one row) stores nothing.
+    DemoAnswer a = answer(201, written);
+    // Each new row goes first, so a batch ends up in reverse body order at the top.
+    rows = std::move(next);
+    for (Json& r : added)
+        rows.insert(rows.begin(), std::move(r));
+    return a;
+}
+
+} // namespace
+
+DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Headers& headers,
+    std::string_view table, const std::optional<std::string>& body, DemoTables& tables,
+    const std::string& tenant)
 {
     const QueryParams params = multiParams(url);
-    const std::optional<std::string> select = selectOf(params);
+    const std::string* selectParam = firstParam(params, "select");
+    const std::optional<std::string> select
+        = selectParam ? std::optional<std::string>(*selectParam) : std::nullopt;
     const QByteArray prefer = headers.value("Prefer");
     const bool representation = prefer.contains("return=representation");
+    const bool oneObject = headers.value("Accept").contains("application/vnd.pgrst.object+json");
     Rows noRows; // stands in for a table the store lacks; never stored
     Rows* stored = tables.find(table);
 
@@ -774,93 +1236,99 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
             out.push_back(&r);
         return out;
     };
-    auto projected = [&](const RowRefs& rows) {
+    // The rows of an answer: an array, or the one object the Accept header asked for.
+    auto shaped = [&](const std::vector<const Json*>& rows) {
+        if (oneObject) {
+            if (rows.size() != 1)
+                throw notOneRow(rows.size());
+            return project(*rows.front(), select, tables, table);
+        }
         Json out = Json::array();
         for (const Json* r : rows)
-            out.push_back(project(*r, select, tables));
+            out.push_back(project(*r, select, tables, table));
         return out;
     };
-
-    if (method == "GET" || method == "HEAD") {
-        const RowRefs ordered = applyOrder(applyFilters(refs(stored ? *stored : noRows), params), params);
-        const RowRefs page = applyRange(ordered, params, headers);
+    auto answer = [&](int status, const std::vector<const Json*>& rows) {
         DemoAnswer a;
-        a.value = method == "HEAD" ? Json(nullptr) : projected(page);
-        a.extraHeaders.set("content-range", contentRange(page.size(), ordered.size()));
-        return a;
-    }
-
-    if (method == "POST") {
-        std::vector<Json> records;
-        if (body && !body->empty()) {
-            Json parsed = Json::parse(*body);
-            if (parsed.is_array())
-                for (Json& e : parsed)
-                    records.push_back(std::move(e));
-            else
-                records.push_back(std::move(parsed));
-        }
-        for (const Json& r : records)
-            if (!r.is_object())
-                throw RestError("an inserted record is not an object");
-        Rows& rows = tables.ensure(table);
-        const bool merge = prefer.contains("merge-duplicates");
-        for (Json& r : records) {
-            if (!r.contains("id"))
-                r["id"] = DemoStore::newId();
-            if (!r.contains("created_at"))
-                r["created_at"] = DemoStore::_nowIso();
-            if (merge) {
-                const Json id = r["id"];
-                std::erase_if(rows, [&](const Json& stored) { return field(stored, "id") == id; });
-            }
-            rows.insert(rows.begin(), r);
-        }
-        DemoAnswer a;
-        a.status = 201;
-        if (representation) {
-            Json out = Json::array();
-            for (const Json& r : records)
-                out.push_back(project(r, select, tables));
-            a.value = std::move(out);
-        }
-        return a;
-    }
-
-    if (method == "PATCH") {
-        Json changes = Json::object();
-        if (body && !body->empty()) {
-            changes = Json::parse(*body);
-            if (!changes.is_object())
-                throw RestError("the changes are not an object");
-        }
-        const RowRefs hit = applyFilters(refs(stored ? *stored : noRows), params);
-        for (Json* r : hit)
-            for (auto it = changes.begin(); it != changes.end(); ++it)
-                (*r)[it.key()] = it.value();
-        DemoAnswer a;
+        a.status = status;
         if (representation)
-            a.value = projected(hit);
+            a.value = shaped(rows);
         return a;
-    }
+    };
 
-    if (method == "DELETE") {
-        if (stored) {
-            const RowRefs hit = applyFilters(refs(*stored), params);
-            std::vector<char> gone(stored->size(), 0);
-            for (const Json* r : hit)
-                gone[static_cast<std::size_t>(r - stored->data())] = 1;
-            std::size_t i = 0;
-            std::erase_if(*stored, [&](const Json&) { return gone[i++] != 0; });
+    try {
+        Rows& source = stored ? *stored : noRows;
+        const RowRefs all = refs(source);
+        const ColumnKinds kinds(all);
+
+        if (method == "GET" || method == "HEAD") {
+            RowRefs hit = applyFilters(all, params, &kinds);
+            std::erase_if(hit, [&](const Json* r) { return !innerEmbedsFound(*r, select, table, tables); });
+            const RowRefs ordered = applyOrder(hit, params, &kinds);
+            std::size_t first = 0;
+            const RowRefs page = applyRange(ordered, params, headers, &first);
+            DemoAnswer a;
+            a.value = method == "HEAD" ? Json(nullptr)
+                                       : shaped(std::vector<const Json*>(page.begin(), page.end()));
+            a.extraHeaders.set("content-range", contentRange(first, page.size(), ordered.size()));
+            return a;
         }
+
+        if (method == "POST")
+            return insertRows(params, prefer, body, table, tables, tenant, answer);
+
+        if (method == "PATCH") {
+            Json changes = Json::object();
+            if (body && !body->empty()) {
+                changes = parseBody(body);
+                if (!changes.is_object())
+                    throw DemoRestError(400, "PGRST102", "Empty or invalid json");
+            }
+            const RowRefs hit = applyFilters(all, params, &kinds);
+            if (oneObject && hit.size() != 1)
+                throw notOneRow(hit.size());
+            // Changed on a copy first, so a refused change leaves the table as it was.
+            Rows next = source;
+            std::vector<const Json*> written, everyRow;
+            for (const Json* r : hit) {
+                Json& row = next[static_cast<std::size_t>(r - source.data())];
+                for (auto it = changes.begin(); it != changes.end(); ++it)
+                    row[it.key()] = it.value();
+                written.push_back(&row);
+            }
+            for (const Json& r : next)
+                everyRow.push_back(&r);
+            checkUnique(everyRow, written, tables.schema().uniqueKeys(table));
+            DemoAnswer a = answer(200, written);
+            if (stored)
+                *stored = std::move(next);
+            return a;
+        }
+
+        if (method == "DELETE") {
+            const RowRefs hit = applyFilters(all, params, &kinds);
+            if (oneObject && hit.size() != 1)
+                throw notOneRow(hit.size());
+            DemoAnswer a
+                = answer(representation ? 200 : 204, std::vector<const Json*>(hit.begin(), hit.end()));
+            if (stored) {
+                std::vector<char> gone(stored->size(), 0);
+                for (const Json* r : hit)
+                    gone[static_cast<std::size_t>(r - stored->data())] = 1;
+                std::size_t i = 0;
+                std::erase_if(*stored, [&](const Json&) { return gone[i++] != 0; });
+            }
+            return a;
+        }
+
+        throw DemoRestError(
+            405, "PGRST117", "Not available in demo mode: " + method.toStdString() + " on a table");
+    } catch (const DemoRestError& e) {
         DemoAnswer a;
-        a.status = 204;
+        a.status = e.status();
+        a.value = e.body();
         return a;
     }
-
-    DemoAnswer a;
-    a.value = Json::array();
-    return a;
 }
 
 } // namespace app

@@ -1,9 +1,14 @@
 #pragma once
 
 // The REST emulation of the demo backend: the operator syntax of the query string
-// (filters, or-groups, order, offset, limit and Range), select lists with to-one
-// embeds, and inserts, upserts, updates and deletes on the demo store's tables.
+// (filters with SQL's three-valued logic, nested or/and groups, order with nulls
+// first/last, offset, limit and Range), select lists with to-one embeds, and inserts,
+// upserts, updates and deletes on the demo store's tables, with their unique keys.
 // Pure and synchronous; reads and writes only the tables it is given.
+//
+// The tables hold untyped JSON, so each column's kind is read from the values the
+// table holds (see ColumnKind); values then compare as the database compares that
+// type. Texts compare by code point, as under the "C" collation.
 
 #include "app/demo/demo_tables.h"
 #include "app/utils/json.h"
@@ -11,7 +16,9 @@
 
 #include <QByteArray>
 #include <QUrl>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,31 +38,86 @@ struct DemoAnswer {
     platform::http::Headers extraHeaders;
 };
 
+// A request the REST layer refuses, with the fields of its error body.
+class DemoRestError : public std::runtime_error {
+public:
+    DemoRestError(int status, std::string code, const std::string& message, Json details = nullptr,
+        Json hint = nullptr);
+    int status() const { return _status; }
+    // {"code", "details", "hint", "message"}, as the REST layer answers.
+    Json body() const;
+
+private:
+    int _status;
+    std::string _code;
+    Json _details, _hint;
+};
+
+// How a column's values compare, read from the values a table holds: Boolean when
+// it holds a boolean (other values "true"/"false" texts), Number when it holds a
+// number and every text in it reads as one, Moment when every value is a date with a
+// time of day, else Text (plain dates compare as their text).
+enum class ColumnKind { Text, Number, Boolean, Moment };
+
+// The kinds of a table's columns, read on first use from the given rows.
+class ColumnKinds {
+public:
+    explicit ColumnKinds(const RowRefs& rows)
+        : _rows(rows)
+    {
+    }
+    ColumnKind of(const std::string& column) const;
+
+private:
+    const RowRefs& _rows;
+    mutable std::map<std::string, ColumnKind, std::less<>> _cache;
+};
+
 class DemoRest {
 public:
     DemoRest() = delete;
 
-    // Answers one table request against the tables.
+    // Answers one table request against the tables; a refused request answers its
+    // error status and body. `tenant` fills "tenant_id" of inserted rows that lack it.
     static DemoAnswer rest(const QByteArray& method, const QUrl& url, const platform::http::Headers& headers,
-                           std::string_view table, const std::optional<std::string>& body, DemoTables& tables);
+        std::string_view table, const std::optional<std::string>& body, DemoTables& tables,
+        const std::string& tenant = {});
 
     static QueryParams multiParams(const QUrl& url);
-    static RowRefs applyFilters(const RowRefs& rows, const QueryParams& params);
+    // The rows that pass every filter (unknown counts as failing). Kinds are read
+    // from `rows` unless given. Throws DemoRestError for a filter it cannot read.
+    static RowRefs applyFilters(
+        const RowRefs& rows, const QueryParams& params, const ColumnKinds* kinds = nullptr);
+    // One value against one expression ("eq.5", "not.in.(a,b)"), the column's kind
+    // read from the value alone.
     static bool matches(const Json& value, std::string_view expression);
+    // One row against an or-group ("(a.eq.1,and(b.gt.2,c.is.null))").
     static bool orMatches(const Json& row, std::string_view group);
-    static int cmp(const Json& value, std::string_view text);
+    static ColumnKind kindOf(const RowRefs& rows, std::string_view column);
+    // The key text of a value for unique keys: whole reals without their fraction,
+    // booleans as true/false, everything else its text form.
     static std::string asComparableString(const Json& value);
     // The text form: a text itself, numbers as written (a whole real keeps ".0"),
     // true/false, null the empty text.
     static std::string textForm(const Json& value);
-    static RowRefs applyOrder(RowRefs rows, const QueryParams& params);
-    // Throws when the slice cannot be cut (a negative limit, a Range ending before it starts).
-    static RowRefs applyRange(const RowRefs& rows, const QueryParams& params, const platform::http::Headers& headers);
-    // "0-<returned - 1>/<total>" (0-0/<total> when nothing is returned).
-    static QByteArray contentRange(std::size_t returned, std::size_t total);
+    static RowRefs applyOrder(RowRefs rows, const QueryParams& params, const ColumnKinds* kinds = nullptr);
+    // Throws DemoRestError when the slice cannot be cut (a negative limit, a Range
+    // ending before it starts). `first` receives the index of the first row cut.
+    static RowRefs applyRange(const RowRefs& rows, const QueryParams& params,
+        const platform::http::Headers& headers, std::size_t* first = nullptr);
+    // "<first>-<last>/<total>", or "*/<total>" when nothing is returned.
+    static QByteArray contentRange(std::size_t first, std::size_t returned, std::size_t total);
 
-    static Json project(const Json& row, const std::optional<std::string>& select, const DemoTables& tables);
-    static Json embed(const Json& row, std::string_view table, std::string_view inner, const DemoTables& tables);
+    static Json project(const Json& row, const std::optional<std::string>& select, const DemoTables& tables,
+        std::string_view table = {});
+    // The embedded row of `head` ("alias:table!hint" without the alias) for a row of
+    // `from`, projected with `inner`; null when there is none.
+    static Json embed(const Json& row, std::string_view from, std::string_view head, std::string_view inner,
+        const DemoTables& tables);
+    // The key column of an embed: the hint when it names a column (or a constraint
+    // "<from>_<column>_fkey"), else the declared relation, else "<singular>_id".
+    static std::string foreignKey(
+        std::string_view from, std::string_view to, std::string_view hint, const DemoTables& tables);
     static std::string singular(std::string_view table);
     static std::vector<std::string> splitTopLevel(std::string_view select);
 };

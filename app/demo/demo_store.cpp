@@ -4,6 +4,7 @@
 #include "app/utils/date_helpers.h"
 #include "platform/clock/clock.h"
 
+#include <map>
 #include <set>
 
 namespace app {
@@ -37,16 +38,30 @@ Json demoOnShiftNow()
 } // namespace
 
 std::unique_ptr<DemoTables> DemoStore::_tables;
+std::unique_ptr<DemoStorage> DemoStore::_storage;
 std::uint64_t DemoStore::_idCounter = 1;
 
 DemoTables& DemoStore::tables()
 {
-    if (!_tables)
+    if (!_tables) {
         _tables = std::make_unique<DemoTables>(_seed());
+        _storage = std::make_unique<DemoStorage>();
+        _storage->seedPhotos(*_tables);
+    }
     return *_tables;
 }
 
-void DemoStore::drop() { _tables.reset(); }
+DemoStorage& DemoStore::storage()
+{
+    tables();
+    return *_storage;
+}
+
+void DemoStore::drop()
+{
+    _tables.reset();
+    _storage.reset();
+}
 
 bool DemoStore::isSeeded() { return _tables != nullptr; }
 
@@ -114,7 +129,85 @@ Json DemoStore::rpc(const QString& name, const Json& params)
         return _rptPayments(p);
     if (name == QLatin1String("rpt_talabat"))
         return _rptTalabat(p);
-    return Json::array();
+    if (name == QLatin1String("employee_private"))
+        return _employeePrivate(p);
+    if (name == QLatin1String("hr_attendance_gaps"))
+        return _attendanceGaps();
+    throw DemoNotAvailable(name);
+}
+
+Json DemoStore::invoke(const QString& name, const Json& body)
+{
+    if (name == QLatin1String("apex-shift-delivery"))
+        return _shiftComps(body.is_object() ? body : Json::object());
+    throw DemoNotAvailable(name);
+}
+
+Json DemoStore::_employeePrivate(const Json& params)
+{
+    static const char* const fields[] = {"salary",      "ins_sal", "bank_name",   "bank_account", "bank_code",
+                                         "bank_ledger", "bank_id", "national_id", "insurance_no"};
+    std::set<std::string> wanted;
+    const Json& ids = field(params, "p_ids");
+    if (ids.is_array())
+        for (const Json& id : ids)
+            wanted.insert(toText(id).toStdString());
+    Json out = Json::object();
+    for (const Json& e : tables().rows("employees")) {
+        const std::string id = text(e, "id").toStdString();
+        if (!wanted.count(id))
+            continue;
+        Json fieldsOf = Json::object();
+        for (const char* f : fields)
+            fieldsOf[f] = field(e, f);
+        out[id] = std::move(fieldsOf);
+    }
+    return out;
+}
+
+Json DemoStore::_attendanceGaps()
+{
+    const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
+    std::map<std::string, std::pair<QDate, int>> seen; // employee: last day present, days present in 30
+    for (const Json& a : tables().rows("attendance")) {
+        const QDate day = QDate::fromString(text(a, "date"), Qt::ISODate);
+        const std::string employee = text(a, "employee_id").toStdString();
+        if (!day.isValid() || employee.empty() || day > today || day.daysTo(today) > 30)
+            continue;
+        auto& entry = seen[employee];
+        if (!entry.first.isValid() || day > entry.first)
+            entry.first = day;
+        ++entry.second;
+    }
+    Json out = Json::array();
+    for (const Json& e : tables().rows("employees")) {
+        const auto it = seen.find(text(e, "id").toStdString());
+        if (it == seen.end() || field(e, "is_active") == Json(false))
+            continue;
+        const qint64 since = it->second.first.daysTo(today);
+        if (since < 3)
+            continue;
+        out.push_back(Json{{"employee_id", e["id"]}, {"name", field(e, "name")},
+                           {"branch_name", _branchName(field(e, "branch_id")).toStdString()}, {"days_since", since},
+                           {"days_present", it->second.second}});
+    }
+    return out;
+}
+
+Json DemoStore::_shiftComps(const Json& body)
+{
+    const QString day = text(body, "date");
+    const Json& branch = field(body, "branch_id");
+    Json comps = Json::array();
+    for (const char* bucket : {"officer", "hospitality", "discount"}) {
+        Json amount = 0;
+        for (const Json& r : tables().rows("signed_receipts"))
+            if (text(r, "date") == day && text(r, "receipt_type") == QLatin1String(bucket)
+                && (branch.is_null() || field(r, "branch_id") == branch))
+                demoAdd(amount, field(r, "check_amount"));
+        comps.push_back(Json{{"bucket", bucket}, {"amount", amount}});
+    }
+    return Json{{"comps", std::move(comps)}};
 }
 
 } // namespace app

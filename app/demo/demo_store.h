@@ -4,6 +4,7 @@
 // database-function fakes that read it, and the role matrix of the preview. Pure,
 // synchronous code over rows; changed only on the UI thread.
 
+#include "app/demo/demo_storage.h"
 #include "app/demo/demo_tables.h"
 #include "app/utils/json.h"
 
@@ -12,9 +13,24 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace app {
+
+// A database function or edge function the demo has no answer for.
+class DemoNotAvailable : public std::runtime_error {
+public:
+    explicit DemoNotAvailable(const QString& name)
+        : std::runtime_error("Not available in demo mode")
+        , _name(name)
+    {
+    }
+    const QString& name() const { return _name; }
+
+private:
+    QString _name;
+};
 
 class DemoStore {
 public:
@@ -22,7 +38,10 @@ public:
 
     // The store; seeds it when absent. Never absent.
     static DemoTables& tables();
-    // Drops the store, so the next read seeds afresh (entering demo mode does this).
+    // The objects of the storage service, seeded with the tables.
+    static DemoStorage& storage();
+    // Drops the store and its objects, so the next read seeds afresh (entering demo
+    // mode does this).
     static void drop();
     // Whether the store is seeded right now (for tests and diagnostics).
     static bool isSeeded();
@@ -31,8 +50,11 @@ public:
     // counter on. The counter is never reset.
     static std::string newId();
 
-    // A database function's answer: one of the fakes, or an empty list.
+    // A database function's answer from the store; throws DemoNotAvailable for a
+    // function the demo does not answer.
     static Json rpc(const QString& name, const Json& params);
+    // An edge function's answer; throws DemoNotAvailable likewise.
+    static Json invoke(const QString& name, const Json& body);
 
     // --- the parts below are internal to the demo backend; tests reach them directly
 
@@ -59,6 +81,12 @@ public:
     static Json _deliverySummary();
     static Json _deliverySummaryByStore();
     static QString _branchName(const Json& id);
+    // Private employee fields by id, for the ids of p_ids that the store holds.
+    static Json _employeePrivate(const Json& params);
+    // Employees who used to clock in and have not for three days or more.
+    static Json _attendanceGaps();
+    // The point-of-sale comps of a day: the signed receipts' amounts per bucket.
+    static Json _shiftComps(const Json& body);
 
     // The current UTC moment as ISO-8601 text with milliseconds and "Z".
     static std::string _nowIso();
@@ -66,6 +94,7 @@ public:
 
 private:
     static std::unique_ptr<DemoTables> _tables;
+    static std::unique_ptr<DemoStorage> _storage;
     static std::uint64_t _idCounter;
 };
 

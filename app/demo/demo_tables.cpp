@@ -1,6 +1,81 @@
 #include "app/demo/demo_tables.h"
 
+#include <algorithm>
+
 namespace app {
+
+namespace {
+
+std::string keyName(std::string_view table, const std::vector<std::string>& columns, bool primary)
+{
+    std::string name(table);
+    if (primary)
+        return name + "_pkey";
+    for (const std::string& c : columns)
+        name += "_" + c;
+    return name + "_key";
+}
+
+} // namespace
+
+DemoSchema DemoSchema::product()
+{
+    DemoSchema s;
+    // Unique keys beyond the primary key "id" that every table has.
+    s.declareUnique("registered_devices", { "device_token" });
+    // Embeds whose key column is not "<singular>_id".
+    s.declareRelation("", "crm_guests", "guest_id");
+    s.declareRelation("", "tenants", "tenant_id");
+    return s;
+}
+
+void DemoSchema::declarePrimaryKey(std::string_view table, std::vector<std::string> columns)
+{
+    std::erase_if(_keys, [&](const auto& k) { return k.first == table && k.second.primary; });
+    DemoUniqueKey key { keyName(table, columns, true), std::move(columns), true };
+    _keys.emplace_back(std::string(table), std::move(key));
+}
+
+void DemoSchema::declareUnique(std::string_view table, std::vector<std::string> columns)
+{
+    DemoUniqueKey key { keyName(table, columns, false), std::move(columns), false };
+    _keys.emplace_back(std::string(table), std::move(key));
+}
+
+void DemoSchema::declareRelation(std::string_view from, std::string_view to, std::string_view column)
+{
+    _relations.push_back(Relation { std::string(from), std::string(to), std::string(column) });
+}
+
+std::vector<DemoUniqueKey> DemoSchema::uniqueKeys(std::string_view table) const
+{
+    std::vector<DemoUniqueKey> out;
+    const auto primary = std::find_if(
+        _keys.begin(), _keys.end(), [&](const auto& k) { return k.first == table && k.second.primary; });
+    if (primary != _keys.end())
+        out.push_back(primary->second);
+    else
+        out.push_back(DemoUniqueKey { keyName(table, {}, true), { "id" }, true });
+    for (const auto& [t, key] : _keys)
+        if (t == table && !key.primary)
+            out.push_back(key);
+    return out;
+}
+
+std::optional<std::string> DemoSchema::relation(std::string_view from, std::string_view to) const
+{
+    // A relation of this very table wins over one declared for every table.
+    std::optional<std::string> any;
+    for (const Relation& r : _relations) {
+        if (r.to != to)
+            continue;
+        if (r.from == from)
+            return r.column;
+        if (r.from.empty() && !any)
+            any = r.column;
+    }
+    return any;
+}
 
 Rows* DemoTables::find(std::string_view name)
 {
@@ -29,7 +104,7 @@ Rows& DemoTables::ensure(std::string_view name)
 {
     if (Rows* r = find(name))
         return *r;
-    _tables.emplace_back(std::string(name), Rows{});
+    _tables.emplace_back(std::string(name), Rows {});
     return _tables.back().second;
 }
 

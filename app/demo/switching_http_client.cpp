@@ -1,5 +1,6 @@
 #include "app/demo/switching_http_client.h"
 
+#include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
@@ -25,10 +26,24 @@ QByteArray reasonFor(int status)
         return "OK";
     case 201:
         return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
     case 403:
         return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 416:
+        return "Range Not Satisfiable";
     default:
-        return "No Content";
+        return status >= 500 ? "Internal Server Error" : "Error";
     }
 }
 
@@ -44,11 +59,15 @@ SwitchingHttpClient::SwitchingHttpClient(std::shared_ptr<platform::http::HttpTra
 {
 }
 
-void SwitchingHttpClient::close() { _inner->close(); }
+void SwitchingHttpClient::close()
+{
+    _inner->close();
+}
 
 HttpResponse SwitchingHttpClient::_json(const Json& value, int status, const Headers& extraHeaders)
 {
-    return _jsonText(value.is_null() ? QByteArray() : QByteArray::fromStdString(value.dump()), status, extraHeaders);
+    return _jsonText(
+        value.is_null() ? QByteArray() : QByteArray::fromStdString(value.dump()), status, extraHeaders);
 }
 
 HttpResponse SwitchingHttpClient::_jsonText(const QByteArray& body, int status, const Headers& extraHeaders)
@@ -72,30 +91,57 @@ HttpResponse SwitchingHttpClient::refusal()
 HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
 {
     const QString path = request.url.path();
-    // A multipart body (an upload) only goes to storage, which does not read it.
     const QByteArray body = request.body;
+    const bool rpc = path.contains(kRpcPrefix);
     try {
-        if (path.contains(kRpcPrefix)) {
+        if (rpc) {
             Json params = nullptr;
             if (!body.isEmpty()) {
-                params = Json::parse(body.toStdString());
-                if (!params.is_object() && !params.is_null())
-                    throw std::runtime_error("the parameters are not an object");
+                params = Json::parse(body.toStdString(), nullptr, false);
+                if (params.is_discarded() || (!params.is_object() && !params.is_null()))
+                    return _json(Json { { "code", "PGRST102" }, { "details", nullptr }, { "hint", nullptr },
+                                     { "message", "Empty or invalid json" } },
+                        400);
             }
             return _json(DemoStore::rpc(QString::fromStdString(afterLast(path, kRpcPrefix)), params));
         }
         if (path.contains(kRestPrefix)) {
-            const std::optional<std::string> text =
-                body.isEmpty() ? std::nullopt : std::optional<std::string>(body.toStdString());
+            const std::optional<std::string> text
+                = body.isEmpty() ? std::nullopt : std::optional<std::string>(body.toStdString());
             const DemoAnswer a = DemoRest::rest(request.method, request.url, request.headers,
-                                                afterLast(path, kRestPrefix), text, DemoStore::tables());
+                afterLast(path, kRestPrefix), text, DemoStore::tables(), AppState::tenantId().toStdString());
             return _json(a.value, a.status, a.extraHeaders);
         }
-        if (path.contains(kStoragePrefix))
-            return _json(Json{{"Key", "demo/stub"}, {"Id", "demo"}});
-        return _json(Json{{"demo", true}});
-    } catch (...) {
-        return _json(Json::array());
+        if (path.contains(kStoragePrefix)) {
+            const DemoStorageAnswer a = DemoStore::storage().answer(request);
+            if (!a.bytes)
+                return _json(a.value, a.status);
+            HttpResponse r;
+            r.status = a.status;
+            r.reasonPhrase = reasonFor(a.status);
+            r.headers.set("content-type", a.contentType);
+            if (request.method != "HEAD")
+                r.body = *a.bytes;
+            r.contentLength = a.bytes->size();
+            return r;
+        }
+        Json input = body.isEmpty() ? Json::object() : Json::parse(body.toStdString(), nullptr, false);
+        if (input.is_discarded())
+            input = Json(body.toStdString());
+        return _json(DemoStore::invoke(QString::fromStdString(afterLast(path, kFunctionsPrefix)), input));
+    } catch (const DemoNotAvailable& e) {
+        // The same answer the backend gives for a function it does not have.
+        if (rpc)
+            return _json(Json { { "code", "PGRST202" }, { "details", nullptr }, { "hint", nullptr },
+                             { "message", e.what() } },
+                404);
+        return _json(Json { { "error", e.what() } }, 404);
+    } catch (const std::exception& e) {
+        // A fake that cannot read the store's rows fails the request, as a database
+        // function that raises does; a value that cannot be written as JSON too.
+        return _json(Json { { "code", "P0001" }, { "details", nullptr }, { "hint", nullptr },
+                         { "message", std::string(e.what()) } },
+            500);
     }
 }
 

@@ -21,8 +21,9 @@ public:
     void close() override;
 
     // The local answer to a demo request whose path lies under "/rest/v1/",
-    // "/storage/v1/" or "/functions/v1/"; synchronous, never throws (a failure is the
-    // 200 answer with an empty list).
+    // "/storage/v1/" or "/functions/v1/"; synchronous, never throws. A refused request
+    // answers the backend's error status and body; a function the demo does not
+    // answer gives 404 with "Not available in demo mode".
     static platform::http::HttpResponse demoAnswer(const platform::http::HttpRequest& request);
     // The answer to a write refused during a preview.
     static platform::http::HttpResponse refusal();
@@ -30,11 +31,11 @@ public:
 private:
     // A local answer: status, "content-type" JSON and the extra headers, the value's
     // JSON text as body (empty when the value is null).
-    static platform::http::HttpResponse _json(const Json& value, int status = 200,
-                                              const platform::http::Headers& extraHeaders = {});
+    static platform::http::HttpResponse _json(
+        const Json& value, int status = 200, const platform::http::Headers& extraHeaders = {});
     // The same with the JSON text already written.
-    static platform::http::HttpResponse _jsonText(const QByteArray& body, int status,
-                                                  const platform::http::Headers& extraHeaders = {});
+    static platform::http::HttpResponse _jsonText(
+        const QByteArray& body, int status, const platform::http::Headers& extraHeaders = {});
 
     const std::shared_ptr<platform::http::HttpTransport> _inner;
 };

@@ -44,7 +44,7 @@ DemoAnswer restCall(DemoTables& t, const QByteArray& method, const QString& tabl
     const QUrl url = restUrl(tableAndQuery);
     const QString path = url.path();
     const std::string table = path.mid(path.lastIndexOf(QStringLiteral("/rest/v1/")) + 9).toStdString();
-    return DemoRest::rest(method, url, headers, table, body, t);
+    return DemoRest::rest(method, url, headers, table, body, t, "t-session");
 }
 
 QList<int> idsOf(const Json& rows)
@@ -66,40 +66,46 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("eq and in") << "status=eq.open&branch_id=in.(b1,b2)" << QList<int>{1, 2};
         QTest::newRow("eq integer matches real and text") << "amount=eq.5" << QList<int>{4, 5};
-        QTest::newRow("eq empty matches null and empty text") << "status=eq." << QList<int>{5};
+        QTest::newRow("eq empty matches only the empty text") << "status=eq." << QList<int>{5};
         QTest::newRow("eq true matches boolean and text") << "done=eq.true" << QList<int>{1, 2};
         QTest::newRow("neq") << "status=neq.open" << QList<int>{3, 5};
         QTest::newRow("gte numeric") << "amount=gte.100" << QList<int>{2, 3};
         QTest::newRow("gte date as text") << "date=gte.2026-03-01" << QList<int>{1, 2};
-        QTest::newRow("lt date: null is smallest") << "date=lt.2026-03-01" << QList<int>{3, 4, 5};
+        QTest::newRow("lt date leaves out null") << "date=lt.2026-03-01" << QList<int>{4};
+        QTest::newRow("neq leaves out null") << "branch_id=neq.b1" << QList<int>{2, 4};
+        QTest::newRow("not eq leaves out null") << "branch_id=not.eq.b1" << QList<int>{2, 4};
+        QTest::newRow("not in leaves out null") << "branch_id=not.in.(b2)" << QList<int>{1, 3, 4};
+        QTest::newRow("not gt leaves out null") << "date=not.gt.2026-03-01" << QList<int>{1, 4};
         QTest::newRow("is null counts absent") << "date=is.null" << QList<int>{3, 5};
-        QTest::newRow("is true only boolean") << "done=is.true" << QList<int>{1};
+        QTest::newRow("is true reads a boolean column's text") << "done=is.true" << QList<int>{1, 2};
         QTest::newRow("is false only boolean") << "done=is.false" << QList<int>{4};
         QTest::newRow("not is null") << "date=not.is.null" << QList<int>{1, 2, 4};
         QTest::newRow("double not") << "status=not.not.eq.open" << QList<int>{1, 2, 4};
-        QTest::newRow("ilike any case") << "name=ilike.*COFFEE*" << QList<int>{1, 2};
-        QTest::newRow("like same case") << "name=like.*coffee*" << QList<int>{2};
+        QTest::newRow("ilike any case, across a line break") << "name=ilike.*COFFEE*" << QList<int>{1, 2, 3};
+        QTest::newRow("like same case") << "name=like.*coffee*" << QList<int>{2, 3};
         QTest::newRow("like percent wildcard") << "name=like.Hot%25" << QList<int>{1};
-        QTest::newRow("like underscore literal") << "name=like.Hot_Coffee" << QList<int>{};
+        QTest::newRow("like underscore is one character") << "name=like.Hot_Coffee" << QList<int>{1};
+        QTest::newRow("like escaped underscore is literal") << "name=like.Hot%5C_Coffee" << QList<int>{};
         QTest::newRow("like real by text form") << "amount=like.5.0" << QList<int>{4};
-        QTest::newRow("in quoted comma is split") << "name=in.(\"a,b\")" << QList<int>{};
+        QTest::newRow("in quoted comma stays in the item") << "name=in.(\"a,b\")" << QList<int>{4};
         QTest::newRow("in quoted item") << "name=in.(\"5.0\",x)" << QList<int>{5};
-        QTest::newRow("in empty list matches null") << "date=in.()" << QList<int>{3, 5};
-        QTest::newRow("stray value without dot") << "foo=bar" << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("unknown operator passes") << "amount=fts.x" << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("dotted column reads null") << "branches.name=eq.Downtown" << QList<int>{};
+        QTest::newRow("in empty list matches nothing") << "date=in.()" << QList<int>{};
+        QTest::newRow("filter on an embedded table keeps this table's rows")
+            << "branches.name=eq.Downtown" << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("embedded order is a filter that passes") << "branches.order=name.asc" << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("reserved names are no filters") << "select=id&limit=10&offset=0&apikey=k" << QList<int>{1, 2, 3, 4, 5};
         QTest::newRow("same name twice ands") << "amount=gte.5&amount=lt.100" << QList<int>{1, 4, 5};
         QTest::newRow("plus decodes to space") << "name=eq.Hot+Coffee" << QList<int>{1};
         QTest::newRow("or group") << "or=(status.eq.closed,date.is.null)" << QList<int>{3, 5};
         QTest::newRow("or group with not") << "or=(amount.gt.100,done.not.is.null)" << QList<int>{1, 2, 4};
-        QTest::newRow("or after comma and space reads a spaced column")
-            << "or=(status.eq.closed,%20date.is.null)" << QList<int>{1, 2, 3, 4, 5};
-        QTest::newRow("or spaced member that rejects null") << "or=(status.eq.closed,%20status.eq.open)" << QList<int>{3};
-        QTest::newRow("or nested and is read flat") << "or=(and(status.eq.open,id.eq.1),id.eq.4)" << QList<int>{4};
+        QTest::newRow("or members are trimmed") << "or=(status.eq.closed,%20date.is.null)" << QList<int>{3, 5};
+        QTest::newRow("or nested and") << "or=(and(status.eq.open,id.eq.1),id.eq.4)" << QList<int>{1, 4};
+        QTest::newRow("or nested negated and") << "or=(not.and(status.eq.open,done.is.true),id.eq.1)"
+                                               << QList<int>{1, 3, 4, 5};
+        QTest::newRow("or with an unknown member") << "or=(branch_id.eq.b9,id.eq.5)" << QList<int>{5};
+        QTest::newRow("not or: unknown stays out") << "not.or=(branch_id.eq.b1,status.eq.closed)" << QList<int>{2, 4};
+        QTest::newRow("and group") << "and=(amount.gte.5,or(done.is.false,date.is.null))" << QList<int>{3, 4, 5};
         QTest::newRow("or keeps an in list whole") << "or=(id.in.(1,2),status.eq.closed)" << QList<int>{1, 2, 3};
-        QTest::newRow("or empty group fails") << "or=()" << QList<int>{};
         QTest::newRow("or quoted value keeps its comma") << "or=(name.ilike.\"*A,B*\",id.eq.9)" << QList<int>{4};
         QTest::newRow("or quoted value unescapes") << "or=(name.eq.\"5\\.0\",id.eq.9)" << QList<int>{5};
         QTest::newRow("like backslash takes the next character literally") << "name=like.%5C5.0" << QList<int>{5};
@@ -135,20 +141,79 @@ private slots:
     void matchesAndComparison()
     {
         QVERIFY(DemoRest::matches(Json(5.0), "eq.5"));
-        QVERIFY(!DemoRest::matches(Json("Line\nbreak"), "ilike.*"));
-        QVERIFY(DemoRest::matches(Json(nullptr), "ilike.*"));
-        QVERIFY(DemoRest::matches(Json("x"), "not.foo") == false);
-        QCOMPARE(DemoRest::cmp(Json("10"), "9"), 1);
-        QCOMPARE(DemoRest::cmp(Json("10x"), "9"), -1);
-        QCOMPARE(DemoRest::cmp(Json(nullptr), "a"), -1);
-        QCOMPARE(DemoRest::cmp(Json(nullptr), ""), 0);
-        QCOMPARE(DemoRest::cmp(Json("ab"), "abc"), -1);
-        // UTF-16 order: a character beyond the basic plane sorts before U+FFFD.
-        QCOMPARE(DemoRest::cmp(Json("\xF0\x9F\x98\x80"), "\xEF\xBF\xBD"), -1);
+        QVERIFY(DemoRest::matches(Json("Line\nbreak"), "ilike.*"));
+        QVERIFY(!DemoRest::matches(Json(nullptr), "ilike.*"));
+        QVERIFY(!DemoRest::matches(Json(nullptr), "not.ilike.*"));
+        QVERIFY(DemoRest::matches(Json(10), "gt.9"));
+        // A column that holds only texts compares as text, digits too.
+        QVERIFY(!DemoRest::matches(Json("10"), "gt.9"));
+        QVERIFY(DemoRest::matches(Json("ab"), "lt.abc"));
+        // Code point order: a character beyond the basic plane sorts after U+FFFD.
+        QVERIFY(DemoRest::matches(Json("\xF0\x9F\x98\x80"), "gt.\xEF\xBF\xBD"));
         QCOMPARE(DemoRest::asComparableString(Json(-2.0)), std::string("-2"));
         QCOMPARE(DemoRest::asComparableString(Json(5.5)), std::string("5.5"));
         QCOMPARE(DemoRest::textForm(Json(5.0)), std::string("5.0"));
         QCOMPARE(DemoRest::asComparableString(Json(false)), std::string("false"));
+    }
+
+    // SQL's three-valued logic on a column with nulls: a comparison with null is
+    // unknown, its negation too; only `is` matches null.
+    void nullComparisons_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("matchesNull");
+        for (const char* op : {"eq", "neq", "gt", "gte", "lt", "lte"}) {
+            QTest::newRow(op) << QString::fromLatin1(op) + ".paid" << false;
+            QTest::newRow(qPrintable(QStringLiteral("not.%1").arg(QLatin1String(op))))
+                << QStringLiteral("not.%1.paid").arg(QLatin1String(op)) << false;
+        }
+        QTest::newRow("like") << "like.*" << false;
+        QTest::newRow("not.like") << "not.like.x" << false;
+        QTest::newRow("ilike") << "ilike.*" << false;
+        QTest::newRow("not.ilike") << "not.ilike.x" << false;
+        QTest::newRow("in") << "in.(paid,open)" << false;
+        QTest::newRow("not.in") << "not.in.(paid,open)" << false;
+        QTest::newRow("is.null") << "is.null" << true;
+        QTest::newRow("not.is.null") << "not.is.null" << false;
+        QTest::newRow("is.true") << "is.true" << false;
+        QTest::newRow("not.is.true") << "not.is.true" << true;
+        QTest::newRow("is.false") << "is.false" << false;
+    }
+    void nullComparisons()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, matchesNull);
+        DemoTables t;
+        t.ensure("bills") = {Json{{"id", 1}, {"status", "paid"}}, Json{{"id", 2}, {"status", nullptr}}, Json{{"id", 3}}};
+        const DemoAnswer a = restCall(t, "GET", "bills?status=" + QString::fromUtf8(QUrl::toPercentEncoding(expression)));
+        QCOMPARE(a.status, 200);
+        const QList<int> ids = idsOf(a.value);
+        QCOMPARE(ids.contains(2), matchesNull);
+        QCOMPARE(ids.contains(3), matchesNull); // an absent column is null too
+    }
+
+    void unreadableFiltersAreRefused_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("value without an operator") << "foo=bar" << 400 << "PGRST100";
+        QTest::newRow("operator the demo lacks") << "amount=fts.x" << 400 << "PGRST100";
+        QTest::newRow("empty or-group") << "or=()" << 400 << "PGRST100";
+        QTest::newRow("or without parentheses") << "or=status.eq.open" << 400 << "PGRST100";
+        QTest::newRow("text against a number column") << "amount=gt.lots" << 400 << "22P02";
+        QTest::newRow("unknown is value") << "done=is.maybe" << 400 << "PGRST100";
+        QTest::newRow("order modifier") << "order=id.sideways" << 400 << "PGRST100";
+    }
+    void unreadableFiltersAreRefused()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        DemoTables t = restFixture();
+        const DemoAnswer a = restCall(t, "GET", "items?" + query);
+        QCOMPARE(a.status, status);
+        QCOMPARE(QString::fromStdString(a.value["code"].get<std::string>()), code);
     }
 
     void ordering_data()
@@ -156,7 +221,10 @@ private slots:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("date desc nulls last") << "date.desc.nullslast" << QList<int>{2, 1, 4, 3, 5};
-        QTest::newRow("date asc nulls last still first") << "date.asc.nullslast" << QList<int>{3, 5, 4, 1, 2};
+        QTest::newRow("date asc nulls last") << "date.asc.nullslast" << QList<int>{4, 1, 2, 3, 5};
+        QTest::newRow("date asc nulls first") << "date.asc.nullsfirst" << QList<int>{3, 5, 4, 1, 2};
+        QTest::newRow("date asc: nulls last by default") << "date.asc" << QList<int>{4, 1, 2, 3, 5};
+        QTest::newRow("date desc: nulls first by default") << "date.desc" << QList<int>{3, 5, 2, 1, 4};
         QTest::newRow("amount numeric") << "amount.asc" << QList<int>{4, 5, 1, 3, 2};
         QTest::newRow("two terms in one value") << "status.asc,amount.desc" << QList<int>{5, 3, 2, 1, 4};
         QTest::newRow("two values") << "status.asc&order=amount.desc" << QList<int>{5, 3, 2, 1, 4};
@@ -205,15 +273,16 @@ private slots:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("count");
         QTest::addColumn<QByteArray>("contentRange");
-        QTest::newRow("offset and limit") << "offset=10&limit=5" << QByteArray() << 2 << QByteArray("0-1/12");
+        QTest::newRow("offset and limit") << "offset=10&limit=5" << QByteArray() << 2 << QByteArray("10-11/12");
         QTest::newRow("limit") << "limit=5" << QByteArray() << 5 << QByteArray("0-4/12");
         QTest::newRow("bad offset reads 0") << "offset=x&limit=3" << QByteArray() << 3 << QByteArray("0-2/12");
-        QTest::newRow("range header") << "" << QByteArray("2-4") << 3 << QByteArray("0-2/12");
-        QTest::newRow("range without end") << "" << QByteArray("9-") << 3 << QByteArray("0-2/12");
-        QTest::newRow("range on what limit left") << "limit=4" << QByteArray("1-10") << 3 << QByteArray("0-2/12");
+        QTest::newRow("range header") << "" << QByteArray("2-4") << 3 << QByteArray("2-4/12");
+        QTest::newRow("range without end") << "" << QByteArray("9-") << 3 << QByteArray("9-11/12");
+        QTest::newRow("range on what limit left") << "limit=4" << QByteArray("1-10") << 3 << QByteArray("1-3/12");
         QTest::newRow("range without dash") << "" << QByteArray("5") << 12 << QByteArray("0-11/12");
         QTest::newRow("filtered total") << "n=gte.6&limit=2" << QByteArray() << 2 << QByteArray("0-1/6");
-        QTest::newRow("nothing matches") << "n=gt.99" << QByteArray() << 0 << QByteArray("0-0/0");
+        QTest::newRow("offset past the end") << "offset=20" << QByteArray() << 0 << QByteArray("*/12");
+        QTest::newRow("nothing matches") << "n=gt.99" << QByteArray() << 0 << QByteArray("*/0");
     }
     void slicing()
     {
@@ -235,8 +304,10 @@ private slots:
     void unsliceableRequestsFail()
     {
         DemoTables t = restFixture();
-        QVERIFY_THROWS_EXCEPTION(std::exception, restCall(t, "GET", "items?limit=-1"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, restCall(t, "GET", "items", std::nullopt, Headers{{"Range", "3-1"}}));
+        QCOMPARE(restCall(t, "GET", "items?limit=-1").status, 416);
+        const DemoAnswer a = restCall(t, "GET", "items", std::nullopt, Headers{{"Range", "3-1"}});
+        QCOMPARE(a.status, 416);
+        QCOMPARE(a.value["code"], Json("PGRST103"));
     }
 
     void headAnswersNoBodyWithTheSameRange()
@@ -254,7 +325,7 @@ private slots:
         DemoTables t = restFixture();
         const DemoAnswer a = restCall(t, "GET", "nothing_here");
         QCOMPARE(a.value, Json::array());
-        QCOMPARE(a.extraHeaders.value("content-range"), QByteArray("0-0/0"));
+        QCOMPARE(a.extraHeaders.value("content-range"), QByteArray("*/0"));
         QCOMPARE(restCall(t, "PATCH", "nothing_here", std::string(R"({"a":1})")).status, 200);
         QCOMPARE(restCall(t, "DELETE", "nothing_here").status, 204);
         QVERIFY(!t.contains("nothing_here"));
@@ -270,8 +341,10 @@ private slots:
                           R"({"id":"e2","name":"Nour","branch_id":"bX","branches":null}])");
         QTest::newRow("aliased embed") << "id,site:branches(name)"
                                        << QByteArray(R"([{"id":"e1","site":{"name":"Downtown"}},{"id":"e2","site":null}])");
-        QTest::newRow("join hint matches no table")
-            << "branches!inner(name)" << QByteArray(R"([{"branches!inner":null},{"branches!inner":null}])");
+        QTest::newRow("inner join keeps the rows that find their embed")
+            << "branches!inner(name)" << QByteArray(R"([{"branches":{"name":"Downtown"}}])");
+        QTest::newRow("hint naming the key column")
+            << "id,home:branches!branch_id(name)" << QByteArray(R"([{"id":"e1","home":{"name":"Downtown"}},{"id":"e2","home":null}])");
         QTest::newRow("aliased column and missing column")
             << "who:name,salary" << QByteArray(R"([{"who":"Omar","salary":null},{"who":"Nour","salary":null}])");
         QTest::newRow("trailing comma") << "id," << QByteArray(R"([{"id":"e1","":null},{"id":"e2","":null}])");
@@ -337,30 +410,150 @@ private slots:
         QVERIFY(plain.value.is_null());
         QCOMPARE(t.find("new_table")->size(), std::size_t(1));
         // A batch holding a non-object fails before anything is stored.
-        QVERIFY_THROWS_EXCEPTION(std::exception, restCall(t, "POST", "new_table", std::string(R"([{"id":8},3])")));
+        QCOMPARE(restCall(t, "POST", "new_table", std::string(R"([{"id":8},3])")).status, 400);
         QCOMPARE(t.find("new_table")->size(), std::size_t(1));
-        QVERIFY_THROWS_EXCEPTION(std::exception, restCall(t, "POST", "new_table", std::string("{nope")));
+        const DemoAnswer bad = restCall(t, "POST", "new_table", std::string("{nope"));
+        QCOMPARE(bad.status, 400);
+        QCOMPARE(bad.value["code"], Json("PGRST102"));
     }
 
-    void upsertMatchesOnIdAlone_data()
+    void upsertOnThePrimaryKey_data()
     {
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<int>("rows");
-        QTest::newRow("same id replaces") << QByteArray(R"({"id":5,"v":"new"})") << 2;
+        QTest::newRow("same id merges") << QByteArray(R"({"id":5,"v":"new"})") << 2;
         QTest::newRow("real id equals integer") << QByteArray(R"({"id":5.0,"v":"new"})") << 2;
-        QTest::newRow("text id differs from number") << QByteArray(R"({"id":"5","v":"new"})") << 3;
         QTest::newRow("no id adds") << QByteArray(R"({"v":"new"})") << 3;
     }
-    void upsertMatchesOnIdAlone()
+    void upsertOnThePrimaryKey()
     {
         QFETCH(QByteArray, record);
         QFETCH(int, rows);
         DemoTables t;
-        t.ensure("things") = {Json{{"id", 4}, {"v", "a"}}, Json{{"id", 5}, {"v", "b"}}};
-        restCall(t, "POST", "things?on_conflict=id", record.toStdString(),
-                 Headers{{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+        t.ensure("things") = {Json{{"id", 4}, {"v", "a"}}, Json{{"id", 5}, {"v", "b"}, {"keep", 1}}};
+        const DemoAnswer a = restCall(t, "POST", "things", record.toStdString(),
+                                      Headers{{"Prefer", "resolution=merge-duplicates,return=representation"}});
+        QCOMPARE(a.status, 201);
+        QCOMPARE(a.value[0]["v"], Json("new"));
         QCOMPARE(int(t.find("things")->size()), rows);
-        QCOMPARE(t.find("things")->front()["v"].get<std::string>(), std::string("new"));
+        if (rows == 2)
+            QCOMPARE((*t.find("things"))[1]["keep"], Json(1)); // a merge keeps the columns not sent
+    }
+
+    // An upsert on two conflict columns merges the row that has both values, adds the
+    // others, and fills tenant_id from the session; ignore-duplicates leaves the row.
+    void upsertOnTwoConflictColumns()
+    {
+        DemoTables t;
+        t.schema().declareUnique("stock_counts", {"branch_id", "item_id"});
+        t.ensure("stock_counts") = {Json{{"id", "s1"}, {"branch_id", "b1"}, {"item_id", "i1"}, {"qty", 3}, {"tenant_id", "demo"}},
+                                    Json{{"id", "s2"}, {"branch_id", "b1"}, {"item_id", "i2"}, {"qty", 4}, {"tenant_id", "demo"}}};
+        const DemoAnswer a = restCall(t, "POST", "stock_counts?on_conflict=branch_id,item_id&select=id,item_id,qty,tenant_id",
+                                      std::string(R"([{"branch_id":"b1","item_id":"i2","qty":9},{"branch_id":"b2","item_id":"i2","qty":1}])"),
+                                      Headers{{"Prefer", "resolution=merge-duplicates,return=representation"}});
+        QCOMPARE(a.status, 201);
+        QCOMPARE(a.value.size(), std::size_t(2));
+        QCOMPARE(a.value[0], (Json{{"id", "s2"}, {"item_id", "i2"}, {"qty", 9}, {"tenant_id", "demo"}}));
+        QCOMPARE(a.value[1]["tenant_id"], Json("t-session"));
+        const app::Rows& rows = *t.find("stock_counts");
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows[2]["qty"], Json(9));
+
+        const DemoAnswer ignored = restCall(t, "POST", "stock_counts?on_conflict=branch_id,item_id",
+                                            std::string(R"({"branch_id":"b1","item_id":"i1","qty":100})"),
+                                            Headers{{"Prefer", "resolution=ignore-duplicates,return=representation"}});
+        QCOMPARE(ignored.status, 201);
+        QCOMPARE(ignored.value, Json::array());
+        QCOMPARE(rows[1]["qty"], Json(3));
+
+        // The same key twice in one batch, and a target that is no unique key.
+        QCOMPARE(restCall(t, "POST", "stock_counts?on_conflict=branch_id,item_id",
+                          std::string(R"([{"branch_id":"b9","item_id":"i1"},{"branch_id":"b9","item_id":"i1"}])"),
+                          Headers{{"Prefer", "resolution=merge-duplicates"}})
+                     .value["code"],
+                 Json("21000"));
+        const DemoAnswer noKey = restCall(t, "POST", "stock_counts?on_conflict=qty", std::string(R"({"qty":1})"),
+                                          Headers{{"Prefer", "resolution=merge-duplicates"}});
+        QCOMPARE(noKey.status, 400);
+        QCOMPARE(noKey.value["code"], Json("42P10"));
+        QCOMPARE(rows.size(), std::size_t(3));
+    }
+
+    void insertFillsTheSessionTenant()
+    {
+        DemoTables t;
+        restCall(t, "POST", "notes", std::string(R"([{"a":1},{"a":2,"tenant_id":"other"}])"));
+        const app::Rows& rows = *t.find("notes");
+        QCOMPARE(rows[1]["tenant_id"], Json("t-session"));
+        QCOMPARE(rows[0]["tenant_id"], Json("other"));
+    }
+
+    // A second row with the same unique key answers 409 with the database's error,
+    // and nothing of the batch is stored; nulls never collide.
+    void uniqueKeysAnswer23505_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("constraint");
+        QTest::newRow("same id") << QByteArray("POST") << "" << QByteArray(R"({"id":"r1"})") << 409 << "runs_pkey";
+        QTest::newRow("same declared key") << QByteArray("POST") << "" << QByteArray(R"([{"id":"r8"},{"id":"r9","batch":"B1","line":1}])")
+                                           << 409 << "runs_batch_line_key";
+        QTest::newRow("twice in one batch") << QByteArray("POST") << "" << QByteArray(R"([{"batch":"B2","line":1},{"batch":"B2","line":1}])")
+                                            << 409 << "runs_batch_line_key";
+        QTest::newRow("key with a null") << QByteArray("POST") << "" << QByteArray(R"([{"batch":"B1"},{"batch":"B1"}])") << 201 << "";
+        QTest::newRow("update onto a key") << QByteArray("PATCH") << "id=eq.r2" << QByteArray(R"({"line":1})") << 409
+                                           << "runs_batch_line_key";
+        QTest::newRow("update elsewhere") << QByteArray("PATCH") << "id=eq.r2" << QByteArray(R"({"line":3})") << 200 << "";
+    }
+    void uniqueKeysAnswer23505()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, query);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, constraint);
+        DemoTables t;
+        t.schema().declareUnique("runs", {"batch", "line"});
+        t.ensure("runs") = {Json{{"id", "r1"}, {"batch", "B1"}, {"line", 1}}, Json{{"id", "r2"}, {"batch", "B1"}, {"line", 2}}};
+        const Json before = Json(*t.find("runs"));
+        const DemoAnswer a = restCall(t, method, "runs?" + query, body.toStdString());
+        QCOMPARE(a.status, status);
+        if (status != 409)
+            return;
+        QCOMPARE(a.value["code"], Json("23505"));
+        QCOMPARE(QString::fromStdString(a.value["message"].get<std::string>()),
+                 "duplicate key value violates unique constraint \"" + constraint + "\"");
+        QVERIFY(a.value["details"].get<std::string>().ends_with("already exists."));
+        QVERIFY(a.value.contains("hint"));
+        QCOMPARE(Json(*t.find("runs")), before);
+    }
+
+    // An embed names its key column through a declared relation or a hint.
+    void explicitEmbeds()
+    {
+        DemoTables t = restFixture();
+        t.schema().declareRelation("transfers", "branches", "to_branch_id");
+        t.ensure("transfers") = {Json{{"id", "t1"}, {"from_branch_id", "b1"}, {"to_branch_id", "b2"}}};
+        const DemoAnswer a = restCall(t, "GET", "transfers?select=id,branches(name),source:branches!from_branch_id(name),"
+                                                "origin:branches!transfers_from_branch_id_fkey(name)");
+        QCOMPARE(QByteArray::fromStdString(a.value.dump()),
+                 QByteArray(R"([{"id":"t1","branches":{"name":"Marina"},"source":{"name":"Downtown"},"origin":{"name":"Downtown"}}])"));
+    }
+
+    // The object Accept header answers one object, or 406 when the rows are not one.
+    void singleObjectReads()
+    {
+        DemoTables t = restFixture();
+        const Headers one{{"Accept", "application/vnd.pgrst.object+json"}};
+        DemoAnswer a = restCall(t, "GET", "items?id=eq.3&select=id", std::nullopt, one);
+        QCOMPARE(a.value, (Json{{"id", 3}}));
+        a = restCall(t, "GET", "items?id=eq.99", std::nullopt, one);
+        QCOMPARE(a.status, 406);
+        QCOMPARE(a.value["details"], Json("The result contains 0 rows"));
+        QCOMPARE(restCall(t, "PATCH", "items?status=eq.open", std::string(R"({"x":1})"), one).status, 406);
+        QVERIFY(!(*t.find("items"))[0].contains("x"));
     }
 
     void updateAndDelete()
@@ -382,7 +575,7 @@ private slots:
     void patchRejectsNonObject()
     {
         DemoTables t = restFixture();
-        QVERIFY_THROWS_EXCEPTION(std::exception, restCall(t, "PATCH", "items", std::string("[1]")));
+        QCOMPARE(restCall(t, "PATCH", "items", std::string("[1]")).status, 400);
     }
 
     void deleteByIdentity()
@@ -390,19 +583,18 @@ private slots:
         DemoTables t = restFixture();
         const DemoAnswer one = restCall(t, "DELETE", "items?status=eq.closed", std::nullopt,
                                         Headers{{"Prefer", "return=representation"}});
-        QCOMPARE(one.status, 204);
-        QVERIFY(one.value.is_null());
+        QCOMPARE(one.status, 200);
+        QCOMPARE(idsOf(one.value), QList<int>{3});
         QCOMPARE(idsOf(Json(*t.find("items"))), (QList<int>{1, 2, 4, 5}));
         QCOMPARE(restCall(t, "DELETE", "items").status, 204);
         QVERIFY(t.find("items")->empty());
     }
 
-    void otherMethodAnswersEmptyList()
+    void otherMethodIsRefused()
     {
         DemoTables t = restFixture();
         const DemoAnswer a = restCall(t, "PUT", "items", std::string("{}"));
-        QCOMPARE(a.status, 200);
-        QCOMPARE(a.value, Json::array());
+        QCOMPARE(a.status, 405);
         QCOMPARE(t.find("items")->size(), std::size_t(5));
     }
 };

@@ -34,15 +34,11 @@ private slots:
         DemoStore::drop();
     }
 
-    void namesWithAndWithoutFakes_data()
+    void namesWithFakes_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("answer");
         QTest::newRow("current role") << "current_user_role" << QByteArray(R"("owner")");
-        QTest::newRow("bootstrap") << "bootstrap_session" << QByteArray("[]");
-        QTest::newRow("report without fake") << "rpt_hourly" << QByteArray("[]");
-        QTest::newRow("unknown") << "approve_cycle_count" << QByteArray("[]");
-        QTest::newRow("case matters") << "Current_user_role" << QByteArray("[]");
         QTest::newRow("preview without role") << "preview_role_permissions" << QByteArray("[]");
         QTest::newRow("roles")
             << "dashboard_roles"
@@ -50,11 +46,66 @@ private slots:
                           R"({"key":"head_kitchen"},{"key":"hr"},{"key":"finance"},{"key":"master_kitchen"},)"
                           R"({"key":"maintenance_supervisor"},{"key":"it"}])");
     }
-    void namesWithAndWithoutFakes()
+    void namesWithFakes()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, answer);
         QCOMPARE(QByteArray::fromStdString(DemoStore::rpc(name, nullptr).dump()), answer);
+    }
+
+    // A function the demo has no answer for is refused, never answered with no rows.
+    void namesWithoutFakesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bootstrap") << "bootstrap_session";
+        QTest::newRow("report without fake") << "rpt_hourly";
+        QTest::newRow("unknown") << "approve_cycle_count";
+        QTest::newRow("case matters") << "Current_user_role";
+    }
+    void namesWithoutFakesAreRefused()
+    {
+        QFETCH(QString, name);
+        QVERIFY_THROWS_EXCEPTION(app::DemoNotAvailable, DemoStore::rpc(name, nullptr));
+        QVERIFY_THROWS_EXCEPTION(app::DemoNotAvailable, DemoStore::invoke(name, Json::object()));
+    }
+
+    // The functions the built screens call have answers from the seeded rows.
+    void screensFunctionsAnswerFromTheStore()
+    {
+        const app::Rows& employees = DemoStore::tables().rows("employees");
+        QVERIFY(employees.size() >= 2);
+        const Json ids = Json::array({employees[0]["id"], employees[1]["id"], "nobody"});
+        const Json privateFields = rpcCall("employee_private", Json{{"p_ids", ids}});
+        QCOMPARE(privateFields.size(), std::size_t(2));
+        QCOMPARE(privateFields[employees[0]["id"].get<std::string>()]["salary"], employees[0]["salary"]);
+        QVERIFY(rpcCall("hr_attendance_gaps").is_array());
+
+        app::Rows& receipts = DemoStore::tables().ensure("signed_receipts");
+        receipts = {Json{{"date", "2026-03-10"}, {"receipt_type", "officer"}, {"check_amount", 100}, {"branch_id", "b1"}},
+                    Json{{"date", "2026-03-10"}, {"receipt_type", "officer"}, {"check_amount", 50.5}, {"branch_id", "b2"}},
+                    Json{{"date", "2026-03-09"}, {"receipt_type", "discount"}, {"check_amount", 7}, {"branch_id", "b1"}}};
+        const Json comps = DemoStore::invoke(QStringLiteral("apex-shift-delivery"), Json{{"date", "2026-03-10"}});
+        QCOMPARE(comps["comps"][0], (Json{{"bucket", "officer"}, {"amount", 150.5}}));
+        QCOMPARE(comps["comps"][2], (Json{{"bucket", "discount"}, {"amount", 0}}));
+        const Json one = DemoStore::invoke(QStringLiteral("apex-shift-delivery"), Json{{"date", "2026-03-10"}, {"branch_id", "b1"}});
+        QCOMPARE(one["comps"][0]["amount"], Json(100));
+    }
+
+    // A stopped attendance: clocked in a week ago, not since.
+    void attendanceGaps()
+    {
+        app::Rows& attendance = DemoStore::tables().ensure("attendance");
+        const Json& employee = DemoStore::tables().rows("employees").front();
+        std::erase_if(attendance, [&](const Json& a) { return a["employee_id"] == employee["id"]; });
+        attendance.push_back(Json{{"employee_id", employee["id"]}, {"date", "2026-03-03"}});
+        attendance.push_back(Json{{"employee_id", employee["id"]}, {"date", "2026-03-02"}});
+        const Json gaps = rpcCall("hr_attendance_gaps");
+        const auto it = std::find_if(gaps.begin(), gaps.end(), [&](const Json& g) { return g["employee_id"] == employee["id"]; });
+        QVERIFY(it != gaps.end());
+        QCOMPARE((*it)["days_since"], Json(7));
+        QCOMPARE((*it)["days_present"], Json(2));
+        QCOMPARE((*it)["name"], employee["name"]);
+        QVERIFY(!(*it)["branch_name"].get<std::string>().empty());
     }
 
     void dashboardUsers()

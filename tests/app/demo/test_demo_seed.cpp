@@ -208,7 +208,7 @@ private slots:
             "GET", QUrl("https://x.invalid/rest/v1/v_daily_food_cost?branch_id=eq.de300000-0000-0000-0000-000000000101"),
             {}, "v_daily_food_cost", std::nullopt, t);
         QCOMPARE(a.value.size(), std::size_t(0));
-        QCOMPARE(a.extraHeaders.value("content-range"), QByteArray("0-0/0"));
+        QCOMPARE(a.extraHeaders.value("content-range"), QByteArray("*/0"));
     }
 
     void operationsAndControlRecords()

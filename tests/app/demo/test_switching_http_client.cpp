@@ -6,6 +6,8 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <qcorotask.h>
 
@@ -116,7 +118,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("read-only rpc") << "/rest/v1/rpc/home_dashboard" << 200;
         QTest::newRow("screen visits") << "/rest/v1/screen_visits" << 201;
-        QTest::newRow("read-only edge function") << "/functions/v1/talabat-list" << 200;
+        QTest::newRow("read-only edge function the demo lacks") << "/functions/v1/talabat-list" << 404;
         QTest::newRow("write rpc") << "/rest/v1/rpc/approve_cycle_count" << 403;
         QTest::newRow("upload") << "/storage/v1/object/employee-photos/a.jpg" << 403;
     }
@@ -171,24 +173,29 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
+        const QByteArray badJson = R"({"code":"PGRST102","details":null,"hint":null,"message":"Empty or invalid json"})";
         QTest::newRow("rpc is not a table") << QByteArray("POST") << "/rest/v1/rpc/current_user_role" << QByteArray()
                                             << 200 << QByteArray(R"("owner")");
         QTest::newRow("rpc with an array body") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("[1]")
-                                                << 200 << QByteArray("[]");
+                                                << 400 << badJson;
         QTest::newRow("rpc with bad json") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("{")
-                                           << 200 << QByteArray("[]");
-        QTest::newRow("rpc without a fake") << QByteArray("POST") << "/rest/v1/rpc/rpt_live" << QByteArray("{}") << 200
-                                            << QByteArray("[]");
-        QTest::newRow("storage") << QByteArray("POST") << "/storage/v1/object/employee-photos/a.jpg" << QByteArray("\xff\xd8")
-                                 << 200 << QByteArray(R"({"Key":"demo/stub","Id":"demo"})");
-        QTest::newRow("edge function") << QByteArray("POST") << "/functions/v1/notify-sms" << QByteArray("not json")
-                                       << 200 << QByteArray(R"({"demo":true})");
+                                           << 400 << badJson;
+        QTest::newRow("rpc without a fake")
+            << QByteArray("POST") << "/rest/v1/rpc/rpt_live" << QByteArray("{}") << 404
+            << QByteArray(R"({"code":"PGRST202","details":null,"hint":null,"message":"Not available in demo mode"})");
+        QTest::newRow("edge function without a fake") << QByteArray("POST") << "/functions/v1/notify-sms"
+                                                      << QByteArray("not json") << 404
+                                                      << QByteArray(R"({"error":"Not available in demo mode"})");
         QTest::newRow("insert without representation") << QByteArray("POST") << "/rest/v1/notes" << QByteArray(R"({"a":1})")
                                                        << 201 << QByteArray();
-        QTest::newRow("failing insert") << QByteArray("POST") << "/rest/v1/notes" << QByteArray("[1]") << 200
-                                        << QByteArray("[]");
+        QTest::newRow("failing insert")
+            << QByteArray("POST") << "/rest/v1/notes" << QByteArray("[1]") << 400
+            << QByteArray(R"({"code":"PGRST102","details":null,"hint":null,"message":"All object keys must match"})");
         QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/tasks" << QByteArray() << 204 << QByteArray();
         QTest::newRow("missing table") << QByteArray("GET") << "/rest/v1/nothing" << QByteArray() << 200 << QByteArray("[]");
+        QTest::newRow("missing object")
+            << QByteArray("GET") << "/storage/v1/object/public/receipts/none.png" << QByteArray() << 400
+            << QByteArray(R"({"statusCode":"404","error":"not_found","message":"Object not found"})");
     }
     void demoLocalAnswers()
     {
@@ -202,20 +209,93 @@ private slots:
         QCOMPARE(r.status, status);
         QCOMPARE(r.body, answer);
         QCOMPARE(r.contentLength, qint64(answer.size()));
-        QCOMPARE(r.reasonPhrase, QByteArray(status == 200 ? "OK" : status == 201 ? "Created" : "No Content"));
+        QVERIFY(!r.reasonPhrase.isEmpty());
         QVERIFY(_inner->requests.isEmpty());
     }
 
-    void demoFailureAnswersEmptyList()
+    // A fake that cannot read the store fails the call instead of answering no rows.
+    void demoFailureAnswersAnError()
     {
         app::AppConfig::mode = app::AppMode::demo;
         DemoStore::tables().ensure("sales").push_back(Json{{"date", "2026-03-10"}, {"amount", "lots"}});
         const HttpResponse r = send(request("POST", "/rest/v1/rpc/rpt_sales_daily", R"({"p_from":"2026-03-10","p_to":"2026-03-10"})"));
-        QCOMPARE(r.status, 200);
-        QCOMPARE(r.body, QByteArray("[]"));
+        QCOMPARE(r.status, 500);
+        QVERIFY(r.body.contains("not a number"));
         // A text that cannot be written as JSON fails the answer, not the call.
         DemoStore::tables().ensure("bad") = {Json{{"t", std::string("\xff")}}};
-        QCOMPARE(send(request("GET", "/rest/v1/bad")).body, QByteArray("[]"));
+        QCOMPARE(send(request("GET", "/rest/v1/bad")).status, 500);
+    }
+
+    // An uploaded photo is kept for the session and comes back through its signed
+    // link and its public link, through this same client.
+    void uploadedPhotoComesBackThroughItsLinks()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        QImage photo(8, 6, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+
+        HttpRequest upload = request("POST", "/storage/v1/object/receipts/2026/scan%201.png", png);
+        upload.headers.set("Content-Type", "image/png");
+        const HttpResponse stored = send(upload);
+        QCOMPARE(stored.status, 200);
+        QCOMPARE(Json::parse(stored.body.toStdString())["Key"], Json("receipts/2026/scan 1.png"));
+        QCOMPARE(send(upload).status, 400); // the same name again, without x-upsert
+
+        const HttpResponse signedAnswer =
+            send(request("POST", "/storage/v1/object/sign/receipts/2026/scan%201.png", R"({"expiresIn":60})"));
+        QCOMPARE(signedAnswer.status, 200);
+        const QString link = QString::fromStdString(Json::parse(signedAnswer.body.toStdString())["signedURL"].get<std::string>());
+        QVERIFY(link.startsWith(QLatin1String("/object/sign/receipts/2026/scan%201.png?token=")));
+
+        HttpRequest fetch;
+        fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1") + link);
+        const HttpResponse image = send(fetch);
+        QCOMPARE(image.status, 200);
+        QCOMPARE(image.headers.value("content-type"), QByteArray("image/png"));
+        QCOMPARE(QImage::fromData(image.body).size(), QSize(8, 6));
+        QCOMPARE(send(request("GET", "/storage/v1/object/public/receipts/2026/scan%201.png")).body, png);
+
+        // A forged token and an expired link are refused; nothing reached the network.
+        fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1/object/sign/receipts/2026/scan%201.png?token=x"));
+        QCOMPARE(send(fetch).status, 400);
+        testsupport::pinClock(QStringLiteral("2026-03-10T09:02:00Z"));
+        fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1") + link);
+        QCOMPARE(send(fetch).status, 400);
+        QVERIFY(_inner->requests.isEmpty());
+
+        const HttpResponse listed = send(request("POST", "/storage/v1/object/list/receipts", R"({"prefix":"2026"})"));
+        QCOMPARE(Json::parse(listed.body.toStdString())[0]["name"], Json("scan 1.png"));
+        DemoStore::drop(); // entering demo mode again forgets the uploads
+        QCOMPARE(send(request("GET", "/storage/v1/object/public/receipts/2026/scan%201.png")).status, 400);
+    }
+
+    // The card-settlement variance alert opens a settlement whose slip photo is seeded:
+    // the row read as one object, its signed link, and the photo behind it.
+    void seededSettlementSlipShows()
+    {
+        app::AppConfig::mode = app::AppMode::demo;
+        const Json alerts = Json::parse(
+            send(request("GET", "/rest/v1/alerts?type=eq.card_settlement_variance&select=ref_table,ref_id")).body.toStdString());
+        QCOMPARE(alerts.size(), std::size_t(1));
+        QCOMPARE(alerts[0]["ref_table"], Json("card_settlements"));
+        HttpRequest read = request("GET", "/rest/v1/card_settlements?select=*&id=eq."
+                                              + QString::fromStdString(alerts[0]["ref_id"].get<std::string>()));
+        read.headers.set("Accept", "application/vnd.pgrst.object+json");
+        const Json settlement = Json::parse(send(read).body.toStdString());
+        QVERIFY(settlement.is_object());
+        const std::string path = settlement["receipt_url"].get<std::string>();
+        const HttpResponse signedAnswer =
+            send(request("POST", "/storage/v1/object/sign/settlement-receipts/" + QString::fromStdString(path), R"({"expiresIn":3600})"));
+        const std::string link = Json::parse(signedAnswer.body.toStdString())["signedURL"].get<std::string>();
+        HttpRequest fetch;
+        fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1") + QString::fromStdString(link));
+        const HttpResponse photo = send(fetch);
+        QCOMPARE(photo.status, 200);
+        QVERIFY(!QImage::fromData(photo.body).isNull());
     }
 
     void demoMultipartUpload()
@@ -223,7 +303,10 @@ private slots:
         app::AppConfig::mode = app::AppMode::demo;
         HttpRequest r = request("POST", "/storage/v1/object/receipts/scan.png");
         r.multipart = QList<platform::http::MultipartPart>{{"file", QStringLiteral("scan.png"), "image/png", "png"}};
-        QCOMPARE(send(r).body, QByteArray(R"({"Key":"demo/stub","Id":"demo"})"));
+        QCOMPARE(Json::parse(send(r).body.toStdString())["Key"], Json("receipts/scan.png"));
+        const HttpResponse back = send(request("GET", "/storage/v1/object/authenticated/receipts/scan.png"));
+        QCOMPARE(back.body, QByteArray("png"));
+        QCOMPARE(back.headers.value("content-type"), QByteArray("image/png"));
     }
 
     void demoTableReadCarriesContentRange()

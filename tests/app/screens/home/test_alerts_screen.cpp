@@ -3,6 +3,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/home/alerts_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/remote_photo_view.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/text_block.h"
@@ -177,6 +178,27 @@ private slots:
         QVERIFY(
             readSheet->findChild<QPushButton*>("goTo") && !readSheet->findChild<QPushButton*>("markRead"));
         readSheet->reject();
+    }
+
+    // The seeded variance alert opens its settlement with the slip photo fetched
+    // through the signed link the demo storage hands out.
+    void settlementPreviewShowsTheSeededSlip()
+    {
+        AlertsScreen screen;
+        waitLoaded(screen);
+        const auto& rows = screen.alerts();
+        const auto variance = std::find_if(rows.begin(), rows.end(),
+            [](const Json& a) { return app::text(a, "type") == QLatin1String("card_settlement_variance"); });
+        QVERIFY(variance != rows.end());
+        QSignalSpy shown(&screen, &AlertsScreen::previewShown);
+        screen._onTapAlert(*variance);
+        QTRY_COMPARE(shown.count(), 1);
+        auto* sheet = shown[0][0].value<platform::ui::BottomSheet*>();
+        QVERIFY(!sheet->findChild<QWidget*>("noSlip"));
+        auto* slip = sheet->findChild<app::RemotePhotoView*>("slip");
+        QVERIFY(slip);
+        QTRY_COMPARE(slip->state(), app::RemotePhotoView::State::Shown);
+        sheet->reject();
     }
 
     void receiptAlertsOpenTheReview()

@@ -1,0 +1,371 @@
+// Holds the demo backend's REST emulation against the real database: the same rows go
+// into PostgreSQL 15 (started here in a temporary folder) and into a demo table, and
+// every query of the table below runs through the emulation and through its SQL; the
+// rows returned, their order and the exact count must agree.
+//
+// Collation: the database is created with LC_COLLATE "C" (texts order by code point,
+// which the emulation does too) and LC_CTYPE "C.UTF-8" (so ILIKE folds the case of
+// accented letters as the emulation's case-insensitive match does). The session zone
+// is the clock's zone (Africa/Cairo): a time written without an offset means the same
+// moment to both.
+
+#include "app/demo/demo_rest.h"
+#include "tests/support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using app::DemoAnswer;
+using app::DemoRest;
+using app::DemoTables;
+using app::Json;
+
+namespace {
+
+const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+
+// Mixed kinds on purpose: numbers stored as numbers and as text, booleans as text,
+// times written with Z, with an offset, without one, with micro- and milliseconds.
+const char* const kRows = R"([
+ {"id":1,"status":"open","name":"Café Nile","amount":99.5,"qty":3,"done":true,"day":"2026-03-01","at":"2026-03-10T02:30:00Z","code":"0041"},
+ {"id":2,"status":"Open","name":"café nile","amount":"150","qty":"7","done":"true","day":"2026-03-09","at":"2026-03-10 09:15:00","code":"9"},
+ {"id":3,"status":"closed","name":"CAFÉ","amount":100,"qty":10,"done":false,"day":null,"at":"2026-03-10T05:00:00+02:00","code":"10"},
+ {"id":4,"status":null,"name":"Éclair","amount":5.0,"qty":null,"done":null,"day":"2026-02-28","at":"2026-03-10T03:00:00.000Z","code":null},
+ {"id":5,"status":"","name":"eclair","amount":5,"qty":0,"done":false,"at":"2026-03-10T03:00:00.123456+00:00","code":"0041"},
+ {"id":6,"status":"paid","name":"Tea\ncoffee","amount":"99.50","qty":2,"done":true,"day":"2026-03-10","at":null,"code":"a"},
+ {"id":7,"status":"paid","name":"50% off","amount":-2.25,"qty":-1,"done":null,"day":"2026-03-10","at":"2026-03-09T23:59:59.999Z","code":"A"},
+ {"id":8,"status":"open","name":"under_score","amount":null,"qty":5,"done":true,"day":"2026-01-15","at":"2026-03-10 04:59:00","code":"b"},
+ {"id":9,"status":"Closed","name":"قهوة","amount":1e3,"qty":12,"done":false,"day":"2026-03-02","at":"2026-03-10T03:00:00Z","code":"B"},
+ {"id":10,"status":"open","name":"zeta","amount":"0","qty":"12","done":"false","day":"2026-03-05","at":"2026-03-11T00:00:00+02:00","code":"é"},
+ {"id":11,"status":"paid","name":"Apple, Inc.","amount":12.345,"qty":4,"done":true,"day":null,"at":"2026-03-10T06:00:00+05:30","code":"Z"},
+ {"id":12,"status":null,"name":null,"amount":7,"qty":null,"done":null,"day":null,"at":null,"code":null},
+ {"id":13,"status":"open","name":"a\\b","amount":"1e2","qty":1,"done":true,"day":"2026-03-03","at":"2026-03-10T03:00:00+00","code":"ß"},
+ {"id":14,"status":"void","name":"Émile","amount":0.1,"qty":8,"done":false,"day":"2026-03-04","at":"2026-03-10T12:00:00Z","code":"😀"}
+])";
+
+struct Case {
+    const char* rest; // the query string after select=id
+    const char* where; // its SQL condition
+    const char* order; // its SQL order; empty: compared in id order
+    const char* page; // SQL OFFSET/LIMIT, matching the query's own
+};
+
+// Every operator the program sends, with nulls on purpose, and the groups and orders
+// its screens build.
+const Case kCases[] = {
+    // comparisons on a column with nulls: only `is` matches null
+    { "status=eq.open", "status = 'open'", "", "" },
+    { "status=neq.paid", "status <> 'paid'", "", "" },
+    { "status=eq.", "status = ''", "", "" },
+    { "status=not.eq.open", "NOT (status = 'open')", "", "" },
+    { "status=in.(open,paid)", "status IN ('open','paid')", "", "" },
+    { "status=not.in.(open,paid)", "NOT (status IN ('open','paid'))", "", "" },
+    { "status=in.()", "status = ANY('{}')", "", "" },
+    { "status=in.(\"\",void)", "status IN ('','void')", "", "" },
+    { "status=is.null", "status IS NULL", "", "" },
+    { "status=not.is.null", "status IS NOT NULL", "", "" },
+    { "status=gt.o", "status > 'o'", "", "" },
+    { "status=lte.Open", "status <= 'Open'", "", "" },
+    // numbers stored as numbers and as text
+    { "amount=gt.99.5", "amount > 99.5", "", "" },
+    { "amount=gte.100", "amount >= 100", "", "" },
+    { "amount=lt.5", "amount < 5", "", "" },
+    { "amount=lte.5", "amount <= 5", "", "" },
+    { "amount=eq.5", "amount = 5", "", "" },
+    { "amount=eq.99.5", "amount = 99.5", "", "" },
+    { "amount=neq.5", "amount <> 5", "", "" },
+    { "amount=not.gt.50", "NOT (amount > 50)", "", "" },
+    { "amount=in.(5,100,1000)", "amount IN (5,100,1000)", "", "" },
+    { "amount=not.in.(5,100)", "NOT (amount IN (5,100))", "", "" },
+    { "qty=gte.7", "qty >= 7", "", "" },
+    { "qty=eq.12", "qty = 12", "", "" },
+    { "qty=lt.0", "qty < 0", "", "" },
+    // booleans, also stored as text
+    { "done=is.true", "done IS TRUE", "", "" },
+    { "done=is.false", "done IS FALSE", "", "" },
+    { "done=not.is.true", "done IS NOT TRUE", "", "" },
+    { "done=eq.true", "done = true", "", "" },
+    { "done=neq.true", "done <> true", "", "" },
+    { "done=is.null", "done IS NULL", "", "" },
+    // dates and timestamps in several forms
+    { "day=gte.2026-03-01", "day >= '2026-03-01'", "", "" },
+    { "day=lt.2026-03-05", "day < '2026-03-05'", "", "" },
+    { "day=eq.2026-03-10", "day = '2026-03-10'", "", "" },
+    { "at=gte.2026-03-10T03:00:00.000Z", "at >= '2026-03-10T03:00:00.000Z'", "", "" },
+    { "at=lt.2026-03-10T03:00:00Z", "at < '2026-03-10T03:00:00Z'", "", "" },
+    { "at=eq.2026-03-10T03:00:00Z", "at = '2026-03-10T03:00:00Z'", "", "" },
+    { "at=gt.2026-03-10T03:00:00.123Z", "at > '2026-03-10T03:00:00.123Z'", "", "" },
+    { "at=lte.2026-03-10", "at <= '2026-03-10'", "", "" },
+    { "at=gte.2026-03-10 05:00:00", "at >= '2026-03-10 05:00:00'", "", "" },
+    // like and ilike: accents, case, wildcards, escapes, line breaks
+    { "name=like.50*", "name LIKE '50%'", "", "" },
+    { "name=ilike.*caf%C3%A9*", "name ILIKE '%café%'", "", "" },
+    { "name=ilike.*CAF%C3%89*", "name ILIKE '%CAFÉ%'", "", "" },
+    { "name=ilike.%C3%A9clair", "name ILIKE 'éclair'", "", "" },
+    { "name=like.under_score", "name LIKE 'under_score'", "", "" },
+    { "name=like.under%5C_score", "name LIKE 'under\\_score'", "", "" },
+    { "name=like.*coffee*", "name LIKE '%coffee%'", "", "" },
+    { "name=ilike.*nile", "name ILIKE '%nile'", "", "" },
+    { "name=not.ilike.*caf%C3%A9*", "NOT (name ILIKE '%café%')", "", "" },
+    { "name=like.*%5C%25*", "name LIKE '%\\%%'", "", "" },
+    { "name=like.a%5C%5Cb", "name LIKE 'a\\\\b'", "", "" },
+    { "code=like._", "code LIKE '_'", "", "" },
+    { "code=ilike.%C3%89", "code ILIKE 'É'", "", "" },
+    // or/and groups, nested, negated, quoted values
+    { "or=(status.eq.closed,day.is.null)", "status = 'closed' OR day IS NULL", "", "" },
+    { "or=(amount.gt.100,and(status.eq.open,done.is.true))",
+        "amount > 100 OR (status = 'open' AND done IS TRUE)", "", "" },
+    { "or=(name.ilike.%22*apple,%20inc*%22,id.eq.9)", "name ILIKE '%apple, inc%' OR id = 9", "", "" },
+    { "or=(id.in.(1,2),status.eq.void)", "id IN (1,2) OR status = 'void'", "", "" },
+    { "not.or=(status.eq.open,status.eq.paid)", "NOT (status = 'open' OR status = 'paid')", "", "" },
+    { "and=(amount.gte.5,or(done.is.true,day.is.null))", "amount >= 5 AND (done IS TRUE OR day IS NULL)", "",
+        "" },
+    { "or=(status.neq.paid,qty.lt.3)", "status <> 'paid' OR qty < 3", "", "" },
+    { "not.and=(status.eq.open,done.is.true)", "NOT (status = 'open' AND done IS TRUE)", "", "" },
+    { "or=(done.eq.false,done.is.null)&status=not.is.null",
+        "(done = false OR done IS NULL) AND status IS NOT NULL", "", "" },
+    { "or=(at.lt.2026-03-10T03:00:00Z,not.and(id.gte.5,id.lte.9))&done=not.is.null",
+        "(at < '2026-03-10T03:00:00Z' OR NOT (id >= 5 AND id <= 9)) AND done IS NOT NULL", "", "" },
+    { "or=(status.eq.open,status.eq.Closed)&amount=gte.0&qty=not.is.null",
+        "(status = 'open' OR status = 'Closed') AND amount >= 0 AND qty IS NOT NULL", "", "" },
+    // order: several keys, nulls first and last, the database's defaults
+    { "order=amount.desc.nullslast,id.asc", "true", "amount DESC NULLS LAST, id", "" },
+    { "order=amount.asc,id.asc", "true", "amount, id", "" },
+    { "order=amount.desc,id.asc", "true", "amount DESC, id", "" },
+    { "order=status.asc.nullsfirst,qty.desc.nullslast,id.asc", "true",
+        "status NULLS FIRST, qty DESC NULLS LAST, id", "" },
+    { "order=name.asc,id.asc", "true", "name, id", "" },
+    { "order=name.desc.nullslast,id.asc", "true", "name DESC NULLS LAST, id", "" },
+    { "order=code.asc,id.desc", "true", "code, id DESC", "" },
+    { "order=at.asc,id.asc", "true", "at, id", "" },
+    { "order=at.desc.nullslast,id.asc", "true", "at DESC NULLS LAST, id", "" },
+    { "order=day.desc.nullslast,id.desc", "true", "day DESC NULLS LAST, id DESC", "" },
+    { "order=done.asc,id.asc", "true", "done, id", "" },
+    // offset, limit and exact counts
+    { "order=id.asc&offset=3&limit=4", "true", "id", "OFFSET 3 LIMIT 4" },
+    { "status=not.is.null&order=name.desc.nullslast,id.asc&limit=5", "status IS NOT NULL",
+        "name DESC NULLS LAST, id", "LIMIT 5" },
+    { "amount=gte.0&order=amount.asc,id.asc&offset=2&limit=3", "amount >= 0", "amount, id",
+        "OFFSET 2 LIMIT 3" },
+    { "order=id.asc&offset=20&limit=5", "true", "id", "OFFSET 20 LIMIT 5" },
+    { "order=id.asc&limit=0", "true", "id", "LIMIT 0" },
+};
+
+// Queries the database refuses: the emulation must refuse them too.
+struct Refusal {
+    const char* rest;
+    const char* sql;
+    const char* code; // the SQLSTATE both answer
+};
+const Refusal kRefusals[] = {
+    { "amount=eq.abc", "SELECT id FROM probe WHERE amount = 'abc'", "22P02" },
+    { "qty=in.(1,x)", "SELECT id FROM probe WHERE qty IN ('1','x')", "22P02" },
+    { "done=eq.maybe", "SELECT id FROM probe WHERE done = 'maybe'", "22P02" },
+    { "at=gt.yesterday-ish", "SELECT id FROM probe WHERE at > 'yesterday-ish'", "22007" },
+};
+
+QString sqlLiteral(const Json& v)
+{
+    if (v.is_null())
+        return QStringLiteral("NULL");
+    if (v.is_string())
+        return QLatin1Char('\'')
+            + QString::fromStdString(v.get<std::string>()).replace(QLatin1Char('\''), QStringLiteral("''"))
+            + QLatin1Char('\'');
+    return QString::fromStdString(v.dump());
+}
+
+} // namespace
+
+class TestDemoPostgres : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(kBin + QStringLiteral("initdb")) || !QFile::exists(kBin + QStringLiteral("psql")))
+            QSKIP("PostgreSQL 15 is not installed (Debian package postgresql-15, see scripts/install-deps)");
+        _dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/quillora-pg-XXXXXX"));
+        QVERIFY(_dir->isValid());
+        // The server refuses to run as root: run it as the database's own system user.
+        if (geteuid() == 0) {
+            const passwd* user = getpwnam("postgres");
+            if (!user)
+                user = getpwnam("nobody");
+            if (!user)
+                QSKIP("Running as root and no other user to start PostgreSQL as");
+            _runAs = QString::fromLocal8Bit(user->pw_name);
+            QVERIFY(chown(QFile::encodeName(_dir->path()).constData(), user->pw_uid, user->pw_gid) == 0);
+        }
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        _port = probe.serverPort();
+        probe.close();
+
+        const QString data = _dir->filePath(QStringLiteral("data"));
+        QString output;
+        if (!server({ kBin + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-U"),
+                        QStringLiteral("quillora"), QStringLiteral("--auth=trust"),
+                        QStringLiteral("--encoding=UTF8"), QStringLiteral("--lc-collate=C"),
+                        QStringLiteral("--lc-ctype=C.UTF-8") },
+                &output))
+            QSKIP(qPrintable(QStringLiteral("initdb could not create a database: ") + output));
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
+                                    .arg(_port)
+                                    .arg(_dir->path());
+        if (!server({ kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-o"),
+                        options, QStringLiteral("-l"), _dir->filePath(QStringLiteral("server.log")),
+                        QStringLiteral("-w"), QStringLiteral("start") },
+                &output)) {
+            QFile log(_dir->filePath(QStringLiteral("server.log")));
+            log.open(QIODevice::ReadOnly);
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL could not start: ") + output
+                + QString::fromLocal8Bit(log.readAll())));
+        }
+        _started = true;
+
+        const Json rows = Json::parse(kRows);
+        QString sql = QStringLiteral("CREATE TABLE probe (id integer PRIMARY KEY, status text, name text, "
+                                     "amount numeric, qty integer, "
+                                     "done boolean, day date, at timestamptz, code text);\n");
+        static const char* const columns[]
+            = { "id", "status", "name", "amount", "qty", "done", "day", "at", "code" };
+        for (const Json& r : rows) {
+            QStringList values;
+            for (const char* c : columns)
+                values << sqlLiteral(r.contains(c) ? r[c] : Json());
+            sql += QStringLiteral("INSERT INTO probe VALUES (%1);\n").arg(values.join(QLatin1Char(',')));
+        }
+        QString error;
+        QVERIFY2(psql(sql, nullptr, &error), qPrintable(error));
+        _tables.ensure("probe") = app::Rows(rows.begin(), rows.end());
+    }
+
+    void cleanupTestCase()
+    {
+        if (_started)
+            server({ kBin + QStringLiteral("pg_ctl"), QStringLiteral("-D"),
+                       _dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                       QStringLiteral("immediate"), QStringLiteral("stop") },
+                nullptr);
+    }
+
+    // Every query: the same ids in the same order, and the same exact count.
+    void queriesAgreeWithTheDatabase()
+    {
+        QString sql;
+        for (std::size_t i = 0; i < std::size(kCases); ++i) {
+            const Case& c = kCases[i];
+            const QString order = *c.order ? QString::fromUtf8(c.order) : QStringLiteral("id");
+            sql += QStringLiteral("SELECT %1, coalesce((SELECT string_agg(id::text, ',' ORDER BY n) FROM "
+                                  "(SELECT id, row_number() OVER (ORDER BY %3) AS n FROM probe WHERE %2 "
+                                  "ORDER BY %3 %4) s), ''), (SELECT count(*) FROM probe WHERE %2);\n")
+                       .arg(i)
+                       .arg(QString::fromUtf8(c.where), order, QString::fromUtf8(c.page));
+        }
+        QString out, error;
+        QVERIFY2(psql(sql, &out, &error), qPrintable(error));
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(std::size(kCases)));
+        int compared = 0;
+        QStringList differences;
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const Case& c = kCases[f[0].toInt()];
+            const DemoAnswer a = get(QString::fromUtf8(c.rest));
+            QStringList ids;
+            for (const Json& r : a.value)
+                ids << QString::number(r["id"].get<int>());
+            if (!*c.order)
+                std::sort(ids.begin(), ids.end(),
+                    [](const QString& x, const QString& y) { return x.toInt() < y.toInt(); });
+            const QByteArray range = a.extraHeaders.value("content-range");
+            const QString total = QString::fromLatin1(range.mid(range.indexOf('/') + 1));
+            ++compared;
+            if (a.status != 200 || ids.join(QLatin1Char(',')) != f[1] || total != f[2])
+                differences << QStringLiteral("%1: demo %2 [%3] total %4, database [%5] total %6")
+                                   .arg(QString::fromUtf8(c.rest))
+                                   .arg(a.status)
+                                   .arg(ids.join(QLatin1Char(',')), total, f[1], f[2]);
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+        QCOMPARE(compared, int(std::size(kCases)));
+    }
+
+    void refusalsAgreeWithTheDatabase_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < std::size(kRefusals); ++i)
+            QTest::newRow(kRefusals[i].rest) << int(i);
+    }
+    void refusalsAgreeWithTheDatabase()
+    {
+        QFETCH(int, index);
+        const Refusal& r = kRefusals[index];
+        QString error;
+        QVERIFY(
+            !psql(QStringLiteral("\\set VERBOSITY verbose\n") + QString::fromUtf8(r.sql) + QLatin1Char(';'),
+                nullptr, &error));
+        QVERIFY2(error.contains(QString::fromLatin1(r.code)), qPrintable(error));
+        const DemoAnswer a = get(QString::fromUtf8(r.rest));
+        QCOMPARE(a.status, 400);
+        QCOMPARE(a.value["code"].get<std::string>(), std::string(r.code));
+    }
+
+private:
+    DemoAnswer get(const QString& query)
+    {
+        const QUrl url(QStringLiteral("https://demo.invalid/rest/v1/probe?select=id&") + query);
+        return DemoRest::rest("GET", url, { { "Prefer", "count=exact" } }, "probe", std::nullopt, _tables);
+    }
+
+    // Runs a server program, as the other user when running as root.
+    bool server(QStringList command, QString* output)
+    {
+        if (!_runAs.isEmpty())
+            command = QStringList { QStringLiteral("-u"), _runAs, QStringLiteral("--") } + command;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(_runAs.isEmpty() ? command.takeFirst() : QStringLiteral("runuser"), command);
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    bool psql(const QString& script, QString* out, QString* error)
+    {
+        QProcess p;
+        p.start(kBin + QStringLiteral("psql"),
+            { QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("-p"), QString::number(_port), QStringLiteral("-U"),
+                QStringLiteral("quillora"), QStringLiteral("-d"), QStringLiteral("postgres") });
+        p.write((QStringLiteral("SET TimeZone = 'Africa/Cairo';\n") + script).toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+        if (error)
+            *error = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    QString _runAs;
+    quint16 _port = 0;
+    bool _started = false;
+    DemoTables _tables;
+};
+
+QUILLORA_TEST(TestDemoPostgres)
+#include "test_demo_postgres.moc"
