@@ -8,6 +8,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/surface.h"
@@ -113,8 +114,8 @@ QWidget* MasterDashboard::_stat(
     platform::ui::Glyph icon, const QString& value, const QString& label, const QColor& color)
 {
     auto* card = new platform::ui::Surface;
-    card->setFill(colmera::white);
-    card->setBorder(colmera::line);
+    card->setFill(colmera::scheme().surface);
+    card->setBorder(colmera::scheme().line);
     card->setRadius(14);
     card->setObjectName(QStringLiteral("stat_") + label);
     auto* col = new QVBoxLayout(card);
@@ -122,10 +123,10 @@ QWidget* MasterDashboard::_stat(
     col->setSpacing(2);
     col->addWidget(new platform::ui::GlyphWidget(icon, color, 20));
     col->addStretch(1);
-    auto* v = dashText(value, 24, QFont::ExtraBold, colmera::ink, card, true);
+    auto* v = dashText(value, 24, QFont::ExtraBold, colmera::scheme().ink, card, true);
     v->setFitWidth(true);
     col->addWidget(v);
-    auto* l = dashText(app::tr(label), 12, QFont::Medium, colmera::mutedText, card);
+    auto* l = dashText(app::tr(label), 12, QFont::Medium, colmera::scheme().mutedText, card);
     l->setMaxLines(1);
     col->addWidget(l);
     return card;
@@ -149,13 +150,14 @@ void MasterDashboard::_build()
     header->addWidget(disc);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::ink, content, true);
+    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::scheme().ink, content, true);
     name->setMaxLines(1);
     names->addWidget(name);
     names->addWidget(dashText(app::tr(QStringLiteral("Master · system administrator")), 13, QFont::Normal,
-        colmera::mutedText, content));
+        colmera::scheme().mutedText, content));
     header->addLayout(names, 1);
     header->addWidget(dashActivityButton(this));
+    header->addSpacing(demoCornerClearance());
     col->addLayout(header);
 
     auto* card = new platform::ui::Surface(content);
@@ -195,7 +197,7 @@ void MasterDashboard::_build()
     cardCol->addWidget(enter);
     col->addWidget(card);
 
-    col->addWidget(dashCaption(QStringLiteral("System Overview"), colmera::mutedText, content));
+    col->addWidget(dashCaption(QStringLiteral("System Overview"), colmera::scheme().mutedText, content));
     auto* banner = new DataStatusBanner(
         _status, [this] { _startLoad(); }, {}, content);
     banner->refresh();
