@@ -82,6 +82,7 @@ QuilloraApp::QuilloraApp(QWidget* parent)
 
     connect(&AppState::instance(), &AppState::changed, this, &QuilloraApp::_rebuild);
     _rebuild();
+    _holdWindowMinimum();
 }
 
 void QuilloraApp::_rebuild()
@@ -95,11 +96,17 @@ void QuilloraApp::_rebuild()
         // The right-to-left wrapper turns the layout; the locale follows here.
         QLocale::setDefault(locale);
     }
+    const bool restyle = _built && s.darkMode() != _dark;
     if (!_built || s.darkMode() != _dark) {
         _dark = s.darkMode();
         applyColmeraTheme(_dark ? colmeraDarkTheme() : colmeraTheme());
     }
     _built = true;
+    if (restyle) {
+        // Listeners that heard this change before the new theme was installed built
+        // with the old roles: tell everyone once more, now that the new ones are in.
+        emit AppState::instance().changed();
+    }
     _ribbon->setVisible(AppConfig::isDemo());
     _placeRibbon();
 }

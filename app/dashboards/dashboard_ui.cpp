@@ -265,9 +265,14 @@ QScrollArea* dashScrollArea(QWidget* host)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
-            .arg(colmera::scheme().page.name()));
+    // The page ground follows the theme when it changes.
+    const auto ground = [area] {
+        area->setStyleSheet(
+            QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
+                .arg(colmera::scheme().page.name()));
+    };
+    ground();
+    QObject::connect(&AppState::instance(), &AppState::changed, area, ground);
     outer->addWidget(area);
     return area;
 }

@@ -176,12 +176,12 @@ void MasterDashboard::_build()
         app::tr(QStringLiteral("Preview the app exactly as any role sees it. You stay logged in as MASTER.")),
         13, QFont::Normal, colmera::withOpacity(colmera::white, 0.8), card));
     auto* enterBox = new platform::ui::Surface;
-    enterBox->setFill(colmera::white);
+    enterBox->setFill(colmera::scheme().surface);
     enterBox->setRadius(12);
     enterBox->setFixedHeight(44);
     auto* enterRow = new QHBoxLayout(enterBox);
-    auto* enterText
-        = dashText(app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::deepGreen, enterBox);
+    auto* enterText = dashText(
+        app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::scheme().green, enterBox);
     enterText->setHAlign(Qt::AlignHCenter);
     enterRow->addWidget(enterText, 1, Qt::AlignVCenter);
     QPointer<MasterDashboard> self(this);

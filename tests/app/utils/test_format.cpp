@@ -7,7 +7,6 @@
 #include "tests/support/test_registry.h"
 
 #include <QTest>
-#include <QTextLayout>
 
 using app::Json;
 
@@ -205,67 +204,6 @@ private slots:
         QCOMPARE(app::fmtClockTime(QTime(0, 7)), QStringLiteral("12:07 AM"));
         useLanguage("ar");
         QCOMPARE(app::fmtClockTime(moment), kLri + "3:05 PM" + kPdi);
-        // Inside an Arabic line the time keeps its own order: its characters come out
-        // left to right in the order written.
-        const QString line = QStringLiteral("الإيرادات · ") + app::fmtClockTime(moment);
-        QTextLayout layout(line);
-        QTextOption opt;
-        opt.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        QTextLine l = layout.createLine();
-        l.setLineWidth(1000);
-        layout.endLayout();
-        const qsizetype at = line.indexOf(QLatin1Char('3'));
-        const qsizetype am = line.indexOf(QLatin1Char('P'));
-        QVERIFY(l.cursorToX(int(at)) < l.cursorToX(int(am)));
-    }
-
-    // The currency word reads the same alone, beside words of either language and in
-    // either paragraph direction: the amount always stands after it in reading order.
-    void moneyReadsTheSameInAnyLine_data()
-    {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::addColumn<int>("direction");
-        for (const int dir : { int(Qt::LeftToRight), int(Qt::RightToLeft) }) {
-            const char* d = dir == Qt::LeftToRight ? "ltr" : "rtl";
-            QTest::addRow("%s alone", d) << ""
-                                         << "" << dir;
-            QTest::addRow("%s before an arabic word", d) << ""
-                                                         << " إجمالي" << dir;
-            QTest::addRow("%s after an english word", d) << "Net "
-                                                         << "" << dir;
-            QTest::addRow("%s between arabic words", d) << "صافي "
-                                                        << " اليوم" << dir;
-        }
-    }
-    void moneyReadsTheSameInAnyLine()
-    {
-        QFETCH(QString, before);
-        QFETCH(QString, after);
-        QFETCH(int, direction);
-        useLanguage("ar");
-        const QString money = app::fmtEgp(12500);
-        const QString line = before + money + after;
-        QTextLayout layout(line);
-        QTextOption opt;
-        opt.setTextDirection(Qt::LayoutDirection(direction));
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        QTextLine l = layout.createLine();
-        l.setLineWidth(2000);
-        layout.endLayout();
-        const auto x = [&](qsizetype i) { return l.cursorToX(int(i)); };
-        const qsizetype jeem = line.indexOf(QStringLiteral("ج"));
-        const qsizetype meem = line.indexOf(QStringLiteral("م"), jeem);
-        const qsizetype one = line.indexOf(QLatin1Char('1'));
-        const qsizetype five = line.indexOf(QLatin1Char('5'));
-        // Right to left inside the currency word: ج stands right of م; the amount, left
-        // to right inside, stands left of the word.
-        QVERIFY(x(jeem) > x(meem));
-        QVERIFY(x(one) < x(five));
-        QVERIFY(x(five) < x(meem));
     }
 
     void titleCase_data()

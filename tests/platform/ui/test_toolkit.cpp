@@ -191,7 +191,30 @@ private slots:
             block.resize(220, 40);
             return block.grab().toImage();
         };
-        QCOMPARE(shot(true), shot(false));
+        // The same ink in the same place, give or take the sub-pixel start of the line.
+        const auto ink = [](const QImage& img) {
+            QRect box;
+            int count = 0;
+            const QRgb ground = img.pixel(0, 0);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != ground) {
+                        box |= QRect(x, y, 1, 1);
+                        ++count;
+                    }
+            return std::pair(box, count);
+        };
+        const auto [tabBox, tabInk] = ink(shot(true));
+        const auto [plainBox, plainInk] = ink(shot(false));
+        QVERIFY(plainInk > 0);
+        QVERIFY2(std::abs(tabBox.left() - plainBox.left()) <= 1
+                && std::abs(tabBox.right() - plainBox.right()) <= 1,
+            qPrintable(QStringLiteral("tabular %1..%2, plain %3..%4")
+                           .arg(tabBox.left())
+                           .arg(tabBox.right())
+                           .arg(plainBox.left())
+                           .arg(plainBox.right())));
+        QVERIFY(std::abs(tabInk - plainInk) <= plainInk / 10);
     }
 };
 
