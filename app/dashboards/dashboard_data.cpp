@@ -120,7 +120,7 @@ QString DashData::shortAmount(double v)
 
 QString DashData::shortMoney(double v)
 {
-    return egp() + QLatin1Char(' ') + shortAmount(v);
+    return withCurrency(shortAmount(v), QLatin1Char(' '));
 }
 
 QString DashData::revenueText(const Rows& sales)
