@@ -4,12 +4,12 @@
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
-#include "app/widgets/backend_broadcast_source.h"
-#include "platform/backend/backend_client.h"
+#include "app/navigation/screen_registry.h"
 #include "app/theme/colmera_theme.h"
+#include "app/widgets/backend_broadcast_source.h"
 #include "app/widgets/broadcast_listener.h"
 #include "app/widgets/root_wrappers.h"
+#include "platform/backend/backend_client.h"
 #include "platform/ui/navigator.h"
 
 #include <QApplication>
