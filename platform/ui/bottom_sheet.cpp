@@ -180,6 +180,7 @@ bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a quick second grab is a grab too
             _dragStartY = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
             _dragStartFraction = _fraction;
             return true;

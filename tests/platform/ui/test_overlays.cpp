@@ -245,11 +245,18 @@ private slots:
         QWidget* handle = sheet->handle();
         const QPoint at = handle->rect().center();
         const auto drag = [&](int dy) {
-            QTest::mousePress(handle, Qt::LeftButton, {}, at);
-            QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, dy)),
-                handle->mapToGlobal(QPointF(at + QPoint(0, dy))), Qt::NoButton, Qt::LeftButton, {});
+            // The handle moves with the panel: the pointer's screen position is what counts.
+            const QPointF start = handle->mapToGlobal(QPointF(at));
+            const QPointF end = start + QPointF(0, dy);
+            QMouseEvent press(
+                QEvent::MouseButtonPress, QPointF(at), start, Qt::LeftButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(handle, &press);
+            QMouseEvent move(
+                QEvent::MouseMove, handle->mapFromGlobal(end), end, Qt::NoButton, Qt::LeftButton, {});
             QCoreApplication::sendEvent(handle, &move);
-            QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(0, dy));
+            QMouseEvent release(QEvent::MouseButtonRelease, handle->mapFromGlobal(end), end, Qt::LeftButton,
+                Qt::NoButton, {});
+            QCoreApplication::sendEvent(handle, &release);
         };
         drag(-140);
         QCOMPARE(sheet->heightFraction(), 0.8);
