@@ -4,7 +4,7 @@
 #include "app/core/widgets/tappable.h"
 #include "app/dashboards/dashboard_ui.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"

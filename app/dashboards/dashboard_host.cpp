@@ -8,7 +8,7 @@
 #include "app/dashboards/master_dashboard.h"
 #include "app/dashboards/role_dashboard.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"

@@ -1,7 +1,7 @@
 #include "app/dashboards/dashboard_registry.h"
 
 #include "app/dashboards/dashboard_data.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "platform/backend/query_builder.h"
 #include "platform/clock/clock.h"
 

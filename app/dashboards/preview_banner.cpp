@@ -4,7 +4,7 @@
 #include "app/dashboards/dashboard_ui.h"
 #include "app/dashboards/view_as_sheet.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
 #include "platform/ui/motion.h"

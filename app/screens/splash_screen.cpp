@@ -7,8 +7,8 @@
 #include "app/screens/auth/login_screen.h"
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include "app/navigation/screen_registry.h"
 #include "app/screens/auth/set_password_screen.h"
-#include "app/screens/screen_registry.h"
 #include "platform/ui/motion.h"
 
 #include <QPainter>

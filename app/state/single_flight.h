@@ -19,8 +19,7 @@
 
 namespace app {
 
-template <typename T>
-class SingleFlight {
+template <typename T> class SingleFlight {
     struct Shared {
         bool done = false;
         std::optional<T> value;
@@ -55,7 +54,12 @@ public:
             *_slot = shared;
             drive(_slot, shared, std::move(work));
         }
-        co_return co_await Awaiter{shared};
+        // Awaited as a named local: g++ 12 destroys a braced temporary awaiter twice,
+        // which drops one reference too many and frees the state while drive() still
+        // wakes its waiters.
+        Awaiter awaiter { std::move(shared) };
+        T value = co_await awaiter;
+        co_return value;
     }
 
 private:

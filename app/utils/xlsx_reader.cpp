@@ -8,22 +8,41 @@ namespace app {
 
 namespace {
 
-QByteArray zipEntry(zip_t* archive, const char* name)
+// An entry's bytes, read in chunks up to `limit`: the size the archive claims is not
+// trusted (a small file can claim gigabytes). Returns false when the entry unpacks past
+// the limit or cannot be read; a missing entry reads as empty.
+bool zipEntry(zip_t* archive, const char* name, qint64 limit, QByteArray& out)
 {
+    out.clear();
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(archive, name, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return {};
+    if (zip_stat(archive, name, 0, &st) != 0)
+        return true;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > static_cast<zip_uint64_t>(limit))
+        return false;
     zip_file_t* f = zip_fopen(archive, name, 0);
     if (!f)
-        return {};
-    QByteArray out(static_cast<qsizetype>(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, out.data(), st.size);
+        return false;
+    char chunk[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.size() + n > limit) {
+            ok = false;
+            break;
+        }
+        out.append(chunk, static_cast<qsizetype>(n));
+    }
     zip_fclose(f);
-    if (n < 0)
-        return {};
-    out.truncate(static_cast<qsizetype>(n));
-    return out;
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 QStringList readSharedStrings(const QByteArray& xml)
@@ -47,60 +66,102 @@ QStringList readSharedStrings(const QByteArray& xml)
     return strings;
 }
 
-// "C12" -> column 2, row 11 (zero-based).
+// "C12" -> column 2, row 11 (zero-based). False past column XFD or row 1,048,576,
+// and for anything but letters followed by digits.
 bool cellPosition(QStringView ref, int& row, int& col)
 {
-    col = 0;
+    row = col = -1;
+    int column = 0;
     qsizetype i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+    while (i < ref.size() && ref[i].unicode() < 128 && QChar::isLetter(ref[i].unicode())) {
+        column = column * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (column > kXlsxMaxColumns)
+            return false;
         ++i;
     }
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
-    col -= 1;
-    return ok && row >= 0 && col >= 0;
+    if (i == 0 || i == ref.size() || ref.size() - i > 7)
+        return false;
+    int line = 0;
+    for (qsizetype j = i; j < ref.size(); ++j) {
+        if (ref[j] < u'0' || ref[j] > u'9')
+            return false;
+        line = line * 10 + (ref[j].unicode() - u'0');
+    }
+    if (line < 1 || line > kXlsxMaxRows)
+        return false;
+    row = line - 1;
+    col = column - 1;
+    return true;
 }
 
 } // namespace
 
-QList<QList<XlsxCell>> readXlsxFirstSheet(const QByteArray& workbook)
+QList<QList<XlsxCell>> readXlsxFirstSheet(
+    const QByteArray& workbook, QString* error, const XlsxLimits& limits)
 {
     QList<QList<XlsxCell>> rows;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(
-        workbook.constData(), static_cast<zip_uint64_t>(workbook.size()), 0, &error);
-    if (!source)
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        rows.clear();
         return rows;
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    };
+    if (error)
+        error->clear();
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    zip_source_t* source = zip_source_buffer_create(
+        workbook.constData(), static_cast<zip_uint64_t>(workbook.size()), 0, &zerror);
+    if (!source)
+        return fail(QStringLiteral("The file is not a readable workbook."));
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &zerror);
     if (!archive) {
         zip_source_free(source);
-        return rows;
+        return fail(QStringLiteral("The file is not a readable workbook."));
     }
-    const QStringList shared = readSharedStrings(zipEntry(archive, "xl/sharedStrings.xml"));
-    const QByteArray sheetXml = zipEntry(archive, "xl/worksheets/sheet1.xml");
+    QByteArray sharedXml, sheetXml;
+    const bool entriesOk = zipEntry(archive, "xl/sharedStrings.xml", limits.maxEntryBytes, sharedXml)
+        && zipEntry(archive, "xl/worksheets/sheet1.xml", limits.maxEntryBytes, sheetXml);
     zip_close(archive);
+    if (!entriesOk)
+        return fail(QStringLiteral("The workbook is too large or damaged: a part of it unpacks past %1 MB.")
+                        .arg(limits.maxEntryBytes / (1024 * 1024)));
+    if (sheetXml.isEmpty())
+        return fail(QStringLiteral("The workbook has no first sheet."));
+    const QStringList shared = readSharedStrings(sharedXml);
 
     QXmlStreamReader r(sheetXml);
     int row = -1, col = -1;
     QString type;
     XlsxCell cell;
+    qint64 cells = 0; // empty rows count one cell each, so a far row is bounded too
+    bool tooLarge = false;
     auto place = [&] {
         if (row < 0 || col < 0)
             return;
+        const qint64 grow = qMax<qint64>(0, row + 1 - rows.size())
+            + qMax<qint64>(0, col + 1 - (row < rows.size() ? rows[row].size() : 0));
+        if (cells + grow > limits.maxCells) {
+            tooLarge = true;
+            return;
+        }
+        cells += grow;
         while (rows.size() <= row)
             rows.append(QList<XlsxCell>());
-        QList<XlsxCell>& cells = rows[row];
-        while (cells.size() <= col)
-            cells.append(XlsxCell());
-        cells[col] = cell;
+        QList<XlsxCell>& line = rows[row];
+        while (line.size() <= col)
+            line.append(XlsxCell());
+        line[col] = cell;
     };
-    while (!r.atEnd()) {
+    bool badReference = false;
+    while (!r.atEnd() && !tooLarge && !badReference) {
         r.readNext();
         if (r.isStartElement() && r.name() == QLatin1String("c")) {
             const auto a = r.attributes();
-            if (!cellPosition(a.value(QLatin1String("r")), row, col))
+            const QStringView ref = a.value(QLatin1String("r"));
+            if (!ref.isEmpty() && !cellPosition(ref, row, col))
+                badReference = true;
+            else if (ref.isEmpty())
                 row = col = -1;
             type = a.value(QLatin1String("t")).toString();
             cell = XlsxCell();
@@ -136,6 +197,12 @@ QList<QList<XlsxCell>> readXlsxFirstSheet(const QByteArray& workbook)
             place();
         }
     }
+    if (badReference)
+        return fail(
+            QStringLiteral("The workbook names a cell outside the sheet (past column XFD or row 1048576)."));
+    if (tooLarge)
+        return fail(QStringLiteral("The workbook is too large: its first sheet holds more than %1 cells.")
+                        .arg(limits.maxCells));
     return rows;
 }
 

@@ -16,8 +16,20 @@ struct XlsxCell {
     double number = 0; // number and boolean cells
 };
 
+// What a workbook may hold before it is refused: an archive entry that unpacks past
+// `maxEntryBytes`, a cell reference past the sheet's last column (XFD) or row, or more
+// cells (empty ones between them included) than `maxCells`.
+struct XlsxLimits {
+    qint64 maxEntryBytes = 64LL * 1024 * 1024;
+    qint64 maxCells = 4'000'000;
+};
+inline constexpr int kXlsxMaxRows = 1'048'576;
+inline constexpr int kXlsxMaxColumns = 16'384;
+
 // Rows of cells of the first worksheet, from A1; missing cells come back Empty. An
-// empty list when the bytes are not a readable workbook.
-QList<QList<XlsxCell>> readXlsxFirstSheet(const QByteArray& workbook);
+// empty list when the bytes are not a readable workbook or break a limit; `error`, when
+// given, then says why.
+QList<QList<XlsxCell>> readXlsxFirstSheet(
+    const QByteArray& workbook, QString* error = nullptr, const XlsxLimits& limits = {});
 
 } // namespace app

@@ -1,9 +1,9 @@
 #include "app/widgets/branch_switcher.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/surface.h"

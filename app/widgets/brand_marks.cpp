@@ -1,7 +1,7 @@
 #include "app/widgets/brand_marks.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/motion.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "app/widgets/broadcast_listener.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
-#include "app/widgets/kit_state.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/glyphs.h"

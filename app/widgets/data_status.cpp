@@ -1,8 +1,8 @@
 #include "app/widgets/data_status.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"

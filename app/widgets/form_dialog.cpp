@@ -1,7 +1,7 @@
 #include "app/widgets/form_dialog.h"
 
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/theme/colmera_type.h"
-#include "app/widgets/top_bar_frame.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
 

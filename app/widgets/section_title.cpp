@@ -1,7 +1,7 @@
 #include "app/widgets/section_title.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/colmera_type.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/widgets/stat_tile.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/mirror.h"
 #include "platform/ui/text_block.h"
 

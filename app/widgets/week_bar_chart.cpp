@@ -1,9 +1,9 @@
 #include "app/widgets/week_bar_chart.h"
 
+#include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
-#include "app/widgets/kit_state.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/surface.h"

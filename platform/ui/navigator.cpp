@@ -6,14 +6,17 @@
 namespace platform::ui {
 
 namespace {
+// The guard lives in a dynamic property of its page, so it goes with the page however
+// the page ends (popped, replaced, or deleted along with the navigator).
 const char* const kPopGuardProperty = "quillora_pop_guard";
 using PopGuard = std::function<bool()>;
 } // namespace
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent)
+Navigator::Navigator(QWidget* parent)
+    : QStackedWidget(parent)
 {
     auto* backAction = new QAction(this);
-    backAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)});
+    backAction->setShortcuts({ QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back) });
     backAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(backAction, &QAction::triggered, this, [this] { back(); });
     addAction(backAction);
@@ -55,8 +58,8 @@ bool Navigator::back()
     QWidget* topPage = currentWidget();
     const QVariant guard = topPage->property(kPopGuardProperty);
     if (guard.isValid()) {
-        const auto* fn = static_cast<const PopGuard*>(guard.value<void*>());
-        if (fn && *fn && !(*fn)())
+        const PopGuard mayPop = guard.value<PopGuard>();
+        if (mayPop && !mayPop())
             return false;
     }
     setCurrentIndex(count() - 2);
@@ -65,25 +68,21 @@ bool Navigator::back()
     return true;
 }
 
-bool Navigator::canPop() const { return count() > 1; }
+bool Navigator::canPop() const
+{
+    return count() > 1;
+}
 
 void Navigator::dropPage(QWidget* page)
 {
     removeWidget(page);
     page->hide();
-    const QVariant guard = page->property(kPopGuardProperty);
-    if (guard.isValid())
-        delete static_cast<PopGuard*>(guard.value<void*>());
-    page->setProperty(kPopGuardProperty, QVariant());
     page->deleteLater();
 }
 
 void Navigator::setPopGuard(QWidget* page, std::function<bool()> mayPop)
 {
-    const QVariant old = page->property(kPopGuardProperty);
-    if (old.isValid())
-        delete static_cast<PopGuard*>(old.value<void*>());
-    page->setProperty(kPopGuardProperty, QVariant::fromValue<void*>(new PopGuard(std::move(mayPop))));
+    page->setProperty(kPopGuardProperty, mayPop ? QVariant::fromValue(std::move(mayPop)) : QVariant());
 }
 
 Navigator* Navigator::of(const QWidget* w)

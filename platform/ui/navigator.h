@@ -35,6 +35,7 @@ public:
     // The nearest navigator among the ancestors of `w`.
     static Navigator* of(const QWidget* w);
     // A page may refuse to be popped by the back action (an unsaved form asks first).
+    // The guard is released with the page; an empty function removes it.
     static void setPopGuard(QWidget* page, std::function<bool()> mayPop);
 
 signals:

@@ -54,9 +54,16 @@ bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs)
 
 void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buf = _buffers[socket];
-    buf += socket->readAll();
+    if (!_buffers.contains(socket))
+        return; // already disconnected
+    _buffers[socket] += socket->readAll();
     for (;;) {
+        // Answering (or a listener of requestReceived) may close the connection, whose
+        // disconnect handler removes its buffer: look it up again on every round.
+        const auto it = _buffers.find(socket);
+        if (it == _buffers.end())
+            return;
+        QByteArray& buf = it.value();
         const int headerEnd = buf.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;

@@ -1,7 +1,7 @@
 #include "app/core/widgets/topbar.h"
 
 #include "app/core/theme/ql_tokens.h"
-#include "app/widgets/kit_state.h"
+#include "app/core/widgets/kit_state.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/top_bar_frame.h"
+#include "app/core/widgets/top_bar_frame.h"
 
 #include <QWidget>
 

@@ -2,6 +2,7 @@
 
 #include "app/widgets/brand_marks.h"
 
+#include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/company_access_screen.h"
@@ -11,7 +12,6 @@
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/signup_screen.h"
 #include "app/screens/auth/staff_portal_screen.h"
-#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 #include "platform/ui/motion.h"
 

@@ -1,11 +1,11 @@
 #include "app/screens/auth/set_password_screen.h"
 
+#include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/paper_components.h"
-#include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/sign_in_components.h"
-#include "app/screens/screen_registry.h"
+#include "app/screens/auth/sign_in_rules.h"
 #include "app/utils/values.h"
 
 #include <QLabel>

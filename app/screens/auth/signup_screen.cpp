@@ -1,10 +1,10 @@
 #include "app/screens/auth/signup_screen.h"
 
+#include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/sign_in_rules.h"
-#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "app/screens/auth/staff_portal_screen.h"
 
+#include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/paper_components.h"
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/staff_portal_rules.h"
-#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 
 #include <QFrame>

@@ -1,8 +1,9 @@
 #include "app/screens/home/activity_center_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -11,7 +12,6 @@
 #include "app/widgets/nav/activity_event_sheet.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
-#include "app/widgets/top_bar_frame.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"

@@ -1,10 +1,11 @@
 #include "app/screens/home/alerts_screen.h"
 
 
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
 #include "app/screens/home/alert_rules.h"
-#include "app/screens/screen_registry.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -14,7 +15,6 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
-#include "app/widgets/top_bar_frame.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"

@@ -4,7 +4,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/tappable.h"
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"

@@ -1,5 +1,6 @@
 #include "app/screens/modules/workspace_screen.h"
 
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/theme/palette.h"
@@ -8,7 +9,6 @@
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
-#include "app/widgets/top_bar_frame.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"

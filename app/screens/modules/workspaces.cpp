@@ -1,7 +1,7 @@
 #include "app/screens/modules/workspaces.h"
 
+#include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspace_feature_source.h"
-#include "app/screens/screen_registry.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "app/widgets/nav/main_nav_shell.h"
 
 #include "app/l10n/translations.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/nav/nav_options.h"
 
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 
 namespace app {
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 class TestNavigator : public QObject {
     Q_OBJECT
@@ -80,6 +81,58 @@ private slots:
         allow = true;
         QVERIFY(platform::ui::Navigator::popFrom(inner));
         QCOMPARE(nav.depth(), 1);
+    }
+
+    // However a guarded page ends, its guard (and what the guard holds) goes with it.
+    void popGuardGoesWithItsPage_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("popped") << "popped";
+        QTest::newRow("replaced") << "replaced";
+        QTest::newRow("removed with the rest") << "removeAll";
+        QTest::newRow("page deleted directly") << "deletePage";
+        QTest::newRow("navigator deleted") << "deleteNavigator";
+        QTest::newRow("guard replaced") << "newGuard";
+        QTest::newRow("guard cleared") << "clearGuard";
+    }
+    void popGuardGoesWithItsPage()
+    {
+        QFETCH(QString, ending);
+        auto* nav = new platform::ui::Navigator;
+        nav->push(page("home"));
+        QPointer<QWidget> form = page("form");
+        nav->push(form);
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watch = held;
+        platform::ui::Navigator::setPopGuard(form, [held] { return true; });
+        held.reset();
+        QVERIFY(!watch.expired());
+
+        if (ending == QLatin1String("popped"))
+            QVERIFY(nav->back());
+        else if (ending == QLatin1String("replaced"))
+            nav->replace(page("saved"));
+        else if (ending == QLatin1String("removeAll"))
+            nav->removeAllAndPush(page("root"));
+        else if (ending == QLatin1String("deletePage"))
+            delete form.data();
+        else if (ending == QLatin1String("deleteNavigator"))
+            delete nav;
+        else if (ending == QLatin1String("newGuard"))
+            platform::ui::Navigator::setPopGuard(form, [] { return false; });
+        else if (ending == QLatin1String("clearGuard"))
+            platform::ui::Navigator::setPopGuard(form, {});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(watch.expired());
+
+        if (ending == QLatin1String("newGuard")) { // the new guard still answers
+            QVERIFY(!nav->back());
+            QCOMPARE(nav->top(), form.data());
+        } else if (ending == QLatin1String("clearGuard")) {
+            QVERIFY(nav->back());
+        }
+        if (ending != QLatin1String("deleteNavigator"))
+            delete nav;
     }
 
     void backShortcut()

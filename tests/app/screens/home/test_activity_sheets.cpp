@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/widgets/nav/activity_event_sheet.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"

@@ -1,7 +1,7 @@
 #include "app/data/ref_data.h"
 #include "app/demo/demo_store.h"
+#include "app/navigation/screen_registry.h"
 #include "app/screens/home/alerts_screen.h"
-#include "app/screens/screen_registry.h"
 #include "app/utils/values.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"

@@ -1,4 +1,4 @@
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/widgets/nav/main_nav_shell.h"
 #include "app/widgets/nav/nav_bar.h"

@@ -1,5 +1,5 @@
+#include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspaces.h"
-#include "app/screens/screen_registry.h"
 #include "tests/support/test_registry.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "app/widgets/help_sheet.h"
+#include "app/core/widgets/help_sheet.h"
 
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"

@@ -1,4 +1,4 @@
-#include "app/screens/screen_registry.h"
+#include "app/navigation/screen_registry.h"
 
 #include "app/l10n/translations.h"
 #include "platform/ui/navigator.h"

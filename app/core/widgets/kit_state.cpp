@@ -1,4 +1,4 @@
-#include "app/widgets/kit_state.h"
+#include "app/core/widgets/kit_state.h"
 
 #include "app/config/app_config.h"
 #include "app/core/app_state.h"
