@@ -11,6 +11,7 @@
 #include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/overlay.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,6 +62,8 @@ QuilloraApp::QuilloraApp(QWidget* parent)
 {
     setObjectName(QStringLiteral("quilloraApp"));
     setWindowTitle(title());
+    // Sheets, dialogs and snack bars are drawn inside the root, over every screen.
+    platform::ui::markOverlayHost(this);
 
     _navigator = new platform::ui::Navigator;
     _navigator->setObjectName(QStringLiteral("rootNavigator"));

@@ -4,7 +4,8 @@
 // splash, and follows the application state at once: theme, language and layout
 // direction, and the "DEMO" corner ribbon in demo mode. Every screen sits inside, from
 // the outside in: the right-to-left wrapper, the offline banner, the broadcast popup
-// listener, the demo ribbon, then the navigator.
+// listener, the demo ribbon, then the navigator. It is the overlay host: sheets,
+// dialogs and snack bars are drawn inside it, above all of these.
 
 #include <QWidget>
 

@@ -10,12 +10,12 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QDoubleValidator>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
@@ -751,12 +751,12 @@ QCoro::Task<void> loadPhoto(QUrl address, QPointer<QStackedLayout> pages, PhotoV
 
 QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()> done)
 {
-    auto* dialog = new QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    // Black over the whole window, drawn inside it.
+    auto* dialog = new platform::ui::OverlayDialog(context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("qcPhotoViewer"));
-    dialog->setStyleSheet(QStringLiteral("QDialog{background:black;}"));
-    if (context)
-        dialog->resize(context->window()->size() - QSize(20, 20));
+    dialog->setBarrierColor(Qt::black);
+    dialog->setBarrierDismissible(false);
     auto* stack = new QStackedLayout(dialog);
     stack->setStackingMode(QStackedLayout::StackAll);
 

@@ -8,6 +8,7 @@
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
 
@@ -117,12 +118,16 @@ bool TopBarFrame::canLeave() const
     if (platform::ui::Navigator::canPopFrom(this))
         return true;
     // A bar inside a dialog of its own can always close it.
-    return qobject_cast<const QDialog*>(window()) != nullptr && window() != this;
+    return platform::ui::enclosingDialog(this) != nullptr;
 }
 
 void TopBarFrame::goBack()
 {
-    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && !platform::ui::Navigator::of(this)) {
+    // Back closes the dialog that holds the bar, unless the bar sits on a page of a
+    // navigator inside that dialog.
+    QDialog* dialog = platform::ui::enclosingDialog(this);
+    platform::ui::Navigator* nav = platform::ui::Navigator::of(this);
+    if (dialog && !(nav && dialog->isAncestorOf(nav))) {
         dialog->reject();
         return;
     }

@@ -19,6 +19,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -27,7 +28,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,19 +40,7 @@ namespace {
 
 AlertsScreen::Confirm& confirmHook()
 {
-    static AlertsScreen::Confirm confirm = [](QWidget* parent, int count) {
-        QMessageBox box(parent);
-        box.setWindowTitle(app::tr(QStringLiteral("Clear all alerts?")));
-        box.setText(app::tr(QStringLiteral("Mark all")) + QLatin1Char(' ') + QString::number(count)
-            + QLatin1Char(' ')
-            + app::tr(QStringLiteral(
-                "alerts as read? Flagged receipts stay reviewable in the Void / Signed screens.")));
-        QPushButton* cancel = box.addButton(app::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-        QPushButton* yes = box.addButton(app::tr(QStringLiteral("Clear all")), QMessageBox::AcceptRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        return box.clickedButton() == yes;
-    };
+    static AlertsScreen::Confirm confirm = &AlertsScreen::askClearAll;
     return confirm;
 }
 
@@ -80,6 +68,16 @@ Json readPatch()
 }
 
 } // namespace
+
+bool AlertsScreen::askClearAll(QWidget* parent, int count)
+{
+    return platform::ui::confirm(parent, app::tr(QStringLiteral("Clear all alerts?")),
+        app::tr(QStringLiteral("Mark all")) + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ')
+            + app::tr(QStringLiteral(
+                "alerts as read? Flagged receipts stay reviewable in the Void / Signed screens.")),
+        app::tr(QStringLiteral("Clear all")), app::tr(QStringLiteral("Cancel")),
+        platform::ui::ConfirmTone::Destructive);
+}
 
 void AlertsScreen::setConfirm(Confirm confirm)
 {
