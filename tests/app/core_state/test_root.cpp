@@ -1,3 +1,4 @@
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/core/app_state.h"
