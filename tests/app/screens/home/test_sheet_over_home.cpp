@@ -4,7 +4,7 @@
 
 #include "app/screens/home/home_screen.h"
 #include "app/theme/fonts.h"
-#include "app/widgets/help_sheet.h"
+#include "app/core/widgets/help_sheet.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/kit_colors.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
