@@ -2,9 +2,9 @@
 // page dimmed under it rather than painted black. The picture is written to shots/ at
 // the top of the checkout when QUILLORA_SHOTS is set.
 
+#include "app/core/widgets/help_sheet.h"
 #include "app/screens/home/home_screen.h"
 #include "app/theme/fonts.h"
-#include "app/core/widgets/help_sheet.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/kit_colors.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
