@@ -7,6 +7,7 @@
 #include "app/core/app_state.h"
 #include "app/demo/switching_http_client.h"
 #include "app/navigation/screen_registry.h"
+#include "app/engine_entry.h"
 #include "app/quillora_app.h"
 #include "app/services/notification_service.h"
 #include "app/services/permission_service.h"
@@ -17,7 +18,9 @@
 #include "platform/ui/navigator.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 
 namespace app {
 
@@ -46,9 +49,52 @@ void onPasswordRecovery()
     if (!AuthLinkIntent::splashRouted || !AuthLinkIntent::navigatorKey)
         return;
     // Opened from outside any screen: the screen pops itself when the password is set.
-    if (QWidget* screen = ScreenRegistry::instance().create(QStringLiteral("SetPasswordScreen"),
-                                                            Json{{"popOnDone", true}}))
+    if (QWidget* screen = ScreenRegistry::instance().create(
+            QStringLiteral("SetPasswordScreen"), Json { { "popOnDone", true } }))
         AuthLinkIntent::navigatorKey->push(screen);
+}
+
+LaunchChoices parseLaunchChoices(const std::vector<std::string>& arguments, bool systemDark)
+{
+    LaunchChoices out;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const QString arg = QString::fromStdString(arguments[i]);
+        QString name = arg, value;
+        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+        } else if (i + 1 < arguments.size()
+            && (arg == QLatin1String("--theme") || arg == QLatin1String("--lang"))) {
+            value = QString::fromStdString(arguments[++i]);
+        }
+        value = value.trimmed().toLower();
+        if (name == QLatin1String("--theme")) {
+            if (value == QLatin1String("dark"))
+                out.dark = true;
+            else if (value == QLatin1String("light"))
+                out.dark = false;
+            else if (value == QLatin1String("system"))
+                out.dark = systemDark;
+        } else if (name == QLatin1String("--lang")) {
+            if (value == QLatin1String("ar") || value == QLatin1String("en"))
+                out.language = value;
+        }
+    }
+    return out;
+}
+
+bool systemPrefersDark()
+{
+    // Read before the application's theme replaces the desktop's palette.
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void applyLaunchChoices(const LaunchChoices& choices, AppState& state)
+{
+    if (choices.language && *choices.language != state.language())
+        state.setLanguage(*choices.language);
+    if (choices.dark && *choices.dark != state.darkMode())
+        state.toggleDarkMode();
 }
 
 bool startedUp()
@@ -73,11 +119,15 @@ void startUp(StartUpOptions options)
     // brings back the saved session; the auth listeners below hear of it.
     auto transport = options.transport;
     if (!transport)
-        transport = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
+        transport
+            = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
     platform::backend::BackendConfig config;
-    config.baseUrl = QUrl(AppConfig::backendUrl());
+    // Normalised once here (no trailing slash, no dot segments, no user info); an
+    // address that is none of this leaves the client unconfigured.
+    config.baseUrl = platform::http::normalizedBaseUrl(AppConfig::backendUrl());
     config.publicKey = AppConfig::backendKey();
-    auto& backend = platform::backend::BackendClient::initialize(config, transport, std::move(options.sessionStore));
+    auto& backend
+        = platform::backend::BackendClient::initialize(config, transport, std::move(options.sessionStore));
     auto& auth = backend.auth();
 
     // 7: a password-recovery event asks for the set-password screen, once per launch.
@@ -101,7 +151,10 @@ void startUp(StartUpOptions options)
     coreState.loadLocal();
 
     // 10: the one-way sync.
-    QObject::connect(&state, &AppState::changed, &coreState, [&state, &coreState] { syncCoreState(state, coreState); });
+    QObject::connect(
+        &state, &AppState::changed, &coreState, [&state, &coreState] { syncCoreState(state, coreState); });
+    // The theme and language the program was started with win over the saved ones.
+    applyLaunchChoices(parseLaunchChoices(entryArguments(), systemPrefersDark()), state);
 
     // 11: the shared objects exist from here on.
     PermissionService::instance();

@@ -8,9 +8,12 @@
 
 #include "platform/backend/session_store.h"
 
+#include <QString>
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -48,6 +51,20 @@ void onPasswordRecovery();
 // Loads the bundled fonts and builds the application's root widget. The host places
 // the root as its window's content.
 QWidget* createRoot(QWidget* parent = nullptr);
+
+// The display choices the program can be started with, until the settings screen
+// offers them: "--theme dark|light|system" and "--lang ar|en" (or "--theme=dark").
+// "system" takes the desktop's light or dark look. Unknown values are ignored.
+struct LaunchChoices {
+    std::optional<bool> dark;
+    std::optional<QString> language;
+};
+LaunchChoices parseLaunchChoices(const std::vector<std::string>& arguments, bool systemDark);
+// True when the desktop's own palette is a dark one.
+bool systemPrefersDark();
+// Sets the choices on the state through its setters, so they are saved like the
+// settings' and the next start without options keeps them.
+void applyLaunchChoices(const LaunchChoices& choices, AppState& state);
 
 // Keeps the core package's state in step with the application state, one way: its
 // language ("ar" when the application's is "ar", else "en") and its help mode, each

@@ -11,52 +11,17 @@
 #include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/overlay.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace app {
 
 namespace {
-
-// The "DEMO" band across the top end corner. It takes no input, so everything under it
-// stays usable.
-class DemoRibbon : public QWidget {
-public:
-    static constexpr int kSize = 72;
-    explicit DemoRibbon(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("demoRibbon"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        resize(kSize, kSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // The band runs from the top edge to the end edge; mirrored for right-to-left.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        p.translate(rtl ? 0 : width(), 0);
-        p.rotate(rtl ? -45 : 45);
-        const QRectF band(-kSize * 0.75, kSize * 0.28, kSize * 1.5, 16);
-        p.fillRect(band, QColor(0xC8, 0x42, 0x0A));
-        QFont f = font();
-        // 10.2 logical pixels; points are pixels at 72 per inch of the logical DPI.
-        f.setPointSizeF(10.2 * 72.0 / logicalDpiY());
-        f.setWeight(QFont::Black);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(band, Qt::AlignCenter, QStringLiteral("DEMO"));
-    }
-};
 
 // Stands in for the splash screen until the launch routing lands.
 class SplashPlaceholder : public QWidget {
@@ -97,6 +62,8 @@ QuilloraApp::QuilloraApp(QWidget* parent)
 {
     setObjectName(QStringLiteral("quilloraApp"));
     setWindowTitle(title());
+    // Sheets, dialogs and snack bars are drawn inside the root, over every screen.
+    platform::ui::markOverlayHost(this);
 
     _navigator = new platform::ui::Navigator;
     _navigator->setObjectName(QStringLiteral("rootNavigator"));
@@ -104,7 +71,8 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     AuthLinkIntent::navigatorKey = _navigator;
 
     // From the outside in: right to left, offline banner, broadcast popups, navigator.
-    auto* broadcasts = new BroadcastListener(_navigator, std::make_shared<BackendBroadcastSource>(platform::backend::BackendClient::instance()));
+    auto* broadcasts = new BroadcastListener(
+        _navigator, std::make_shared<BackendBroadcastSource>(platform::backend::BackendClient::instance()));
     auto* offline = new OfflineBanner(broadcasts);
     auto* rtl = new RtlWrapper(offline);
     auto* column = new QVBoxLayout(this);
@@ -117,6 +85,7 @@ QuilloraApp::QuilloraApp(QWidget* parent)
 
     connect(&AppState::instance(), &AppState::changed, this, &QuilloraApp::_rebuild);
     _rebuild();
+    _holdWindowMinimum();
 }
 
 void QuilloraApp::_rebuild()
@@ -125,15 +94,22 @@ void QuilloraApp::_rebuild()
     const QString language = s.isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
     if (!_built || language != _language) {
         _language = language;
-        const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt) : QLocale(QLocale::English, QLocale::UnitedStates);
+        const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                            : QLocale(QLocale::English, QLocale::UnitedStates);
         // The right-to-left wrapper turns the layout; the locale follows here.
         QLocale::setDefault(locale);
     }
+    const bool restyle = _built && s.darkMode() != _dark;
     if (!_built || s.darkMode() != _dark) {
         _dark = s.darkMode();
         applyColmeraTheme(_dark ? colmeraDarkTheme() : colmeraTheme());
     }
     _built = true;
+    if (restyle) {
+        // Listeners that heard this change before the new theme was installed built
+        // with the old roles: tell everyone once more, now that the new ones are in.
+        emit AppState::instance().changed();
+    }
     _ribbon->setVisible(AppConfig::isDemo());
     _placeRibbon();
 }
@@ -143,6 +119,22 @@ void QuilloraApp::_placeRibbon()
     const bool rtl = QApplication::layoutDirection() == Qt::RightToLeft;
     _ribbon->move(rtl ? 0 : width() - _ribbon->width(), 0);
     _ribbon->raise();
+}
+
+bool QuilloraApp::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        _holdWindowMinimum();
+    return QWidget::event(event);
+}
+
+void QuilloraApp::_holdWindowMinimum()
+{
+    // The host's window holds the root as its content; the minimum belongs to that
+    // window. A root shown on its own (tests, tools) is left at any size.
+    QWidget* host = window();
+    if (host != this)
+        host->setMinimumSize(host->minimumSize().expandedTo(minimumWindowSize()));
 }
 
 void QuilloraApp::resizeEvent(QResizeEvent* event)

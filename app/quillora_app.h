@@ -4,7 +4,8 @@
 // splash, and follows the application state at once: theme, language and layout
 // direction, and the "DEMO" corner ribbon in demo mode. Every screen sits inside, from
 // the outside in: the right-to-left wrapper, the offline banner, the broadcast popup
-// listener, the demo ribbon, then the navigator.
+// listener, the demo ribbon, then the navigator. It is the overlay host: sheets,
+// dialogs and snack bars are drawn inside it, above all of these.
 
 #include <QWidget>
 
@@ -20,6 +21,9 @@ public:
     explicit QuilloraApp(QWidget* parent = nullptr);
 
     static QString title() { return QStringLiteral("Quillora ERP"); }
+    // The smallest window the screens are laid out for: below it the dashboards' and the
+    // home's rows would overlap. The window holding the root keeps at least this size.
+    static QSize minimumWindowSize() { return QSize(1024, 700); }
 
     // The root navigator.
     platform::ui::Navigator* navigator() const { return _navigator; }
@@ -28,11 +32,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Applies the application state: theme, locale and direction, ribbon.
     void _rebuild();
     void _placeRibbon();
+    void _holdWindowMinimum();
 
     platform::ui::Navigator* _navigator = nullptr;
     QWidget* _ribbon = nullptr;

@@ -77,12 +77,12 @@ QString moneyText(double v)
     return fmtEgp(v);
 }
 
-platform::ui::Surface* branchCard(QWidget* parent = nullptr, const QColor& fill = colmera::white)
+platform::ui::Surface* branchCard(QWidget* parent = nullptr, const QColor& fill = colmera::scheme().surface)
 {
     auto* card = new platform::ui::Surface(parent);
     card->setFill(fill);
-    if (fill == colmera::white)
-        card->setBorder(colmera::line);
+    if (fill == colmera::scheme().surface)
+        card->setBorder(colmera::scheme().line);
     card->setRadius(16);
     return card;
 }
@@ -120,7 +120,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(6, 6, -6, -6);
-        p.setPen(QPen(colmera::line, 8, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(colmera::scheme().line, 8, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(r, 0, 360 * 16);
         p.setPen(QPen(_color, 8, Qt::SolidLine, Qt::RoundCap));
         const double share = std::clamp(double(_score) / 100.0, 0.0, 1.0);
@@ -129,13 +129,13 @@ protected:
         f.setPixelSize(20);
         f.setWeight(QFont::ExtraBold);
         p.setFont(f);
-        p.setPen(colmera::ink);
+        p.setPen(colmera::scheme().ink);
         p.drawText(QRectF(0, 0, width(), height() / 2.0 + 8), Qt::AlignHCenter | Qt::AlignBottom,
             QString::number(_score));
         QFont s(QStringLiteral("DM Sans"));
         s.setPixelSize(10);
         p.setFont(s);
-        p.setPen(colmera::mutedText);
+        p.setPen(colmera::scheme().mutedText);
         p.drawText(QRectF(0, height() / 2.0 + 8, width(), 14), Qt::AlignHCenter | Qt::AlignTop,
             QStringLiteral("/ 100"));
     }
@@ -372,12 +372,12 @@ QWidget* BranchDashboard::_header()
     row->addWidget(dashDisc(platform::ui::Glyph::Shop, kBranchAccent, 44, box));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::ink, box, true);
+    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::scheme().ink, box, true);
     name->setMaxLines(1);
     texts->addWidget(name);
     const QString branchName = _data ? text(*_data, "branch_name") : QString();
     auto* sub = dashText(branchName.isEmpty() ? app::tr(QStringLiteral("My Branch")) : branchName, 13,
-        QFont::Normal, colmera::mutedText, box);
+        QFont::Normal, colmera::scheme().mutedText, box);
     sub->setObjectName(QStringLiteral("branchName"));
     sub->setMaxLines(1);
     texts->addWidget(sub);
@@ -457,27 +457,27 @@ QWidget* BranchDashboard::_monthCard()
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(6);
     auto* head = new QHBoxLayout;
-    head->addWidget(dashCaption(QStringLiteral("This month"), colmera::mutedText, card), 1);
-    head->addWidget(dashText(monthName, 12, QFont::DemiBold, colmera::mutedText, card));
+    head->addWidget(dashCaption(QStringLiteral("This month"), colmera::scheme().mutedText, card), 1);
+    head->addWidget(dashText(monthName, 12, QFont::DemiBold, colmera::scheme().mutedText, card));
     col->addLayout(head);
-    auto* monthNet
-        = dashText(moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::ink, card, true);
+    auto* monthNet = dashText(
+        moneyText(_n(field(month, "net"))), 24, QFont::ExtraBold, colmera::scheme().ink, card, true);
     monthNet->setFitWidth(true);
     col->addWidget(monthNet);
     col->addWidget(
         dashText(moneyText(_n(field(month, "gross"))) + QLatin1Char(' ') + app::tr(QStringLiteral("gross")),
-            12, QFont::Normal, colmera::mutedText, card));
+            12, QFont::Normal, colmera::scheme().mutedText, card));
     if (!v.hasTarget) {
         auto* none = dashText(app::tr(QStringLiteral("No target set for")) + QLatin1Char(' ') + monthName, 14,
-            QFont::DemiBold, colmera::ink, card);
+            QFont::DemiBold, colmera::scheme().ink, card);
         none->setObjectName(QStringLiteral("noTarget"));
         col->addWidget(none);
         col->addWidget(dashText(app::tr(QStringLiteral("Targets are set by management in Branch Targets.")),
-            12, QFont::Normal, colmera::mutedText, card));
+            12, QFont::Normal, colmera::scheme().mutedText, card));
         return card;
     }
     auto* bar = new platform::ui::Surface(card);
-    bar->setFill(colmera::line);
+    bar->setFill(colmera::scheme().line);
     bar->setRadius(4);
     bar->setFixedHeight(8);
     auto* fill = new platform::ui::Surface(bar);
@@ -495,7 +495,7 @@ QWidget* BranchDashboard::_monthCard()
     pct->setObjectName(QStringLiteral("targetPercent"));
     under->addWidget(pct, 1);
     under->addWidget(dashText(app::tr(QStringLiteral("Target")) + QLatin1Char(' ') + moneyText(v.target), 12,
-        QFont::Normal, colmera::mutedText, card));
+        QFont::Normal, colmera::scheme().mutedText, card));
     col->addLayout(under);
     auto line = [&](const QString& title, const QString& body, const QColor& color, const QString& name) {
         auto* t = dashText(title + (body.isEmpty() ? QString() : QStringLiteral(": ") + body), 13,
@@ -516,7 +516,7 @@ QWidget* BranchDashboard::_monthCard()
             v.color, QStringLiteral("trackLine"));
         line(app::tr(QStringLiteral("Needed per day")), moneyText(v.neededPerDay), kBranchAccent,
             QStringLiteral("neededPerDay"));
-        auto* needed = dashText(v.neededText, 12, QFont::Normal, colmera::secondaryText, card);
+        auto* needed = dashText(v.neededText, 12, QFont::Normal, colmera::scheme().secondaryText, card);
         needed->setObjectName(QStringLiteral("neededText"));
         col->addWidget(needed);
     }
@@ -536,7 +536,7 @@ QWidget* BranchDashboard::_healthCard()
     row->addWidget(new HealthRing(score, band.color, card));
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
-    col->addWidget(dashCaption(QStringLiteral("Branch health"), colmera::mutedText, card));
+    col->addWidget(dashCaption(QStringLiteral("Branch health"), colmera::scheme().mutedText, card));
     auto* bandText = dashText(app::tr(band.name), 17, QFont::ExtraBold, band.color, card, true);
     bandText->setObjectName(QStringLiteral("healthBand"));
     bandText->setFitWidth(true);
@@ -545,11 +545,11 @@ QWidget* BranchDashboard::_healthCard()
     const qint64 critical = bdCount(health, "critical"), attention = bdCount(health, "attention"),
                  low = bdCount(health, "low_reviews_48h");
     smalls->addWidget(smallFigure(QString::number(critical), QStringLiteral("Critical"),
-        critical >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
+        critical >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card));
     smalls->addWidget(smallFigure(QString::number(attention), QStringLiteral("Attention"),
-        attention >= 1 ? QColor(0xA0, 0x78, 0x08) : kGrey, colmera::mutedText, card));
+        attention >= 1 ? QColor(0xA0, 0x78, 0x08) : kGrey, colmera::scheme().mutedText, card));
     smalls->addWidget(smallFigure(QString::number(low), QStringLiteral("Low reviews 48h"),
-        low >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card));
+        low >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card));
     col->addLayout(smalls);
     row->addLayout(col, 1);
     return card;
@@ -563,30 +563,30 @@ QWidget* BranchDashboard::_reviewsCard()
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(18, 16, 18, 16);
     col->setSpacing(8);
-    col->addWidget(dashCaption(QStringLiteral("Reviews · 30 days"), colmera::mutedText, card));
+    col->addWidget(dashCaption(QStringLiteral("Reviews · 30 days"), colmera::scheme().mutedText, card));
     auto* row = new QHBoxLayout;
     const std::optional<double> avg = bdMaybe(reviews, "avg");
     auto* avgText
         = dashText((avg ? QString::number(roundHalfAway(*avg, 1), 'f', 1) : QStringLiteral("\u2014"))
                 + QStringLiteral(" ★"),
-            24, QFont::ExtraBold, colmera::ink, card, true);
+            24, QFont::ExtraBold, colmera::scheme().ink, card, true);
     avgText->setObjectName(QStringLiteral("reviewAverage"));
     row->addWidget(avgText, 1);
     const qint64 low = bdCount(reviews, "low");
     row->addWidget(smallFigure(QString::number(bdCount(reviews, "count")), QStringLiteral("Reviews"),
-                       colmera::ink, colmera::mutedText, card),
+                       colmera::scheme().ink, colmera::scheme().mutedText, card),
         1);
     row->addWidget(smallFigure(QString::number(bdCount(reviews, "five")), QStringLiteral("5 stars"),
-                       QColor(0x2E, 0x7D, 0x57), colmera::mutedText, card),
+                       QColor(0x2E, 0x7D, 0x57), colmera::scheme().mutedText, card),
         1);
     row->addWidget(smallFigure(QString::number(low), QStringLiteral("3 stars or less"),
-                       low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::mutedText, card),
+                       low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card),
         1);
     col->addLayout(row);
     const Rows latest = rowsOf(field(reviews, "latest_low"));
     if (!latest.empty()) {
-        col->addWidget(dashText(
-            app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold, colmera::mutedText, card));
+        col->addWidget(dashText(app::tr(QStringLiteral("Latest below 5 stars")), 12, QFont::Bold,
+            colmera::scheme().mutedText, card));
         for (const Json& r : latest) {
             auto* entry = new QWidget(card);
             entry->setObjectName(QStringLiteral("lowReview"));
@@ -599,18 +599,18 @@ QWidget* BranchDashboard::_reviewsCard()
                 QString(int(rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xA0, 0x78, 0x08), entry));
             top->addWidget(dashText(
                 QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xD9, 0xCD, 0xB6), entry));
-            auto* author = dashText(text(r, "author"), 13, QFont::DemiBold, colmera::ink, entry);
+            auto* author = dashText(text(r, "author"), 13, QFont::DemiBold, colmera::scheme().ink, entry);
             author->setMaxLines(1);
             top->addWidget(author, 1);
             const QDateTime at = parseIsoDateTime(text(r, "review_time"));
             if (at.isValid())
                 top->addWidget(
                     dashText(fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM")),
-                        12, QFont::Normal, colmera::mutedText, entry));
+                        12, QFont::Normal, colmera::scheme().mutedText, entry));
             e->addLayout(top);
             const QString body = text(r, "text").trimmed();
             if (!body.isEmpty()) {
-                auto* b = dashText(body, 12, QFont::Normal, colmera::secondaryText, entry);
+                auto* b = dashText(body, 12, QFont::Normal, colmera::scheme().secondaryText, entry);
                 b->setMaxLines(2);
                 e->addWidget(b);
             }
@@ -628,14 +628,16 @@ QWidget* BranchDashboard::_storeRow()
     row->setContentsMargins(18, 14, 18, 14);
     row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, kBranchAccent, 20));
     row->addWidget(
-        dashText(app::tr(QStringLiteral("Store orders")), 14, QFont::DemiBold, colmera::ink, card), 1);
+        dashText(app::tr(QStringLiteral("Store orders")), 14, QFont::DemiBold, colmera::scheme().ink, card),
+        1);
     auto* count = dashText(pending == 0
             ? app::tr(QStringLiteral("None pending"))
             : QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")),
         13, QFont::Bold, pending == 0 ? kGrey : kBranchAccent, card);
     count->setObjectName(QStringLiteral("storePending"));
     row->addWidget(count);
-    row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 14));
+    row->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 14));
     QPointer<BranchDashboard> self(this);
     auto* tap = new core::Tappable(
         card,
@@ -656,10 +658,10 @@ QWidget* BranchDashboard::_notice(const QString& title, const QString& body, boo
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(8);
-    auto* t = dashText(app::tr(title), 17, QFont::ExtraBold, colmera::ink, card, true);
+    auto* t = dashText(app::tr(title), 17, QFont::ExtraBold, colmera::scheme().ink, card, true);
     t->setObjectName(QStringLiteral("noticeTitle"));
     col->addWidget(t);
-    col->addWidget(dashText(app::tr(body), 13, QFont::Normal, colmera::secondaryText, card));
+    col->addWidget(dashText(app::tr(body), 13, QFont::Normal, colmera::scheme().secondaryText, card));
     if (retry) {
         QPointer<BranchDashboard> self(this);
         auto* button = dashBarButton(

@@ -120,7 +120,7 @@ QString DashData::shortAmount(double v)
 
 QString DashData::shortMoney(double v)
 {
-    return egp() + QLatin1Char(' ') + shortAmount(v);
+    return withCurrency(shortAmount(v), QLatin1Char(' '));
 }
 
 QString DashData::revenueText(const Rows& sales)
@@ -293,19 +293,45 @@ DashBreakdown DashData::headcountBreakdownOf(
         _l(QStringLiteral("Active employees."), QStringLiteral("الموظفون النشطون.")) };
 }
 
-DashBreakdown DashData::onShiftBreakdownOf(
-    const Json& answer, const Rows& employees, const QHash<QString, QString>& names)
+namespace {
+// The ids of one list of the on-shift answer, as text.
+QSet<QString> answerIds(const Json& answer, std::string_view listKey)
 {
     QSet<QString> ids;
     if (answer.is_object()) {
-        const Json& list = field(answer, "on_shift_ids");
+        const Json& list = field(answer, listKey);
         if (list.is_array())
             for (const Json& id : list)
                 ids.insert(toText(id));
     }
+    return ids;
+}
+
+bool outsideBranch(const Json& employee, const BranchScope& branchId)
+{
+    return hasBranch(branchId) && text(employee, "branch_id") != *branchId;
+}
+} // namespace
+
+qint64 DashData::staffCountOf(
+    const Json& answer, std::string_view listKey, const Rows& employees, const BranchScope& branchId)
+{
+    const QSet<QString> ids = answerIds(answer, listKey);
+    if (!hasBranch(branchId))
+        return ids.size();
+    qint64 n = 0;
+    for (const Json& e : employees)
+        n += !outsideBranch(e, branchId) && ids.contains(text(e, "id"));
+    return n;
+}
+
+DashBreakdown DashData::onShiftBreakdownOf(const Json& answer, const Rows& employees,
+    const QHash<QString, QString>& names, const BranchScope& branchId)
+{
+    const QSet<QString> ids = answerIds(answer, "on_shift_ids");
     std::map<QString, QList<const Json*>> groups;
     for (const Json& e : employees) {
-        if (!ids.contains(text(e, "id")))
+        if (!ids.contains(text(e, "id")) || outsideBranch(e, branchId))
             continue;
         const QString b = text(e, "branch_id");
         groups[names.contains(b) ? names.value(b) : noBranchName()] << &e;
@@ -313,7 +339,7 @@ DashBreakdown DashData::onShiftBreakdownOf(
     std::vector<std::pair<QString, QList<const Json*>>> sorted(groups.begin(), groups.end());
     std::stable_sort(sorted.begin(), sorted.end(),
         [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-    DashBreakdown out { digits(ids.size()), {},
+    DashBreakdown out { digits(staffCountOf(answer, "on_shift_ids", employees, branchId)), {},
         _l(QStringLiteral("Staff whose latest fingerprint punch is a check-in (no clock-out yet)."),
             QStringLiteral("الموظفون الذين آخر بصمة لهم دخول (لم يسجلوا خروجاً بعد).")) };
     for (auto& [name, people] : sorted) {
@@ -374,20 +400,24 @@ QCoro::Task<QString> DashData::headcount(BranchScope branchId)
     co_return digits(n);
 }
 
-QCoro::Task<QString> DashData::onShiftNow()
+QCoro::Task<QString> DashData::onShiftNow(BranchScope branchId)
 {
     const Json a = co_await onShiftAnswer();
-    if (!a.is_object())
-        co_return QStringLiteral("0");
-    const Json& list = field(a, "on_shift_ids");
-    co_return digits(list.is_array() ? static_cast<qint64>(list.size()) : 0);
+    if (!a.is_object() || !hasBranch(branchId))
+        co_return digits(staffCountOf(a, "on_shift_ids", {}, std::nullopt));
+    const Rows staff = co_await RefData::activeEmployees();
+    co_return digits(staffCountOf(a, "on_shift_ids", staff, branchId));
 }
 
-QCoro::Task<QString> DashData::workedToday()
+QCoro::Task<QString> DashData::workedToday(BranchScope branchId)
 {
     const Json a = co_await onShiftAnswer();
     if (!a.is_object())
         co_return QStringLiteral("0");
+    if (hasBranch(branchId) && field(a, "worked_24h_ids").is_array()) {
+        const Rows staff = co_await RefData::activeEmployees();
+        co_return digits(staffCountOf(a, "worked_24h_ids", staff, branchId));
+    }
     const Json& v = field(a, "worked_24h");
     co_return v.is_null() ? QStringLiteral("0") : toText(v);
 }
@@ -462,12 +492,12 @@ QCoro::Task<DashBreakdown> DashData::headcountBreakdown(BranchScope branchId)
     }
 }
 
-QCoro::Task<DashBreakdown> DashData::onShiftBreakdown(BranchScope)
+QCoro::Task<DashBreakdown> DashData::onShiftBreakdown(BranchScope branchId)
 {
     try {
         const Json answer = co_await onShiftAnswer();
         const QHash<QString, QString> names = co_await branchNames();
-        co_return onShiftBreakdownOf(answer, co_await RefData::activeEmployees(), names);
+        co_return onShiftBreakdownOf(answer, co_await RefData::activeEmployees(), names, branchId);
     } catch (...) {
         co_return failedBreakdown();
     }

@@ -38,9 +38,12 @@ public:
     static QCoro::Task<QString> foodCostPct(BranchScope branchId);
     static QCoro::Task<QString> wasteToday(BranchScope branchId);
     static QCoro::Task<QString> headcount(BranchScope branchId);
-    // Tenant-wide; an answer that is not a map reads "0".
-    static QCoro::Task<QString> onShiftNow();
-    static QCoro::Task<QString> workedToday();
+    // Who is on shift and who worked in the last 24 hours, from hr_on_shift_now: the
+    // whole tenant, or for a branch its own active employees among the ids the answer
+    // lists (so the figure agrees with the branch's headcount). An answer that is not a
+    // map reads "0". Worked today stays tenant-wide when the answer lists no ids.
+    static QCoro::Task<QString> onShiftNow(BranchScope branchId);
+    static QCoro::Task<QString> workedToday(BranchScope branchId);
     static QCoro::Task<qint64> noShows();
 
     static QCoro::Task<DashBreakdown> revenueBreakdown(BranchScope branchId);
@@ -48,7 +51,7 @@ public:
     static QCoro::Task<DashBreakdown> foodCostBreakdown(BranchScope branchId);
     static QCoro::Task<DashBreakdown> wasteBreakdown(BranchScope branchId);
     static QCoro::Task<DashBreakdown> headcountBreakdown(BranchScope branchId);
-    // Covers every branch whatever the branch id.
+    // Every branch, or the one branch given.
     static QCoro::Task<DashBreakdown> onShiftBreakdown(BranchScope branchId);
 
     // --- pure parts, reached by tests
@@ -76,8 +79,13 @@ public:
     static DashBreakdown wasteBreakdownOf(const Rows& rows, const QHash<QString, QString>& names);
     static DashBreakdown headcountBreakdownOf(
         const Rows& employees, const QHash<QString, QString>& names, const BranchScope& branchId);
-    static DashBreakdown onShiftBreakdownOf(
-        const Json& onShiftAnswer, const Rows& employees, const QHash<QString, QString>& names);
+    static DashBreakdown onShiftBreakdownOf(const Json& onShiftAnswer, const Rows& employees,
+        const QHash<QString, QString>& names, const BranchScope& branchId = std::nullopt);
+    // The number of ids in the answer's list `listKey`: all of them, or with a branch
+    // only those of the branch's employees among `employees`. An answer that is not a
+    // map, or without the list, counts 0.
+    static qint64 staffCountOf(
+        const Json& answer, std::string_view listKey, const Rows& employees, const BranchScope& branchId);
     // Branch id -> name from branch rows ("—" for a branch without a name).
     static QHash<QString, QString> branchNamesOf(const Rows& branches);
 };

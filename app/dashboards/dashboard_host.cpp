@@ -72,8 +72,8 @@ QWidget* DashboardHost::_landingPage(const DashboardLanding& landing)
             auto* missing = new QWidget;
             missing->setObjectName(QStringLiteral("HomeScreen"));
             auto* col = new QVBoxLayout(missing);
-            auto* t
-                = dashText(app::tr(notAvailableYetText()), 15, QFont::DemiBold, colmera::mutedText, missing);
+            auto* t = dashText(
+                app::tr(notAvailableYetText()), 15, QFont::DemiBold, colmera::scheme().mutedText, missing);
             t->setHAlign(Qt::AlignHCenter);
             col->addStretch();
             col->addWidget(t);

@@ -96,11 +96,6 @@ void cta(DashboardProfile& p, const char* label, const char* screen)
     p.ctaBuilder = registeredScreen(s(screen));
 }
 
-DashValueLoader tenantWide(QCoro::Task<QString> (*loader)())
-{
-    return [loader](BranchScope) { return loader(); };
-}
-
 } // namespace
 
 QString dashboardProfileId(const std::optional<QString>& roleKey)
@@ -247,8 +242,7 @@ DashboardProfile buildDashboardProfile(const QString& id)
             {}, {} };
         p.kpis = { kpi("Net sales today", Glyph::ArrowUp, "operations", DashData::revenueToday,
                        DashData::revenueBreakdown),
-            kpi("On shift now", Glyph::Clock, "attendance", tenantWide(DashData::onShiftNow),
-                DashData::onShiftBreakdown),
+            kpi("On shift now", Glyph::Clock, "attendance", DashData::onShiftNow, DashData::onShiftBreakdown),
             kpi("Covers", Glyph::Check, "operations", DashData::coversToday, DashData::coversBreakdown),
             kpi("Food cost", Glyph::Info, "cost_control", DashData::foodCostPct,
                 DashData::foodCostBreakdown) };
@@ -266,11 +260,10 @@ DashboardProfile buildDashboardProfile(const QString& id)
         cta(p, "Open Operations Center", "OperationsCommandCenterScreen");
     } else if (id == QLatin1String("hr")) {
         p = { s("hr"), s("HR Today"), Glyph::CheckCircle, QColor(0x6D, 0x4C, 0x9F), {}, {}, {}, {}, {}, {} };
-        p.kpis
-            = { kpi("Headcount", Glyph::CheckCircle, "hr", DashData::headcount, DashData::headcountBreakdown),
-                  kpi("On shift now", Glyph::Clock, "attendance", tenantWide(DashData::onShiftNow),
-                      DashData::onShiftBreakdown),
-                  kpi("Worked today", Glyph::Check, "attendance", tenantWide(DashData::workedToday)) };
+        p.kpis = { kpi("Headcount", Glyph::CheckCircle, "hr", DashData::headcount,
+                       DashData::headcountBreakdown),
+            kpi("On shift now", Glyph::Clock, "attendance", DashData::onShiftNow, DashData::onShiftBreakdown),
+            kpi("Worked today", Glyph::Check, "attendance", DashData::workedToday) };
         p.alerts
             = { alert("Leave to approve", Glyph::Calendar, "leave", DashCounts::pendingLeave, "LeaveScreen"),
                   alert("Contracts expiring · 30d", Glyph::Info, "contracts", DashCounts::contractsEnding30d,

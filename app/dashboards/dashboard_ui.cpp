@@ -1,4 +1,5 @@
 #include "app/dashboards/dashboard_ui.h"
+#include "app/core/widgets/top_bar_frame.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
@@ -9,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/branch_switcher.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
@@ -132,8 +134,8 @@ QWidget* dashActivityButton(QWidget* page)
 {
     QPointer<QWidget> self(page);
     return dashRoundButton(
-        new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::ink, 18), colmera::white,
-        colmera::line,
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::scheme().ink, 18),
+        colmera::scheme().surface, colmera::scheme().line,
         [self] {
             if (self)
                 dashGoTo(self, QStringLiteral("ActivityCenterScreen"));
@@ -147,6 +149,7 @@ void dashHeaderActions(QHBoxLayout* row, QWidget* page)
     row->addWidget(dashActivityButton(page));
     if (AppState::instance().isMaster())
         row->addWidget(dashViewAsButton(page));
+    row->addSpacing(demoCornerClearance());
 }
 
 QWidget* dashViewAsButton(QWidget* page)
@@ -170,10 +173,17 @@ QWidget* dashBarButton(const QString& text, const QColor& fill, std::function<vo
     box->setFixedHeight(50);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);
-    auto* label = dashText(text + QStringLiteral("  \u203A"), 15, QFont::Bold, colmera::white, box);
-    label->setHAlign(Qt::AlignHCenter);
+    row->setSpacing(8);
+    // The label and its chevron, centred together; the chevron is painted, so it turns
+    // with the layout direction.
+    auto* label = dashText(text, 15, QFont::Bold, colmera::white, box);
     label->setMaxLines(1);
-    row->addWidget(label, 1, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    auto* chevron = new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::white, 16, box);
+    chevron->setObjectName(QStringLiteral("barChevron"));
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     auto* tap = new core::Tappable(box, std::move(onTap), 14, false, parent);
     tap->setObjectName(name);
     tap->setCursor(Qt::PointingHandCursor);
@@ -256,9 +266,14 @@ QScrollArea* dashScrollArea(QWidget* host)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(
-        QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
-            .arg(colmera::paper.name()));
+    // The page ground follows the theme when it changes.
+    const auto ground = [area] {
+        area->setStyleSheet(
+            QStringLiteral("QScrollArea{background:%1;} QScrollArea > QWidget > QWidget{background:%1;}")
+                .arg(colmera::scheme().page.name()));
+    };
+    ground();
+    QObject::connect(&AppState::instance(), &AppState::changed, area, ground);
     outer->addWidget(area);
     return area;
 }

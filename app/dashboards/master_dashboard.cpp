@@ -1,4 +1,5 @@
 #include "app/dashboards/master_dashboard.h"
+#include "app/core/widgets/top_bar_frame.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
@@ -8,6 +9,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/surface.h"
@@ -113,8 +115,8 @@ QWidget* MasterDashboard::_stat(
     platform::ui::Glyph icon, const QString& value, const QString& label, const QColor& color)
 {
     auto* card = new platform::ui::Surface;
-    card->setFill(colmera::white);
-    card->setBorder(colmera::line);
+    card->setFill(colmera::scheme().surface);
+    card->setBorder(colmera::scheme().line);
     card->setRadius(14);
     card->setObjectName(QStringLiteral("stat_") + label);
     auto* col = new QVBoxLayout(card);
@@ -122,10 +124,10 @@ QWidget* MasterDashboard::_stat(
     col->setSpacing(2);
     col->addWidget(new platform::ui::GlyphWidget(icon, color, 20));
     col->addStretch(1);
-    auto* v = dashText(value, 24, QFont::ExtraBold, colmera::ink, card, true);
+    auto* v = dashText(value, 24, QFont::ExtraBold, colmera::scheme().ink, card, true);
     v->setFitWidth(true);
     col->addWidget(v);
-    auto* l = dashText(app::tr(label), 12, QFont::Medium, colmera::mutedText, card);
+    auto* l = dashText(app::tr(label), 12, QFont::Medium, colmera::scheme().mutedText, card);
     l->setMaxLines(1);
     col->addWidget(l);
     return card;
@@ -149,13 +151,14 @@ void MasterDashboard::_build()
     header->addWidget(disc);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::ink, content, true);
+    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::scheme().ink, content, true);
     name->setMaxLines(1);
     names->addWidget(name);
     names->addWidget(dashText(app::tr(QStringLiteral("Master · system administrator")), 13, QFont::Normal,
-        colmera::mutedText, content));
+        colmera::scheme().mutedText, content));
     header->addLayout(names, 1);
     header->addWidget(dashActivityButton(this));
+    header->addSpacing(demoCornerClearance());
     col->addLayout(header);
 
     auto* card = new platform::ui::Surface(content);
@@ -174,12 +177,12 @@ void MasterDashboard::_build()
         app::tr(QStringLiteral("Preview the app exactly as any role sees it. You stay logged in as MASTER.")),
         13, QFont::Normal, colmera::withOpacity(colmera::white, 0.8), card));
     auto* enterBox = new platform::ui::Surface;
-    enterBox->setFill(colmera::white);
+    enterBox->setFill(colmera::scheme().surface);
     enterBox->setRadius(12);
     enterBox->setFixedHeight(44);
     auto* enterRow = new QHBoxLayout(enterBox);
-    auto* enterText
-        = dashText(app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::deepGreen, enterBox);
+    auto* enterText = dashText(
+        app::tr(QStringLiteral("Enter Preview")), 14, QFont::Bold, colmera::scheme().green, enterBox);
     enterText->setHAlign(Qt::AlignHCenter);
     enterRow->addWidget(enterText, 1, Qt::AlignVCenter);
     QPointer<MasterDashboard> self(this);
@@ -195,7 +198,7 @@ void MasterDashboard::_build()
     cardCol->addWidget(enter);
     col->addWidget(card);
 
-    col->addWidget(dashCaption(QStringLiteral("System Overview"), colmera::mutedText, content));
+    col->addWidget(dashCaption(QStringLiteral("System Overview"), colmera::scheme().mutedText, content));
     auto* banner = new DataStatusBanner(
         _status, [this] { _startLoad(); }, {}, content);
     banner->refresh();

@@ -42,8 +42,8 @@ QString alertStatusKey(const QString& label)
 platform::ui::Surface* roleCard(QWidget* parent = nullptr)
 {
     auto* card = new platform::ui::Surface(parent);
-    card->setFill(colmera::white);
-    card->setBorder(colmera::line);
+    card->setFill(colmera::scheme().surface);
+    card->setBorder(colmera::scheme().line);
     card->setRadius(14);
     return card;
 }
@@ -56,11 +56,11 @@ QWidget* breakdownGroup(const DashGroup& g, bool heading, QWidget* parent)
     col->setSpacing(6);
     if (heading) {
         auto* row = new QHBoxLayout;
-        auto* title = dashText(g.title.toUpper(), 12, QFont::ExtraBold, colmera::mutedText, box);
+        auto* title = dashText(g.title.toUpper(), 12, QFont::ExtraBold, colmera::scheme().mutedText, box);
         title->setMaxLines(1);
         row->addWidget(title, 1);
         if (g.count)
-            row->addWidget(dashText(*g.count, 12, QFont::ExtraBold, colmera::mutedText, box));
+            row->addWidget(dashText(*g.count, 12, QFont::ExtraBold, colmera::scheme().mutedText, box));
         col->addLayout(row);
     }
     auto* card = roleCard(box);
@@ -72,24 +72,26 @@ QWidget* breakdownGroup(const DashGroup& g, bool heading, QWidget* parent)
         if (i > 0) {
             auto* rule = new QWidget(card);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+            rule->setStyleSheet(
+                QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
             lines->addWidget(rule);
         }
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 9, 0, 9);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* label = dashText(r.label, 14, QFont::DemiBold, colmera::ink, card);
+        auto* label = dashText(r.label, 14, QFont::DemiBold, colmera::scheme().ink, card);
         label->setMaxLines(1);
         texts->addWidget(label);
         if (r.sub) {
-            auto* sub = dashText(*r.sub, 12, QFont::Normal, colmera::mutedText, card);
+            auto* sub = dashText(*r.sub, 12, QFont::Normal, colmera::scheme().mutedText, card);
             sub->setMaxLines(2);
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
         if (!r.value.isEmpty())
-            line->addWidget(dashText(r.value, 14, QFont::Bold, colmera::ink, card), 0, Qt::AlignVCenter);
+            line->addWidget(
+                dashText(r.value, 14, QFont::Bold, colmera::scheme().ink, card), 0, Qt::AlignVCenter);
         lines->addLayout(line);
     }
     col->addWidget(card);
@@ -102,22 +104,24 @@ void fillBreakdown(QVBoxLayout* col, QWidget* owner, const DashKpi& kpi, const Q
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new platform::ui::GlyphWidget(kpi.icon, accent, 22));
-    auto* title = dashText(app::tr(kpi.label), 17, QFont::ExtraBold, colmera::ink, owner, true);
+    auto* title = dashText(app::tr(kpi.label), 17, QFont::ExtraBold, colmera::scheme().ink, owner, true);
     title->setMaxLines(1);
     head->addWidget(title, 1);
     if (result && result->total)
-        head->addWidget(dashText(*result->total, 20, QFont::ExtraBold, colmera::ink, owner, true));
+        head->addWidget(dashText(*result->total, 20, QFont::ExtraBold, colmera::scheme().ink, owner, true));
     col->addLayout(head);
     if (result && result->note) {
-        auto* note = dashText(app::tr(*result->note), 13, QFont::Normal, colmera::secondaryText, owner);
+        auto* note
+            = dashText(app::tr(*result->note), 13, QFont::Normal, colmera::scheme().secondaryText, owner);
         note->setObjectName(QStringLiteral("breakdownNote"));
         col->addWidget(note);
     }
     if (!done) {
-        col->addWidget(new platform::ui::Spinner(colmera::accent, 32, 4, owner), 0, Qt::AlignHCenter);
+        col->addWidget(
+            new platform::ui::Spinner(colmera::scheme().accent, 32, 4, owner), 0, Qt::AlignHCenter);
     } else if (!result || result->empty()) {
-        auto* none = dashText(
-            app::tr(QStringLiteral("Nothing to show yet.")), 14, QFont::Normal, colmera::mutedText, owner);
+        auto* none = dashText(app::tr(QStringLiteral("Nothing to show yet.")), 14, QFont::Normal,
+            colmera::scheme().mutedText, owner);
         none->setObjectName(QStringLiteral("breakdownEmpty"));
         col->addWidget(none);
     } else {
@@ -314,10 +318,10 @@ QWidget* RoleDashboard::_header()
     row->addWidget(dashDisc(_profileData.icon, _profileData.accent, 44, box));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::ink, box, true);
+    auto* name = dashText(dashOwnerName(), 17, QFont::ExtraBold, colmera::scheme().ink, box, true);
     name->setMaxLines(1);
     texts->addWidget(name);
-    auto* title = dashText(app::tr(_profileData.title), 13, QFont::Normal, colmera::mutedText, box);
+    auto* title = dashText(app::tr(_profileData.title), 13, QFont::Normal, colmera::scheme().mutedText, box);
     title->setMaxLines(1);
     texts->addWidget(title);
     row->addLayout(texts, 1);
@@ -347,14 +351,14 @@ QWidget* RoleDashboard::_kpiTile(const DashKpi& kpi)
     top->addStretch(1);
     if (kpi.breakdown)
         top->addWidget(
-            new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 12));
+            new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 12));
     col->addLayout(top);
     col->addStretch(1);
-    auto* value = dashText(kpiText(kpi.label), 22, QFont::ExtraBold, colmera::ink, card, true);
+    auto* value = dashText(kpiText(kpi.label), 22, QFont::ExtraBold, colmera::scheme().ink, card, true);
     value->setFitWidth(true);
     value->setObjectName(QStringLiteral("kpiValue"));
     col->addWidget(value);
-    auto* label = dashText(app::tr(kpi.label), 12, QFont::Medium, colmera::mutedText, card);
+    auto* label = dashText(app::tr(kpi.label), 12, QFont::Medium, colmera::scheme().mutedText, card);
     label->setMaxLines(1);
     col->addWidget(label);
     std::function<void()> onTap;
@@ -379,7 +383,7 @@ QWidget* RoleDashboard::_attention(const QList<DashAlert>& alerts)
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 6, 0, 0);
     col->setSpacing(8);
-    col->addWidget(dashCaption(QStringLiteral("Attention Required"), colmera::mutedText, box));
+    col->addWidget(dashCaption(QStringLiteral("Attention Required"), colmera::scheme().mutedText, box));
     auto* card = roleCard(box);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -388,7 +392,8 @@ QWidget* RoleDashboard::_attention(const QList<DashAlert>& alerts)
         if (i > 0) {
             auto* rule = new QWidget(card);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+            rule->setStyleSheet(
+                QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
             rows->addWidget(rule);
         }
         rows->addWidget(_alertRow(alerts[i]));
@@ -406,7 +411,7 @@ QWidget* RoleDashboard::_alertRow(const DashAlert& alert)
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     row->addWidget(new platform::ui::GlyphWidget(alert.icon, color, 20));
-    auto* label = dashText(app::tr(alert.label), 14, QFont::DemiBold, colmera::ink, box);
+    auto* label = dashText(app::tr(alert.label), 14, QFont::DemiBold, colmera::scheme().ink, box);
     label->setMaxLines(1);
     row->addWidget(label, 1, Qt::AlignVCenter);
     auto* pill = new platform::ui::Surface(box);
@@ -418,7 +423,8 @@ QWidget* RoleDashboard::_alertRow(const DashAlert& alert)
     n->setObjectName(QStringLiteral("alertCount"));
     pillRow->addWidget(n, 0, Qt::AlignCenter);
     row->addWidget(pill);
-    row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 14));
+    row->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 14));
     QPointer<RoleDashboard> self(this);
     const DashScreenBuilder builder = alert.builder;
     auto* tap = new core::Tappable(box, [self, builder] {
@@ -437,7 +443,7 @@ QWidget* RoleDashboard::_quickActions(const QList<DashAction>& actions)
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 6, 0, 0);
     col->setSpacing(8);
-    col->addWidget(dashCaption(QStringLiteral("Quick Actions"), colmera::mutedText, box));
+    col->addWidget(dashCaption(QStringLiteral("Quick Actions"), colmera::scheme().mutedText, box));
     auto* gridBox = new QWidget(box);
     auto* grid = new QGridLayout(gridBox);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -453,7 +459,7 @@ QWidget* RoleDashboard::_quickActions(const QList<DashAction>& actions)
         cell->setContentsMargins(6, 10, 6, 8);
         cell->setSpacing(6);
         cell->addWidget(new platform::ui::GlyphWidget(a.icon, _profileData.accent, 22), 0, Qt::AlignHCenter);
-        auto* label = dashText(app::tr(a.label), 12, QFont::DemiBold, colmera::ink, card);
+        auto* label = dashText(app::tr(a.label), 12, QFont::DemiBold, colmera::scheme().ink, card);
         label->setMaxLines(1);
         label->setHAlign(Qt::AlignHCenter);
         cell->addWidget(label);
@@ -478,7 +484,7 @@ platform::ui::DraggableSheet* RoleDashboard::_showBreakdown(const DashKpi& kpi)
     auto* sheet = new platform::ui::DraggableSheet(window(), 0.6, 0.3, 0.92);
     sheet->setObjectName(QStringLiteral("breakdownSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::paper);
+    sheet->setPanelColor(colmera::scheme().page);
     const QColor accent = _profileData.accent;
     auto show = [sheet, kpi, accent](const std::optional<DashBreakdown>& result, bool done) {
         auto* content = new QWidget;

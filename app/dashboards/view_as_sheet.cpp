@@ -39,8 +39,8 @@ QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const
     std::function<void()> onTap, const QString& name)
 {
     auto* box = new platform::ui::Surface;
-    box->setFill(colmera::white);
-    box->setBorder(colmera::line);
+    box->setFill(colmera::scheme().surface);
+    box->setBorder(colmera::scheme().line);
     box->setRadius(12);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
@@ -55,18 +55,18 @@ QWidget* sheetRow(QWidget* icon, const QColor& tint, const QString& title, const
     row->addWidget(tile);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* t = dashText(title, 15, QFont::DemiBold, colmera::ink, box);
+    auto* t = dashText(title, 15, QFont::DemiBold, colmera::scheme().ink, box);
     t->setMaxLines(1);
     texts->addWidget(t);
     if (!sub.isEmpty()) {
-        auto* s = dashText(sub, 12, QFont::Normal, colmera::mutedText, box);
+        auto* s = dashText(sub, 12, QFont::Normal, colmera::scheme().mutedText, box);
         s->setMaxLines(1);
         texts->addWidget(s);
     }
     texts->insertStretch(0, 1);
     texts->addStretch(1);
     row->addLayout(texts, 1);
-    row->addWidget(new platform::ui::GlyphWidget(Glyph::ChevronEnd, colmera::mutedText, 16));
+    row->addWidget(new platform::ui::GlyphWidget(Glyph::ChevronEnd, colmera::scheme().mutedText, 16));
     auto* tap = new core::Tappable(box, std::move(onTap), 12);
     tap->setObjectName(name);
     tap->setCursor(Qt::PointingHandCursor);
@@ -199,7 +199,7 @@ ViewAsSheet::ViewAsSheet(QWidget* parent, QList<PreviewRoleOption> roles, Rows u
     , _branchName(app::tr(AppState::allBranchesName()))
 {
     setObjectName(QStringLiteral("viewAsSheet"));
-    setPanelColor(colmera::paper);
+    setPanelColor(colmera::scheme().page);
     _build();
 }
 
@@ -214,12 +214,12 @@ QWidget* ViewAsSheet::_branchChip(const QString& label, bool selected, std::func
 {
     auto* box = new platform::ui::Surface;
     box->setRadius(16);
-    box->setFill(selected ? kSheetAccent : colmera::white);
-    box->setBorder(selected ? kSheetAccent : colmera::line);
+    box->setFill(selected ? kSheetAccent : colmera::scheme().surface);
+    box->setBorder(selected ? kSheetAccent : colmera::scheme().line);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 7, 14, 7);
-    row->addWidget(
-        dashText(label, 13, QFont::DemiBold, selected ? colmera::white : colmera::secondaryText, box));
+    row->addWidget(dashText(
+        label, 13, QFont::DemiBold, selected ? colmera::white : colmera::scheme().secondaryText, box));
     auto* tap = new core::Tappable(box, std::move(onTap), 16);
     tap->setProperty("selected", selected);
     tap->setCursor(Qt::PointingHandCursor);
@@ -236,18 +236,19 @@ void ViewAsSheet::_build()
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     titleRow->addWidget(new ViewAsIcon(kSheetAccent, 24, content));
-    titleRow->addWidget(
-        dashText(app::tr(QStringLiteral("View As")), 20, QFont::ExtraBold, colmera::ink, content, true), 1);
+    titleRow->addWidget(dashText(app::tr(QStringLiteral("View As")), 20, QFont::ExtraBold,
+                            colmera::scheme().ink, content, true),
+        1);
     col->addLayout(titleRow);
     auto* note = dashText(
         app::tr(QStringLiteral(
             "Preview the app as another role. You stay logged in as MASTER; data access does not change.")),
-        13, QFont::Normal, colmera::secondaryText, content);
+        13, QFont::Normal, colmera::scheme().secondaryText, content);
     note->setWrap(true);
     col->addWidget(note);
 
     col->addSpacing(6);
-    col->addWidget(dashCaption(QStringLiteral("Role"), colmera::mutedText, content));
+    col->addWidget(dashCaption(QStringLiteral("Role"), colmera::scheme().mutedText, content));
     QPointer<ViewAsSheet> self(this);
     for (const PreviewRoleOption& o : _roles) {
         const QString key = o.roleKey;
@@ -270,7 +271,8 @@ void ViewAsSheet::_build()
     const QList<BranchEntry>& branches = AppState::instance().branches();
     if (!branches.isEmpty()) {
         col->addSpacing(6);
-        col->addWidget(dashCaption(QStringLiteral("Branch (optional)"), colmera::mutedText, content));
+        col->addWidget(
+            dashCaption(QStringLiteral("Branch (optional)"), colmera::scheme().mutedText, content));
         auto* chips = new QWidget(content);
         auto* flow = new platform::ui::FlowLayout(chips, 8);
         const QString all = app::tr(AppState::allBranchesName());
@@ -295,7 +297,7 @@ void ViewAsSheet::_build()
     if (!_users.empty()) {
         col->addSpacing(6);
         col->addWidget(
-            dashCaption(QStringLiteral("Or view as a specific user"), colmera::mutedText, content));
+            dashCaption(QStringLiteral("Or view as a specific user"), colmera::scheme().mutedText, content));
         auto* list = platform::ui::clearScrollArea(content);
         list->setMaximumHeight(220);
         auto* inner = new QWidget;
@@ -305,8 +307,8 @@ void ViewAsSheet::_build()
         for (std::size_t i = 0; i < _users.size(); ++i) {
             const Json user = _users[i];
             innerCol->addWidget(sheetRow(
-                new platform::ui::GlyphWidget(Glyph::CheckCircle, colmera::deepGreen, 18), colmera::deepGreen,
-                previewUserName(user), previewUserSubtitle(user),
+                new platform::ui::GlyphWidget(Glyph::CheckCircle, colmera::scheme().green, 18),
+                colmera::deepGreen, previewUserName(user), previewUserSubtitle(user),
                 [self, user] {
                     if (!self)
                         return;

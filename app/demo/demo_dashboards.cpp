@@ -1,5 +1,6 @@
 // The home and branch dashboard fakes of the demo backend.
 
+#include "app/data/maintenance_statuses.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/demo_values.h"
 #include "app/utils/date_helpers.h"
@@ -54,7 +55,10 @@ std::int64_t wholeCovers(const Json& row)
     return static_cast<std::int64_t>(std::trunc(demoNum(row, "covers")));
 }
 
-double grossOf(const Json& row) { return demoNum(row, "amount") + demoNum(row, "discount_amount"); }
+double grossOf(const Json& row)
+{
+    return demoNum(row, "amount") + demoNum(row, "discount_amount");
+}
 
 // The scope of one dashboard call: its day, branch filter and clock reading.
 struct DashboardScope {
@@ -63,7 +67,8 @@ struct DashboardScope {
     std::optional<QString> branch;
     QDateTime now = platform::clock().nowUtc();
 
-    explicit DashboardScope(const Json& params) : day(dashboardDay(params))
+    explicit DashboardScope(const Json& params)
+        : day(dashboardDay(params))
     {
         yday = dashboardDate(day).addDays(-1).toString(Qt::ISODate);
         const Json& b = field(params, "p_branch");
@@ -80,22 +85,28 @@ struct DashboardScope {
             at = now;
         if (at.secsTo(now) >= 7LL * 86400)
             return "info";
-        static const std::set<std::string> critical{"card_settlement_variance", "settlement_variance",
-                                                    "void_unsigned",            "signature_fraud",
-                                                    "po_invoice_mismatch",      "eta_sync_failing"};
+        static const std::set<std::string> critical { "card_settlement_variance", "settlement_variance",
+            "void_unsigned", "signature_fraud", "po_invoice_mismatch", "eta_sync_failing" };
         const Json& type = field(alert, "type");
         return type.is_string() && critical.count(type.get<std::string>()) ? "critical" : "attention";
     }
 
-    bool recentLow(const Json& review) const
+    // A review of the last 48 whole hours.
+    bool recent(const Json& review) const
+    {
+        const QDateTime at = parseMoment(field(review, "review_time"));
+        return at.isValid() && at.secsTo(now) / 3600 < 48;
+    }
+    static double ratingOf(const Json& review)
     {
         const Json& rating = field(review, "rating");
-        if ((rating.is_null() ? 5.0 : toNum(rating)) >= 5)
-            return false;
-        const QDateTime at = parseMoment(field(review, "review_time"));
-        if (!at.isValid())
-            return false;
-        return at.secsTo(now) / 3600 < 48;
+        return rating.is_null() ? 5.0 : toNum(rating);
+    }
+    bool recentLow(const Json& review) const { return ratingOf(review) < 5 && recent(review); }
+    // A rating of exactly 5 given within 48 hours; a review without a rating is no vote.
+    bool recentFive(const Json& review) const
+    {
+        return !field(review, "rating").is_null() && ratingOf(review) == 5 && recent(review);
     }
 };
 
@@ -133,10 +144,11 @@ Json DemoStore::_homeDashboardExtras(const Json& params)
         // reaches yesterday's whole day once the business day is over.
         const double apart = 0.88 + 0.07 * double(perf.size() % 3);
         const double sameTime = ydayNet * (share + (1.0 - share) * apart);
-        perf.push_back(Json{{"id", id}, {"name", field(*outlet, "name")}, {"net", net}, {"covers", covers},
-                            {"yday_same_time", sameTime}, {"yday_net", ydayNet}});
+        perf.push_back(Json { { "id", id }, { "name", field(*outlet, "name") }, { "net", net },
+            { "covers", covers }, { "yday_same_time", sameTime }, { "yday_net", ydayNet } });
     }
-    std::stable_sort(perf.begin(), perf.end(), [](const Json& a, const Json& b) { return num(a, "net") > num(b, "net"); });
+    std::stable_sort(
+        perf.begin(), perf.end(), [](const Json& a, const Json& b) { return num(a, "net") > num(b, "net"); });
 
     double total = 0, ydayTotal = 0, ydaySameTime = 0;
     for (const Json& p : perf) {
@@ -147,20 +159,18 @@ Json DemoStore::_homeDashboardExtras(const Json& params)
     const double d = share == 0 ? 1.0 : share;
     Json today = Json::array();
     for (int m = 15; m <= elapsed; m += 15)
-        today.push_back(Json{{"m", static_cast<double>(m)}, {"net", smoothShare(m) * total / d}});
+        today.push_back(Json { { "m", static_cast<double>(m) }, { "net", smoothShare(m) * total / d } });
     Json yday = Json::array();
     // Yesterday's line passes its same-time figure now and ends on its day's total.
     for (int m = 15; m <= 1440; m += 15) {
         const double atM = m <= elapsed ? smoothShare(m) / d * ydaySameTime
-                                        : ydaySameTime + (smoothShare(m) - share) / std::max(1e-9, 1.0 - share)
-                                                             * (ydayTotal - ydaySameTime);
-        yday.push_back(Json{{"m", static_cast<double>(m)}, {"net", atM}});
+                                        : ydaySameTime
+                + (smoothShare(m) - share) / std::max(1e-9, 1.0 - share) * (ydayTotal - ydaySameTime);
+        yday.push_back(Json { { "m", static_cast<double>(m) }, { "net", atM } });
     }
 
-    return Json{{"branch_perf", std::move(perf)},
-                {"curve_today", std::move(today)},
-                {"curve_yday", std::move(yday)},
-                {"updated_at", _isoUtc(s.now.addSecs(-240))}};
+    return Json { { "branch_perf", std::move(perf) }, { "curve_today", std::move(today) },
+        { "curve_yday", std::move(yday) }, { "updated_at", _isoUtc(s.now.addSecs(-240)) } };
 }
 
 Json DemoStore::_homeDashboard(const Json& params)
@@ -221,10 +231,10 @@ Json DemoStore::_homeDashboard(const Json& params)
             if (field(r, "branch_id") == id && s.recentLow(r))
                 ++low;
         const int score = std::clamp(100 - 15 * critical - 5 * attention - 8 * low, 0, 100);
-        health.push_back(Json{{"id", id}, {"name", field(*outlet, "name")}, {"score", score}});
+        health.push_back(Json { { "id", id }, { "name", field(*outlet, "name") }, { "score", score } });
     }
     std::stable_sort(health.begin(), health.end(),
-                     [](const Json& a, const Json& b) { return a["score"].get<int>() < b["score"].get<int>(); });
+        [](const Json& a, const Json& b) { return a["score"].get<int>() < b["score"].get<int>(); });
 
     int badReviews = 0;
     for (const Json& r : t.rows("guest_reviews"))
@@ -240,8 +250,8 @@ Json DemoStore::_homeDashboard(const Json& params)
 
     Json preview = Json::array();
     for (std::size_t i = 0; i < unread.size() && i < 3; ++i)
-        preview.push_back(Json{{"id", field(*unread[i], "id")}, {"type", field(*unread[i], "type")},
-                               {"message", field(*unread[i], "message")}});
+        preview.push_back(Json { { "id", field(*unread[i], "id") }, { "type", field(*unread[i], "type") },
+            { "message", field(*unread[i], "message") } });
     int nCritical = 0, nAttention = 0, nInfo = 0;
     for (const auto& a : scoped) {
         const std::string_view sev = a.second;
@@ -259,33 +269,62 @@ Json DemoStore::_homeDashboard(const Json& params)
                 branch = field(b, "name");
                 break;
             }
-        topList.push_back(Json{{"id", field(a, "id")}, {"type", field(a, "type")}, {"message", field(a, "message")},
-                               {"created_at", field(a, "created_at")}, {"sev", top[i].second},
-                               {"branch", branch}});
+        topList.push_back(
+            Json { { "id", field(a, "id") }, { "type", field(a, "type") }, { "message", field(a, "message") },
+                { "created_at", field(a, "created_at") }, { "sev", top[i].second }, { "branch", branch } });
     }
+
+    // The approval figures count the same rows the request lists show.
+    int leavePending = 0, poPending = 0, maintPending = 0;
+    for (const Json& l : t.rows("leave_requests"))
+        leavePending += s.inBranch(field(l, "branch_id")) && text(l, "status") == QLatin1String("pending");
+    for (const Json& po : t.rows("purchase_orders"))
+        poPending += s.inBranch(field(po, "branch_id")) && text(po, "status") == QLatin1String("pending");
+    for (const Json& m : t.rows("maintenance_requests"))
+        maintPending
+            += s.inBranch(field(m, "branch_id")) && openMaintenanceStatuses().contains(text(m, "status"));
+
+    int fiveStar = 0;
+    std::vector<const Json*> low;
+    for (const Json& r : t.rows("guest_reviews")) {
+        if (!s.inBranch(field(r, "branch_id")))
+            continue;
+        if (s.recentLow(r))
+            low.push_back(&r);
+        else if (s.recentFive(r))
+            ++fiveStar;
+    }
+    std::stable_sort(low.begin(), low.end(),
+        [](const Json* a, const Json* b) { return text(*a, "review_time") > text(*b, "review_time"); });
+    Json recentLow = Json::array();
+    for (const Json* r : low)
+        recentLow.push_back(Json { { "rating", field(*r, "rating") },
+            { "branches", Json { { "name", _branchName(field(*r, "branch_id")).toStdString() } } },
+            { "text", field(*r, "text") }, { "source", field(*r, "source") },
+            { "review_time", field(*r, "review_time") }, { "author", field(*r, "author") } });
 
     std::set<std::string> onShift;
     for (const Json& a : t.rows("attendance"))
         if (s.inBranch(field(a, "branch_id")))
             onShift.insert(field(a, "employee_id").dump());
 
-    return Json{
-        {"sales", Json{{"revenue", revenue}, {"net_sale", netSale}, {"covers", covers}}},
-        {"yesterday_net", ydayNet},
-        {"yesterday_same_time_net", sameTime},
-        {"bad_reviews_48h", badReviews},
-        {"five_star_48h", 0},
-        {"recent_low", Json::array()},
-        {"leave_pending", 0},
-        {"po_pending", 0},
-        {"maint_pending", 0},
-        {"branches", static_cast<int>(outlets.size())},
-        {"alerts_unread", static_cast<int>(unread.size())},
-        {"alerts_preview", std::move(preview)},
-        {"alerts_sev", Json{{"critical", nCritical}, {"attention", nAttention}, {"info", nInfo}}},
-        {"alerts_top", std::move(topList)},
-        {"branch_health", std::move(health)},
-        {"on_shift", static_cast<int>(onShift.size())},
+    return Json {
+        { "sales", Json { { "revenue", revenue }, { "net_sale", netSale }, { "covers", covers } } },
+        { "yesterday_net", ydayNet },
+        { "yesterday_same_time_net", sameTime },
+        { "bad_reviews_48h", badReviews },
+        { "five_star_48h", fiveStar },
+        { "recent_low", std::move(recentLow) },
+        { "leave_pending", leavePending },
+        { "po_pending", poPending },
+        { "maint_pending", maintPending },
+        { "branches", static_cast<int>(outlets.size()) },
+        { "alerts_unread", static_cast<int>(unread.size()) },
+        { "alerts_preview", std::move(preview) },
+        { "alerts_sev", Json { { "critical", nCritical }, { "attention", nAttention }, { "info", nInfo } } },
+        { "alerts_top", std::move(topList) },
+        { "branch_health", std::move(health) },
+        { "on_shift", static_cast<int>(onShift.size()) },
     };
 }
 
@@ -295,7 +334,7 @@ Json DemoStore::_branchDashboard(const Json& params)
     const QDate date = dashboardDate(day);
     const std::vector<const Json*> outlets = activeOutlets();
     if (outlets.empty())
-        return Json{{"status", "pick_branch"}};
+        return Json { { "status", "pick_branch" } };
 
     const Json& wanted = field(params, "p_branch");
     const Json* chosen = outlets.front();
@@ -306,7 +345,7 @@ Json DemoStore::_branchDashboard(const Json& params)
         }
     const Json id = field(*chosen, "id");
 
-    const Json home = _homeDashboard(Json{{"p_sales_day", day.toStdString()}, {"p_branch", id}});
+    const Json home = _homeDashboard(Json { { "p_sales_day", day.toStdString() }, { "p_branch", id } });
     const QString monthStart = QDate(date.year(), date.month(), 1).toString(Qt::ISODate);
     const QString weekAgo = date.addDays(-7).toString(Qt::ISODate);
 
@@ -339,35 +378,37 @@ Json DemoStore::_branchDashboard(const Json& params)
         five += rating == 5;
         low += rating < 4;
         if (rating < 5 && latestLow.size() < 3)
-            latestLow.push_back(Json{{"author", field(r, "author")}, {"rating", ratingValue},
-                                     {"text", field(r, "text")}, {"review_time", field(r, "review_time")},
-                                     {"source", field(r, "source")}});
+            latestLow.push_back(Json { { "author", field(r, "author") }, { "rating", ratingValue },
+                { "text", field(r, "text") }, { "review_time", field(r, "review_time") },
+                { "source", field(r, "source") } });
     }
+
+    int storePending = 0;
+    for (const Json& q : tables().rows("store_requisitions"))
+        storePending += field(q, "branch_id") == id && text(q, "status") == QLatin1String("pending");
 
     const Json& health = home["branch_health"];
     const Json& sales = home["sales"];
-    return Json{
-        {"status", "ok"},
-        {"branch_id", id},
-        {"branch_name", field(*chosen, "name")},
-        {"today", Json{{"net", sales["net_sale"]}, {"gross", sales["revenue"]}, {"covers", sales["covers"]}}},
-        {"last_week", Json{{"full_net", weekNet}, {"same_time_net", nullptr}}},
-        {"month", Json{{"net", monthNet},
-                       {"gross", monthGross},
-                       {"net_before_today", beforeToday},
-                       {"target", nullptr},
-                       {"days_in_month", date.daysInMonth()},
-                       {"day", date.day()}}},
-        {"health", Json{{"score", health.empty() ? Json(100) : health[0]["score"]},
-                        {"critical", 0},
-                        {"attention", 0},
-                        {"low_reviews_48h", home["bad_reviews_48h"]}}},
-        {"reviews", Json{{"avg", count ? Json(ratingSum / count) : Json(nullptr)},
-                         {"count", count},
-                         {"five", five},
-                         {"low", low},
-                         {"latest_low", std::move(latestLow)}}},
-        {"store_pending", 0},
+    return Json {
+        { "status", "ok" },
+        { "branch_id", id },
+        { "branch_name", field(*chosen, "name") },
+        { "today",
+            Json { { "net", sales["net_sale"] }, { "gross", sales["revenue"] },
+                { "covers", sales["covers"] } } },
+        { "last_week", Json { { "full_net", weekNet }, { "same_time_net", nullptr } } },
+        { "month",
+            Json { { "net", monthNet }, { "gross", monthGross }, { "net_before_today", beforeToday },
+                { "target", nullptr }, { "days_in_month", date.daysInMonth() }, { "day", date.day() } } },
+        { "health",
+            Json { { "score", health.empty() ? Json(100) : health[0]["score"] },
+                { "critical", home["alerts_sev"]["critical"] },
+                { "attention", home["alerts_sev"]["attention"] },
+                { "low_reviews_48h", home["bad_reviews_48h"] } } },
+        { "reviews",
+            Json { { "avg", count ? Json(ratingSum / count) : Json(nullptr) }, { "count", count },
+                { "five", five }, { "low", low }, { "latest_low", std::move(latestLow) } } },
+        { "store_pending", storePending },
     };
 }
 

@@ -12,27 +12,28 @@ namespace app {
 namespace {
 
 // Who is on shift now (clocked in, not yet out) and who clocked in within the last
-// 24 hours, from the seeded attendance.
+// 24 hours, from the seeded attendance. Both are listed by id as well, so a branch
+// view can count its own staff.
 Json demoOnShiftNow()
 {
     const QDateTime now = platform::clock().nowUtc();
-    Json ids = Json::array();
+    Json ids = Json::array(), workedIds = Json::array();
     std::set<std::string> seenOnShift, worked;
     for (const Json& a : DemoStore::tables().rows("attendance")) {
         const Json& employee = field(a, "employee_id");
         if (employee.is_null())
             continue;
         const QDateTime in = parseIsoDateTime(text(a, "clock_in"));
-        if (in.isValid() && in <= now && in.secsTo(now) < 24 * 3600)
-            worked.insert(employee.dump());
         // Whoever is on shift now has worked within the last 24 hours too.
-        if (field(a, "clock_out").is_null()) {
-            worked.insert(employee.dump());
-            if (seenOnShift.insert(employee.dump()).second)
-                ids.push_back(employee);
-        }
+        const bool open = field(a, "clock_out").is_null();
+        if ((open || (in.isValid() && in <= now && in.secsTo(now) < 24 * 3600))
+            && worked.insert(employee.dump()).second)
+            workedIds.push_back(employee);
+        if (open && seenOnShift.insert(employee.dump()).second)
+            ids.push_back(employee);
     }
-    return Json{{"on_shift_ids", std::move(ids)}, {"worked_24h", static_cast<int>(worked.size())}};
+    return Json { { "on_shift_ids", std::move(ids) }, { "worked_24h", static_cast<int>(worked.size()) },
+        { "worked_24h_ids", std::move(workedIds) } };
 }
 
 } // namespace
@@ -63,7 +64,10 @@ void DemoStore::drop()
     _storage.reset();
 }
 
-bool DemoStore::isSeeded() { return _tables != nullptr; }
+bool DemoStore::isSeeded()
+{
+    return _tables != nullptr;
+}
 
 std::string DemoStore::newId()
 {
@@ -88,7 +92,10 @@ std::string DemoStore::_isoUtc(const QDateTime& t)
     return t.toUTC().toString(Qt::ISODateWithMs).toStdString();
 }
 
-std::string DemoStore::_nowIso() { return _isoUtc(platform::clock().nowUtc()); }
+std::string DemoStore::_nowIso()
+{
+    return _isoUtc(platform::clock().nowUtc());
+}
 
 Json DemoStore::rpc(const QString& name, const Json& params)
 {
@@ -110,7 +117,7 @@ Json DemoStore::rpc(const QString& name, const Json& params)
     if (name == QLatin1String("dashboard_roles")) {
         Json out = Json::array();
         for (const auto& role : _roleMatrix())
-            out.push_back(Json{{"key", role.first}});
+            out.push_back(Json { { "key", role.first } });
         return out;
     }
     if (name == QLatin1String("dashboard_users"))

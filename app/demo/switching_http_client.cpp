@@ -147,8 +147,9 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
 
 QCoro::Task<HttpResponse> SwitchingHttpClient::send(HttpRequest request)
 {
+    platform::http::refuseDotSegments(request.url); // demo answers route by the path too
     const QString path = request.url.path();
-    if (previewActive() && PreviewWriteLock::blocks(request.method, path))
+    if (previewActive() && PreviewWriteLock::blocks(request.method, request.url))
         co_return refusal(); // the request body is in memory: nothing left to read
     if (!AppConfig::isDemo())
         co_return co_await _inner->send(std::move(request));

@@ -1,15 +1,16 @@
 #pragma once
 
 // The View-As write lock. While a preview is active (previewActive()), the one HTTP
-// client asks PreviewWriteLock::blocks for every request and answers a blocked one
-// itself with status 403 (refusalBody()). Reads, auth traffic, screen-visit logging,
-// signed and listed storage links, read-only RPCs and four read-only edge functions
-// pass; every other write is refused.
+// client asks PreviewWriteLock::blocks for every request as it goes out and answers a
+// blocked one itself with status 403 (refusalBody()). Reads, sign-out, token refresh,
+// the screen-visit insert, signed and listed storage links, read-only RPCs and four
+// read-only edge functions pass; every other write is refused.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUrl>
 
 namespace app {
 
@@ -18,13 +19,19 @@ bool previewActive();
 void setPreviewActive(bool active);
 
 struct PreviewWriteLock {
-    static inline const QString kMessage = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
+    static inline const QString kMessage
+        = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
     static constexpr const char* kCode = "42501";
     static constexpr int kStatus = 403;
 
-    // True when a request of this method to this path (without query or fragment) must
-    // be refused. Does not look at previewActive(); the caller tests it first.
-    static bool blocks(QByteArrayView method, QStringView path);
+    // True when a request of this method to this address must be refused. The path is
+    // judged as the server reads it (percent-decoded once), from the first service
+    // root ("/rest/v1/", "/auth/v1/", "/storage/v1/", "/functions/v1/") on, by exact
+    // prefix and case; the query only names the grant of a token request. A path with
+    // dot segments or a backslash is refused; a path without a service root is not a
+    // backend request and passes. Does not look at previewActive(); the caller tests
+    // it first.
+    static bool blocks(QByteArrayView method, const QUrl& url);
 
     // The answer to a refused request: {"code":"42501","message":..,"error":..,
     // "statusCode":"403","details":null,"hint":null}.

@@ -8,7 +8,10 @@
 // forget() drops the handle at once: the running load still completes for the callers
 // that wait on it, and the next call starts afresh.
 
+// moc reads this header (through a test) as C++17, where <coroutine> does not parse.
+#ifndef Q_MOC_RUN
 #include <coroutine>
+#endif
 #include <exception>
 #include <functional>
 #include <memory>

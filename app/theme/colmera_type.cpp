@@ -34,7 +34,7 @@ TextStyle ColmeraType::numeral(const QColor& color, qreal size)
 TextStyle Qora::muted()
 {
     TextStyle t;
-    t.color = colmera::mutedText;
+    t.color = colmera::scheme().mutedText;
     return t;
 }
 
@@ -42,14 +42,14 @@ TextStyle Qora::head()
 {
     TextStyle t;
     t.weight = QFont::Bold;
-    t.color = colmera::ink;
+    t.color = colmera::scheme().ink;
     return t;
 }
 
 TextStyle Qora::body()
 {
     TextStyle t;
-    t.color = colmera::ink;
+    t.color = colmera::scheme().ink;
     return t;
 }
 

@@ -4,38 +4,81 @@
 
 // The palette words of the Colmera design: the only colour values screens and shared
 // components use. Translucent words carry their alpha.
+//
+// The fixed words below never change. Screens draw their pages, surfaces, text and lines
+// through scheme(), the roles of the installed light or dark theme; the fixed words stay
+// for what looks the same in both (status colours, the deep green of primary buttons and
+// of the dark hero cards, text on those cards).
 namespace app::colmera {
 
-inline const QColor accent{0xBF, 0x5B, 0x21};
+inline const QColor accent { 0xBF, 0x5B, 0x21 };
 inline const QColor accentTint = QColor::fromRgba(0x14BF5B21);
-inline const QColor accentOnDark{0xD9, 0x70, 0x2F};
-inline const QColor deepGreen{0x12, 0x3B, 0x2F};
-inline const QColor paper{0xF6, 0xF1, 0xE7};
-inline const QColor ink{0x1E, 0x1B, 0x14};
-inline const QColor secondaryText{0x5C, 0x55, 0x46};
-inline const QColor mutedText{0x8A, 0x81, 0x77};
-inline const QColor line{0xE5, 0xDB, 0xC8};
-inline const QColor strongLine{0xD9, 0xCD, 0xB6};
-inline const QColor success{0x2E, 0x7D, 0x57};
-inline const QColor warning{0xA0, 0x78, 0x08};
-inline const QColor danger{0xB9, 0x1C, 0x1C};
-inline const QColor info{0x1A, 0x4A, 0x7A};
-inline const QColor darkBackground{0x10, 0x20, 0x1B};
-inline const QColor darkSurface{0x1B, 0x2F, 0x27};
-inline const QColor darkText{0xEF, 0xEA, 0xD8};
+inline const QColor accentOnDark { 0xD9, 0x70, 0x2F };
+inline const QColor deepGreen { 0x12, 0x3B, 0x2F };
+inline const QColor paper { 0xF6, 0xF1, 0xE7 };
+inline const QColor ink { 0x1E, 0x1B, 0x14 };
+inline const QColor secondaryText { 0x5C, 0x55, 0x46 };
+inline const QColor mutedText { 0x8A, 0x81, 0x77 };
+inline const QColor line { 0xE5, 0xDB, 0xC8 };
+inline const QColor strongLine { 0xD9, 0xCD, 0xB6 };
+inline const QColor success { 0x2E, 0x7D, 0x57 };
+inline const QColor warning { 0xA0, 0x78, 0x08 };
+inline const QColor danger { 0xB9, 0x1C, 0x1C };
+inline const QColor info { 0x1A, 0x4A, 0x7A };
+inline const QColor darkBackground { 0x10, 0x20, 0x1B };
+inline const QColor darkSurface { 0x1B, 0x2F, 0x27 };
+inline const QColor darkText { 0xEF, 0xEA, 0xD8 };
 inline const QColor darkLine = QColor::fromRgba(0x1FEFEAD8);
-inline const QColor auroraGreen{0x1B, 0x4A, 0x3B};
+inline const QColor darkStrongLine = QColor::fromRgba(0x38EFEAD8);
+inline const QColor darkRaised { 0x24, 0x3B, 0x32 };
+inline const QColor darkField { 0x16, 0x29, 0x22 };
+inline const QColor darkSecondaryText { 0xC6, 0xC9, 0xBA };
+inline const QColor darkMutedText { 0x9F, 0xB8, 0xAC };
+inline const QColor accentOnDarkTint = QColor::fromRgba(0x24D9702F);
+inline const QColor fieldFill { 0xFB, 0xF8, 0xF2 };
+inline const QColor greenOnDark { 0x8F, 0xD3, 0xA0 };
+inline const QColor auroraGreen { 0x1B, 0x4A, 0x3B };
 inline const QColor cardShadowNear = QColor::fromRgba(0x12123B2F);
 inline const QColor cardShadowFar = QColor::fromRgba(0x0A123B2F);
-inline const QColor white{0xFF, 0xFF, 0xFF};
-inline const QColor black{0, 0, 0};
+inline const QColor white { 0xFF, 0xFF, 0xFF };
+inline const QColor black { 0, 0, 0 };
 // The branch chip's own colours.
-inline const QColor chipFill{0xEA, 0xEE, 0xF3};
-inline const QColor chipOutline{0xE2, 0xE8, 0xF0};
-inline const QColor navy{0x0F, 0x26, 0x45};
+inline const QColor chipFill { 0xEA, 0xEE, 0xF3 };
+inline const QColor chipOutline { 0xE2, 0xE8, 0xF0 };
+inline const QColor navy { 0x0F, 0x26, 0x45 };
 // Snack-bar colours beyond the status words.
-inline const QColor pendingApproval{0xBF, 0x5B, 0x21};
-inline const QColor onboardingWarning{0xEF, 0x6C, 0x00};
+inline const QColor pendingApproval { 0xBF, 0x5B, 0x21 };
+inline const QColor onboardingWarning { 0xEF, 0x6C, 0x00 };
+// The "DEMO" corner ribbon.
+inline const QColor demoRibbon { 0xC8, 0x42, 0x0A };
+
+// The colour roles of one theme.
+struct Scheme {
+    bool dark = false;
+    QColor page; // the scaffold behind a screen, its top bar and the band behind the bottom bar
+    QColor surface; // cards, tiles, buttons on a page
+    QColor raised; // fills standing on a surface: pills, tracks, chip grounds
+    QColor field; // text field ground
+    QColor ink; // text and icons
+    QColor secondaryText;
+    QColor mutedText;
+    QColor line; // card outlines, dividers
+    QColor strongLine;
+    QColor accent; // links, marks, selected states
+    QColor accentTint; // a faint accent ground
+    QColor green; // deep green as ink: links, marks and icons on a surface
+    QColor chipFill; // the branch chip
+    QColor chipOutline;
+    QColor chipInk;
+};
+
+// The light and the dark roles.
+const Scheme& lightScheme();
+const Scheme& darkScheme();
+// The roles of the installed theme (light until a theme is installed).
+const Scheme& scheme();
+// Installs the light or dark roles; the application theme calls this.
+void useScheme(bool dark);
 
 // `c` at `opacity` (0..1) of full strength.
 inline QColor withOpacity(QColor c, qreal opacity)

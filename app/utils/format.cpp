@@ -23,6 +23,15 @@ std::function<QString()>& languageSource()
 
 const QChar kNoBreakSpace(0x00A0);
 const QChar kLeftToRightMark(0x200E);
+const QChar kLeftToRightIsolate(0x2066);
+const QChar kRightToLeftIsolate(0x2067);
+const QChar kPopIsolate(0x2069);
+
+// `text` kept apart from the direction of the line around it.
+QString isolated(QChar isolate, const QString& text)
+{
+    return isolate + text + kPopIsolate;
+}
 
 // Digits grouped by three from the right with ",".
 QString groupThousands(const QString& digits)
@@ -141,9 +150,21 @@ QString fmtNum(double value, int decimals)
     return out;
 }
 
+QString withCurrencyIn(bool arabic, const QString& amount, QChar gap)
+{
+    if (!arabic)
+        return QStringLiteral("EGP") + gap + amount;
+    return isolated(kRightToLeftIsolate, QStringLiteral("ج.م") + gap + isolated(kLeftToRightIsolate, amount));
+}
+
+QString withCurrency(const QString& amount, QChar gap)
+{
+    return withCurrencyIn(appIsArabic(), amount, gap);
+}
+
 QString fmtEgp(double value, int decimals)
 {
-    return egp() + kNoBreakSpace + fmtNum(value, decimals);
+    return withCurrency(fmtNum(value, decimals), kNoBreakSpace);
 }
 
 QString fmtEgpCompact(double value)
@@ -156,7 +177,7 @@ QString fmtEgpCompact(double value)
         amount = QString::number(roundHalfAway(value / 1000.0), 'f', 0) + QLatin1Char('k');
     else
         amount = fmtNum(value);
-    return egp() + QLatin1Char(' ') + amount;
+    return withCurrency(amount, QLatin1Char(' '));
 }
 
 QString fmtDate(const QDateTime& moment, const QString& pattern)
@@ -164,10 +185,16 @@ QString fmtDate(const QDateTime& moment, const QString& pattern)
     return latinDigits(displayLocale().toString(moment, qtDatePattern(pattern)));
 }
 
+QString fmtClockTime(const QTime& time)
+{
+    const QString clock
+        = QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm AP"));
+    return appIsArabic() ? isolated(kLeftToRightIsolate, clock) : clock;
+}
+
 QString fmtClockTime(const QDateTime& moment)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(moment.time(), QStringLiteral("h:mm AP"));
+    return fmtClockTime(moment.time());
 }
 
 QString fmtClockTimeIso(const std::optional<QString>& text)

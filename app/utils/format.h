@@ -4,6 +4,10 @@
 // through these, so one figure reads the same everywhere. Numbers use Latin digits, ","
 // between thousands and "." before decimals in both languages; rounding is halves away
 // from zero.
+//
+// Arabic money texts and clock times carry Unicode direction isolates (U+2066 left to
+// right, U+2067 right to left, U+2069 pop), so each reads the same in any line: on its
+// own, inside an Arabic sentence, beside English words or drawn as tabular figures.
 
 #include <QDateTime>
 #include <QString>
@@ -29,7 +33,13 @@ QString egp();
 // decimals > 0). In Arabic a negative amount carries a left-to-right mark before its
 // minus sign.
 QString fmtNum(double value, int decimals = 0);
-// The currency word, a no-break space (U+00A0) and fmtNum of the amount.
+// The currency word, `gap` and an amount text. In Arabic the whole is a right-to-left
+// isolate holding the amount as a left-to-right one ("ج.م" stays one word before the
+// amount); in English it is plain.
+QString withCurrency(const QString& amount, QChar gap = QChar(0x00A0));
+// withCurrency in the language given rather than the display language.
+QString withCurrencyIn(bool arabic, const QString& amount, QChar gap = QChar(0x00A0));
+// withCurrency of fmtNum of the amount.
 QString fmtEgp(double value, int decimals = 0);
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
@@ -40,7 +50,9 @@ QString fmtEgpCompact(double value);
 // "d MMM, h:mm a") in the application's language: English or Arabic month names,
 // Latin digits.
 QString fmtDate(const QDateTime& moment, const QString& pattern = QStringLiteral("d MMM yyyy"));
-// The time of day as "h:mm a", always in English (3:05 PM).
+// The time of day as "h:mm a", always in English (3:05 PM); in Arabic a left-to-right
+// isolate, so it reads "3:05 PM" inside an Arabic line too.
+QString fmtClockTime(const QTime& time);
 QString fmtClockTime(const QDateTime& moment);
 // "--" for nothing or empty text; the text unchanged when it is not a date-time;
 // otherwise its local time (the clock's zone) through fmtClockTime.

@@ -21,11 +21,11 @@ class AppCard : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QMargins padding{14, 14, 14, 14};
-        QMargins margin{};
-        std::function<void()> onTap{};
-        QColor color = colmera::white;
-        QColor borderColor = colmera::line;
+        QMargins padding { 14, 14, 14, 14 };
+        QMargins margin {};
+        std::function<void()> onTap {};
+        QColor color = colmera::scheme().surface;
+        QColor borderColor = colmera::scheme().line;
     };
     AppCard(QWidget* child, Options options, QWidget* parent = nullptr);
     explicit AppCard(QWidget* child, QWidget* parent = nullptr);

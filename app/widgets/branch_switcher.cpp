@@ -24,29 +24,34 @@ constexpr int kBranchTileRadius = 12;
 
 QList<BranchChoice> branchChoices(const KitState& state)
 {
-    QList<BranchChoice> out{{QString(), kAllBranches}};
+    QList<BranchChoice> out { { QString(), kAllBranches } };
     for (const BranchEntry& b : state.branches())
-        out.push_back({b.id, b.name.isEmpty() ? QStringLiteral("Branch") : b.name});
+        out.push_back({ b.id, b.name.isEmpty() ? QStringLiteral("Branch") : b.name });
     return out;
 }
 
-bool branchLocked(const KitState& state) { return state.allowedBranchIds().size() == 1; }
+bool branchLocked(const KitState& state)
+{
+    return state.allowedBranchIds().size() == 1;
+}
 
-BranchSwitcher::BranchSwitcher(QWidget* parent) : QWidget(parent)
+BranchSwitcher::BranchSwitcher(QWidget* parent)
+    : QWidget(parent)
 {
     auto* chip = new platform::ui::Surface;
-    chip->setFill(colmera::chipFill);
-    chip->setBorder(colmera::chipOutline, 1);
+    chip->setFill(colmera::scheme().chipFill);
+    chip->setBorder(colmera::scheme().chipOutline, 1);
     chip->setRadius(kBranchChipRadius);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(0);
-    row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Pin, colmera::navy, 14, chip));
+    row->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Pin, colmera::scheme().chipInk, 14, chip));
     row->addSpacing(4);
     TextStyle ns;
     ns.size = 12;
     ns.weight = QFont::DemiBold;
-    ns.color = colmera::navy;
+    ns.color = colmera::scheme().chipInk;
     _name = styledText(QString(), ns, chip);
     _name->setWrap(false);
     _name->setMaximumWidth(kChipNameMax);
@@ -54,7 +59,8 @@ BranchSwitcher::BranchSwitcher(QWidget* parent) : QWidget(parent)
     _arrow = new QWidget(chip);
     auto* al = new QHBoxLayout(_arrow);
     al->setContentsMargins(2, 0, 0, 0);
-    al->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronDown, colmera::navy, 16, _arrow));
+    al->addWidget(new platform::ui::GlyphWidget(
+        platform::ui::Glyph::ChevronDown, colmera::scheme().chipInk, 16, _arrow));
     row->addWidget(_arrow);
     _chip = new core::Tappable(chip, {}, kBranchChipRadius, false, this);
     _host = new QHBoxLayout(this);
@@ -65,9 +71,18 @@ BranchSwitcher::BranchSwitcher(QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-bool BranchSwitcher::locked() const { return branchLocked(KitState::app()); }
-bool BranchSwitcher::showsArrow() const { return _arrow->isVisibleTo(this); }
-QString BranchSwitcher::chipText() const { return _name->text(); }
+bool BranchSwitcher::locked() const
+{
+    return branchLocked(KitState::app());
+}
+bool BranchSwitcher::showsArrow() const
+{
+    return _arrow->isVisibleTo(this);
+}
+QString BranchSwitcher::chipText() const
+{
+    return _name->text();
+}
 
 void BranchSwitcher::refresh()
 {
@@ -77,7 +92,8 @@ void BranchSwitcher::refresh()
     _name->setFixedWidth(std::min(kChipNameMax, fm.horizontalAdvance(name) + 1));
     const bool isLocked = locked();
     _arrow->setVisible(!isLocked);
-    static_cast<core::Tappable*>(_chip)->setOnTap(isLocked ? std::function<void()>() : [this] { _showBranchPicker(); });
+    static_cast<core::Tappable*>(_chip)->setOnTap(
+        isLocked ? std::function<void()>() : [this] { _showBranchPicker(); });
 }
 
 platform::ui::BottomSheet* BranchSwitcher::_showBranchPicker()
@@ -95,7 +111,7 @@ platform::ui::BottomSheet* BranchSwitcher::_showBranchPicker()
     TextStyle ts;
     ts.size = 17;
     ts.weight = QFont::Bold;
-    ts.color = colmera::ink;
+    ts.color = colmera::scheme().ink;
     col->addWidget(styledText(KitState::app().tr(QStringLiteral("Select Branch")), ts, content));
     col->addSpacing(16);
     auto* list = new QWidget;
@@ -111,7 +127,8 @@ platform::ui::BottomSheet* BranchSwitcher::_showBranchPicker()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:white;}"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:%1;}")
+                              .arg(colmera::scheme().surface.name()));
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), 420));
     col->addWidget(scroll, 1);
     col->addSpacing(8);
@@ -120,33 +137,37 @@ platform::ui::BottomSheet* BranchSwitcher::_showBranchPicker()
     return sheet;
 }
 
-QWidget* BranchSwitcher::_branchTile(const BranchChoice& choice, bool selected, bool allBranches,
-                                     platform::ui::BottomSheet* sheet)
+QWidget* BranchSwitcher::_branchTile(
+    const BranchChoice& choice, bool selected, bool allBranches, platform::ui::BottomSheet* sheet)
 {
     auto* box = new platform::ui::Surface;
     box->setRadius(kBranchTileRadius);
-    box->setFill(selected ? colmera::accentTint : colmera::paper);
-    box->setBorder(selected ? colmera::accent : QColor(Qt::transparent), 1);
+    box->setFill(selected ? colmera::scheme().accentTint : colmera::scheme().raised);
+    box->setBorder(selected ? colmera::scheme().accent : QColor(Qt::transparent), 1);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(0);
-    const QColor iconColor = selected ? colmera::accent : colmera::mutedText;
-    row->addWidget(new platform::ui::GlyphWidget(allBranches ? platform::ui::Glyph::Shop : platform::ui::Glyph::City,
-                                                 iconColor, 20, box));
+    const QColor iconColor = selected ? colmera::scheme().accent : colmera::scheme().mutedText;
+    row->addWidget(new platform::ui::GlyphWidget(
+        allBranches ? platform::ui::Glyph::Shop : platform::ui::Glyph::City, iconColor, 20, box));
     row->addSpacing(12);
     TextStyle ns;
     ns.size = 14;
     ns.weight = QFont::DemiBold;
-    ns.color = selected ? colmera::accent : colmera::ink;
+    ns.color = selected ? colmera::scheme().accent : colmera::scheme().ink;
     auto* name = styledText(choice.name, ns, box);
     name->setObjectName(QStringLiteral("branchName"));
     row->addWidget(name, 1);
     if (selected)
-        row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::accent, 20, box));
-    auto* tap = new core::Tappable(box, [sheet, choice] {
-        sheet->close();
-        KitState::app().selectBranch(choice.id, choice.name);
-    }, kBranchTileRadius);
+        row->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::CheckCircle, colmera::scheme().accent, 20, box));
+    auto* tap = new core::Tappable(
+        box,
+        [sheet, choice] {
+            sheet->close();
+            KitState::app().selectBranch(choice.id, choice.name);
+        },
+        kBranchTileRadius);
     tap->setProperty("branchId", choice.id);
     tap->setProperty("selected", selected);
     return tap;

@@ -4,18 +4,18 @@
 #include "app/theme/palette.h"
 #include "platform/ui/motion.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTextLayout>
-#include <QVariantAnimation>
+#include <QTimer>
+#include <QWindow>
 
 namespace app {
 
-namespace {
-constexpr int kAuroraMs = 8000;
-}
-
-BrandWordmark::BrandWordmark(qreal size, QWidget* parent) : QWidget(parent), _size(size)
+BrandWordmark::BrandWordmark(qreal size, QWidget* parent)
+    : QWidget(parent)
+    , _size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&KitState::app(), &KitState::changed, this, [this] {
@@ -38,10 +38,10 @@ QFont BrandWordmark::wordFont() const
     QFont f;
     f.setPixelSize(qRound(_size));
     if (KitState::app().arabic()) {
-        f.setFamilies({QStringLiteral("Cairo")});
+        f.setFamilies({ QStringLiteral("Cairo") });
         f.setWeight(QFont::Bold);
     } else {
-        f.setFamilies({QStringLiteral("DM Sans"), QStringLiteral("Cairo")});
+        f.setFamilies({ QStringLiteral("DM Sans"), QStringLiteral("Cairo") });
         f.setWeight(QFont::ExtraBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     }
@@ -68,7 +68,8 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     base.setForeground(colmera::white);
     QTextCharFormat tail;
     tail.setForeground(colmera::accent);
-    QList<QTextLayout::FormatRange> ranges{{0, int(first().size()), base}, {int(first().size()), int(second().size()), tail}};
+    QList<QTextLayout::FormatRange> ranges { { 0, int(first().size()), base },
+        { int(first().size()), int(second().size()), tail } };
     layout.setFormats(ranges);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -79,7 +80,9 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     layout.draw(&p, QPointF((width() - natural) / 2, (height() - line.height()) / 2));
 }
 
-BrandLogo::BrandLogo(qreal size, QWidget* parent) : QWidget(parent), _size(size)
+BrandLogo::BrandLogo(qreal size, QWidget* parent)
+    : QWidget(parent)
+    , _size(size)
 {
     setFixedSize(qCeil(size * kAspect), qCeil(size));
     setAccessibleName(QStringLiteral("Quillora ERP"));
@@ -98,68 +101,223 @@ QList<AuroraGlow> auroraGlows(qreal w, qreal h, qreal v)
     using namespace colmera;
     QList<AuroraGlow> g;
     const qreal a = 400;
-    g.push_back({QRectF(w + 120 - a, 16 * v - 140, a, a), withOpacity(accent, 0.14 + 0.04 * v)});
+    g.push_back({ QRectF(w + 120 - a, 16 * v - 140, a, a), withOpacity(accent, 0.14 + 0.04 * v) });
     const qreal b = 460;
-    g.push_back({QRectF(-140, h + 170 + 12 * v - b, b, b), withOpacity(auroraGreen, 0.12 + 0.03 * v)});
+    g.push_back({ QRectF(-140, h + 170 + 12 * v - b, b, b), withOpacity(auroraGreen, 0.12 + 0.03 * v) });
     const qreal c = 300;
-    g.push_back({QRectF((w - c) / 2, 200, c, c), withOpacity(white, 0.02 + 0.012 * v)});
+    g.push_back({ QRectF((w - c) / 2, 200, c, c), withOpacity(white, 0.02 + 0.012 * v) });
     return g;
 }
 
-AuroraBackground::AuroraBackground(QWidget* parent) : QWidget(parent)
+QList<AuroraGlow> snappedAuroraGlows(qreal w, qreal h, qreal v)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    QList<AuroraGlow> glows = auroraGlows(w, h, v);
+    for (AuroraGlow& g : glows) {
+        g.box.moveTopLeft(QPointF(std::round(g.box.left()), std::round(g.box.top())));
+        g.color.setAlpha(g.color.alpha());
+    }
+    return glows;
 }
 
-void AuroraBackground::showEvent(QShowEvent*)
+namespace {
+
+void paintAuroraGround(QPainter& p, const QSizeF& area)
 {
-    if (_started)
-        return;
-    _started = true;
-    if (platform::ui::reducedMotion())
-        return;
-    _ctrl = new QVariantAnimation(this);
-    _ctrl->setStartValue(0.0);
-    _ctrl->setEndValue(1.0);
-    _ctrl->setDuration(kAuroraMs);
-    connect(_ctrl, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    // Forward and back forever.
-    connect(_ctrl, &QVariantAnimation::finished, this, [this] {
-        _ctrl->setDirection(_ctrl->direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                               : QAbstractAnimation::Forward);
-        _ctrl->start();
-    });
-    _ctrl->start();
-}
-
-bool AuroraBackground::animating() const { return _ctrl && _ctrl->state() == QAbstractAnimation::Running; }
-
-qreal AuroraBackground::value() const { return animating() ? _ctrl->currentValue().toReal() : 0.5; }
-
-void AuroraBackground::_LineMeshPainter(QPainter& p, qreal w, qreal h)
-{
-    p.setPen(QPen(colmera::withOpacity(colmera::white, 0.02), 1));
-    for (qreal x = -h; x < w; x += 48)
-        p.drawLine(QPointF(x, h), QPointF(x + h, 0));
-}
-
-void AuroraBackground::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient bg(0, 0, 0, height());
+    QLinearGradient bg(0, 0, 0, area.height());
     bg.setColorAt(0, colmera::darkBackground);
     bg.setColorAt(1, colmera::darkSurface);
-    p.fillRect(rect(), bg);
-    for (const AuroraGlow& g : auroraGlows(width(), height(), value())) {
+    p.fillRect(QRectF(QPointF(0, 0), area), bg);
+}
+
+void paintAuroraGlows(QPainter& p, const QList<AuroraGlow>& glows)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (const AuroraGlow& g : glows) {
         QRadialGradient rg(g.box.center(), g.box.width() / 2);
         rg.setColorAt(0, g.color);
         rg.setColorAt(1, colmera::withOpacity(g.color, 0));
-        p.setPen(Qt::NoPen);
         p.setBrush(rg);
         p.drawEllipse(g.box);
     }
-    _LineMeshPainter(p, width(), height());
+    p.restore();
+}
+
+} // namespace
+
+void AuroraBackground::_LineMeshPainter(QPainter& p, qreal w, qreal h)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colmera::withOpacity(colmera::white, 0.02), 1));
+    for (qreal x = -h; x < w; x += 48)
+        p.drawLine(QPointF(x, h), QPointF(x + h, 0));
+    p.restore();
+}
+
+void paintAurora(QPainter& p, const QSizeF& area, const QList<AuroraGlow>& glows)
+{
+    paintAuroraGround(p, area);
+    paintAuroraGlows(p, glows);
+    AuroraBackground::_LineMeshPainter(p, area.width(), area.height());
+}
+
+AuroraBackground::AuroraBackground(QWidget* parent)
+    : QWidget(parent)
+    , _clock(new QTimer(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    _clock->setInterval(kFrameMs);
+    _clock->setTimerType(Qt::CoarseTimer);
+    connect(_clock, &QTimer::timeout, this, [this] { _tick(); });
+}
+
+qreal AuroraBackground::sweepValue(qint64 ms)
+{
+    const qint64 at = ms % (2 * kSweepMs);
+    const qreal v = qreal(at) / kSweepMs;
+    return v <= 1 ? v : 2 - v;
+}
+
+bool AuroraBackground::animating() const
+{
+    return _clock->isActive();
+}
+
+qreal AuroraBackground::value() const
+{
+    if (platform::ui::reducedMotion())
+        return 0.5;
+    return sweepValue(_elapsedMs + (_running.isValid() ? _running.elapsed() : 0));
+}
+
+void AuroraBackground::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Follow the window this background is shown in: its state and its exposure.
+    if (_window != window()) {
+        if (_window)
+            _window->removeEventFilter(this);
+        _window = window();
+        _window->installEventFilter(this);
+    }
+    QWindow* handle = _window->windowHandle();
+    if (_handle != handle) {
+        if (_handle)
+            _handle->removeEventFilter(this);
+        _handle = handle;
+        if (_handle)
+            _handle->installEventFilter(this);
+    }
+    _sync();
+}
+
+void AuroraBackground::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    _sync();
+}
+
+bool AuroraBackground::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Expose:
+        // The window's own handling runs first; decide on its new state afterwards.
+        QMetaObject::invokeMethod(
+            this, [this] { _sync(); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuroraBackground::_sync()
+{
+    const QWidget* w = window();
+    const QWindow* handle = w->windowHandle();
+    const bool onScreen = isVisible() && !w->isMinimized() && (!handle || handle->isExposed());
+    const bool run = onScreen && !platform::ui::reducedMotion();
+    if (run == _clock->isActive())
+        return;
+    if (run) {
+        _running.start();
+        _clock->start();
+        _tick();
+    } else {
+        _clock->stop();
+        if (_running.isValid())
+            _elapsedMs += _running.elapsed();
+        _running.invalidate();
+    }
+}
+
+void AuroraBackground::_tick()
+{
+    _ensureLayers();
+    const QList<AuroraGlow> next = snappedAuroraGlows(width(), height(), value());
+    QRegion dirty;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (next[i] != _glows[i])
+            dirty += _glows[i].box.toAlignedRect().united(next[i].box.toAlignedRect());
+    }
+    dirty &= rect();
+    if (dirty.isEmpty())
+        return;
+    _glows = next;
+    _compose(dirty);
+    update(dirty);
+}
+
+void AuroraBackground::_ensureLayers()
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    if (_frame.size() == pixels && qFuzzyCompare(_frame.devicePixelRatio(), dpr))
+        return;
+    auto layer = [&](QImage::Format format) {
+        QImage image(pixels, format);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    };
+    _base = layer(QImage::Format_RGB32);
+    {
+        QPainter p(&_base);
+        paintAuroraGround(p, size());
+    }
+    _mesh = layer(QImage::Format_ARGB32_Premultiplied);
+    _mesh.fill(Qt::transparent);
+    {
+        QPainter p(&_mesh);
+        _LineMeshPainter(p, width(), height());
+    }
+    _frame = layer(QImage::Format_RGB32);
+    _glows = snappedAuroraGlows(width(), height(), value());
+    _compose(QRegion(rect()));
+}
+
+void AuroraBackground::_compose(const QRegion& dirty)
+{
+    QPainter p(&_frame);
+    p.setClipRegion(dirty);
+    p.drawImage(0, 0, _base);
+    paintAuroraGlows(p, _glows);
+    p.drawImage(0, 0, _mesh);
+    ++_frames;
+}
+
+void AuroraBackground::paintEvent(QPaintEvent* e)
+{
+    _ensureLayers();
+    QPainter p(this);
+    const qreal dpr = _frame.devicePixelRatio();
+    const QRect r = e->rect();
+    p.drawImage(r, _frame, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
 }
 
 } // namespace app

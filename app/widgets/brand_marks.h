@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
+class QPainter;
+class QTimer;
+class QWindow;
 
 namespace app {
 
@@ -30,7 +35,7 @@ class BrandLogo : public QWidget {
 public:
     static constexpr qreal kAspect = 1.545045045045045;
     explicit BrandLogo(qreal size, QWidget* parent = nullptr);
-    QSizeF logoSize() const { return {_size * kAspect, _size}; }
+    QSizeF logoSize() const { return { _size * kAspect, _size }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -44,35 +49,83 @@ class BrandLockup : public BrandLogo {
     Q_OBJECT
 public:
     static constexpr qreal kScale = 2.6;
-    explicit BrandLockup(qreal size, QWidget* parent = nullptr) : BrandLogo(size * kScale, parent) {}
+    explicit BrandLockup(qreal size, QWidget* parent = nullptr)
+        : BrandLogo(size * kScale, parent)
+    {
+    }
 };
 
 // One glow of the aurora: its box and opacity for an area and an animation value.
 struct AuroraGlow {
     QRectF box;
     QColor color;
+    bool operator==(const AuroraGlow&) const = default;
 };
 // The three glows of the background at value v (0..1) for an area w x h.
 QList<AuroraGlow> auroraGlows(qreal w, qreal h, qreal v);
+// The same glows placed on whole pixels and with 8-bit opacity: two equal lists draw
+// the same pixels, so a frame is drawn again only when the list changed.
+QList<AuroraGlow> snappedAuroraGlows(qreal w, qreal h, qreal v);
+// The whole background in one pass, every layer drawn anew: the gradient, the glows,
+// the line mesh.
+void paintAurora(QPainter& p, const QSizeF& area, const QList<AuroraGlow>& glows);
 
 // The dark animated background of the screens before the shell: a gradient, three
-// slowly breathing glows and a fine diagonal line mesh. Still at v = 0.5 when motion
-// is reduced.
+// slowly breathing glows and a fine diagonal line mesh.
+//
+// The picture is kept in an image: the gradient and the mesh are drawn once per size,
+// and the glows are composed again at most every kFrameMs, and only where a glow's
+// drawn place or opacity changed (they move by a pixel about every half second). It
+// runs only while it is shown on screen: hidden (another page above it), in a hidden,
+// minimised or unexposed window, or with reduced motion it stays still (at v = 0.5
+// with reduced motion, else where it stopped).
 class AuroraBackground : public QWidget {
     Q_OBJECT
 public:
+    // 8 seconds from 0 to 1, then back.
+    static constexpr int kSweepMs = 8000;
+    // At most 10 frames a second: the glows move 2 pixels a second at most.
+    static constexpr int kFrameMs = 100;
+
     explicit AuroraBackground(QWidget* parent = nullptr);
     qreal value() const;
+    // The frame clock runs.
     bool animating() const;
+    // How often the glows were composed into the picture (tests, benchmarks).
+    int framesComposed() const { return _frames; }
+    // The glows as the shown picture holds them.
+    QList<AuroraGlow> shownGlows() const { return _glows; }
+    // The value of the sweep after `ms` of running: 0 to 1 over kSweepMs, then back.
+    static qreal sweepValue(qint64 ms);
+    // The painter of the mesh layer: white at 2 %, parallel lines rising to the right
+    // at 45 degrees, 48 apart. The mesh never changes.
+    static void _LineMeshPainter(QPainter& p, qreal w, qreal h);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void _LineMeshPainter(QPainter& p, qreal w, qreal h);
-    QVariantAnimation* _ctrl = nullptr;
-    bool _started = false;
+    // Starts or stops the frame clock after a change of visibility, window state or
+    // exposure.
+    void _sync();
+    void _tick();
+    // Rebuilds the still layers and the whole picture when the size changed.
+    void _ensureLayers();
+    void _compose(const QRegion& dirty);
+
+    QTimer* _clock;
+    QElapsedTimer _running;
+    qint64 _elapsedMs = 0; // of earlier runs
+    QPointer<QWidget> _window;
+    QPointer<QWindow> _handle;
+    QImage _base; // the gradient
+    QImage _mesh; // the line mesh on a transparent ground
+    QImage _frame; // what is shown
+    QList<AuroraGlow> _glows; // as drawn in _frame
+    int _frames = 0;
 };
 
 } // namespace app

@@ -23,7 +23,10 @@ void DataStatus::fail(const QString& key, const QString& error, const QString& l
     qDebug().noquote() << QStringLiteral("DataStatus: \"%1\" unavailable: %2").arg(key, error);
 }
 
-void DataStatus::reset() { _failed.clear(); }
+void DataStatus::reset()
+{
+    _failed.clear();
+}
 
 bool DataStatus::ok(const QString& key) const
 {
@@ -52,12 +55,13 @@ QString dataStatusMessage(const DataStatus& status)
         if (!distinct.contains(l))
             distinct << l;
     return QStringLiteral("Some figures could not be loaded (") + distinct.join(QStringLiteral(", "))
-           + QStringLiteral("). They show as \"—\", not 0.");
+        + QStringLiteral("). They show as \"—\", not 0.");
 }
 
-DataStatusBanner::DataStatusBanner(const DataStatus& status, std::function<void()> onRetry, QMargins margin,
-                                   QWidget* parent)
-    : QWidget(parent), _status(status)
+DataStatusBanner::DataStatusBanner(
+    const DataStatus& status, std::function<void()> onRetry, QMargins margin, QWidget* parent)
+    : QWidget(parent)
+    , _status(status)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(margin);
@@ -70,19 +74,19 @@ DataStatusBanner::DataStatusBanner(const DataStatus& status, std::function<void(
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(0);
     row->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, colmera::warning, 18, box), 0,
-                   Qt::AlignVCenter);
+        Qt::AlignVCenter);
     row->addSpacing(8);
     TextStyle ms;
     ms.size = 12;
     ms.weight = QFont::DemiBold;
-    ms.color = colmera::ink;
+    ms.color = colmera::scheme().ink;
     _message = styledText(QString(), ms, box);
     row->addWidget(_message, 1);
     _retry = new QPushButton(box);
     _retry->setFlat(true);
     _retry->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:12px;font-weight:800;padding:0 8px;"
                                          "min-height:0;min-width:0;background:transparent;border:none;}")
-                              .arg(colmera::accent.name()));
+                              .arg(colmera::scheme().accent.name(QColor::HexArgb)));
     connect(_retry, &QPushButton::clicked, this, [onRetry] {
         if (onRetry)
             onRetry();
@@ -92,7 +96,10 @@ DataStatusBanner::DataStatusBanner(const DataStatus& status, std::function<void(
     refresh();
 }
 
-QString DataStatusBanner::message() const { return _message->text(); }
+QString DataStatusBanner::message() const
+{
+    return _message->text();
+}
 
 void DataStatusBanner::refresh()
 {

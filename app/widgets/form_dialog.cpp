@@ -6,7 +6,6 @@
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -17,23 +16,23 @@ constexpr int kWideContentWidth = 440;
 constexpr int kWideRadius = 18;
 } // namespace
 
-FormDialog::FormDialog(QWidget* parent, const QString& title, QWidget* content, const QList<QWidget*>& actions)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), _title(title),
-      _content(content), _actions(actions)
+FormDialog::FormDialog(
+    QWidget* parent, const QString& title, QWidget* content, const QList<QWidget*>& actions)
+    : platform::ui::OverlayDialog(parent)
+    , _title(title)
+    , _content(content)
+    , _actions(actions)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
+    setBarrierDismissible(false);
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
-    if (parent) {
-        setLayoutDirection(parent->layoutDirection());
-        resize(parent->window()->size());
-        parent->window()->installEventFilter(this);
-    }
     build(formDialogWide(width()));
 }
 
-bool FormDialog::hasBottomBar() const { return _bottomBar != nullptr; }
+bool FormDialog::hasBottomBar() const
+{
+    return _bottomBar != nullptr;
+}
 
 void FormDialog::build(bool wide)
 {
@@ -51,6 +50,8 @@ void FormDialog::build(bool wide)
     }
     _topBar = nullptr;
     _bottomBar = nullptr;
+    // Wide: a card over the dimmed window; narrow: a page of its own.
+    setBarrierColor(wide ? colmera::withOpacity(colmera::black, 0.54) : colmera::paper);
 
     _frame = new QWidget(this);
     layout()->addWidget(_frame);
@@ -120,27 +121,15 @@ void FormDialog::build(bool wide)
     update();
 }
 
-void FormDialog::resizeEvent(QResizeEvent*) { build(formDialogWide(width())); }
+void FormDialog::resizeEvent(QResizeEvent*)
+{
+    build(formDialogWide(width()));
+}
 
 void FormDialog::showEvent(QShowEvent* e)
 {
-    if (QWidget* w = parentWidget())
-        setGeometry(QRect(w->window()->mapToGlobal(QPoint(0, 0)), w->window()->size()));
+    platform::ui::OverlayDialog::showEvent(e);
     build(formDialogWide(width()));
-    QDialog::showEvent(e);
-}
-
-bool FormDialog::eventFilter(QObject* o, QEvent* e)
-{
-    if (parentWidget() && o == parentWidget()->window() && e->type() == QEvent::Resize && isVisible())
-        resize(parentWidget()->window()->size());
-    return QDialog::eventFilter(o, e);
-}
-
-void FormDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), _wide ? colmera::withOpacity(colmera::black, 0.54) : colmera::paper);
 }
 
 } // namespace app

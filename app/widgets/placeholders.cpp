@@ -20,16 +20,17 @@ TextStyle mutedAt(qreal size)
 {
     TextStyle t;
     t.size = size;
-    t.color = colmera::mutedText;
+    t.color = colmera::scheme().mutedText;
     return t;
 }
 } // namespace
 
-LoadingWidget::LoadingWidget(const QString& message, QWidget* parent) : QWidget(parent)
+LoadingWidget::LoadingWidget(const QString& message, QWidget* parent)
+    : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
     col->setAlignment(Qt::AlignCenter);
-    col->addWidget(new platform::ui::Spinner(colmera::accent, 36, 4, this), 0, Qt::AlignHCenter);
+    col->addWidget(new platform::ui::Spinner(colmera::scheme().accent, 36, 4, this), 0, Qt::AlignHCenter);
     if (!message.isEmpty()) {
         col->addSpacing(16);
         _message = styledText(message, mutedAt(13), this);
@@ -38,22 +39,23 @@ LoadingWidget::LoadingWidget(const QString& message, QWidget* parent) : QWidget(
     }
 }
 
-ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry, QWidget* parent) : QWidget(parent)
+ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(32, 32, 32, 32);
     col->setSpacing(0);
     col->setAlignment(Qt::AlignCenter);
     col->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Error, colmera::danger, 48, this), 0,
-                   Qt::AlignHCenter);
+        Qt::AlignHCenter);
     col->addSpacing(12);
     _message = styledText(message, mutedAt(13), this);
     _message->setHAlign(Qt::AlignHCenter);
     col->addWidget(_message);
     col->addSpacing(16);
     _retry = new QPushButton(this);
-    _retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;}").arg(colmera::accent.name(),
-                                                                                   colmera::white.name()));
+    _retry->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;}")
+                              .arg(colmera::scheme().accent.name(QColor::HexArgb), colmera::white.name()));
     connect(_retry, &QPushButton::clicked, this, [onRetry] {
         if (onRetry)
             onRetry();
@@ -63,11 +65,16 @@ ErrorWidget2::ErrorWidget2(const QString& message, std::function<void()> onRetry
     refresh();
 }
 
-void ErrorWidget2::refresh() { _retry->setText(KitState::app().tr(QStringLiteral("Retry"))); }
+void ErrorWidget2::refresh()
+{
+    _retry->setText(KitState::app().tr(QStringLiteral("Retry")));
+}
 
-EmptyStateWidget::EmptyStateWidget(const QString& icon, const QString& title, const QString& subtitle,
-                                   QWidget* parent)
-    : QWidget(parent), _englishTitle(title), _englishSubtitle(subtitle)
+EmptyStateWidget::EmptyStateWidget(
+    const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+    , _englishTitle(title)
+    , _englishSubtitle(subtitle)
 {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(40, 40, 40, 40);
@@ -75,13 +82,13 @@ EmptyStateWidget::EmptyStateWidget(const QString& icon, const QString& title, co
     col->setAlignment(Qt::AlignCenter);
     auto* disc = new platform::ui::Surface(this);
     disc->setCircle(true);
-    disc->setFill(colmera::withOpacity(colmera::accent, 0.10));
+    disc->setFill(colmera::withOpacity(colmera::scheme().accent, 0.10));
     disc->setFixedSize(80, 80);
     auto* discLayout = new QVBoxLayout(disc);
     discLayout->setContentsMargins(0, 0, 0, 0);
     TextStyle is;
     is.size = 36;
-    is.color = colmera::ink;
+    is.color = colmera::scheme().ink;
     auto* iconText = styledText(icon, is, disc);
     iconText->setHAlign(Qt::AlignHCenter);
     iconText->setWrap(false);
@@ -91,7 +98,7 @@ EmptyStateWidget::EmptyStateWidget(const QString& icon, const QString& title, co
     TextStyle ts;
     ts.size = 18;
     ts.weight = QFont::Bold;
-    ts.color = colmera::ink;
+    ts.color = colmera::scheme().ink;
     _title = styledText(QString(), ts, this);
     _title->setHAlign(Qt::AlignHCenter);
     col->addWidget(_title);
@@ -115,7 +122,7 @@ QPushButton* inlineVideo(const QString& url, QWidget* parent)
 {
     auto* b = new QPushButton(QStringLiteral("View recording"), parent);
     b->setProperty("variant", "outlined");
-    b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Play, colmera::ink, 18));
+    b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Play, colmera::scheme().ink, 18));
     b->setIconSize(QSize(18, 18));
     QObject::connect(b, &QPushButton::clicked, b, [url] { platform::launcher::launchExternal(QUrl(url)); });
     return b;

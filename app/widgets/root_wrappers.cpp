@@ -1,6 +1,8 @@
 #include "app/widgets/root_wrappers.h"
+#include "app/core/widgets/top_bar_frame.h"
 
 #include "app/core/widgets/kit_state.h"
+#include "app/config/app_config.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace app {
@@ -17,11 +20,13 @@ namespace app {
 QStringList rtlFontFamilies(bool arabic)
 {
     if (arabic)
-        return {QStringLiteral("Cairo")};
-    return {QStringLiteral("DM Sans"), QStringLiteral("Cairo")};
+        return { QStringLiteral("Cairo") };
+    return { QStringLiteral("DM Sans"), QStringLiteral("Cairo") };
 }
 
-RtlWrapper::RtlWrapper(QWidget* child, QWidget* parent) : QWidget(parent), _child(child)
+RtlWrapper::RtlWrapper(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , _child(child)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -44,12 +49,50 @@ void RtlWrapper::apply()
     setLayoutDirection(dir);
 }
 
-namespace {
-const QString kOfflineText =
-    QStringLiteral("No internet connection — changes won't be saved until you're back online.");
+DemoRibbon::DemoRibbon(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("demoRibbon"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    resize(kSize, kSize);
 }
 
-OfflineBanner::OfflineBanner(QWidget* child, QWidget* parent) : QWidget(parent), _child(child)
+void DemoRibbon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The band runs from the top edge to the end edge; mirrored for right-to-left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    p.translate(rtl ? 0 : width(), 0);
+    p.rotate(rtl ? -45 : 45);
+    // Along the rotated axis a point's distance is (from end + from top) / sqrt 2.
+    const qreal from = kBandFrom / M_SQRT2, to = kBandTo / M_SQRT2;
+    const QRectF band(-kSize * 0.75, from, kSize * 1.5, to - from);
+    p.fillRect(band, colmera::demoRibbon);
+    QFont f = font();
+    // 10.2 logical pixels; points are pixels at 72 per inch of the logical DPI.
+    f.setPointSizeF(10.2 * 72.0 / logicalDpiY());
+    f.setWeight(QFont::Black);
+    p.setFont(f);
+    p.setPen(colmera::white);
+    p.drawText(band, Qt::AlignCenter, QStringLiteral("DEMO"));
+}
+
+int demoCornerClearance()
+{
+    constexpr int kSmallestEndMargin = 16;
+    return AppConfig::isDemo() ? DemoRibbon::kBandTo - kSmallestEndMargin : 0;
+}
+
+namespace {
+const QString kOfflineText
+    = QStringLiteral("No internet connection — changes won't be saved until you're back online.");
+}
+
+OfflineBanner::OfflineBanner(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , _child(child)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +147,9 @@ void OfflineBanner::placeNotice()
     _notice->raise();
 }
 
-void OfflineBanner::resizeEvent(QResizeEvent*) { placeNotice(); }
+void OfflineBanner::resizeEvent(QResizeEvent*)
+{
+    placeNotice();
+}
 
 } // namespace app

@@ -24,6 +24,25 @@ private:
     QWidget* _child;
 };
 
+// The "DEMO" band across the top end corner of the root in demo mode. It takes no
+// input, so everything under it stays usable, and the headers keep their corner
+// buttons clear of it (demoCornerClearance).
+class DemoRibbon : public QWidget {
+public:
+    static constexpr int kSize = 72;
+    // Where the band lies: a 45-degree strip whose distance from the corner, measured as
+    // the distance from the end edge plus the distance from the top, runs from
+    // kBandFrom to kBandTo.
+    static constexpr int kBandFrom = 28;
+    static constexpr int kBandTo = 52;
+    explicit DemoRibbon(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// demoCornerClearance() is declared with the top bar frame, which keeps clear of the band.
+
 // Watches connectivity and lays a notice over the bottom of the screen while the device
 // has no connection at all. The notice takes taps only inside its own box.
 class OfflineBanner : public QWidget {

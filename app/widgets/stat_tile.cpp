@@ -12,14 +12,15 @@
 namespace app {
 
 StatTile::StatTile(const QString& value, const QString& label, platform::ui::Glyph icon, const QColor& color,
-                   QWidget* parent)
-    : StatTile(value, label, icon, color, Options{}, parent)
+    QWidget* parent)
+    : StatTile(value, label, icon, color, Options {}, parent)
 {
 }
 
 StatTile::StatTile(const QString& value, const QString& label, platform::ui::Glyph icon, const QColor& color,
-                   Options o, QWidget* parent)
-    : QWidget(parent), _englishLabel(label)
+    Options o, QWidget* parent)
+    : QWidget(parent)
+    , _englishLabel(label)
 {
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
@@ -41,7 +42,7 @@ StatTile::StatTile(const QString& value, const QString& label, platform::ui::Gly
     TextStyle ls;
     ls.size = 10;
     ls.weight = QFont::Medium;
-    ls.color = colmera::mutedText;
+    ls.color = colmera::scheme().mutedText;
     ls.lineHeight = 1.2;
     _label = styledText(QString(), ls, content);
     _label->setMaxLines(2);
@@ -68,10 +69,18 @@ StatTile::StatTile(const QString& value, const QString& label, platform::ui::Gly
     refresh();
 }
 
-void StatTile::refresh() { _label->setText(KitState::app().tr(_englishLabel)); }
+void StatTile::refresh()
+{
+    _label->setText(KitState::app().tr(_englishLabel));
+}
 
-StatGrid::StatGrid(const QList<QWidget*>& tiles, int columns, qreal tileHeight, qreal spacing, QWidget* parent)
-    : QWidget(parent), _tiles(tiles), _columns(std::max(1, columns)), _tileHeight(tileHeight), _spacing(spacing)
+StatGrid::StatGrid(
+    const QList<QWidget*>& tiles, int columns, qreal tileHeight, qreal spacing, QWidget* parent)
+    : QWidget(parent)
+    , _tiles(tiles)
+    , _columns(std::max(1, columns))
+    , _tileHeight(tileHeight)
+    , _spacing(spacing)
 {
     for (QWidget* t : _tiles)
         t->setParent(this);
@@ -79,7 +88,10 @@ StatGrid::StatGrid(const QList<QWidget*>& tiles, int columns, qreal tileHeight, 
     setFixedHeight(gridHeight());
 }
 
-int StatGrid::rows() const { return (int(_tiles.size()) + _columns - 1) / _columns; }
+int StatGrid::rows() const
+{
+    return (int(_tiles.size()) + _columns - 1) / _columns;
+}
 
 int StatGrid::gridHeight() const
 {
@@ -96,8 +108,14 @@ QRect StatGrid::cellRect(int i) const
     return platform::ui::Mirror::of(this).rect(logical).toRect();
 }
 
-QSize StatGrid::sizeHint() const { return QSize(400, gridHeight()); }
-QSize StatGrid::minimumSizeHint() const { return QSize(0, gridHeight()); }
+QSize StatGrid::sizeHint() const
+{
+    return QSize(400, gridHeight());
+}
+QSize StatGrid::minimumSizeHint() const
+{
+    return QSize(0, gridHeight());
+}
 
 void StatGrid::place()
 {
@@ -105,7 +123,10 @@ void StatGrid::place()
         _tiles[i]->setGeometry(cellRect(i));
 }
 
-void StatGrid::resizeEvent(QResizeEvent*) { place(); }
+void StatGrid::resizeEvent(QResizeEvent*)
+{
+    place();
+}
 
 void StatGrid::changeEvent(QEvent* e)
 {

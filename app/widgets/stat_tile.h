@@ -20,14 +20,14 @@ class StatTile : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::function<void()> onTap{};
-        QString sub{};
-        QColor subColor = colmera::mutedText;
+        std::function<void()> onTap {};
+        QString sub {};
+        QColor subColor = colmera::scheme().mutedText;
     };
     StatTile(const QString& value, const QString& label, platform::ui::Glyph icon, const QColor& color,
-             Options options, QWidget* parent = nullptr);
+        Options options, QWidget* parent = nullptr);
     StatTile(const QString& value, const QString& label, platform::ui::Glyph icon, const QColor& color,
-             QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     platform::ui::TextBlock* valueText() const { return _value; }
     platform::ui::TextBlock* labelText() const { return _label; }
@@ -49,7 +49,7 @@ class StatGrid : public QWidget {
     Q_OBJECT
 public:
     StatGrid(const QList<QWidget*>& tiles, int columns = 4, qreal tileHeight = 108, qreal spacing = 10,
-             QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     int rows() const;
     int gridHeight() const;
     // The cell of tile `i` at the current width.

@@ -18,18 +18,18 @@ struct StatusWords {
 };
 const std::array<StatusWords, 4>& statusTable()
 {
-    static const std::array<StatusWords, 4> table{{
-        {&colmera::success,
-         {"approved", "active", "paid", "completed", "complete", "done", "success", "resolved", "in stock", "present",
-          "enabled", "received"}},
-        {&colmera::warning,
-         {"pending", "draft", "review", "processing", "partial", "low", "warning", "in progress", "on leave",
-          "awaiting", "hold"}},
-        {&colmera::danger,
-         {"rejected", "failed", "overdue", "cancelled", "canceled", "void", "out of stock", "absent", "error",
-          "critical", "terminated", "disabled", "expired"}},
-        {&colmera::info, {"submitted", "sent", "new", "scheduled", "info", "open", "draft order"}},
-    }};
+    static const std::array<StatusWords, 4> table { {
+        { &colmera::success,
+            { "approved", "active", "paid", "completed", "complete", "done", "success", "resolved",
+                "in stock", "present", "enabled", "received" } },
+        { &colmera::warning,
+            { "pending", "draft", "review", "processing", "partial", "low", "warning", "in progress",
+                "on leave", "awaiting", "hold" } },
+        { &colmera::danger,
+            { "rejected", "failed", "overdue", "cancelled", "canceled", "void", "out of stock", "absent",
+                "error", "critical", "terminated", "disabled", "expired" } },
+        { &colmera::info, { "submitted", "sent", "new", "scheduled", "info", "open", "draft order" } },
+    } };
     return table;
 }
 constexpr qreal kStatusChipRadius = 8;
@@ -42,11 +42,13 @@ QColor StatusChip::colorFor(const QString& status)
         for (const char* w : list.words)
             if (s.contains(QLatin1String(w)))
                 return *list.color;
-    return colmera::mutedText;
+    return colmera::scheme().mutedText;
 }
 
 StatusChip::StatusChip(const QString& status, std::optional<QColor> color, QWidget* parent)
-    : QWidget(parent), _status(status), _color(color ? *color : colorFor(status))
+    : QWidget(parent)
+    , _status(status)
+    , _color(color ? *color : colorFor(status))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 2, 8, 3); // 2.5 above and below, rounded to whole pixels
@@ -64,7 +66,10 @@ StatusChip::StatusChip(const QString& status, std::optional<QColor> color, QWidg
     refresh();
 }
 
-QString StatusChip::shownText() const { return _text->text(); }
+QString StatusChip::shownText() const
+{
+    return _text->text();
+}
 
 void StatusChip::refresh()
 {

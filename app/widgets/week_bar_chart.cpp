@@ -55,7 +55,9 @@ int weekBarAt(qreal x, qreal width, int n)
 // The bar plot; reacts to taps.
 class WeekPlot : public QWidget {
 public:
-    explicit WeekPlot(WeekBarChart* chart) : QWidget(chart), _chart(chart)
+    explicit WeekPlot(WeekBarChart* chart)
+        : QWidget(chart)
+        , _chart(chart)
     {
         setFixedHeight(kPlotHeight);
         setCursor(Qt::PointingHandCursor);
@@ -66,11 +68,11 @@ protected:
     void paintEvent(QPaintEvent*) override { _BarPainter(); }
 
 private:
-    void _text(QPainter& p, const QString& s, QPointF at, const QColor& c, qreal size, bool bold, bool centred,
-               bool right, int weight = -1)
+    void _text(QPainter& p, const QString& s, QPointF at, const QColor& c, qreal size, bool bold,
+        bool centred, bool right, int weight = -1)
     {
         QFont f;
-        f.setFamilies({QStringLiteral("DM Sans"), QStringLiteral("Cairo")});
+        f.setFamilies({ QStringLiteral("DM Sans"), QStringLiteral("Cairo") });
         f.setPixelSize(qRound(size));
         f.setWeight(QFont::Weight(weight >= 0 ? weight : (bold ? QFont::ExtraBold : QFont::Normal)));
         p.setFont(f);
@@ -106,45 +108,53 @@ private:
         const int top = int(std::find(v.begin(), v.end(), max) - v.begin());
         const qreal e = h - 40, b = h - 18, prog = _chart->_p;
         const std::optional<int> sel = _chart->_selected;
-        p.setPen(QPen(colmera::line, 1));
+        p.setPen(QPen(colmera::scheme().line, 1));
         p.drawLine(QPointF(0, b), QPointF(w, b));
         const qreal a = (1 - (sum / n) / max) * e + 22;
-        p.setPen(QPen(colmera::withOpacity(colmera::mutedText, 0.5), 1));
+        p.setPen(QPen(colmera::withOpacity(colmera::scheme().mutedText, 0.5), 1));
         for (qreal x = 0; x < w - 30; x += 8)
             p.drawLine(QPointF(x, a), QPointF(x + 4, a));
-        _text(p, QStringLiteral("avg"), QPointF(w, a - 5), colmera::mutedText, 9, false, false, true, QFont::DemiBold);
+        _text(p, QStringLiteral("avg"), QPointF(w, a - 5), colmera::scheme().mutedText, 9, false, false, true,
+            QFont::DemiBold);
         const qreal slot = w / n;
         const qreal f = std::clamp((prog - 0.55) / 0.45, 0.0, 1.0);
         for (int i = 0; i < n; ++i) {
             const qreal cx = i * slot + slot / 2, bw = 0.46 * slot;
             const qreal bh = v[i] / max * e * prog;
             const bool isSel = sel && *sel == i, isTop = i == top;
-            const QColor c = isSel ? colmera::accentOnDark : isTop ? colmera::accent
-                                                                 : colmera::withOpacity(colmera::accent, 0.5);
+            const QColor c = isSel ? colmera::accentOnDark
+                : isTop            ? colmera::scheme().accent
+                                   : colmera::withOpacity(colmera::scheme().accent, 0.5);
             if (bh > 0) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(c);
                 p.drawPath(platform::ui::roundedPath(QRectF(cx - bw / 2, b - bh, bw, bh), 5, true));
             }
             if (f > 0) {
-                const QColor tc = isSel ? colmera::accentOnDark : isTop ? colmera::accent : colmera::mutedText;
-                _text(p, weekCompact(v[i]), QPointF(cx, b - bh - 14), colmera::withOpacity(tc, f * tc.alphaF()),
-                      (isSel || isTop) ? 10 : 9, false, true, false,
-                      (isSel || isTop) ? QFont::ExtraBold : QFont::DemiBold);
+                const QColor tc = isSel ? colmera::accentOnDark
+                    : isTop             ? colmera::scheme().accent
+                                        : colmera::scheme().mutedText;
+                _text(p, weekCompact(v[i]), QPointF(cx, b - bh - 14),
+                    colmera::withOpacity(tc, f * tc.alphaF()), (isSel || isTop) ? 10 : 9, false, true, false,
+                    (isSel || isTop) ? QFont::ExtraBold : QFont::DemiBold);
             }
             const QString label = i < _chart->_labels.size() ? _chart->_labels[i] : QString();
-            _text(p, label, QPointF(cx, h - 12), isSel ? colmera::ink : colmera::mutedText, 10, false, true, false,
-                  isSel ? QFont::ExtraBold : QFont::DemiBold);
+            _text(p, label, QPointF(cx, h - 12), isSel ? colmera::scheme().ink : colmera::scheme().mutedText,
+                10, false, true, false, isSel ? QFont::ExtraBold : QFont::DemiBold);
         }
     }
 
     WeekBarChart* _chart;
 };
 
-WeekBarChart::WeekBarChart(QList<double> values, QStringList labels, double thisWeekTotal, double lastWeekTotal,
-                           std::function<QString(double)> formatter, QWidget* parent)
-    : QWidget(parent), _values(std::move(values)), _labels(std::move(labels)), _thisWeek(thisWeekTotal),
-      _lastWeek(lastWeekTotal), _formatter(std::move(formatter))
+WeekBarChart::WeekBarChart(QList<double> values, QStringList labels, double thisWeekTotal,
+    double lastWeekTotal, std::function<QString(double)> formatter, QWidget* parent)
+    : QWidget(parent)
+    , _values(std::move(values))
+    , _labels(std::move(labels))
+    , _thisWeek(thisWeekTotal)
+    , _lastWeek(lastWeekTotal)
+    , _formatter(std::move(formatter))
 {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -155,13 +165,13 @@ WeekBarChart::WeekBarChart(QList<double> values, QStringList labels, double this
     totals->setSpacing(0);
     TextStyle ls;
     ls.size = 11;
-    ls.color = colmera::mutedText;
+    ls.color = colmera::scheme().mutedText;
     _thisWeekLabel = styledText(QString(), ls, this);
     totals->addWidget(_thisWeekLabel);
     TextStyle ts;
     ts.size = 20;
     ts.weight = QFont::ExtraBold;
-    ts.color = colmera::ink;
+    ts.color = colmera::scheme().ink;
     _total = styledText(QString(), ts, this);
     _total->setWrap(false);
     totals->addWidget(_total);
@@ -193,7 +203,8 @@ WeekBarChart::WeekBarChart(QList<double> values, QStringList labels, double this
     restart();
 }
 
-void WeekBarChart::setData(QList<double> values, QStringList labels, double thisWeekTotal, double lastWeekTotal)
+void WeekBarChart::setData(
+    QList<double> values, QStringList labels, double thisWeekTotal, double lastWeekTotal)
 {
     _values = std::move(values);
     _labels = std::move(labels);
@@ -234,9 +245,15 @@ void WeekBarChart::tapAt(qreal x)
     _plot->update();
 }
 
-QString WeekBarChart::totalText() const { return _total->text(); }
+QString WeekBarChart::totalText() const
+{
+    return _total->text();
+}
 
-QString WeekBarChart::changeText() const { return _chip ? _chip->property("chipText").toString() : QString(); }
+QString WeekBarChart::changeText() const
+{
+    return _chip ? _chip->property("chipText").toString() : QString();
+}
 
 QWidget* WeekBarChart::_wowChip(const WeekChange& c)
 {
@@ -247,8 +264,8 @@ QWidget* WeekBarChart::_wowChip(const WeekChange& c)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(3);
-    row->addWidget(new platform::ui::GlyphWidget(c.rising ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown,
-                                                 color, 13, box));
+    row->addWidget(new platform::ui::GlyphWidget(
+        c.rising ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown, color, 13, box));
     TextStyle ts;
     ts.size = 11;
     ts.weight = QFont::Bold;

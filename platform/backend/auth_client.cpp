@@ -11,7 +11,12 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QtNumeric>
 #include <qcorosignal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace platform::backend {
 
@@ -19,18 +24,21 @@ namespace {
 
 AuthError authErrorFrom(const http::HttpResponse& response)
 {
-    Json body = Json::parse(response.body.constBegin(), response.body.constEnd(), nullptr, {});
+    const Json body = errorBodyJson(response.body);
     QString message;
-    for (const char* key : {"msg", "message", "error_description", "error"}) {
+    for (const char* key : { "msg", "message", "error_description", "error" }) {
         message = jsonFieldText(body, key);
         if (!message.isEmpty())
             break;
     }
-    if (message.isEmpty() && !body.is_object())
+    if (message.isEmpty() && body.is_string())
+        message = fromUtf8(body.get_ref<const std::string&>()).trimmed();
+    else if (message.isEmpty() && !body.is_object())
         message = QString::fromUtf8(response.body).trimmed();
     if (message.isEmpty())
-        message = response.reasonPhrase.isEmpty() ? QStringLiteral("Auth request failed with status %1").arg(response.status)
-                                                  : QString::fromUtf8(response.reasonPhrase);
+        message = response.reasonPhrase.isEmpty()
+            ? QStringLiteral("Auth request failed with status %1").arg(response.status)
+            : QString::fromUtf8(response.reasonPhrase);
     QString code = jsonFieldText(body, "error_code");
     if (code.isEmpty() && body.is_object() && body.contains("error") && body["error"].is_string())
         code = jsonFieldText(body, "error");
@@ -47,7 +55,11 @@ QString randomUrlSafe(int bytes)
 // The parameters of an auth callback address, from its query and then its fragment.
 class CallbackParams {
 public:
-    explicit CallbackParams(const QUrl& url) : _query(url), _fragment(url.fragment(QUrl::FullyEncoded)) { }
+    explicit CallbackParams(const QUrl& url)
+        : _query(url)
+        , _fragment(url.fragment(QUrl::FullyEncoded))
+    {
+    }
     QString value(const QString& name) const
     {
         const QString q = _query.queryItemValue(name, QUrl::FullyDecoded);
@@ -62,6 +74,63 @@ private:
 qint64 nowSeconds()
 {
     return platform::clock().nowUtc().toSecsSinceEpoch();
+}
+
+// The largest expiry, in seconds, whose milliseconds still fit 64 bits.
+constexpr qint64 kMaxExpirySeconds = std::numeric_limits<qint64>::max() / 1000;
+
+// A count of seconds read from an answer: an integer, a finite real (truncated) or
+// numeric text, within +-kMaxExpirySeconds; nothing otherwise.
+std::optional<qint64> answerSeconds(const Json& value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        const qint64 whole = value.get<qint64>();
+        if (whole > kMaxExpirySeconds || whole < -kMaxExpirySeconds)
+            return std::nullopt;
+        return whole;
+    }
+    double real = 0;
+    if (value.is_number())
+        real = value.get<double>();
+    else if (value.is_string()) {
+        bool ok = false;
+        real = fromUtf8(value.get_ref<const std::string&>()).trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else
+        return std::nullopt;
+    if (!std::isfinite(real) || real > double(kMaxExpirySeconds) || real < -double(kMaxExpirySeconds))
+        return std::nullopt;
+    return static_cast<qint64>(real);
+}
+
+// The moment a session expires from the fields of an answer; 0 (refresh now) when it
+// names none that can be held.
+qint64 answerExpiry(const Json& answer)
+{
+    const auto field = [&answer](const char* key) -> const Json* {
+        const auto it = answer.find(key);
+        return it == answer.end() || it->is_null() ? nullptr : &*it;
+    };
+    qint64 at = 0;
+    if (const Json* expiresAt = field("expires_at")) {
+        at = answerSeconds(*expiresAt).value_or(0);
+    } else if (const Json* expiresIn = field("expires_in")) {
+        const std::optional<qint64> in = answerSeconds(*expiresIn);
+        if (!in || qAddOverflow(nowSeconds(), *in, &at))
+            at = 0;
+    }
+    return at < 0 || at > kMaxExpirySeconds ? 0 : at;
+}
+
+// Seconds until a session expiring at expiresAt is due for refresh (60 s before its
+// end); 0 when it is due, also when the arithmetic would overflow.
+qint64 secondsUntilRefresh(qint64 expiresAt)
+{
+    qint64 left = 0;
+    if (qSubOverflow(expiresAt, nowSeconds(), &left) || qSubOverflow(left, qint64(60), &left))
+        return 0;
+    return std::max<qint64>(left, 0);
 }
 
 } // namespace
@@ -86,14 +155,7 @@ Session Session::fromJson(const Json& answer)
     const QString type = jsonFieldText(answer, "token_type");
     if (!type.isEmpty())
         s.tokenType = type;
-    if (answer.contains("expires_at") && answer["expires_at"].is_number())
-        s.expiresAt = answer["expires_at"].get<qint64>();
-    else if (answer.contains("expires_in") && answer["expires_in"].is_number())
-        s.expiresAt = nowSeconds() + answer["expires_in"].get<qint64>();
-    else if (!jsonFieldText(answer, "expires_at").isEmpty())
-        s.expiresAt = jsonFieldText(answer, "expires_at").toLongLong();
-    else if (!jsonFieldText(answer, "expires_in").isEmpty())
-        s.expiresAt = nowSeconds() + jsonFieldText(answer, "expires_in").toLongLong();
+    s.expiresAt = answerExpiry(answer);
     if (answer.contains("user"))
         s.user = answer["user"];
     return s;
@@ -101,17 +163,15 @@ Session Session::fromJson(const Json& answer)
 
 Json Session::toJson() const
 {
-    return Json{{"access_token", toUtf8(accessToken)},
-                {"refresh_token", toUtf8(refreshToken)},
-                {"token_type", toUtf8(tokenType)},
-                {"expires_at", expiresAt},
-                {"user", user}};
+    return Json { { "access_token", toUtf8(accessToken) }, { "refresh_token", toUtf8(refreshToken) },
+        { "token_type", toUtf8(tokenType) }, { "expires_at", expiresAt }, { "user", user } };
 }
 
 AuthClient::AuthClient(BackendClient* client, std::unique_ptr<SessionStore> store, QObject* parent)
     : QObject(parent)
     , _client(client)
     , _store(std::move(store))
+    , _flowStore(_store ? _store->companion(QStringLiteral("pkce")) : nullptr)
     , _openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     qRegisterMetaType<platform::backend::AuthEvent>();
@@ -122,7 +182,8 @@ AuthClient::AuthClient(BackendClient* client, std::unique_ptr<SessionStore> stor
 
 AuthClient::~AuthClient() = default;
 
-QMetaObject::Connection AuthClient::subscribe(QObject* context, std::function<void(AuthEvent, const Session&)> handler)
+QMetaObject::Connection AuthClient::subscribe(
+    QObject* context, std::function<void(AuthEvent, const Session&)> handler)
 {
     handler(AuthEvent::InitialSession, _session);
     return connect(this, &AuthClient::authStateChanged, context, handler);
@@ -144,10 +205,11 @@ QCoro::Task<Json> authCall(BackendClient* client, http::HttpRequest request)
 } // namespace
 
 QCoro::Task<Json> AuthClient::call(const QByteArray& method, const QByteArray& path, const QByteArray& query,
-                                   const Json& body, const QString& bearer)
+    const Json& body, const QString& bearer)
 {
     http::HttpRequest r = _client->jsonRequest(method, "/auth/v1/" + path, body, 0, query);
-    r.headers.set("Authorization", "Bearer " + (bearer.isEmpty() ? _client->config().publicKey : bearer).toUtf8());
+    r.headers.set(
+        "Authorization", "Bearer " + (bearer.isEmpty() ? _client->config().publicKey : bearer).toUtf8());
     return authCall(_client, std::move(r));
 }
 
@@ -189,9 +251,11 @@ void AuthClient::scheduleRefresh()
     _refreshTimer.stop();
     if (!_session.isValid() || _session.refreshToken.isEmpty())
         return;
-    const qint64 dueInSeconds = _session.expiresAt - 60 - nowSeconds();
-    const qint64 ms = std::clamp<qint64>(dueInSeconds * 1000, 0, std::numeric_limits<int>::max());
-    _refreshTimer.start(static_cast<int>(ms));
+    const qint64 dueInSeconds = secondsUntilRefresh(_session.expiresAt);
+    qint64 ms = 0;
+    if (qMulOverflow(dueInSeconds, qint64(1000), &ms))
+        ms = 0;
+    _refreshTimer.start(static_cast<int>(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
 }
 
 QCoro::Task<> AuthClient::autoRefresh()
@@ -212,8 +276,8 @@ QCoro::Task<> AuthClient::restoreSession()
         if (!self)
             co_return;
         if (saved) {
-            const Json parsed = Json::parse(saved->constBegin(), saved->constEnd(), nullptr, {});
-            Session s = parsed.is_discarded() ? Session() : Session::fromJson(parsed);
+            const std::optional<Json> parsed = parseJsonBody(*saved);
+            Session s = parsed ? Session::fromJson(*parsed) : Session();
             if (s.isValid()) {
                 _session = std::move(s);
                 scheduleRefresh();
@@ -229,33 +293,113 @@ QCoro::Task<> AuthClient::restoreSession()
 
 QCoro::Task<Session> AuthClient::signInWithPassword(const QString& email, const QString& password)
 {
-    const Json body = {{"email", toUtf8(email)}, {"password", toUtf8(password)}};
+    const Json body = { { "email", toUtf8(email) }, { "password", toUtf8(password) } };
     const Json answer = co_await call("POST", "token", "grant_type=password", body, {});
     co_return co_await takeSession(answer, AuthEvent::SignedIn);
 }
 
 namespace {
 
+// The redirect address as it stands (no query of ours added): the service compares it
+// with its allow-list.
 QByteArray redirectQuery(const QString& redirectTo)
 {
     return redirectTo.isEmpty() ? QByteArray() : "redirect_to=" + QUrl::toPercentEncoding(redirectTo);
 }
 
+void addChallenge(Json& body, const QByteArray& challenge)
+{
+    body["code_challenge"] = challenge.toStdString();
+    body["code_challenge_method"] = "s256";
+}
+
+const char* flowKindName(int kind)
+{
+    static const char* const names[] = { "oauth", "signup", "recovery" };
+    return names[kind];
+}
+
 } // namespace
 
-QCoro::Task<Json> AuthClient::signUp(const QString& email, const QString& password, Json data, const QString& redirectTo)
+QCoro::Task<QByteArray> AuthClient::beginFlow(FlowKind kind)
 {
-    const Json body = {{"email", toUtf8(email)}, {"password", toUtf8(password)}, {"data", data}};
+    PendingFlow flow;
+    flow.verifier = randomUrlSafe(48);
+    flow.state = randomUrlSafe(24);
+    flow.kind = kind;
+    const QByteArray challenge
+        = QCryptographicHash::hash(flow.verifier.toLatin1(), QCryptographicHash::Sha256)
+              .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const Json saved = { { "code_verifier", toUtf8(flow.verifier) }, { "state", toUtf8(flow.state) },
+        { "flow", flowKindName(static_cast<int>(kind)) } };
+    _flow = std::move(flow);
+    if (_flowStore)
+        co_await _flowStore->save(QByteArray::fromStdString(saved.dump()));
+    co_return challenge;
+}
+
+QCoro::Task<std::optional<AuthClient::PendingFlow>> AuthClient::pendingFlow()
+{
+    if (_flow || !_flowStore) {
+        const std::optional<PendingFlow> inMemory = _flow; // co_return would move from the member
+        co_return inMemory;
+    }
+    const std::optional<QByteArray> saved = co_await _flowStore->load();
+    if (!saved)
+        co_return std::nullopt;
+    const std::optional<Json> parsed = parseJsonBody(*saved);
+    if (!parsed || !parsed->is_object())
+        co_return std::nullopt;
+    PendingFlow flow;
+    flow.verifier = jsonFieldText(*parsed, "code_verifier");
+    flow.state = jsonFieldText(*parsed, "state");
+    const QString kind = jsonFieldText(*parsed, "flow");
+    for (int k = 0; k <= static_cast<int>(FlowKind::Recovery); ++k)
+        if (kind == QLatin1String(flowKindName(k)))
+            flow.kind = static_cast<FlowKind>(k);
+    if (flow.verifier.isEmpty())
+        co_return std::nullopt;
+    co_return flow;
+}
+
+QCoro::Task<> AuthClient::endFlow()
+{
+    _flow.reset();
+    if (_flowStore)
+        co_await _flowStore->clear();
+}
+
+QCoro::Task<Json> AuthClient::signUp(
+    const QString& email, const QString& password, Json data, const QString& redirectTo)
+{
+    QPointer<AuthClient> self(this);
+    const QByteArray challenge = co_await beginFlow(FlowKind::SignUp);
+    if (!self)
+        throw AuthError(QStringLiteral("Auth client gone"));
+    Json body = { { "email", toUtf8(email) }, { "password", toUtf8(password) }, { "data", data } };
+    addChallenge(body, challenge);
     const Json answer = co_await call("POST", "signup", redirectQuery(redirectTo), body, {});
+    if (!self)
+        throw AuthError(QStringLiteral("Auth client gone"));
     Session s = Session::fromJson(answer);
-    if (s.isValid())
+    if (s.isValid()) {
+        // Signed in at once: no link will come back for this flow.
+        co_await endFlow();
+        if (!self)
+            throw AuthError(QStringLiteral("Auth client gone"));
         co_await setSession(s, AuthEvent::SignedIn);
+    }
     co_return answer;
 }
 
 QCoro::Task<> AuthClient::resetPasswordForEmail(const QString& email, const QString& redirectTo)
 {
-    const Json body = {{"email", toUtf8(email)}};
+    QPointer<AuthClient> self(this);
+    const QByteArray challenge = co_await beginFlow(FlowKind::Recovery);
+    if (!self)
+        throw AuthError(QStringLiteral("Auth client gone"));
+    Json body = { { "email", toUtf8(email) } };
+    addChallenge(body, challenge);
     co_await call("POST", "recover", redirectQuery(redirectTo), body, {});
 }
 
@@ -275,7 +419,7 @@ QCoro::Task<Json> AuthClient::updateUser(Json attributes)
 
 QCoro::Task<Json> AuthClient::updatePassword(const QString& password)
 {
-    return updateUser(Json{{"password", toUtf8(password)}});
+    return updateUser(Json { { "password", toUtf8(password) } });
 }
 
 QCoro::Task<> AuthClient::signOut()
@@ -308,7 +452,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
     bool refused = false;
     Session s;
     try {
-        const Json body = {{"refresh_token", toUtf8(_session.refreshToken)}};
+        const Json body = { { "refresh_token", toUtf8(_session.refreshToken) } };
         const Json answer = co_await call("POST", "token", "grant_type=refresh_token", body, {});
         s = Session::fromJson(answer);
         if (!s.isValid())
@@ -344,7 +488,7 @@ QCoro::Task<> AuthClient::ensureFreshSession()
 {
     if (!hasSession())
         co_return;
-    if (_session.expiresAt > nowSeconds() + 60)
+    if (secondsUntilRefresh(_session.expiresAt) > 0)
         co_return;
     try {
         co_await refreshSession();
@@ -353,34 +497,32 @@ QCoro::Task<> AuthClient::ensureFreshSession()
     }
 }
 
-QUrl AuthClient::signInWithOAuth(const QString& provider, const QString& redirectTo, const QString& scopes)
+QCoro::Task<QUrl> AuthClient::signInWithOAuth(
+    const QString& provider, const QString& redirectTo, const QString& scopes)
 {
-    _pkceVerifier = randomUrlSafe(48);
-    _oauthState = randomUrlSafe(24);
-    const QByteArray challenge = QCryptographicHash::hash(_pkceVerifier.toLatin1(), QCryptographicHash::Sha256)
-                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    QUrl redirect(redirectTo);
-    QUrlQuery redirectParams(redirect);
-    redirectParams.addQueryItem(QStringLiteral("state"), _oauthState);
-    redirect.setQuery(redirectParams);
-
-    QByteArray query = "provider=" + QUrl::toPercentEncoding(provider)
-        + "&redirect_to=" + QUrl::toPercentEncoding(redirect.toString(QUrl::FullyEncoded))
-        + "&code_challenge=" + challenge + "&code_challenge_method=s256";
+    QPointer<AuthClient> self(this);
+    const QByteArray challenge = co_await beginFlow(FlowKind::OAuth);
+    if (!self)
+        throw AuthError(QStringLiteral("Auth client gone"));
+    QByteArray query = "provider=" + QUrl::toPercentEncoding(provider);
+    const QByteArray redirect = redirectQuery(redirectTo);
+    if (!redirect.isEmpty())
+        query += '&' + redirect;
+    query += "&code_challenge=" + challenge + "&code_challenge_method=s256";
     if (!scopes.isEmpty())
         query += "&scopes=" + QUrl::toPercentEncoding(scopes);
     const QUrl url = _client->endpoint("/auth/v1/authorize", query);
     if (_openUrl)
         _openUrl(url);
-    return url;
+    co_return url;
 }
 
 QCoro::Task<Session> AuthClient::handleCallbackUrl(const QUrl& url)
 {
     const CallbackParams params(url);
     Json fields = Json::object();
-    for (const char* name : {"error", "error_description", "code", "state", "access_token", "refresh_token",
-                             "token_type", "expires_at", "expires_in", "type"})
+    for (const char* name : { "error", "error_description", "code", "state", "access_token", "refresh_token",
+             "token_type", "expires_at", "expires_in", "type" })
         fields[name] = toUtf8(params.value(QString::fromLatin1(name)));
     return finishCallback(std::move(fields));
 }
@@ -396,13 +538,25 @@ QCoro::Task<Session> AuthClient::finishCallback(Json fields)
 
     const QString code = jsonFieldText(fields, "code");
     if (!code.isEmpty()) {
-        if (_pkceVerifier.isEmpty() || _oauthState.isEmpty() || jsonFieldText(fields, "state") != _oauthState)
+        QPointer<AuthClient> self(this);
+        const std::optional<PendingFlow> flow = co_await pendingFlow();
+        if (!self)
+            throw AuthError(QStringLiteral("Auth client gone"));
+        // The service gives the code alone; the verifier binds it to the flow started
+        // here. A state, when the callback carries one, must be the flow's own.
+        const QString state = jsonFieldText(fields, "state");
+        if (!flow || (!state.isEmpty() && state != flow->state))
             throw AuthError(QStringLiteral("This sign-in answer does not belong to a sign-in started here."));
-        const QString verifier = std::exchange(_pkceVerifier, {});
-        _oauthState.clear();
-        const Json body = {{"auth_code", toUtf8(code)}, {"code_verifier", toUtf8(verifier)}};
+        // A code is traded once, whatever the answer.
+        co_await endFlow();
+        if (!self)
+            throw AuthError(QStringLiteral("Auth client gone"));
+        const Json body = { { "auth_code", toUtf8(code) }, { "code_verifier", toUtf8(flow->verifier) } };
         const Json answer = co_await call("POST", "token", "grant_type=pkce", body, {});
-        co_return co_await takeSession(answer, AuthEvent::SignedIn);
+        if (!self)
+            throw AuthError(QStringLiteral("Auth client gone"));
+        co_return co_await takeSession(
+            answer, flow->kind == FlowKind::Recovery ? AuthEvent::PasswordRecovery : AuthEvent::SignedIn);
     }
 
     const QString accessToken = jsonFieldText(fields, "access_token");
@@ -413,10 +567,10 @@ QCoro::Task<Session> AuthClient::finishCallback(Json fields)
     answer["access_token"] = toUtf8(accessToken);
     answer["refresh_token"] = toUtf8(jsonFieldText(fields, "refresh_token"));
     answer["token_type"] = toUtf8(jsonFieldText(fields, "token_type"));
-    if (!jsonFieldText(fields, "expires_at").isEmpty())
-        answer["expires_at"] = jsonFieldText(fields, "expires_at").toLongLong();
-    else
-        answer["expires_in"] = jsonFieldText(fields, "expires_in").toLongLong();
+    // The expiry as text; Session reads it with the same checks as an answer's.
+    for (const char* key : { "expires_at", "expires_in" })
+        if (!jsonFieldText(fields, key).isEmpty())
+            answer[key] = fields[key];
     Session candidate = Session::fromJson(answer);
     candidate.user = co_await call("GET", "user", {}, nullptr, candidate.accessToken);
     const bool recovery = jsonFieldText(fields, "type") == QLatin1String("recovery");

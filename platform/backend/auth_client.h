@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcorotask.h>
 
 namespace platform::backend {
@@ -20,6 +21,7 @@ struct Session {
     QString accessToken;
     QString refreshToken;
     QString tokenType = QStringLiteral("bearer");
+    // 0 (or any moment past) means due for refresh now.
     qint64 expiresAt = 0;
     Json user = nullptr;
 
@@ -29,6 +31,8 @@ struct Session {
 
     // Reads an auth answer ({"access_token", "refresh_token", "expires_at" or
     // "expires_in", "user", ...}); an invalid Session when it holds no access token.
+    // The expiry may be a number or numeric text; one that is not a finite number the
+    // refresh arithmetic can hold (1e300, NaN, INT64_MAX) gives 0: refresh now.
     static Session fromJson(const Json& answer);
     Json toJson() const;
 };
@@ -55,14 +59,17 @@ public:
 
     // Calls handler at once with InitialSession and the current session, then for every
     // later event while context lives.
-    QMetaObject::Connection subscribe(QObject* context,
-                                      std::function<void(AuthEvent, const Session&)> handler);
+    QMetaObject::Connection subscribe(
+        QObject* context, std::function<void(AuthEvent, const Session&)> handler);
 
     QCoro::Task<Session> signInWithPassword(const QString& email, const QString& password);
     // Registers an account; the answer (a session when the service signs in at once,
-    // else the new user). data goes into the user's metadata.
+    // else the new user). data goes into the user's metadata. Runs in the PKCE flow:
+    // the confirmation link comes back with a code that handleCallbackUrl trades.
     QCoro::Task<Json> signUp(const QString& email, const QString& password, Json data = Json::object(),
-                             const QString& redirectTo = {});
+        const QString& redirectTo = {});
+    // Asks for a password-reset e-mail, in the PKCE flow like signUp; the link's code
+    // ends in a PasswordRecovery event.
     QCoro::Task<> resetPasswordForEmail(const QString& email, const QString& redirectTo = {});
     // Changes the signed-in user's attributes ({"password": ...}, {"data": {...}}).
     QCoro::Task<Json> updateUser(Json attributes);
@@ -76,11 +83,15 @@ public:
     QCoro::Task<> ensureFreshSession();
 
     // Starts a sign-in with an outside provider ("google") in the external browser,
-    // with a PKCE code challenge and a state value; returns the address opened.
-    QUrl signInWithOAuth(const QString& provider, const QString& redirectTo, const QString& scopes = {});
+    // with a PKCE code challenge; redirectTo goes out as it stands (the address the
+    // service's allow-list names). Returns the address opened, once the flow is stored.
+    QCoro::Task<QUrl> signInWithOAuth(
+        const QString& provider, const QString& redirectTo, const QString& scopes = {});
     // Finishes a sign-in from the callback address the browser came back with: a
-    // PKCE code (checked against the state this client sent) or the tokens of an
-    // e-mail link (recovery, invite), which are checked with the service before use.
+    // PKCE code, traded with the verifier of the flow started here (kept beside the
+    // session, so it survives a restart; a callback naming another state is refused),
+    // or the tokens of an e-mail link mailed before (recovery, invite), which are
+    // checked with the service before use.
     QCoro::Task<Session> handleCallbackUrl(const QUrl& url);
     // How addresses are opened in the browser (tests replace it).
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { _openUrl = std::move(opener); }
@@ -93,7 +104,7 @@ signals:
 private:
     // bearer: a user's access token; empty sends the public key.
     QCoro::Task<Json> call(const QByteArray& method, const QByteArray& path, const QByteArray& query,
-                           const Json& body, const QString& bearer);
+        const Json& body, const QString& bearer);
     QCoro::Task<> setSession(Session session, AuthEvent event);
     QCoro::Task<Session> takeSession(Json answer, AuthEvent event);
     QCoro::Task<> dropSession();
@@ -101,12 +112,27 @@ private:
     QCoro::Task<Session> finishCallback(Json fields);
     void scheduleRefresh();
 
+    // A PKCE flow waiting for its callback: the verifier, the state kept with it and
+    // what started it (a recovery ends in PasswordRecovery).
+    enum class FlowKind { OAuth, SignUp, Recovery };
+    struct PendingFlow {
+        QString verifier;
+        QString state;
+        FlowKind kind = FlowKind::OAuth;
+    };
+    // Starts a flow (replacing any earlier one), stores it and gives its code challenge.
+    QCoro::Task<QByteArray> beginFlow(FlowKind kind);
+    // The flow waiting for a callback, from memory or else from the store.
+    QCoro::Task<std::optional<PendingFlow>> pendingFlow();
+    // Forgets the waiting flow here and in the store.
+    QCoro::Task<> endFlow();
+
     BackendClient* _client;
     std::unique_ptr<SessionStore> _store;
+    std::unique_ptr<SessionStore> _flowStore; // beside the session; null: memory only
     Session _session;
     std::function<bool(const QUrl&)> _openUrl;
-    QString _pkceVerifier;
-    QString _oauthState;
+    std::optional<PendingFlow> _flow;
     bool _refreshing = false;
     QTimer _refreshTimer;
 };

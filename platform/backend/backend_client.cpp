@@ -1,6 +1,7 @@
 #include "platform/backend/backend_client.h"
 
 #include "platform/backend/json_body.h"
+#include "platform/core/utf8.h"
 #include "platform/http/network_transport.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,20 @@ BackendClient*& installed()
 QCoro::Task<Json> functionCall(BackendClient* client, http::HttpRequest request)
 {
     const http::HttpResponse response = co_await client->send(std::move(request));
-    Json answer = jsonOrText(response.body);
-    if (response.status < 200 || response.status >= 300)
-        throw FunctionError(response.status, response.reasonPhrase, std::move(answer));
-    co_return answer;
+    if (response.status < 200 || response.status >= 300) {
+        bool refused = false;
+        Json details = errorBodyJson(response.body, &refused);
+        // A body too long or too deep to read: its reason is the function's error.
+        throw FunctionError(response.status, response.reasonPhrase,
+                            refused ? Json{{"error", std::move(details)}} : std::move(details));
+    }
+    JsonFault fault = JsonFault::None;
+    std::optional<Json> answer = parseJsonBody(response.body, &fault);
+    if (fault == JsonFault::TooDeep)
+        throw FunctionError(response.status, response.reasonPhrase,
+                            Json{{"error", toUtf8(unreadableAnswerWording(fault))}});
+    // A text answer is the function's result as a JSON string.
+    co_return answer ? std::move(*answer) : Json(toUtf8(QString::fromUtf8(response.body)));
 }
 
 QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
@@ -30,10 +41,10 @@ QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
     const http::HttpResponse response = co_await client->send(std::move(request));
     if (response.status >= 400)
         throw DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
-    std::optional<Json> answer = parseJsonBody(response.body);
+    JsonFault fault = JsonFault::None;
+    std::optional<Json> answer = parseJsonBody(response.body, &fault);
     if (!answer)
-        throw DatabaseError(QStringLiteral("PGRST102"), QStringLiteral("The answer is not valid JSON"), {}, {},
-                            response.status);
+        throw DatabaseError(QStringLiteral("PGRST102"), unreadableAnswerWording(fault), {}, {}, response.status);
     co_return std::move(*answer);
 }
 

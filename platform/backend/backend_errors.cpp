@@ -33,18 +33,24 @@ QString functionErrorWording(const Json& details)
 
 DatabaseError DatabaseError::fromResponse(int status, const QByteArray& reasonPhrase, const QByteArray& body)
 {
-    const Json parsed = jsonOrText(body);
+    const Json parsed = errorBodyJson(body);
     QString code = jsonFieldText(parsed, "code");
     if (code.isEmpty())
         code = QString::number(status);
     return DatabaseError(code, errorMessage(status, reasonPhrase, parsed), jsonFieldText(parsed, "details"),
-                         jsonFieldText(parsed, "hint"), status);
+        jsonFieldText(parsed, "hint"), status);
 }
 
 StorageError StorageError::fromResponse(int status, const QByteArray& reasonPhrase, const QByteArray& body)
 {
-    const Json parsed = jsonOrText(body);
-    return StorageError(errorMessage(status, reasonPhrase, parsed), status, jsonFieldText(parsed, "error"));
+    const Json parsed = errorBodyJson(body);
+    // The storage service names the real status in its body ("404" or 404), often
+    // behind a plain 400.
+    bool ok = false;
+    const int named = jsonFieldText(parsed, "statusCode").trimmed().toInt(&ok);
+    const int effective = ok && named >= 100 && named <= 599 ? named : status;
+    return StorageError(
+        errorMessage(effective, reasonPhrase, parsed), effective, jsonFieldText(parsed, "error"));
 }
 
 FunctionError::FunctionError(int status, QByteArray reasonPhrase, Json details)

@@ -21,7 +21,11 @@ public:
     int status() const { return _status; }
 
 protected:
-    BackendError(const QString& text, int status) : _utf8(text.toUtf8()), _status(status) { }
+    BackendError(const QString& text, int status)
+        : _utf8(text.toUtf8())
+        , _status(status)
+    {
+    }
 
 private:
     QByteArray _utf8;
@@ -33,7 +37,11 @@ private:
 class AuthError : public BackendError {
 public:
     explicit AuthError(QString message, int status = 0, QString code = {})
-        : BackendError(message, status), _message(std::move(message)), _code(std::move(code)) { }
+        : BackendError(message, status)
+        , _message(std::move(message))
+        , _code(std::move(code))
+    {
+    }
     const QString& message() const { return _message; }
     // The service's error code ("invalid_credentials", ...), when it gave one.
     const QString& code() const { return _code; }
@@ -50,7 +58,12 @@ class DatabaseError : public BackendError {
 public:
     DatabaseError(QString code, QString message, QString details = {}, QString hint = {}, int status = 0)
         : BackendError(message, status)
-        , _code(std::move(code)), _message(std::move(message)), _details(std::move(details)), _hint(std::move(hint)) { }
+        , _code(std::move(code))
+        , _message(std::move(message))
+        , _details(std::move(details))
+        , _hint(std::move(hint))
+    {
+    }
     const QString& code() const { return _code; }
     const QString& message() const { return _message; }
     const QString& details() const { return _details; }
@@ -68,11 +81,16 @@ private:
 class StorageError : public BackendError {
 public:
     explicit StorageError(QString message, int status = 0, QString error = {})
-        : BackendError(message, status), _message(std::move(message)), _error(std::move(error)) { }
+        : BackendError(message, status)
+        , _message(std::move(message))
+        , _error(std::move(error))
+    {
+    }
     const QString& message() const { return _message; }
     // The storage service's short error name ("Duplicate", "not_found", ...), if any.
     const QString& error() const { return _error; }
 
+    // The status is the body's "statusCode" (text or number) when it names one.
     static StorageError fromResponse(int status, const QByteArray& reasonPhrase, const QByteArray& body);
 
 private:

@@ -1,23 +1,44 @@
 #include "platform/backend/json_body.h"
 
 #include "platform/core/utf8.h"
+#include "platform/http/http_transport.h"
 
 namespace platform::backend {
 
-std::optional<Json> parseJsonBody(const QByteArray& body)
+std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault)
 {
-    if (body.trimmed().isEmpty())
+    if (body.trimmed().isEmpty()) {
+        if (fault)
+            *fault = JsonFault::None;
         return Json(nullptr);
-    Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (parsed.is_discarded())
-        return std::nullopt;
-    return parsed;
+    }
+    return parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())), fault);
 }
 
-Json jsonOrText(const QByteArray& body)
+QString unreadableAnswerWording(JsonFault fault)
 {
-    std::optional<Json> parsed = parseJsonBody(body);
-    return parsed ? std::move(*parsed) : Json(body.toStdString());
+    if (fault == JsonFault::TooDeep)
+        return QStringLiteral("The server's answer nests deeper than %1 levels and was not read")
+            .arg(kMaxJsonDepth);
+    return QStringLiteral("The answer is not valid JSON");
+}
+
+Json errorBodyJson(const QByteArray& body, bool* refused)
+{
+    if (refused)
+        *refused = true;
+    if (body.size() > http::kMaxErrorBodyBytes)
+        return toUtf8(QStringLiteral("The server's error answer is longer than %1 KiB and was not read")
+                          .arg(http::kMaxErrorBodyBytes / 1024));
+    JsonFault fault = JsonFault::None;
+    std::optional<Json> parsed = parseJsonBody(body, &fault);
+    if (fault == JsonFault::TooDeep)
+        return toUtf8(unreadableAnswerWording(fault));
+    if (refused)
+        *refused = false;
+    if (parsed)
+        return std::move(*parsed);
+    return toUtf8(QString::fromUtf8(body)); // invalid UTF-8 would make the value unwritable
 }
 
 QString jsonFieldText(const Json& object, const char* key)
@@ -30,6 +51,16 @@ QString jsonFieldText(const Json& object, const char* key)
     if (it->is_string())
         return fromUtf8(it->get_ref<const std::string&>());
     return fromUtf8(it->dump());
+}
+
+std::optional<QString> jsonString(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return fromUtf8(it->get_ref<const std::string&>());
 }
 
 } // namespace platform::backend

@@ -16,6 +16,15 @@ QByteArray encodeValue(const QString& text)
     return QUrl::toPercentEncoding(text);
 }
 
+// Text in double quotes, \ and " escaped inside, then encoded.
+QByteArray encodeQuoted(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return encodeValue(QLatin1Char('"') + escaped + QLatin1Char('"'));
+}
+
 // A value inside an in() or or() list: quoted when it holds a character the list
 // syntax gives a meaning to, with \ and " escaped inside the quotes.
 QByteArray encodeListValue(const QString& text)
@@ -24,11 +33,7 @@ QByteArray encodeListValue(const QString& text)
     bool quote = text.isEmpty();
     for (const QChar c : text)
         quote = quote || reserved.contains(c) || c.isSpace();
-    if (!quote)
-        return encodeValue(text);
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return encodeValue(QLatin1Char('"') + escaped + QLatin1Char('"'));
+    return quote ? encodeQuoted(text) : encodeValue(text);
 }
 
 QByteArray encodeName(const QString& name)
@@ -69,6 +74,25 @@ void setParam(QList<QPair<QByteArray, QByteArray>>& params, const QByteArray& na
     params.append(qMakePair(name, value));
 }
 
+// The union of the keys of a list of rows, in order of first appearance, each quoted,
+// comma-separated; empty for anything but a list.
+QByteArray rowColumns(const Json& rows)
+{
+    if (!rows.is_array())
+        return {};
+    QList<QByteArray> names;
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        for (const auto& [key, value] : row.items()) {
+            const QByteArray name = encodeQuoted(fromUtf8(key));
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names.join(',');
+}
+
 } // namespace
 
 FilterValue::FilterValue(double v)
@@ -103,10 +127,10 @@ Condition Condition::simple(const QString& column, const char* op, const QString
     return c;
 }
 
-#define QUILLORA_SIMPLE_CONDITION(fn, op)                                    \
-    Condition Condition::fn(const QString& column, const FilterValue& value) \
-    {                                                                        \
-        return simple(column, op, value.text());                             \
+#define QUILLORA_SIMPLE_CONDITION(fn, op)                                                                    \
+    Condition Condition::fn(const QString& column, const FilterValue& value)                                 \
+    {                                                                                                        \
+        return simple(column, op, value.text());                                                             \
     }
 QUILLORA_SIMPLE_CONDITION(eq, "eq")
 QUILLORA_SIMPLE_CONDITION(neq, "neq")
@@ -235,17 +259,21 @@ QueryBuilder& QueryBuilder::select(const QString& columns)
     return *this;
 }
 
-QueryBuilder& QueryBuilder::insert(Json rows)
+QueryBuilder& QueryBuilder::insert(Json rows, MissingKeys missing)
 {
     _method = "POST";
+    _columns = rowColumns(rows);
     _body = std::move(rows);
     _hasBody = true;
+    if (missing == MissingKeys::Default)
+        _prefer.append(QStringLiteral("missing=default"));
     return *this;
 }
 
-QueryBuilder& QueryBuilder::upsert(Json rows, const QString& onConflict, bool ignoreDuplicates)
+QueryBuilder& QueryBuilder::upsert(
+    Json rows, const QString& onConflict, bool ignoreDuplicates, MissingKeys missing)
 {
-    insert(std::move(rows));
+    insert(std::move(rows), missing);
     _prefer.prepend(ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
                                      : QStringLiteral("resolution=merge-duplicates"));
     if (!onConflict.isEmpty())
@@ -289,7 +317,8 @@ QueryBuilder& QueryBuilder::orWhere(const QList<Condition>& members, const QStri
     return *this;
 }
 
-QueryBuilder& QueryBuilder::order(const QString& column, SortOrder direction, Nulls nulls, const QString& referencedTable)
+QueryBuilder& QueryBuilder::order(
+    const QString& column, SortOrder direction, Nulls nulls, const QString& referencedTable)
 {
     const QByteArray term = encodeName(column) + (direction == SortOrder::Ascending ? ".asc" : ".desc")
         + (nulls == Nulls::First ? ".nullsfirst" : ".nullslast");
@@ -336,6 +365,8 @@ QByteArray QueryBuilder::encodedQuery() const
         parts.append("select=" + _select);
     else if (_method == "GET" || _method == "HEAD")
         parts.append("select=*");
+    if (!_columns.isEmpty() && _method == "POST")
+        parts.append("columns=" + _columns);
     if (!_onConflict.isEmpty())
         parts.append("on_conflict=" + _onConflict);
     for (const auto& f : _filters)
@@ -369,22 +400,23 @@ QCoro::Task<Json> runRest(BackendClient* client, http::HttpRequest request, bool
 {
     const http::HttpResponse response = co_await client->send(std::move(request));
     if (response.status >= 400) {
-        DatabaseError error = DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
+        DatabaseError error
+            = DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
         if (maybeSingle && response.status == 406 && error.details().contains(QLatin1String(" 0 rows")))
             co_return Json(nullptr);
         throw error;
     }
-    std::optional<Json> answer = parseJsonBody(response.body);
+    JsonFault fault = JsonFault::None;
+    std::optional<Json> answer = parseJsonBody(response.body, &fault);
     if (!answer)
-        throw DatabaseError(QStringLiteral("PGRST102"), QStringLiteral("The answer is not valid JSON"), {}, {},
-                            response.status);
+        throw DatabaseError(QStringLiteral("PGRST102"), unreadableAnswerWording(fault), {}, {}, response.status);
     Json parsed = std::move(*answer);
     if (parsed.is_null() && !single)
         co_return parsed;
     if ((single || maybeSingle) && !parsed.is_object())
         throw DatabaseError(QStringLiteral("PGRST116"),
-                            QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                            QStringLiteral("The answer is not one object"), {}, response.status);
+            QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+            QStringLiteral("The answer is not one object"), {}, response.status);
     co_return parsed;
 }
 
@@ -398,7 +430,8 @@ QCoro::Task<qint64> runCount(BackendClient* client, http::HttpRequest request)
     bool ok = false;
     const qint64 total = slash < 0 ? 0 : range.mid(slash + 1).trimmed().toLongLong(&ok);
     if (!ok)
-        throw DatabaseError(QString(), QStringLiteral("The answer carried no row count"), {}, {}, response.status);
+        throw DatabaseError(
+            QString(), QStringLiteral("The answer carried no row count"), {}, {}, response.status);
     co_return total;
 }
 

@@ -18,12 +18,27 @@ class BackendClient;
 // syntax), numbers in their decimal form, booleans as true/false, JSON null as null.
 class FilterValue {
 public:
-    FilterValue(const QString& text) : _text(text) { }
-    FilterValue(const char* text) : _text(QString::fromUtf8(text)) { }
-    FilterValue(int v) : _text(QString::number(v)) { }
-    FilterValue(qint64 v) : _text(QString::number(v)) { }
+    FilterValue(const QString& text)
+        : _text(text)
+    {
+    }
+    FilterValue(const char* text)
+        : _text(QString::fromUtf8(text))
+    {
+    }
+    FilterValue(int v)
+        : _text(QString::number(v))
+    {
+    }
+    FilterValue(qint64 v)
+        : _text(QString::number(v))
+    {
+    }
     FilterValue(double v);
-    FilterValue(bool v) : _text(v ? QStringLiteral("true") : QStringLiteral("false")) { }
+    FilterValue(bool v)
+        : _text(v ? QStringLiteral("true") : QStringLiteral("false"))
+    {
+    }
     FilterValue(const Json& v);
     const QString& text() const { return _text; }
 
@@ -38,6 +53,9 @@ QList<FilterValue> toFilterValues(const Json& values);
 enum class IsValue { Null, True, False };
 enum class SortOrder { Descending, Ascending };
 enum class Nulls { Last, First };
+// What a column a row leaves out becomes when several rows are written at once: null,
+// or the column's default (Prefer missing=default).
+enum class MissingKeys { Null, Default };
 
 // One filter condition, for a query's own filters, `whereNot` and or-groups. Built only
 // through the named constructors, which encode every value.
@@ -67,10 +85,10 @@ public:
 private:
     Condition() = default;
     static Condition simple(const QString& column, const char* op, const QString& value);
-    QByteArray _column;       // encoded; empty for a group
-    QByteArray _expression;   // encoded "op.value" for a query parameter
+    QByteArray _column; // encoded; empty for a group
+    QByteArray _expression; // encoded "op.value" for a query parameter
     QByteArray _listExpression; // encoded "op.value" with list quoting
-    QByteArray _groupWord;    // "or" / "and" for a group
+    QByteArray _groupWord; // "or" / "and" for a group
     bool _negated = false;
 };
 
@@ -88,22 +106,52 @@ public:
     // After insert/upsert/update/remove it asks for the written rows back.
     QueryBuilder& select(const QString& columns = QStringLiteral("*"));
 
-    QueryBuilder& insert(Json rows);
+    // One row (an object) or several (an array). A list of rows names the union of its
+    // keys in `columns`, so rows may differ in their keys.
+    QueryBuilder& insert(Json rows, MissingKeys missing = MissingKeys::Null);
     // Insert or merge on the conflict columns (default: the primary key).
-    QueryBuilder& upsert(Json rows, const QString& onConflict = {}, bool ignoreDuplicates = false);
+    QueryBuilder& upsert(Json rows, const QString& onConflict = {}, bool ignoreDuplicates = false,
+        MissingKeys missing = MissingKeys::Null);
     QueryBuilder& update(Json values);
     QueryBuilder& remove();
 
-    QueryBuilder& eq(const QString& column, const FilterValue& value) { return where(Condition::eq(column, value)); }
-    QueryBuilder& neq(const QString& column, const FilterValue& value) { return where(Condition::neq(column, value)); }
-    QueryBuilder& gt(const QString& column, const FilterValue& value) { return where(Condition::gt(column, value)); }
-    QueryBuilder& gte(const QString& column, const FilterValue& value) { return where(Condition::gte(column, value)); }
-    QueryBuilder& lt(const QString& column, const FilterValue& value) { return where(Condition::lt(column, value)); }
-    QueryBuilder& lte(const QString& column, const FilterValue& value) { return where(Condition::lte(column, value)); }
-    QueryBuilder& like(const QString& column, const QString& pattern) { return where(Condition::like(column, pattern)); }
-    QueryBuilder& ilike(const QString& column, const QString& pattern) { return where(Condition::ilike(column, pattern)); }
+    QueryBuilder& eq(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::eq(column, value));
+    }
+    QueryBuilder& neq(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::neq(column, value));
+    }
+    QueryBuilder& gt(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::gt(column, value));
+    }
+    QueryBuilder& gte(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::gte(column, value));
+    }
+    QueryBuilder& lt(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::lt(column, value));
+    }
+    QueryBuilder& lte(const QString& column, const FilterValue& value)
+    {
+        return where(Condition::lte(column, value));
+    }
+    QueryBuilder& like(const QString& column, const QString& pattern)
+    {
+        return where(Condition::like(column, pattern));
+    }
+    QueryBuilder& ilike(const QString& column, const QString& pattern)
+    {
+        return where(Condition::ilike(column, pattern));
+    }
     QueryBuilder& is(const QString& column, IsValue value) { return where(Condition::is(column, value)); }
-    QueryBuilder& in(const QString& column, const QList<FilterValue>& values) { return where(Condition::in(column, values)); }
+    QueryBuilder& in(const QString& column, const QList<FilterValue>& values)
+    {
+        return where(Condition::in(column, values));
+    }
     QueryBuilder& in(const QString& column, const QStringList& values);
     QueryBuilder& where(const Condition& condition);
     QueryBuilder& whereNot(const Condition& condition) { return where(Condition::not_(condition)); }
@@ -112,7 +160,7 @@ public:
 
     // Without a direction a column sorts descending with nulls last.
     QueryBuilder& order(const QString& column, SortOrder direction = SortOrder::Descending,
-                        Nulls nulls = Nulls::Last, const QString& referencedTable = {});
+        Nulls nulls = Nulls::Last, const QString& referencedTable = {});
     QueryBuilder& limit(int count, const QString& referencedTable = {});
     // Rows from..to, both included, sent as offset and limit.
     QueryBuilder& range(int from, int to, const QString& referencedTable = {});
@@ -143,9 +191,10 @@ private:
     QByteArray _select;
     bool _selectGiven = false;
     QList<QPair<QByteArray, QByteArray>> _filters;
-    QList<QPair<QByteArray, QByteArray>> _orders;  // parameter name, terms
-    QList<QPair<QByteArray, QByteArray>> _paging;  // limit/offset parameters
+    QList<QPair<QByteArray, QByteArray>> _orders; // parameter name, terms
+    QList<QPair<QByteArray, QByteArray>> _paging; // limit/offset parameters
     QByteArray _onConflict;
+    QByteArray _columns; // encoded "columns" value of a list of rows
     QStringList _prefer;
     Json _body;
     bool _hasBody = false;

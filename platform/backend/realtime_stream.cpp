@@ -1,6 +1,7 @@
 #include "platform/backend/realtime_stream.h"
 
 #include "platform/backend/backend_client.h"
+#include "platform/backend/json_body.h"
 #include "platform/core/utf8.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@ namespace platform::backend {
 namespace {
 
 QCoro::Task<> readRowsInto(QPointer<RealtimeStream> stream, BackendClient* client, RealtimeQuery query,
-                           std::function<void(const Json*, const QString&)> done)
+    std::function<void(const Json*, const QString&)> done)
 {
     try {
         QueryBuilder q = client->from(query.table);
@@ -49,10 +50,13 @@ RealtimeStream::RealtimeStream(BackendClient* client, RealtimeQuery query, QObje
     connect(_socket, &QWebSocket::connected, this, &RealtimeStream::onConnected);
     connect(_socket, &QWebSocket::disconnected, this, &RealtimeStream::onDisconnected);
     connect(_socket, &QWebSocket::textMessageReceived, this, &RealtimeStream::onMessage);
-    connect(&client->auth(), &AuthClient::authStateChanged, this, [this](AuthEvent event, const Session& session) {
-        if (event == AuthEvent::TokenRefreshed && _socket->state() == QAbstractSocket::ConnectedState && session.isValid())
-            sendFrame(QStringLiteral("access_token"), Json{{"access_token", toUtf8(session.accessToken)}});
-    });
+    connect(&client->auth(), &AuthClient::authStateChanged, this,
+        [this](AuthEvent event, const Session& session) {
+            if (event == AuthEvent::TokenRefreshed && _socket->state() == QAbstractSocket::ConnectedState
+                && session.isValid())
+                sendFrame(
+                    QStringLiteral("access_token"), Json { { "access_token", toUtf8(session.accessToken) } });
+        });
     requestRows();
     connectSocket();
 }
@@ -91,13 +95,15 @@ void RealtimeStream::connectSocket()
 {
     if (_cancelled)
         return;
-    const QUrl base = _client->config().realtimeUrl.isEmpty() ? _client->config().baseUrl : _client->config().realtimeUrl;
+    const QUrl base
+        = _client->config().realtimeUrl.isEmpty() ? _client->config().baseUrl : _client->config().realtimeUrl;
     QByteArray address = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     if (address.startsWith("https:"))
         address.replace(0, 5, "wss");
     else if (address.startsWith("http:"))
         address.replace(0, 4, "ws");
-    address += "/realtime/v1/websocket?apikey=" + QUrl::toPercentEncoding(_client->config().publicKey) + "&vsn=1.0.0";
+    address += "/realtime/v1/websocket?apikey=" + QUrl::toPercentEncoding(_client->config().publicKey)
+        + "&vsn=1.0.0";
     _socket->open(QUrl::fromEncoded(address, QUrl::StrictMode));
 }
 
@@ -107,13 +113,13 @@ void RealtimeStream::onConnected()
         return;
     _attempt = 0;
     const bool reconnected = std::exchange(_connectedBefore, true);
-    Json change = {{"event", "*"}, {"schema", toUtf8(_query.schema)}, {"table", toUtf8(_query.table)}};
+    Json change
+        = { { "event", "*" }, { "schema", toUtf8(_query.schema) }, { "table", toUtf8(_query.table) } };
     if (!_query.filterColumn.isEmpty())
         change["filter"] = toUtf8(_query.filterColumn + QStringLiteral("=eq.") + _query.filterValue);
-    Json payload = {{"config",
-                     {{"broadcast", {{"ack", false}, {"self", false}}},
-                      {"presence", {{"key", ""}}},
-                      {"postgres_changes", Json::array({change})}}}};
+    Json payload = { { "config",
+        { { "broadcast", { { "ack", false }, { "self", false } } }, { "presence", { { "key", "" } } },
+            { "postgres_changes", Json::array({ change }) } } } };
     const QString token = _client->auth().currentSession().accessToken;
     payload["access_token"] = toUtf8(token.isEmpty() ? _client->config().publicKey : token);
     _joinRef = QString::number(++_ref);
@@ -142,38 +148,86 @@ void RealtimeStream::onDisconnected()
     _pendingHeartbeat.clear();
     if (_cancelled)
         return;
-    const int delay = _reconnectDelays.isEmpty() ? 1000 : _reconnectDelays.value(std::min<int>(_attempt, _reconnectDelays.size() - 1));
+    const int delay = _reconnectDelays.isEmpty()
+        ? 1000
+        : _reconnectDelays.value(std::min<int>(_attempt, _reconnectDelays.size() - 1));
     ++_attempt;
     _reconnect.start(delay);
 }
 
-void RealtimeStream::onMessage(const QString& text)
+namespace {
+
+// The fields of a server frame that the stream reads, each checked for its type.
+struct Frame {
+    QString topic;
+    QString event;
+    std::optional<QString> ref;
+    Json payload; // an object, or null
+};
+
+// A frame is an object whose "topic" and "event" are strings, whose "ref" is a string
+// or null and whose "payload", when present, is an object with a string "status" when
+// it has one. Anything else is nothing: a malformed frame is dropped.
+std::optional<Frame> readFrame(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const Json frame = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (!frame.is_object())
-        return;
-    const QString event = fromUtf8(frame.value("event", std::string()));
-    const QString frameTopic = fromUtf8(frame.value("topic", std::string()));
+    std::optional<Json> parsed = parseJsonBody(utf8);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    Frame frame;
+    const std::optional<QString> topic = jsonString(*parsed, "topic");
+    const std::optional<QString> event = jsonString(*parsed, "event");
+    if (!topic || !event)
+        return std::nullopt;
+    frame.topic = *topic;
+    frame.event = *event;
+    if (const auto ref = parsed->find("ref"); ref != parsed->end() && !ref->is_null()) {
+        if (!ref->is_string())
+            return std::nullopt;
+        frame.ref = fromUtf8(ref->get_ref<const std::string&>());
+    }
+    if (const auto payload = parsed->find("payload"); payload != parsed->end() && !payload->is_null()) {
+        if (!payload->is_object())
+            return std::nullopt;
+        if (payload->contains("status") && !jsonString(*payload, "status"))
+            return std::nullopt;
+        frame.payload = std::move(*payload);
+    }
+    return frame;
+}
+
+} // namespace
+
+void RealtimeStream::onMessage(const QString& text)
+{
+    // A socket slot: nothing may leave it.
+    try {
+        const std::optional<Frame> frame = readFrame(text);
+        if (frame)
+            handleFrame(frame->topic, frame->event, frame->ref, frame->payload);
+    } catch (...) {
+        // A frame that cannot be acted on is dropped like a malformed one.
+    }
+}
+
+void RealtimeStream::handleFrame(
+    const QString& frameTopic, const QString& event, const std::optional<QString>& ref, const Json& payload)
+{
     if (frameTopic == QLatin1String("phoenix")) {
-        if (event == QLatin1String("phx_reply") && frame.contains("ref") && frame["ref"].is_string()
-            && fromUtf8(frame["ref"].get<std::string>()) == _pendingHeartbeat)
+        if (event == QLatin1String("phx_reply") && ref && *ref == _pendingHeartbeat)
             _pendingHeartbeat.clear();
         return;
     }
     if (frameTopic != topic())
         return;
-    if (event == QLatin1String("postgres_changes") || event == QLatin1String("INSERT") || event == QLatin1String("UPDATE")
-        || event == QLatin1String("DELETE")) {
+    if (event == QLatin1String("postgres_changes") || event == QLatin1String("INSERT")
+        || event == QLatin1String("UPDATE") || event == QLatin1String("DELETE")) {
         requestRows();
     } else if (event == QLatin1String("phx_reply")) {
-        const Json& payload = frame.contains("payload") ? frame["payload"] : Json();
-        if (payload.is_object() && payload.value("status", std::string()) == "error") {
-            QString reason = QStringLiteral("The realtime channel refused the subscription");
-            if (payload.contains("response") && payload["response"].is_object()
-                && payload["response"].contains("reason") && payload["response"]["reason"].is_string())
-                reason = fromUtf8(payload["response"]["reason"].get<std::string>());
-            emit failed(reason);
+        if (jsonString(payload, "status") == QStringLiteral("error")) {
+            const Json& response = payload.contains("response") ? payload["response"] : Json();
+            emit failed(jsonString(response, "reason")
+                            .value_or(QStringLiteral("The realtime channel refused the subscription")));
         }
     } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
         // The channel ended on the server: start over with a new connection.
@@ -183,11 +237,9 @@ void RealtimeStream::onMessage(const QString& text)
 
 void RealtimeStream::sendFrame(const QString& event, const Json& payload, const QString& frameTopic)
 {
-    const Json frame = {{"topic", toUtf8(frameTopic.isEmpty() ? topic() : frameTopic)},
-                        {"event", toUtf8(event)},
-                        {"payload", payload},
-                        {"ref", toUtf8(QString::number(++_ref))},
-                        {"join_ref", toUtf8(_joinRef)}};
+    const Json frame = { { "topic", toUtf8(frameTopic.isEmpty() ? topic() : frameTopic) },
+        { "event", toUtf8(event) }, { "payload", payload }, { "ref", toUtf8(QString::number(++_ref)) },
+        { "join_ref", toUtf8(_joinRef) } };
     _socket->sendTextMessage(fromUtf8(frame.dump()));
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 class QWebSocket;
 
@@ -20,7 +21,7 @@ struct RealtimeQuery {
     QString primaryKey = QStringLiteral("id");
     QString filterColumn; // empty: every row
     QString filterValue;
-    QString orderColumn;  // empty: the table's own order
+    QString orderColumn; // empty: the table's own order
     bool ascending = false;
     int limit = 0;
     QString schema = QStringLiteral("public");
@@ -58,6 +59,8 @@ private:
     void onConnected();
     void onDisconnected();
     void onMessage(const QString& text);
+    void handleFrame(const QString& frameTopic, const QString& event, const std::optional<QString>& ref,
+        const Json& payload);
     void sendFrame(const QString& event, const Json& payload, const QString& topic = {});
     void beat();
     void requestRows();
@@ -69,7 +72,7 @@ private:
     QWebSocket* _socket;
     QTimer _heartbeat;
     QTimer _reconnect;
-    QList<int> _reconnectDelays{1000, 2000, 5000, 10000, 30000};
+    QList<int> _reconnectDelays { 1000, 2000, 5000, 10000, 30000 };
     int _attempt = 0;
     int _ref = 0;
     QString _joinRef;

@@ -5,15 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <qcorosignal.h>
 #include <memory>
+#include <qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 namespace platform::backend {
 
 namespace {
-
-constexpr const char* kKeychainKey = "auth-session";
 
 bool keychainMissing(QKeychain::Error e)
 {
@@ -27,7 +25,8 @@ FileSessionStore::FileSessionStore(QString path)
     : _path(std::move(path))
 {
     if (_path.isEmpty())
-        _path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/auth-session.json");
+        _path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+            + QStringLiteral("/auth-session.json");
 }
 
 QCoro::Task<std::optional<QByteArray>> FileSessionStore::load()
@@ -60,17 +59,37 @@ QCoro::Task<> FileSessionStore::clear()
     co_return;
 }
 
-KeychainSessionStore::KeychainSessionStore(QString service, QString filePath)
+QString FileSessionStore::companionPath(const QString& name) const
+{
+    const QFileInfo info(_path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + name
+        + suffix;
+}
+
+std::unique_ptr<SessionStore> FileSessionStore::companion(const QString& name) const
+{
+    return std::make_unique<FileSessionStore>(companionPath(name));
+}
+
+KeychainSessionStore::KeychainSessionStore(QString service, QString filePath, QString key)
     : _service(std::move(service))
+    , _key(std::move(key))
     , _file(std::move(filePath))
 {
+}
+
+std::unique_ptr<SessionStore> KeychainSessionStore::companion(const QString& name) const
+{
+    return std::make_unique<KeychainSessionStore>(
+        _service, _file.companionPath(name), _key + QLatin1Char('-') + name);
 }
 
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load()
 {
     if (_backend != Backend::File) {
         const std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(_service));
-        job->setKey(QString::fromLatin1(kKeychainKey));
+        job->setKey(_key);
         job->setAutoDelete(false);
         job->start();
         co_await qCoro(job.get(), &QKeychain::Job::finished);
@@ -100,7 +119,7 @@ QCoro::Task<> KeychainSessionStore::save(QByteArray data)
 {
     if (_backend != Backend::File) {
         const std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(_service));
-        job->setKey(QString::fromLatin1(kKeychainKey));
+        job->setKey(_key);
         job->setBinaryData(data);
         job->setAutoDelete(false);
         job->start();
@@ -118,7 +137,7 @@ QCoro::Task<> KeychainSessionStore::clear()
 {
     if (_backend != Backend::File) {
         const std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(_service));
-        job->setKey(QString::fromLatin1(kKeychainKey));
+        job->setKey(_key);
         job->setAutoDelete(false);
         job->start();
         co_await qCoro(job.get(), &QKeychain::Job::finished);

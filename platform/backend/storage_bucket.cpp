@@ -11,11 +11,20 @@ namespace platform::backend {
 
 namespace {
 
+// One path segment, encoded; "." and ".." would move the request to another address
+// and are refused.
+QByteArray encodeSegment(const QString& segment)
+{
+    if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+        throw StorageError(QStringLiteral("The storage path \"%1\" is not allowed").arg(segment));
+    return QUrl::toPercentEncoding(segment);
+}
+
 QByteArray encodeSegments(const QString& path)
 {
     QList<QByteArray> segments;
     for (const QString& s : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        segments.append(QUrl::toPercentEncoding(s));
+        segments.append(encodeSegment(s));
     return segments.join('/');
 }
 
@@ -40,10 +49,11 @@ StorageBucket::StorageBucket(BackendClient* client, QString bucket)
 
 QByteArray StorageBucket::objectPath(const QString& path) const
 {
-    return QUrl::toPercentEncoding(_bucket) + '/' + encodeSegments(path);
+    return encodeSegment(_bucket) + '/' + encodeSegments(path);
 }
 
-QCoro::Task<Json> StorageBucket::upload(const QString& path, const QByteArray& data, UploadOptions options) const
+QCoro::Task<Json> StorageBucket::upload(
+    const QString& path, const QByteArray& data, UploadOptions options) const
 {
     http::HttpRequest r;
     r.method = "POST";
@@ -56,7 +66,8 @@ QCoro::Task<Json> StorageBucket::upload(const QString& path, const QByteArray& d
     return storageCall(_client, std::move(r));
 }
 
-QCoro::Task<Json> StorageBucket::upload(const QString& path, const QByteArray& data, const QByteArray& contentType) const
+QCoro::Task<Json> StorageBucket::upload(
+    const QString& path, const QByteArray& data, const QByteArray& contentType) const
 {
     UploadOptions options;
     options.contentType = contentType;
@@ -85,7 +96,9 @@ QCoro::Task<QString> signedLink(BackendClient* client, http::HttpRequest request
 
 QCoro::Task<QString> StorageBucket::createSignedUrl(const QString& path, int expiresInSeconds) const
 {
-    return signedLink(_client, _client->jsonRequest("POST", "/storage/v1/object/sign/" + objectPath(path), Json{{"expiresIn", expiresInSeconds}}));
+    return signedLink(_client,
+        _client->jsonRequest("POST", "/storage/v1/object/sign/" + objectPath(path),
+            Json { { "expiresIn", expiresInSeconds } }));
 }
 
 QString StorageBucket::getPublicUrl(const QString& path) const
@@ -95,13 +108,13 @@ QString StorageBucket::getPublicUrl(const QString& path) const
 
 QCoro::Task<Json> StorageBucket::list(const QString& prefix, ListOptions options) const
 {
-    Json body = {{"prefix", toUtf8(prefix)},
-                 {"limit", options.limit},
-                 {"offset", options.offset},
-                 {"sortBy", {{"column", toUtf8(options.sortColumn)}, {"order", options.ascending ? "asc" : "desc"}}}};
+    Json body = { { "prefix", toUtf8(prefix) }, { "limit", options.limit }, { "offset", options.offset },
+        { "sortBy",
+            { { "column", toUtf8(options.sortColumn) }, { "order", options.ascending ? "asc" : "desc" } } } };
     if (!options.search.isEmpty())
         body["search"] = toUtf8(options.search);
-    return storageCall(_client, _client->jsonRequest("POST", "/storage/v1/object/list/" + QUrl::toPercentEncoding(_bucket), body));
+    return storageCall(
+        _client, _client->jsonRequest("POST", "/storage/v1/object/list/" + encodeSegment(_bucket), body));
 }
 
 QCoro::Task<Json> StorageBucket::remove(const QStringList& paths) const
@@ -109,8 +122,9 @@ QCoro::Task<Json> StorageBucket::remove(const QStringList& paths) const
     Json prefixes = Json::array();
     for (const auto& p : paths)
         prefixes.push_back(toUtf8(p));
-    return storageCall(_client, _client->jsonRequest("DELETE", "/storage/v1/object/" + QUrl::toPercentEncoding(_bucket),
-                                                Json{{"prefixes", prefixes}}));
+    return storageCall(_client,
+        _client->jsonRequest(
+            "DELETE", "/storage/v1/object/" + encodeSegment(_bucket), Json { { "prefixes", prefixes } }));
 }
 
 } // namespace platform::backend

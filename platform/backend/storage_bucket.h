@@ -14,7 +14,7 @@ class BackendClient;
 struct UploadOptions {
     QByteArray contentType = "application/octet-stream";
     QString cacheControl = QStringLiteral("3600"); // seconds, sent as max-age
-    bool upsert = false;                           // replace an object of that name
+    bool upsert = false; // replace an object of that name
 };
 
 struct ListOptions {
@@ -26,14 +26,16 @@ struct ListOptions {
 };
 
 // One storage bucket under /storage/v1/. Object paths are split at "/" and every
-// segment percent-encoded. Failures throw StorageError.
+// segment percent-encoded. Failures throw StorageError; a path (or bucket name) with a
+// "." or ".." segment throws it at the call, before any request.
 class StorageBucket {
 public:
     StorageBucket(BackendClient* client, QString bucket);
 
     // Stores the bytes under path; the answer ({"Key": ..., "Id": ...}).
     QCoro::Task<Json> upload(const QString& path, const QByteArray& data, UploadOptions options = {}) const;
-    QCoro::Task<Json> upload(const QString& path, const QByteArray& data, const QByteArray& contentType) const;
+    QCoro::Task<Json> upload(
+        const QString& path, const QByteArray& data, const QByteArray& contentType) const;
     // A link valid for expiresInSeconds; empty when the answer holds none.
     QCoro::Task<QString> createSignedUrl(const QString& path, int expiresInSeconds) const;
     // The link of an object in a public bucket (no request).

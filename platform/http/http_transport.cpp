@@ -40,4 +40,80 @@ void Headers::remove(const QByteArray& name)
     _fields.removeIf([&](const auto& f) { return f.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+namespace {
+
+int effectivePort(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    const int fallback = scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? 443
+        : scheme == QLatin1String("http") || scheme == QLatin1String("ws")                  ? 80
+                                                                                            : -1;
+    return url.port(fallback);
+}
+
+bool knownScheme(const QString& scheme)
+{
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http")
+        || scheme == QLatin1String("wss") || scheme == QLatin1String("ws");
+}
+
+} // namespace
+
+bool hasDotSegments(const QUrl& url)
+{
+    // Decoded once, as a server decodes it; split on both separators a server may honour.
+    const QByteArray decoded = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toUtf8());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= decoded.size(); ++i) {
+        if (i < decoded.size() && decoded[i] != '/' && decoded[i] != '\\')
+            continue;
+        const QByteArrayView segment = QByteArrayView(decoded).sliced(start, i - start);
+        if (segment == "." || segment == "..")
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+void refuseDotSegments(const QUrl& url)
+{
+    if (hasDotSegments(url))
+        throw RequestRefused(
+            QStringLiteral("The request path holds \".\" or \"..\" segments and was not sent: ")
+            + url.path(QUrl::FullyEncoded));
+}
+
+void checkRequestUrl(const QUrl& url)
+{
+    // An address without a scheme (no backend configured) fails in the network
+    // layer with its own wording.
+    if (!url.scheme().isEmpty() && !knownScheme(url.scheme().toLower()))
+        throw RequestRefused(QStringLiteral("The request address is not a web address: ")
+            + url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemovePath));
+    refuseDotSegments(url);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+QUrl normalizedBaseUrl(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        || url.host().isEmpty() || !url.userInfo().isEmpty() || hasDotSegments(url))
+        return {};
+    QUrl base;
+    base.setScheme(scheme);
+    base.setHost(url.host());
+    base.setPort(url.port());
+    QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!segments.isEmpty())
+        base.setPath(QLatin1Char('/') + segments.join(QLatin1Char('/')), QUrl::StrictMode);
+    return base;
+}
+
 } // namespace platform::http

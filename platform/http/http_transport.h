@@ -36,8 +36,8 @@ private:
 };
 
 struct MultipartPart {
-    QByteArray name;        // form field name
-    QString fileName;       // empty for a plain field
+    QByteArray name; // form field name
+    QString fileName; // empty for a plain field
     QByteArray contentType; // empty for a plain field
     QByteArray data;
 };
@@ -46,9 +46,9 @@ struct HttpRequest {
     QByteArray method = "GET";
     QUrl url;
     Headers headers;
-    QByteArray body;                                   // used when multipart is empty
-    std::optional<QList<MultipartPart>> multipart;     // a multipart/form-data body
-    int timeoutMs = 30000;                             // 0: no timeout
+    QByteArray body; // used when multipart is empty
+    std::optional<QList<MultipartPart>> multipart; // a multipart/form-data body
+    int timeoutMs = 30000; // 0: no timeout
 };
 
 struct HttpResponse {
@@ -59,12 +59,14 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// A connection-level failure (no answer at all). what() keeps the platform's own
-// wording ("Connection refused", "Host ... not found", "Operation timed out"), which
-// the error wording recognises as "no internet".
-class NetworkError : public std::exception {
+// A failure of the transport itself, carrying its wording as what().
+class TransportFailure : public std::exception {
 public:
-    explicit NetworkError(QString message) : _message(std::move(message)), _utf8(_message.toUtf8()) { }
+    explicit TransportFailure(QString message)
+        : _message(std::move(message))
+        , _utf8(_message.toUtf8())
+    {
+    }
     const char* what() const noexcept override { return _utf8.constData(); }
     const QString& message() const { return _message; }
 
@@ -72,6 +74,42 @@ private:
     QString _message;
     QByteArray _utf8;
 };
+
+// A connection-level failure (no answer at all). what() keeps the platform's own
+// wording ("Connection refused", "Host ... not found", "Operation timed out"), which
+// the error wording recognises as "no internet".
+class NetworkError : public TransportFailure {
+public:
+    using TransportFailure::TransportFailure;
+};
+
+// A request the transport would not send or follow: a path with dot segments, or a
+// redirect to another origin (scheme, host or port). what() says which; it is not a
+// "no internet" failure.
+class RequestRefused : public TransportFailure {
+public:
+    using TransportFailure::TransportFailure;
+};
+
+// An error answer (status 400 or above) is read up to this many bytes and one more;
+// the rest is not read, so a reader can tell a longer body from one that fits.
+inline constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
+
+// True when the URL's path, once percent-decoded, holds a "." or ".." segment
+// between slashes or backslashes ("/a/../b", "/a/%2e%2e/b", "/a/..%2fb").
+bool hasDotSegments(const QUrl& url);
+// Throws RequestRefused when the URL's path has dot segments.
+void refuseDotSegments(const QUrl& url);
+// Throws RequestRefused when the URL must not be sent: a scheme other than
+// http(s)/ws(s), or a path with dot segments.
+void checkRequestUrl(const QUrl& url);
+// True when the two addresses share scheme, host (in any case) and port (the
+// scheme's default port when none is written).
+bool sameOrigin(const QUrl& a, const QUrl& b);
+// The backend address from the settings as the client uses it: scheme, host, port
+// and a path without dot segments, empty segments or a trailing slash; no user
+// info, query or fragment. An empty URL when the text is no such address.
+QUrl normalizedBaseUrl(const QString& text);
 
 class HttpTransport {
 public:

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <memory>
 #include <qcorosignal.h>
 #if QT_CONFIG(ssl)
 #include <QSslConfiguration>
@@ -14,6 +15,8 @@
 namespace platform::http {
 
 namespace {
+
+constexpr int kMaxRedirects = 10;
 
 QNetworkRequest toNetworkRequest(const HttpRequest& request)
 {
@@ -43,7 +46,10 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request)
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     nr.setSslConfiguration(tls);
 #endif
-    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirect is judged in send(): only one to the same origin is followed, so
+    // the credentials in the headers never reach another host.
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    nr.setMaximumRedirectsAllowed(kMaxRedirects);
     return nr;
 }
 
@@ -68,6 +74,45 @@ QHttpMultiPart* toMultipart(const QList<MultipartPart>& parts)
 }
 
 constexpr const char* kTimedOutProperty = "quilloraTimedOut";
+constexpr const char* kRefusedProperty = "quilloraRefused";
+
+int statusOf(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// Moves what has arrived into `body`. An error answer is kept to kMaxErrorBodyBytes
+// and one byte more; once it is longer the reply is ended, nothing more is read.
+void takeBody(QNetworkReply* reply, QByteArray& body)
+{
+    if (statusOf(reply) < 400) {
+        body += reply->readAll();
+        return;
+    }
+    const qsizetype room = kMaxErrorBodyBytes + 1 - body.size();
+    if (room > 0)
+        body += reply->read(room);
+    if (body.size() > kMaxErrorBodyBytes && reply->isRunning())
+        reply->abort();
+}
+
+// Follows a redirect only within the origin of the request; any other ends the
+// reply with the reason kept for send().
+void judgeRedirects(QNetworkReply* reply, const QUrl& origin)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl& target) {
+        if (sameOrigin(origin, target) && !hasDotSegments(target)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        reply->setProperty(kRefusedProperty,
+            QStringLiteral("The server redirected the request to another address (%1); "
+                           "the redirect was not followed")
+                .arg(target.toDisplayString(
+                    QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)));
+        reply->abort();
+    });
+}
 
 } // namespace
 
@@ -86,6 +131,7 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 {
     if (_closed)
         throw NetworkError(QStringLiteral("Connection closed"));
+    checkRequestUrl(request.url);
 
     const QNetworkRequest nr = toNetworkRequest(request);
     const QByteArray method = request.method.toUpper();
@@ -102,6 +148,9 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         reply = _manager->sendCustomRequest(nr, method, request.body);
     }
     _inFlight.insert(reply);
+    judgeRedirects(reply, request.url);
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { takeBody(reply, *body); });
 
     if (request.timeoutMs > 0) {
         auto* timer = new QTimer(reply);
@@ -119,11 +168,14 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     if (!guard)
         throw NetworkError(QStringLiteral("Operation canceled"));
     _inFlight.remove(reply);
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply, [](QNetworkReply* r) { r->deleteLater(); });
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->property(kTimedOutProperty).toBool())
         throw NetworkError(QStringLiteral("Operation timed out"));
+    if (const QVariant refused = reply->property(kRefusedProperty); refused.isValid())
+        throw RequestRefused(refused.toString());
     if (!status.isValid()) {
         const QString wording = reply->errorString();
         throw NetworkError(wording.isEmpty() ? QStringLiteral("Network error") : wording);
@@ -137,7 +189,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     bool ok = false;
     const qint64 length = response.headers.value("content-length").toLongLong(&ok);
     response.contentLength = ok ? length : -1;
-    response.body = reply->readAll();
+    takeBody(reply, *body);
+    response.body = std::move(*body);
     co_return response;
 }
 

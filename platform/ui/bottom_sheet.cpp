@@ -1,23 +1,32 @@
 #include "platform/ui/bottom_sheet.h"
 
 #include "platform/ui/clear_scroll_area.h"
-
-#include "platform/ui/surface.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/kit_colors.h"
+#include "platform/ui/surface.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace platform::ui {
 
 namespace {
+constexpr int kCloseSize = 36;
+constexpr int kCloseIcon = 20;
+constexpr int kCloseMargin = 10;
+
 // The panel of a sheet: its colour with the top corners rounded.
 class SheetPanel : public QWidget {
 public:
     SheetPanel(BottomSheet* sheet, const QColor* color, const qreal* radius)
-        : QWidget(sheet), _color(color), _radius(radius) {}
+        : QWidget(sheet)
+        , _color(color)
+        , _radius(radius)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -36,23 +45,28 @@ private:
 } // namespace
 
 BottomSheet::BottomSheet(QWidget* parent, qreal maxHeightFraction)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      _maxFraction(maxHeightFraction)
+    : OverlayDialog(parent)
+    , _maxFraction(maxHeightFraction)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setModal(true);
     _panel = new SheetPanel(this, &_panelColor, &_topRadius);
+    useSurfacePalette(_panel);
     _panelLayout = new QVBoxLayout(_panel);
     _panelLayout->setContentsMargins(0, 0, 0, 0);
     _panelLayout->setSpacing(0);
-    if (parent) {
-        setLayoutDirection(parent->layoutDirection());
-        setFont(parent->font());
-        resize(parent->window()->size());
-        parent->window()->installEventFilter(this);
-    } else {
-        resize(420, 700);
-    }
+    _closeButton = new QToolButton(_panel);
+    _closeButton->setObjectName(QStringLiteral("sheetClose"));
+    _closeButton->setAccessibleName(QStringLiteral("Close"));
+    _closeButton->setCursor(Qt::PointingHandCursor);
+    _closeButton->setIcon(glyphIcon(Glyph::Close, uiColors().ink, kCloseIcon));
+    _closeButton->setIconSize(QSize(kCloseIcon, kCloseIcon));
+    _closeButton->setFixedSize(kCloseSize, kCloseSize);
+    _closeButton->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
+                                               "QToolButton:hover{background:%3;}")
+                                    .arg(uiColors().line.name())
+                                    .arg(kCloseSize / 2)
+                                    .arg(uiColors().line.darker(108).name()));
+    _closeButton->hide();
+    connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 void BottomSheet::setContent(QWidget* content)
@@ -64,9 +78,21 @@ void BottomSheet::setContent(QWidget* content)
     layoutPanel();
 }
 
-void BottomSheet::setPanelColor(const QColor& c) { _panelColor = c; _panel->update(); }
-void BottomSheet::setTopRadius(qreal r) { _topRadius = r; _panel->update(); }
-void BottomSheet::setMaxHeightFraction(qreal f) { _maxFraction = f; layoutPanel(); }
+void BottomSheet::setPanelColor(const QColor& c)
+{
+    _panelColor = c;
+    _panel->update();
+}
+void BottomSheet::setTopRadius(qreal r)
+{
+    _topRadius = r;
+    _panel->update();
+}
+void BottomSheet::setMaxHeightFraction(qreal f)
+{
+    _maxFraction = f;
+    layoutPanel();
+}
 
 void BottomSheet::finishWith(const QVariant& value)
 {
@@ -74,12 +100,23 @@ void BottomSheet::finishWith(const QVariant& value)
     accept();
 }
 
+void BottomSheet::setCloseButtonAllowed(bool on)
+{
+    _closeAllowed = on;
+    layoutPanel();
+}
+
+bool BottomSheet::fillsHost() const
+{
+    return height() - panelHeight() < kFullBarrier;
+}
+
 int BottomSheet::panelHeight() const
 {
     const int cap = int(height() * _maxFraction);
-    int want = _content ? (_content->hasHeightForWidth() ? _content->heightForWidth(width())
-                                                         : _content->sizeHint().height())
-                        : 0;
+    int want = _content
+        ? (_content->hasHeightForWidth() ? _content->heightForWidth(width()) : _content->sizeHint().height())
+        : 0;
     return std::min(cap, want);
 }
 
@@ -87,41 +124,29 @@ void BottomSheet::layoutPanel()
 {
     const int h = panelHeight();
     _panel->setGeometry(0, height() - h, width(), h);
+    _closeButton->setVisible(_closeAllowed && fillsHost());
+    if (_closeButton->isVisibleTo(_panel)) {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        _closeButton->move(rtl ? kCloseMargin : _panel->width() - kCloseMargin - kCloseSize, kCloseMargin);
+        _closeButton->raise();
+    }
 }
 
-void BottomSheet::resizeEvent(QResizeEvent*) { layoutPanel(); }
+void BottomSheet::resizeEvent(QResizeEvent*)
+{
+    layoutPanel();
+}
 
 void BottomSheet::showEvent(QShowEvent* e)
 {
-    if (QWidget* w = parentWidget()) {
-        setGeometry(QRect(w->window()->mapToGlobal(QPoint(0, 0)), w->window()->size()));
-    }
+    OverlayDialog::showEvent(e);
     layoutPanel();
-    QDialog::showEvent(e);
-}
-
-bool BottomSheet::eventFilter(QObject* o, QEvent* e)
-{
-    if (parentWidget() && o == parentWidget()->window() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)
-        && isVisible())
-        setGeometry(QRect(parentWidget()->window()->mapToGlobal(QPoint(0, 0)), parentWidget()->window()->size()));
-    return QDialog::eventFilter(o, e);
-}
-
-void BottomSheet::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), uiColors().scrim);
-}
-
-void BottomSheet::mousePressEvent(QMouseEvent* e)
-{
-    if (!_panel->geometry().contains(e->position().toPoint()))
-        reject();
 }
 
 DraggableSheet::DraggableSheet(QWidget* parent, qreal initialFraction, qreal minFraction, qreal maxFraction)
-    : BottomSheet(parent, maxFraction), _fraction(initialFraction), _min(minFraction)
+    : BottomSheet(parent, maxFraction)
+    , _fraction(initialFraction)
+    , _min(minFraction)
 {
     _handle = new QWidget(_panel);
     _handle->setFixedHeight(22);
@@ -137,7 +162,10 @@ void DraggableSheet::setHeightFraction(qreal f)
     layoutPanel();
 }
 
-int DraggableSheet::panelHeight() const { return int(height() * _fraction); }
+int DraggableSheet::panelHeight() const
+{
+    return int(height() * _fraction);
+}
 
 bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
 {
@@ -152,6 +180,7 @@ bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: // a quick second grab is a grab too
             _dragStartY = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
             _dragStartFraction = _fraction;
             return true;
@@ -161,16 +190,24 @@ bool DraggableSheet::eventFilter(QObject* o, QEvent* e)
                 setHeightFraction(_dragStartFraction - dy / height());
             }
             return true;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            if (_dragStartY < 0 || height() <= 0)
+                return true;
+            const qreal dy = static_cast<QMouseEvent*>(e)->globalPosition().y() - _dragStartY;
             _dragStartY = -1;
+            if (_dragStartFraction - dy / height() < _min - kCloseBelow)
+                reject();
             return true;
-        default: break;
+        }
+        default:
+            break;
         }
     }
     return BottomSheet::eventFilter(o, e);
 }
 
-SheetScrollBody::SheetScrollBody(QWidget* content, QWidget* parent) : QScrollArea(parent)
+SheetScrollBody::SheetScrollBody(QWidget* content, QWidget* parent)
+    : QScrollArea(parent)
 {
     makeClearScrollArea(this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,21 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/ui/overlay.h"
+
 #include <QScrollArea>
 #include <QVariant>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace platform::ui {
 
-// A modal sheet that rises from the bottom of its window over a dimmed barrier. Its
-// panel holds one content widget and is as tall as the content, up to a fraction of the
-// window's height. A tap on the barrier, Escape or the back action closes it with no
-// value; a choice closes it through finishWith(value).
-class BottomSheet : public QDialog {
+// A modal sheet along the bottom of its overlay host, over a dimmed barrier, drawn
+// inside the host (see OverlayDialog). Its panel holds one content widget and is as
+// tall as the content, up to a fraction of the host's height. A tap on the barrier,
+// Escape or the back action closes it with no value; a choice closes it through
+// finishWith(value). When the panel leaves no barrier worth tapping, a close button
+// shows in its top end corner.
+class BottomSheet : public OverlayDialog {
     Q_OBJECT
 public:
     explicit BottomSheet(QWidget* parent, qreal maxHeightFraction = 0.9);
+
+    // Below this much barrier above the panel, the sheet counts as filling the host.
+    static constexpr int kFullBarrier = 56;
 
     void setContent(QWidget* content);
     QWidget* content() const { return _content; }
@@ -30,28 +37,36 @@ public:
     // The value the sheet closed with; invalid when it was dismissed.
     QVariant value() const { return _value; }
 
-    // The panel's height for the current window height.
+    // The panel's height for the current host height.
     virtual int panelHeight() const;
+    // True when the panel takes (nearly) all of the host's height.
+    bool fillsHost() const;
+    // The close button of a sheet that fills its host (hidden otherwise). A sheet whose
+    // content carries a close action of its own may turn it off.
+    QToolButton* closeButton() const { return _closeButton; }
+    void setCloseButtonAllowed(bool on);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
+    QWidget* body() const override { return _panel; }
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
     void layoutPanel();
 
     QWidget* _panel;
     QVBoxLayout* _panelLayout;
-    QWidget* _content = nullptr;
+    QToolButton* _closeButton;
+    bool _closeAllowed = true;
+    // Callers replace (and delete) the content themselves: guarded.
+    QPointer<QWidget> _content;
     QColor _panelColor = Qt::white;
     qreal _topRadius = 22;
     qreal _maxFraction;
     QVariant _value;
 };
 
-// A bottom sheet whose height is a fraction of the window, changed by dragging its
-// handle between a smallest and a largest fraction.
+// A bottom sheet whose height is a fraction of the host, changed by dragging its
+// handle between a smallest and a largest fraction; dragging it well below the smallest
+// closes it.
 class DraggableSheet : public BottomSheet {
     Q_OBJECT
 public:
@@ -61,6 +76,9 @@ public:
     // Sets the fraction, held within the smallest and largest.
     void setHeightFraction(qreal f);
     qreal minFraction() const { return _min; }
+    // How far below the smallest fraction a drag must end to close the sheet.
+    static constexpr qreal kCloseBelow = 0.12;
+    QWidget* handle() const { return _handle; }
     int panelHeight() const override;
 
 protected:

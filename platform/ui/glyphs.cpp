@@ -1,5 +1,7 @@
 #include "platform/ui/glyphs.h"
 
+#include "platform/ui/mirror.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,11 +32,11 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
     switch (g) {
     case Glyph::Back:
         line(20, 12, 4, 12);
-        poly({{11, 5}, {4, 12}, {11, 19}});
+        poly({ { 11, 5 }, { 4, 12 }, { 11, 19 } });
         break;
     case Glyph::Forward:
         line(4, 12, 20, 12);
-        poly({{13, 5}, {20, 12}, {13, 19}});
+        poly({ { 13, 5 }, { 20, 12 }, { 13, 19 } });
         break;
     case Glyph::Info:
         p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
@@ -57,20 +59,20 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         break;
     }
     case Glyph::ChevronDown:
-        poly({{6, 9}, {12, 15}, {18, 9}});
+        poly({ { 6, 9 }, { 12, 15 }, { 18, 9 } });
         break;
     case Glyph::ChevronEnd:
-        poly({{9, 6}, {15, 12}, {9, 18}});
+        poly({ { 9, 6 }, { 15, 12 }, { 9, 18 } });
         break;
     case Glyph::Check:
-        poly({{5, 12.5}, {10, 17.5}, {19, 7}});
+        poly({ { 5, 12.5 }, { 10, 17.5 }, { 19, 7 } });
         break;
     case Glyph::CheckCircle:
         p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        poly({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}});
+        poly({ { 7.5, 12.5 }, { 10.5, 15.5 }, { 16.5, 9 } });
         break;
     case Glyph::Shop:
-        poly({{3, 9}, {5, 4}, {19, 4}, {21, 9}, {3, 9}});
+        poly({ { 3, 9 }, { 5, 4 }, { 19, 4 }, { 21, 9 }, { 3, 9 } });
         p.drawRect(QRectF(5, 9, 14, 11));
         p.drawRect(QRectF(10, 14, 4, 6));
         break;
@@ -85,12 +87,12 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         break;
     case Glyph::Camera:
         p.drawRoundedRect(QRectF(3, 7, 18, 13), 2, 2);
-        poly({{8, 7}, {9.5, 4}, {14.5, 4}, {16, 7}});
+        poly({ { 8, 7 }, { 9.5, 4 }, { 14.5, 4 }, { 16, 7 } });
         p.drawEllipse(QPointF(12, 13.5), 3.5, 3.5);
         break;
     case Glyph::Gallery:
         p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
-        poly({{3, 17}, {9, 11}, {14, 16}, {16, 14}, {21, 18}});
+        poly({ { 3, 17 }, { 9, 11 }, { 14, 16 }, { 16, 14 }, { 21, 18 } });
         p.drawEllipse(QPointF(16, 8.5), 1.5, 1.5);
         break;
     case Glyph::Megaphone: {
@@ -103,7 +105,7 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         path.lineTo(4, 15);
         path.closeSubpath();
         p.drawPath(path);
-        poly({{7, 15}, {9, 20}, {11, 20}, {10, 15.5}});
+        poly({ { 7, 15 }, { 9, 20 }, { 11, 20 }, { 10, 15.5 } });
         line(21, 10, 21, 14);
         break;
     }
@@ -148,20 +150,20 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         break;
     case Glyph::ArrowUp:
         line(12, 20, 12, 4);
-        poly({{5, 11}, {12, 4}, {19, 11}});
+        poly({ { 5, 11 }, { 12, 4 }, { 19, 11 } });
         break;
     case Glyph::ArrowDown:
         line(12, 4, 12, 20);
-        poly({{5, 13}, {12, 20}, {19, 13}});
+        poly({ { 5, 13 }, { 12, 20 }, { 19, 13 } });
         break;
     case Glyph::BrokenImage:
-        poly({{3, 13}, {3, 4}, {21, 4}, {21, 11}});
-        poly({{3, 16}, {3, 20}, {21, 20}, {21, 14}});
-        poly({{3, 13}, {8, 10}, {12, 14}, {16, 11}, {21, 14}});
+        poly({ { 3, 13 }, { 3, 4 }, { 21, 4 }, { 21, 11 } });
+        poly({ { 3, 16 }, { 3, 20 }, { 21, 20 }, { 21, 14 } });
+        poly({ { 3, 13 }, { 8, 10 }, { 12, 14 }, { 16, 11 }, { 21, 14 } });
         break;
     case Glyph::Refresh:
         p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
-        poly({{19, 3}, {19, 8}, {14, 8}});
+        poly({ { 19, 3 }, { 19, 8 }, { 14, 8 } });
         break;
     case Glyph::Calendar:
         p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
@@ -171,7 +173,7 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         break;
     case Glyph::Clock:
         p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
-        poly({{12, 7}, {12, 12}, {15.5, 14}});
+        poly({ { 12, 7 }, { 12, 12 }, { 15.5, 14 } });
         break;
     }
     p.restore();
@@ -200,20 +202,29 @@ bool directionalGlyph(Glyph g)
 } // namespace
 
 GlyphWidget::GlyphWidget(Glyph g, const QColor& color, int size, QWidget* parent)
-    : QWidget(parent), _glyph(g), _color(color)
+    : QWidget(parent)
+    , _glyph(g)
+    , _color(color)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void GlyphWidget::setGlyph(Glyph g) { _glyph = g; update(); }
-void GlyphWidget::setColor(const QColor& c) { _color = c; update(); }
+void GlyphWidget::setGlyph(Glyph g)
+{
+    _glyph = g;
+    update();
+}
+void GlyphWidget::setColor(const QColor& c)
+{
+    _color = c;
+    update();
+}
 
 void GlyphWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintGlyph(p, QRectF(rect()), _glyph, _color,
-               directionalGlyph(_glyph) && layoutDirection() == Qt::RightToLeft);
+    paintGlyph(p, QRectF(rect()), _glyph, _color, directionalGlyph(_glyph) && Mirror::of(this).rtl());
 }
 
 } // namespace platform::ui

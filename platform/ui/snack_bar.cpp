@@ -1,6 +1,7 @@
 #include "platform/ui/snack_bar.h"
 
 #include "platform/ui/kit_colors.h"
+#include "platform/ui/overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,23 +18,45 @@ const char* const kSnackProperty = "quillora_snack";
 constexpr int kSnackMargin = 12;
 constexpr int kSnackRadius = 12;
 constexpr int kSnackMaxWidth = 560;
+
+// The bar deletes itself when it closes, so the host keeps it through a guarded
+// pointer: once the bar is gone the next one finds nothing to replace.
+using SnackGuard = QPointer<QObject>;
+
+SnackBar* heldSnack(const QWidget* host)
+{
+    return host ? qobject_cast<SnackBar*>(host->property(kSnackProperty).value<SnackGuard>().data())
+                : nullptr;
+}
 } // namespace
+
+SnackTimings& snackTimings()
+{
+    static SnackTimings timings;
+    return timings;
+}
 
 QColor snackColor(SnackTone tone)
 {
     const UiColors& c = uiColors();
     switch (tone) {
-    case SnackTone::Error: return c.error;
-    case SnackTone::Warning: return c.warning;
-    case SnackTone::Success: return c.success;
-    case SnackTone::Neutral: break;
+    case SnackTone::Error:
+        return c.error;
+    case SnackTone::Warning:
+        return c.warning;
+    case SnackTone::Success:
+        return c.success;
+    case SnackTone::Neutral:
+        break;
     }
     return c.secondary;
 }
 
-SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& background, const QString& actionLabel,
-                   std::function<void()> action, int msecs)
-    : QWidget(window), _text(text), _background(background)
+SnackBar::SnackBar(QWidget* host, const QString& text, const QColor& background, const QString& actionLabel,
+    std::function<void()> action, int msecs)
+    : QWidget(host)
+    , _text(text)
+    , _background(background)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* row = new QHBoxLayout(this);
@@ -65,10 +88,12 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& backgroun
         });
         row->addWidget(button);
     }
-    if (QObject* old = window->property(kSnackProperty).value<QObject*>())
-        static_cast<QWidget*>(old)->close();
-    window->setProperty(kSnackProperty, QVariant::fromValue<QObject*>(this));
-    window->installEventFilter(this);
+    if (SnackBar* old = heldSnack(host))
+        old->close();
+    host->setProperty(kSnackProperty, QVariant::fromValue(SnackGuard(this)));
+    host->installEventFilter(this);
+    if (msecs < 0)
+        msecs = snackTimings().duration;
     if (msecs > 0)
         QTimer::singleShot(msecs, this, &QWidget::close);
     place();
@@ -78,8 +103,8 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const QColor& backgroun
 
 SnackBar* SnackBar::current(const QWidget* w)
 {
-    const QWidget* win = w ? w->window() : nullptr;
-    return win ? qobject_cast<SnackBar*>(win->property(kSnackProperty).value<QObject*>()) : nullptr;
+    SnackBar* bar = heldSnack(overlayHost(w));
+    return bar && !bar->isHidden() ? bar : nullptr;
 }
 
 void SnackBar::place()
@@ -108,16 +133,16 @@ void SnackBar::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()), kSnackRadius, kSnackRadius);
 }
 
-SnackBar* showSnackBar(QWidget* anchor, const QString& text, const QColor& background, const QString& actionLabel,
-                       std::function<void()> action, int msecs)
+SnackBar* showSnackBar(QWidget* anchor, const QString& text, const QColor& background,
+    const QString& actionLabel, std::function<void()> action, int msecs)
 {
     if (!anchor)
         return nullptr;
-    return new SnackBar(anchor->window(), text, background, actionLabel, std::move(action), msecs);
+    return new SnackBar(overlayHost(anchor), text, background, actionLabel, std::move(action), msecs);
 }
 
 SnackBar* showSnack(QWidget* anchor, SnackTone tone, const QString& text, const QString& actionLabel,
-                    std::function<void()> action)
+    std::function<void()> action)
 {
     return showSnackBar(anchor, text, snackColor(tone), actionLabel, std::move(action));
 }

@@ -15,17 +15,25 @@ enum class SnackTone { Neutral, Error, Warning, Success };
 
 QColor snackColor(SnackTone tone);
 
-// A floating message along the bottom of a window: text (plain), optional action
-// button, then it goes away by itself. One per window: a new one replaces the old.
+// How long a snack bar stays when its caller names no time; tests shorten it.
+struct SnackTimings {
+    int duration = 4000;
+};
+SnackTimings& snackTimings();
+
+// A floating message along the bottom of an overlay host (see overlayHost): text
+// (plain), optional action button, then it goes away by itself and deletes itself. One
+// per host: a new one replaces the old. It stays above sheets and dialogs.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
-    SnackBar(QWidget* window, const QString& text, const QColor& background, const QString& actionLabel,
-             std::function<void()> action, int msecs);
+    // `msecs` below 0 means the default duration; 0 keeps the bar until closed.
+    SnackBar(QWidget* host, const QString& text, const QColor& background, const QString& actionLabel,
+        std::function<void()> action, int msecs);
 
     QString text() const { return _text; }
     QColor background() const { return _background; }
-    // The snack bar now shown over the window of `w`, if any.
+    // The snack bar now shown over the overlay host of `w`, if any.
     static SnackBar* current(const QWidget* w);
 
 protected:
@@ -38,10 +46,10 @@ private:
     QColor _background;
 };
 
-// The one call that shows a snack bar over the window of `anchor`.
+// The one call that shows a snack bar over the overlay host of `anchor`.
 SnackBar* showSnackBar(QWidget* anchor, const QString& text, const QColor& background,
-                       const QString& actionLabel = {}, std::function<void()> action = {}, int msecs = 4000);
+    const QString& actionLabel = {}, std::function<void()> action = {}, int msecs = -1);
 SnackBar* showSnack(QWidget* anchor, SnackTone tone, const QString& text, const QString& actionLabel = {},
-                    std::function<void()> action = {});
+    std::function<void()> action = {});
 
 } // namespace platform::ui

@@ -14,7 +14,7 @@ bool hasArabic(const QString& s)
     return std::any_of(s.begin(), s.end(), [](QChar c) {
         const ushort u = c.unicode();
         return (u >= 0x0600 && u <= 0x06FF) || (u >= 0x0750 && u <= 0x077F) || (u >= 0xFB50 && u <= 0xFDFF)
-               || (u >= 0xFE70 && u <= 0xFEFF);
+            || (u >= 0xFE70 && u <= 0xFEFF);
     });
 }
 } // namespace
@@ -31,7 +31,11 @@ void TextBlock::resolveFont()
     }
 }
 
-TextBlock::TextBlock(const QString& text, QWidget* parent) : QWidget(parent), _given(font()), _text(text), _font(font())
+TextBlock::TextBlock(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , _given(font())
+    , _text(text)
+    , _font(font())
 {
     resolveFont();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -53,9 +57,21 @@ void TextBlock::setTextFont(const QFont& f)
     updateGeometry();
     update();
 }
-void TextBlock::setColor(const QColor& c) { _color = c; update(); }
-void TextBlock::setLineHeight(qreal factor) { _lineHeight = factor; updateGeometry(); }
-void TextBlock::setMaxLines(int lines) { _maxLines = lines; updateGeometry(); }
+void TextBlock::setColor(const QColor& c)
+{
+    _color = c;
+    update();
+}
+void TextBlock::setLineHeight(qreal factor)
+{
+    _lineHeight = factor;
+    updateGeometry();
+}
+void TextBlock::setMaxLines(int lines)
+{
+    _maxLines = lines;
+    updateGeometry();
+}
 void TextBlock::setFitWidth(bool on)
 {
     _fit = on;
@@ -63,9 +79,21 @@ void TextBlock::setFitWidth(bool on)
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     updateGeometry();
 }
-void TextBlock::setTabular(bool on) { _tabular = on; updateGeometry(); }
-void TextBlock::setHAlign(Qt::Alignment a) { _align = a; update(); }
-void TextBlock::setWrap(bool on) { _wrap = on; updateGeometry(); }
+void TextBlock::setTabular(bool on)
+{
+    _tabular = on;
+    updateGeometry();
+}
+void TextBlock::setHAlign(Qt::Alignment a)
+{
+    _align = a;
+    update();
+}
+void TextBlock::setWrap(bool on)
+{
+    _wrap = on;
+    updateGeometry();
+}
 
 void TextBlock::changeEvent(QEvent* e)
 {
@@ -83,21 +111,54 @@ qreal TextBlock::lineStep() const
     return std::max(px * _lineHeight, fm.height() * 0.8);
 }
 
-qreal TextBlock::runWidth(const QString& s) const
+void TextBlock::layTabular(QTextLayout& layout, const QString& s) const
 {
+    layout.setText(s);
+    layout.setFont(_font);
+    QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
+    opt.setTextDirection(Qt::LayoutDirectionAuto);
+    opt.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opt);
     const QFontMetricsF fm(_font);
-    if (!_tabular)
-        return fm.horizontalAdvance(s);
     qreal cell = 0;
     for (char d = '0'; d <= '9'; ++d)
         cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
-    qreal w = 0;
-    for (const QChar c : s)
-        w += c.isDigit() ? cell : fm.horizontalAdvance(c);
-    return w;
+    const qreal base = _font.letterSpacingType() == QFont::AbsoluteSpacing ? _font.letterSpacing() : 0;
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!s.at(i).isDigit())
+            continue;
+        const qreal pad = cell - fm.horizontalAdvance(s.at(i));
+        if (pad <= 0.01)
+            continue;
+        QTextLayout::FormatRange r;
+        r.start = int(i);
+        r.length = 1;
+        r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        r.format.setFontLetterSpacing(base + pad);
+        ranges << r;
+    }
+    layout.setFormats(ranges);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
 }
 
-qreal TextBlock::naturalWidth() const { return runWidth(_text); }
+qreal TextBlock::runWidth(const QString& s) const
+{
+    if (!_tabular)
+        return QFontMetricsF(_font).horizontalAdvance(s);
+    QTextLayout layout;
+    layTabular(layout, s);
+    return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+}
+
+qreal TextBlock::naturalWidth() const
+{
+    return runWidth(_text);
+}
 
 qreal TextBlock::drawRun(QPainter& p, const QString& s, QPointF at) const
 {
@@ -105,23 +166,13 @@ qreal TextBlock::drawRun(QPainter& p, const QString& s, QPointF at) const
         p.drawText(at, s);
         return runWidth(s);
     }
-    const QFontMetricsF fm(_font);
-    qreal cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
-    qreal x = at.x();
-    // Figures run left to right in both directions.
-    for (const QChar c : s) {
-        const qreal adv = fm.horizontalAdvance(c);
-        if (c.isDigit()) {
-            p.drawText(QPointF(x + (cell - adv) / 2, at.y()), QString(c));
-            x += cell;
-        } else {
-            p.drawText(QPointF(x, at.y()), QString(c));
-            x += adv;
-        }
-    }
-    return x - at.x();
+    QTextLayout layout;
+    layTabular(layout, s);
+    if (layout.lineCount() == 0)
+        return 0;
+    const QTextLine line = layout.lineAt(0);
+    layout.draw(&p, QPointF(at.x(), at.y() - line.ascent()));
+    return line.naturalTextWidth();
 }
 
 std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
@@ -136,7 +187,7 @@ std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
             one = fm.elidedText(one, Qt::ElideRight, width);
             _elided = true;
         }
-        out.push_back({one, runWidth(one)});
+        out.push_back({ one, runWidth(one) });
         return out;
     }
     QTextLayout layout(_text, _font);
@@ -152,20 +203,21 @@ std::vector<TextBlock::Line> TextBlock::layoutLines(qreal width) const
             break;
         line.setLineWidth(w);
         QString t = _text.mid(line.textStart(), line.textLength());
-        if (_maxLines > 0 && int(out.size()) == _maxLines - 1 && line.textStart() + line.textLength() < _text.size()) {
+        if (_maxLines > 0 && int(out.size()) == _maxLines - 1
+            && line.textStart() + line.textLength() < _text.size()) {
             QString rest = _text.mid(line.textStart()).simplified();
             t = fm.elidedText(rest, Qt::ElideRight, w);
             _elided = t != rest;
-            out.push_back({t, fm.horizontalAdvance(t)});
+            out.push_back({ t, fm.horizontalAdvance(t) });
             break;
         }
         while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char(' ')))
             t.chop(1);
-        out.push_back({t, fm.horizontalAdvance(t)});
+        out.push_back({ t, fm.horizontalAdvance(t) });
     }
     layout.endLayout();
     if (out.empty())
-        out.push_back({QString(), 0});
+        out.push_back({ QString(), 0 });
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+class QTextLayout;
+
 namespace platform::ui {
 
 // A label that always shows its text as plain text and adds what QLabel lacks: a line
@@ -57,6 +59,10 @@ private:
     qreal lineStep() const;
     qreal drawRun(QPainter& p, const QString& s, QPointF baselineStart) const;
     qreal runWidth(const QString& s) const;
+    // Lays `s` out on one line with tabular figures: each digit takes the widest digit's
+    // advance. The line is shaped and ordered by the bidirectional algorithm like any
+    // other, so words and direction isolates among the figures read as they should.
+    void layTabular(QTextLayout& layout, const QString& s) const;
     // The font text is laid out in: Arabic text takes the Arabic face first, so its
     // letters get that face's metrics and are never clipped.
     void resolveFont();
@@ -64,7 +70,7 @@ private:
 
     QString _text;
     QFont _font;
-    QColor _color{0x1E, 0x1B, 0x14};
+    QColor _color { 0x1E, 0x1B, 0x14 };
     qreal _lineHeight = 0;
     int _maxLines = 0;
     bool _fit = false;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)platform::backend::StorageError::fromResponse(status, "Bad Request", body).text();
         break;
     case 2:
-        (void)platform::backend::jsonOrText(body);
+        (void)platform::backend::errorBodyJson(body).dump();
         break;
     case 3:
         try {

@@ -78,8 +78,12 @@ private slots:
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), top);
         QCOMPARE(view->geometry(), QRect(0, 0, 1366, 820));
-        top->resize(900, 700);
-        QTRY_COMPARE(view->geometry(), QRect(0, 0, 900, 700));
+        top->resize(1100, 760);
+        QTRY_COMPARE(view->geometry(), QRect(0, 0, 1100, 760));
+        // The application sets the window's smallest size; the view follows it there too.
+        top->resize(600, 400);
+        QTRY_COMPARE(view->geometry(), QRect(QPoint(0, 0), top->minimumSize()));
+        QVERIFY(top->minimumSize().width() >= 1024);
 
         QCOMPARE(app::entryArguments(), (std::vector<std::string> { "--x", "\xC3\xBC" }));
         QCOMPARE(platform::registrar::registeredPlugins(),

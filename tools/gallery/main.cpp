@@ -335,19 +335,20 @@ void shootSheets(const QString& dir, const QString& tag)
     auto* help = app::showHelpSheet(host, app::KitState::app().tr(QStringLiteral("Gallery")),
                                     app::KitState::app().pageInfo(QStringLiteral("Gallery"), app::KitState::app().arabic()));
     QApplication::processEvents();
-    help->grab().save(QDir(dir).filePath(QStringLiteral("help_sheet_%1.png").arg(tag)));
+    // Sheets and dialogs are drawn inside the host: the host's picture shows them over it.
+    host->grab().save(QDir(dir).filePath(QStringLiteral("help_sheet_%1.png").arg(tag)));
     help->close();
     app::BranchSwitcher switcher(host);
     auto* picker = switcher._showBranchPicker();
     QApplication::processEvents();
     if (picker) {
-        picker->grab().save(QDir(dir).filePath(QStringLiteral("branch_picker_%1.png").arg(tag)));
+        host->grab().save(QDir(dir).filePath(QStringLiteral("branch_picker_%1.png").arg(tag)));
         picker->close();
     }
     auto* source = core::showQcSourceSheet(host, QStringLiteral("Camera"), QStringLiteral("Gallery"),
                                            QStringLiteral("Upload void slip"), {});
     QApplication::processEvents();
-    source->grab().save(QDir(dir).filePath(QStringLiteral("source_sheet_%1.png").arg(tag)));
+    host->grab().save(QDir(dir).filePath(QStringLiteral("source_sheet_%1.png").arg(tag)));
     source->close();
 
     for (int width : {700, 420}) {
@@ -362,7 +363,7 @@ void shootSheets(const QString& dir, const QString& tag)
         app::FormDialog dialog(host, QStringLiteral("Edit Branch"), form, {cancel, saveButton});
         dialog.show();
         QApplication::processEvents();
-        dialog.grab().save(QDir(dir).filePath(QStringLiteral("form_dialog_%1_%2.png").arg(width).arg(tag)));
+        host->grab().save(QDir(dir).filePath(QStringLiteral("form_dialog_%1_%2.png").arg(width).arg(tag)));
         dialog.close();
     }
     host->resize(420, 300);
@@ -376,7 +377,7 @@ void shootSheets(const QString& dir, const QString& tag)
                                               app::KitState::app().tr(QStringLiteral("Cancel")));
     range.show();
     QApplication::processEvents();
-    range.grab().save(QDir(dir).filePath(QStringLiteral("date_range_%1.png").arg(tag)));
+    host->grab().save(QDir(dir).filePath(QStringLiteral("date_range_%1.png").arg(tag)));
     range.close();
 }
 

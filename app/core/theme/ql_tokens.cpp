@@ -17,21 +17,46 @@ app::TextStyle qlStyle(qreal size, int weight, const QColor& color, qreal spacin
 }
 } // namespace
 
-app::TextStyle QlText::caption(const QColor& c, int w, bool tab) { return qlStyle(12, w, c, 0, 1.35, tab); }
-app::TextStyle QlText::small(const QColor& c, int w, bool tab) { return qlStyle(13, w, c, 0, 1.35, tab); }
-app::TextStyle QlText::body(const QColor& c, int w, bool tab) { return qlStyle(15, w, c, 0, 1.4, tab); }
-app::TextStyle QlText::figure(const QColor& c, qreal size) { return qlStyle(size, QFont::ExtraBold, c, -0.8, 1.1, true); }
-app::TextStyle QlText::label(const QColor& c) { return qlStyle(11, QFont::Bold, c, 1.4, 1.3, false); }
-app::TextStyle QlText::heading(const QColor& c, bool tab) { return qlStyle(17, QFont::Bold, c, -0.2, 1.25, tab); }
-app::TextStyle QlText::title() { return qlStyle(22, QFont::Bold, ql::ink, -0.3, 1.2, false); }
+app::TextStyle QlText::caption(const QColor& c, int w, bool tab)
+{
+    return qlStyle(12, w, c, 0, 1.35, tab);
+}
+app::TextStyle QlText::small(const QColor& c, int w, bool tab)
+{
+    return qlStyle(13, w, c, 0, 1.35, tab);
+}
+app::TextStyle QlText::body(const QColor& c, int w, bool tab)
+{
+    return qlStyle(15, w, c, 0, 1.4, tab);
+}
+app::TextStyle QlText::figure(const QColor& c, qreal size)
+{
+    return qlStyle(size, QFont::ExtraBold, c, -0.8, 1.1, true);
+}
+app::TextStyle QlText::label(const QColor& c)
+{
+    return qlStyle(11, QFont::Bold, c, 1.4, 1.3, false);
+}
+app::TextStyle QlText::heading(const QColor& c, bool tab)
+{
+    return qlStyle(17, QFont::Bold, c, -0.2, 1.25, tab);
+}
+app::TextStyle QlText::title()
+{
+    return qlStyle(22, QFont::Bold, app::colmera::scheme().ink, -0.3, 1.2, false);
+}
 
 QColor qlSeverityColor(QlSeverity s)
 {
     switch (s) {
-    case QlSeverity::critical: return ql::danger;
-    case QlSeverity::attention: return ql::warning;
-    case QlSeverity::info: return ql::mutedText;
-    case QlSeverity::good: return ql::success;
+    case QlSeverity::critical:
+        return ql::danger;
+    case QlSeverity::attention:
+        return ql::warning;
+    case QlSeverity::info:
+        return app::colmera::scheme().mutedText;
+    case QlSeverity::good:
+        return ql::success;
     }
     return ql::mutedText;
 }

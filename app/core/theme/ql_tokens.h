@@ -4,8 +4,9 @@
 #include "app/theme/text_style.h"
 
 // The core package's design tokens: its palette (shared values come from the
-// application palette), seven text styles and the severity scale. They never follow
-// the light or dark theme.
+// application palette), seven text styles and the severity scale. The palette words are
+// fixed; the text styles' default colours are the installed theme's roles, so core
+// components follow dark mode like the application's.
 namespace core {
 
 namespace ql {
@@ -15,26 +16,28 @@ inline const QColor& mutedText = app::colmera::mutedText;
 inline const QColor& line = app::colmera::line;
 inline const QColor& strongLine = app::colmera::strongLine;
 inline const QColor& deepGreen = app::colmera::deepGreen;
-inline const QColor fieldFill{0xFB, 0xF8, 0xF2};
+inline const QColor& fieldFill = app::colmera::fieldFill;
 inline const QColor& paper = app::colmera::paper;
 inline const QColor& white = app::colmera::white;
 inline const QColor& danger = app::colmera::danger;
 inline const QColor& warning = app::colmera::warning;
 inline const QColor& success = app::colmera::success;
-inline const QColor greenOnDark{0x8F, 0xD3, 0xA0};
-inline const QColor mutedOnDark{0x9F, 0xB8, 0xAC};
-inline const QColor redOnDark{0xF1, 0x9A, 0x8A};
+inline const QColor& greenOnDark = app::colmera::greenOnDark;
+inline const QColor mutedOnDark { 0x9F, 0xB8, 0xAC };
+inline const QColor redOnDark { 0xF1, 0x9A, 0x8A };
 inline const QColor& accent = app::colmera::accent;
 } // namespace ql
 
 struct QlText {
-    static app::TextStyle caption(const QColor& color = ql::mutedText, int weight = QFont::Medium, bool tabular = false);
-    static app::TextStyle small(const QColor& color = ql::secondaryText, int weight = QFont::Medium,
-                                bool tabular = false);
-    static app::TextStyle body(const QColor& color = ql::ink, int weight = QFont::Normal, bool tabular = false);
-    static app::TextStyle figure(const QColor& color = ql::ink, qreal size = 34);
-    static app::TextStyle label(const QColor& color = ql::mutedText);
-    static app::TextStyle heading(const QColor& color = ql::ink, bool tabular = false);
+    static app::TextStyle caption(const QColor& color = app::colmera::scheme().mutedText,
+        int weight = QFont::Medium, bool tabular = false);
+    static app::TextStyle small(const QColor& color = app::colmera::scheme().secondaryText,
+        int weight = QFont::Medium, bool tabular = false);
+    static app::TextStyle body(
+        const QColor& color = app::colmera::scheme().ink, int weight = QFont::Normal, bool tabular = false);
+    static app::TextStyle figure(const QColor& color = app::colmera::scheme().ink, qreal size = 34);
+    static app::TextStyle label(const QColor& color = app::colmera::scheme().mutedText);
+    static app::TextStyle heading(const QColor& color = app::colmera::scheme().ink, bool tabular = false);
     static app::TextStyle title();
 };
 

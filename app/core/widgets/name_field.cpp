@@ -25,9 +25,11 @@ QStringList offeredNames(const QStringList& suggestions, const QString& text)
     return out;
 }
 
-NameAutocompleteField::NameAutocompleteField(QLineEdit* editor, const QStringList& suggestions, const QString& hint,
-                                             QWidget* parent)
-    : QWidget(parent), _editor(editor), _suggestions(suggestions)
+NameAutocompleteField::NameAutocompleteField(
+    QLineEdit* editor, const QStringList& suggestions, const QString& hint, QWidget* parent)
+    : QWidget(parent)
+    , _editor(editor)
+    , _suggestions(suggestions)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -36,8 +38,9 @@ NameAutocompleteField::NameAutocompleteField(QLineEdit* editor, const QStringLis
     editor->setFont(QlText::body().font(editor->font()));
     if (_suggestions.isEmpty())
         return;
-    auto* arrow = editor->addAction(platform::ui::glyphIcon(platform::ui::Glyph::ChevronDown, ql::mutedText, 18),
-                                    QLineEdit::TrailingPosition);
+    auto* arrow = editor->addAction(
+        platform::ui::glyphIcon(platform::ui::Glyph::ChevronDown, app::colmera::scheme().mutedText, 18),
+        QLineEdit::TrailingPosition);
     _arrow = editor;
     connect(arrow, &QAction::triggered, this, &NameAutocompleteField::refresh);
     _model = new QStringListModel(this);
@@ -48,14 +51,19 @@ NameAutocompleteField::NameAutocompleteField(QLineEdit* editor, const QStringLis
     QAbstractItemView* popup = _completer->popup();
     popup->setMaximumWidth(400);
     popup->setMaximumHeight(220);
-    popup->setStyleSheet(QStringLiteral("QListView{background:white;border:none;border-radius:8px;padding:0;}"
-                                        "QListView::item{padding:11px 14px;color:%1;}")
-                             .arg(ql::ink.name()));
-    connect(_completer, qOverload<const QString&>(&QCompleter::activated), this, &NameAutocompleteField::pick);
+    popup->setStyleSheet(
+        QStringLiteral("QListView{background:%2;border:none;border-radius:8px;padding:0;}"
+                       "QListView::item{padding:11px 14px;color:%1;}")
+            .arg(app::colmera::scheme().ink.name(QColor::HexArgb), app::colmera::scheme().surface.name()));
+    connect(
+        _completer, qOverload<const QString&>(&QCompleter::activated), this, &NameAutocompleteField::pick);
     connect(editor, &QLineEdit::textEdited, this, &NameAutocompleteField::refresh);
 }
 
-QStringList NameAutocompleteField::offered() const { return offeredNames(_suggestions, _editor->text()); }
+QStringList NameAutocompleteField::offered() const
+{
+    return offeredNames(_suggestions, _editor->text());
+}
 
 void NameAutocompleteField::pick(const QString& name)
 {

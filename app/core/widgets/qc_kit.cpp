@@ -10,12 +10,12 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QDoubleValidator>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
@@ -52,20 +52,23 @@ QString QcInput::styleSheet() const
 {
     return QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:12px;"
                           "font-family:'DM Sans';font-size:15px;")
-               .arg(ql::fieldFill.name(), ql::ink.name(), ql::line.name())
-           + QStringLiteral("}*:focus{border:1.5px solid %1;").arg(ql::deepGreen.name());
+               .arg(app::colmera::scheme().field.name(QColor::HexArgb),
+                   app::colmera::scheme().ink.name(QColor::HexArgb),
+                   app::colmera::scheme().line.name(QColor::HexArgb))
+        + QStringLiteral("}*:focus{border:1.5px solid %1;").arg(app::colmera::scheme().green.name());
 }
 
 namespace {
 QString qcInputSheet(const char* type, const QcInput& d)
 {
-    return QStringLiteral("%1{").arg(QLatin1String(type)) + d.styleSheet().replace(QStringLiteral("*:focus"),
-                                                                                   QStringLiteral("%1:focus").arg(QLatin1String(type)))
-           + QStringLiteral("}");
+    return QStringLiteral("%1{").arg(QLatin1String(type))
+        + d.styleSheet().replace(
+            QStringLiteral("*:focus"), QStringLiteral("%1:focus").arg(QLatin1String(type)))
+        + QStringLiteral("}");
 }
 QPalette hintPalette(QPalette p)
 {
-    p.setColor(QPalette::PlaceholderText, ql::mutedText);
+    p.setColor(QPalette::PlaceholderText, app::colmera::scheme().mutedText);
     return p;
 }
 } // namespace
@@ -88,9 +91,13 @@ void QcInput::applyTo(QComboBox* b) const
     b->setPlaceholderText(hint.isEmpty() ? label : hint);
 }
 
-QcInput qcInput(const QString& hint, const QString& label, QWidget* suffix) { return QcInput{hint, label, suffix}; }
+QcInput qcInput(const QString& hint, const QString& label, QWidget* suffix)
+{
+    return QcInput { hint, label, suffix };
+}
 
-QcContent::QcContent(QWidget* child, int maxWidth, QWidget* parent) : QWidget(parent)
+QcContent::QcContent(QWidget* child, int maxWidth, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +105,8 @@ QcContent::QcContent(QWidget* child, int maxWidth, QWidget* parent) : QWidget(pa
     row->addWidget(child, 1, Qt::AlignHCenter);
 }
 
-QcSection::QcSection(const QString& title, const QString& subtitle, const QList<QWidget*>& children, QWidget* parent)
+QcSection::QcSection(
+    const QString& title, const QString& subtitle, const QList<QWidget*>& children, QWidget* parent)
     : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
@@ -119,12 +127,13 @@ QcSection::QcSection(const QString& title, const QString& subtitle, const QList<
     col->addWidget(new QlPanel(body, QMargins(16, 16, 16, 16), {}, this));
 }
 
-QcLabel::QcLabel(const QString& text, bool required, QWidget* parent) : QWidget(parent)
+QcLabel::QcLabel(const QString& text, bool required, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 6);
     row->setSpacing(0);
-    auto* t = styledText(text, QlText::small(ql::ink, QFont::DemiBold), this);
+    auto* t = styledText(text, QlText::small(app::colmera::scheme().ink, QFont::DemiBold), this);
     t->setWrap(false);
     row->addWidget(t);
     if (required) {
@@ -136,13 +145,14 @@ QcLabel::QcLabel(const QString& text, bool required, QWidget* parent) : QWidget(
 }
 
 QcField::QcField(const QString& hint, const QString& label, bool number, int maxLines,
-                 std::function<void(const QString&)> onChanged, QWidget* parent)
-    : QWidget(parent), _number(number)
+    std::function<void(const QString&)> onChanged, QWidget* parent)
+    : QWidget(parent)
+    , _number(number)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     const QcInput look = qcInput(hint, label);
-    QFont f = QlText::body(ql::ink, QFont::Normal, number).font(font());
+    QFont f = QlText::body(app::colmera::scheme().ink, QFont::Normal, number).font(font());
     // A number field stays one line with the numeric keyboard whatever maxLines says.
     if (maxLines <= 1 || number) {
         _line = new QLineEdit(this);
@@ -175,7 +185,10 @@ QcField::QcField(const QString& hint, const QString& label, bool number, int max
     }
 }
 
-QString QcField::text() const { return _line ? _line->text() : _multi->toPlainText(); }
+QString QcField::text() const
+{
+    return _line ? _line->text() : _multi->toPlainText();
+}
 void QcField::setText(const QString& t)
 {
     if (_line)
@@ -183,12 +196,15 @@ void QcField::setText(const QString& t)
     else
         _multi->setPlainText(t);
 }
-QWidget* QcField::editor() const { return _line ? static_cast<QWidget*>(_line) : _multi; }
+QWidget* QcField::editor() const
+{
+    return _line ? static_cast<QWidget*>(_line) : _multi;
+}
 
 namespace {
 // A filled box with a label, for segments and chips.
-platform::ui::Surface* labelBox(const QString& label, const QColor& fill, const QColor& border, const QColor& textColor,
-                                qreal radius, QMargins pad, const app::TextStyle& style)
+platform::ui::Surface* labelBox(const QString& label, const QColor& fill, const QColor& border,
+    const QColor& textColor, qreal radius, QMargins pad, const app::TextStyle& style)
 {
     auto* box = new platform::ui::Surface;
     box->setFill(fill);
@@ -206,8 +222,11 @@ platform::ui::Surface* labelBox(const QString& label, const QColor& fill, const 
 } // namespace
 
 QcSegment::QcSegment(const QList<Option>& options, const QVariant& selected,
-                     std::function<void(const QVariant&)> onChanged, QWidget* parent)
-    : QWidget(parent), _options(options), _selected(selected), _onChanged(std::move(onChanged))
+    std::function<void(const QVariant&)> onChanged, QWidget* parent)
+    : QWidget(parent)
+    , _options(options)
+    , _selected(selected)
+    , _onChanged(std::move(onChanged))
 {
     auto* flow = new platform::ui::FlowLayout(this, 8);
     app::TextStyle ts;
@@ -215,9 +234,11 @@ QcSegment::QcSegment(const QList<Option>& options, const QVariant& selected,
     ts.weight = QFont::DemiBold;
     for (int i = 0; i < _options.size(); ++i) {
         const bool on = _options[i].first == _selected;
-        auto* box = labelBox(_options[i].second, on ? ql::deepGreen : ql::fieldFill, on ? ql::deepGreen : ql::line,
-                             on ? ql::white : ql::ink, 8, QMargins(14, 9, 14, 9), ts);
-        flow->addWidget(new Tappable(box, [this, i] { tap(i); }, 8));
+        auto* box = labelBox(_options[i].second, on ? ql::deepGreen : app::colmera::scheme().field,
+            on ? ql::deepGreen : app::colmera::scheme().line, on ? ql::white : app::colmera::scheme().ink, 8,
+            QMargins(14, 9, 14, 9), ts);
+        flow->addWidget(new Tappable(
+            box, [this, i] { tap(i); }, 8));
     }
 }
 
@@ -235,19 +256,23 @@ void QcSegment::tap(int index)
         _onChanged(_options[index].first);
 }
 
-QcChip::QcChip(const QString& label, bool selected, std::function<void()> onTap, QColor color, QWidget* parent)
-    : QWidget(parent), _selected(selected)
+QcChip::QcChip(
+    const QString& label, bool selected, std::function<void()> onTap, QColor color, QWidget* parent)
+    : QWidget(parent)
+    , _selected(selected)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 8, 0);
-    auto* box = labelBox(label, selected ? color : ql::white, selected ? color : ql::line,
-                         selected ? ql::white : ql::secondaryText, 20, QMargins(14, 7, 14, 7),
-                         QlText::small(ql::secondaryText, QFont::DemiBold));
+    auto* box = labelBox(label, selected ? color : app::colmera::scheme().surface,
+        selected ? color : app::colmera::scheme().line,
+        selected ? ql::white : app::colmera::scheme().secondaryText, 20, QMargins(14, 7, 14, 7),
+        QlText::small(app::colmera::scheme().secondaryText, QFont::DemiBold));
     row->addWidget(new Tappable(box, std::move(onTap), 999));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QcChipRow::QcChipRow(const QList<QWidget*>& chips, QWidget* parent) : QWidget(parent)
+QcChipRow::QcChipRow(const QList<QWidget*>& chips, QWidget* parent)
+    : QWidget(parent)
 {
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
@@ -266,7 +291,8 @@ QcChipRow::QcChipRow(const QList<QWidget*>& chips, QWidget* parent) : QWidget(pa
     l->addWidget(scroll);
 }
 
-QcRow::QcRow(const QString& title, QlSeverity severity, Options o, QWidget* parent) : QWidget(parent)
+QcRow::QcRow(const QString& title, QlSeverity severity, Options o, QWidget* parent)
+    : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -283,19 +309,21 @@ QcRow::QcRow(const QString& title, QlSeverity severity, Options o, QWidget* pare
     row->addWidget(dotHolder);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* t = styledText(title, QlText::body(ql::ink, QFont::DemiBold), body);
+    auto* t = styledText(title, QlText::body(app::colmera::scheme().ink, QFont::DemiBold), body);
     t->setMaxLines(2);
     texts->addWidget(t);
     _shown << title;
     for (const QString& line : o.lines) {
         if (line.trimmed().isEmpty())
             continue;
-        texts->addWidget(styledText(line, QlText::small(ql::secondaryText, QFont::Medium), body));
+        texts->addWidget(
+            styledText(line, QlText::small(app::colmera::scheme().secondaryText, QFont::Medium), body));
         _shown << line;
     }
     if (!o.flagReason.isEmpty()) {
         texts->addSpacing(2);
-        texts->addWidget(styledText(o.flagReason, QlText::small(qlSeverityColor(severity), QFont::DemiBold), body));
+        texts->addWidget(
+            styledText(o.flagReason, QlText::small(qlSeverityColor(severity), QFont::DemiBold), body));
         _shown << o.flagReason;
         _flag = true;
     }
@@ -305,7 +333,7 @@ QcRow::QcRow(const QString& title, QlSeverity severity, Options o, QWidget* pare
         auto* end = new QVBoxLayout;
         end->setSpacing(4);
         if (!o.value.isEmpty()) {
-            auto* v = styledText(o.value, QlText::body(ql::ink, QFont::Bold, true), body);
+            auto* v = styledText(o.value, QlText::body(app::colmera::scheme().ink, QFont::Bold, true), body);
             v->setHAlign(Qt::AlignTrailing);
             end->addWidget(v, 0, Qt::AlignTrailing);
         }
@@ -324,14 +352,15 @@ QcRow::QcRow(const QString& title, QlSeverity severity, Options o, QWidget* pare
     }
 }
 
-QcListPanel::QcListPanel(const QString& title, const QList<QWidget*>& rows, int count, std::optional<QColor> color,
-                         QWidget* parent)
+QcListPanel::QcListPanel(const QString& title, const QList<QWidget*>& rows, int count,
+    std::optional<QColor> color, QWidget* parent)
     : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(0);
-    auto* countText = styledText(QString::number(count), QlText::small(color.value_or(ql::mutedText), QFont::Bold, true));
+    auto* countText = styledText(QString::number(count),
+        QlText::small(color.value_or(app::colmera::scheme().mutedText), QFont::Bold, true));
     countText->setWrap(false);
     col->addWidget(new QlSectionHeader(title, {}, {}, countText, this));
     auto* list = new QWidget;
@@ -348,7 +377,8 @@ QcListPanel::QcListPanel(const QString& title, const QList<QWidget*>& rows, int 
     col->addWidget(new QlPanel(list, QMargins(), {}, this));
 }
 
-QcSummary::QcSummary(const QList<QcStat>& stats, QWidget* parent) : QWidget(parent)
+QcSummary::QcSummary(const QList<QcStat>& stats, QWidget* parent)
+    : QWidget(parent)
 {
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
@@ -358,7 +388,7 @@ QcSummary::QcSummary(const QList<QcStat>& stats, QWidget* parent) : QWidget(pare
         if (i > 0) {
             row->addSpacing(12);
             auto* rule = new platform::ui::Surface(inner);
-            rule->setFill(ql::line);
+            rule->setFill(app::colmera::scheme().line);
             rule->setFixedSize(1, 34);
             row->addWidget(rule, 0, Qt::AlignVCenter);
             row->addSpacing(12);
@@ -373,14 +403,14 @@ QcSummary::QcSummary(const QList<QcStat>& stats, QWidget* parent) : QWidget(pare
         vs.letterSpacing = -0.2;
         vs.lineHeight = 1.25;
         vs.tabular = true;
-        vs.color = stats[i].color.value_or(ql::ink);
+        vs.color = stats[i].color.value_or(app::colmera::scheme().ink);
         auto* v = styledText(stats[i].value, vs, cell);
         v->setFitWidth(true);
         cl->addWidget(v);
         app::TextStyle ls;
         ls.size = 12;
         ls.weight = QFont::Medium;
-        ls.color = ql::mutedText;
+        ls.color = app::colmera::scheme().mutedText;
         auto* label = styledText(stats[i].label, ls, cell);
         label->setWrap(false);
         cl->addWidget(label);
@@ -391,7 +421,8 @@ QcSummary::QcSummary(const QList<QcStat>& stats, QWidget* parent) : QWidget(pare
     l->addWidget(new QlPanel(inner, QMargins(16, 12, 16, 12), {}, this));
 }
 
-QcEmpty::QcEmpty(Glyph icon, const QString& title, const QString& body, QWidget* parent) : QWidget(parent)
+QcEmpty::QcEmpty(Glyph icon, const QString& title, const QString& body, QWidget* parent)
+    : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(32, 32, 32, 32);
@@ -399,14 +430,14 @@ QcEmpty::QcEmpty(Glyph icon, const QString& title, const QString& body, QWidget*
     col->setAlignment(Qt::AlignCenter);
     auto* disc = new platform::ui::Surface(this);
     disc->setCircle(true);
-    disc->setFill(ql::white);
+    disc->setFill(app::colmera::scheme().surface);
     disc->setFixedSize(56, 56);
     auto* dl = new QVBoxLayout(disc);
     dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(new GlyphWidget(icon, ql::deepGreen, 24, disc), 0, Qt::AlignCenter);
+    dl->addWidget(new GlyphWidget(icon, app::colmera::scheme().green, 24, disc), 0, Qt::AlignCenter);
     col->addWidget(disc, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    auto* t = styledText(title, QlText::body(ql::ink, QFont::DemiBold), this);
+    auto* t = styledText(title, QlText::body(app::colmera::scheme().ink, QFont::DemiBold), this);
     t->setHAlign(Qt::AlignHCenter);
     col->addWidget(t);
     if (!body.isEmpty()) {
@@ -418,8 +449,10 @@ QcEmpty::QcEmpty(Glyph icon, const QString& title, const QString& body, QWidget*
 }
 
 QcPrimaryButton::QcPrimaryButton(const QString& label, std::function<void()> onTap, bool busy,
-                                 std::optional<Glyph> icon, QColor color, QWidget* parent)
-    : QWidget(parent), _enabled(onTap && !busy), _showsLabel(!busy)
+    std::optional<Glyph> icon, QColor color, QWidget* parent)
+    : QWidget(parent)
+    , _enabled(onTap && !busy)
+    , _showsLabel(!busy)
 {
     _bg = _enabled ? color : app::colmera::withOpacity(color, 0.5);
     setFixedHeight(50);
@@ -453,20 +486,22 @@ void QcPrimaryButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
-QcSecondaryButton::QcSecondaryButton(const QString& label, std::function<void()> onTap, std::optional<Glyph> icon,
-                                     QColor color, bool compact, QWidget* parent)
+QcSecondaryButton::QcSecondaryButton(const QString& label, std::function<void()> onTap,
+    std::optional<Glyph> icon, QColor color, bool compact, QWidget* parent)
     : QWidget(parent)
 {
     const bool active = bool(onTap);
-    _border = active ? app::colmera::withOpacity(color, 0.5) : ql::line;
-    _labelColor = active ? color : ql::mutedText;
+    _border = active ? app::colmera::withOpacity(color, 0.5) : app::colmera::scheme().line;
+    _labelColor = active ? color : app::colmera::scheme().mutedText;
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(compact ? QMargins(12, 6, 12, 6) : QMargins(16, 12, 16, 12));
     row->setSpacing(6);
     if (icon)
-        row->addWidget(new GlyphWidget(*icon, active ? color : ql::mutedText, compact ? 14 : 16, content));
-    const app::TextStyle ts = compact ? QlText::caption(_labelColor, QFont::Bold) : QlText::small(_labelColor, QFont::Bold);
+        row->addWidget(new GlyphWidget(
+            *icon, active ? color : app::colmera::scheme().mutedText, compact ? 14 : 16, content));
+    const app::TextStyle ts
+        = compact ? QlText::caption(_labelColor, QFont::Bold) : QlText::small(_labelColor, QFont::Bold);
     auto* t = styledText(label, ts, content);
     t->setWrap(false);
     row->addWidget(t);
@@ -485,7 +520,8 @@ void QcSecondaryButton::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
-QcActionBar::QcActionBar(QWidget* child, QWidget* parent) : QWidget(parent)
+QcActionBar::QcActionBar(QWidget* child, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 13, 16, 12);
@@ -498,11 +534,12 @@ QcActionBar::QcActionBar(QWidget* child, QWidget* parent) : QWidget(parent)
 void QcActionBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), ql::paper);
-    p.fillRect(QRect(0, 0, width(), 1), ql::line);
+    p.fillRect(rect(), app::colmera::scheme().page);
+    p.fillRect(QRect(0, 0, width(), 1), app::colmera::scheme().line);
 }
 
-QcAddButton::QcAddButton(std::function<void()> onTap, const QString& label, QWidget* parent) : QWidget(parent)
+QcAddButton::QcAddButton(std::function<void()> onTap, const QString& label, QWidget* parent)
+    : QWidget(parent)
 {
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
@@ -525,7 +562,7 @@ void QcAddButton::paintEvent(QPaintEvent*)
 }
 
 QcPhotoSlot::QcPhotoSlot(const QByteArray& bytes, std::function<void()> onTap, const QString& label,
-                         const QString& retakeLabel, qreal height, QWidget* parent)
+    const QString& retakeLabel, qreal height, QWidget* parent)
     : QWidget(parent)
 {
     if (!bytes.isEmpty())
@@ -540,13 +577,14 @@ QcPhotoSlot::QcPhotoSlot(const QByteArray& bytes, std::function<void()> onTap, c
         col->addStretch(1);
         auto* disc = new platform::ui::Surface(content);
         disc->setCircle(true);
-        disc->setFill(ql::white);
+        disc->setFill(app::colmera::scheme().surface);
         disc->setFixedSize(48, 48);
         auto* dl = new QVBoxLayout(disc);
         dl->setContentsMargins(0, 0, 0, 0);
-        dl->addWidget(new GlyphWidget(Glyph::Camera, ql::deepGreen, 22, disc), 0, Qt::AlignCenter);
+        dl->addWidget(
+            new GlyphWidget(Glyph::Camera, app::colmera::scheme().green, 22, disc), 0, Qt::AlignCenter);
         col->addWidget(disc, 0, Qt::AlignHCenter);
-        auto* t = styledText(label, QlText::small(ql::ink, QFont::DemiBold), content);
+        auto* t = styledText(label, QlText::small(app::colmera::scheme().ink, QFont::DemiBold), content);
         t->setHAlign(Qt::AlignHCenter);
         col->addWidget(t);
         col->addStretch(1);
@@ -578,24 +616,26 @@ void QcPhotoSlot::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath clip;
     clip.addRoundedRect(r, 12, 12);
-    p.fillPath(clip, ql::fieldFill);
+    p.fillPath(clip, app::colmera::scheme().field);
     if (!_image.isNull()) {
         // Cover: scale to fill, crop the edges.
         const QSizeF s = QSizeF(_image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
         p.save();
         p.setClipPath(clip);
-        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
-                    _image);
+        p.drawImage(
+            QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+            _image);
         p.restore();
     }
-    p.setPen(_image.isNull() ? QPen(ql::strongLine, 1) : QPen(ql::deepGreen, 1.5));
+    p.setPen(_image.isNull() ? QPen(app::colmera::scheme().strongLine, 1)
+                             : QPen(app::colmera::scheme().green, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(clip);
 }
 
-platform::ui::BottomSheet* showQcSourceSheet(QWidget* context, const QString& cameraLabel, const QString& galleryLabel,
-                                             const QString& title,
-                                             std::function<void(std::optional<platform::pickers::ImageSource>)> done)
+platform::ui::BottomSheet* showQcSourceSheet(QWidget* context, const QString& cameraLabel,
+    const QString& galleryLabel, const QString& title,
+    std::function<void(std::optional<platform::pickers::ImageSource>)> done)
 {
     using platform::pickers::ImageSource;
     auto* sheet = new platform::ui::BottomSheet(context, 0.9);
@@ -613,9 +653,10 @@ platform::ui::BottomSheet* showQcSourceSheet(QWidget* context, const QString& ca
         auto* row = new QHBoxLayout(body);
         row->setContentsMargins(0, 12, 0, 12);
         row->setSpacing(16);
-        row->addWidget(new GlyphWidget(g, ql::deepGreen, 24, body));
+        row->addWidget(new GlyphWidget(g, app::colmera::scheme().green, 24, body));
         row->addWidget(styledText(label, QlText::body(), body), 1);
-        auto* tap = new Tappable(body, [sheet, source] { sheet->finishWith(QVariant::fromValue(int(source))); }, 0);
+        auto* tap = new Tappable(
+            body, [sheet, source] { sheet->finishWith(QVariant::fromValue(int(source))); }, 0);
         tap->setObjectName(QLatin1String(name));
         return tap;
     };
@@ -637,7 +678,8 @@ namespace {
 // Pans with the mouse and zooms with the wheel between 1x and 5x of the fitted size.
 class PhotoView : public QGraphicsView {
 public:
-    explicit PhotoView(QWidget* parent) : QGraphicsView(parent)
+    explicit PhotoView(QWidget* parent)
+        : QGraphicsView(parent)
     {
         setScene(new QGraphicsScene(this));
         setBackgroundBrush(Qt::black);
@@ -690,8 +732,8 @@ QCoro::Task<void> loadPhoto(QUrl address, QPointer<QStackedLayout> pages, PhotoV
     try {
         platform::http::HttpRequest request;
         request.url = address;
-        const platform::http::HttpResponse response =
-            co_await platform::backend::BackendClient::instance().transport().send(request);
+        const platform::http::HttpResponse response
+            = co_await platform::backend::BackendClient::instance().transport().send(request);
         if (!pages)
             co_return;
         QPixmap pm;
@@ -709,12 +751,12 @@ QCoro::Task<void> loadPhoto(QUrl address, QPointer<QStackedLayout> pages, PhotoV
 
 QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()> done)
 {
-    auto* dialog = new QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    // Black over the whole window, drawn inside it.
+    auto* dialog = new platform::ui::OverlayDialog(context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("qcPhotoViewer"));
-    dialog->setStyleSheet(QStringLiteral("QDialog{background:black;}"));
-    if (context)
-        dialog->resize(context->window()->size() - QSize(20, 20));
+    dialog->setBarrierColor(Qt::black);
+    dialog->setBarrierDismissible(false);
     auto* stack = new QStackedLayout(dialog);
     stack->setStackingMode(QStackedLayout::StackAll);
 
@@ -727,8 +769,8 @@ QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()>
     auto* broken = new QWidget;
     broken->setObjectName(QStringLiteral("photoBroken"));
     auto* bl = new QVBoxLayout(broken);
-    bl->addWidget(new GlyphWidget(Glyph::BrokenImage, app::colmera::withOpacity(ql::white, 0.38), 36, broken), 0,
-                  Qt::AlignCenter);
+    bl->addWidget(new GlyphWidget(Glyph::BrokenImage, app::colmera::withOpacity(ql::white, 0.38), 36, broken),
+        0, Qt::AlignCenter);
     broken->setMinimumHeight(200);
     auto* view = new PhotoView(pages);
     pagesStack->addWidget(loading);
@@ -760,10 +802,13 @@ QDialog* showQcPhoto(QWidget* context, const QString& url, std::function<void()>
 
     const QUrl address(url);
     const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("file") && scheme != QLatin1String("qrc"))) {
+    if (!address.isValid()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("file")
+            && scheme != QLatin1String("qrc"))) {
         pagesStack->setCurrentWidget(broken);
     } else if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc")) {
-        QPixmap pm(scheme == QLatin1String("qrc") ? QStringLiteral(":") + address.path() : address.toLocalFile());
+        QPixmap pm(
+            scheme == QLatin1String("qrc") ? QStringLiteral(":") + address.path() : address.toLocalFile());
         if (pm.isNull()) {
             pagesStack->setCurrentWidget(broken);
         } else {

@@ -18,11 +18,12 @@ namespace {
 constexpr qreal kPanelRadius = 12;
 }
 
-QlPanel::QlPanel(QWidget* child, QMargins padding, std::function<void()> onTap, QWidget* parent) : QWidget(parent)
+QlPanel::QlPanel(QWidget* child, QMargins padding, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent)
 {
     auto* box = new platform::ui::Surface(this);
-    box->setFill(ql::white);
-    box->setBorder(ql::line, 1);
+    box->setFill(app::colmera::scheme().surface);
+    box->setBorder(app::colmera::scheme().line, 1);
     box->setRadius(kPanelRadius);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +44,7 @@ QlPanel::QlPanel(QWidget* child, QMargins padding, std::function<void()> onTap, 
 }
 
 QlSectionHeader::QlSectionHeader(const QString& title, const QString& action, std::function<void()> onTap,
-                                 QWidget* trailing, QWidget* parent)
+    QWidget* trailing, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
@@ -59,17 +60,22 @@ QlSectionHeader::QlSectionHeader(const QString& title, const QString& action, st
         auto* lr = new QHBoxLayout(linkBody);
         lr->setContentsMargins(0, 0, 0, 0);
         lr->setSpacing(2);
-        auto* at = app::styledText(action, QlText::small(ql::deepGreen, QFont::Bold), linkBody);
+        auto* at
+            = app::styledText(action, QlText::small(app::colmera::scheme().green, QFont::Bold), linkBody);
         at->setWrap(false);
         lr->addWidget(at);
-        lr->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, ql::deepGreen, 14, linkBody));
+        lr->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::ChevronEnd, app::colmera::scheme().green, 14, linkBody));
         // A link without an action still shows; it does nothing when tapped.
-        _link = new Tappable(linkBody, onTap ? std::move(onTap) : [] {}, 8, false, this);
+        _link = new Tappable(
+            linkBody, onTap ? std::move(onTap) : [] {}, 8, false, this);
         row->addWidget(_link);
     }
 }
 
-QlSeverityDot::QlSeverityDot(QlSeverity severity, qreal size, QWidget* parent) : QWidget(parent), _severity(severity)
+QlSeverityDot::QlSeverityDot(QlSeverity severity, qreal size, QWidget* parent)
+    : QWidget(parent)
+    , _severity(severity)
 {
     setFixedSize(qCeil(size), qCeil(size));
 }
@@ -83,7 +89,9 @@ void QlSeverityDot::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(rect()));
 }
 
-QlBadge::QlBadge(const QString& text, QlSeverity severity, QWidget* parent) : QWidget(parent), _severity(severity)
+QlBadge::QlBadge(const QString& text, QlSeverity severity, QWidget* parent)
+    : QWidget(parent)
+    , _severity(severity)
 {
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(6, 2, 6, 2);
@@ -93,7 +101,10 @@ QlBadge::QlBadge(const QString& text, QlSeverity severity, QWidget* parent) : QW
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QColor QlBadge::background() const { return app::colmera::withOpacity(color(), 0.10); }
+QColor QlBadge::background() const
+{
+    return app::colmera::withOpacity(color(), 0.10);
+}
 
 void QlBadge::paintEvent(QPaintEvent*)
 {
@@ -108,7 +119,7 @@ QlDeltaLook qlDeltaLook(double pct, bool neutral, bool onDark)
 {
     QlDeltaLook l;
     if (neutral)
-        l.color = onDark ? ql::mutedOnDark : ql::secondaryText;
+        l.color = onDark ? ql::mutedOnDark : app::colmera::scheme().secondaryText;
     else if (pct >= 0)
         l.color = onDark ? ql::greenOnDark : ql::success;
     else
@@ -121,15 +132,16 @@ QlDeltaLook qlDeltaLook(double pct, bool neutral, bool onDark)
 }
 
 QlDelta::QlDelta(double pct, bool neutral, bool onDark, qreal fontSize, QWidget* parent)
-    : QWidget(parent), _look(qlDeltaLook(pct, neutral, onDark))
+    : QWidget(parent)
+    , _look(qlDeltaLook(pct, neutral, onDark))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (_look.arrow)
-        row->addWidget(new platform::ui::GlyphWidget(_look.up ? platform::ui::Glyph::ArrowUp
-                                                              : platform::ui::Glyph::ArrowDown,
-                                                     _look.color, qRound(fontSize + 1), this));
+        row->addWidget(new platform::ui::GlyphWidget(
+            _look.up ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown, _look.color,
+            qRound(fontSize + 1), this));
     app::TextStyle ts;
     ts.size = fontSize;
     ts.weight = QFont::Bold;
@@ -141,7 +153,9 @@ QlDelta::QlDelta(double pct, bool neutral, bool onDark, qreal fontSize, QWidget*
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QlDivider::QlDivider(qreal indent, QWidget* parent) : QWidget(parent), _indent(indent)
+QlDivider::QlDivider(qreal indent, QWidget* parent)
+    : QWidget(parent)
+    , _indent(indent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -151,11 +165,14 @@ void QlDivider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const platform::ui::Mirror m = platform::ui::Mirror::of(this);
-    p.fillRect(m.rect(QRectF(_indent, 0, width() - _indent, 1)), ql::line);
+    p.fillRect(m.rect(QRectF(_indent, 0, width() - _indent, 1)), app::colmera::scheme().line);
 }
 
 _CurvePainter::_CurvePainter(QlPoints today, QlPoints yesterday, QColor lineColor, QColor ghostColor)
-    : _today(std::move(today)), _yesterday(std::move(yesterday)), _line(lineColor), _ghost(ghostColor)
+    : _today(std::move(today))
+    , _yesterday(std::move(yesterday))
+    , _line(lineColor)
+    , _ghost(ghostColor)
 {
 }
 
@@ -167,7 +184,7 @@ bool _CurvePainter::shouldRepaint(const _CurvePainter& old) const
 QPointF _CurvePainter::place(QPointF pt, QSizeF size) const
 {
     qreal maxX = 0, maxY = 0;
-    for (const QlPoints& list : {_today, _yesterday})
+    for (const QlPoints& list : { _today, _yesterday })
         if (list)
             for (const QPointF& q : *list) {
                 maxX = std::max(maxX, q.x());
@@ -175,7 +192,7 @@ QPointF _CurvePainter::place(QPointF pt, QSizeF size) const
             }
     maxX = std::max<qreal>(maxX, 1);
     maxY = std::max<qreal>(maxY, 1);
-    return {pt.x() / maxX * size.width(), size.height() - 2 - pt.y() / maxY * (size.height() - 4)};
+    return { pt.x() / maxX * size.width(), size.height() - 2 - pt.y() / maxY * (size.height() - 4) };
 }
 
 QList<QLineF> _CurvePainter::ghostDashes(QSizeF size) const
@@ -214,9 +231,11 @@ void _CurvePainter::paint(QPainter& p, QSizeF size) const
     p.drawEllipse(place(_today->last(), size), 3, 3);
 }
 
-QlSalesCurve::QlSalesCurve(QlPoints today, QlPoints yesterday, qreal height, QColor lineColor, QColor ghostColor,
-                           QWidget* parent)
-    : QWidget(parent), _painter(today, std::move(yesterday), lineColor, ghostColor), _today(today)
+QlSalesCurve::QlSalesCurve(
+    QlPoints today, QlPoints yesterday, qreal height, QColor lineColor, QColor ghostColor, QWidget* parent)
+    : QWidget(parent)
+    , _painter(today, std::move(yesterday), lineColor, ghostColor)
+    , _today(today)
 {
     if (drawsNothing()) {
         setFixedSize(0, 0);
@@ -226,7 +245,10 @@ QlSalesCurve::QlSalesCurve(QlPoints today, QlPoints yesterday, qreal height, QCo
     }
 }
 
-bool QlSalesCurve::drawsNothing() const { return !_today || _today->size() < 2; }
+bool QlSalesCurve::drawsNothing() const
+{
+    return !_today || _today->size() < 2;
+}
 
 void QlSalesCurve::paintEvent(QPaintEvent*)
 {

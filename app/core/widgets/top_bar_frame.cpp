@@ -8,6 +8,7 @@
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
 
@@ -19,7 +20,8 @@
 namespace app {
 
 namespace {
-QWidget* squareButton(const TopBarFrame::Look& look, platform::ui::Glyph glyph, int glyphSize, QWidget* parent)
+QWidget* squareButton(
+    const TopBarFrame::Look& look, platform::ui::Glyph glyph, int glyphSize, QWidget* parent)
 {
     auto* box = new platform::ui::Surface(parent);
     box->setFixedSize(34, 34);
@@ -34,8 +36,13 @@ QWidget* squareButton(const TopBarFrame::Look& look, platform::ui::Glyph glyph, 
 } // namespace
 
 TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title, const QString& subtitle,
-                         QWidget* actions, QWidget* parent)
-    : QWidget(parent), _state(state), _look(look), _title(title), _subtitle(subtitle), _actions(actions)
+    QWidget* actions, QWidget* parent)
+    : QWidget(parent)
+    , _state(state)
+    , _look(look)
+    , _title(title)
+    , _subtitle(subtitle)
+    , _actions(actions)
 {
     setFixedHeight(kPreferredHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -55,7 +62,8 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     auto* bl = new QVBoxLayout(backHolder);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(backBox, 0, Qt::AlignCenter);
-    _back = new core::Tappable(backHolder, [this] { goBack(); }, 0, false, rowHost);
+    _back = new core::Tappable(
+        backHolder, [this] { goBack(); }, 0, false, rowHost);
     _back->setObjectName(QStringLiteral("topBarBack"));
     static_cast<core::Tappable*>(_back)->setRipple(look.ripple);
     _row->addWidget(_back);
@@ -73,9 +81,9 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     } else {
         ts.size = 17;
         ts.weight = QFont::Bold;
-        ts.color = colmera::ink;
+        ts.color = colmera::scheme().ink;
         ss.size = 11;
-        ss.color = colmera::mutedText;
+        ss.color = colmera::scheme().mutedText;
     }
     _titleText = styledText(QString(), ts, titles);
     _titleText->setWrap(false);
@@ -85,19 +93,22 @@ TopBarFrame::TopBarFrame(KitState& state, const Look& look, const QString& title
     tcol->addWidget(_subtitleText);
     _row->addWidget(titles, 1, Qt::AlignVCenter);
 
-    _info = new core::Tappable(squareButton(look, platform::ui::Glyph::Info, 18, nullptr), [this] { showHelp(); },
-                               look.buttonRadius, false, rowHost);
+    _info = new core::Tappable(
+        squareButton(look, platform::ui::Glyph::Info, 18, nullptr), [this] { showHelp(); }, look.buttonRadius,
+        false, rowHost);
     _info->setObjectName(QStringLiteral("topBarInfo"));
     static_cast<core::Tappable*>(_info)->setRipple(look.ripple);
     _row->addWidget(_info);
     if (_actions) {
         _row->addSpacing(6);
         QPalette pal = _actions->palette();
-        pal.setColor(QPalette::ButtonText, colmera::ink);
-        pal.setColor(QPalette::WindowText, colmera::ink);
+        pal.setColor(QPalette::ButtonText, colmera::scheme().ink);
+        pal.setColor(QPalette::WindowText, colmera::scheme().ink);
         _actions->setPalette(pal);
         _row->addWidget(_actions);
     }
+    _cornerGap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    _row->addSpacerItem(_cornerGap);
     connect(&_state, &KitState::changed, this, &TopBarFrame::rebuild);
     rebuild();
 }
@@ -107,12 +118,16 @@ bool TopBarFrame::canLeave() const
     if (platform::ui::Navigator::canPopFrom(this))
         return true;
     // A bar inside a dialog of its own can always close it.
-    return qobject_cast<const QDialog*>(window()) != nullptr && window() != this;
+    return platform::ui::enclosingDialog(this) != nullptr;
 }
 
 void TopBarFrame::goBack()
 {
-    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && !platform::ui::Navigator::of(this)) {
+    // Back closes the dialog that holds the bar, unless the bar sits on a page of a
+    // navigator inside that dialog.
+    QDialog* dialog = platform::ui::enclosingDialog(this);
+    platform::ui::Navigator* nav = platform::ui::Navigator::of(this);
+    if (dialog && !(nav && dialog->isAncestorOf(nav))) {
         dialog->reject();
         return;
     }
@@ -125,10 +140,22 @@ void TopBarFrame::showHelp()
         showHelpSheet(this, _state.tr(_title), _help);
 }
 
-QMargins TopBarFrame::rowMargins() const { return _row->contentsMargins(); }
-QString TopBarFrame::shownTitle() const { return _titleText->text(); }
-QString TopBarFrame::shownSubtitle() const { return _subtitleText->text(); }
-bool TopBarFrame::subtitleShown() const { return _subtitleText->isVisibleTo(this); }
+QMargins TopBarFrame::rowMargins() const
+{
+    return _row->contentsMargins();
+}
+QString TopBarFrame::shownTitle() const
+{
+    return _titleText->text();
+}
+QString TopBarFrame::shownSubtitle() const
+{
+    return _subtitleText->text();
+}
+bool TopBarFrame::subtitleShown() const
+{
+    return _subtitleText->isVisibleTo(this);
+}
 
 void TopBarFrame::rebuild()
 {
@@ -143,6 +170,7 @@ void TopBarFrame::rebuild()
     if (auto* item = _row->itemAt(1); item && item->spacerItem())
         item->spacerItem()->changeSize(back ? _look.backGap : 0, 0);
     _row->setContentsMargins(back ? _look.backMargins : _look.margins);
+    _cornerGap->changeSize(demoCornerClearance(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     _help = _state.helpMode() ? _state.pageInfo(_title, _state.arabic()) : QString();
     _info->setVisible(!_help.isEmpty());
     _titleText->setText(_state.tr(_title));
@@ -160,8 +188,8 @@ void TopBarFrame::showEvent(QShowEvent* e)
 void TopBarFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), colmera::paper);
-    p.fillRect(QRect(0, height() - 1, width(), 1), colmera::line);
+    p.fillRect(rect(), colmera::scheme().page);
+    p.fillRect(QRect(0, height() - 1, width(), 1), colmera::scheme().line);
 }
 
 namespace {
@@ -171,10 +199,10 @@ TopBarFrame::Look appLook()
     l.margins = QMargins(16, 10, 16, 14);
     l.backMargins = QMargins(11, 5, 16, 9);
     l.backTarget = 44;
-    l.buttonFill = colmera::accentTint;
-    l.buttonBorder = colmera::withOpacity(colmera::accent, 0.30);
+    l.buttonFill = colmera::scheme().accentTint;
+    l.buttonBorder = colmera::withOpacity(colmera::scheme().accent, 0.30);
     l.buttonRadius = 10;
-    l.glyphColor = colmera::accent;
+    l.glyphColor = colmera::scheme().accent;
     l.backGap = 7;
     l.coreStyle = false;
     l.ripple = true;

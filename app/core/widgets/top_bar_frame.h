@@ -23,20 +23,20 @@ class TopBarFrame : public QWidget {
     Q_OBJECT
 public:
     struct Look {
-        QMargins margins;        // without a back button
-        QMargins backMargins;    // with one
-        int backTarget;          // size of the back tap target
+        QMargins margins; // without a back button
+        QMargins backMargins; // with one
+        int backTarget; // size of the back tap target
         QColor buttonFill;
         QColor buttonBorder;
         qreal buttonRadius;
         QColor glyphColor;
-        int backGap;             // space after the back button
-        bool coreStyle;          // title in the core heading style
-        bool ripple;             // ink ripple on the two buttons
+        int backGap; // space after the back button
+        bool coreStyle; // title in the core heading style
+        bool ripple; // ink ripple on the two buttons
     };
 
     TopBarFrame(KitState& state, const Look& look, const QString& title, const QString& subtitle,
-                QWidget* actions, QWidget* parent);
+        QWidget* actions, QWidget* parent);
 
     static constexpr int kPreferredHeight = 92;
 
@@ -70,6 +70,8 @@ private:
     platform::ui::TextBlock* _titleText;
     platform::ui::TextBlock* _subtitleText;
     class QHBoxLayout* _row;
+    // Keeps the end buttons clear of the demo ribbon.
+    class QSpacerItem* _cornerGap = nullptr;
     QPointer<platform::ui::Navigator> _watched;
 };
 
@@ -77,7 +79,12 @@ class AppTopBar : public TopBarFrame {
     Q_OBJECT
 public:
     explicit AppTopBar(const QString& title, const QString& subtitle = {}, QWidget* actions = nullptr,
-                       QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 };
+
+// The room a header row keeps free at its end, beyond its own end margin (at least 16)
+// and top (at least 0), while the demo corner ribbon shows: 0 outside demo mode. Defined
+// beside the ribbon (app/widgets/root_wrappers).
+int demoCornerClearance();
 
 } // namespace app

@@ -16,10 +16,10 @@ app::TopBarFrame::Look coreLook()
     l.margins = QMargins(16, 10, 16, 14);
     l.backMargins = l.margins;
     l.backTarget = 34;
-    l.buttonFill = ql::white;
-    l.buttonBorder = ql::line;
+    l.buttonFill = app::colmera::scheme().surface;
+    l.buttonBorder = app::colmera::scheme().line;
     l.buttonRadius = 8;
-    l.glyphColor = ql::deepGreen;
+    l.glyphColor = app::colmera::scheme().green;
     l.backGap = 12;
     l.coreStyle = true;
     l.ripple = false; // plain taps
@@ -32,16 +32,18 @@ AppTopBar::AppTopBar(const QString& title, const QString& subtitle, QWidget* act
 {
 }
 
-LoadingWidget::LoadingWidget(const QString& message, QWidget* parent) : QWidget(parent), _hasMessage(!message.isEmpty())
+LoadingWidget::LoadingWidget(const QString& message, QWidget* parent)
+    : QWidget(parent)
+    , _hasMessage(!message.isEmpty())
 {
     auto* col = new QVBoxLayout(this);
     col->setAlignment(Qt::AlignCenter);
     col->setSpacing(16);
-    col->addWidget(new platform::ui::Spinner(ql::deepGreen, 36, 4, this), 0, Qt::AlignHCenter);
+    col->addWidget(new platform::ui::Spinner(app::colmera::scheme().green, 36, 4, this), 0, Qt::AlignHCenter);
     if (_hasMessage) {
         app::TextStyle ts;
         ts.size = 13;
-        ts.color = ql::mutedText;
+        ts.color = app::colmera::scheme().mutedText;
         auto* t = app::styledText(message, ts, this);
         t->setHAlign(Qt::AlignHCenter);
         col->addWidget(t);

@@ -10,10 +10,10 @@
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/services/biometric_service.h"
 #include "app/services/permission_service.h"
+#include "app/state/view_context.h"
+#include "app/utils/values.h"
 #include "app/widgets/nav/main_nav_shell.h"
 #include "platform/backend/backend_client.h"
-#include "app/utils/values.h"
-#include "app/state/view_context.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -24,7 +24,6 @@
 #include <QStackedWidget>
 #include <QWidget>
 #include <stdexcept>
-
 
 namespace app::gateway {
 
@@ -37,8 +36,14 @@ platform::backend::BackendClient& gatewayDb()
 
 } // namespace
 
-bool hasSession() { return gatewayDb().auth().hasSession(); }
-QString sessionEmail() { return gatewayDb().auth().currentSession().email(); }
+bool hasSession()
+{
+    return gatewayDb().auth().hasSession();
+}
+QString sessionEmail()
+{
+    return gatewayDb().auth().currentSession().email();
+}
 
 QCoro::Task<void> signInWithPassword(const QString& email, const QString& password)
 {
@@ -75,19 +80,19 @@ QCoro::Task<void> signOut()
 QCoro::Task<void> startOAuth(const QString& provider)
 {
     // The browser comes back through the relay, which hands the address to the auth
-    // client; the client checks the state it sent and trades the code for a session.
+    // client; the client trades the code for a session with the verifier it stored.
     LoginCallbackRelay::instance().start();
-    gatewayDb().auth().signInWithOAuth(provider, QString::fromLatin1(kLoginCallbackUrl));
-    co_return;
+    co_await gatewayDb().auth().signInWithOAuth(provider, QString::fromLatin1(kLoginCallbackUrl));
 }
 
 QMetaObject::Connection onSignedIn(QObject* context, std::function<void()> handler)
 {
     using platform::backend::AuthEvent;
-    return gatewayDb().auth().subscribe(context, [handler](AuthEvent event, const platform::backend::Session& s) {
-        if (event == AuthEvent::SignedIn && s.isValid())
-            handler();
-    });
+    return gatewayDb().auth().subscribe(
+        context, [handler](AuthEvent event, const platform::backend::Session& s) {
+            if (event == AuthEvent::SignedIn && s.isValid())
+                handler();
+        });
 }
 
 QCoro::Task<Json> invokeFunction(const QString& name, const Json& body)
@@ -107,7 +112,8 @@ QCoro::Task<void> upsertRow(const QString& table, const Json& row)
     co_await gatewayDb().from(table).upsert(row, QStringLiteral("id")).execute();
 }
 
-QCoro::Task<void> updateRows(const QString& table, const Json& values, const QString& idColumn, const QString& id)
+QCoro::Task<void> updateRows(
+    const QString& table, const Json& values, const QString& idColumn, const QString& id)
 {
     co_await gatewayDb().from(table).update(values).eq(idColumn, id).execute();
 }
@@ -151,17 +157,32 @@ QCoro::Task<void> enterDemo()
     co_await AppState::instance().enterDemo();
 }
 
-bool isDemo() { return AppConfig::isDemo(); }
-void invalidateBranchCache() { RefData::invalidate(); }
-QString language() { return AppState::instance().language(); }
-void toggleLanguage() { AppState::instance().toggleLanguage(); }
+bool isDemo()
+{
+    return AppConfig::isDemo();
+}
+void invalidateBranchCache()
+{
+    RefData::invalidate();
+}
+QString language()
+{
+    return AppState::instance().language();
+}
+void toggleLanguage()
+{
+    AppState::instance().toggleLanguage();
+}
 
 QMetaObject::Connection onStateChanged(QObject* context, std::function<void()> handler)
 {
     return QObject::connect(&AppState::instance(), &AppState::changed, context, [handler] { handler(); });
 }
 
-QString versionLabel() { return AppVersion::label; }
+QString versionLabel()
+{
+    return AppVersion::label;
+}
 
 std::optional<QString> takePendingCompanyCode()
 {
@@ -170,25 +191,61 @@ std::optional<QString> takePendingCompanyCode()
     return code;
 }
 
-std::optional<QString> peekPendingCompanyCode() { return AuthLinkIntent::pendingCompanyCode; }
-bool pendingSetPassword() { return AuthLinkIntent::pendingSetPassword; }
-void clearPendingSetPassword() { AuthLinkIntent::pendingSetPassword = false; }
-void markSplashRouted() { AuthLinkIntent::splashRouted = true; }
+std::optional<QString> peekPendingCompanyCode()
+{
+    return AuthLinkIntent::pendingCompanyCode;
+}
+bool pendingSetPassword()
+{
+    return AuthLinkIntent::pendingSetPassword;
+}
+void clearPendingSetPassword()
+{
+    AuthLinkIntent::pendingSetPassword = false;
+}
+void markSplashRouted()
+{
+    AuthLinkIntent::splashRouted = true;
+}
 
-bool biometricEnabled() { return BiometricService::instance().isEnabled(); }
-QCoro::Task<bool> biometricAvailable() { co_return co_await BiometricService::instance().isAvailable(); }
+bool biometricEnabled()
+{
+    return BiometricService::instance().isEnabled();
+}
+QCoro::Task<bool> biometricAvailable()
+{
+    co_return co_await BiometricService::instance().isAvailable();
+}
 QCoro::Task<bool> biometricAuthenticate(const QString& reason)
 {
     co_return co_await BiometricService::instance().authenticate(reason);
 }
-QCoro::Task<QString> biometricLabel() { co_return co_await BiometricService::instance().biometricLabel(); }
-QCoro::Task<bool> biometricIsFace() { co_return co_await BiometricService::instance().hasFaceId(); }
+QCoro::Task<QString> biometricLabel()
+{
+    co_return co_await BiometricService::instance().biometricLabel();
+}
+QCoro::Task<bool> biometricIsFace()
+{
+    co_return co_await BiometricService::instance().hasFaceId();
+}
 
-QString preference(const QString& key) { return platform::prefs().getString(key).value_or(QString()); }
-void setPreference(const QString& key, const QString& value) { platform::prefs().setString(key, value); }
-void removePreference(const QString& key) { platform::prefs().remove(key); }
+QString preference(const QString& key)
+{
+    return platform::prefs().getString(key).value_or(QString());
+}
+void setPreference(const QString& key, const QString& value)
+{
+    platform::prefs().setString(key, value);
+}
+void removePreference(const QString& key)
+{
+    platform::prefs().remove(key);
+}
 
-QString tr(const QString& english) { return app::tr(english); }
+QString tr(const QString& english)
+{
+    return app::tr(english);
+}
 
 void push(QWidget* from, QWidget* page)
 {

@@ -1,5 +1,7 @@
 #include "app/screens/auth/auth_look.h"
 
+#include "app/l10n/translations.h"
+
 #include <QLabel>
 
 namespace app {
@@ -61,8 +63,7 @@ QFont paperFont(int weight, qreal size)
 
 QString authTr(const QString& english)
 {
-    // Pending the translation tables: shown as written.
-    return english;
+    return app::tr(english);
 }
 
 } // namespace app

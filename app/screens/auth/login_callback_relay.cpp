@@ -13,11 +13,79 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 namespace app {
 
 namespace {
 
 constexpr qint64 kMaxCallbackBytes = 8192;
+
+std::optional<uint> systemPeerUid(qintptr descriptor)
+{
+#if defined(Q_OS_LINUX)
+    struct ucred credentials { };
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof credentials)
+        return std::nullopt;
+    return uint(credentials.uid);
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(descriptor), &uid, &gid) != 0)
+        return std::nullopt;
+    return uint(uid);
+#else
+    Q_UNUSED(descriptor);
+    return std::nullopt;
+#endif
+}
+
+LoginCallbackRelay::PeerUidReader& peerUidReader()
+{
+    static LoginCallbackRelay::PeerUidReader reader = systemPeerUid;
+    return reader;
+}
+
+// A real folder (not a link) of this user that nobody else may enter.
+bool isPrivateFolder(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info { };
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+        && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+// Our own 0700 folder under the per-user config folder, made when missing.
+QString ownRuntimeFolder()
+{
+#ifdef Q_OS_UNIX
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (config.isEmpty() || !QDir().mkpath(config))
+        return {};
+    const QString folder = config + QStringLiteral("/runtime");
+    const QByteArray native = QFile::encodeName(folder);
+    ::mkdir(native.constData(), 0700);
+    struct stat info { };
+    // A folder of ours that lost its mode gets it back; anything else is refused below.
+    if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & 0777) != 0700)
+        ::chmod(native.constData(), 0700);
+    return isPrivateFolder(folder) ? folder : QString();
+#else
+    return {};
+#endif
+}
 
 QCoro::Task<void> relayFinish(QUrl url)
 {
@@ -36,14 +104,43 @@ LoginCallbackRelay& LoginCallbackRelay::instance()
     return *relay;
 }
 
-LoginCallbackRelay::LoginCallbackRelay(QObject* parent) : QObject(parent)
+LoginCallbackRelay::LoginCallbackRelay(QObject* parent)
+    : QObject(parent)
 {
     _receiver = [](const QUrl& url) { relayFinish(url); };
 }
 
+QString LoginCallbackRelay::runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    return ownRuntimeFolder();
+}
+
 QString LoginCallbackRelay::socketName()
 {
-    return QStringLiteral("quillora-login-callback-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/quillora-login-callback");
+}
+
+void LoginCallbackRelay::setPeerUidReader(PeerUidReader reader)
+{
+    peerUidReader() = reader ? std::move(reader) : PeerUidReader(systemPeerUid);
+}
+
+bool LoginCallbackRelay::peerIsThisUser(const QLocalSocket& socket)
+{
+#ifdef Q_OS_UNIX
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    const std::optional<uint> uid = peerUidReader()(descriptor);
+    return uid && *uid == uint(::geteuid());
+#else
+    Q_UNUSED(socket);
+    return false;
+#endif
 }
 
 bool LoginCallbackRelay::isLoginCallback(const QUrl& url)
@@ -76,6 +173,11 @@ bool LoginCallbackRelay::start()
         _server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(_server, &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = _server->nextPendingConnection()) {
+                if (!peerIsThisUser(*s)) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
                 QPointer<QLocalSocket> socket(s);
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
                 connect(s, &QLocalSocket::readyRead, this, [this, socket] {
@@ -94,17 +196,23 @@ bool LoginCallbackRelay::start()
             }
         });
     }
-    if (!_server->listen(socketName())) {
-        // Another running program holds the socket: leave it there.
+    const QString name = socketName();
+    if (name.isEmpty())
+        return false;
+    if (!_server->listen(name)) {
+        // Another running program of this user holds the socket: leave it there.
         QLocalSocket probe;
-        probe.connectToServer(socketName());
+        probe.connectToServer(name);
         if (probe.waitForConnected(300)) {
-            probe.disconnectFromServer();
-            return false;
+            const bool ours = peerIsThisUser(probe);
+            probe.abort();
+            if (ours)
+                return false;
         }
-        // A socket left by a program that ended without closing it.
-        QLocalServer::removeServer(socketName());
-        if (!_server->listen(socketName()))
+        // A socket left by a program that ended without closing it, a plain file, or a
+        // listener that cannot be verified: not to be kept.
+        QLocalServer::removeServer(name);
+        if (!_server->listen(name))
             return false;
     }
     const QString program = QCoreApplication::applicationFilePath();
@@ -112,6 +220,15 @@ bool LoginCallbackRelay::start()
         && QStandardPaths::isTestModeEnabled() == false)
         installDesktopEntry(program);
     return true;
+}
+
+void LoginCallbackRelay::stop()
+{
+    if (!isListening())
+        return;
+    const QString name = _server->fullServerName();
+    _server->close();
+    QLocalServer::removeServer(name);
 }
 
 bool LoginCallbackRelay::takeLaunchArguments(const QStringList& arguments)
@@ -130,10 +247,18 @@ bool LoginCallbackRelay::handToRunningInstance(const QStringList& arguments, int
         const QUrl url(a, QUrl::StrictMode);
         if (!isLoginCallback(url))
             continue;
+        const QString name = socketName();
+        if (name.isEmpty())
+            return false;
         QLocalSocket socket;
-        socket.connectToServer(socketName());
+        socket.connectToServer(name);
         if (!socket.waitForConnected(timeoutMs))
             return false;
+        // The address may carry tokens: never to a listener of another user.
+        if (!peerIsThisUser(socket)) {
+            socket.abort();
+            return false;
+        }
         socket.write(url.toEncoded() + '\n');
         socket.flush();
         socket.waitForBytesWritten(timeoutMs);
@@ -153,7 +278,8 @@ QString LoginCallbackRelay::desktopEntryText(const QString& program)
 {
     // Exec quotes the program path; %u is the address the desktop opens.
     QString quoted = program;
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     const QString scheme = QUrl(QString::fromLatin1(kLoginCallbackUrl)).scheme();
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=Quillora ERP\nNoDisplay=true\n"
                           "Exec=\"%1\" %u\nMimeType=x-scheme-handler/%2;\n")
@@ -176,8 +302,8 @@ bool LoginCallbackRelay::installDesktopEntry(const QString& program)
     f.close();
     // Make it the handler of the scheme; a desktop without xdg-mime keeps the entry.
     QProcess::startDetached(QStringLiteral("xdg-mime"),
-                            {QStringLiteral("default"), QFileInfo(path).fileName(),
-                             QStringLiteral("x-scheme-handler/") + QUrl(QString::fromLatin1(kLoginCallbackUrl)).scheme()});
+        { QStringLiteral("default"), QFileInfo(path).fileName(),
+            QStringLiteral("x-scheme-handler/") + QUrl(QString::fromLatin1(kLoginCallbackUrl)).scheme() });
     return true;
 }
 

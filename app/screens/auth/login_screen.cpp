@@ -1,6 +1,8 @@
 #include "app/screens/auth/login_screen.h"
 
+#include "app/config/app_config.h"
 #include "app/widgets/brand_marks.h"
+#include "platform/backend/backend_client.h"
 
 #include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
@@ -13,6 +15,7 @@
 #include "app/screens/auth/signup_screen.h"
 #include "app/screens/auth/staff_portal_screen.h"
 #include "app/utils/values.h"
+#include "platform/ui/mirror.h"
 #include "platform/ui/motion.h"
 
 #include <QBoxLayout>
@@ -45,7 +48,9 @@ qreal loginSlice(qreal t, qreal begin, qreal end)
 // A text button with a leading icon, in the muted sign-in colour.
 class LoginTextButton : public QAbstractButton {
 public:
-    LoginTextButton(AuthIcon icon, const QString& label, QWidget* parent) : QAbstractButton(parent), _icon(icon)
+    LoginTextButton(AuthIcon icon, const QString& label, QWidget* parent)
+        : QAbstractButton(parent)
+        , _icon(icon)
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
@@ -55,7 +60,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QFontMetrics(signInFont(600, 13.5)).horizontalAdvance(text()) + 18 + 8 + 24, 40};
+        return { QFontMetrics(signInFont(600, 13.5)).horizontalAdvance(text()) + 18 + 8 + 24, 40 };
     }
 
 protected:
@@ -65,15 +70,17 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = isEnabled() ? sl::muted : withAlpha(sl::muted, 0.4);
         const QFont f = signInFont(600, 13.5);
-        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, std::max(0, width() - 18 - 8 - 8));
+        const QString shown
+            = QFontMetrics(f).elidedText(text(), Qt::ElideRight, std::max(0, width() - 18 - 8 - 8));
         const int textW = QFontMetrics(f).horizontalAdvance(shown);
         const int total = 18 + 8 + textW;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const platform::ui::Mirror m = platform::ui::Mirror::of(this);
         const qreal x0 = width() / 2.0 - total / 2.0;
-        paintAuthIcon(p, QRectF(rtl ? x0 + textW + 8 : x0, height() / 2.0 - 9, 18, 18), _icon, c);
+        paintAuthIcon(p, m.rect(QRectF(x0, height() / 2.0 - 9, 18, 18)), _icon, c, m.rtl());
         p.setFont(f);
         p.setPen(c);
-        p.drawText(QRectF(rtl ? x0 : x0 + 26, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        p.drawText(
+            m.rect(QRectF(x0 + 26, 0, textW + 2, height())), Qt::AlignVCenter | Qt::AlignLeading, shown);
     }
 
 private:
@@ -83,12 +90,16 @@ private:
 // "Forgot password?" in the accent colour.
 class LoginLink : public QAbstractButton {
 public:
-    LoginLink(const QString& label, QWidget* parent) : QAbstractButton(parent)
+    LoginLink(const QString& label, QWidget* parent)
+        : QAbstractButton(parent)
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
     }
-    QSize sizeHint() const override { return {QFontMetrics(signInFont(600, 13)).horizontalAdvance(text()) + 4, 32}; }
+    QSize sizeHint() const override
+    {
+        return { QFontMetrics(signInFont(600, 13)).horizontalAdvance(text()) + 4, 32 };
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -103,7 +114,11 @@ protected:
 // The divider with "or" in its middle.
 class LoginDivider : public QWidget {
 public:
-    explicit LoginDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(20); }
+    explicit LoginDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(20);
+    }
     QString word;
 
 protected:
@@ -142,7 +157,8 @@ void setLoginLockup(QWidget* holder, int size, bool centred)
 } // namespace
 
 LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* parent)
-    : QWidget(parent), _companyCode(companyCode)
+    : QWidget(parent)
+    , _companyCode(companyCode)
 {
     if (_companyCode && _companyCode->isEmpty())
         _companyCode.reset();
@@ -153,7 +169,8 @@ LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* par
     _entrance->setDuration(1050);
     _entrance->setStartValue(0.0);
     _entrance->setEndValue(1.0);
-    connect(_entrance, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { _setEntrance(v.toReal()); });
+    connect(_entrance, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& v) { _setEntrance(v.toReal()); });
 
     _aurora = new AuroraBackground(this);
     _aurora->lower();
@@ -267,6 +284,9 @@ void LoginScreen::resizeEvent(QResizeEvent* e)
     _aurora->setGeometry(rect());
     _aurora->lower();
     _applyLayout();
+    // Narrow: the lockup and headline take the column's whole width (440 at most), so
+    // the headline wraps only where it must.
+    _leftReveal->setMinimumWidth(_wide ? 0 : std::clamp(width() - 2 * 24, 0, 440));
 }
 
 void LoginScreen::_setEntrance(qreal t)
@@ -335,12 +355,14 @@ QWidget* LoginScreen::_headline()
     v->addWidget(_title);
     v->addSpacing(8);
     _subtitle = new QLabel(box);
+    _subtitle->setObjectName(QStringLiteral("signInSubtitle"));
     styleSignInText(_subtitle, 400, sl::muted, 15);
     _subtitle->setWordWrap(true);
     v->addWidget(_subtitle);
     v->addSpacing(16);
     _workspacePill = new signin::Pill(AuthIcon::Business, QString(), QStringLiteral("About workspaces"), box);
     _workspacePill->setTrailingIcon(AuthIcon::Info);
+    _workspacePill->setObjectName(QStringLiteral("signInWorkspacePill"));
     connect(_workspacePill, &QAbstractButton::clicked, this, [this] { _showWorkspaceSheet(); });
     v->addWidget(_workspacePill, 0, Qt::AlignHCenter);
     _texts << [this] {
@@ -359,14 +381,15 @@ QWidget* LoginScreen::_features()
     v->setContentsMargins(0, 32, 0, 0);
     v->setSpacing(16);
     const std::pair<AuthIcon, const char*> lines[] = {
-        {AuthIcon::Chart, "Live sales, synced from your POS"},
-        {AuthIcon::People, "HR, payroll & attendance in one place"},
-        {AuthIcon::Box, "Inventory, recipes & cost control"},
+        { AuthIcon::Chart, "Live sales, synced from your POS" },
+        { AuthIcon::People, "HR, payroll & attendance in one place" },
+        { AuthIcon::Box, "Inventory, recipes & cost control" },
     };
     for (const auto& [icon, english] : lines) {
         auto* line = new signin::FeatureLine(icon, QString(), box);
         v->addWidget(line);
-        _texts << [line, english = QString::fromUtf8(english)] { line->label()->setText(gateway::tr(english)); };
+        _texts <<
+            [line, english = QString::fromUtf8(english)] { line->label()->setText(gateway::tr(english)); };
     }
     return box;
 }
@@ -374,6 +397,7 @@ QWidget* LoginScreen::_features()
 QWidget* LoginScreen::_formCard()
 {
     auto* card = new signin::GlassCard(this);
+    card->setObjectName(QStringLiteral("signInFormCard"));
     // 440 wide, and narrower on a narrow window (16 on each side carry the shadow).
     card->setMaximumWidth(440 + 32);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -407,7 +431,8 @@ QWidget* LoginScreen::_formCard()
     v->addSpacing(20);
     _signInButton = new signin::HeroButton(QString(), card);
     v->addWidget(_signInButton);
-    _biometricPill = new signin::Pill(AuthIcon::Fingerprint, QString(), QStringLiteral("Biometric sign-in"), card);
+    _biometricPill
+        = new signin::Pill(AuthIcon::Fingerprint, QString(), QStringLiteral("Biometric sign-in"), card);
     connect(_biometricPill, &QAbstractButton::clicked, this, [this] { _biometricTap(); });
     v->addSpacing(16);
     v->addWidget(_biometricPill, 0, Qt::AlignHCenter);
@@ -420,7 +445,8 @@ QWidget* LoginScreen::_formCard()
     v->addWidget(_google);
     v->addSpacing(12);
     auto* company = new signin::GhostButton(QString(), card);
-    connect(company, &QAbstractButton::clicked, this, [this] { gateway::push(this, new CompanyAccessScreen()); });
+    connect(
+        company, &QAbstractButton::clicked, this, [this] { gateway::push(this, new CompanyAccessScreen()); });
     v->addWidget(company);
     v->addSpacing(12);
     auto* create = new signin::GhostButton(QString(), card);
@@ -461,6 +487,7 @@ QWidget* LoginScreen::_formCard()
 QWidget* LoginScreen::_footer()
 {
     auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("signInFooter"));
     styleSignInText(label, 500, withAlpha(sl::muted, 0.6), 11.5);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(0, 0, 0, 16);
@@ -473,8 +500,8 @@ void LoginScreen::_retranslate()
 {
     for (const auto& apply : _texts)
         apply();
-    _languagePill->setText(gateway::language() == QLatin1String("ar") ? QStringLiteral("English")
-                                                                      : QStringLiteral("العربية"));
+    _languagePill->setText(
+        gateway::language() == QLatin1String("ar") ? QStringLiteral("English") : QStringLiteral("العربية"));
     _languagePill->updateGeometry();
     _render();
 }
@@ -484,10 +511,12 @@ void LoginScreen::_render()
     _password->setObscure(_obscure);
     _eye->setIcon(_obscure ? AuthIcon::Eye : AuthIcon::EyeOff);
     _eye->setAccessibleName(_obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    const bool bannerOn = _offline || !_error.isEmpty();
+    const bool bannerOn = _offline || !_message.isEmpty();
     _banner->setVisible(bannerOn);
     if (bannerOn)
-        _banner->show(_offline, _error);
+        _banner->show(_offline ? signin::BannerTone::Offline
+                               : (_noBackend ? signin::BannerTone::Notice : signin::BannerTone::Error),
+            error());
     _signInButton->setBusy(_busy);
     _signInButton->setSuccess(_success);
     _signInButton->setAction(_busy || _success ? std::function<void()>() : [this] { _signIn(); });
@@ -496,11 +525,42 @@ void LoginScreen::_render()
     _demoButton->setEnabled(!_busy);
 }
 
+QString LoginScreen::error() const
+{
+    return _message.shown([](const QString& english) { return gateway::tr(english); });
+}
+
+void LoginScreen::_setMessage(const SignInMessage& message, bool noBackend)
+{
+    _message = message;
+    _noBackend = noBackend;
+    _offline = false;
+}
+
 void LoginScreen::_setFailure(const std::exception& e)
 {
     _success = false;
-    _offline = looksOffline(e);
-    _error = _offline ? QString() : failureText(e);
+    const bool offline = looksOffline(e);
+    if (offline)
+        _setMessage({});
+    else if (dynamic_cast<const SignInFailure*>(&e))
+        // The finishing step's own messages: read again in the other language.
+        _setMessage(SignInMessage::translated(failureText(e)));
+    else
+        // The auth service's words, as they came.
+        _setMessage(SignInMessage::verbatim(failureText(e)));
+    _offline = offline;
+}
+
+bool LoginScreen::_refuseWithoutBackend()
+{
+    const auto notice = noBackendNotice(
+        platform::backend::BackendClient::instance().config().baseUrl, AppConfig::settingsFilePath());
+    if (!notice)
+        return false;
+    _setMessage(*notice, true);
+    _render();
+    return true;
 }
 
 void LoginScreen::_loadRememberedEmail()
@@ -535,14 +595,14 @@ void LoginScreen::_signIn()
         return;
     const SignInCredentials c = signInCredentials(_email->text(), _password->text());
     if (const auto problem = signInInputError(c)) {
-        _error = gateway::tr(*problem);
-        _offline = false;
+        _setMessage(SignInMessage::translated(*problem));
         _render();
         return;
     }
+    if (_refuseWithoutBackend())
+        return;
     _busy = true;
-    _error.clear();
-    _offline = false;
+    _setMessage({});
     _render();
     [](QPointer<LoginScreen> self, SignInCredentials c) -> QCoro::Task<void> {
         try {
@@ -556,7 +616,7 @@ void LoginScreen::_signIn()
         } catch (...) {
             if (self) {
                 self->_success = false;
-                self->_error = gateway::tr(QStringLiteral("Something went wrong."));
+                self->_setMessage(SignInMessage::translated(QStringLiteral("Something went wrong.")));
             }
         }
         if (self) {
@@ -616,11 +676,10 @@ QCoro::Task<void> LoginScreen::_finishSignIn(std::optional<QString> rememberEmai
 
 void LoginScreen::_signInWithGoogle()
 {
-    if (_busy)
+    if (_busy || _refuseWithoutBackend())
         return;
     _busy = true;
-    _error.clear();
-    _offline = false;
+    _setMessage({});
     _render();
     [](QPointer<LoginScreen> self) -> QCoro::Task<void> {
         try {
@@ -649,8 +708,7 @@ void LoginScreen::_awaitOAuthReturn()
         QObject::disconnect(self->_oauth);
         self->_oauth = {};
         self->_busy = true;
-        self->_error.clear();
-        self->_offline = false;
+        self->_setMessage({});
         self->_render();
         [](QPointer<LoginScreen> self) -> QCoro::Task<void> {
             try {
@@ -672,14 +730,15 @@ void LoginScreen::_biometricTap()
     [](QPointer<LoginScreen> self) -> QCoro::Task<void> {
         bool ok = false;
         try {
-            ok = co_await gateway::biometricAuthenticate(QStringLiteral("Verify your identity to sign in to Quillora"));
+            ok = co_await gateway::biometricAuthenticate(
+                QStringLiteral("Verify your identity to sign in to Quillora"));
         } catch (...) {
         }
         if (ok && self)
             gateway::showSnack(self,
-                               gateway::tr(QStringLiteral(
-                                   "Biometric sign-in unlocks after your first password sign-in on this device.")),
-                               sl::glass);
+                gateway::tr(QStringLiteral(
+                    "Biometric sign-in unlocks after your first password sign-in on this device.")),
+                sl::glass);
     }(QPointer<LoginScreen>(this));
 }
 
@@ -705,16 +764,17 @@ void LoginScreen::_showForgotPassword()
 void LoginScreen::_showWorkspaceSheet()
 {
     signin::GlassSheet::show(this, gateway::tr(QStringLiteral("Workspace")),
-                             gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. "
-                                                        "To move to a different workspace, contact your administrator.")));
+        gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. "
+                                   "To move to a different workspace, contact your administrator.")));
 }
 
 namespace {
 // "companyCode": the company of a launch link.
-const bool registeredLogin = ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const Json& args) -> QWidget* {
-    const QString code = text(args, "companyCode");
-    return new LoginScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
-});
+const bool registeredLogin
+    = ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const Json& args) -> QWidget* {
+          const QString code = text(args, "companyCode");
+          return new LoginScreen(code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+      });
 } // namespace
 
 } // namespace app

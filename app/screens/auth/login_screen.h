@@ -6,6 +6,7 @@
 // loads the session bootstrap, applies the permissions and replaces itself by the
 // shell or the first-branch onboarding. Opening it always leaves demo mode.
 
+#include "app/screens/auth/sign_in_rules.h"
 #include "app/utils/json.h"
 
 #include <QPointer>
@@ -30,7 +31,7 @@ class Pill;
 class RememberMe;
 class Reveal;
 class StatusBanner;
-}
+} // namespace signin
 
 // The preference holding the e-mail of the last remembered password sign-in.
 inline constexpr const char* kRememberedEmailKey = "login_remembered_email";
@@ -55,7 +56,10 @@ public:
     bool busy() const { return _busy; }
     bool success() const { return _success; }
     bool offline() const { return _offline; }
-    QString error() const { return _error; }
+    // The banner's message in the current language (empty when there is none).
+    QString error() const;
+    // The banner says that no backend is set up.
+    bool noBackend() const { return _noBackend; }
     bool remember() const { return _remember; }
     bool biometricAvailable() const { return _biometricAvailable; }
     bool isWide() const { return _wide; }
@@ -69,8 +73,8 @@ public:
     QLabel* titleLabel() const { return _title; }
     // What the screen will open after a finished sign-in (for tests: instead of the
     // shell and onboarding).
-    using Opener = std::function<void(LoginScreen* from, bool onboardingCompleted, const QString& tenantId,
-                                      const QString& tenantName)>;
+    using Opener = std::function<void(
+        LoginScreen* from, bool onboardingCompleted, const QString& tenantId, const QString& tenantName)>;
     void setFinishOpener(Opener opener) { _opener = std::move(opener); }
 
 signals:
@@ -89,6 +93,9 @@ private:
     void _retranslate();
     void _render();
     void _setFailure(const std::exception& e);
+    void _setMessage(const SignInMessage& message, bool noBackend = false);
+    // Shows where to set up a backend when none is configured; true when it did.
+    bool _refuseWithoutBackend();
     void _setEntrance(qreal t);
     QWidget* _topBar();
     QWidget* _headline();
@@ -102,12 +109,13 @@ private:
     bool _obscure = true;
     bool _remember = false;
     bool _offline = false;
+    bool _noBackend = false;
     bool _biometricAvailable = false;
     bool _entranceStarted = false;
     bool _opened = false;
     bool _wide = false;
     bool _layoutApplied = false;
-    QString _error;
+    SignInMessage _message;
     QMetaObject::Connection _oauth;
     Opener _opener;
 

@@ -2,6 +2,7 @@
 
 #include "app/screens/auth/auth_look.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/mirror.h"
 #include "platform/ui/motion.h"
 
 #include <QAccessible>
@@ -27,10 +28,11 @@ namespace {
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+        a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-void paintSoftShadow(QPainter& p, const QRectF& r, qreal radius, const QColor& color, qreal blur, QPointF offset)
+void paintSoftShadow(
+    QPainter& p, const QRectF& r, qreal radius, const QColor& color, qreal blur, QPointF offset)
 {
     // A few widening rounded outlines stand in for a blurred shadow.
     const int steps = 6;
@@ -41,7 +43,8 @@ void paintSoftShadow(QPainter& p, const QRectF& r, qreal radius, const QColor& c
         QColor c = color;
         c.setAlphaF(color.alphaF() / steps * 0.9);
         p.setBrush(c);
-        p.drawRoundedRect(r.translated(offset).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+        p.drawRoundedRect(
+            r.translated(offset).adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.restore();
 }
@@ -60,7 +63,8 @@ void paintSpinner(QPainter& p, const QRectF& box, const QColor& color, qreal str
 
 // ---- GlassCard
 
-GlassCard::GlassCard(QWidget* parent) : QWidget(parent)
+GlassCard::GlassCard(QWidget* parent)
+    : QWidget(parent)
 {
     // 16 of the margin carry the shadow; 24 is the card's own inner spacing.
     _body = new QVBoxLayout(this);
@@ -122,8 +126,12 @@ FieldLook FieldLook::paper()
     return l;
 }
 
-FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidget* parent, const FieldLook& fieldLook)
-    : QWidget(parent), _look(fieldLook), _label(label), _obscure(obscure)
+FrostField::FrostField(
+    const QString& label, AuthIcon icon, bool obscure, QWidget* parent, const FieldLook& fieldLook)
+    : QWidget(parent)
+    , _look(fieldLook)
+    , _label(label)
+    , _obscure(obscure)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::IBeamCursor);
@@ -139,10 +147,10 @@ FrostField::FrostField(const QString& label, AuthIcon icon, bool obscure, QWidge
     pal.setColor(QPalette::HighlightedText, _look.text);
     _edit->setPalette(pal);
     // Colours stated in the style too: the application's field style would ink them.
-    _edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
-                                        "selection-background-color:%2;selection-color:%1;}")
-                             .arg(_look.text.name(QColor::HexArgb),
-                                 withAlpha(_look.iconFocused, 0.45).name(QColor::HexArgb)));
+    _edit->setStyleSheet(
+        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
+                       "selection-background-color:%2;selection-color:%1;}")
+            .arg(_look.text.name(QColor::HexArgb), withAlpha(_look.iconFocused, 0.45).name(QColor::HexArgb)));
     _edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     _edit->installEventFilter(this);
     connect(_edit, &QLineEdit::textChanged, this, [this] { update(); });
@@ -196,7 +204,7 @@ void FrostField::setTrailing(QWidget* w)
 
 QSize FrostField::sizeHint() const
 {
-    return {320, kFieldHeight + 2 * kFieldMargin};
+    return { 320, kFieldHeight + 2 * kFieldMargin };
 }
 
 bool FrostField::floating() const
@@ -244,23 +252,39 @@ void FrostField::resizeEvent(QResizeEvent*)
     placeChildren();
 }
 
+void FrostField::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // The language can change while the field is shown: icon and trailing control
+    // change sides.
+    if (e->type() == QEvent::LayoutDirectionChange) {
+        placeChildren();
+        update();
+    }
+}
+
 void FrostField::placeChildren()
 {
-    const QRect frame = rect().adjusted(kFieldMargin, kFieldMargin, -kFieldMargin, -kFieldMargin);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int slot = 48;
-    const int iconX = rtl ? frame.right() - 4 - slot + (slot - 19) / 2 : frame.left() + 4 + (slot - 19) / 2;
-    _icon->move(iconX, frame.center().y() - 19 / 2);
-    int trailingW = 0;
+    // Laid out from the start edge, then mirrored for right-to-left: the icon at the
+    // start, the trailing control (the eye of a password) at the end.
+    const QRectF frame = QRectF(rect()).adjusted(kFieldMargin, kFieldMargin, -kFieldMargin, -kFieldMargin);
+    const platform::ui::Mirror m = platform::ui::Mirror::of(this);
+    const qreal slot = 48, icon = 19;
+    const qreal middle = std::round(frame.center().y());
+    _icon->setGeometry(
+        m.rect(QRectF(frame.left() + 4 + (slot - icon) / 2, middle - std::floor(icon / 2), icon, icon))
+            .toRect());
+    qreal trailingW = 0;
     if (_trailing) {
         const QSize ts = _trailing->sizeHint();
         trailingW = ts.width() + 8;
-        const int tx = rtl ? frame.left() + 8 : frame.right() - 8 - ts.width();
-        _trailing->setGeometry(tx, frame.center().y() - ts.height() / 2, ts.width(), ts.height());
+        _trailing->setGeometry(
+            m.rect(QRectF(frame.right() - 8 - ts.width(), middle - ts.height() / 2, ts.width(), ts.height()))
+                .toRect());
     }
-    const int left = rtl ? frame.left() + 4 + trailingW : frame.left() + 4 + slot;
-    const int right = rtl ? frame.right() - 4 - slot : frame.right() - 4 - trailingW;
-    _edit->setGeometry(left, frame.top() + 26, std::max(10, right - left), 24);
+    const qreal start = frame.left() + 4 + slot, end = frame.right() - 4 - trailingW;
+    _edit->setGeometry(
+        m.rect(QRectF(start, frame.top() + 26, std::max<qreal>(10, end - start), 24)).toRect());
 }
 
 void FrostField::paintEvent(QPaintEvent*)
@@ -286,19 +310,21 @@ void FrostField::paintEvent(QPaintEvent*)
         p.setFont(signInFont(600, 12.5));
         p.setPen(_focused ? _look.labelFocused : _look.label);
         p.drawText(QRect(editRect.left(), int(frame.top()) + 8, editRect.width(), 18),
-                   Qt::AlignVCenter | Qt::AlignLeading, _label);
+            Qt::AlignVCenter | Qt::AlignLeading, _label);
     } else {
         p.setFont(signInFont(500, 14.5));
         p.setPen(_look.label);
         p.drawText(QRect(editRect.left(), int(frame.top()), editRect.width(), int(frame.height())),
-                   Qt::AlignVCenter | Qt::AlignLeading, _label);
+            Qt::AlignVCenter | Qt::AlignLeading, _label);
     }
 }
 
 // ---- HeroButton
 
 HeroButton::HeroButton(const QString& label, QWidget* parent)
-    : QAbstractButton(parent), _label(label), _successText(QStringLiteral("Welcome!"))
+    : QAbstractButton(parent)
+    , _label(label)
+    , _successText(QStringLiteral("Welcome!"))
 {
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -429,12 +455,11 @@ void HeroButton::paintEvent(QPaintEvent*)
         p.setFont(f);
         const int textW = QFontMetrics(f).horizontalAdvance(_successText);
         const int total = 20 + 8 + textW;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const platform::ui::Mirror m = platform::ui::Mirror::of(this);
         const qreal x0 = r.center().x() - total / 2.0;
-        const QRectF iconBox(rtl ? x0 + textW + 8 : x0, r.center().y() - 10, 20, 20);
-        paintAuthIcon(p, iconBox, AuthIcon::CheckCircle, Qt::white);
-        const QRectF textBox(rtl ? x0 : x0 + 28, r.top(), textW + 2, r.height());
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, _successText);
+        paintAuthIcon(p, m.rect(QRectF(x0, r.center().y() - 10, 20, 20)), AuthIcon::CheckCircle, Qt::white);
+        p.drawText(m.rect(QRectF(x0 + 28, r.top(), textW + 2, r.height())),
+            Qt::AlignVCenter | Qt::AlignLeading, _successText);
         return;
     }
     p.setFont(signInFont(700, 16, 0.2));
@@ -444,7 +469,10 @@ void HeroButton::paintEvent(QPaintEvent*)
 // ---- IconButton
 
 IconButton::IconButton(AuthIcon icon, const QColor& color, int iconSize, QWidget* parent)
-    : QAbstractButton(parent), _icon(icon), _color(color), _iconSize(iconSize)
+    : QAbstractButton(parent)
+    , _icon(icon)
+    , _color(color)
+    , _iconSize(iconSize)
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
@@ -468,12 +496,13 @@ void IconButton::paintEvent(QPaintEvent*)
     }
     const qreal s = _iconSize;
     paintAuthIcon(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), _icon,
-                  isEnabled() ? _color : withAlpha(_color, 0.4), layoutDirection() == Qt::RightToLeft);
+        isEnabled() ? _color : withAlpha(_color, 0.4), layoutDirection() == Qt::RightToLeft);
 }
 
 // ---- GhostButton
 
-GhostButton::GhostButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
+GhostButton::GhostButton(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
 {
     setText(label);
     setFixedHeight(52);
@@ -496,7 +525,8 @@ void GhostButton::paintEvent(QPaintEvent*)
 
 // ---- GoogleButton
 
-GoogleButton::GoogleButton(const QString& label, QWidget* parent) : QAbstractButton(parent)
+GoogleButton::GoogleButton(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
 {
     setText(label);
     setFixedHeight(52);
@@ -516,10 +546,10 @@ void GoogleButton::paintG(QPainter& p, const QRectF& box)
         p.setPen(QPen(c, 3.4, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(ring, int(start * 16), int(span * 16));
     };
-    arc(QColor(0xEA4335), 40, 105);   // red, top
-    arc(QColor(0xFBBC05), 145, 70);   // yellow, left
-    arc(QColor(0x34A853), 215, 110);  // green, bottom
-    arc(QColor(0x4285F4), 325, 35);   // blue, right
+    arc(QColor(0xEA4335), 40, 105); // red, top
+    arc(QColor(0xFBBC05), 145, 70); // yellow, left
+    arc(QColor(0x34A853), 215, 110); // green, bottom
+    arc(QColor(0x4285F4), 325, 35); // blue, right
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x4285F4));
     p.drawRect(QRectF(9, 7.4, 8.5, 3.2));
@@ -536,18 +566,19 @@ void GoogleButton::paintEvent(QPaintEvent*)
     const QFont f = signInFont(700, 14.5);
     const int textW = QFontMetrics(f).horizontalAdvance(text());
     const int total = 18 + 10 + textW;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const platform::ui::Mirror m = platform::ui::Mirror::of(this);
     const qreal x0 = width() / 2.0 - total / 2.0;
-    paintG(p, QRectF(rtl ? x0 + textW + 10 : x0, height() / 2.0 - 9, 18, 18));
+    paintG(p, m.rect(QRectF(x0, height() / 2.0 - 9, 18, 18)));
     p.setFont(f);
     p.setPen(look::googleLabel);
-    p.drawText(QRectF(rtl ? x0 : x0 + 28, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(m.rect(QRectF(x0 + 28, 0, textW + 2, height())), Qt::AlignVCenter | Qt::AlignLeading, text());
 }
 
 // ---- Pill
 
 Pill::Pill(AuthIcon icon, const QString& label, const QString& accessibleLabel, QWidget* parent)
-    : QAbstractButton(parent), _icon(icon)
+    : QAbstractButton(parent)
+    , _icon(icon)
 {
     setText(label);
     setAccessibleName(accessibleLabel);
@@ -565,7 +596,7 @@ void Pill::setTrailingIcon(AuthIcon icon)
 QSize Pill::sizeHint() const
 {
     const int textW = QFontMetrics(signInFont(600, 12.5)).horizontalAdvance(text());
-    return {14 + 14 + 7 + textW + (_hasTrailing ? 4 + 13 : 0) + 14, 9 + 18 + 9};
+    return { 14 + 14 + 7 + textW + (_hasTrailing ? 4 + 13 : 0) + 14, 9 + 18 + 9 };
 }
 
 void Pill::paintEvent(QPaintEvent*)
@@ -575,24 +606,24 @@ void Pill::paintEvent(QPaintEvent*)
     p.setPen(QPen(look::hairline, 1));
     p.setBrush(withAlpha(Qt::white, isDown() ? 0.10 : 0.05));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const platform::ui::Mirror m = platform::ui::Mirror::of(this);
     const QFont f = signInFont(600, 12.5);
     const int textW = QFontMetrics(f).horizontalAdvance(text());
-    auto at = [&](int x, int w) { return rtl ? width() - x - w : x; };
-    int x = 14;
-    paintAuthIcon(p, QRectF(at(x, 14), (height() - 14) / 2.0, 14, 14), _icon, look::muted);
+    qreal x = 14;
+    paintAuthIcon(p, m.rect(QRectF(x, (height() - 14) / 2.0, 14, 14)), _icon, look::muted, m.rtl());
     x += 14 + 7;
     p.setFont(f);
     p.setPen(look::text);
-    p.drawText(QRect(at(x, textW + 2), 0, textW + 2, height()), Qt::AlignCenter, text());
+    p.drawText(m.rect(QRectF(x, 0, textW + 2, height())), Qt::AlignCenter, text());
     x += textW + 4;
     if (_hasTrailing)
-        paintAuthIcon(p, QRectF(at(x, 13), (height() - 13) / 2.0, 13, 13), _trailing, look::muted);
+        paintAuthIcon(p, m.rect(QRectF(x, (height() - 13) / 2.0, 13, 13)), _trailing, look::muted, m.rtl());
 }
 
 // ---- StatusBanner
 
-StatusBanner::StatusBanner(QWidget* parent) : QWidget(parent)
+StatusBanner::StatusBanner(QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -600,19 +631,28 @@ StatusBanner::StatusBanner(QWidget* parent) : QWidget(parent)
     _icon = new AuthIconWidget(AuthIcon::AlertCircle, look::error, 16, this);
     _text = new QLabel(this);
     _text->setWordWrap(true);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(_icon, 0, Qt::AlignTop);
     row->addWidget(_text, 1);
     show(false, {});
 }
 
-void StatusBanner::show(bool offline, const QString& message)
+QColor StatusBanner::toneColor() const
 {
-    _offline = offline;
-    const QColor c = offline ? look::offline : look::error;
-    _icon->setIcon(offline ? AuthIcon::CloudOff : AuthIcon::AlertCircle);
+    return _tone == BannerTone::Error ? look::error : look::offline;
+}
+
+void StatusBanner::show(BannerTone tone, const QString& message)
+{
+    _tone = tone;
+    const QColor c = toneColor();
+    _icon->setIcon(tone == BannerTone::Offline
+            ? AuthIcon::CloudOff
+            : (tone == BannerTone::Notice ? AuthIcon::Info : AuthIcon::AlertCircle));
     _icon->setColor(c);
-    QString shown = offline ? authTr(QStringLiteral("You're offline. Check your connection and try again."))
-                            : (message.isEmpty() ? authTr(QStringLiteral("Something went wrong.")) : message);
+    QString shown = tone == BannerTone::Offline
+        ? authTr(QStringLiteral("You're offline. Check your connection and try again."))
+        : (message.isEmpty() ? authTr(QStringLiteral("Something went wrong.")) : message);
     styleSignInText(_text, 500, c, 12.5);
     _text->setText(shown);
     setAccessibleName(shown);
@@ -630,7 +670,7 @@ void StatusBanner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = _offline ? look::offline : look::error;
+    const QColor c = toneColor();
     p.setPen(QPen(withAlpha(c, 0.35), 1));
     p.setBrush(withAlpha(c, 0.10));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -638,7 +678,8 @@ void StatusBanner::paintEvent(QPaintEvent*)
 
 // ---- RememberMe
 
-RememberMe::RememberMe(QWidget* parent) : QAbstractButton(parent)
+RememberMe::RememberMe(QWidget* parent)
+    : QAbstractButton(parent)
 {
     setCheckable(true);
     setText(QStringLiteral("Remember me"));
@@ -650,15 +691,15 @@ RememberMe::RememberMe(QWidget* parent) : QAbstractButton(parent)
 QSize RememberMe::sizeHint() const
 {
     const int textW = QFontMetrics(signInFont(500, 13)).horizontalAdvance(text());
-    return {20 + 9 + textW + 6, 8 + 20 + 8};
+    return { 20 + 9 + textW + 6, 8 + 20 + 8 };
 }
 
 void RememberMe::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF box(rtl ? width() - 20 - 3 : 3, (height() - 20) / 2.0, 20, 20);
+    const platform::ui::Mirror m = platform::ui::Mirror::of(this);
+    const QRectF box = m.rect(QRectF(3, (height() - 20) / 2.0, 20, 20));
     const QRectF inner = box.adjusted(0.7, 0.7, -0.7, -0.7);
     if (isChecked()) {
         paintSoftShadow(p, inner, 6, withAlpha(look::accent, 0.35), 8, QPointF(0, 0));
@@ -670,16 +711,19 @@ void RememberMe::paintEvent(QPaintEvent*)
     }
     p.drawRoundedRect(inner, 6, 6);
     if (isChecked())
-        paintAuthIcon(p, QRectF(box.center() - QPointF(7.5, 7.5), QSizeF(15, 15)), AuthIcon::Check, Qt::white);
+        paintAuthIcon(
+            p, QRectF(box.center() - QPointF(7.5, 7.5), QSizeF(15, 15)), AuthIcon::Check, Qt::white);
     p.setFont(signInFont(500, 13));
     p.setPen(look::muted);
-    const QRectF textBox = rtl ? QRectF(0, 0, box.left() - 9, height()) : QRectF(box.right() + 9, 0, width(), height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading, text());
+    p.drawText(m.rect(QRectF(3 + 20 + 9, 0, width() - (3 + 20 + 9), height())),
+        Qt::AlignVCenter | Qt::AlignLeading, text());
 }
 
 // ---- Reveal
 
-Reveal::Reveal(QWidget* child, QWidget* parent) : QWidget(parent), _child(child)
+Reveal::Reveal(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , _child(child)
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -706,15 +750,17 @@ void Reveal::setValue(qreal v)
 
 // ---- FeatureLine
 
-FeatureLine::FeatureLine(AuthIcon icon, const QString& text, QWidget* parent) : QWidget(parent)
+FeatureLine::FeatureLine(AuthIcon icon, const QString& text, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* tile = new QFrame(this);
     tile->setFixedSize(34, 34);
-    tile->setStyleSheet(QStringLiteral("QFrame{background:rgba(255,255,255,13);border:1px solid rgba(239,234,216,31);"
-                                       "border-radius:10px;}"));
+    tile->setStyleSheet(
+        QStringLiteral("QFrame{background:rgba(255,255,255,13);border:1px solid rgba(239,234,216,31);"
+                       "border-radius:10px;}"));
     auto* tl = new QHBoxLayout(tile);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(new AuthIconWidget(icon, look::accent, 16, tile), 0, Qt::AlignCenter);
@@ -727,7 +773,8 @@ FeatureLine::FeatureLine(AuthIcon icon, const QString& text, QWidget* parent) : 
 
 // ---- SheetShell
 
-SheetShell::SheetShell(QWidget* parent) : QWidget(parent)
+SheetShell::SheetShell(QWidget* parent)
+    : QWidget(parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(22, 18, 22, 22);

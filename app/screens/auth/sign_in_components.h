@@ -43,7 +43,7 @@ private:
 // The colours of a text field at rest and with focus.
 struct FieldLook {
     QColor fill, fillFocused, border, borderFocused, label, labelFocused, text, icon, iconFocused;
-    QColor glow;   // around the frame with focus
+    QColor glow; // around the frame with focus
     QColor shadow; // below the frame at rest
     qreal borderWidthFocused = 1.5;
     qreal radius = 16;
@@ -57,7 +57,7 @@ class FrostField : public QWidget {
     Q_OBJECT
 public:
     FrostField(const QString& label, AuthIcon icon, bool obscure = false, QWidget* parent = nullptr,
-               const FieldLook& look = FieldLook::frost());
+        const FieldLook& look = FieldLook::frost());
 
     QLineEdit* edit() const { return _edit; }
     QString text() const;
@@ -76,6 +76,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void mousePressEvent(QMouseEvent*) override;
 
@@ -113,7 +114,7 @@ public:
     bool success() const { return _success; }
     bool isPressedLook() const { return _pressed; }
 
-    QSize sizeHint() const override { return {320, 56}; }
+    QSize sizeHint() const override { return { 320, 56 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -143,7 +144,7 @@ public:
     IconButton(AuthIcon icon, const QColor& color, int iconSize = 20, QWidget* parent = nullptr);
     void setIcon(AuthIcon icon);
     AuthIcon icon() const { return _icon; }
-    QSize sizeHint() const override { return {_iconSize + 16, _iconSize + 16}; }
+    QSize sizeHint() const override { return { _iconSize + 16, _iconSize + 16 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -159,7 +160,7 @@ class GhostButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit GhostButton(const QString& label, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {320, 52}; }
+    QSize sizeHint() const override { return { 320, 52 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -170,7 +171,7 @@ class GoogleButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit GoogleButton(const QString& label, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {320, 52}; }
+    QSize sizeHint() const override { return { 320, 52 }; }
     // The G mark, drawn in an 18 by 18 design space scaled to `box`.
     static void paintG(QPainter& p, const QRectF& box);
 
@@ -195,20 +196,31 @@ private:
     AuthIcon _trailing = AuthIcon::Info;
 };
 
-// The status box: amber with the offline sentence, or red with a message.
+// How a status box looks: red with a message, amber with the offline sentence, or
+// amber with a note on what is not set up.
+enum class BannerTone { Error, Offline, Notice };
+
+// The status box. Its text can be selected (a file path in a notice can be copied).
 class StatusBanner : public QWidget {
     Q_OBJECT
 public:
     explicit StatusBanner(QWidget* parent = nullptr);
-    void show(bool offline, const QString& message);
+    void show(BannerTone tone, const QString& message);
+    // Offline: the offline sentence; otherwise an error with the message.
+    void show(bool offline, const QString& message)
+    {
+        show(offline ? BannerTone::Offline : BannerTone::Error, message);
+    }
     QString shownText() const;
-    bool isOffline() const { return _offline; }
+    BannerTone tone() const { return _tone; }
+    bool isOffline() const { return _tone == BannerTone::Offline; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    bool _offline = false;
+    QColor toneColor() const;
+    BannerTone _tone = BannerTone::Error;
     AuthIconWidget* _icon;
     QLabel* _text;
 };

@@ -26,9 +26,12 @@ QString failureText(const std::exception& failure)
 bool looksOffline(const QString& failureText)
 {
     static const QStringList marks = {
-        QStringLiteral("socketexception"),         QStringLiteral("failed host lookup"),
-        QStringLiteral("network is unreachable"),  QStringLiteral("connection refused"),
-        QStringLiteral("connection reset"),        QStringLiteral("clientexception"),
+        QStringLiteral("socketexception"),
+        QStringLiteral("failed host lookup"),
+        QStringLiteral("network is unreachable"),
+        QStringLiteral("connection refused"),
+        QStringLiteral("connection reset"),
+        QStringLiteral("clientexception"),
     };
     const QString lower = failureText.toLower();
     for (const QString& m : marks) {
@@ -45,6 +48,37 @@ bool looksOffline(const std::exception& failure)
     return looksOffline(QString::fromUtf8(failure.what()));
 }
 
+SignInMessage& SignInMessage::then(const QString& english)
+{
+    _parts.push_back({ english, true });
+    return *this;
+}
+
+SignInMessage& SignInMessage::thenVerbatim(const QString& text)
+{
+    _parts.push_back({ text, false });
+    return *this;
+}
+
+QString SignInMessage::shown(const std::function<QString(const QString&)>& tr) const
+{
+    QString out;
+    for (const Part& part : _parts)
+        out += part.translate ? tr(part.text) : part.text;
+    return out;
+}
+
+std::optional<SignInMessage> noBackendNotice(const QUrl& backendAddress, const QString& settingsFile)
+{
+    if (!backendAddress.isEmpty())
+        return std::nullopt;
+    return SignInMessage::translated(QStringLiteral("No backend is set up for signing in."))
+        .thenVerbatim(QStringLiteral(" "))
+        .then(QStringLiteral("Put its address and public key (backend/url and backend/anon_key) in the "
+                             "settings file, or explore the demo:"))
+        .thenVerbatim(QStringLiteral("\n") + settingsFile);
+}
+
 bool isPlausibleEmail(const QString& trimmedEmail)
 {
     return !trimmedEmail.isEmpty() && trimmedEmail.contains(QLatin1Char('@'));
@@ -52,7 +86,7 @@ bool isPlausibleEmail(const QString& trimmedEmail)
 
 SignInCredentials signInCredentials(const QString& emailField, const QString& passwordField)
 {
-    return {emailField.trimmed(), passwordField};
+    return { emailField.trimmed(), passwordField };
 }
 
 std::optional<QString> signInInputError(const SignInCredentials& c)
@@ -82,8 +116,8 @@ SignedInWorkspace workspaceFromBootstrap(const std::optional<Json>& result)
     return w;
 }
 
-std::optional<QString> signupInputError(const QString& restaurantName, const QString& email,
-                                        const QString& password)
+std::optional<QString> signupInputError(
+    const QString& restaurantName, const QString& email, const QString& password)
 {
     if (restaurantName.trimmed().isEmpty() || email.trimmed().isEmpty() || password.trimmed().isEmpty())
         return QStringLiteral("Please fill in all fields");

@@ -7,8 +7,11 @@
 
 #include "app/utils/json.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -28,6 +31,36 @@ bool looksOffline(const QString& failureText);
 // its wording; otherwise the text decides.
 bool looksOffline(const std::exception& failure);
 
+// A banner text kept in parts, so that it reads again in the other language when the
+// language changes: each part is looked up when the text is shown, except a verbatim
+// part (a failure's own words, a file path), which is shown as it is.
+class SignInMessage {
+public:
+    SignInMessage() = default;
+    static SignInMessage translated(const QString& english) { return SignInMessage().then(english); }
+    static SignInMessage verbatim(const QString& text) { return SignInMessage().thenVerbatim(text); }
+    SignInMessage& then(const QString& english);
+    SignInMessage& thenVerbatim(const QString& text);
+
+    bool isEmpty() const { return _parts.isEmpty(); }
+    // The text in the language of `tr`.
+    QString shown(const std::function<QString(const QString&)>& tr) const;
+    bool operator==(const SignInMessage&) const = default;
+
+private:
+    struct Part {
+        QString text;
+        bool translate = true;
+        bool operator==(const Part&) const = default;
+    };
+    QList<Part> _parts;
+};
+
+// What a sign-in says instead of trying when no backend address is configured: that
+// none is set up, the settings file to put it in and its keys. Nothing when an
+// address is configured.
+std::optional<SignInMessage> noBackendNotice(const QUrl& backendAddress, const QString& settingsFile);
+
 // An e-mail address as entered: trimmed, then usable when not empty and holding "@".
 bool isPlausibleEmail(const QString& trimmedEmail);
 
@@ -45,13 +78,16 @@ std::optional<QString> signInInputError(const SignInCredentials& c);
 // message alone.
 class SignInFailure : public std::runtime_error {
 public:
-    explicit SignInFailure(const QString& message) : std::runtime_error(message.toStdString()) { }
+    explicit SignInFailure(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
 };
 
-inline const QString kNoWorkspaceLoaded =
-    QStringLiteral("Could not load your workspace. Check your connection and try again.");
-inline const QString kNoWorkspaceLinked =
-    QStringLiteral("Account is not linked to a workspace. Contact your administrator.");
+inline const QString kNoWorkspaceLoaded
+    = QStringLiteral("Could not load your workspace. Check your connection and try again.");
+inline const QString kNoWorkspaceLinked
+    = QStringLiteral("Account is not linked to a workspace. Contact your administrator.");
 inline const QString kWorkspaceNotFound = QStringLiteral("Workspace not found. Contact your administrator.");
 
 // What a sign-in leads into, read from the session bootstrap result.
@@ -65,8 +101,8 @@ struct SignedInWorkspace {
 SignedInWorkspace workspaceFromBootstrap(const std::optional<Json>& result);
 
 // Company sign-up: "Please fill in all fields" when a field is blank, else nothing.
-std::optional<QString> signupInputError(const QString& restaurantName, const QString& email,
-                                        const QString& password);
+std::optional<QString> signupInputError(
+    const QString& restaurantName, const QString& email, const QString& password);
 
 // Setting a password: "Use at least 8 characters." or "The two passwords do not
 // match." (English), else nothing. Both texts are taken exactly as typed.

@@ -88,7 +88,7 @@ public:
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
-        setFont(TextStyle::of(12.5, QFont::DemiBold, colmera::ink).font(font()));
+        setFont(TextStyle::of(12.5, QFont::DemiBold, colmera::scheme().ink).font(font()));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         const qreal target = selected ? 1 : 0;
         const int ms = platform::ui::motionMs(140);
@@ -118,8 +118,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(activityBlend(colmera::line, _color, _level), 1));
-        p.setBrush(activityBlend(colmera::white, _color, _level));
+        p.setPen(QPen(activityBlend(colmera::scheme().line, _color, _level), 1));
+        p.setBrush(activityBlend(colmera::scheme().surface, _color, _level));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         QRectF textBox = QRectF(rect()).adjusted(14, 0, -14, 0);
@@ -128,7 +128,7 @@ protected:
             paintShellIcon(p, iconBox, _icon, activityBlend(_color, colmera::white, _level));
             textBox = rtl ? textBox.adjusted(0, 0, -20, 0) : textBox.adjusted(20, 0, 0, 0);
         }
-        p.setPen(activityBlend(colmera::secondaryText, colmera::white, _level));
+        p.setPen(activityBlend(colmera::scheme().secondaryText, colmera::white, _level));
         p.setFont(font());
         p.drawText(textBox, Qt::AlignCenter, text());
     }
@@ -188,7 +188,7 @@ QIcon searchIcon()
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colmera::mutedText, 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colmera::scheme().mutedText, 3.2, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(QRectF(7, 7, 17, 17));
     p.drawLine(QPointF(21.5, 21.5), QPointF(29, 29));
     pm.setDevicePixelRatio(2);
@@ -199,7 +199,7 @@ QWidget* thinDivider(QWidget* parent)
 {
     auto* d = new QWidget(parent);
     d->setFixedSize(1, 22);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     return d;
 }
 
@@ -236,7 +236,7 @@ QColor severityBorder(const QString& severity)
         return colmera::withOpacity(kCritical, 0.45);
     if (severity == QLatin1String("warning"))
         return colmera::withOpacity(kWarning, 0.40);
-    return colmera::line;
+    return colmera::scheme().line;
 }
 
 } // namespace activity_center_local
@@ -278,13 +278,14 @@ ActivityCenterScreen::ActivityCenterScreen(QWidget* parent)
     _searchField->setMinimumHeight(44);
     _searchField->addAction(searchIcon(), QLineEdit::LeadingPosition);
     _searchField->setStyleSheet(
-        QStringLiteral("QLineEdit{background:white;border:1px solid %1;border-radius:12px;"
+        QStringLiteral("QLineEdit{background:%3;border:1px solid %1;border-radius:12px;"
                        "padding:0 8px;font-size:14px;color:%2;}")
-            .arg(colmera::line.name(), colmera::ink.name()));
+            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().ink.name(QColor::HexArgb),
+                colmera::scheme().surface.name()));
     sh->addWidget(_searchField, 1);
     auto* clear = new QToolButton(searchRow);
     clear->setObjectName(QStringLiteral("clearSearch"));
-    clear->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::mutedText, 16));
+    clear->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 16));
     clear->setAutoRaise(true);
     clear->setFixedSize(36, 36);
     clear->hide();
@@ -547,15 +548,16 @@ void ActivityCenterScreen::_pickBranch()
         b->setMinimumHeight(46);
         b->setCursor(Qt::PointingHandCursor);
         if (current)
-            b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::deepGreen, 18));
+            b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::scheme().green, 18));
         b->setLayoutDirection(layoutDirection());
         b->setStyleSheet(
             // "left" is the start edge: style sheets mirror it for right-to-left.
             QStringLiteral("QPushButton{text-align:left;padding:0 14px;border:none;border-radius:10px;"
                            "background:transparent;color:%1;font-size:15px;font-weight:%2;}"
                            "QPushButton:hover{background:%3;}")
-                .arg(colmera::ink.name(), current ? QStringLiteral("700") : QStringLiteral("400"),
-                    colmera::paper.name()));
+                .arg(colmera::scheme().ink.name(QColor::HexArgb),
+                    current ? QStringLiteral("700") : QStringLiteral("400"),
+                    colmera::scheme().raised.name()));
         connect(b, &QPushButton::clicked, content, [self, guard, value] {
             if (self)
                 self->setBranch(value);
@@ -591,17 +593,19 @@ QWidget* ActivityCenterScreen::branchChip()
     b->setFixedHeight(34);
     if (chosen) {
         b->setText(*_filters.branch);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:17px;"
-                           "padding:0 14px;font-size:12.5px;font-weight:600;min-height:34px;max-height:34px;}")
-                .arg(colmera::deepGreen.name()));
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:%1;color:white;border:none;border-radius:17px;"
+            "padding:0 14px;font-size:12.5px;font-weight:600;min-height:34px;max-height:34px;}")
+                             .arg(colmera::deepGreen.name()));
     } else {
         b->setText(app::tr(QStringLiteral("Branch")) + QStringLiteral("  ▾"));
-        b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Pin, colmera::deepGreen, 16));
+        b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Pin, colmera::scheme().green, 16));
         b->setStyleSheet(
-            QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;border-radius:17px;"
-                           "padding:0 12px;font-size:12.5px;font-weight:600;min-height:32px;max-height:32px;}")
-                .arg(colmera::secondaryText.name(), colmera::line.name()));
+            QStringLiteral(
+                "QPushButton{background:%3;color:%1;border:1px solid %2;border-radius:17px;"
+                "padding:0 12px;font-size:12.5px;font-weight:600;min-height:32px;max-height:32px;}")
+                .arg(colmera::scheme().secondaryText.name(QColor::HexArgb),
+                    colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
     }
     connect(b, &QPushButton::clicked, this, [this] { _pickBranch(); });
     return b;
@@ -715,16 +719,17 @@ QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(2, 10, 2, 8);
     h->setSpacing(8);
-    auto* name = styledText(
-        app::tr(activityDayName(day)).toUpper(), TextStyle::of(11.5, QFont::Bold, colmera::secondaryText), w);
+    auto* name = styledText(app::tr(activityDayName(day)).toUpper(),
+        TextStyle::of(11.5, QFont::Bold, colmera::scheme().secondaryText), w);
     name->setObjectName(QStringLiteral("sectionName"));
     h->addWidget(name);
-    auto* number = styledText(QString::number(count), TextStyle::of(11, QFont::Bold, colmera::secondaryText));
+    auto* number
+        = styledText(QString::number(count), TextStyle::of(11, QFont::Bold, colmera::scheme().secondaryText));
     number->setObjectName(QStringLiteral("sectionCount"));
-    h->addWidget(activityPill(number, colmera::line, "sectionBadge"));
+    h->addWidget(activityPill(number, colmera::scheme().line, "sectionBadge"));
     auto* rule = new QWidget(w);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+    rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     h->addWidget(rule, 1);
     return w;
 }
@@ -742,7 +747,8 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     texts->setSpacing(4);
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    auto* title = styledText(activityTitleText(row), TextStyle::of(14, QFont::Bold, colmera::ink), box);
+    auto* title
+        = styledText(activityTitleText(row), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), box);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setMaxLines(1);
     first->addWidget(title, 1);
@@ -752,15 +758,16 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
         activityPill(badge, colmera::withOpacity(style.color, 0.10), "moduleBadgePill"), 0, Qt::AlignVCenter);
     texts->addLayout(first);
     if (const QString d = text(row, "description"); !d.trimmed().isEmpty()) {
-        auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::secondaryText), box);
+        auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::scheme().secondaryText), box);
         desc->setMaxLines(2);
         texts->addWidget(desc);
     }
     auto* foot = new QHBoxLayout;
     foot->setSpacing(4);
-    const TextStyle footStyle = TextStyle::of(11.5, QFont::Medium, colmera::mutedText);
+    const TextStyle footStyle = TextStyle::of(11.5, QFont::Medium, colmera::scheme().mutedText);
     if (const QString branch = text(row, "branch_name").trimmed(); !branch.isEmpty()) {
-        foot->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Pin, colmera::mutedText, 13, box));
+        foot->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::Pin, colmera::scheme().mutedText, 13, box));
         auto* b = styledText(branch, footStyle, box);
         b->setMaxLines(1);
         foot->addWidget(b);
@@ -768,7 +775,7 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     }
     if (const QString actor = text(row, "actor_name").trimmed(); !actor.isEmpty()) {
         auto* icon = new QLabel(box);
-        icon->setPixmap(shellIconPixmap(QStringLiteral("person"), colmera::mutedText, 13));
+        icon->setPixmap(shellIconPixmap(QStringLiteral("person"), colmera::scheme().mutedText, 13));
         foot->addWidget(icon);
         auto* a = styledText(actor, footStyle, box);
         a->setMaxLines(1);
@@ -781,7 +788,8 @@ QWidget* ActivityCenterScreen::eventCard(const Json& row)
     foot->addWidget(age);
     texts->addLayout(foot);
     h->addLayout(texts, 1);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, box),
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, box),
         0, Qt::AlignVCenter);
 
     AppCard::Options o;
@@ -838,21 +846,21 @@ QWidget* ActivityCenterScreen::loadMoreButton()
         auto* bh = new QHBoxLayout(busy);
         bh->setContentsMargins(0, 8, 0, 8);
         bh->setSpacing(8);
-        bh->addWidget(new platform::ui::Spinner(colmera::accent, 16, 2, busy));
+        bh->addWidget(new platform::ui::Spinner(colmera::scheme().accent, 16, 2, busy));
         bh->addWidget(styledText(app::tr(QStringLiteral("Loading…")),
-            TextStyle::of(13, QFont::DemiBold, colmera::mutedText), busy));
+            TextStyle::of(13, QFont::DemiBold, colmera::scheme().mutedText), busy));
         h->addWidget(busy);
     } else {
         auto* b = new QPushButton(app::tr(QStringLiteral("Load older events")), wrap);
         b->setObjectName(QStringLiteral("loadOlder"));
         b->setCursor(Qt::PointingHandCursor);
-        b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowDown, colmera::accent, 16));
+        b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowDown, colmera::scheme().accent, 16));
         b->setFlat(true);
         b->setMinimumHeight(40);
         b->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-size:13.5px;"
                            "font-weight:700;padding:0 12px;}")
-                .arg(colmera::accent.name()));
+                .arg(colmera::scheme().accent.name(QColor::HexArgb)));
         connect(b, &QPushButton::clicked, this, [this] { _loadMore(); });
         h->addWidget(b);
     }
@@ -889,10 +897,11 @@ void ActivityCenterScreen::rebuildBody()
         empty->setObjectName(QStringLiteral("activityEmpty"));
         auto* v = new QVBoxLayout(empty);
         v->addStretch();
-        auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Info, colmera::mutedText, 40, empty);
+        auto* icon = new platform::ui::GlyphWidget(
+            platform::ui::Glyph::Info, colmera::scheme().mutedText, 40, empty);
         v->addWidget(icon, 0, Qt::AlignHCenter);
         auto* t = styledText(app::tr(QStringLiteral("No activity matches these filters")),
-            TextStyle::of(14.5, QFont::DemiBold, colmera::mutedText), empty);
+            TextStyle::of(14.5, QFont::DemiBold, colmera::scheme().mutedText), empty);
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
         v->addStretch(2);

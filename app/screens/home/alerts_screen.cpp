@@ -19,6 +19,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -27,7 +28,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,19 +40,7 @@ namespace {
 
 AlertsScreen::Confirm& confirmHook()
 {
-    static AlertsScreen::Confirm confirm = [](QWidget* parent, int count) {
-        QMessageBox box(parent);
-        box.setWindowTitle(app::tr(QStringLiteral("Clear all alerts?")));
-        box.setText(app::tr(QStringLiteral("Mark all")) + QLatin1Char(' ') + QString::number(count)
-            + QLatin1Char(' ')
-            + app::tr(QStringLiteral(
-                "alerts as read? Flagged receipts stay reviewable in the Void / Signed screens.")));
-        QPushButton* cancel = box.addButton(app::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
-        QPushButton* yes = box.addButton(app::tr(QStringLiteral("Clear all")), QMessageBox::AcceptRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        return box.clickedButton() == yes;
-    };
+    static AlertsScreen::Confirm confirm = &AlertsScreen::askClearAll;
     return confirm;
 }
 
@@ -64,10 +52,11 @@ QPushButton* sheetButton(const QString& text, bool primary, QWidget* parent)
     b->setStyleSheet(primary
             ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                              "font-weight:700;}")
-                  .arg(colmera::accent.name())
-            : QStringLiteral("QPushButton{background:white;color:%1;border:1px solid %2;"
+                  .arg(colmera::scheme().accent.name(QColor::HexArgb))
+            : QStringLiteral("QPushButton{background:%3;color:%1;border:1px solid %2;"
                              "border-radius:12px;font-weight:700;}")
-                  .arg(colmera::ink.name(), colmera::line.name()));
+                  .arg(colmera::scheme().ink.name(QColor::HexArgb),
+                      colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
     return b;
 }
 
@@ -79,6 +68,16 @@ Json readPatch()
 }
 
 } // namespace
+
+bool AlertsScreen::askClearAll(QWidget* parent, int count)
+{
+    return platform::ui::confirm(parent, app::tr(QStringLiteral("Clear all alerts?")),
+        app::tr(QStringLiteral("Mark all")) + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ')
+            + app::tr(QStringLiteral(
+                "alerts as read? Flagged receipts stay reviewable in the Void / Signed screens.")),
+        app::tr(QStringLiteral("Clear all")), app::tr(QStringLiteral("Cancel")),
+        platform::ui::ConfirmTone::Destructive);
+}
 
 void AlertsScreen::setConfirm(Confirm confirm)
 {
@@ -203,7 +202,7 @@ QCoro::Task<> markAlertsRead(QPointer<AlertsScreen> self, platform::backend::Con
 QCoro::Task<> AlertsScreen::_markRead(const QString& id)
 {
     co_await markAlertsRead(this, platform::backend::Condition::eq(QStringLiteral("id"), id),
-                            app::tr(QStringLiteral("Could not mark read: ")));
+        app::tr(QStringLiteral("Could not mark read: ")));
 }
 
 QCoro::Task<> AlertsScreen::_markAllRead()
@@ -221,10 +220,11 @@ QCoro::Task<> AlertsScreen::_markAllRead()
     for (const QString& id : ids)
         idValues.append(platform::backend::FilterValue(id));
     co_await markAlertsRead(self, platform::backend::Condition::in(QStringLiteral("id"), idValues),
-                            app::tr(QStringLiteral("Could not clear alerts: ")));
+        app::tr(QStringLiteral("Could not clear alerts: ")));
 }
 
-QPushButton* AlertsScreen::markReadButton(platform::ui::BottomSheet* sheet, const QString& id, QWidget* parent)
+QPushButton* AlertsScreen::markReadButton(
+    platform::ui::BottomSheet* sheet, const QString& id, QWidget* parent)
 {
     // Closes the sheet, then marks the alert read.
     auto* read = sheetButton(app::tr(QStringLiteral("Mark as read")), false, parent);
@@ -289,16 +289,20 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(12);
     auto* head = new QHBoxLayout;
-    head->addWidget(new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, content));
+    head->addWidget(
+        new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, content));
     auto* names = new QVBoxLayout;
-    names->addWidget(styledText(alertTypeLabel(type), TextStyle::of(16, QFont::Bold, colmera::ink), content));
+    names->addWidget(
+        styledText(alertTypeLabel(type), TextStyle::of(16, QFont::Bold, colmera::scheme().ink), content));
     if (const auto branch = _branchOf(alert))
-        names->addWidget(styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accent), content));
+        names->addWidget(
+            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), content));
     head->addLayout(names, 1);
     head->addWidget(styledText(alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc()),
-        TextStyle::of(12, QFont::Medium, colmera::mutedText), content));
+        TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), content));
     col->addLayout(head);
-    auto* message = styledText(text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::ink), content);
+    auto* message = styledText(
+        text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -365,10 +369,11 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
     col->setSpacing(12);
     auto* head = new QHBoxLayout;
     auto* names = new QVBoxLayout;
-    names->addWidget(styledText(
-        app::tr(QStringLiteral("Card Settlement")), TextStyle::of(17, QFont::Bold, colmera::ink), content));
+    names->addWidget(styledText(app::tr(QStringLiteral("Card Settlement")),
+        TextStyle::of(17, QFont::Bold, colmera::scheme().ink), content));
     if (branch)
-        names->addWidget(styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accent), content));
+        names->addWidget(
+            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), content));
     head->addLayout(names, 1);
     auto* close = new QToolButton(content);
     close->setText(QStringLiteral("✕"));
@@ -380,10 +385,11 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         slip->setObjectName(QStringLiteral("noSlip"));
         auto* slipCol = new QVBoxLayout(slip);
         auto* mark = new QLabel(slip);
-        mark->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::BrokenImage, colmera::mutedText, 36));
+        mark->setPixmap(
+            platform::ui::glyphPixmap(platform::ui::Glyph::BrokenImage, colmera::scheme().mutedText, 36));
         slipCol->addWidget(mark, 0, Qt::AlignHCenter);
         slipCol->addWidget(styledText(app::tr(QStringLiteral("No slip photo on this settlement")),
-                               TextStyle::of(13, QFont::Medium, colmera::mutedText), slip),
+                               TextStyle::of(13, QFont::Medium, colmera::scheme().mutedText), slip),
             0, Qt::AlignHCenter);
         col->addWidget(slip);
     } else {
@@ -391,7 +397,8 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         slip->setObjectName(QStringLiteral("slip"));
         col->addWidget(slip);
     }
-    auto* message = styledText(text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::ink), content);
+    auto* message = styledText(
+        text(alert, "message"), TextStyle::of(14, QFont::Normal, colmera::scheme().ink), content);
     message->setWrap(true);
     col->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -435,24 +442,26 @@ QWidget* AlertsScreen::card(const Json& alert)
         bar->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(style.color.name()));
         h->addWidget(bar);
     }
-    h->addWidget(new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, row));
+    h->addWidget(
+        new ShellIconTile(style.icon, style.color, colmera::withOpacity(style.color, 0.12), 38, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* message = styledText(
-        text(alert, "message"), TextStyle::of(14, unread ? QFont::DemiBold : QFont::Normal, colmera::ink), row);
+    auto* message = styledText(text(alert, "message"),
+        TextStyle::of(14, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink), row);
     message->setWrap(true);
     texts->addWidget(message);
     QStringList facts;
     facts << alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc());
     if (const auto branch = _branchOf(alert))
         facts << *branch;
-    texts->addWidget(styledText(
-        facts.join(QStringLiteral("  ·  ")), TextStyle::of(12, QFont::Medium, colmera::mutedText), row));
+    texts->addWidget(styledText(facts.join(QStringLiteral("  ·  ")),
+        TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), row));
     if (alertHasPhoto(alert))
         texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
-            TextStyle::of(12, QFont::DemiBold, colmera::accent), row));
+            TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), row));
     h->addLayout(texts, 1);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     QPointer<AlertsScreen> self(this);
@@ -486,14 +495,15 @@ void AlertsScreen::rebuild()
     auto* historyButton = new QToolButton(actions);
     historyButton->setObjectName(QStringLiteral("historyButton"));
     historyButton->setToolTip(app::tr(QStringLiteral("History")));
-    historyButton->setIcon(
-        QIcon(shellIconPixmap(QStringLiteral("history"), _history ? colmera::white : colmera::ink, 18)));
+    historyButton->setIcon(QIcon(
+        shellIconPixmap(QStringLiteral("history"), _history ? colmera::white : colmera::scheme().ink, 18)));
     historyButton->setCheckable(true);
     historyButton->setChecked(_history);
     historyButton->setFixedSize(36, 36);
-    historyButton->setStyleSheet(_history
-            ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(colmera::ink.name())
-            : QStringLiteral("QToolButton{background:white;border-radius:10px;}"));
+    historyButton->setStyleSheet(_history ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
+                                                .arg(colmera::ink.name(QColor::HexArgb))
+                                          : QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
+                                                .arg(colmera::scheme().surface.name()));
     QPointer<AlertsScreen> self(this);
     connect(historyButton, &QToolButton::clicked, this, [self] {
         if (self)
@@ -504,9 +514,10 @@ void AlertsScreen::rebuild()
         auto* clear = new QToolButton(actions);
         clear->setObjectName(QStringLiteral("clearAllButton"));
         clear->setToolTip(app::tr(QStringLiteral("Clear all")));
-        clear->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), colmera::ink, 18)));
+        clear->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), colmera::scheme().ink, 18)));
         clear->setFixedSize(36, 36);
-        clear->setStyleSheet(QStringLiteral("QToolButton{background:white;border-radius:10px;}"));
+        clear->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
+                                 .arg(colmera::scheme().surface.name()));
         connect(clear, &QToolButton::clicked, this, [self] {
             if (self)
                 self->_markAllRead();
@@ -533,7 +544,7 @@ void AlertsScreen::rebuild()
         col->addStretch();
         auto* empty = styledText(
             app::tr(_history ? QStringLiteral("No alerts yet") : QStringLiteral("You're all caught up")),
-            TextStyle::of(15, QFont::DemiBold, colmera::mutedText), page);
+            TextStyle::of(15, QFont::DemiBold, colmera::scheme().mutedText), page);
         empty->setHAlign(Qt::AlignHCenter);
         empty->setObjectName(QStringLiteral("emptyText"));
         col->addWidget(empty);

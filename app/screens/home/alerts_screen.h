@@ -50,6 +50,8 @@ public:
     // The confirmation of "Clear all": yes or no. Tests answer it.
     using Confirm = std::function<bool(QWidget* parent, int count)>;
     static void setConfirm(Confirm confirm);
+    // The confirmation asked by default: the "Clear all alerts?" dialog over `parent`.
+    static bool askClearAll(QWidget* parent, int count);
 
 signals:
     void loaded();

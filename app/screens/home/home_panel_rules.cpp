@@ -92,14 +92,17 @@ QList<HomeTodayRow> homeTodayRows(const HomeView& view, const QDateTime& now)
     if (view.roleKey == QLatin1String("hr")) {
         rows << HomeTodayRow { QStringLiteral("calendar"), QStringLiteral("Pending leave"),
             st.text(QStringLiteral("approvals"), fmtNum(f.pendingLeave)),
-            counted(f.pendingLeave, colmera::secondaryText, colmera::warning), HomeTodayAction::leave };
+            counted(f.pendingLeave, colmera::scheme().secondaryText, colmera::warning),
+            HomeTodayAction::leave };
         rows << HomeTodayRow { QStringLiteral("warning"), QStringLiteral("Unread alerts"),
             st.text(QStringLiteral("alerts"), fmtNum(f.unreadAlerts)),
-            counted(f.unreadAlerts, colmera::secondaryText, colmera::danger), HomeTodayAction::alerts };
+            counted(f.unreadAlerts, colmera::scheme().secondaryText, colmera::danger),
+            HomeTodayAction::alerts };
     } else {
         rows << HomeTodayRow { QStringLiteral("checklist"), QStringLiteral("Pending approvals"),
             st.text(QStringLiteral("approvals"), fmtNum(f.approvalTotal)),
-            counted(f.approvalTotal, colmera::secondaryText, colmera::warning), HomeTodayAction::approvals };
+            counted(f.approvalTotal, colmera::scheme().secondaryText, colmera::warning),
+            HomeTodayAction::approvals };
         const QString low = view.loading ? QStringLiteral("—")
                                          : st.text(QStringLiteral("reviews"), fmtNum(f.lowReviews48h));
         rows << HomeTodayRow { QStringLiteral("sparkle"), QStringLiteral("Reviews under 5★ · 48 h"), low,
@@ -112,7 +115,7 @@ QList<HomeTodayRow> homeTodayRows(const HomeView& view, const QDateTime& now)
         age = homeRelTime(text(*view.latestEvent, "happened_at"), now);
     }
     rows << HomeTodayRow { QStringLiteral("activity"),
-        title.isEmpty() ? QStringLiteral("Recent activity") : title, age, colmera::secondaryText,
+        title.isEmpty() ? QStringLiteral("Recent activity") : title, age, colmera::scheme().secondaryText,
         HomeTodayAction::activity };
     return rows;
 }
@@ -148,7 +151,7 @@ ReviewSourceChip reviewSourceChip(const Json& review)
 {
     if (text(review, "source") == QLatin1String("tripadvisor"))
         return { QStringLiteral("TripAdvisor"), QColor(0x00, 0xAA, 0x6C) };
-    return { QStringLiteral("Google"), colmera::mutedText };
+    return { QStringLiteral("Google"), colmera::scheme().mutedText };
 }
 
 QString reviewAuthorLine(const Json& review)

@@ -69,7 +69,7 @@ QLabel* lineIcon(const QString& name, const QColor& color, int size, QWidget* pa
     return l;
 }
 
-platform::ui::GlyphWidget* chevron(QWidget* parent, const QColor& color = colmera::mutedText)
+platform::ui::GlyphWidget* chevron(QWidget* parent, const QColor& color = colmera::scheme().mutedText)
 {
     return new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, color, 16, parent);
 }
@@ -119,7 +119,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(colmera::line);
+        p.setBrush(colmera::scheme().line);
         p.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
     }
     void mousePressEvent(QMouseEvent* e) override { _pressY = e->globalPosition().y(); }
@@ -141,7 +141,7 @@ platform::ui::BottomSheet* newSheet(QWidget* from, const QString& name, qreal ma
     auto* sheet = new platform::ui::BottomSheet(from->window(), maxFraction);
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     return sheet;
 }
 
@@ -193,7 +193,7 @@ protected:
         p.setPen(Qt::NoPen);
         const QList<BandSegment> segments = healthBarSegments(_counts, width());
         if (segments.isEmpty()) {
-            p.setBrush(colmera::line);
+            p.setBrush(colmera::scheme().line);
             p.drawRoundedRect(QRectF(rect()), 2, 2);
             return;
         }
@@ -213,11 +213,11 @@ QWidget* countPill(const HomeApprovalRow& row, QWidget* parent)
 {
     auto* pill = new platform::ui::Surface(parent);
     pill->setRadius(10);
-    pill->setFill(row.neutral ? colmera::paper : colmera::withOpacity(row.color, 0.12));
+    pill->setFill(row.neutral ? colmera::scheme().raised : colmera::withOpacity(row.color, 0.12));
     auto* l = new QHBoxLayout(pill);
     l->setContentsMargins(10, 3, 10, 3);
-    auto* t = styledText(
-        row.count, QlText::small(row.neutral ? colmera::mutedText : row.color, QFont::Bold, true), pill);
+    auto* t = styledText(row.count,
+        QlText::small(row.neutral ? colmera::scheme().mutedText : row.color, QFont::Bold, true), pill);
     t->setWrap(false);
     l->addWidget(t);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -239,14 +239,14 @@ QWidget* iconTile(const QString& icon, const QColor& color, QWidget* parent)
 QWidget* homeTile(const HomeTile& tile)
 {
     auto* box = new platform::ui::Surface;
-    box->setFill(colmera::white);
-    box->setBorder(colmera::line, 1);
+    box->setFill(colmera::scheme().surface);
+    box->setBorder(colmera::scheme().line, 1);
     box->setRadius(12);
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(4, 12, 4, 10);
     col->setSpacing(6);
     col->addWidget(lineIcon(tile.icon, tile.color, 20, box), 0, Qt::AlignHCenter);
-    auto* label = styledText(tile.label, QlText::caption(colmera::ink, QFont::DemiBold), box);
+    auto* label = styledText(tile.label, QlText::caption(colmera::scheme().ink, QFont::DemiBold), box);
     label->setMaxLines(2);
     label->setHAlign(Qt::AlignHCenter);
     col->addWidget(label);
@@ -280,11 +280,11 @@ QWidget* homeHealthPanel(const HomeView& view, QWidget* parent)
     auto* figureRow = new QHBoxLayout;
     figureRow->setSpacing(4);
     auto* figure = styledText(summary.average ? QString::number(*summary.average) : QStringLiteral("—"),
-        QlText::figure(colmera::ink, 28), body);
+        QlText::figure(colmera::scheme().ink, 28), body);
     figure->setObjectName(QStringLiteral("healthFigure"));
     figure->setWrap(false);
     figureRow->addWidget(figure, 0, Qt::AlignBottom);
-    auto* outOf = styledText(QStringLiteral("/ 100"), QlText::small(colmera::mutedText), body);
+    auto* outOf = styledText(QStringLiteral("/ 100"), QlText::small(colmera::scheme().mutedText), body);
     outOf->setWrap(false);
     figureRow->addWidget(outOf, 0, Qt::AlignBottom);
     figureRow->addStretch(1);
@@ -292,7 +292,7 @@ QWidget* homeHealthPanel(const HomeView& view, QWidget* parent)
 
     auto* headline = oneLine(tr(healthHeadlineText(summary.headline)),
         QlText::small(
-            summary.headline ? healthBandColor(*summary.headline) : colmera::mutedText, QFont::Bold),
+            summary.headline ? healthBandColor(*summary.headline) : colmera::scheme().mutedText, QFont::Bold),
         body);
     headline->setObjectName(QStringLiteral("healthHeadline"));
     col->addWidget(headline);
@@ -343,7 +343,7 @@ platform::ui::BottomSheet* showBranchHealth(QWidget* from, const Rows& rows)
         bandName->setWrap(false);
         l->addWidget(bandName);
         auto* figure = styledText(QString::number(score),
-            QlText::body(band <= 1 ? colmera::ink : healthBandColor(band), QFont::Bold, true), line);
+            QlText::body(band <= 1 ? colmera::scheme().ink : healthBandColor(band), QFont::Bold, true), line);
         figure->setWrap(false);
         figure->setMinimumWidth(28);
         figure->setHAlign(Qt::AlignTrailing);
@@ -361,11 +361,11 @@ QWidget* homeStaffPanel(const HomeView& view, QWidget* parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addLayout(panelTitle(tr(QStringLiteral("STAFF")), true, body));
-    auto* figure = styledText(s.figure, QlText::figure(colmera::ink, 28), body);
+    auto* figure = styledText(s.figure, QlText::figure(colmera::scheme().ink, 28), body);
     figure->setObjectName(QStringLiteral("staffFigure"));
     figure->setWrap(false);
     col->addWidget(figure);
-    auto* label = oneLine(s.label, QlText::small(colmera::secondaryText, QFont::DemiBold), body);
+    auto* label = oneLine(s.label, QlText::small(colmera::scheme().secondaryText, QFont::DemiBold), body);
     label->setObjectName(QStringLiteral("staffLabel"));
     col->addWidget(label);
     auto* caption = styledText(s.caption, QlText::caption(), body);
@@ -402,7 +402,7 @@ QWidget* homeActionsPanel(const HomeView& view, QWidget* parent)
         auto* l = new QHBoxLayout(row);
         l->setContentsMargins(kPanelPad, 13, kPanelPad, 13);
         l->setSpacing(12);
-        l->addWidget(lineIcon(r.icon, colmera::secondaryText, 18, row));
+        l->addWidget(lineIcon(r.icon, colmera::scheme().secondaryText, 18, row));
         l->addWidget(oneLine(tr(r.label), QlText::body(), row), 1, Qt::AlignVCenter);
         // Figures line up in tabular digits; the age is words and keeps its shaping.
         const bool figures = r.action != HomeTodayAction::activity;
@@ -462,7 +462,8 @@ platform::ui::BottomSheet* showApprovals(QWidget* from, const HomeView& view)
         l->setContentsMargins(0, 8, 0, 8);
         l->setSpacing(12);
         l->addWidget(iconTile(r.icon, r.color, row));
-        l->addWidget(oneLine(r.label, QlText::body(colmera::ink, QFont::DemiBold), row), 1, Qt::AlignVCenter);
+        l->addWidget(
+            oneLine(r.label, QlText::body(colmera::scheme().ink, QFont::DemiBold), row), 1, Qt::AlignVCenter);
         QWidget* pill = countPill(r, row);
         pill->setObjectName(QStringLiteral("approvalPill"));
         l->addWidget(pill);
@@ -498,7 +499,7 @@ platform::ui::BottomSheet* showLowReviews(QWidget* from, const HomeView& view)
         col->addWidget(new LowReviewBoard(reviews, homeReviewTime, body));
     } else {
         auto* none = styledText(
-            tr(QStringLiteral("No low reviews recently 🎉")), QlText::body(colmera::mutedText), body);
+            tr(QStringLiteral("No low reviews recently 🎉")), QlText::body(colmera::scheme().mutedText), body);
         none->setObjectName(QStringLiteral("noLowReviews"));
         col->addWidget(none);
     }
@@ -510,7 +511,7 @@ platform::ui::BottomSheet* showLowReviews(QWidget* from, const HomeView& view)
     all->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:700;}"
                        "QPushButton:hover{background:%2;border-radius:10px;}")
-            .arg(colmera::deepGreen.name(), colmera::paper.name()));
+            .arg(colmera::scheme().green.name(), colmera::scheme().raised.name()));
     col->addWidget(all);
     platform::ui::BottomSheet* sheet = newSheet(from, QStringLiteral("lowReviewsSheet"), 1.0);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -544,7 +545,7 @@ QWidget* homeRevenueControl(QWidget* parent)
     col->addWidget(new core::QlSectionHeader(tr(QStringLiteral("Revenue Control")), {}, {}, nullptr, outer));
     const auto tile = [outer](const char* icon, const char* label, const char* screen) {
         const QString cls = QString::fromLatin1(screen);
-        return HomeTile { QString::fromLatin1(icon), colmera::deepGreen, tr(QString::fromLatin1(label)),
+        return HomeTile { QString::fromLatin1(icon), colmera::scheme().green, tr(QString::fromLatin1(label)),
             [outer, cls] { go(outer, cls); } };
     };
     col->addWidget(homeTileGrid({ tile("receipt", "Log Void", "VoidReceiptScreen"),

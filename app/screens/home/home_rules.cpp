@@ -370,7 +370,7 @@ QString homeReviewTime(const QString& isoMoment)
     if (!at.isValid())
         return {};
     const QDateTime c = activityCairo(at);
-    return activityDayMonth(c) + QStringLiteral(", ") + activityClock(c.time());
+    return activityDayMonth(c) + QStringLiteral(", ") + fmtClockTime(c.time());
 }
 
 } // namespace app

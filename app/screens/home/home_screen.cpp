@@ -1,4 +1,5 @@
 #include "app/screens/home/home_screen.h"
+#include "app/core/widgets/top_bar_frame.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/ql_components.h"
@@ -14,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -134,7 +136,7 @@ QWidget* homeRule(bool vertical, const QColor& color, QWidget* parent = nullptr)
 
 QWidget* homePanelText(const QString& english, const QString& name)
 {
-    auto* t = homeText(app::tr(english), 14, QFont::Medium, colmera::mutedText);
+    auto* t = homeText(app::tr(english), 14, QFont::Medium, colmera::scheme().mutedText);
     t->setObjectName(name);
     return new core::QlPanel(t, QMargins(16, 16, 16, 16));
 }
@@ -558,8 +560,10 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
     // Pushed over another page (the master dashboard opens it), the header leads with a
     // back button: the desktop has no system back gesture. It shows only while a page
     // lies below (see showEvent).
-    auto* back = _hdrBtn(QIcon(platform::ui::glyphPixmap(platform::ui::Glyph::Back, colmera::ink, 18, isRightToLeft())),
-        app::tr(QStringLiteral("Back")), QStringLiteral("homeBackButton"), [this] { platform::ui::Navigator::popFrom(this); });
+    auto* back = _hdrBtn(QIcon(platform::ui::glyphPixmap(
+                             platform::ui::Glyph::Back, colmera::scheme().ink, 18, isRightToLeft())),
+        app::tr(QStringLiteral("Back")), QStringLiteral("homeBackButton"),
+        [this] { platform::ui::Navigator::popFrom(this); });
     back->setVisible(platform::ui::Navigator::canPopFrom(this));
     row->addWidget(back);
 
@@ -580,11 +584,11 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
     names->setSpacing(0);
     QString greeting = _greeting();
     greeting.remove(QLatin1Char(','));
-    auto* hello = oneLine(homeText(app::tr(greeting), 12, QFont::Medium, colmera::mutedText, box));
+    auto* hello = oneLine(homeText(app::tr(greeting), 12, QFont::Medium, colmera::scheme().mutedText, box));
     hello->setObjectName(QStringLiteral("homeGreeting"));
     names->addWidget(hello);
-    auto* name = oneLine(homeText(
-        owner.isEmpty() ? QStringLiteral("Owner") : owner, 17, QFont::ExtraBold, colmera::ink, box, true));
+    auto* name = oneLine(homeText(owner.isEmpty() ? QStringLiteral("Owner") : owner, 17, QFont::ExtraBold,
+        colmera::scheme().ink, box, true));
     name->setObjectName(QStringLiteral("homeOwnerName"));
     names->addWidget(name);
     row->addLayout(names, 1);
@@ -596,12 +600,14 @@ QWidget* HomeScreen::_headerRow(bool withSwitcher)
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(_hdrBtn(homeShellIcon("search", colmera::ink, 18), app::tr(QStringLiteral("Search")),
-        QStringLiteral("homeSearchButton"), [this] { _go(QStringLiteral("SearchScreen")); }));
     buttons->addWidget(
-        _hdrBtn(homeShellIcon("activity", colmera::ink, 18), app::tr(QStringLiteral("Activity")),
+        _hdrBtn(homeShellIcon("search", colmera::scheme().ink, 18), app::tr(QStringLiteral("Search")),
+            QStringLiteral("homeSearchButton"), [this] { _go(QStringLiteral("SearchScreen")); }));
+    buttons->addWidget(
+        _hdrBtn(homeShellIcon("activity", colmera::scheme().ink, 18), app::tr(QStringLiteral("Activity")),
             QStringLiteral("homeActivityButton"), [this] { _go(QStringLiteral("ActivityCenterScreen")); }));
     row->addLayout(buttons);
+    row->addSpacing(demoCornerClearance());
     return box;
 }
 
@@ -619,7 +625,8 @@ QWidget* HomeScreen::_hdrBtn(
         QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;padding:0;"
                        "min-width:36px;max-width:36px;min-height:36px;max-height:36px;}"
                        "QPushButton:hover{background:%3;}")
-            .arg(colmera::white.name(), colmera::line.name(), colmera::paper.name()));
+            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb),
+                colmera::scheme().raised.name()));
     b->setFixedSize(36, 36);
     b->setIconSize(QSize(18, 18));
     b->setObjectName(name);
@@ -847,7 +854,7 @@ QWidget* HomeScreen::_exceptions()
     if (!failed && !_loading) {
         const QString summary = homeExceptionsSummary(f.sevCritical, f.sevAttention, f.sevInfo);
         if (!summary.isEmpty()) {
-            auto* line = homeText(summary, 12, QFont::DemiBold, colmera::secondaryText, box);
+            auto* line = homeText(summary, 12, QFont::DemiBold, colmera::scheme().secondaryText, box);
             line->setObjectName(QStringLiteral("homeExceptionsSummary"));
             col->addWidget(line);
         }
@@ -860,11 +867,11 @@ QWidget* HomeScreen::_exceptions()
     inner->setSpacing(0);
     if (failed) {
         auto* t = homeText(app::tr(QStringLiteral("Alerts unavailable — pull down to retry")), 14,
-            QFont::Medium, colmera::mutedText, body);
+            QFont::Medium, colmera::scheme().mutedText, body);
         t->setObjectName(QStringLiteral("homeExceptionsText"));
         inner->addWidget(t);
     } else if (_loading) {
-        auto* t = homeText(kDash, 14, QFont::Medium, colmera::mutedText, body);
+        auto* t = homeText(kDash, 14, QFont::Medium, colmera::scheme().mutedText, body);
         t->setObjectName(QStringLiteral("homeExceptionsText"));
         inner->addWidget(t);
     } else if (f.sevCritical.value_or(0) + f.sevAttention != 0 && !f.alertRows.empty()) {
@@ -881,7 +888,7 @@ QWidget* HomeScreen::_exceptions()
         row->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 18, body));
         auto* t = homeText(
-            app::tr(QStringLiteral("All clear this week")), 14, QFont::DemiBold, colmera::ink, body);
+            app::tr(QStringLiteral("All clear this week")), 14, QFont::DemiBold, colmera::scheme().ink, body);
         t->setObjectName(QStringLiteral("homeExceptionsText"));
         row->addWidget(t, 1);
         inner->addLayout(row);
@@ -904,18 +911,18 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title
-        = oneLine(homeText(homeAlertTitle(text(alert, "type")), 14, QFont::DemiBold, colmera::ink, line));
+    auto* title = oneLine(
+        homeText(homeAlertTitle(text(alert, "type")), 14, QFont::DemiBold, colmera::scheme().ink, line));
     title->setObjectName(QStringLiteral("homeAlertTitle"));
     texts->addWidget(title);
     const QString branch = text(alert, "branch");
     auto* where = oneLine(homeText(branch.isEmpty() ? app::tr(QStringLiteral("All branches")) : branch, 12,
-        QFont::Medium, colmera::mutedText, line));
+        QFont::Medium, colmera::scheme().mutedText, line));
     where->setObjectName(QStringLiteral("homeAlertBranch"));
     texts->addWidget(where);
     const QString detail = homeAlertDetail(text(alert, "message"));
     if (!detail.isEmpty()) {
-        auto* d = homeText(detail, 12, QFont::Normal, colmera::secondaryText, line);
+        auto* d = homeText(detail, 12, QFont::Normal, colmera::scheme().secondaryText, line);
         d->setMaxLines(2);
         d->setObjectName(QStringLiteral("homeAlertDetail"));
         texts->addWidget(d);
@@ -926,14 +933,14 @@ QWidget* HomeScreen::_exceptionRow(const Json& alert)
     end->setSpacing(2);
     if (const auto amount = homeAlertAmount(text(alert, "type"), text(alert, "message"))) {
         auto* a = homeText(
-            _hide() ? QStringLiteral("••••") : fmtEgp(*amount), 14, QFont::Bold, colmera::ink, line);
+            _hide() ? QStringLiteral("••••") : fmtEgp(*amount), 14, QFont::Bold, colmera::scheme().ink, line);
         a->setTabular(true);
         a->setHAlign(Qt::AlignTrailing);
         a->setObjectName(QStringLiteral("homeAlertAmount"));
         end->addWidget(a, 0, Qt::AlignTrailing);
     }
     auto* age = homeText(homeRelTime(text(alert, "created_at"), platform::clock().nowUtc()), 11,
-        QFont::Medium, colmera::mutedText, line);
+        QFont::Medium, colmera::scheme().mutedText, line);
     age->setHAlign(Qt::AlignTrailing);
     age->setObjectName(QStringLiteral("homeAlertAge"));
     end->addWidget(age, 0, Qt::AlignTrailing);
@@ -956,8 +963,8 @@ QWidget* HomeScreen::_branchPerformance(bool table)
     const std::optional<Rows>& rows = _figures.perfRows;
     platform::ui::TextBlock* caption = nullptr;
     if (rows && !rows->empty()) {
-        caption = oneLine(
-            homeText(app::tr(homeBranchCompareCaption(*rows)), 12, QFont::Medium, colmera::mutedText));
+        caption = oneLine(homeText(
+            app::tr(homeBranchCompareCaption(*rows)), 12, QFont::Medium, colmera::scheme().mutedText));
         caption->setObjectName(QStringLiteral("homeBranchCaption"));
     }
     col->addWidget(
@@ -982,7 +989,7 @@ QWidget* HomeScreen::_branchDelta(const Json& row)
         d->setObjectName(QStringLiteral("homeBranchDelta"));
         return d;
     }
-    auto* t = homeText(kDash, 13, QFont::Bold, colmera::mutedText);
+    auto* t = homeText(kDash, 13, QFont::Bold, colmera::scheme().mutedText);
     t->setObjectName(QStringLiteral("homeBranchDelta"));
     return t;
 }
@@ -1012,11 +1019,11 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(4);
         const QString name = text(r, "name");
-        auto* n = oneLine(
-            homeText(field(r, "name").is_null() ? kDash : name, 13, QFont::DemiBold, colmera::ink, body));
+        auto* n = oneLine(homeText(
+            field(r, "name").is_null() ? kDash : name, 13, QFont::DemiBold, colmera::scheme().ink, body));
         n->setObjectName(QStringLiteral("homeBranchName"));
         col->addWidget(n);
-        auto* net = homeText(_money(num(r, "net")), 18, QFont::ExtraBold, colmera::ink, body, true);
+        auto* net = homeText(_money(num(r, "net")), 18, QFont::ExtraBold, colmera::scheme().ink, body, true);
         net->setFitWidth(true);
         net->setTabular(true);
         net->setObjectName(QStringLiteral("homeBranchNet"));
@@ -1028,7 +1035,7 @@ QWidget* HomeScreen::_branchStrip(const Rows& rows)
         line->addStretch(1);
         auto* covers = oneLine(homeText(
             fmtNum(std::trunc(num(r, "covers"))) + QLatin1Char(' ') + app::tr(QStringLiteral("covers")), 11,
-            QFont::Medium, colmera::mutedText, body));
+            QFont::Medium, colmera::scheme().mutedText, body));
         covers->setObjectName(QStringLiteral("homeBranchCovers"));
         line->addWidget(covers);
         col->addLayout(line);
@@ -1070,14 +1077,14 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
     auto* head = new QWidget(body);
     QList<QWidget*> labels;
     for (const char* l : { "BRANCH", "NET TODAY", "CHANGE", "COVERS", "HEALTH" }) {
-        auto* t
-            = oneLine(homeText(app::tr(QString::fromLatin1(l)), 11, QFont::Bold, colmera::mutedText, head));
+        auto* t = oneLine(
+            homeText(app::tr(QString::fromLatin1(l)), 11, QFont::Bold, colmera::scheme().mutedText, head));
         labels << (labels.isEmpty() ? t : end(t));
     }
     QHBoxLayout* headLine = cellRow(head, labels);
     headLine->addSpacing(16);
     col->addWidget(head);
-    col->addWidget(homeRule(false, colmera::line, body));
+    col->addWidget(homeRule(false, colmera::scheme().line, body));
 
     const bool hidden = _hide();
     bool first = true;
@@ -1088,17 +1095,19 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("homeBranchLine"));
         QList<QWidget*> cells;
-        auto* name = oneLine(homeText(
-            field(r, "name").is_null() ? kDash : text(r, "name"), 14, QFont::DemiBold, colmera::ink, line));
+        auto* name = oneLine(homeText(field(r, "name").is_null() ? kDash : text(r, "name"), 14,
+            QFont::DemiBold, colmera::scheme().ink, line));
         name->setObjectName(QStringLiteral("homeBranchName"));
         cells << name;
-        auto* net = end(oneLine(homeText(_money(num(r, "net")), 14, QFont::Bold, colmera::ink, line)));
+        auto* net
+            = end(oneLine(homeText(_money(num(r, "net")), 14, QFont::Bold, colmera::scheme().ink, line)));
         net->setTabular(true);
         net->setObjectName(QStringLiteral("homeBranchNet"));
         cells << net;
         QWidget* change = nullptr;
         if (hidden) {
-            auto* dots = end(homeText(QStringLiteral("••"), 13, QFont::Bold, colmera::mutedText, line));
+            auto* dots
+                = end(homeText(QStringLiteral("••"), 13, QFont::Bold, colmera::scheme().mutedText, line));
             dots->setObjectName(QStringLiteral("homeBranchDelta"));
             change = dots;
         } else {
@@ -1110,8 +1119,8 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
             change = wrap;
         }
         cells << change;
-        auto* covers = end(oneLine(
-            homeText(fmtNum(std::trunc(num(r, "covers"))), 14, QFont::Medium, colmera::secondaryText, line)));
+        auto* covers = end(oneLine(homeText(
+            fmtNum(std::trunc(num(r, "covers"))), 14, QFont::Medium, colmera::scheme().secondaryText, line)));
         covers->setTabular(true);
         covers->setObjectName(QStringLiteral("homeBranchCovers"));
         cells << covers;
@@ -1128,19 +1137,19 @@ QWidget* HomeScreen::_branchTable(const Rows& rows)
                                                            : core::QlSeverity::critical,
                              7, health),
                 0, Qt::AlignVCenter);
-            auto* s = homeText(QString::number(*score), 14, QFont::Bold, colmera::ink, health);
+            auto* s = homeText(QString::number(*score), 14, QFont::Bold, colmera::scheme().ink, health);
             s->setTabular(true);
             s->setObjectName(QStringLiteral("homeBranchScore"));
             h->addWidget(s);
         } else {
-            auto* s = homeText(kDash, 14, QFont::Bold, colmera::mutedText, health);
+            auto* s = homeText(kDash, 14, QFont::Bold, colmera::scheme().mutedText, health);
             s->setObjectName(QStringLiteral("homeBranchScore"));
             h->addWidget(s);
         }
         cells << health;
         QHBoxLayout* l = cellRow(line, cells);
-        auto* chevron
-            = new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, line);
+        auto* chevron = new platform::ui::GlyphWidget(
+            platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, line);
         l->addWidget(chevron);
         col->addWidget(new core::Tappable(line, [this, r] { _openBranch(r); }));
     }
@@ -1215,20 +1224,20 @@ void HomeScreen::_showReportPreview(const QString& report)
     auto* sheet = new platform::ui::BottomSheet(window());
     sheet->setObjectName(QStringLiteral("homeReportPreview"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     sheet->setTopRadius(20);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(12);
-    col->addWidget(homeText(
-        app::tr(QStringLiteral("Daily report preview")), 17, QFont::ExtraBold, colmera::ink, content, true));
+    col->addWidget(homeText(app::tr(QStringLiteral("Daily report preview")), 17, QFont::ExtraBold,
+        colmera::scheme().ink, content, true));
 
     auto* scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea{background:%1;border-radius:12px;}").arg(colmera::paper.name()));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:%1;border-radius:12px;}")
+                              .arg(colmera::scheme().raised.name()));
     auto* textLabel = new QLabel(report);
     textLabel->setObjectName(QStringLiteral("homeReportText"));
     textLabel->setTextFormat(Qt::PlainText);
@@ -1236,8 +1245,9 @@ void HomeScreen::_showReportPreview(const QString& report)
     textLabel->setWordWrap(true);
     textLabel->setLayoutDirection(Qt::LeftToRight);
     textLabel->setMargin(12);
-    textLabel->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;font-size:13px;}")
-                                 .arg(colmera::paper.name(), colmera::ink.name()));
+    textLabel->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;font-size:13px;}")
+            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(QColor::HexArgb)));
     scroll->setWidget(textLabel);
     const int windowHeight = window() ? window()->height() : 800;
     // As tall as the report, up to 55 % of the window; longer reports scroll.

@@ -228,7 +228,7 @@ protected:
         for (int i = 0; i < _count; ++i) {
             const qreal w = widthOf(i);
             const qreal weight = (w - 6) / 12; // 0 for a plain dot, 1 for the current one
-            const QColor& a = colmera::line;
+            const QColor& a = colmera::scheme().line;
             const QColor& b = colmera::danger;
             const QColor c = QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * weight,
                 a.greenF() + (b.greenF() - a.greenF()) * weight,
@@ -407,8 +407,8 @@ void LowReviewBoard::refreshFooter()
 QWidget* LowReviewBoard::_card(const Json& review) const
 {
     auto* card = new platform::ui::Surface;
-    card->setFill(colmera::paper);
-    card->setBorder(colmera::line, 1);
+    card->setFill(colmera::scheme().raised);
+    card->setBorder(colmera::scheme().line, 1);
     card->setRadius(kCardRadius);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
@@ -421,18 +421,19 @@ QWidget* LowReviewBoard::_card(const Json& review) const
     top->addWidget(new StatusChip(chip.text, chip.color, card));
     top->addStretch(1);
     auto* when = styledText(_timeText ? _timeText(text(review, "review_time")) : QString(),
-        core::QlText::caption(colmera::mutedText, QFont::Medium, true), card);
+        core::QlText::caption(colmera::scheme().mutedText, QFont::Medium, true), card);
     when->setWrap(false);
     top->addWidget(when);
     col->addLayout(top);
 
-    auto* author = styledText(reviewAuthorLine(review), core::QlText::small(colmera::ink, QFont::Bold), card);
+    auto* author
+        = styledText(reviewAuthorLine(review), core::QlText::small(colmera::scheme().ink, QFont::Bold), card);
     author->setMaxLines(1);
     col->addWidget(author);
 
     const QString body = text(review, "text");
     if (!body.trimmed().isEmpty()) {
-        auto* t = styledText(body, core::QlText::small(colmera::secondaryText, QFont::Normal), card);
+        auto* t = styledText(body, core::QlText::small(colmera::scheme().secondaryText, QFont::Normal), card);
         col->addWidget(t);
     }
     col->addStretch(1);

@@ -149,7 +149,7 @@ SearchScreen::SearchScreen(QWidget* parent)
     setObjectName(QStringLiteral("SearchScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, colmera::paper);
+    pal.setColor(QPalette::Window, colmera::scheme().page);
     setPalette(pal);
 
     auto* col = new QVBoxLayout(this);
@@ -188,8 +188,8 @@ SearchScreen::SearchScreen(QWidget* parent)
     _query->setFont(TextStyle::of(16, QFont::Normal, colmera::white).font(_query->font()));
     // The application's field style pads and inks every line edit; this one sits on
     // the dark bar, so it states its own padding and colour.
-    _query->setStyleSheet(
-        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0 4px;color:white;font-size:16px;}"));
+    _query->setStyleSheet(QStringLiteral(
+        "QLineEdit{background:transparent;border:none;padding:0 4px;color:white;font-size:16px;}"));
     barRow->addWidget(_query, 1);
     _alignQuery();
     col->addWidget(bar);
@@ -197,7 +197,7 @@ SearchScreen::SearchScreen(QWidget* parent)
     // Filter chips, scrolling sideways on a white strip.
     _chipStrip = new platform::ui::Surface(this);
     _chipStrip->setObjectName(QStringLiteral("filterStrip"));
-    _chipStrip->setFill(colmera::white);
+    _chipStrip->setFill(colmera::scheme().surface);
     _chipStripLayout = new QVBoxLayout(_chipStrip);
     _chipStripLayout->setContentsMargins(0, 10, 0, 10);
     col->addWidget(_chipStrip);
@@ -243,7 +243,7 @@ void SearchScreen::_buildChips()
     for (const QString& f : searchFilters()) {
         // The chip labels are the filter values themselves, in English in both languages.
         auto* chip = new core::QcChip(
-            f, f == _filter, [this, f] { setFilter(f); }, colmera::accent);
+            f, f == _filter, [this, f] { setFilter(f); }, colmera::scheme().accent);
         chip->setObjectName(QStringLiteral("filter_") + f);
         chips << chip;
     }
@@ -338,7 +338,7 @@ void SearchScreen::_rebuildContent()
         if (_results.isEmpty()) {
             list->addStretch(1);
             auto* none = styledText(app::tr(QStringLiteral("No results found")),
-                TextStyle::of(15, QFont::DemiBold, colmera::mutedText), page);
+                TextStyle::of(15, QFont::DemiBold, colmera::scheme().mutedText), page);
             none->setObjectName(QStringLiteral("noResults"));
             none->setHAlign(Qt::AlignHCenter);
             list->addWidget(none);
@@ -365,9 +365,9 @@ QWidget* SearchScreen::_prompt(QWidget* parent)
     col->setSpacing(16);
     col->addStretch(1);
     col->addWidget(
-        new SearchMark(72, colmera::withOpacity(colmera::mutedText, 0.6), box), 0, Qt::AlignHCenter);
+        new SearchMark(72, colmera::withOpacity(colmera::scheme().mutedText, 0.6), box), 0, Qt::AlignHCenter);
     auto* line = styledText(app::tr(QStringLiteral("Search across your restaurant")),
-        TextStyle::of(16, QFont::Medium, colmera::mutedText), box);
+        TextStyle::of(16, QFont::Medium, colmera::scheme().mutedText), box);
     line->setObjectName(QStringLiteral("promptText"));
     line->setHAlign(Qt::AlignHCenter);
     line->setWrap(true);
@@ -398,11 +398,11 @@ QWidget* SearchScreen::_resultRow(const SearchResult& result, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addStretch(1);
-    auto* title = styledText(result.title, TextStyle::of(14, QFont::DemiBold, colmera::ink), row);
+    auto* title = styledText(result.title, TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row);
     title->setObjectName(QStringLiteral("resultTitle"));
     title->setMaxLines(1);
     texts->addWidget(title);
-    auto* sub = styledText(result.sub, TextStyle::of(12, QFont::Normal, colmera::mutedText), row);
+    auto* sub = styledText(result.sub, TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), row);
     sub->setObjectName(QStringLiteral("resultSub"));
     sub->setMaxLines(1);
     sub->setVisible(!result.sub.isEmpty()); // a lone title sits in the middle of the row

@@ -41,7 +41,8 @@ namespace {
 QWidget* chevron(QWidget* parent)
 {
     // Points to the end edge, so it turns round in right-to-left layouts.
-    return new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, parent);
+    return new platform::ui::GlyphWidget(
+        platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, parent);
 }
 
 QWidget* pill(const QString& text, const QColor& fg, const QColor& bg, QWidget* parent)
@@ -108,9 +109,11 @@ ModulesScreen::ModulesScreen(QWidget* parent)
     _search->setObjectName(QStringLiteral("moduleSearch"));
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(44);
-    _search->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid %1;border-radius:12px;"
-                                          "padding:0 12px;font-size:14px;}")
-                               .arg(colmera::line.name()));
+    _search->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:12px;"
+                       "padding:0 12px;font-size:14px;}")
+            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name(),
+                colmera::scheme().ink.name()));
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 8, 16, 8);
     searchRow->addWidget(_search);
@@ -209,7 +212,7 @@ QWidget* ModulesScreen::_directory(const QList<Workspace>& visible)
     col->addWidget(signOut);
 
     auto* footer = styledText(app::tr(QStringLiteral("Quillora ERP")) + QLatin1Char(' ') + AppVersion::label,
-        TextStyle::of(12, QFont::Medium, colmera::mutedText), page);
+        TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), page);
     footer->setObjectName(QStringLiteral("versionFooter"));
     footer->setHAlign(Qt::AlignHCenter);
     col->addWidget(footer);
@@ -224,10 +227,12 @@ QWidget* ModulesScreen::_wsCard(const Workspace& ws, const ModuleAccess& access)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(new ShellIconTile(ws.icon, ws.accent, ws.tint, 40, body));
-    auto* title = styledText(app::tr(ws.title), TextStyle::of(15, QFont::ExtraBold, colmera::ink), body);
+    auto* title
+        = styledText(app::tr(ws.title), TextStyle::of(15, QFont::ExtraBold, colmera::scheme().ink), body);
     title->setMaxLines(1);
     col->addWidget(title);
-    auto* sub = styledText(app::tr(ws.subtitle), TextStyle::of(12, QFont::Normal, colmera::mutedText), body);
+    auto* sub = styledText(
+        app::tr(ws.subtitle), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), body);
     sub->setMaxLines(2);
     sub->setWrap(true);
     col->addWidget(sub);
@@ -266,11 +271,11 @@ QWidget* ModulesScreen::_accountRow(
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new ShellIconTile(icon, colmera::accent, colmera::accentTint, 36, row));
+    h->addWidget(new ShellIconTile(icon, colmera::scheme().accent, colmera::scheme().accentTint, 36, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledText(title, TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
-    auto* sub = styledText(subtitle, TextStyle::of(12, QFont::Normal, colmera::mutedText), row);
+    texts->addWidget(styledText(title, TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row));
+    auto* sub = styledText(subtitle, TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), row);
     sub->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
@@ -293,7 +298,7 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
     if (hits.isEmpty()) {
         col->addStretch();
         auto* none = styledText(app::tr(QStringLiteral("No modules match your search")),
-            TextStyle::of(14, QFont::Medium, colmera::mutedText), page);
+            TextStyle::of(14, QFont::Medium, colmera::scheme().mutedText), page);
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
         col->addStretch();
@@ -307,20 +312,22 @@ QWidget* ModulesScreen::_searchResults(const QList<Workspace>& visible, const QS
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        h->addWidget(new ShellIconTile(hit.entry.icon, soon ? colmera::mutedText : hit.workspace.accent,
-            soon ? colmera::line : hit.workspace.tint, 36, row));
+        h->addWidget(
+            new ShellIconTile(hit.entry.icon, soon ? colmera::scheme().mutedText : hit.workspace.accent,
+                soon ? colmera::scheme().line : hit.workspace.tint, 36, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(
-            styledText(app::tr(hit.entry.title), TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
+        texts->addWidget(styledText(
+            app::tr(hit.entry.title), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row));
         texts->addWidget(styledText(
             app::tr(hit.workspace.title), TextStyle::of(12, QFont::Medium, hit.workspace.accent), row));
         h->addLayout(texts, 1);
         if (soon)
-            h->addWidget(
-                pill(app::tr(QStringLiteral("Coming soon")), colmera::mutedText, colmera::paper, row));
+            h->addWidget(pill(app::tr(QStringLiteral("Coming soon")), colmera::scheme().mutedText,
+                colmera::scheme().raised, row));
         else if (!ready)
-            h->addWidget(pill(app::tr(notAvailableYetText()), colmera::mutedText, colmera::paper, row));
+            h->addWidget(pill(
+                app::tr(notAvailableYetText()), colmera::scheme().mutedText, colmera::scheme().raised, row));
         else
             h->addWidget(chevron(row));
         AppCard::Options o;

@@ -144,7 +144,8 @@ QWidget* WorkspaceScreen::_kpiStrip()
         auto* value = styledText(k.value, TextStyle::of(20, QFont::ExtraBold, _workspace.accent), cell);
         value->setFitWidth(true);
         c->addWidget(value);
-        auto* label = styledText(app::tr(k.label), TextStyle::of(11, QFont::Medium, colmera::mutedText), cell);
+        auto* label = styledText(
+            app::tr(k.label), TextStyle::of(11, QFont::Medium, colmera::scheme().mutedText), cell);
         label->setMaxLines(1);
         c->addWidget(label);
         AppCard::Options o;
@@ -163,14 +164,15 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new ShellIconTile(entry.icon, soon ? colmera::mutedText : _workspace.accent,
-        soon ? colmera::line : _workspace.tint, 38, row));
+    h->addWidget(new ShellIconTile(entry.icon, soon ? colmera::scheme().mutedText : _workspace.accent,
+        soon ? colmera::scheme().line : _workspace.tint, 38, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(styledText(app::tr(entry.title), TextStyle::of(14, QFont::DemiBold, colmera::ink), row));
+    texts->addWidget(
+        styledText(app::tr(entry.title), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row));
     if (!entry.subtitle.isEmpty())
-        texts->addWidget(
-            styledText(app::tr(entry.subtitle), TextStyle::of(12, QFont::Normal, colmera::mutedText), row));
+        texts->addWidget(styledText(
+            app::tr(entry.subtitle), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), row));
     h->addLayout(texts, 1);
     const QString pillText = soon ? app::tr(QStringLiteral("Coming soon"))
         : ready                   ? QString()
@@ -178,12 +180,14 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
     if (!pillText.isEmpty()) {
         auto* pill = new QLabel(pillText, row);
         pill->setTextFormat(Qt::PlainText);
-        pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
-                                           "font-size:11px;font-weight:700;}")
-                                .arg(colmera::mutedText.name(), colmera::paper.name()));
+        pill->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
+                           "font-size:11px;font-weight:700;}")
+                .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().raised.name()));
         h->addWidget(pill);
     } else {
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
+        h->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
     }
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);
@@ -222,7 +226,7 @@ void WorkspaceScreen::rebuild()
     if (_shown.isEmpty()) {
         col->addStretch();
         auto* none = styledText(app::tr(QStringLiteral("No modules available for your role")),
-            TextStyle::of(14, QFont::Medium, colmera::mutedText), _body);
+            TextStyle::of(14, QFont::Medium, colmera::scheme().mutedText), _body);
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
         col->addStretch();
@@ -239,7 +243,7 @@ void WorkspaceScreen::rebuild()
         _tabs->setStyleSheet(
             QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                            "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                .arg(colmera::mutedText.name(), _workspace.accent.name()));
+                .arg(colmera::scheme().mutedText.name(QColor::HexArgb), _workspace.accent.name()));
         // A tab bar reads "&" as a shortcut marker; "&&" shows the character itself.
         for (const WorkspaceSection& s : _shown)
             _tabs->addTab(app::tr(s.title).replace(QLatin1Char('&'), QLatin1String("&&")));

@@ -35,7 +35,7 @@ platform::ui::DraggableSheet* makeSheet(
     auto* sheet = new platform::ui::DraggableSheet(host, initial, 0.40, maxFraction);
     sheet->setObjectName(QLatin1String(name));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::paper);
+    sheet->setPanelColor(colmera::scheme().page);
     auto* area = platform::ui::clearScrollArea();
     area->setWidget(column);
     sheet->setContent(area);
@@ -59,7 +59,7 @@ QHBoxLayout* header(
     head->addWidget(activityModuleTile(style, 44, parent), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
-    auto* heading = styledText(title, TextStyle::of(17, QFont::Bold, colmera::ink), parent);
+    auto* heading = styledText(title, TextStyle::of(17, QFont::Bold, colmera::scheme().ink), parent);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setWrap(true);
     names->addWidget(heading);
@@ -160,11 +160,12 @@ QWidget* detailCard(const QList<ActivityDetailRow>& rows, QWidget* parent)
     for (const ActivityDetailRow& r : rows) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        auto* label = styledText(r.label, TextStyle::of(12.5, QFont::Medium, colmera::mutedText), box);
+        auto* label
+            = styledText(r.label, TextStyle::of(12.5, QFont::Medium, colmera::scheme().mutedText), box);
         label->setObjectName(QStringLiteral("kvLabel"));
         label->setFixedWidth(116);
         line->addWidget(label, 0, Qt::AlignTop);
-        auto* value = styledText(r.value, TextStyle::of(13.5, QFont::DemiBold, colmera::ink), box);
+        auto* value = styledText(r.value, TextStyle::of(13.5, QFont::DemiBold, colmera::scheme().ink), box);
         value->setObjectName(QStringLiteral("kvValue"));
         value->setWrap(true);
         line->addWidget(value, 1);
@@ -187,17 +188,18 @@ QWidget* groupRow(const Json& event, QWidget* host, QWidget* parent)
     texts->setSpacing(2);
     const QString subject = activitySubjectOf(event);
     auto* main = styledText(subject.isEmpty() ? text(event, "title") : subject,
-        TextStyle::of(14, QFont::DemiBold, colmera::ink), row);
+        TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), row);
     main->setObjectName(QStringLiteral("groupRowMain"));
     main->setMaxLines(1);
     texts->addWidget(main);
     if (const QString d = text(event, "description"); !d.trimmed().isEmpty()) {
-        auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::secondaryText), row);
+        auto* desc = styledText(d, TextStyle::of(12.5, QFont::Normal, colmera::scheme().secondaryText), row);
         desc->setMaxLines(1);
         texts->addWidget(desc);
     }
     h->addLayout(texts, 1);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::mutedText, 16, row));
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
     QPointer<QWidget> target(host);
     auto* tap = new core::Tappable(
         row,
@@ -234,7 +236,7 @@ platform::ui::DraggableSheet* openActivityEventSheet(QWidget* host, const Json& 
         subtitle += QStringLiteral(" · ") + activityRelTime(at);
     col->addLayout(header(style, activityTitleText(event), subtitle, column));
     if (const QString d = text(event, "description"); !d.trimmed().isEmpty()) {
-        auto* desc = styledText(d, TextStyle::of(14, QFont::Normal, colmera::secondaryText), column);
+        auto* desc = styledText(d, TextStyle::of(14, QFont::Normal, colmera::scheme().secondaryText), column);
         desc->setObjectName(QStringLiteral("sheetDescription"));
         desc->setWrap(true);
         col->addWidget(desc);
@@ -269,7 +271,8 @@ platform::ui::DraggableSheet* openActivityGroupSheet(QWidget* host, const Activi
         if (!firstRow) {
             auto* rule = new QWidget(list);
             rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+            rule->setStyleSheet(
+                QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
             rows->addWidget(rule);
         }
         firstRow = false;

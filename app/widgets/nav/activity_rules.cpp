@@ -161,8 +161,7 @@ bool activityIsMoneyKey(const QString& key)
 QString activityMetaValue(const QString& key, const Json& value, bool arabic)
 {
     if (value.is_number() && activityIsMoneyKey(key))
-        return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-            + fmtNum(value.get<double>());
+        return withCurrencyIn(arabic, fmtNum(value.get<double>()), QLatin1Char(' '));
     if (value.is_number() && key == QLatin1String("rating")) {
         const double n = value.get<double>();
         const int stars = std::max(0, int(std::trunc(n)));
@@ -183,15 +182,6 @@ QDateTime activityCairo(const QDateTime& moment)
     return utc;
 }
 
-QString activityClock(const QTime& t)
-{
-    const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(h)
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-}
-
 QString activityDayMonth(const QDateTime& cairo)
 {
     return QString::number(cairo.date().day()) + QLatin1Char(' ')
@@ -202,7 +192,7 @@ QString activityTimeRow(const QDateTime& moment)
 {
     const QDateTime c = activityCairo(moment);
     return activityDayMonth(c) + QLatin1Char(' ') + QString::number(c.date().year()) + QStringLiteral(", ")
-        + activityClock(c.time());
+        + fmtClockTime(c.time());
 }
 
 QString activityRelTimeAt(const QDateTime& moment, const QDateTime& now)
@@ -214,8 +204,8 @@ QString activityRelTimeAt(const QDateTime& moment, const QDateTime& now)
         return QString::number(m) + QLatin1Char('m');
     const QDateTime c = activityCairo(moment);
     if (c.date() == activityCairo(now).date())
-        return activityClock(c.time());
-    return activityDayMonth(c) + QStringLiteral(", ") + activityClock(c.time());
+        return fmtClockTime(c.time());
+    return activityDayMonth(c) + QStringLiteral(", ") + fmtClockTime(c.time());
 }
 
 QString activityRelTime(const QDateTime& moment)
@@ -331,7 +321,7 @@ QString activityGroupSummary(const ActivityGroup& group, bool arabic)
     }
     QStringList parts;
     if (seen)
-        parts << (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ') + fmtNum(total);
+        parts << withCurrencyIn(arabic, fmtNum(total), QLatin1Char(' '));
     if (!subjects.isEmpty()) {
         QString s = subjects.mid(0, 2).join(QStringLiteral(", "));
         if (subjects.size() >= 3)

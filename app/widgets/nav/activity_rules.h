@@ -48,8 +48,6 @@ QString activityShortId(const Json& value);
 
 // The fixed wall clock: the moment in UTC plus exactly 3 hours (fields read as UTC).
 QDateTime activityCairo(const QDateTime& moment);
-// "h:mm AM/PM" of a wall-clock time (12:05 AM, 1:07 PM).
-QString activityClock(const QTime& t);
 // "5 Mar" day and month of the fixed clock, English month abbreviation.
 QString activityDayMonth(const QDateTime& cairo);
 // "5 Mar 2026, 2:07 PM".

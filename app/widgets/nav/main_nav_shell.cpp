@@ -49,9 +49,9 @@ protected:
     {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, colmera::withOpacity(colmera::paper, 0));
-        g.setColorAt(0.55, colmera::withOpacity(colmera::paper, 0.96));
-        g.setColorAt(1, colmera::withOpacity(colmera::paper, 0.96));
+        g.setColorAt(0, colmera::withOpacity(colmera::scheme().page, 0));
+        g.setColorAt(0.55, colmera::withOpacity(colmera::scheme().page, 0.96));
+        g.setColorAt(1, colmera::withOpacity(colmera::scheme().page, 0.96));
         p.fillRect(rect(), g);
     }
 };
@@ -66,7 +66,7 @@ QWidget* notAvailablePage(QWidget* parent = nullptr)
     TextStyle style;
     style.size = 15;
     style.weight = QFont::DemiBold;
-    style.color = colmera::mutedText;
+    style.color = colmera::scheme().mutedText;
     auto* text = styledText(app::tr(notAvailableYetText()), style, page);
     text->setHAlign(Qt::AlignHCenter);
     col->addWidget(text);
@@ -83,18 +83,19 @@ QWidget* sheetHeader(const QString& title, const QString& line, QWidget* parent)
     col->setSpacing(4);
     auto* grabber = new QWidget(box);
     grabber->setFixedSize(40, 4);
-    grabber->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colmera::line.name()));
+    grabber->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:2px;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     col->addWidget(grabber, 0, Qt::AlignHCenter);
     col->addSpacing(8);
     TextStyle head;
     head.family = QStringLiteral("Plus Jakarta Sans");
     head.size = 18;
     head.weight = QFont::ExtraBold;
-    head.color = colmera::ink;
+    head.color = colmera::scheme().ink;
     col->addWidget(styledText(app::tr(title), head, box));
     TextStyle sub;
     sub.size = 13;
-    sub.color = colmera::mutedText;
+    sub.color = colmera::scheme().mutedText;
     col->addWidget(styledText(app::tr(line), sub, box));
     return box;
 }
@@ -128,7 +129,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QColor tone = isEnabled() ? colmera::accent : colmera::mutedText;
+        const QColor tone = isEnabled() ? colmera::scheme().accent : colmera::scheme().mutedText;
         QRectF tile(rtl ? width() - 20 - 36 : 20, 10, 36, 36);
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(tone, 0.12));
@@ -139,7 +140,7 @@ protected:
         f.setPixelSize(15);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
-        p.setPen(isEnabled() ? colmera::ink : colmera::mutedText);
+        p.setPen(isEnabled() ? colmera::scheme().ink : colmera::scheme().mutedText);
         const QRectF textBox(rtl ? 40 : 68, 0, width() - 108, height());
         QString label = app::tr(_action.label);
         if (!isEnabled())
@@ -147,7 +148,7 @@ protected:
         p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
             p.fontMetrics().elidedText(label, Qt::ElideRight, int(textBox.width())));
         if (isEnabled()) {
-            p.setPen(QPen(colmera::mutedText, 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(colmera::scheme().mutedText, 1.6, Qt::SolidLine, Qt::RoundCap));
             const qreal x = rtl ? 26 : width() - 26;
             const qreal d = rtl ? 4 : -4;
             p.drawLine(QPointF(x + d, height() / 2.0 - 5), QPointF(x, height() / 2.0));
@@ -190,10 +191,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(_marked ? colmera::accent : colmera::line, _marked ? 2 : 1));
-        p.setBrush(_marked ? colmera::accentTint : colmera::white);
+        p.setPen(QPen(_marked ? colmera::scheme().accent : colmera::scheme().line, _marked ? 2 : 1));
+        p.setBrush(_marked ? colmera::scheme().accentTint : colmera::scheme().surface);
         p.drawRoundedRect(r, 14, 14);
-        const QColor tone = _marked ? colmera::accent : colmera::secondaryText;
+        const QColor tone = _marked ? colmera::scheme().accent : colmera::scheme().secondaryText;
         paintShellIcon(p, QRectF(width() / 2.0 - 12, r.top() + 14, 24, 24), _option.icon, tone);
         QFont f = font();
         f.setFamily(QStringLiteral("DM Sans"));

@@ -128,7 +128,7 @@ void PlusItem::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c(width() / 2.0, height() / 2.0);
     p.setPen(Qt::NoPen);
-    p.setBrush(colmera::accent);
+    p.setBrush(colmera::scheme().accent);
     p.drawEllipse(c, 21, 21); // a 42-pixel circle
     p.translate(c);
     p.rotate(_angle);

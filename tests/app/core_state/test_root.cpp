@@ -1,3 +1,4 @@
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/core/app_state.h"
@@ -6,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/quillora_app.h"
 #include "app/utils/values.h"
+#include "app/widgets/root_wrappers.h"
 #include "platform/ui/navigator.h"
 #include "tests/app/core_state/backend_fixture.h"
 #include "tests/app/core_state/state_fixture.h"
@@ -40,7 +42,8 @@ private slots:
         options.sessionStore = std::make_unique<testsupport::MemorySessionStore>();
         app::startUp(std::move(options));
         QVERIFY(app::startedUp());
-        QCOMPARE(app::AuthLinkIntent::pendingCompanyCode, std::optional<QString>(QStringLiteral("acme-foods")));
+        QCOMPARE(
+            app::AuthLinkIntent::pendingCompanyCode, std::optional<QString>(QStringLiteral("acme-foods")));
         AppState& s = AppState::instance();
         core::AppState& c = core::AppState::instance();
         QVERIFY(s.isArabic() && s.darkMode() && !s.helpMode());
@@ -70,12 +73,13 @@ private slots:
     void passwordRecoveryOpensTheSetPasswordScreenOnceAfterTheSplashRouted()
     {
         int made = 0;
-        app::ScreenRegistry::instance().add(QStringLiteral("SetPasswordScreen"), [&made](const app::Json& args) -> QWidget* {
-            ++made;
-            auto* w = new QWidget;
-            w->setProperty("popOnDone", app::flag(args, "popOnDone"));
-            return w;
-        });
+        app::ScreenRegistry::instance().add(
+            QStringLiteral("SetPasswordScreen"), [&made](const app::Json& args) -> QWidget* {
+                ++made;
+                auto* w = new QWidget;
+                w->setProperty("popOnDone", app::flag(args, "popOnDone"));
+                return w;
+            });
         app::QuilloraApp root;
         app::AuthLinkIntent::pendingSetPassword = false;
         app::AuthLinkIntent::splashRouted = false;
@@ -139,6 +143,79 @@ private slots:
 
         QCoro::waitFor(AppState::instance().exitDemo());
         QVERIFY(root.demoRibbon()->isHidden());
+    }
+
+    // The header rows keep clear of the ribbon only while it shows, by enough that their
+    // end buttons (at an end margin of 16 or more) never meet the band.
+    void headersKeepClearOfTheRibbon()
+    {
+        QCOMPARE(app::demoCornerClearance(), 0);
+        QCoro::waitFor(AppState::instance().enterDemo());
+        QVERIFY(16 + app::demoCornerClearance() >= app::DemoRibbon::kBandTo);
+        QCoro::waitFor(AppState::instance().exitDemo());
+    }
+
+    // The root holds its host window at the smallest size its screens are laid out for.
+    void hostWindowKeepsTheMinimumSize()
+    {
+        QWidget window;
+        window.resize(640, 480);
+        auto* root = new app::QuilloraApp(&window);
+        QVERIFY(window.minimumSize().width() >= app::QuilloraApp::minimumWindowSize().width());
+        QVERIFY(window.minimumSize().height() >= app::QuilloraApp::minimumWindowSize().height());
+        QCOMPARE(root->minimumSize(), QSize(0, 0));
+    }
+
+    void launchChoices_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<int>("dark"); // -1: no choice
+        QTest::addColumn<QString>("language");
+        QTest::newRow("none") << QStringList() << false << -1 << "";
+        QTest::newRow("dark, arabic")
+            << QStringList({ "--theme", "dark", "--lang", "ar" }) << false << 1 << "ar";
+        QTest::newRow("with equals") << QStringList({ "--theme=light", "--lang=en" }) << true << 0 << "en";
+        QTest::newRow("system dark") << QStringList({ "--theme", "system" }) << true << 1 << "";
+        QTest::newRow("system light") << QStringList({ "--theme=system" }) << false << 0 << "";
+        QTest::newRow("upper case") << QStringList({ "--theme", "DARK" }) << false << 1 << "";
+        QTest::newRow("unknown values ignored")
+            << QStringList({ "--theme", "blue", "--lang", "fr" }) << false << -1 << "";
+        QTest::newRow("missing value") << QStringList({ "--lang" }) << false << -1 << "";
+        QTest::newRow("others pass by")
+            << QStringList({ "--x", "--lang", "ar", "file.txt" }) << false << -1 << "ar";
+    }
+    void launchChoices()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, systemDark);
+        QFETCH(int, dark);
+        QFETCH(QString, language);
+        std::vector<std::string> args;
+        for (const QString& a : arguments)
+            args.push_back(a.toStdString());
+        const app::LaunchChoices c = app::parseLaunchChoices(args, systemDark);
+        QCOMPARE(c.dark.has_value(), dark >= 0);
+        if (c.dark)
+            QCOMPARE(*c.dark, dark == 1);
+        QCOMPARE(c.language.value_or(QString()), language);
+    }
+
+    // Choices are set and saved like the settings'; no choice leaves the saved ones.
+    void launchChoicesAreSaved()
+    {
+        AppState& s = AppState::instance();
+        s.loadLocal();
+        app::applyLaunchChoices({}, s);
+        QVERIFY(!s.darkMode() && !s.isArabic());
+        app::applyLaunchChoices(app::LaunchChoices { true, QStringLiteral("ar") }, s);
+        QVERIFY(s.darkMode() && s.isArabic());
+        QVERIFY(_prefs->getBool(AppState::Keys::darkMode).value_or(false));
+        QCOMPARE(_prefs->getString(AppState::Keys::language).value_or(QString()), QStringLiteral("ar"));
+        app::applyLaunchChoices(app::LaunchChoices { true, std::nullopt }, s);
+        QVERIFY(s.darkMode());
+        app::applyLaunchChoices(app::LaunchChoices { false, std::nullopt }, s);
+        QVERIFY(!s.darkMode());
     }
 };
 

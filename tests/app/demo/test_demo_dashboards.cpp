@@ -16,7 +16,10 @@ const char* const kMarina = "de300000-0000-0000-0000-000000000102";
 const char* const kCityWalk = "de300000-0000-0000-0000-000000000103";
 const char* const kKitchen = "de300000-0000-0000-0000-000000000190";
 
-std::string agoIso(qint64 secs) { return DemoStore::_isoUtc(testsupport::defaultTestMoment().addSecs(-secs)); }
+std::string agoIso(qint64 secs)
+{
+    return DemoStore::_isoUtc(testsupport::defaultTestMoment().addSecs(-secs));
+}
 
 // Replaces the seeded alerts and reviews with the given rows.
 void setAlertsAndReviews(const app::Rows& alerts, const app::Rows& reviews)
@@ -27,7 +30,8 @@ void setAlertsAndReviews(const app::Rows& alerts, const app::Rows& reviews)
 
 Json alertRow(const char* type, const char* branch, const Json& createdAt)
 {
-    Json a{{"id", DemoStore::newId()}, {"type", type}, {"message", "m"}, {"branch_id", branch}, {"is_read", false}};
+    Json a { { "id", DemoStore::newId() }, { "type", type }, { "message", "m" }, { "branch_id", branch },
+        { "is_read", false } };
     if (!createdAt.is_null())
         a["created_at"] = createdAt;
     return a;
@@ -35,7 +39,8 @@ Json alertRow(const char* type, const char* branch, const Json& createdAt)
 
 Json reviewRow(const char* branch, const Json& rating, qint64 ageSecs)
 {
-    Json r{{"author", "A"}, {"text", "t"}, {"review_time", agoIso(ageSecs)}, {"branch_id", branch}};
+    Json r { { "author", "A" }, { "text", "t" }, { "review_time", agoIso(ageSecs) },
+        { "branch_id", branch } };
     if (!rating.is_null())
         r["rating"] = rating;
     return r;
@@ -77,16 +82,18 @@ private slots:
         QCOMPARE(home["branches"], Json(3));
         QCOMPARE(home["alerts_unread"], Json(14));
         QCOMPARE(home["alerts_preview"].size(), std::size_t(3));
-        QCOMPARE(QByteArray::fromStdString(home["alerts_sev"].dump()), QByteArray(R"({"critical":2,"attention":3,"info":9})"));
+        QCOMPARE(QByteArray::fromStdString(home["alerts_sev"].dump()),
+            QByteArray(R"({"critical":2,"attention":3,"info":9})"));
         QCOMPARE(home["alerts_top"][0]["type"], Json("card_settlement_variance"));
         QCOMPARE(home["alerts_top"][1]["type"], Json("void_unsigned"));
-        QCOMPARE(home["alerts_top"][2]["type"], Json("pm_overdue"));
+        QCOMPARE(home["alerts_top"][2]["type"], Json("signed_unsigned"));
         QCOMPARE(home["alerts_top"][2]["branch"], Json("Azure Bistro Marina"));
         QCOMPARE(home["bad_reviews_48h"], Json(0));
         QCOMPARE(QByteArray::fromStdString(home["branch_health"].dump()),
-                 QByteArray(R"([{"id":"de300000-0000-0000-0000-000000000102","name":"Azure Bistro Marina","score":75},)"
-                            R"({"id":"de300000-0000-0000-0000-000000000101","name":"Azure Bistro Downtown","score":85},)"
-                            R"({"id":"de300000-0000-0000-0000-000000000103","name":"Coast Café City Walk","score":95}])"));
+            QByteArray(
+                R"([{"id":"de300000-0000-0000-0000-000000000102","name":"Azure Bistro Marina","score":70},)"
+                R"({"id":"de300000-0000-0000-0000-000000000101","name":"Azure Bistro Downtown","score":85},)"
+                R"({"id":"de300000-0000-0000-0000-000000000103","name":"Coast Café City Walk","score":100}])"));
         QCOMPARE(home["on_shift"].get<std::size_t>(), DemoStore::tables().rows("attendance").size());
         double sameTime = 0;
         const Json extras = DemoStore::rpc(QStringLiteral("home_dashboard_extras"), nullptr);
@@ -97,20 +104,22 @@ private slots:
         QStringList keys;
         for (auto it = home.begin(); it != home.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"sales", "yesterday_net", "yesterday_same_time_net", "bad_reviews_48h", "five_star_48h",
-                                    "recent_low", "leave_pending", "po_pending", "maint_pending", "branches",
-                                    "alerts_unread", "alerts_preview", "alerts_sev", "alerts_top", "branch_health",
-                                    "on_shift"}));
+        QCOMPARE(keys,
+            (QStringList { "sales", "yesterday_net", "yesterday_same_time_net", "bad_reviews_48h",
+                "five_star_48h", "recent_low", "leave_pending", "po_pending", "maint_pending", "branches",
+                "alerts_unread", "alerts_preview", "alerts_sev", "alerts_top", "branch_health",
+                "on_shift" }));
     }
 
     void homeWithBranchFilter()
     {
         const Json all = DemoStore::_homeDashboard(Json::object());
-        const Json one = DemoStore::_homeDashboard(Json{{"p_branch", kDowntown}});
+        const Json one = DemoStore::_homeDashboard(Json { { "p_branch", kDowntown } });
         QCOMPARE(one["branches"], all["branches"]);
         QCOMPARE(one["alerts_unread"], all["alerts_unread"]);
         QCOMPARE(one["alerts_preview"], all["alerts_preview"]);
-        QCOMPARE(QByteArray::fromStdString(one["alerts_sev"].dump()), QByteArray(R"({"critical":1,"attention":0,"info":3})"));
+        QCOMPARE(QByteArray::fromStdString(one["alerts_sev"].dump()),
+            QByteArray(R"({"critical":1,"attention":0,"info":3})"));
         QCOMPARE(one["alerts_top"].size(), std::size_t(1));
         QCOMPARE(one["branch_health"].size(), std::size_t(1));
         QVERIFY(one["sales"]["net_sale"].get<double>() < all["sales"]["net_sale"].get<double>());
@@ -138,7 +147,7 @@ private slots:
             alerts.push_back(alertRow("void_unsigned", kDowntown, agoIso(60)));
         for (int i = 0; i < attention; ++i)
             alerts.push_back(alertRow("pm_overdue", kDowntown, agoIso(60)));
-        setAlertsAndReviews(alerts, {reviewRow(kDowntown, 4, 47 * 3600)});
+        setAlertsAndReviews(alerts, { reviewRow(kDowntown, 4, 47 * 3600) });
         QCOMPARE(healthOf(DemoStore::_homeDashboard(Json::object()), kDowntown), score);
     }
 
@@ -147,21 +156,27 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("createdAt"); // "" for none
         QTest::addColumn<QString>("sev");
-        QTest::newRow("critical type today") << "void_unsigned" << QString::fromStdString(agoIso(60)) << "critical";
-        QTest::newRow("other type today") << "pm_overdue" << QString::fromStdString(agoIso(60)) << "attention";
-        QTest::newRow("seven days old") << "void_unsigned" << QString::fromStdString(agoIso(7 * 86400)) << "info";
-        QTest::newRow("just under seven days") << "void_unsigned" << QString::fromStdString(agoIso(7 * 86400 - 1)) << "critical";
+        QTest::newRow("critical type today")
+            << "void_unsigned" << QString::fromStdString(agoIso(60)) << "critical";
+        QTest::newRow("other type today")
+            << "pm_overdue" << QString::fromStdString(agoIso(60)) << "attention";
+        QTest::newRow("seven days old")
+            << "void_unsigned" << QString::fromStdString(agoIso(7 * 86400)) << "info";
+        QTest::newRow("just under seven days")
+            << "void_unsigned" << QString::fromStdString(agoIso(7 * 86400 - 1)) << "critical";
         QTest::newRow("missing moment is new") << "eta_sync_failing" << QString() << "critical";
-        QTest::newRow("unreadable moment is new") << "finance" << "yesterday" << "attention";
+        QTest::newRow("unreadable moment is new") << "finance"
+                                                  << "yesterday"
+                                                  << "attention";
     }
     void alertSeverities()
     {
         QFETCH(QString, type);
         QFETCH(QString, createdAt);
         QFETCH(QString, sev);
-        setAlertsAndReviews({alertRow(type.toLatin1().constData(), kMarina,
-                                      createdAt.isEmpty() ? Json() : Json(createdAt.toStdString()))},
-                            {});
+        setAlertsAndReviews({ alertRow(type.toLatin1().constData(), kMarina,
+                                createdAt.isEmpty() ? Json() : Json(createdAt.toStdString())) },
+            {});
         const Json home = DemoStore::_homeDashboard(Json::object());
         QCOMPARE(home["alerts_sev"][sev.toStdString()], Json(1));
         QCOMPARE(home["alerts_top"].size(), std::size_t(sev == QLatin1String("info") ? 0 : 1));
@@ -182,9 +197,9 @@ private slots:
         QFETCH(int, rating);
         QFETCH(int, hours);
         QFETCH(int, bad);
-        setAlertsAndReviews({}, {reviewRow(kCityWalk, rating < 0 ? Json() : Json(rating), hours * 3600LL)});
+        setAlertsAndReviews({}, { reviewRow(kCityWalk, rating < 0 ? Json() : Json(rating), hours * 3600LL) });
         QCOMPARE(DemoStore::_homeDashboard(Json::object())["bad_reviews_48h"], Json(bad));
-        QCOMPARE(DemoStore::_homeDashboard(Json{{"p_branch", kMarina}})["bad_reviews_48h"], Json(0));
+        QCOMPARE(DemoStore::_homeDashboard(Json { { "p_branch", kMarina } })["bad_reviews_48h"], Json(0));
     }
 
     void extrasCurves_data()
@@ -201,7 +216,7 @@ private slots:
         QFETCH(int, todayEntries);
         (void)DemoStore::tables(); // seeded at the default moment
         testsupport::pinClock(now);
-        const Json x = DemoStore::_homeDashboardExtras(Json{{"p_sales_day", "2026-03-10"}});
+        const Json x = DemoStore::_homeDashboardExtras(Json { { "p_sales_day", "2026-03-10" } });
         const Json& perf = x["branch_perf"];
         QCOMPARE(perf.size(), std::size_t(3));
         double total = 0, yday = 0;
@@ -224,13 +239,15 @@ private slots:
             if (e["m"].get<double>() >= 1320)
                 QCOMPARE(e["net"].get<double>(), yday);
         QCOMPARE(x["updated_at"].get<std::string>(),
-                 DemoStore::_isoUtc(QDateTime::fromString(now, Qt::ISODate).addSecs(-240)));
+            DemoStore::_isoUtc(QDateTime::fromString(now, Qt::ISODate).addSecs(-240)));
     }
 
     void badSalesDayFails()
     {
-        QVERIFY_THROWS_EXCEPTION(std::exception, DemoStore::_homeDashboard(Json{{"p_sales_day", "soon"}}));
-        QVERIFY_THROWS_EXCEPTION(std::exception, DemoStore::_branchDashboard(Json{{"p_sales_day", "soon"}}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, DemoStore::_homeDashboard(Json { { "p_sales_day", "soon" } }));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, DemoStore::_branchDashboard(Json { { "p_sales_day", "soon" } }));
     }
 
     void branchDefaultsToTheFirstOutlet_data()
@@ -243,11 +260,11 @@ private slots:
     void branchDefaultsToTheFirstOutlet()
     {
         QFETCH(QString, branch);
-        const Json params = branch.isEmpty() ? Json::object() : Json{{"p_branch", branch.toStdString()}};
+        const Json params = branch.isEmpty() ? Json::object() : Json { { "p_branch", branch.toStdString() } };
         const Json b = DemoStore::rpc(QStringLiteral("branch_dashboard"), branch.isEmpty() ? Json() : params);
         QCOMPARE(b["status"], Json("ok"));
         QCOMPARE(b["branch_name"], Json("Azure Bistro Downtown"));
-        const Json home = DemoStore::_homeDashboard(Json{{"p_branch", kDowntown}});
+        const Json home = DemoStore::_homeDashboard(Json { { "p_branch", kDowntown } });
         QCOMPARE(b["today"]["net"], home["sales"]["net_sale"]);
         QCOMPARE(b["today"]["gross"], home["sales"]["revenue"]);
         QCOMPARE(b["health"]["score"], Json(85));
@@ -258,12 +275,14 @@ private slots:
 
     void branchMonthFigures()
     {
-        const Json first = DemoStore::_branchDashboard(Json{{"p_sales_day", "2026-03-01"}, {"p_branch", kMarina}});
+        const Json first
+            = DemoStore::_branchDashboard(Json { { "p_sales_day", "2026-03-01" }, { "p_branch", kMarina } });
         QCOMPARE(first["branch_id"], Json(kMarina));
         QCOMPARE(first["month"]["net_before_today"], Json(0.0));
         QCOMPARE(first["month"]["net"], first["today"]["net"]);
 
-        const Json fifth = DemoStore::_branchDashboard(Json{{"p_sales_day", "2026-03-05"}, {"p_branch", kMarina}});
+        const Json fifth
+            = DemoStore::_branchDashboard(Json { { "p_sales_day", "2026-03-05" }, { "p_branch", kMarina } });
         double net = 0, weekAgo = 0;
         for (const Json& s : DemoStore::tables().rows("sales")) {
             if (s["branch_id"] != kMarina)
@@ -277,14 +296,19 @@ private slots:
         QCOMPARE(fifth["month"]["net"].get<double>(), net);
         QCOMPARE(fifth["last_week"]["full_net"].get<double>(), weekAgo);
 
-        QCOMPARE(DemoStore::_branchDashboard(Json{{"p_sales_day", "2028-02-10"}})["month"]["days_in_month"], Json(29));
-        QCOMPARE(DemoStore::_branchDashboard(Json{{"p_sales_day", "2027-01-10"}})["month"]["days_in_month"], Json(31));
+        QCOMPARE(
+            DemoStore::_branchDashboard(Json { { "p_sales_day", "2028-02-10" } })["month"]["days_in_month"],
+            Json(29));
+        QCOMPARE(
+            DemoStore::_branchDashboard(Json { { "p_sales_day", "2027-01-10" } })["month"]["days_in_month"],
+            Json(31));
     }
 
     void branchReviews()
     {
-        setAlertsAndReviews({}, {reviewRow(kDowntown, 5, 3600), reviewRow(kDowntown, 4, 7200), reviewRow(kDowntown, 3, 9000),
-                                 reviewRow(kMarina, 1, 60)});
+        setAlertsAndReviews({},
+            { reviewRow(kDowntown, 5, 3600), reviewRow(kDowntown, 4, 7200), reviewRow(kDowntown, 3, 9000),
+                reviewRow(kMarina, 1, 60) });
         const Json r = DemoStore::_branchDashboard(Json::object())["reviews"];
         QCOMPARE(r["avg"], Json(4.0));
         QCOMPARE(r["count"], Json(3));
@@ -293,7 +317,7 @@ private slots:
         QCOMPARE(r["latest_low"].size(), std::size_t(2));
         QVERIFY(r["latest_low"][0]["source"].is_null());
 
-        setAlertsAndReviews({}, {reviewRow(kDowntown, Json(), 60), reviewRow(kDowntown, 3, 60)});
+        setAlertsAndReviews({}, { reviewRow(kDowntown, Json(), 60), reviewRow(kDowntown, 3, 60) });
         const Json s = DemoStore::_branchDashboard(Json::object())["reviews"];
         QCOMPARE(s["avg"], Json(4.0));
         QCOMPARE(s["five"], Json(1));
@@ -308,7 +332,7 @@ private slots:
         for (Json& b : DemoStore::tables().ensure("branches"))
             b["is_active"] = false;
         QCOMPARE(QByteArray::fromStdString(DemoStore::_branchDashboard(Json::object()).dump()),
-                 QByteArray(R"({"status":"pick_branch"})"));
+            QByteArray(R"({"status":"pick_branch"})"));
     }
 };
 

@@ -8,20 +8,6 @@
 // accented letters as the emulation's case-insensitive match does). The session zone
 // is the clock's zone (Africa/Cairo): a time written without an offset means the same
 // moment to both.
-//
-// Kept apart from the database on purpose (none of them is in the table below):
-// - A column the rows lack reads as null; the database refuses an unknown column
-//   (42703). The demo tables carry no column list to check against.
-// - A table the seed lacks reads as empty; the database answers 42P01. Screens whose
-//   tables are not seeded yet open empty instead of failing.
-// - like/ilike on a number column match its text form; the database refuses the
-//   operator (42883). The program uses them on text columns only.
-// - Every read carries the exact total in content-range, asked for or not; the
-//   database counts only with Prefer count=exact. Harmless: nothing reads it unasked.
-// - Filters, orders and limits on an embedded table ("branches.name") are not applied
-//   to the embed, and to-many embeds answer null: the program sends neither.
-// - A time without an offset is read in the clock's zone; the hosted database's
-//   session zone is UTC. Only seeded demo rows hold such texts; the program writes UTC.
 
 #include "app/demo/demo_rest.h"
 #include "tests/support/test_registry.h"

@@ -13,7 +13,10 @@ namespace {
 
 const char* const kDowntown = "de300000-0000-0000-0000-000000000101";
 
-Json rpcCall(const char* name, const Json& params = nullptr) { return DemoStore::rpc(QString::fromLatin1(name), params); }
+Json rpcCall(const char* name, const Json& params = nullptr)
+{
+    return DemoStore::rpc(QString::fromLatin1(name), params);
+}
 
 QStringList keysOf(const Json& object)
 {
@@ -42,9 +45,10 @@ private slots:
         QTest::newRow("preview without role") << "preview_role_permissions" << QByteArray("[]");
         QTest::newRow("roles")
             << "dashboard_roles"
-            << QByteArray(R"([{"key":"gm"},{"key":"om"},{"key":"branch_manager"},{"key":"branch_supervisor"},)"
-                          R"({"key":"head_kitchen"},{"key":"hr"},{"key":"finance"},{"key":"master_kitchen"},)"
-                          R"({"key":"maintenance_supervisor"},{"key":"it"}])");
+            << QByteArray(
+                   R"([{"key":"gm"},{"key":"om"},{"key":"branch_manager"},{"key":"branch_supervisor"},)"
+                   R"({"key":"head_kitchen"},{"key":"hr"},{"key":"finance"},{"key":"master_kitchen"},)"
+                   R"({"key":"maintenance_supervisor"},{"key":"it"}])");
     }
     void namesWithFakes()
     {
@@ -112,7 +116,7 @@ private slots:
     {
         const Json users = rpcCall("dashboard_users");
         QCOMPARE(users.size(), std::size_t(10));
-        QCOMPARE(keysOf(users[0]), (QStringList{"name", "role_key", "branch_id", "branch"}));
+        QCOMPARE(keysOf(users[0]), (QStringList { "name", "role_key", "branch_id", "branch" }));
         QCOMPARE(users[0]["name"], Json("Demo Owner"));
         QCOMPARE(users[2]["branch"], Json("Azure Bistro Downtown"));
         QCOMPARE(users[7]["branch_id"], Json("de300000-0000-0000-0000-000000000190"));
@@ -143,11 +147,13 @@ private slots:
     {
         QFETCH(QString, role);
         QFETCH(int, rows);
-        const Json answer = rpcCall("preview_role_permissions", Json{{"p_role_key", role.toStdString()}});
+        const Json answer
+            = rpcCall("preview_role_permissions", Json { { "p_role_key", role.toStdString() } });
         QCOMPARE(int(answer.size()), rows);
         std::string previous;
         for (const Json& r : answer) {
-            QCOMPARE(keysOf(r), (QStringList{"module", "can_view", "can_create", "can_edit", "can_delete"}));
+            QCOMPARE(
+                keysOf(r), (QStringList { "module", "can_view", "can_create", "can_edit", "can_delete" }));
             QVERIFY(r["module"].get<std::string>() > previous); // alphabetical
             previous = r["module"].get<std::string>();
         }
@@ -156,13 +162,15 @@ private slots:
     void roleMatrixOddEntries()
     {
         auto rowOf = [](const char* role, const char* module) {
-            for (const Json& r : rpcCall("preview_role_permissions", Json{{"p_role_key", role}}))
+            for (const Json& r : rpcCall("preview_role_permissions", Json { { "p_role_key", role } }))
                 if (r["module"] == module)
                     return r;
             return Json();
         };
-        QCOMPARE(QByteArray::fromStdString(rpcCall("preview_role_permissions", Json{{"p_role_key", "head_kitchen"}}).dump()),
-                 QByteArray(R"([{"module":"store_orders","can_view":true,"can_create":true,"can_edit":false,"can_delete":false}])"));
+        QCOMPARE(QByteArray::fromStdString(
+                     rpcCall("preview_role_permissions", Json { { "p_role_key", "head_kitchen" } }).dump()),
+            QByteArray(
+                R"([{"module":"store_orders","can_view":true,"can_create":true,"can_edit":false,"can_delete":false}])"));
         const Json contracts = rowOf("branch_manager", "contracts");
         QCOMPARE(contracts["can_edit"], Json(true));
         QCOMPARE(contracts["can_view"], Json(false));
@@ -170,55 +178,66 @@ private slots:
         QCOMPARE(contracts["can_delete"], Json(false));
         QCOMPARE(rowOf("gm", "store_orders")["can_delete"], Json(false));
         QCOMPARE(rowOf("gm", "roles")["can_delete"], Json(true));
-        for (const char* missing : {"it", "devices", "branch_kpis"})
+        for (const char* missing : { "it", "devices", "branch_kpis" })
             QVERIFY(rowOf("gm", missing).is_null());
-        QCOMPARE(rpcCall("preview_role_permissions", Json{{"p_role_key", nullptr}}), Json::array());
+        QCOMPARE(rpcCall("preview_role_permissions", Json { { "p_role_key", nullptr } }), Json::array());
     }
 
     void salesDaily()
     {
-        const Json one = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-09"}, {"p_to", "2026-03-09"}, {"p_branches", nullptr}});
+        const Json one = rpcCall("rpt_sales_daily",
+            Json { { "p_from", "2026-03-09" }, { "p_to", "2026-03-09" }, { "p_branches", nullptr } });
         QCOMPARE(one.size(), std::size_t(3));
-        QCOMPARE(keysOf(one[0]), (QStringList{"branch_id", "branch_name", "brand_name", "date", "covers", "gross",
-                                              "discount", "charged", "service", "tax", "net", "food", "beverage",
-                                              "shisha", "dessert"}));
+        QCOMPARE(keysOf(one[0]),
+            (QStringList { "branch_id", "branch_name", "brand_name", "date", "covers", "gross", "discount",
+                "charged", "service", "tax", "net", "food", "beverage", "shisha", "dessert" }));
         for (const Json& r : one) {
-            for (const char* c : {"food", "beverage", "shisha", "dessert"})
+            for (const char* c : { "food", "beverage", "shisha", "dessert" })
                 QCOMPARE(r[c], Json(0.0));
             QCOMPARE(r["gross"].get<double>(), r["charged"].get<double>() + r["discount"].get<double>());
         }
         QCOMPARE(one[0]["branch_name"], Json("Azure Bistro Downtown"));
 
-        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_to", "2026-03-09"}}), Json::array());
-        const Json open = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}});
+        QCOMPARE(rpcCall("rpt_sales_daily", Json { { "p_to", "2026-03-09" } }), Json::array());
+        const Json open = rpcCall("rpt_sales_daily", Json { { "p_from", "2026-03-01" } });
         QCOMPARE(open.size(), std::size_t(30));
         QCOMPARE(open.front()["date"], Json("2026-03-01"));
         QCOMPARE(open.back()["date"], Json("2026-03-10"));
-        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", Json::array()}}), Json::array());
-        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", "x"}}), Json::array());
-        QCOMPARE(rpcCall("rpt_sales_daily", Json{{"p_from", "2026-03-01"}, {"p_branches", Json::array({kDowntown})}}).size(),
-                 std::size_t(10));
+        QCOMPARE(
+            rpcCall("rpt_sales_daily", Json { { "p_from", "2026-03-01" }, { "p_branches", Json::array() } }),
+            Json::array());
+        QCOMPARE(rpcCall("rpt_sales_daily", Json { { "p_from", "2026-03-01" }, { "p_branches", "x" } }),
+            Json::array());
+        QCOMPARE(rpcCall("rpt_sales_daily",
+                     Json { { "p_from", "2026-03-01" }, { "p_branches", Json::array({ kDowntown }) } })
+                     .size(),
+            std::size_t(10));
     }
 
     void salesNetFallbackAndBadValues()
     {
-        DemoStore::tables().ensure("sales").push_back(
-            Json{{"branch_id", kDowntown}, {"date", "2026-04-01"}, {"amount", 1000}, {"service", 100},
-                 {"tax_amount", 140}, {"discount_amount", 40}, {"food_revenue", 0}, {"beverage_revenue", 0}});
-        const Json row = rpcCall("rpt_sales_daily", Json{{"p_from", "2026-04-01"}, {"p_to", "2026-04-01"}});
+        DemoStore::tables().ensure("sales").push_back(Json { { "branch_id", kDowntown },
+            { "date", "2026-04-01" }, { "amount", 1000 }, { "service", 100 }, { "tax_amount", 140 },
+            { "discount_amount", 40 }, { "food_revenue", 0 }, { "beverage_revenue", 0 } });
+        const Json row
+            = rpcCall("rpt_sales_daily", Json { { "p_from", "2026-04-01" }, { "p_to", "2026-04-01" } });
         QCOMPARE(row.size(), std::size_t(1));
         QCOMPARE(row[0]["net"], Json(800.0));
         QCOMPARE(row[0]["covers"], Json(0));
-        DemoStore::tables().ensure("sales").push_back(Json{{"branch_id", kDowntown}, {"date", "2026-04-02"}, {"amount", "1000"}});
-        QVERIFY_THROWS_EXCEPTION(std::exception, rpcCall("rpt_sales_daily", Json{{"p_from", "2026-04-02"}}));
+        DemoStore::tables().ensure("sales").push_back(
+            Json { { "branch_id", kDowntown }, { "date", "2026-04-02" }, { "amount", "1000" } });
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, rpcCall("rpt_sales_daily", Json { { "p_from", "2026-04-02" } }));
     }
 
     void salesMonthly()
     {
-        const Json months = rpcCall("rpt_sales_monthly", Json{{"p_from", "2026-02-01"}, {"p_to", "2026-03-10"}});
+        const Json months
+            = rpcCall("rpt_sales_monthly", Json { { "p_from", "2026-02-01" }, { "p_to", "2026-03-10" } });
         QCOMPARE(months.size(), std::size_t(6)); // two months x three outlets
-        QCOMPARE(keysOf(months[0]), (QStringList{"month_key", "branch_id", "branch_name", "brand_name", "trading_days",
-                                                 "covers", "gross", "discount", "net"}));
+        QCOMPARE(keysOf(months[0]),
+            (QStringList { "month_key", "branch_id", "branch_name", "brand_name", "trading_days", "covers",
+                "gross", "discount", "net" }));
         QCOMPARE(months[0]["month_key"], Json("2026-02"));
         QCOMPARE(months[0]["trading_days"], Json(28));
         QCOMPARE(months[3]["trading_days"], Json(10));
@@ -227,7 +246,8 @@ private slots:
 
     void payments()
     {
-        const Json rows = rpcCall("rpt_payments", Json{{"p_from", "2026-03-09"}, {"p_to", "2026-03-10"}});
+        const Json rows
+            = rpcCall("rpt_payments", Json { { "p_from", "2026-03-09" }, { "p_to", "2026-03-10" } });
         QCOMPARE(rows.size(), std::size_t(6));
         for (const Json& r : rows) {
             const bool downtownYesterday = r["branch_id"] == kDowntown && r["date"] == "2026-03-09";
@@ -242,19 +262,26 @@ private slots:
                 QCOMPARE(r["other_implied"], r["charged"]);
             }
         }
-        QCOMPARE(keysOf(rows[0]), (QStringList{"branch_id", "branch_name", "date", "charged", "visa", "mastercard", "meeza",
-                                               "amex", "other_card", "card_total", "slips", "reconciled", "other_implied"}));
+        QCOMPARE(keysOf(rows[0]),
+            (QStringList { "branch_id", "branch_name", "date", "charged", "visa", "mastercard", "meeza",
+                "amex", "other_card", "card_total", "slips", "reconciled", "other_implied" }));
     }
 
     void discounts()
     {
-        DemoStore::tables().ensure("void_authorizations").push_back(
-            Json{{"branch_id", kDowntown}, {"date", "2026-03-10"}, {"amount", 50}, {"is_flagged", true}});
-        DemoStore::tables().ensure("signed_receipts").push_back(
-            Json{{"branch_id", kDowntown}, {"date", "2026-03-10"}, {"check_amount", 10}, {"discount_amount", 5},
-                 {"is_flagged", true}});
-        const Json d = rpcCall("rpt_discounts", Json{{"p_from", "2026-03-08"}, {"p_to", "2026-03-10"}});
-        QCOMPARE(keysOf(d), (QStringList{"daily", "comps", "comp_rows", "voids_by_branch", "voids_by_reason", "void_rows"}));
+        DemoStore::tables()
+            .ensure("void_authorizations")
+            .push_back(Json { { "branch_id", kDowntown }, { "date", "2026-03-10" }, { "amount", 50 },
+                { "is_flagged", true } });
+        DemoStore::tables()
+            .ensure("signed_receipts")
+            .push_back(Json { { "branch_id", kDowntown }, { "date", "2026-03-10" }, { "check_amount", 10 },
+                { "discount_amount", 5 }, { "is_flagged", true } });
+        const Json d
+            = rpcCall("rpt_discounts", Json { { "p_from", "2026-03-08" }, { "p_to", "2026-03-10" } });
+        QCOMPARE(keysOf(d),
+            (QStringList {
+                "daily", "comps", "comp_rows", "voids_by_branch", "voids_by_reason", "void_rows" }));
         QCOMPARE(d["void_rows"].size(), std::size_t(5));
         QCOMPARE(d["void_rows"][0]["branch_name"], Json("Azure Bistro Downtown"));
         const Json& reasons = d["voids_by_reason"];
@@ -262,7 +289,8 @@ private slots:
         QCOMPARE(reasons.back()["item_type"], Json("other"));
         const Json& downtown = d["voids_by_branch"][0];
         QCOMPARE(downtown["count"], Json(3));
-        QCOMPARE(downtown["amount"], Json(685.0 + 1150 + 50));
+        QCOMPARE(
+            downtown["amount"], Json(2 * 320.0 + 4 * 260 + 50)); // two menu-priced voids and the added one
         QCOMPARE(downtown["flagged"], Json(2));
         const Json& comps = d["comps"];
         QCOMPARE(comps.back()["receipt_type"], Json("other"));
@@ -274,7 +302,8 @@ private slots:
 
     void talabat()
     {
-        const Json groups = rpcCall("rpt_talabat", Json{{"p_from", "2026-03-04"}, {"p_to", "2026-03-10"}});
+        const Json groups
+            = rpcCall("rpt_talabat", Json { { "p_from", "2026-03-04" }, { "p_to", "2026-03-10" } });
         QCOMPARE(groups.front()["order_date"], Json("2026-03-10"));
         QCOMPARE(groups.back()["order_date"], Json("2026-03-04"));
         std::map<std::string, int> perDay;
@@ -295,7 +324,7 @@ private slots:
         int todayOrders = 0;
         for (const Json& o : DemoStore::tables().rows("talabat_orders"))
             todayOrders += o["order_date"] == "2026-03-10";
-        const Json brands = rpcCall("delivery_summary", Json{{"p_today", "1999-01-01"}});
+        const Json brands = rpcCall("delivery_summary", Json { { "p_today", "1999-01-01" } });
         QCOMPARE(brands.size(), std::size_t(2));
         QCOMPARE(brands[0]["brand"], Json("Azure Bistro"));
         QCOMPARE(brands[0]["today_count"].get<int>() + brands[1]["today_count"].get<int>(), todayOrders);
@@ -305,8 +334,9 @@ private slots:
         QVERIFY(stores.size() >= 3);
         for (std::size_t i = 1; i < stores.size(); ++i)
             QVERIFY(stores[i - 1]["total_revenue"].get<double>() >= stores[i]["total_revenue"].get<double>());
-        QCOMPARE(keysOf(stores[0]), (QStringList{"brand", "branch_code", "branch", "today_count", "today_revenue",
-                                                 "total_count", "total_revenue"}));
+        QCOMPARE(keysOf(stores[0]),
+            (QStringList { "brand", "branch_code", "branch", "today_count", "today_revenue", "total_count",
+                "total_revenue" }));
 
         app::Rows* orders = DemoStore::tables().find("talabat_orders");
         orders->clear();

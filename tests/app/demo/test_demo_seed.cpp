@@ -32,7 +32,10 @@ Json withoutGeneratedIds(const DemoTables& t)
     return out;
 }
 
-long long counterOf(const Json& id) { return std::stoll(id.get<std::string>().substr(24)); }
+long long counterOf(const Json& id)
+{
+    return std::stoll(id.get<std::string>().substr(24));
+}
 
 } // namespace
 
@@ -53,7 +56,7 @@ private slots:
         QList<int> draws;
         for (int i = 0; i < 6; ++i)
             draws << r.nextInt(1000);
-        QCOMPARE(draws, (QList<int>{487, 804, 346, 203, 674, 305}));
+        QCOMPARE(draws, (QList<int> { 487, 804, 346, 203, 674, 305 }));
         app::DemoRandom f(7);
         const double x = f.nextFrac();
         QVERIFY(x >= 0 && x < 1);
@@ -62,23 +65,23 @@ private slots:
     void tablesInSeedingOrder()
     {
         const DemoTables& t = DemoStore::tables();
-        const std::vector<std::string> names{
-            "tenants", "branches", "employees", "sales", "attendance", "menu_items", "v_recipe_costs",
-            "v_daily_food_cost", "tasks", "maintenance_requests", "waste_log", "activity_events", "crm_guests",
-            "guest_reviews", "reservations", "loyalty_accounts", "marketing_campaigns", "talabat_orders",
-            "talabat_customers", "delivery_vouchers", "suppliers", "audit_log", "registered_devices",
-            "pending_edits", "alerts", "void_authorizations", "signed_receipts", "card_settlements",
-            "tenant_users", "inventory"};
+        const std::vector<std::string> names { "tenants", "branches", "employees", "sales", "attendance",
+            "menu_items", "v_recipe_costs", "v_daily_food_cost", "tasks", "maintenance_requests", "waste_log",
+            "activity_events", "crm_guests", "guest_reviews", "reservations", "loyalty_accounts",
+            "marketing_campaigns", "talabat_orders", "talabat_customers", "delivery_vouchers", "suppliers",
+            "audit_log", "registered_devices", "pending_edits", "alerts", "void_authorizations",
+            "signed_receipts", "card_settlements", "tenant_users", "inventory", "leave_requests",
+            "purchase_orders" };
         QCOMPARE(t.names(), names);
-        const std::vector<std::pair<const char*, std::size_t>> counts{
-            {"tenants", 1}, {"branches", 4}, {"employees", 24}, {"sales", 120}, {"menu_items", 16},
-            {"v_recipe_costs", 10}, {"v_daily_food_cost", 7}, {"tasks", 8}, {"maintenance_requests", 4},
-            {"waste_log", 5}, {"activity_events", 14}, {"crm_guests", 64}, {"guest_reviews", 10},
-            {"reservations", 5}, {"loyalty_accounts", 22}, {"marketing_campaigns", 2},
-            {"talabat_customers", 15}, {"delivery_vouchers", 1}, {"suppliers", 3}, {"audit_log", 9},
-            {"registered_devices", 3}, {"pending_edits", 1}, {"alerts", 14}, {"void_authorizations", 4},
-            {"signed_receipts", 3}, {"card_settlements", 3}, {"tenant_users", 10},
-            {"inventory", 9}};
+        const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
+            { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
+            { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
+            { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
+            { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 15 },
+            { "delivery_vouchers", 1 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
+            { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
+            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
+            { "purchase_orders", 3 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);
@@ -98,10 +101,9 @@ private slots:
         QCOMPARE(sales.size(), std::size_t(120));
         QCOMPARE(sales.front()["date"].get<std::string>(), std::string("2026-03-10"));
         QCOMPARE(sales.back()["date"].get<std::string>(), std::string("2026-01-30"));
-        const std::vector<std::string> outlets{"de300000-0000-0000-0000-000000000101",
-                                               "de300000-0000-0000-0000-000000000102",
-                                               "de300000-0000-0000-0000-000000000103"};
-        const std::vector<double> bases{42000, 36000, 21000};
+        const std::vector<std::string> outlets { "de300000-0000-0000-0000-000000000101",
+            "de300000-0000-0000-0000-000000000102", "de300000-0000-0000-0000-000000000103" };
+        const std::vector<double> bases { 42000, 36000, 21000 };
         for (int d = 0; d < 40; ++d) {
             const QDate date = QDate(2026, 3, 10).addDays(-d);
             const bool busy = date.dayOfWeek() == 4 || date.dayOfWeek() == 5;
@@ -118,8 +120,9 @@ private slots:
                     QVERIFY(share >= 0.85 && share <= 1.15);
                 const double spend = row["amount"].get<double>() / row["covers"].get<double>();
                 QVERIFY(spend > 255 && spend < 325);
-                QCOMPARE(DemoStore::_net(row), row["amount"].get<double>() - row["service"].get<double>()
-                                                   + row["discount_amount"].get<double>());
+                QCOMPARE(DemoStore::_net(row),
+                    row["amount"].get<double>() - row["service"].get<double>()
+                        + row["discount_amount"].get<double>());
             }
         }
     }
@@ -128,9 +131,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<double>("net");
-        QTest::newRow("category revenues") << QByteArray(R"({"food_revenue":100,"beverage_revenue":50.5,"amount":9999})") << 150.5;
-        QTest::newRow("no categories") << QByteArray(R"({"amount":1000.0,"service":120.0,"tax_amount":30,"discount_amount":20.0})") << 870.0;
-        QTest::newRow("categories summing to zero") << QByteArray(R"({"food_revenue":0,"amount":500,"service":null})") << 500.0;
+        QTest::newRow("category revenues")
+            << QByteArray(R"({"food_revenue":100,"beverage_revenue":50.5,"amount":9999})") << 150.5;
+        QTest::newRow("no categories")
+            << QByteArray(R"({"amount":1000.0,"service":120.0,"tax_amount":30,"discount_amount":20.0})")
+            << 870.0;
+        QTest::newRow("categories summing to zero")
+            << QByteArray(R"({"food_revenue":0,"amount":500,"service":null})") << 500.0;
         QTest::newRow("empty row") << QByteArray("{}") << 0.0;
     }
     void netRule()
@@ -143,13 +150,16 @@ private slots:
     void fixedIdsAndGeneratedIdsWithoutGaps()
     {
         const DemoTables& t = DemoStore::tables();
-        QCOMPARE(t.rows("employees").front()["id"].get<std::string>(), std::string("de3ee000-0000-0000-0000-000000000001"));
-        QCOMPARE(t.rows("employees").back()["id"].get<std::string>(), std::string("de3ee000-0000-0000-0000-000000000024"));
-        QCOMPARE(t.rows("branches")[3]["id"].get<std::string>(), std::string("de300000-0000-0000-0000-000000000190"));
+        QCOMPARE(t.rows("employees").front()["id"].get<std::string>(),
+            std::string("de3ee000-0000-0000-0000-000000000001"));
+        QCOMPARE(t.rows("employees").back()["id"].get<std::string>(),
+            std::string("de3ee000-0000-0000-0000-000000000024"));
+        QCOMPARE(t.rows("branches")[3]["id"].get<std::string>(),
+            std::string("de300000-0000-0000-0000-000000000190"));
         long long last = -1;
         for (const std::string& name : t.names())
             for (const Json& row : t.rows(name))
-                for (const char* column : {"id", "user_id"}) {
+                for (const char* column : { "id", "user_id" }) {
                     const Json& id = app::field(row, column);
                     if (!id.is_string() || !id.get<std::string>().starts_with("de3aaaaa-"))
                         continue;
@@ -169,10 +179,11 @@ private slots:
         QVERIFY(a.rows("sales").front()["id"] != b.rows("sales").front()["id"]);
         Json ja = withoutGeneratedIds(a), jb = withoutGeneratedIds(b);
         // Moments read from the clock differ; everything else is the same.
-        for (Json* j : {&ja, &jb})
+        for (Json* j : { &ja, &jb })
             for (auto& [table, rows] : j->items())
                 for (Json& row : rows)
-                    for (const char* c : {"created_at", "happened_at", "review_time", "reserved_for", "expires_at"})
+                    for (const char* c :
+                        { "created_at", "happened_at", "review_time", "reserved_for", "expires_at" })
                         if (row.contains(c))
                             row[c] = "moment";
         QCOMPARE(QByteArray::fromStdString(ja.dump()), QByteArray::fromStdString(jb.dump()));
@@ -181,10 +192,12 @@ private slots:
     void seedFollowsTheBusinessDay()
     {
         testsupport::pinClock(QStringLiteral("2026-03-11T02:59:59Z"));
-        QCOMPARE(DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-10"));
+        QCOMPARE(
+            DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-10"));
         DemoStore::drop();
         testsupport::pinClock(QStringLiteral("2026-03-11T03:00:00Z"));
-        QCOMPARE(DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-11"));
+        QCOMPARE(
+            DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-11"));
         for (const Json& a : DemoStore::tables().rows("attendance")) {
             QCOMPARE(a["date"].get<std::string>(), std::string("2026-03-11"));
             QVERIFY(a["clock_out"].is_null());
@@ -194,7 +207,8 @@ private slots:
 
     void droppingTheStoreForgetsWrites()
     {
-        DemoStore::tables().ensure("sales").insert(DemoStore::tables().ensure("sales").begin(), Json{{"id", "mine"}});
+        DemoStore::tables().ensure("sales").insert(
+            DemoStore::tables().ensure("sales").begin(), Json { { "id", "mine" } });
         QCOMPARE(DemoStore::tables().rows("sales").size(), std::size_t(121));
         DemoStore::drop();
         QCOMPARE(DemoStore::tables().rows("sales").size(), std::size_t(120));
@@ -204,8 +218,9 @@ private slots:
     void foodCostHasNoBranch()
     {
         app::DemoTables& t = DemoStore::tables();
-        const app::DemoAnswer a = app::DemoRest::rest(
-            "GET", QUrl("https://x.invalid/rest/v1/v_daily_food_cost?branch_id=eq.de300000-0000-0000-0000-000000000101"),
+        const app::DemoAnswer a = app::DemoRest::rest("GET",
+            QUrl("https://x.invalid/rest/v1/"
+                 "v_daily_food_cost?branch_id=eq.de300000-0000-0000-0000-000000000101"),
             {}, "v_daily_food_cost", std::nullopt, t);
         QCOMPARE(a.value.size(), std::size_t(0));
         QCOMPARE(a.extraHeaders.value("content-range"), QByteArray("*/0"));
@@ -214,16 +229,22 @@ private slots:
     void operationsAndControlRecords()
     {
         const DemoTables& t = DemoStore::tables();
+        // At an ordinary hour the feed is newest first; its two critical events are the
+        // card variance and the unsigned void.
         const app::Rows& events = t.rows("activity_events");
         QDateTime previous;
-        for (std::size_t k = 0; k < events.size(); ++k) {
-            QCOMPARE(events[k]["severity"] == "critical", k == 0);
-            const QDateTime at = QDateTime::fromString(QString::fromStdString(events[k]["happened_at"]), Qt::ISODateWithMs);
-            QCOMPARE(at.secsTo(testsupport::defaultTestMoment()), qint64(3600 * (2 * k + 1)));
+        int critical = 0;
+        for (const Json& e : events) {
+            const QDateTime at
+                = QDateTime::fromString(QString::fromStdString(e["happened_at"]), Qt::ISODateWithMs);
+            QVERIFY(at <= testsupport::defaultTestMoment());
             if (previous.isValid())
-                QVERIFY(at < previous);
+                QVERIFY(at <= previous);
             previous = at;
+            critical += e["severity"] == "critical";
         }
+        QCOMPARE(critical, 2);
+        QCOMPARE(events.front()["event_type"], Json("card_settlement_variance"));
 
         std::set<std::string> numbers;
         for (const Json& o : t.rows("talabat_orders")) {
@@ -244,14 +265,15 @@ private slots:
         int recent = 0, backlog = 0;
         for (const Json& a : t.rows("alerts")) {
             QCOMPARE(a["is_read"], Json(false));
-            const QDateTime at = QDateTime::fromString(QString::fromStdString(a["created_at"]), Qt::ISODateWithMs);
+            const QDateTime at
+                = QDateTime::fromString(QString::fromStdString(a["created_at"]), Qt::ISODateWithMs);
             const qint64 days = at.secsTo(testsupport::defaultTestMoment()) / 86400;
             days < 7 ? ++recent : (days >= 10 ? ++backlog : 0);
         }
         QCOMPARE(recent, 5);
         QCOMPARE(backlog, 9);
         QCOMPARE(t.rows("alerts")[1]["message"].get<std::string>(),
-                 std::string("Unsigned void: \"Grilled Sea Bass\" — Only 2 of 3 required signatures"));
+            std::string("Unsigned void: \"Grilled Sea Bass\" — Only 2 of 3 required signatures"));
 
         const app::Rows& members = t.rows("tenant_users");
         QCOMPARE(members.front()["role"], Json("gm"));
@@ -266,7 +288,8 @@ private slots:
     void restOnSeededTables()
     {
         app::DemoTables& t = DemoStore::tables();
-        auto call = [&](const QByteArray& method, const QString& q, const std::optional<std::string>& body = std::nullopt) {
+        auto call = [&](const QByteArray& method, const QString& q,
+                        const std::optional<std::string>& body = std::nullopt) {
             const QUrl url("https://x.invalid/rest/v1/" + q);
             return app::DemoRest::rest(method, url, {}, url.path().mid(9).toStdString(), body, t);
         };
@@ -274,7 +297,8 @@ private slots:
         call("PATCH", "talabat_customers?id=eq.x", std::string(R"({"area":"Moon"})"));
         QCOMPARE(call("GET", "talabat_customers?area=eq.Moon").value.size(), std::size_t(0));
         QCOMPARE(call("GET", "delivery_vouchers?token=eq.mock-grant-5").value.size(), std::size_t(1));
-        const Json paged = call("GET", "sales?select=id,date,branches(name)&order=date.desc&offset=0&limit=25").value;
+        const Json paged
+            = call("GET", "sales?select=id,date,branches(name)&order=date.desc&offset=0&limit=25").value;
         QCOMPARE(paged.size(), std::size_t(25));
         QCOMPARE(paged[0]["branches"]["name"], Json("Azure Bistro Downtown"));
         QCOMPARE(call("GET", "sales?limit=25").extraHeaders.value("content-range"), QByteArray("0-24/120"));

@@ -4,6 +4,7 @@
 #include "app/state/preview_write_lock.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -135,13 +136,34 @@ private slots:
     {
         app::AppConfig::mode = app::AppMode::demo;
         app::setPreviewActive(true); // sign-out and token refresh stay possible in a preview too
-        const HttpResponse r = send(request("POST", "/auth/v1/token", R"({"email":"a@b.c"})"));
+        const HttpResponse r = send(request("POST", "/auth/v1/token?grant_type=refresh_token", R"({"refresh_token":"r"})"));
         QCOMPARE(r.body, QByteArray("inner"));
         QCOMPARE(_inner->requests.size(), 1);
         QCOMPARE(_inner->requests[0].url.path(), QStringLiteral("/auth/v1/token"));
         QVERIFY(!DemoStore::isSeeded());
         send(request("GET", "/something/else"));
         QCOMPARE(_inner->requests.size(), 2);
+    }
+
+    void pathsWithDotSegmentsGoNowhere_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("demo") << true << false;
+        QTest::newRow("demo in a preview") << true << true;
+        QTest::newRow("real") << false << false;
+    }
+    void pathsWithDotSegmentsGoNowhere()
+    {
+        QFETCH(bool, demo);
+        QFETCH(bool, preview);
+        app::AppConfig::mode = demo ? app::AppMode::demo : app::AppMode::real;
+        app::setPreviewActive(preview);
+        HttpRequest upload = request("POST", {}, R"({"title":"x"})");
+        upload.url = QUrl::fromEncoded("https://backend.invalid/storage/v1/object/b/x/auth/v1/%2e%2e/../../../rest/v1/tasks");
+        QVERIFY_THROWS_EXCEPTION(platform::http::RequestRefused, testsupport::waitTask(_client->send(upload)));
+        QVERIFY(_inner->requests.isEmpty());
+        QVERIFY(!DemoStore::isSeeded());
     }
 
     void demoLocalAnswers_data()

@@ -12,12 +12,12 @@
 #include "platform/ui/glyphs.h"
 #include "tests/support/test_registry.h"
 
+#include "platform/ui/bottom_sheet.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include "platform/ui/bottom_sheet.h"
 #include <QTest>
+#include <QToolButton>
 
 class TestTheme : public QObject {
     Q_OBJECT
@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(app::Qora::body().size, 0.0); // sized by the caller
     }
 
-    void darkChangesOnlyStandardWidgets()
+    void darkThemeRestylesWidgetsAndComponents()
     {
         const app::ColmeraTheme light = app::colmeraTheme();
         const app::ColmeraTheme dark = app::colmeraDarkTheme();
@@ -58,8 +58,19 @@ private slots:
         QCOMPARE(dark.palette.color(QPalette::Window), app::colmera::darkBackground);
         QCOMPARE(dark.palette.color(QPalette::WindowText), app::colmera::darkText);
         QCOMPARE(dark.palette.color(QPalette::Highlight), app::colmera::accentOnDark);
-        // The shared top bar keeps its paper in dark mode.
+        // The shared top bar and the text styles take the installed theme's roles.
         app::applyColmeraTheme(dark);
+        QVERIFY(app::colmera::scheme().dark);
+        QCOMPARE(app::ColmeraType::display(19).color, app::colmera::darkText);
+        QCOMPARE(core::QlText::caption().color, app::colmera::darkMutedText);
+        {
+            app::AppTopBar bar(QStringLiteral("Anything"));
+            bar.resize(300, app::TopBarFrame::kPreferredHeight);
+            const QImage shot = bar.grab().toImage();
+            QCOMPARE(QColor(shot.pixel(150, 80)), app::colmera::darkBackground);
+        }
+        app::applyColmeraTheme(light);
+        QVERIFY(!app::colmera::scheme().dark);
         app::AppTopBar bar(QStringLiteral("Anything"));
         bar.resize(300, app::TopBarFrame::kPreferredHeight);
         const QImage shot = bar.grab().toImage();
@@ -72,7 +83,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("text");
-        for (const char* lang : {"en", "ar"}) {
+        for (const char* lang : { "en", "ar" }) {
             QTest::addRow("%s half up", lang) << lang << 1234.5 << "EGP 1,235";
             QTest::addRow("%s zero", lang) << lang << 0.0 << "EGP 0";
             QTest::addRow("%s negative", lang) << lang << -50.0 << "EGP -50";
@@ -107,8 +118,8 @@ private slots:
         QCOMPARE(neutral.color, core::ql::secondaryText);
         QCOMPARE(core::qlDeltaLook(-40, true, true).color, core::ql::mutedOnDark);
         QCOMPARE(core::qlDeltaLook(-0.4, false, false).text, QStringLiteral("0%"));
-        for (auto s : {core::QlSeverity::critical, core::QlSeverity::attention, core::QlSeverity::info,
-                       core::QlSeverity::good}) {
+        for (auto s : { core::QlSeverity::critical, core::QlSeverity::attention, core::QlSeverity::info,
+                 core::QlSeverity::good }) {
             core::QlBadge badge(QStringLiteral("x"), s);
             core::QlSeverityDot dot(s, 8);
             QCOMPARE(badge.color(), dot.color());
@@ -118,16 +129,18 @@ private slots:
 
     void salesCurve()
     {
-        auto one = std::make_shared<const QList<QPointF>>(QList<QPointF>{{0, 5}});
-        auto many = std::make_shared<const QList<QPointF>>(QList<QPointF>{{0, 0}, {5, 5}, {5, 5}, {10, 20}});
+        auto one = std::make_shared<const QList<QPointF>>(QList<QPointF> { { 0, 5 } });
+        auto many = std::make_shared<const QList<QPointF>>(
+            QList<QPointF> { { 0, 0 }, { 5, 5 }, { 5, 5 }, { 10, 20 } });
         core::QlSalesCurve nothing(one, many, 44, Qt::green, Qt::gray);
         QVERIFY(nothing.drawsNothing());
         QCOMPARE(nothing.sizeHint().height() <= 0 || nothing.maximumHeight() == 0, true);
-        auto zeros = std::make_shared<const QList<QPointF>>(QList<QPointF>{{0, 0}, {0.5, 0}});
+        auto zeros = std::make_shared<const QList<QPointF>>(QList<QPointF> { { 0, 0 }, { 0.5, 0 } });
         core::_CurvePainter flat(zeros, nullptr, Qt::green, Qt::gray);
-        QCOMPARE(flat.place({0.5, 0}, QSizeF(100, 44)), QPointF(50, 42)); // scaled against 1, 2 above the bottom
+        QCOMPARE(
+            flat.place({ 0.5, 0 }, QSizeF(100, 44)), QPointF(50, 42)); // scaled against 1, 2 above the bottom
         core::_CurvePainter p(many, many, Qt::green, Qt::gray);
-        QCOMPARE(p.place({10, 20}, QSizeF(100, 44)), QPointF(100, 2));
+        QCOMPARE(p.place({ 10, 20 }, QSizeF(100, 44)), QPointF(100, 2));
         // The repeated point (5,5)->(5,5) draws no dash; every dash is at most 3 long.
         const auto dashes = p.ghostDashes(QSizeF(100, 44));
         QVERIFY(!dashes.isEmpty());
@@ -138,23 +151,25 @@ private slots:
         core::_CurvePainter same(many, many, Qt::red, Qt::gray);
         QVERIFY(!same.shouldRepaint(p));
         auto copy = std::make_shared<const QList<QPointF>>(*many);
-        QVERIFY(core::_CurvePainter(copy, many, Qt::green, Qt::gray).shouldRepaint(p)); // identity, not contents
+        QVERIFY(
+            core::_CurvePainter(copy, many, Qt::green, Qt::gray).shouldRepaint(p)); // identity, not contents
     }
 
     void formKit()
     {
         QList<QVariant> picked;
-        core::QcSegment seg({{1, QStringLiteral("Food")}, {2, QStringLiteral("Drink")}}, 9,
-                            [&](const QVariant& v) { picked << v; });
-        QCOMPARE(seg.selectedFlags(), (QList<bool>{false, false}));
-        core::QcSegment seg2({{1, QStringLiteral("Food")}, {2, QStringLiteral("Drink")}}, 2,
-                             [&](const QVariant& v) { picked << v; });
+        core::QcSegment seg({ { 1, QStringLiteral("Food") }, { 2, QStringLiteral("Drink") } }, 9,
+            [&](const QVariant& v) { picked << v; });
+        QCOMPARE(seg.selectedFlags(), (QList<bool> { false, false }));
+        core::QcSegment seg2({ { 1, QStringLiteral("Food") }, { 2, QStringLiteral("Drink") } }, 2,
+            [&](const QVariant& v) { picked << v; });
         seg2.tap(1);
         seg2.tap(1);
-        QCOMPARE(picked, (QList<QVariant>{2, 2}));
+        QCOMPARE(picked, (QList<QVariant> { 2, 2 }));
 
         int taps = 0;
-        core::QcPrimaryButton busy(QStringLiteral("Save"), [&] { ++taps; }, true, platform::ui::Glyph::Check);
+        core::QcPrimaryButton busy(
+            QStringLiteral("Save"), [&] { ++taps; }, true, platform::ui::Glyph::Check);
         QVERIFY(!busy.enabledForTap());
         QVERIFY(!busy.showsLabel());
         QCOMPARE(busy.background(), app::colmera::withOpacity(core::ql::deepGreen, 0.5));
@@ -163,10 +178,10 @@ private slots:
         QCOMPARE(off.labelColor(), core::ql::mutedText);
 
         core::QcRow::Options o;
-        o.lines = {QStringLiteral("  "), QString()};
+        o.lines = { QStringLiteral("  "), QString() };
         o.flagReason = QString();
         core::QcRow row(QStringLiteral("Void #1"), core::QlSeverity::good, o);
-        QCOMPARE(row.shownLines(), QStringList{QStringLiteral("Void #1")});
+        QCOMPARE(row.shownLines(), QStringList { QStringLiteral("Void #1") });
         QVERIFY(!row.flagShown());
 
         core::QcField amount(QStringLiteral("0"), QString(), true, 2);
@@ -176,11 +191,12 @@ private slots:
 
     void nameField()
     {
-        const QStringList names{"Omar Adel", "Adel Omar", "Mona Samir"};
+        const QStringList names { "Omar Adel", "Adel Omar", "Mona Samir" };
         QCOMPARE(core::offeredNames(names, QStringLiteral("   ")), names);
-        QCOMPARE(core::offeredNames(names, QStringLiteral("adel")), (QStringList{"Omar Adel", "Adel Omar"}));
+        QCOMPARE(
+            core::offeredNames(names, QStringLiteral("adel")), (QStringList { "Omar Adel", "Adel Omar" }));
         // A blank after the fragment is part of the search.
-        QCOMPARE(core::offeredNames(names, QStringLiteral("adel ")), QStringList{"Adel Omar"});
+        QCOMPARE(core::offeredNames(names, QStringLiteral("adel ")), QStringList { "Adel Omar" });
         QCOMPARE(core::offeredNames(names, QStringLiteral("ZZ")), QStringList());
         auto* edit = new QLineEdit;
         core::NameAutocompleteField none(edit, {}, QStringLiteral("Full name of the person who signed"));
@@ -201,7 +217,8 @@ private slots:
         auto* inner = new QPushButton(QStringLiteral("inner"));
         int innerClicks = 0;
         connect(inner, &QPushButton::clicked, this, [&] { ++innerClicks; });
-        core::Tappable t(inner, [&] { ++taps; }, 12);
+        core::Tappable t(
+            inner, [&] { ++taps; }, 12);
         t.resize(120, 40);
         t.show();
         QVERIFY(QTest::qWaitForWindowExposed(&t));
@@ -210,7 +227,8 @@ private slots:
         QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(60, 20));
         QCOMPARE(taps, 1);
         QCOMPARE(innerClicks, 0);
-        core::Tappable round(new QWidget, [] {}, 30, true);
+        core::Tappable round(
+            new QWidget, [] {}, 30, true);
         round.resize(40, 80);
         QCOMPARE(round.clipPath().boundingRect(), QRectF(0, 20, 40, 40));
         core::Tappable idle(new QWidget, {}, 8);
@@ -223,18 +241,19 @@ private slots:
         host.resize(400, 700);
         host.show();
         bool closed = false;
-        QDialog* viewer = core::showQcPhoto(&host, QStringLiteral("javascript:alert(1)"), [&] { closed = true; });
+        QDialog* viewer
+            = core::showQcPhoto(&host, QStringLiteral("javascript:alert(1)"), [&] { closed = true; });
         QVERIFY(viewer->findChild<QWidget*>(QStringLiteral("photoBroken"))->isVisible());
         viewer->findChild<QToolButton*>(QStringLiteral("photoClose"))->click();
         QVERIFY(closed);
         std::optional<std::optional<platform::pickers::ImageSource>> got;
         auto* sheet = core::showQcSourceSheet(&host, QStringLiteral("Camera"), QStringLiteral("Gallery"),
-                                              QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
+            QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
         sheet->reject(); // dismissed without a choice
         QVERIFY(got && !*got);
         got.reset();
         sheet = core::showQcSourceSheet(&host, QStringLiteral("Camera"), QStringLiteral("Gallery"),
-                                        QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
+            QStringLiteral("Upload void slip"), [&](auto s) { got = s; });
         QTest::keyClick(sheet->findChild<core::Tappable*>(QStringLiteral("sourceGallery")), Qt::Key_Space);
         QVERIFY(got && *got == platform::pickers::ImageSource::Gallery);
     }

@@ -19,6 +19,16 @@ void useLanguage(const QString& lang)
 
 const QString kNbsp(QChar(0x00A0));
 const QString kLrm(QChar(0x200E));
+const QString kLri(QChar(0x2066));
+const QString kRli(QChar(0x2067));
+const QString kPdi(QChar(0x2069));
+
+// An Arabic money text: the currency word and the amount, the whole right to left and
+// the amount left to right, each isolated from the line around it.
+QString arMoney(const QString& amount, const QString& gap = kNbsp)
+{
+    return kRli + "ج.م" + gap + kLri + amount + kPdi + kPdi;
+}
 
 } // namespace
 
@@ -77,12 +87,10 @@ private slots:
                                    << "EGP" + kNbsp + "100,000";
         QTest::newRow("en negative decimals") << "en" << -1.0 << -3 << "-1"
                                               << "EGP" + kNbsp + "-1";
-        QTest::newRow("ar 12500") << "ar" << 12500.0 << 0 << "12,500"
-                                  << "ج.م" + kNbsp + "12,500";
-        QTest::newRow("ar decimals") << "ar" << 1234.567 << 2 << "1,234.57"
-                                     << "ج.م" + kNbsp + "1,234.57";
-        QTest::newRow("ar negative") << "ar" << -1500.0 << 0 << kLrm + "-1,500"
-                                     << "ج.م" + kNbsp + kLrm + "-1,500";
+        QTest::newRow("ar 12500") << "ar" << 12500.0 << 0 << "12,500" << arMoney("12,500");
+        QTest::newRow("ar decimals") << "ar" << 1234.567 << 2 << "1,234.57" << arMoney("1,234.57");
+        QTest::newRow("ar negative") << "ar" << -1500.0 << 0 << kLrm + "-1,500" << arMoney(kLrm + "-1,500");
+        QTest::newRow("ar zero") << "ar" << 0.0 << 0 << "0" << arMoney("0");
     }
     void numbers()
     {
@@ -110,8 +118,9 @@ private slots:
         QTest::newRow("1.25 million") << "en" << 1250000.0 << "EGP 1.3M";
         QTest::newRow("negative thousands") << "en" << -1500.0 << "EGP -2k";
         QTest::newRow("negative millions") << "en" << -2340000.0 << "EGP -2.3M";
-        QTest::newRow("arabic") << "ar" << 4500000.0 << "ج.م 4.5M";
-        QTest::newRow("arabic small") << "ar" << 750.0 << "ج.م 750";
+        QTest::newRow("arabic") << "ar" << 4500000.0 << arMoney("4.5M", " ");
+        QTest::newRow("arabic small") << "ar" << 750.0 << arMoney("750", " ");
+        QTest::newRow("arabic negative") << "ar" << -2340000.0 << arMoney("-2.3M", " ");
     }
     void compactMoney()
     {
@@ -161,27 +170,40 @@ private slots:
 
     void clockTime_data()
     {
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing") << std::optional<QString>() << "--";
-        QTest::newRow("empty") << std::optional<QString>(QString()) << "--";
-        QTest::newRow("not a date-time") << std::optional<QString>("abc") << "abc";
-        QTest::newRow("instant at UTC+2") << std::optional<QString>("2025-01-05T14:30:00Z") << "4:30 PM";
-        QTest::newRow("local text") << std::optional<QString>("2025-01-05T09:05:00") << "9:05 AM";
-        QTest::newRow("midnight") << std::optional<QString>("2025-01-05T22:00:00+00:00") << "12:00 AM";
+        for (const char* lang : { "en", "ar" }) {
+            // Clock times are always English; in Arabic they are isolated left to right.
+            const auto clock
+                = [lang](const QString& t) { return QLatin1String(lang) == "ar" ? kLri + t + kPdi : t; };
+            QTest::addRow("%s nothing", lang) << lang << std::optional<QString>() << "--";
+            QTest::addRow("%s empty", lang) << lang << std::optional<QString>(QString()) << "--";
+            QTest::addRow("%s not a date-time", lang) << lang << std::optional<QString>("abc") << "abc";
+            QTest::addRow("%s instant at UTC+2", lang)
+                << lang << std::optional<QString>("2025-01-05T14:30:00Z") << clock("4:30 PM");
+            QTest::addRow("%s local text", lang)
+                << lang << std::optional<QString>("2025-01-05T09:05:00") << clock("9:05 AM");
+            QTest::addRow("%s midnight", lang)
+                << lang << std::optional<QString>("2025-01-05T22:00:00+00:00") << clock("12:00 AM");
+        }
     }
     void clockTime()
     {
+        QFETCH(QString, lang);
         QFETCH(std::optional<QString>, text);
         QFETCH(QString, expected);
-        useLanguage("ar"); // clock times are always English
+        useLanguage(lang);
         QCOMPARE(app::fmtClockTimeIso(text), expected);
     }
 
     void clockTimeOfMoment()
     {
-        QCOMPARE(app::fmtClockTime(QDateTime(QDate(2025, 1, 5), QTime(15, 5), QTimeZone::utc())),
-            QStringLiteral("3:05 PM"));
+        const QDateTime moment(QDate(2025, 1, 5), QTime(15, 5), QTimeZone::utc());
+        QCOMPARE(app::fmtClockTime(moment), QStringLiteral("3:05 PM"));
+        QCOMPARE(app::fmtClockTime(QTime(0, 7)), QStringLiteral("12:07 AM"));
+        useLanguage("ar");
+        QCOMPARE(app::fmtClockTime(moment), kLri + "3:05 PM" + kPdi);
     }
 
     void titleCase_data()

@@ -14,8 +14,8 @@ using platform::backend::FunctionError;
 using platform::backend::StorageError;
 using platform::backend::UploadOptions;
 using platform::http::NetworkError;
-using testsupport::waitTask;
 using testsupport::ScriptedResponse;
+using testsupport::waitTask;
 
 class TestBackendCalls : public QObject {
     Q_OBJECT
@@ -36,7 +36,8 @@ private slots:
         QCOMPARE(seen.body, QByteArray("{}"));
         QCOMPARE(seen.header("content-type"), QByteArray("application/json"));
 
-        const Json answer = waitTask(backend->invoke("staff-portal", Json{{"action", "send"}, {"phone", "+20 1"}}));
+        const Json answer
+            = waitTask(backend->invoke("staff-portal", Json { { "action", "send" }, { "phone", "+20 1" } }));
         QCOMPARE(answer["ok"].get<bool>(), true);
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/functions/v1/staff-portal"));
@@ -60,8 +61,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend->rpc("home_dashboard", Json::object(), 150)));
-        QVERIFY_THROWS_EXCEPTION(NetworkError,
-                                 waitTask(backend->invoke("apex-shift-delivery", Json::object(), 150)));
+        QVERIFY_THROWS_EXCEPTION(
+            NetworkError, waitTask(backend->invoke("apex-shift-delivery", Json::object(), 150)));
         QVERIFY(timer.elapsed() < 1400);
     }
 
@@ -97,19 +98,95 @@ private slots:
         QCOMPARE(waitTask(backend->storage("docs").createSignedUrl("c.pdf", 600)), QString());
 
         QCOMPARE(backend->storage("logos").getPublicUrl("t1/logo.png"),
-                 server.baseUrl().toString() + "/storage/v1/object/public/logos/t1/logo.png");
+            server.baseUrl().toString() + "/storage/v1/object/public/logos/t1/logo.png");
 
         waitTask(backend->storage("photos").list("t1"));
         seen = server.lastRequest();
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/list/photos"));
         QCOMPARE(seen.body,
-                 QByteArray("{\"prefix\":\"t1\",\"limit\":100,\"offset\":0,\"sortBy\":{\"column\":\"name\",\"order\":\"asc\"}}"));
+            QByteArray("{\"prefix\":\"t1\",\"limit\":100,\"offset\":0,\"sortBy\":{\"column\":\"name\","
+                       "\"order\":\"asc\"}}"));
 
-        waitTask(backend->storage("photos").remove({"t1/x.jpg"}));
+        waitTask(backend->storage("photos").remove({ "t1/x.jpg" }));
         seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("DELETE"));
         QCOMPARE(seen.rawTarget, QByteArray("/storage/v1/object/photos"));
         QCOMPARE(seen.body, QByteArray("{\"prefixes\":[\"t1/x.jpg\"]}"));
+    }
+
+    void storageErrorsTakeTheStatusTheBodyNames_data()
+    {
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("as text")
+            << 400 << QByteArray(R"({"statusCode":"404","error":"not_found","message":"Object not found"})")
+            << 404;
+        QTest::newRow("as a number")
+            << 400
+            << QByteArray(
+                   R"({"statusCode":403,"error":"Unauthorized","message":"new row violates row-level security policy"})")
+            << 403;
+        QTest::newRow("none named")
+            << 413
+            << QByteArray(
+                   R"({"error":"Payload too large","message":"The object exceeded the maximum allowed size"})")
+            << 413;
+        QTest::newRow("not a status") << 400 << QByteArray(R"({"statusCode":"oops","message":"m"})") << 400;
+        QTest::newRow("out of range") << 500 << QByteArray(R"({"statusCode":"99999","message":"m"})") << 500;
+        QTest::newRow("not json") << 502 << QByteArray("Bad gateway") << 502;
+    }
+
+    void storageErrorsTakeTheStatusTheBodyNames()
+    {
+        QFETCH(int, httpStatus);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        testsupport::LoopbackHttpServer server;
+        server.enqueue(ScriptedResponse::json(httpStatus, body));
+        auto backend = testsupport::makeBackend(server);
+        try {
+            waitTask(backend->storage("docs").createSignedUrl("a/b.pdf", 60));
+            QFAIL("expected a storage error");
+        } catch (const StorageError& e) {
+            QCOMPARE(e.status(), status);
+        }
+    }
+
+    // Dot segments would turn a storage call into a request on another service.
+    void storagePathsWithDotSegmentsAreRefusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("bucket");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("climbing to the tables") << "photos"
+                                                << "x/auth/v1/../../../../rest/v1/tasks";
+        QTest::newRow("a lone dot") << "photos"
+                                    << "a/./b.jpg";
+        QTest::newRow("leading dots") << "photos"
+                                      << "../b.jpg";
+        QTest::newRow("trailing dots") << "photos"
+                                       << "a/..";
+        QTest::newRow("the bucket itself") << ".."
+                                           << "rest/v1/tasks";
+    }
+
+    void storagePathsWithDotSegmentsAreRefusedBeforeSending()
+    {
+        QFETCH(QString, bucket);
+        QFETCH(QString, path);
+        testsupport::LoopbackHttpServer server;
+        server.setHandler(
+            [](const testsupport::RecordedRequest&) { return ScriptedResponse::json(201, "[]"); });
+        auto backend = testsupport::makeBackend(server);
+        const auto bucketOf = [&] { return backend->storage(bucket); };
+        QVERIFY_THROWS_EXCEPTION(StorageError, waitTask(bucketOf().upload(path, "FILE", "image/jpeg")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, waitTask(bucketOf().createSignedUrl(path, 60)));
+        QVERIFY_THROWS_EXCEPTION(StorageError, bucketOf().getPublicUrl(path));
+        QTest::qWait(50);
+        QCOMPARE(server.requests().size(), 0);
+        // Dots inside a name are only a name.
+        waitTask(backend->storage("photos").upload("a/..b/c..jpg", "FILE", "image/jpeg"));
+        QCOMPARE(server.lastRequest().rawTarget, QByteArray("/storage/v1/object/photos/a/..b/c..jpg"));
     }
 
     void databaseErrorsCarryTheirFields_data()
@@ -120,16 +197,35 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("row-level security") << 403
-            << QByteArray("{\"code\":\"42501\",\"message\":\"new row violates row-level security policy\",\"details\":null,\"hint\":null}")
-            << "42501" << "new row violates row-level security policy" << "" << "";
-        QTest::newRow("duplicate") << 409
-            << QByteArray("{\"code\":\"23505\",\"message\":\"duplicate key value\",\"details\":\"Key (code)=(x) already exists.\",\"hint\":\"Use another code\"}")
-            << "23505" << "duplicate key value" << "Key (code)=(x) already exists." << "Use another code";
-        QTest::newRow("read-only preview") << 403
-            << QByteArray("{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make changes.\",\"error\":\"Preview mode is read-only. Exit View-As to make changes.\",\"statusCode\":\"403\",\"details\":null,\"hint\":null}")
-            << "42501" << "Preview mode is read-only. Exit View-As to make changes." << "" << "";
-        QTest::newRow("not json") << 502 << QByteArray("Bad gateway") << "502" << "Bad gateway" << "" << "";
+        QTest::newRow("row-level security")
+            << 403
+            << QByteArray("{\"code\":\"42501\",\"message\":\"new row violates row-level security "
+                          "policy\",\"details\":null,\"hint\":null}")
+            << "42501"
+            << "new row violates row-level security policy"
+            << ""
+            << "";
+        QTest::newRow("duplicate")
+            << 409
+            << QByteArray("{\"code\":\"23505\",\"message\":\"duplicate key value\",\"details\":\"Key "
+                          "(code)=(x) already exists.\",\"hint\":\"Use another code\"}")
+            << "23505"
+            << "duplicate key value"
+            << "Key (code)=(x) already exists."
+            << "Use another code";
+        QTest::newRow("read-only preview")
+            << 403
+            << QByteArray("{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make "
+                          "changes.\",\"error\":\"Preview mode is read-only. Exit View-As to make "
+                          "changes.\",\"statusCode\":\"403\",\"details\":null,\"hint\":null}")
+            << "42501"
+            << "Preview mode is read-only. Exit View-As to make changes."
+            << ""
+            << "";
+        QTest::newRow("not json") << 502 << QByteArray("Bad gateway") << "502"
+                                  << "Bad gateway"
+                                  << ""
+                                  << "";
     }
 
     void databaseErrorsCarryTheirFields()
@@ -147,9 +243,9 @@ private slots:
         for (int call = 0; call < 2; ++call) {
             try {
                 if (call == 0)
-                    waitTask(backend->from("t").insert(Json{{"a", 1}}).execute());
+                    waitTask(backend->from("t").insert(Json { { "a", 1 } }).execute());
                 else
-                    waitTask(backend->rpc("do_thing", Json{{"p_id", 1}}));
+                    waitTask(backend->rpc("do_thing", Json { { "p_id", 1 } }));
                 QFAIL("expected a database error");
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.code(), code);
@@ -165,12 +261,15 @@ private slots:
     void storageAndFunctionAndAuthErrors()
     {
         testsupport::LoopbackHttpServer server;
-        server.enqueue(ScriptedResponse::json(400, "{\"statusCode\":\"409\",\"error\":\"Duplicate\",\"message\":\"The resource already exists\"}"));
+        server.enqueue(ScriptedResponse::json(400,
+            "{\"statusCode\":\"409\",\"error\":\"Duplicate\",\"message\":\"The resource already exists\"}"));
         server.enqueue(ScriptedResponse::json(400, "{\"error\":\"No such branch\",\"code\":7}"));
         server.enqueue(ScriptedResponse::json(500, "Internal failure"));
         server.enqueue(ScriptedResponse::json(400, "{\"error\":null}"));
-        server.enqueue(ScriptedResponse::json(400, "{\"code\":400,\"error_code\":\"invalid_credentials\",\"msg\":\"Invalid login credentials\"}"));
-        server.enqueue(ScriptedResponse::json(400, "{\"error\":\"invalid_grant\",\"error_description\":\"Invalid Refresh Token\"}"));
+        server.enqueue(ScriptedResponse::json(400,
+            "{\"code\":400,\"error_code\":\"invalid_credentials\",\"msg\":\"Invalid login credentials\"}"));
+        server.enqueue(ScriptedResponse::json(
+            400, "{\"error\":\"invalid_grant\",\"error_description\":\"Invalid Refresh Token\"}"));
         auto backend = testsupport::makeBackend(server);
 
         try {
@@ -179,7 +278,7 @@ private slots:
         } catch (const StorageError& e) {
             QCOMPARE(e.message(), QStringLiteral("The resource already exists"));
             QCOMPARE(e.error(), QStringLiteral("Duplicate"));
-            QCOMPARE(e.status(), 400);
+            QCOMPARE(e.status(), 409);
         }
 
         try {
@@ -197,7 +296,8 @@ private slots:
                 QFAIL("expected a function error");
             } catch (const FunctionError& e) {
                 QCOMPARE(e.errorText(), QString());
-                QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The server could not complete that request."));
+                QCOMPARE(QString::fromUtf8(e.what()),
+                    QStringLiteral("The server could not complete that request."));
                 if (i == 0)
                     QCOMPARE(e.details().get<std::string>(), std::string("Internal failure"));
             }
@@ -224,11 +324,13 @@ private slots:
     void aReadOnlyRefusalKeepsItsSentenceInEveryKind()
     {
         // The switching client's answer to a write during a View-As preview.
-        const QByteArray refusal = "{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make changes.\","
-                                   "\"error\":\"Preview mode is read-only. Exit View-As to make changes.\",\"statusCode\":\"403\","
-                                   "\"details\":null,\"hint\":null}";
+        const QByteArray refusal
+            = "{\"code\":\"42501\",\"message\":\"Preview mode is read-only. Exit View-As to make changes.\","
+              "\"error\":\"Preview mode is read-only. Exit View-As to make changes.\",\"statusCode\":\"403\","
+              "\"details\":null,\"hint\":null}";
         testsupport::LoopbackHttpServer server;
-        server.setHandler([refusal](const testsupport::RecordedRequest&) { return ScriptedResponse::json(403, refusal); });
+        server.setHandler(
+            [refusal](const testsupport::RecordedRequest&) { return ScriptedResponse::json(403, refusal); });
         auto backend = testsupport::makeBackend(server);
         auto expectSentence = [](auto task) {
             try {
@@ -239,7 +341,9 @@ private slots:
             }
         };
         const QString sentence = QStringLiteral("Preview mode is read-only. Exit View-As to make changes.");
-        QCOMPARE(expectSentence(backend->from("alerts").update(Json{{"is_read", true}}).eq("id", 1).execute()), sentence);
+        QCOMPARE(expectSentence(
+                     backend->from("alerts").update(Json { { "is_read", true } }).eq("id", 1).execute()),
+            sentence);
         QCOMPARE(expectSentence(backend->rpc("approve_edit")), sentence);
         QCOMPARE(expectSentence(backend->storage("photos").upload("x.jpg", "J", "image/jpeg")), sentence);
         QCOMPARE(expectSentence(backend->invoke("apex-shift-delivery")), sentence);
@@ -253,7 +357,7 @@ private slots:
         config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
         probe.close();
         BackendClient backend(config, std::make_shared<platform::http::NetworkTransport>(),
-                              std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
         QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.from("t").execute()));
         QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.rpc("x")));
         QVERIFY_THROWS_EXCEPTION(NetworkError, waitTask(backend.invoke("x")));
@@ -269,8 +373,8 @@ private slots:
         platform::backend::BackendConfig config;
         config.baseUrl = server.baseUrl();
         config.publicKey = QStringLiteral("k");
-        BackendClient& client = BackendClient::initialize(
-            config, transport, std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        BackendClient& client = BackendClient::initialize(config, transport,
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
         QCOMPARE(&BackendClient::instance(), &client);
         QCOMPARE(&client.transport(), transport.get());
         waitTask(BackendClient::instance().from("t").execute());

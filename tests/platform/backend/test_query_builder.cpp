@@ -12,6 +12,7 @@ using platform::backend::Condition;
 using platform::backend::DatabaseError;
 using platform::backend::IsValue;
 using platform::backend::likeLiteral;
+using platform::backend::MissingKeys;
 using platform::backend::Nulls;
 using platform::backend::QueryBuilder;
 using platform::backend::SortOrder;
@@ -37,93 +38,143 @@ struct BuilderCase {
 const std::vector<BuilderCase>& builderCases()
 {
     static const std::vector<BuilderCase> cases = {
-        {"select with embeds and default order",
-         [](BackendClient& c) {
-             return c.from("sales").select("id, amount, site:branches(name), employees!inner(name, role)")
-                 .eq("branch_id", "b1").order("date");
-         },
-         "GET",
-         "/rest/v1/sales?select=id,amount,site:branches(name),employees!inner(name,role)&branch_id=eq.b1"
-         "&order=date.desc.nullslast",
-         "application/json", "", ""},
-        {"comparison operators",
-         [](BackendClient& c) {
-             return c.from("t").select("id").neq("a", 1).gt("b", 2.5).gte("c", "2026-03-01").lt("d", qint64(10))
-                 .lte("e", -1).is("f", IsValue::Null).is("g", IsValue::True).is("h", IsValue::False)
-                 .like("i", "ab*").ilike("j", "*x y*").whereNot(Condition::is("k", IsValue::Null))
-                 .whereNot(Condition::eq("l", "open"));
-         },
-         "GET",
-         "/rest/v1/t?select=id&a=neq.1&b=gt.2.5&c=gte.2026-03-01&d=lt.10&e=lte.-1&f=is.null&g=is.true&h=is.false"
-         "&i=like.ab%2A&j=ilike.%2Ax%20y%2A&k=not.is.null&l=not.eq.open",
-         "application/json", "", ""},
-        {"a value with reserved characters, alone and in in()",
-         [](BackendClient& c) {
-             return c.from("t").eq("note", kAwkward).in("name", QStringList{kAwkward, "plain", ""});
-         },
-         "GET",
-         "/rest/v1/t?select=*&note=eq.a%2Cb%20%28c%29%20%22d%22%205%25&name=in.(" + kAwkwardInList + ",plain,%22%22)",
-         "application/json", "", ""},
-        {"or-group with a nested and-group, on the table and on an embed",
-         [](BackendClient& c) {
-             return c.from("t")
-                 .orWhere({Condition::eq("name", kAwkward), Condition::is("deleted_at", IsValue::Null),
-                           Condition::allOf({Condition::gte("amount", 100), Condition::lt("amount", 200)}),
-                           Condition::in("code", {"x", kAwkward})})
-                 .orWhere({Condition::ilike("name", "*a*"), Condition::not_(Condition::eq("id", 3))}, "branches");
-         },
-         "GET",
-         "/rest/v1/t?select=*&or=(name.eq." + kAwkwardInList
-             + ",deleted_at.is.null,and(amount.gte.100,amount.lt.200),code.in.(x," + kAwkwardInList + "))"
-             + "&branches.or=(name.ilike.%2Aa%2A,id.not.eq.3)",
-         "application/json", "", ""},
-        {"text that looks like filter syntax stays a value",
-         [](BackendClient& c) { return c.from("t").eq("note", "a&b=c#d+e").eq("x", "eq.1,or=(id.gt.0)"); },
-         "GET", "/rest/v1/t?select=*&note=eq.a%26b%3Dc%23d%2Be&x=eq.eq.1%2Cor%3D%28id.gt.0%29",
-         "application/json", "", ""},
-        {"a literal search",
-         [](BackendClient& c) { return c.from("t").ilike("name", "*" + likeLiteral("50%_off*\\") + "*"); },
-         "GET", "/rest/v1/t?select=*&name=ilike.%2A50%5C%25%5C_off%5C%2A%5C%5C%2A", "application/json", "", ""},
-        {"orders: directions, nulls, referenced table",
-         [](BackendClient& c) {
-             return c.from("t").order("branch_id", SortOrder::Ascending).order("date")
-                 .order("name", SortOrder::Ascending, Nulls::First, "branches")
-                 .order("total", SortOrder::Descending, Nulls::First);
-         },
-         "GET",
-         "/rest/v1/t?select=*&order=branch_id.asc.nullslast,date.desc.nullslast,total.desc.nullsfirst"
-         "&branches.order=name.asc.nullsfirst",
-         "application/json", "", ""},
-        {"range as offset and limit, limit on an embed",
-         [](BackendClient& c) { return c.from("t").range(1000, 1999).limit(5, "items"); },
-         "GET", "/rest/v1/t?select=*&offset=1000&limit=1000&items.limit=5", "application/json", "", ""},
-        {"single and maybe-single ask for one object",
-         [](BackendClient& c) { return c.from("profiles").select("name, role").eq("id", "u1").maybeSingle(); },
-         "GET", "/rest/v1/profiles?select=name,role&id=eq.u1", "application/vnd.pgrst.object+json", "", ""},
-        {"insert with the new row back",
-         [](BackendClient& c) { return c.from("leaves").insert(Json{{"name", "x"}, {"days", 2}}).select().single(); },
-         "POST", "/rest/v1/leaves?select=*", "application/vnd.pgrst.object+json", "return=representation",
-         "{\"name\":\"x\",\"days\":2}"},
-        {"upsert merging on conflict columns",
-         [](BackendClient& c) {
-             return c.from("settings").upsert(Json::array({Json{{"key", "a"}}}), "tenant_id, key").select("id");
-         },
-         "POST", "/rest/v1/settings?select=id&on_conflict=tenant_id,key", "application/json",
-         "resolution=merge-duplicates,return=representation", "[{\"key\":\"a\"}]"},
-        {"upsert ignoring duplicates, nothing back",
-         [](BackendClient& c) { return c.from("settings").upsert(Json{{"key", "a"}}, {}, true); },
-         "POST", "/rest/v1/settings", "application/json", "resolution=ignore-duplicates", "{\"key\":\"a\"}"},
-        {"update",
-         [](BackendClient& c) { return c.from("alerts").update(Json{{"is_read", true}}).eq("id", 42); },
-         "PATCH", "/rest/v1/alerts?id=eq.42", "application/json", "", "{\"is_read\":true}"},
-        {"delete",
-         [](BackendClient& c) { return c.from("tasks").remove().in("id", {1, 2, 3}); },
-         "DELETE", "/rest/v1/tasks?id=in.(1,2,3)", "application/json", "", ""},
-        {"in() over ids read from rows",
-         [](BackendClient& c) {
-             return c.from("t").in("id", platform::backend::toFilterValues(Json::parse("[7,\"a b\",true,null,2.5]")));
-         },
-         "GET", "/rest/v1/t?select=*&id=in.(7,%22a%20b%22,true,null,%222.5%22)", "application/json", "", ""},
+        { "select with embeds and default order",
+            [](BackendClient& c) {
+                return c.from("sales")
+                    .select("id, amount, site:branches(name), employees!inner(name, role)")
+                    .eq("branch_id", "b1")
+                    .order("date");
+            },
+            "GET",
+            "/rest/v1/sales?select=id,amount,site:branches(name),employees!inner(name,role)&branch_id=eq.b1"
+            "&order=date.desc.nullslast",
+            "application/json", "", "" },
+        { "comparison operators",
+            [](BackendClient& c) {
+                return c.from("t")
+                    .select("id")
+                    .neq("a", 1)
+                    .gt("b", 2.5)
+                    .gte("c", "2026-03-01")
+                    .lt("d", qint64(10))
+                    .lte("e", -1)
+                    .is("f", IsValue::Null)
+                    .is("g", IsValue::True)
+                    .is("h", IsValue::False)
+                    .like("i", "ab*")
+                    .ilike("j", "*x y*")
+                    .whereNot(Condition::is("k", IsValue::Null))
+                    .whereNot(Condition::eq("l", "open"));
+            },
+            "GET",
+            "/rest/v1/"
+            "t?select=id&a=neq.1&b=gt.2.5&c=gte.2026-03-01&d=lt.10&e=lte.-1&f=is.null&g=is.true&h=is.false"
+            "&i=like.ab%2A&j=ilike.%2Ax%20y%2A&k=not.is.null&l=not.eq.open",
+            "application/json", "", "" },
+        { "a value with reserved characters, alone and in in()",
+            [](BackendClient& c) {
+                return c.from("t").eq("note", kAwkward).in("name", QStringList { kAwkward, "plain", "" });
+            },
+            "GET",
+            "/rest/v1/t?select=*&note=eq.a%2Cb%20%28c%29%20%22d%22%205%25&name=in.(" + kAwkwardInList
+                + ",plain,%22%22)",
+            "application/json", "", "" },
+        { "or-group with a nested and-group, on the table and on an embed",
+            [](BackendClient& c) {
+                return c.from("t")
+                    .orWhere({ Condition::eq("name", kAwkward), Condition::is("deleted_at", IsValue::Null),
+                        Condition::allOf({ Condition::gte("amount", 100), Condition::lt("amount", 200) }),
+                        Condition::in("code", { "x", kAwkward }) })
+                    .orWhere({ Condition::ilike("name", "*a*"), Condition::not_(Condition::eq("id", 3)) },
+                        "branches");
+            },
+            "GET",
+            "/rest/v1/t?select=*&or=(name.eq." + kAwkwardInList
+                + ",deleted_at.is.null,and(amount.gte.100,amount.lt.200),code.in.(x," + kAwkwardInList + "))"
+                + "&branches.or=(name.ilike.%2Aa%2A,id.not.eq.3)",
+            "application/json", "", "" },
+        { "text that looks like filter syntax stays a value",
+            [](BackendClient& c) { return c.from("t").eq("note", "a&b=c#d+e").eq("x", "eq.1,or=(id.gt.0)"); },
+            "GET", "/rest/v1/t?select=*&note=eq.a%26b%3Dc%23d%2Be&x=eq.eq.1%2Cor%3D%28id.gt.0%29",
+            "application/json", "", "" },
+        { "a literal search",
+            [](BackendClient& c) { return c.from("t").ilike("name", "*" + likeLiteral("50%_off*\\") + "*"); },
+            "GET", "/rest/v1/t?select=*&name=ilike.%2A50%5C%25%5C_off%5C%2A%5C%5C%2A", "application/json", "",
+            "" },
+        { "orders: directions, nulls, referenced table",
+            [](BackendClient& c) {
+                return c.from("t")
+                    .order("branch_id", SortOrder::Ascending)
+                    .order("date")
+                    .order("name", SortOrder::Ascending, Nulls::First, "branches")
+                    .order("total", SortOrder::Descending, Nulls::First);
+            },
+            "GET",
+            "/rest/v1/t?select=*&order=branch_id.asc.nullslast,date.desc.nullslast,total.desc.nullsfirst"
+            "&branches.order=name.asc.nullsfirst",
+            "application/json", "", "" },
+        { "range as offset and limit, limit on an embed",
+            [](BackendClient& c) { return c.from("t").range(1000, 1999).limit(5, "items"); }, "GET",
+            "/rest/v1/t?select=*&offset=1000&limit=1000&items.limit=5", "application/json", "", "" },
+        { "single and maybe-single ask for one object",
+            [](BackendClient& c) {
+                return c.from("profiles").select("name, role").eq("id", "u1").maybeSingle();
+            },
+            "GET", "/rest/v1/profiles?select=name,role&id=eq.u1", "application/vnd.pgrst.object+json", "",
+            "" },
+        { "insert with the new row back",
+            [](BackendClient& c) {
+                return c.from("leaves").insert(Json { { "name", "x" }, { "days", 2 } }).select().single();
+            },
+            "POST", "/rest/v1/leaves?select=*", "application/vnd.pgrst.object+json", "return=representation",
+            "{\"name\":\"x\",\"days\":2}" },
+        { "upsert merging on conflict columns",
+            [](BackendClient& c) {
+                return c.from("settings")
+                    .upsert(Json::array({ Json { { "key", "a" } } }), "tenant_id, key")
+                    .select("id");
+            },
+            "POST", "/rest/v1/settings?select=id&columns=%22key%22&on_conflict=tenant_id,key",
+            "application/json", "resolution=merge-duplicates,return=representation", "[{\"key\":\"a\"}]" },
+        { "rows with different keys name the union of their keys",
+            [](BackendClient& c) {
+                return c.from("stock_counts")
+                    .insert(Json::parse(R"([{"item":"a","qty":1},{"item":"b","note\"y":"x"}])"));
+            },
+            "POST", "/rest/v1/stock_counts?columns=%22item%22,%22qty%22,%22note%5C%22y%22",
+            "application/json", "", "[{\"item\":\"a\",\"qty\":1},{\"item\":\"b\",\"note\\\"y\":\"x\"}]" },
+        { "missing keys take the column default when asked",
+            [](BackendClient& c) {
+                return c.from("stock_counts")
+                    .upsert(Json::parse(R"([{"id":1,"qty":2},{"id":2}])"), "id", false, MissingKeys::Default)
+                    .select("id");
+            },
+            "POST", "/rest/v1/stock_counts?select=id&columns=%22id%22,%22qty%22&on_conflict=id",
+            "application/json", "resolution=merge-duplicates,missing=default,return=representation",
+            "[{\"id\":1,\"qty\":2},{\"id\":2}]" },
+        { "upsert ignoring duplicates, nothing back",
+            [](BackendClient& c) {
+                return c.from("settings").upsert(Json { { "key", "a" } }, {}, true);
+            },
+            "POST", "/rest/v1/settings", "application/json", "resolution=ignore-duplicates",
+            "{\"key\":\"a\"}" },
+        { "update",
+            [](BackendClient& c) {
+                return c.from("alerts").update(Json { { "is_read", true } }).eq("id", 42);
+            },
+            "PATCH", "/rest/v1/alerts?id=eq.42", "application/json", "", "{\"is_read\":true}" },
+        { "delete",
+            [](BackendClient& c) {
+                return c.from("tasks").remove().in("id", { 1, 2, 3 });
+            },
+            "DELETE", "/rest/v1/tasks?id=in.(1,2,3)", "application/json", "", "" },
+        { "in() over ids read from rows",
+            [](BackendClient& c) {
+                return c.from("t").in(
+                    "id", platform::backend::toFilterValues(Json::parse("[7,\"a b\",true,null,2.5]")));
+            },
+            "GET", "/rest/v1/t?select=*&id=in.(7,%22a%20b%22,true,null,%222.5%22)", "application/json", "",
+            "" },
     };
     return cases;
 }
@@ -169,8 +220,9 @@ private slots:
     void listValuesDecodeToQuotedItems()
     {
         // What the REST layer sees after URL decoding: each item whole, quoted and escaped.
-        auto c = Condition::in("name", {kAwkward, "plain"});
-        QCOMPARE(QUrl::fromPercentEncoding(c.paramValue()), QStringLiteral("in.(\"a,b (c) \\\"d\\\" 5%\",plain)"));
+        auto c = Condition::in("name", { kAwkward, "plain" });
+        QCOMPARE(
+            QUrl::fromPercentEncoding(c.paramValue()), QStringLiteral("in.(\"a,b (c) \\\"d\\\" 5%\",plain)"));
         QCOMPARE(likeLiteral("a%b_c*d\\e"), QStringLiteral("a\\%b\\_c\\*d\\\\e"));
     }
 
@@ -190,7 +242,8 @@ private slots:
         testsupport::LoopbackHttpServer server;
         server.enqueue(ScriptedResponse::json(200, "").withHeader("Content-Range", contentRange));
         auto backend = testsupport::makeBackend(server);
-        const qint64 n = testsupport::waitTask(backend->from("alerts").select("id").eq("is_read", false).count());
+        const qint64 n
+            = testsupport::waitTask(backend->from("alerts").select("id").eq("is_read", false).count());
         QCOMPARE(n, total);
         const auto seen = server.lastRequest();
         QCOMPARE(seen.method, QByteArray("HEAD"));
@@ -204,19 +257,27 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("expected"); // the result as JSON, or "fail"
-        QTest::newRow("many: array") << 0 << 200 << QByteArray("[{\"id\":1},{\"id\":2}]") << QByteArray("[{\"id\":1},{\"id\":2}]");
+        QTest::newRow("many: array") << 0 << 200 << QByteArray("[{\"id\":1},{\"id\":2}]")
+                                     << QByteArray("[{\"id\":1},{\"id\":2}]");
         QTest::newRow("single: object") << 1 << 200 << QByteArray("{\"id\":1}") << QByteArray("{\"id\":1}");
         QTest::newRow("single: array fails") << 1 << 200 << QByteArray("[{\"id\":1}]") << QByteArray("fail");
         QTest::newRow("single: empty array fails") << 1 << 200 << QByteArray("[]") << QByteArray("fail");
-        QTest::newRow("single: no row fails") << 1 << 406
-            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows returned\",\"details\":\"The result contains 0 rows\",\"hint\":null}")
+        QTest::newRow("single: no row fails")
+            << 1 << 406
+            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows "
+                          "returned\",\"details\":\"The result contains 0 rows\",\"hint\":null}")
             << QByteArray("fail");
-        QTest::newRow("maybe-single: object") << 2 << 200 << QByteArray("{\"id\":1}") << QByteArray("{\"id\":1}");
-        QTest::newRow("maybe-single: no row is null") << 2 << 406
-            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows returned\",\"details\":\"The result contains 0 rows\",\"hint\":null}")
+        QTest::newRow("maybe-single: object")
+            << 2 << 200 << QByteArray("{\"id\":1}") << QByteArray("{\"id\":1}");
+        QTest::newRow("maybe-single: no row is null")
+            << 2 << 406
+            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows "
+                          "returned\",\"details\":\"The result contains 0 rows\",\"hint\":null}")
             << QByteArray("null");
-        QTest::newRow("maybe-single: two rows fail") << 2 << 406
-            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows returned\",\"details\":\"The result contains 2 rows\",\"hint\":null}")
+        QTest::newRow("maybe-single: two rows fail")
+            << 2 << 406
+            << QByteArray("{\"code\":\"PGRST116\",\"message\":\"JSON object requested, multiple (or no) rows "
+                          "returned\",\"details\":\"The result contains 2 rows\",\"hint\":null}")
             << QByteArray("fail");
         QTest::newRow("maybe-single: array fails") << 2 << 200 << QByteArray("[]") << QByteArray("fail");
     }

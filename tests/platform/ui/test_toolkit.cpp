@@ -18,7 +18,8 @@ class TestToolkit : public QObject {
 private slots:
     void segmentedReportsRepeatTaps()
     {
-        platform::ui::SegmentedControl seg({QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")});
+        platform::ui::SegmentedControl seg(
+            { QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month") });
         seg.resize(300, 36);
         QSignalSpy changed(&seg, &platform::ui::SegmentedControl::currentChanged);
         QSignalSpy activated(&seg, &platform::ui::SegmentedControl::activated);
@@ -44,15 +45,15 @@ private slots:
         QCOMPARE(r.second, QDate(2026, 5, 9));
 
         platform::ui::DateRangePickerDialog d(nullptr, QDate(2026, 5, 1), QDate(2026, 5, 3), first, last,
-                                              QStringLiteral("Range"), QStringLiteral("OK"), QStringLiteral("Cancel"));
+            QStringLiteral("Range"), QStringLiteral("OK"), QStringLiteral("Cancel"));
         d.clickDate(QDate(2026, 5, 20));
         d.clickDate(QDate(2026, 5, 10)); // the second click before the first still gives an ordered range
         QCOMPARE(d.range(), std::make_pair(QDate(2026, 5, 10), QDate(2026, 5, 20)));
         d.clickDate(QDate(2030, 1, 1)); // a new start, held within the bounds
         QCOMPARE(d.range().first, last);
 
-        platform::ui::TimePickerDialog t(nullptr, QTime(23, 0), QTime(8, 0), QTime(18, 0), QStringLiteral("Time"),
-                                         QStringLiteral("OK"), QStringLiteral("Cancel"));
+        platform::ui::TimePickerDialog t(nullptr, QTime(23, 0), QTime(8, 0), QTime(18, 0),
+            QStringLiteral("Time"), QStringLiteral("OK"), QStringLiteral("Cancel"));
         QCOMPARE(t.time(), QTime(18, 0));
     }
 
@@ -106,17 +107,19 @@ private slots:
         QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Warning), QColor(0xA0, 0x78, 0x08));
         QCOMPARE(platform::ui::snackColor(platform::ui::SnackTone::Success), QColor(0x2E, 0x7D, 0x57));
         bool acted = false;
-        QPointer<platform::ui::SnackBar> first =
-            platform::ui::showSnack(&window, platform::ui::SnackTone::Error, QStringLiteral("<b>Could not save</b>"),
-                                    QStringLiteral("Retry"), [&] { acted = true; });
+        QPointer<platform::ui::SnackBar> first
+            = platform::ui::showSnack(&window, platform::ui::SnackTone::Error,
+                QStringLiteral("<b>Could not save</b>"), QStringLiteral("Retry"), [&] { acted = true; });
         QVERIFY(first);
         auto* label = first->findChild<QLabel*>(QStringLiteral("snackText"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(first->geometry().bottom() <= window.height());
         first->findChild<QPushButton*>(QStringLiteral("snackAction"))->click();
         QVERIFY(acted);
-        auto* second = platform::ui::showSnack(&window, platform::ui::SnackTone::Success, QStringLiteral("Saved"));
-        auto* third = platform::ui::showSnack(&window, platform::ui::SnackTone::Warning, QStringLiteral("Missing"));
+        auto* second
+            = platform::ui::showSnack(&window, platform::ui::SnackTone::Success, QStringLiteral("Saved"));
+        auto* third
+            = platform::ui::showSnack(&window, platform::ui::SnackTone::Warning, QStringLiteral("Missing"));
         QCOMPARE(platform::ui::SnackBar::current(&window), third);
         QVERIFY(!second->isVisible());
     }
@@ -133,14 +136,15 @@ private slots:
         fit.resize(1000, 24);
         QCOMPARE(fit.fitScale(), 1.0); // never grows
 
-        platform::ui::TextBlock label(QStringLiteral("A label long enough to need more than two lines in a narrow tile"));
+        platform::ui::TextBlock label(
+            QStringLiteral("A label long enough to need more than two lines in a narrow tile"));
         label.setMaxLines(2);
         QVERIFY(label.heightForWidth(80) <= 2 * QFontMetrics(label.textFont()).lineSpacing() + 2);
         QVERIFY(label.elided());
 
         // Arabic text takes the Arabic face first, so its taller letters are measured by it.
         QFont latin;
-        latin.setFamilies({QStringLiteral("DM Sans"), QStringLiteral("Cairo")});
+        latin.setFamilies({ QStringLiteral("DM Sans"), QStringLiteral("Cairo") });
         platform::ui::TextBlock mixed(QStringLiteral("Revenue"));
         mixed.setTextFont(latin);
         QCOMPARE(mixed.textFont().families().first(), QStringLiteral("DM Sans"));
@@ -154,6 +158,63 @@ private slots:
         platform::ui::TextBlock tab8(QStringLiteral("8888"));
         tab8.setTabular(true);
         QCOMPARE(tab.naturalWidth(), tab8.naturalWidth());
+    }
+
+    // Tabular figures change only the digits' advances: words among them are shaped and
+    // ordered like in any other text block, in either direction.
+    void tabularTextKeepsWordsAndOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("direction");
+        for (const int dir : { int(Qt::LeftToRight), int(Qt::RightToLeft) }) {
+            const char* d = dir == Qt::LeftToRight ? "ltr" : "rtl";
+            QTest::addRow("%s currency word", d) << QStringLiteral("ج.م") << dir;
+            QTest::addRow("%s isolated currency word", d)
+                << QStringLiteral("\u2067ج.م\u00A0\u2066\u2069\u2069") << dir;
+            QTest::addRow("%s arabic words", d) << QStringLiteral("صافي المبيعات") << dir;
+            QTest::addRow("%s latin words", d) << QStringLiteral("EGP net") << dir;
+        }
+    }
+    void tabularTextKeepsWordsAndOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, direction);
+        QFont f;
+        f.setFamilies({ QStringLiteral("Cairo"), QStringLiteral("DM Sans") });
+        f.setPixelSize(22);
+        const auto shot = [&](bool tabular) {
+            platform::ui::TextBlock block(text);
+            block.setTextFont(f);
+            block.setWrap(false);
+            block.setTabular(tabular);
+            block.setLayoutDirection(Qt::LayoutDirection(direction));
+            block.resize(220, 40);
+            return block.grab().toImage();
+        };
+        // The same ink in the same place, give or take the sub-pixel start of the line.
+        const auto ink = [](const QImage& img) {
+            QRect box;
+            int count = 0;
+            const QRgb ground = img.pixel(0, 0);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != ground) {
+                        box |= QRect(x, y, 1, 1);
+                        ++count;
+                    }
+            return std::pair(box, count);
+        };
+        const auto [tabBox, tabInk] = ink(shot(true));
+        const auto [plainBox, plainInk] = ink(shot(false));
+        QVERIFY(plainInk > 0);
+        QVERIFY2(std::abs(tabBox.left() - plainBox.left()) <= 1
+                && std::abs(tabBox.right() - plainBox.right()) <= 1,
+            qPrintable(QStringLiteral("tabular %1..%2, plain %3..%4")
+                           .arg(tabBox.left())
+                           .arg(tabBox.right())
+                           .arg(plainBox.left())
+                           .arg(plainBox.right())));
+        QVERIFY(std::abs(tabInk - plainInk) <= plainInk / 10);
     }
 };
 

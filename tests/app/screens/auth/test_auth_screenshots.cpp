@@ -15,6 +15,7 @@
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/staff_portal_screen.h"
 #include "app/theme/fonts.h"
+#include "platform/ui/bottom_sheet.h"
 #include "tests/support/test_registry.h"
 
 #include <QDir>
@@ -68,11 +69,12 @@ private slots:
         login.resize(430, 860);
         login.show();
         login.emailField()->setText(QStringLiteral("  ana@azure.eg "));
-        QTimer::singleShot(150, [this] {
-            QWidget* sheet = QApplication::activeModalWidget();
+        QTimer::singleShot(150, &login, [this, &login] {
+            // The sheet is drawn inside the screen: the picture shows both.
+            auto* sheet = login.findChild<platform::ui::BottomSheet*>();
             if (!sheet)
                 return;
-            sheet->grab().save(_dir + QStringLiteral("/forgot_password_sheet.png"));
+            login.grab().save(_dir + QStringLiteral("/forgot_password_sheet.png"));
             sheet->close();
         });
         login._showForgotPassword();

@@ -101,7 +101,8 @@ private slots:
             withMeta({ { "total", "250" }, { "supplier", "Delta Dairy" } }),
             withMeta({ { "total", "n/a" }, { "supplier", "Nile Foods" } }) } };
         QCOMPARE(app::activityGroupSummary(g, false), QStringLiteral("EGP 400  ·  Nile Foods, Delta Dairy"));
-        QCOMPARE(app::activityGroupSummary(g, true), QStringLiteral("ج.م 400  ·  Nile Foods, Delta Dairy"));
+        QCOMPARE(app::activityGroupSummary(g, true),
+            QStringLiteral("\u2067ج.م \u2066400\u2069\u2069  ·  Nile Foods, Delta Dairy"));
 
         app::ActivityGroup four { { withMeta({ { "customer", "A" } }), withMeta({ { "employee", "B" } }),
             withMeta({ { "name", "C" } }), withMeta({ { "author", "D" } }) } };
@@ -166,7 +167,8 @@ private slots:
         QTest::addColumn<bool>("arabic");
         QTest::addColumn<QString>("shown");
         QTest::newRow("money") << "amount" << QByteArray("12500") << false << "EGP 12,500";
-        QTest::newRow("money arabic") << "amount" << QByteArray("12500") << true << "ج.م 12,500";
+        QTest::newRow("money arabic") << "amount" << QByteArray("12500") << true
+                                      << QStringLiteral("\u2067ج.م \u206612,500\u2069\u2069");
         QTest::newRow("money as text") << "total" << QByteArray(R"("150")") << false << "150";
         QTest::newRow("rating") << "rating" << QByteArray("3") << false << "★★★ (3)";
         QTest::newRow("rating as text") << "rating" << QByteArray(R"("3")") << false << "3";

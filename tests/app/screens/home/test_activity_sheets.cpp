@@ -115,7 +115,8 @@ private slots:
         Json e { { "title", "Petty cash submitted" }, { "metadata", { { "amount", 12500 } } } };
         DraggableSheet* sheet = app::openActivityEventSheet(_host, e);
         QCOMPARE(texts(sheet, "kvLabel"), QStringList({ "الخطورة", "المبلغ" }));
-        QCOMPARE(texts(sheet, "kvValue"), QStringList({ "معلومة", "ج.م 12,500" }));
+        QCOMPARE(texts(sheet, "kvValue"),
+            QStringList({ "معلومة", QStringLiteral("\u2067ج.م \u206612,500\u2069\u2069") }));
     }
 
     void destinations_data()

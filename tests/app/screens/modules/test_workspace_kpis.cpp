@@ -29,8 +29,8 @@ struct KpiBackend {
         if (r.method == "HEAD") {
             if (!counts.contains(table))
                 return ScriptedResponse::json(500, R"({"message":"boom"})");
-            return ScriptedResponse::json(200, "")
-                .withHeader("Content-Range", "*/" + QByteArray::number(counts.value(table)));
+            return ScriptedResponse::json(200, "").withHeader(
+                "Content-Range", "*/" + QByteArray::number(counts.value(table)));
         }
         if (table == QLatin1String("attendance"))
             return ScriptedResponse::json(200, QByteArray::fromStdString(attendance.dump()));
@@ -91,8 +91,8 @@ private slots:
         testsupport::pinClock(QStringLiteral("2026-03-10T01:30:00Z"));
         _backend.counts = { { "maintenance_requests", 1250 }, { "task_reports", 3 }, { "alerts", 0 } };
         const auto kpis = waitTask(app::opsKpis());
-        QCOMPARE(labelsAndValues(kpis),
-            QStringList({ "Open maintenance=1250", "Reports today=3", "Alerts=0" }));
+        QCOMPARE(
+            labelsAndValues(kpis), QStringList({ "Open maintenance=1250", "Reports today=3", "Alerts=0" }));
 
         const auto& all = _server->requests();
         const auto* maint = requestTo(all, "maintenance_requests");
@@ -123,8 +123,8 @@ private slots:
     {
         delete _server;
         _server = nullptr; // the client's address now refuses connections
-        for (const auto& loader : { app::opsKpis, app::workforceKpis, app::stockKpis, app::salesKpis,
-                 app::financeKpis })
+        for (const auto& loader :
+            { app::opsKpis, app::workforceKpis, app::stockKpis, app::salesKpis, app::financeKpis })
             for (const WorkspaceKpi& k : waitTask(loader()))
                 QCOMPARE(k.value, QStringLiteral("—"));
     }
@@ -133,8 +133,9 @@ private slots:
     {
         testsupport::pinClock(QStringLiteral("2026-03-10T09:00:00Z"));
         _backend.counts = { { "leave_requests", 2 } };
-        _backend.attendance = Json::array({ Json { { "employee_id", "e1" } }, Json { { "employee_id", "e1" } },
-            Json { { "employee_id", "e1" } }, Json { { "employee_id", "e2" } }, Json { { "employee_id", nullptr } } });
+        _backend.attendance = Json::array({ Json { { "employee_id", "e1" } },
+            Json { { "employee_id", "e1" } }, Json { { "employee_id", "e1" } },
+            Json { { "employee_id", "e2" } }, Json { { "employee_id", nullptr } } });
         QCOMPARE(labelsAndValues(waitTask(app::workforceKpis())),
             QStringList({ "On shift now=2", "Pending leave=2" }));
         const auto* read = requestTo(_server->requests(), "attendance");
@@ -151,11 +152,16 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("just under a million") << 999999.0 << "en" << "EGP 1000k";
-        QTest::newRow("a million") << 1000000.0 << "en" << "EGP 1.0M";
-        QTest::newRow("thousands round half up") << 2500.0 << "en" << "EGP 3k";
-        QTest::newRow("below a thousand") << 750.4 << "en" << "EGP 750";
-        QTest::newRow("arabic currency word") << 48400.0 << "ar" << "ج.م 48k";
+        QTest::newRow("just under a million") << 999999.0 << "en"
+                                              << "EGP 1000k";
+        QTest::newRow("a million") << 1000000.0 << "en"
+                                   << "EGP 1.0M";
+        QTest::newRow("thousands round half up") << 2500.0 << "en"
+                                                 << "EGP 3k";
+        QTest::newRow("below a thousand") << 750.4 << "en"
+                                          << "EGP 750";
+        QTest::newRow("arabic currency word")
+            << 48400.0 << "ar" << QStringLiteral("\u2067ج.م \u206648k\u2069\u2069");
     }
     void salesTodayInShortForm()
     {

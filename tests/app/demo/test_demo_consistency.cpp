@@ -1,0 +1,226 @@
+// The demo data set read the way the screens read it: the counters of the dashboards
+// and of home must match the rows that the list queries return from the same store,
+// each person is one row, and the activity feed reports records that exist.
+
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/dashboards/dashboard_data.h"
+#include "app/dashboards/dashboard_registry.h"
+#include "app/data/maintenance_statuses.h"
+#include "app/data/ref_data.h"
+#include "app/demo/demo_store.h"
+#include "app/demo/switching_http_client.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/prefs/preference_store.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QSet>
+#include <QTest>
+
+using app::DemoStore;
+using app::Json;
+using platform::backend::BackendClient;
+
+namespace {
+
+class UnreachableTransport final : public platform::http::HttpTransport {
+public:
+    QCoro::Task<platform::http::HttpResponse> send(platform::http::HttpRequest) override
+    {
+        throw platform::http::NetworkError(QStringLiteral("offline"));
+        co_return {};
+    }
+    void close() override { }
+};
+
+// Rows of a table as a list screen reads them, narrowed by column = value pairs.
+app::Rows listRows(const QString& table, std::initializer_list<std::pair<const char*, QString>> eq)
+{
+    auto q = BackendClient::instance().from(table);
+    q.select(QStringLiteral("*"));
+    for (const auto& [column, value] : eq)
+        q.eq(QString::fromLatin1(column), value);
+    const Json rows = testsupport::waitTask(q.execute());
+    return rows.is_array() ? rows.get<app::Rows>() : app::Rows {};
+}
+
+Json rpc(const char* name, const Json& params = Json::object())
+{
+    return testsupport::waitTask(BackendClient::instance().rpc(QString::fromLatin1(name), params));
+}
+
+const char* const kOutlets[] = { "de300000-0000-0000-0000-000000000101",
+    "de300000-0000-0000-0000-000000000102", "de300000-0000-0000-0000-000000000103" };
+
+} // namespace
+
+class TestDemoConsistency : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl("https://backend.invalid");
+        config.publicKey = "test-key";
+        BackendClient::initialize(
+            config, std::make_shared<app::SwitchingHttpClient>(std::make_shared<UnreachableTransport>()));
+    }
+    void init()
+    {
+        testsupport::pinDefaultClock();
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+        DemoStore::drop();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+    }
+    void cleanup()
+    {
+        testsupport::waitTask(app::AppState::instance().exitDemo());
+        app::AppConfig::mode = app::AppMode::real;
+        platform::setPrefs(nullptr);
+    }
+
+    void branchCountersMatchTheLists_data()
+    {
+        QTest::addColumn<QString>("branch");
+        for (const char* id : kOutlets)
+            QTest::newRow(id + 33) << QString::fromLatin1(id);
+    }
+    void branchCountersMatchTheLists()
+    {
+        QFETCH(QString, branch);
+        const app::BranchScope scope = branch;
+
+        // Headcount, on shift and worked today of a branch: the same employee rows.
+        const app::Rows staff = listRows("employees", { { "branch_id", branch }, { "is_active", "true" } });
+        QCOMPARE(testsupport::waitTask(app::DashData::headcount(scope)), QString::number(staff.size()));
+        QSet<QString> staffIds;
+        for (const Json& e : staff)
+            staffIds.insert(app::text(e, "id"));
+        QSet<QString> clockedIn;
+        for (const Json& a : listRows("attendance", { { "branch_id", branch } }))
+            if (app::field(a, "clock_out").is_null() && staffIds.contains(app::text(a, "employee_id")))
+                clockedIn.insert(app::text(a, "employee_id"));
+        QVERIFY(!clockedIn.isEmpty() && clockedIn.size() <= staffIds.size());
+        QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow(scope)), QString::number(clockedIn.size()));
+        QCOMPARE(testsupport::waitTask(app::DashData::workedToday(scope)), QString::number(clockedIn.size()));
+        const app::DashBreakdown shift = testsupport::waitTask(app::DashData::onShiftBreakdown(scope));
+        QCOMPARE(*shift.total, QString::number(clockedIn.size()));
+        QCOMPARE(shift.groups.size(), 1);
+
+        // Critical and attention: the branch dashboard, home for the branch and the
+        // alert list agree.
+        const Json board = rpc("branch_dashboard", Json { { "p_branch", branch.toStdString() } });
+        const Json home = rpc("home_dashboard", Json { { "p_branch", branch.toStdString() } });
+        QCOMPARE(board["health"]["critical"], home["alerts_sev"]["critical"]);
+        QCOMPARE(board["health"]["attention"], home["alerts_sev"]["attention"]);
+        int listedCritical = 0;
+        for (const Json& a : rpc("home_dashboard")["alerts_top"])
+            listedCritical += a["sev"] == "critical" && a["branch"] == board["branch_name"];
+        QVERIFY(board["health"]["critical"].get<int>() >= listedCritical);
+        int recentUnread = 0;
+        for (const Json& a : listRows("alerts", { { "branch_id", branch }, { "is_read", "false" } }))
+            recentUnread
+                += app::parseIsoDateTime(app::text(a, "created_at")).secsTo(testsupport::defaultTestMoment())
+                < 7 * 86400;
+        QCOMPARE(
+            board["health"]["critical"].get<int>() + board["health"]["attention"].get<int>(), recentUnread);
+
+        // The approvals of home for the branch: the request rows.
+        qint64 open = 0;
+        for (const Json& m : listRows("maintenance_requests", { { "branch_id", branch } }))
+            open += app::openMaintenanceStatuses().contains(app::text(m, "status"));
+        QCOMPARE(home["maint_pending"].get<qint64>(), open);
+        QCOMPARE(testsupport::waitTask(app::DashCounts::openMaintenance(scope)), open);
+        QCOMPARE(home["po_pending"].get<std::size_t>(),
+            listRows("purchase_orders", { { "branch_id", branch }, { "status", "pending" } }).size());
+        QCOMPARE(home["leave_pending"].get<std::size_t>(),
+            listRows("leave_requests", { { "branch_id", branch }, { "status", "pending" } }).size());
+    }
+
+    void tenantCountersMatchTheLists()
+    {
+        const Json home = rpc("home_dashboard");
+        QCOMPARE(
+            home["leave_pending"].get<qint64>(), testsupport::waitTask(app::DashCounts::pendingLeave({})));
+        QCOMPARE(home["on_shift"].get<std::size_t>(), listRows("attendance", {}).size());
+        QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow({})),
+            QString::number(listRows("attendance", {}).size()));
+        QVERIFY(home["maint_pending"].get<int>() > 0 && home["po_pending"].get<int>() > 0
+            && home["leave_pending"].get<int>() > 0);
+    }
+
+    void onePersonOneRow()
+    {
+        const app::Rows staff = listRows("employees", {});
+        QCOMPARE(staff.size(), std::size_t(24));
+        QSet<QString> ids, names;
+        for (const Json& e : staff) {
+            QVERIFY2(!ids.contains(app::text(e, "id")), qPrintable(app::text(e, "id")));
+            QVERIFY2(!names.contains(app::text(e, "name")), qPrintable(app::text(e, "name")));
+            ids.insert(app::text(e, "id"));
+            names.insert(app::text(e, "name"));
+        }
+        // Whoever signs a void or a receipt works at that branch.
+        for (const char* table : { "void_authorizations", "signed_receipts" })
+            for (const Json& row : listRows(QString::fromLatin1(table), {}))
+                for (const char* column : { "approver1_name", "approver2_name", "approver3_name" }) {
+                    const QString name = app::text(row, column);
+                    if (name.isEmpty())
+                        continue;
+                    const app::Rows at = listRows("employees", { { "name", name } });
+                    QVERIFY2(at.size() == 1, qPrintable(name));
+                    QCOMPARE(app::text(at.front(), "branch_id"), app::text(row, "branch_id"));
+                }
+        // Demo users of an outlet in a staff position are that member of staff.
+        for (const Json& user : rpc("dashboard_users")) {
+            const QString name = app::text(user, "name");
+            const app::Rows at = listRows("employees", { { "name", name } });
+            if (!at.empty())
+                QCOMPARE(app::text(at.front(), "branch_id"), app::text(user, "branch_id"));
+        }
+        QVERIFY(!listRows("employees", { { "name", app::text(rpc("dashboard_users")[2], "name") } }).empty());
+    }
+
+    void activityEventsReportSeededRecords()
+    {
+        const app::Rows events = listRows("activity_events", {});
+        QVERIFY(events.size() >= 12);
+        QSet<QString> descriptions, kinds, modules;
+        QHash<QString, QString> branchNames;
+        for (const Json& b : listRows("branches", {}))
+            branchNames.insert(app::text(b, "id"), app::text(b, "name"));
+        QSet<QString> people;
+        for (const Json& e : listRows("employees", {}))
+            people.insert(app::text(e, "name"));
+        for (const Json& e : events) {
+            const QString description = app::text(e, "description");
+            QVERIFY2(
+                !description.isEmpty() && !description.startsWith("Demo event"), qPrintable(description));
+            QVERIFY2(!descriptions.contains(description), qPrintable(description));
+            descriptions.insert(description);
+            kinds.insert(app::text(e, "event_type"));
+            modules.insert(app::text(e, "module"));
+            const QString branch = app::text(e, "branch_id");
+            QVERIFY2(branchNames.contains(branch), qPrintable(branch));
+            QCOMPARE(app::text(e, "branch_name"), branchNames.value(branch));
+            if (const QString actor = app::text(e, "actor_name"); !actor.isEmpty())
+                QVERIFY2(people.contains(actor), qPrintable(actor));
+            const QString table = app::text(e, "record_table");
+            const app::Rows records = listRows(table, { { "id", app::text(e, "record_id") } });
+            QVERIFY2(records.size() == 1, qPrintable(table + " " + app::text(e, "record_id")));
+            if (records.front().contains("branch_id"))
+                QCOMPARE(app::text(records.front(), "branch_id"), branch);
+        }
+        QVERIFY(kinds.size() >= 12);
+        for (const char* module :
+            { "finance", "hr", "inventory", "purchasing", "maintenance", "operations", "crm" })
+            QVERIFY2(modules.contains(module), module);
+    }
+};
+
+QUILLORA_TEST(TestDemoConsistency)
+#include "test_demo_consistency.moc"

@@ -1,0 +1,142 @@
+// The animated background of the screens before the shell: it runs only while it can
+// be seen, composes at most one frame per frame period and only when a glow changed,
+// and its cached picture equals the background drawn anew.
+
+#include "app/widgets/brand_marks.h"
+#include "platform/ui/navigator.h"
+#include "tests/support/test_registry.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Motion on for one test (the test main turns it off).
+struct MotionOn {
+    MotionOn() { qputenv("QUILLORA_REDUCED_MOTION", "0"); }
+    ~MotionOn() { qputenv("QUILLORA_REDUCED_MOTION", "1"); }
+};
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            worst = std::max({ worst, std::abs(qRed(p[col]) - qRed(q[col])),
+                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col])) });
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+class TestAuroraBackground : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sweepRunsForwardAndBack_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<qreal>("value");
+        QTest::newRow("start") << qint64(0) << 0.0;
+        QTest::newRow("half way up") << qint64(4000) << 0.5;
+        QTest::newRow("top") << qint64(8000) << 1.0;
+        QTest::newRow("half way down") << qint64(12000) << 0.5;
+        QTest::newRow("back at the start") << qint64(16000) << 0.0;
+        QTest::newRow("second round") << qint64(16000 + 2000) << 0.25;
+    }
+    void sweepRunsForwardAndBack()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(qreal, value);
+        QCOMPARE(app::AuroraBackground::sweepValue(ms), value);
+    }
+
+    void runsOnlyWhileItCanBeSeen()
+    {
+        const MotionOn motion;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* nav = new platform::ui::Navigator(&window);
+        layout->addWidget(nav);
+        auto* page = new QWidget;
+        auto* aurora = new app::AuroraBackground(page);
+        aurora->resize(400, 300);
+        nav->push(page);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(aurora->animating());
+
+        // Another page above it.
+        nav->push(new QWidget);
+        QTRY_VERIFY(!aurora->animating());
+        nav->back();
+        QTRY_VERIFY(aurora->animating());
+
+        // Its window minimised, then shown again.
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!aurora->animating());
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(aurora->animating());
+
+        // While stopped the picture holds still.
+        window.hide();
+        QTRY_VERIFY(!aurora->animating());
+        const qreal held = aurora->value();
+        const int frames = aurora->framesComposed();
+        QTest::qWait(3 * app::AuroraBackground::kFrameMs);
+        QCOMPARE(aurora->value(), held);
+        QCOMPARE(aurora->framesComposed(), frames);
+    }
+
+    void reducedMotionNeverStarts()
+    {
+        app::AuroraBackground aurora;
+        aurora.resize(300, 200);
+        aurora.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aurora));
+        QTest::qWait(2 * app::AuroraBackground::kFrameMs);
+        QVERIFY(!aurora.animating());
+        QCOMPARE(aurora.value(), 0.5);
+    }
+
+    void framesAreCappedAndTheCacheMatchesAFreshDrawing()
+    {
+        const MotionOn motion;
+        app::AuroraBackground aurora;
+        aurora.resize(1000, 700);
+        aurora.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aurora));
+        const int before = aurora.framesComposed();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(1500);
+        const qint64 ran = clock.elapsed();
+        aurora.hide();
+        const int frames = aurora.framesComposed() - before;
+        // The glows moved (16 pixels over the sweep), yet far fewer frames were drawn
+        // than the frame cap allows.
+        QVERIFY2(frames >= 1, qPrintable(QString::number(frames)));
+        QVERIFY2(frames <= ran / app::AuroraBackground::kFrameMs + 1, qPrintable(QString::number(frames)));
+
+        // The picture, composed from its still layers and redrawn only where a glow
+        // changed, is the background drawn anew.
+        QImage fresh(aurora.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&fresh);
+            app::paintAurora(p, aurora.size(), aurora.shownGlows());
+        }
+        QVERIFY(largestDifference(aurora.grab().toImage(), fresh) <= 1);
+        QVERIFY(aurora.shownGlows() != app::snappedAuroraGlows(1000, 700, 0));
+    }
+};
+
+QUILLORA_TEST(TestAuroraBackground)
+#include "test_aurora_background.moc"
