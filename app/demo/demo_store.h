@@ -55,6 +55,9 @@ public:
     static Json rpc(const QString& name, const Json& params);
     // An edge function's answer; throws DemoNotAvailable likewise.
     static Json invoke(const QString& name, const Json& body);
+    // The rows of a view the demo computes from its tables when it is read (so what
+    // a screen writes shows in it at once), or none when `name` is no such view.
+    static std::optional<Rows> view(std::string_view name);
 
     // --- the parts below are internal to the demo backend; tests reach them directly
 

@@ -108,8 +108,15 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
         if (path.contains(kRestPrefix)) {
             const std::optional<std::string> text
                 = body.isEmpty() ? std::nullopt : std::optional<std::string>(body.toStdString());
-            const DemoAnswer a = DemoRest::rest(request.method, request.url, request.headers,
-                afterLast(path, kRestPrefix), text, DemoStore::tables(), AppState::tenantId().toStdString());
+            const std::string table = afterLast(path, kRestPrefix);
+            // A view is answered from its rows of this moment, in a table of its own.
+            std::optional<DemoTables> viewTables;
+            if (std::optional<Rows> rows = DemoStore::view(table)) {
+                viewTables.emplace();
+                viewTables->ensure(table) = std::move(*rows);
+            }
+            const DemoAnswer a = DemoRest::rest(request.method, request.url, request.headers, table, text,
+                viewTables ? *viewTables : DemoStore::tables(), AppState::tenantId().toStdString());
             return _json(a.value, a.status, a.extraHeaders);
         }
         if (path.contains(kStoragePrefix)) {

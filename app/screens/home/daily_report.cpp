@@ -1,5 +1,6 @@
 #include "app/screens/home/daily_report.h"
 
+#include "app/data/day_breakdown.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/screens/home/home_rules.h"
@@ -171,21 +172,10 @@ std::pair<QDateTime, QDateTime> DailyReport::attendanceWindow(const QDate& repor
 
 void DailyReport::addPosComps(DailyReportData& data, const Json& answer)
 {
-    const Json& comps = field(answer, "comps");
-    if (!comps.is_array())
-        return;
-    for (const Json& c : comps) {
-        if (!c.is_object())
-            continue;
-        const QString bucket = text(c, "bucket");
-        const double amount = num(c, "amount");
-        if (bucket == QLatin1String("officer"))
-            data.posOfficer += amount;
-        else if (bucket == QLatin1String("hospitality"))
-            data.posHospitality += amount;
-        else if (bucket == QLatin1String("discount"))
-            data.posDiscount += amount;
-    }
+    const PosComps comps = posCompsOf(answer);
+    data.posOfficer += comps.officer;
+    data.posHospitality += comps.hospitality;
+    data.posDiscount += comps.discount;
 }
 
 int DailyReport::headcountOf(const Rows& attendanceRows)
@@ -226,33 +216,13 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
     const double netSale
         = categorySum > 0 ? categorySum : total.amount - serviceUsed - total.tax + total.disc;
     const double revenue = total.amount + total.disc;
-    const double otherPayment = std::max(0.0, total.amount - total.cash - total.card);
     const double guestAvg = total.covers > 0 ? revenue / total.covers : 0;
 
-    double officer = 0, hospitality = 0, discount = 0;
-    for (const Json& r : data.signedRows) {
-        const QString type = text(r, "receipt_type");
-        if (type == QLatin1String("officer"))
-            officer += num(r, "check_amount");
-        else if (type == QLatin1String("hospitality"))
-            hospitality += num(r, "check_amount");
-        else if (type == QLatin1String("discount"))
-            discount += num(r, "check_amount");
-    }
-    if (data.posOfficer > 0)
-        officer = data.posOfficer;
-    if (data.posHospitality > 0)
-        hospitality = data.posHospitality;
-    if (data.posDiscount > 0)
-        discount = data.posDiscount;
-
-    double deliveryCash = 0, deliveryOther = 0;
-    for (const Json& r : data.deliveryRows) {
-        if (text(r, "payment_method").toUpper().contains(QLatin1String("CASH")))
-            deliveryCash += num(r, "total");
-        else
-            deliveryOther += num(r, "total");
-    }
+    const DayBreakdown split = dayBreakdownOf(data.salesRows, data.signedRows, data.deliveryRows,
+        PosComps { data.posOfficer, data.posHospitality, data.posDiscount });
+    const double otherPayment = split.cl;
+    const double officer = split.officer, hospitality = split.hospitality, discount = split.discSigned;
+    const double deliveryCash = split.talCash, deliveryOther = split.talCard;
 
     QStringList lines;
     const QString title = scope.branchId           ? scope.branchName

@@ -44,7 +44,9 @@ private slots:
         const QString last = app::cairoBusinessToday();
         auto sumOf = [&](const char* table, const QString& first, bool gross) {
             double total = 0;
-            for (const Json& row : app::DemoStore::tables().ensure(table)) {
+            // The daily view is computed from the sales rows when it is read.
+            const std::optional<app::Rows> view = app::DemoStore::view(table);
+            for (const Json& row : view ? *view : app::DemoStore::tables().ensure(table)) {
                 const QString date = app::text(row, "date");
                 if (date >= first && date <= last && !app::field(row, "branch_id").is_null())
                     total += gross ? app::SalesRepo::revenue(row) : app::num(row, "revenue");
@@ -58,8 +60,9 @@ private slots:
         QCOMPARE(raw, sumOf("sales", early, true));
         // A recent range: the daily view's revenue.
         const QString recent = app::cairoBusinessDaysAgo(10);
-        QCOMPARE(
-            waitTask(app::SalesRepo::revenueBetween(recent, last)), sumOf("v_sales_daily", recent, false));
+        const double viewed = sumOf("v_sales_daily", recent, false);
+        QVERIFY(viewed > 0);
+        QCOMPARE(waitTask(app::SalesRepo::revenueBetween(recent, last)), viewed);
     }
 
     void approvingADemoEditAppliesIt()
