@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/screens/operations/sales_screen.h"
 #include "app/utils/format.h"
+#include "app/utils/values.h"
 
 #include "tests/support/test_registry.h"
 

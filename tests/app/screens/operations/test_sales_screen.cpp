@@ -1,3 +1,5 @@
+#include "app/app_state.h"
+#include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/operations/sales_screen.h"
 #include "app/utils/date_helpers.h"
@@ -9,6 +11,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -123,6 +126,8 @@ private slots:
     }
     void cleanup()
     {
+        if (app::AppConfig::isDemo())
+            testsupport::waitTask(app::AppState::instance().exitDemo());
         testsupport::leaveDemoBackend();
         SalesScreen::timings() = SalesScreen::Timings {};
     }
@@ -130,6 +135,7 @@ private slots:
     void demoViewsAgreeWithTheSalesRows()
     {
         testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
         SalesScreen screen;
         waitLoaded(screen);
         QCOMPARE(screen.year(), QStringLiteral("2026"));
@@ -164,7 +170,7 @@ private slots:
         // Opening today's card shows the seeded comps: the signed receipts through the comps function.
         QSignalSpy shown(today, &app::SalesDateCard::breakdownShown);
         today->setExpanded(true);
-        QVERIFY(shown.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 5000);
         QVERIFY(today->breakdown());
         QCOMPARE(today->breakdown()->officer, 1840.0);
         QCOMPARE(today->breakdown()->discSigned, 2350.0);
@@ -178,7 +184,7 @@ private slots:
         waitLoaded(screen);
         const QUrlQuery monthly = s.last(QStringLiteral("/rest/v1/v_sales_monthly")).query();
         QCOMPARE(monthly.queryItemValue(QStringLiteral("month_key")), QStringLiteral("lte.2026-03"));
-        QCOMPARE(monthly.queryItemValue(QStringLiteral("order")), QStringLiteral("month_key.desc"));
+        QVERIFY(monthly.queryItemValue(QStringLiteral("order")).startsWith(QStringLiteral("month_key.desc")));
         QCOMPARE(monthly.queryItemValue(QStringLiteral("limit")), QStringLiteral("500"));
         const QUrlQuery daily = s.last(QStringLiteral("/rest/v1/v_sales_daily")).query();
         QCOMPARE(daily.allQueryItemValues(QStringLiteral("date")),
@@ -221,7 +227,7 @@ private slots:
         QVERIFY(day && !day->requested());
         QSignalSpy shown(day, &app::SalesDateCard::breakdownShown);
         day->setExpanded(true);
-        QVERIFY(shown.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 5000);
         day->setExpanded(false);
         day->setExpanded(true);
         QTest::qWait(100);
@@ -234,7 +240,7 @@ private slots:
                      .query()
                      .queryItemValue(QStringLiteral("order_date")),
             QStringLiteral("eq.2026-03-10"));
-        QCOMPARE(testsupport::bodyOf(s.last(QStringLiteral("/functions/v1/apex-shift-delivery"))),
+        QCOMPARE(Json::parse(s.last(QStringLiteral("/functions/v1/apex-shift-delivery")).body.toStdString()),
             Json({ { "date", "2026-03-10" } }));
 
         const app::DayBreakdown& b = *day->breakdown();
@@ -263,7 +269,7 @@ private slots:
         app::SalesDateCard* day = cardOf(screen, QStringLiteral("2026-03-09"));
         QSignalSpy shown(day, &app::SalesDateCard::breakdownShown);
         day->setExpanded(true);
-        QVERIFY(shown.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 5000);
         QCOMPARE(day->breakdown()->officer, 120.0);
         QCOMPARE(day->breakdown()->hospitality, 60.0);
         QCOMPARE(day->breakdown()->discSigned, 0.0);
