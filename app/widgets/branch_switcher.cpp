@@ -86,7 +86,9 @@ QString BranchSwitcher::chipText() const
 
 void BranchSwitcher::refresh()
 {
-    const QString name = KitState::app().selectedBranchName();
+    // "All Branches" is the picker's own label, so it follows the language; branch names are data.
+    const QString selected = KitState::app().selectedBranchName();
+    const QString name = selected == kAllBranches ? KitState::app().tr(selected) : selected;
     const QFontMetrics fm(_name->textFont());
     _name->setText(name);
     _name->setFixedWidth(std::min(kChipNameMax, fm.horizontalAdvance(name) + 1));
@@ -155,7 +157,7 @@ QWidget* BranchSwitcher::_branchTile(
     ns.size = 14;
     ns.weight = QFont::DemiBold;
     ns.color = selected ? colmera::scheme().accent : colmera::scheme().ink;
-    auto* name = styledText(choice.name, ns, box);
+    auto* name = styledText(allBranches ? KitState::app().tr(choice.name) : choice.name, ns, box);
     name->setObjectName(QStringLiteral("branchName"));
     row->addWidget(name, 1);
     if (selected)

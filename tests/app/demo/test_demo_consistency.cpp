@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(board["health"]["critical"], home["alerts_sev"]["critical"]);
         QCOMPARE(board["health"]["attention"], home["alerts_sev"]["attention"]);
         int listedCritical = 0;
-        for (const Json& a : rpc("home_dashboard")["alerts_top"])
+        const Json allHome = rpc("home_dashboard"); // a range over a temporary's member would dangle
+        for (const Json& a : allHome["alerts_top"])
             listedCritical += a["sev"] == "critical" && a["branch"] == board["branch_name"];
         QVERIFY(board["health"]["critical"].get<int>() >= listedCritical);
         int recentUnread = 0;

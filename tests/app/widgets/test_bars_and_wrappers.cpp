@@ -88,9 +88,10 @@ private slots:
 
     void helpParagraphs()
     {
-        QCOMPARE(app::helpParagraphs(QStringLiteral("One line only")), QStringList{QStringLiteral("One line only")});
+        QCOMPARE(app::helpParagraphs(QStringLiteral("One line only")),
+            QStringList { QStringLiteral("One line only") });
         QCOMPARE(app::helpParagraphs(QStringLiteral("Lead\n\nBody one\n\n\n\n  \n\nBody two\n")),
-                 (QStringList{"Lead", "Body one", "Body two"}));
+            (QStringList { "Lead", "Body one", "Body two" }));
         QWidget host;
         host.resize(400, 700);
         auto* sheet = app::showHelpSheet(&host, QStringLiteral("Title"), QStringLiteral("Lead\n\nBody"));
@@ -110,7 +111,8 @@ private slots:
         QWidget host;
         host.resize(700, 500);
         host.show();
-        app::FormDialog d(&host, QStringLiteral("Gallery"), new QWidget, {new QPushButton(QStringLiteral("Save"))});
+        app::FormDialog d(
+            &host, QStringLiteral("Gallery"), new QWidget, { new QPushButton(QStringLiteral("Save")) });
         d.show();
         QVERIFY(d.wide());
         QVERIFY(!d.topBar());
@@ -162,15 +164,15 @@ private slots:
         banner.resize(400, 600);
         banner.show();
         QVERIFY(!banner.offline());
-        fake->set({ConnectionKind::None});
+        fake->set({ ConnectionKind::None });
         QVERIFY(banner.offline());
         QVERIFY(banner.notice()->isVisible());
         QCOMPARE(banner.notice()->geometry().bottom(), banner.height() - 1);
         QVERIFY(banner.notice()->geometry().top() > banner.height() / 2); // covers only the bottom
         fake->set({});
-        fake->set({ConnectionKind::None});
+        fake->set({ ConnectionKind::None });
         QCOMPARE(banner.flagChanges(), 1); // repeated results change nothing
-        fake->set({ConnectionKind::Other}); // any connection, internet or not, is online
+        fake->set({ ConnectionKind::Other }); // any connection, internet or not, is online
         QVERIFY(!banner.offline());
         QVERIFY(!banner.notice()->isVisible());
         platform::connectivity::setConnectivity(nullptr);
@@ -179,11 +181,11 @@ private slots:
     void branchSwitcher()
     {
         auto& state = app::AppState::instance();
-        state.applyBootstrap(app::Json{{"tenant_id", app::AppState::kDefaultTenantId},
-                                       {"branches",
-                                        {{{"id", 7}, {"name", "Zamalek"}, {"is_active", true}},
-                                         {{"id", 8}, {"is_active", true}}}}},
-                             QStringLiteral("o@example.com"));
+        state.applyBootstrap(app::Json { { "tenant_id", app::AppState::kDefaultTenantId },
+                                 { "branches",
+                                     { { { "id", 7 }, { "name", "Zamalek" }, { "is_active", true } },
+                                         { { "id", 8 }, { "is_active", true } } } } },
+            QStringLiteral("o@example.com"));
         const auto choices = app::branchChoices(app::KitState::app());
         QCOMPARE(choices.size(), 3);
         QCOMPARE(choices[0].name, QStringLiteral("All Branches"));
@@ -212,6 +214,11 @@ private slots:
         QVERIFY(!state.selectedBranchId());
         QCOMPARE(state.selectedBranchName(), QStringLiteral("All Branches"));
         QVERIFY(!platform::prefs().contains(QStringLiteral("selectedBranchId")));
+        // The chip's own label follows the language; the stored name stays the English key.
+        state.setLanguage(QStringLiteral("ar"));
+        QCOMPARE(chip.chipText(), QStringLiteral("كل الفروع"));
+        QCOMPARE(state.selectedBranchName(), QStringLiteral("All Branches"));
+        state.setLanguage(QStringLiteral("en"));
     }
 };
 
