@@ -272,6 +272,7 @@ QWidget* salesBreakdownView(const DayBreakdown& b, QWidget* parent)
         QFont f = note->font();
         f.setItalic(true);
         note->setTextFont(f);
+        note->setWrap(true);
         note->setObjectName(QStringLiteral("deliveryNote"));
         col->addWidget(note);
     }
