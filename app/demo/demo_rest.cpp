@@ -1149,8 +1149,8 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
             return std::is_permutation(k.columns.begin(), k.columns.end(), target.begin(), target.end());
         };
         if (std::none_of(keys.begin(), keys.end(), same))
-            throw DemoRestError(400, "42P10",
-                "there is no unique or exclusion constraint matching the ON CONFLICT specification");
+            throw DemoRestError(
+                400, "42P10", "there is no unique or exclusion constraint matching the on_conflict columns");
     }
 
     Rows& rows = tables.ensure(table);
