@@ -2,6 +2,7 @@
 // read: one row per branch and business day, and one per branch and month.
 
 #include "app/demo/demo_store.h"
+#include "app/demo/demo_extensions.h"
 #include "app/utils/values.h"
 
 namespace app {
@@ -64,7 +65,7 @@ std::optional<Rows> DemoStore::view(std::string_view name)
         }
         return out;
     }
-    return std::nullopt;
+    return DemoExtensions::view(name);
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_random.h"
 #include "app/demo/demo_store.h"
+#include "app/demo/demo_extensions.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
@@ -864,6 +865,7 @@ DemoTables DemoStore::_seed()
     seedLeave(run);
     seedPurchasing(run);
     seedActivityFeed(run);
+    DemoExtensions::seed(run.t);
     return std::move(run.t);
 }
 

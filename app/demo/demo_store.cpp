@@ -1,4 +1,5 @@
 #include "app/demo/demo_store.h"
+#include "app/demo/demo_extensions.h"
 
 #include "app/demo/demo_values.h"
 #include "app/utils/date_helpers.h"
@@ -140,6 +141,8 @@ Json DemoStore::rpc(const QString& name, const Json& params)
         return _employeePrivate(p);
     if (name == QLatin1String("hr_attendance_gaps"))
         return _attendanceGaps();
+    if (std::optional<Json> answer = DemoExtensions::rpc(name, p))
+        return std::move(*answer);
     throw DemoNotAvailable(name);
 }
 
@@ -147,6 +150,8 @@ Json DemoStore::invoke(const QString& name, const Json& body)
 {
     if (name == QLatin1String("apex-shift-delivery"))
         return _shiftComps(body.is_object() ? body : Json::object());
+    if (std::optional<Json> answer = DemoExtensions::function(name, body.is_object() ? body : Json::object()))
+        return std::move(*answer);
     throw DemoNotAvailable(name);
 }
 

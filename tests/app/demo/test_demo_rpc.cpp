@@ -1,3 +1,4 @@
+#include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
 #include "tests/support/test_clock.h"
@@ -62,7 +63,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("bootstrap") << "bootstrap_session";
-        QTest::newRow("report without fake") << "rpt_hourly";
+        QTest::newRow("report without fake") << "rpt_not_a_report";
         QTest::newRow("unknown") << "approve_cycle_count";
         QTest::newRow("case matters") << "Current_user_role";
     }
@@ -73,25 +74,64 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(app::DemoNotAvailable, DemoStore::invoke(name, Json::object()));
     }
 
+    // Answers registered beside their screens are asked after the built-in ones, and the
+    // registered seeders fill the store after the built-in seeding.
+    void registeredAnswers()
+    {
+        app::DemoExtensions::addRpc(QStringLiteral("test_extension_rpc"), [](const Json& p) {
+            return Json { { "echo", p.value("x", 0) } };
+        });
+        app::DemoExtensions::addFunction(QStringLiteral("test-extension-fn"), [](const Json& body) {
+            return Json { { "got", body.is_object() } };
+        });
+        static bool seederOn = true; // later tests see the store as it ships
+        app::DemoExtensions::addSeeder("zz_test_extension", [](app::DemoTables& t) {
+            if (!seederOn)
+                return;
+            const app::Rows& branches = t.rows("branches");
+            t.ensure("test_extension_rows").push_back(Json { { "branches", branches.size() } });
+        });
+        DemoStore::drop();
+        QCOMPARE(QByteArray::fromStdString(rpcCall("test_extension_rpc", Json { { "x", 3 } }).dump()),
+            QByteArray(R"({"echo":3})"));
+        QCOMPARE(
+            QByteArray::fromStdString(DemoStore::invoke(QStringLiteral("test-extension-fn"), nullptr).dump()),
+            QByteArray(R"({"got":true})"));
+        const app::Rows& seeded = DemoStore::tables().rows("test_extension_rows");
+        QCOMPARE(seeded.size(), std::size_t(1));
+        QVERIFY(seeded.front().value("branches", 0) > 0);
+        // The built-in answer of a name wins over a registered one.
+        app::DemoExtensions::addRpc(
+            QStringLiteral("current_user_role"), [](const Json&) { return Json("nobody"); });
+        QCOMPARE(rpcCall("current_user_role"), Json("owner"));
+        seederOn = false;
+        DemoStore::drop();
+    }
+
     // The functions the built screens call have answers from the seeded rows.
     void screensFunctionsAnswerFromTheStore()
     {
         const app::Rows& employees = DemoStore::tables().rows("employees");
         QVERIFY(employees.size() >= 2);
-        const Json ids = Json::array({employees[0]["id"], employees[1]["id"], "nobody"});
-        const Json privateFields = rpcCall("employee_private", Json{{"p_ids", ids}});
+        const Json ids = Json::array({ employees[0]["id"], employees[1]["id"], "nobody" });
+        const Json privateFields = rpcCall("employee_private", Json { { "p_ids", ids } });
         QCOMPARE(privateFields.size(), std::size_t(2));
         QCOMPARE(privateFields[employees[0]["id"].get<std::string>()]["salary"], employees[0]["salary"]);
         QVERIFY(rpcCall("hr_attendance_gaps").is_array());
 
         app::Rows& receipts = DemoStore::tables().ensure("signed_receipts");
-        receipts = {Json{{"date", "2026-03-10"}, {"receipt_type", "officer"}, {"check_amount", 100}, {"branch_id", "b1"}},
-                    Json{{"date", "2026-03-10"}, {"receipt_type", "officer"}, {"check_amount", 50.5}, {"branch_id", "b2"}},
-                    Json{{"date", "2026-03-09"}, {"receipt_type", "discount"}, {"check_amount", 7}, {"branch_id", "b1"}}};
-        const Json comps = DemoStore::invoke(QStringLiteral("apex-shift-delivery"), Json{{"date", "2026-03-10"}});
-        QCOMPARE(comps["comps"][0], (Json{{"bucket", "officer"}, {"amount", 150.5}}));
-        QCOMPARE(comps["comps"][2], (Json{{"bucket", "discount"}, {"amount", 0}}));
-        const Json one = DemoStore::invoke(QStringLiteral("apex-shift-delivery"), Json{{"date", "2026-03-10"}, {"branch_id", "b1"}});
+        receipts = { Json { { "date", "2026-03-10" }, { "receipt_type", "officer" }, { "check_amount", 100 },
+                         { "branch_id", "b1" } },
+            Json { { "date", "2026-03-10" }, { "receipt_type", "officer" }, { "check_amount", 50.5 },
+                { "branch_id", "b2" } },
+            Json { { "date", "2026-03-09" }, { "receipt_type", "discount" }, { "check_amount", 7 },
+                { "branch_id", "b1" } } };
+        const Json comps
+            = DemoStore::invoke(QStringLiteral("apex-shift-delivery"), Json { { "date", "2026-03-10" } });
+        QCOMPARE(comps["comps"][0], (Json { { "bucket", "officer" }, { "amount", 150.5 } }));
+        QCOMPARE(comps["comps"][2], (Json { { "bucket", "discount" }, { "amount", 0 } }));
+        const Json one = DemoStore::invoke(
+            QStringLiteral("apex-shift-delivery"), Json { { "date", "2026-03-10" }, { "branch_id", "b1" } });
         QCOMPARE(one["comps"][0]["amount"], Json(100));
     }
 
@@ -101,10 +141,11 @@ private slots:
         app::Rows& attendance = DemoStore::tables().ensure("attendance");
         const Json& employee = DemoStore::tables().rows("employees").front();
         std::erase_if(attendance, [&](const Json& a) { return a["employee_id"] == employee["id"]; });
-        attendance.push_back(Json{{"employee_id", employee["id"]}, {"date", "2026-03-03"}});
-        attendance.push_back(Json{{"employee_id", employee["id"]}, {"date", "2026-03-02"}});
+        attendance.push_back(Json { { "employee_id", employee["id"] }, { "date", "2026-03-03" } });
+        attendance.push_back(Json { { "employee_id", employee["id"] }, { "date", "2026-03-02" } });
         const Json gaps = rpcCall("hr_attendance_gaps");
-        const auto it = std::find_if(gaps.begin(), gaps.end(), [&](const Json& g) { return g["employee_id"] == employee["id"]; });
+        const auto it = std::find_if(
+            gaps.begin(), gaps.end(), [&](const Json& g) { return g["employee_id"] == employee["id"]; });
         QVERIFY(it != gaps.end());
         QCOMPARE((*it)["days_since"], Json(7));
         QCOMPARE((*it)["days_present"], Json(2));

@@ -1,0 +1,84 @@
+// The registry of the demo backend's answers kept beside their screens.
+
+#include "app/demo/demo_extensions.h"
+
+#include <map>
+
+namespace app {
+
+namespace {
+
+struct DemoExtensionTables {
+    std::map<QString, DemoExtensions::Handler> rpcs;
+    std::map<QString, DemoExtensions::Handler> functions;
+    std::map<std::string, DemoExtensions::ViewHandler, std::less<>> views;
+    std::map<std::string, DemoExtensions::Seeder> seeders;
+};
+
+// Built on first use, so registrations from any file's static initialisers find it.
+DemoExtensionTables& demoExtensionTables()
+{
+    static DemoExtensionTables tables;
+    return tables;
+}
+
+} // namespace
+
+bool DemoExtensions::addRpc(const QString& name, Handler handler)
+{
+    demoExtensionTables().rpcs[name] = std::move(handler);
+    return true;
+}
+
+bool DemoExtensions::addFunction(const QString& name, Handler handler)
+{
+    demoExtensionTables().functions[name] = std::move(handler);
+    return true;
+}
+
+bool DemoExtensions::addView(const std::string& name, ViewHandler handler)
+{
+    demoExtensionTables().views[name] = std::move(handler);
+    return true;
+}
+
+bool DemoExtensions::addSeeder(const std::string& key, Seeder seeder)
+{
+    demoExtensionTables().seeders[key] = std::move(seeder);
+    return true;
+}
+
+std::optional<Json> DemoExtensions::rpc(const QString& name, const Json& params)
+{
+    const auto& rpcs = demoExtensionTables().rpcs;
+    const auto it = rpcs.find(name);
+    if (it == rpcs.end())
+        return std::nullopt;
+    return it->second(params);
+}
+
+std::optional<Json> DemoExtensions::function(const QString& name, const Json& body)
+{
+    const auto& functions = demoExtensionTables().functions;
+    const auto it = functions.find(name);
+    if (it == functions.end())
+        return std::nullopt;
+    return it->second(body);
+}
+
+std::optional<Rows> DemoExtensions::view(std::string_view name)
+{
+    const auto& views = demoExtensionTables().views;
+    const auto it = views.find(name);
+    if (it == views.end())
+        return std::nullopt;
+    return it->second();
+}
+
+void DemoExtensions::seed(DemoTables& tables)
+{
+    for (auto& [key, seeder] : demoExtensionTables().seeders)
+        seeder(tables);
+}
+
+} // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+
+// Answers of the demo backend that live beside the screens they serve. A file of the demo
+// folder registers its database functions, edge functions, computed views and seeding
+// steps here at load time; the store asks these after its own built-in answers:
+//
+//   QUILLORA_DEMO_RPC(rpt_hourly, [](const Json& params) { ... return rows; })
+//   QUILLORA_DEMO_FUNCTION(apex_proxy, "apex-proxy", [](const Json& body) { ... })
+//   QUILLORA_DEMO_VIEW(v_things, [] { ... return rows; })
+//   QUILLORA_DEMO_SEEDER(50_kds, [](DemoTables& t) { ... })
+//
+// Seeders run after the built-in seeding, in the order of their keys (the first macro
+// argument), so a seeder can read every table the built-in steps fill.
+
+#include "app/demo/demo_tables.h"
+#include "app/utils/json.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+class DemoExtensions {
+public:
+    using Handler = std::function<Json(const Json&)>;
+    using ViewHandler = std::function<Rows()>;
+    using Seeder = std::function<void(DemoTables&)>;
+
+    static bool addRpc(const QString& name, Handler handler);
+    static bool addFunction(const QString& name, Handler handler);
+    static bool addView(const std::string& name, ViewHandler handler);
+    static bool addSeeder(const std::string& key, Seeder seeder);
+
+    // The registered answer, or none when nothing is registered under the name.
+    static std::optional<Json> rpc(const QString& name, const Json& params);
+    static std::optional<Json> function(const QString& name, const Json& body);
+    static std::optional<Rows> view(std::string_view name);
+    // Runs every seeder in key order over the freshly seeded tables.
+    static void seed(DemoTables& tables);
+};
+
+} // namespace app
+
+#define QUILLORA_DEMO_RPC(name, ...)                                                                         \
+    namespace {                                                                                              \
+    const bool demoRpc_##name = ::app::DemoExtensions::addRpc(QStringLiteral(#name), __VA_ARGS__);           \
+    }
+#define QUILLORA_DEMO_FUNCTION(id, name, ...)                                                                \
+    namespace {                                                                                              \
+    const bool demoFunction_##id = ::app::DemoExtensions::addFunction(QStringLiteral(name), __VA_ARGS__);    \
+    }
+#define QUILLORA_DEMO_VIEW(name, ...)                                                                        \
+    namespace {                                                                                              \
+    const bool demoView_##name = ::app::DemoExtensions::addView(#name, __VA_ARGS__);                         \
+    }
+#define QUILLORA_DEMO_SEEDER(key, ...)                                                                       \
+    namespace {                                                                                              \
+    const bool demoSeeder_##key = ::app::DemoExtensions::addSeeder(#key, __VA_ARGS__);                       \
+    }
