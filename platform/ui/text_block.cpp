@@ -111,18 +111,23 @@ qreal TextBlock::lineStep() const
     return std::max(px * _lineHeight, fm.height() * 0.8);
 }
 
-void TextBlock::layTabular(QTextLayout& layout, const QString& s) const
+void TextBlock::layTabular(QTextLayout& layout, const QString& text) const
 {
+    const QFontMetricsF fm(_font);
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+    // A narrow digit at the very start has no character before it to carry its leading
+    // half: an invisible word joiner in front takes it.
+    const bool lead
+        = !text.isEmpty() && text.front().isDigit() && cell - fm.horizontalAdvance(text.front()) > 0.01;
+    const QString s = lead ? QChar(0x2060) + text : text;
     layout.setText(s);
     layout.setFont(_font);
     QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
     opt.setTextDirection(Qt::LayoutDirectionAuto);
     opt.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(opt);
-    const QFontMetricsF fm(_font);
-    qreal cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
     const qreal base = _font.letterSpacingType() == QFont::AbsoluteSpacing ? _font.letterSpacing() : 0;
     // A narrow digit sits in the middle of its cell: half the padding goes after the
     // character before it, half after the digit (letter spacing only ever adds space after

@@ -64,7 +64,7 @@ private slots:
         const qreal cell = fm.horizontalAdvance(QLatin1Char('8'));
         const qreal pad = cell - fm.horizontalAdvance(QLatin1Char('1'));
         QVERIFY2(pad > 4, "the figures' face has a narrow 1");
-        const auto middleInk = [&](const QString& text) {
+        const auto inkRuns = [&](const QString& text) {
             platform::ui::TextBlock block(text);
             block.setTextFont(f);
             block.setWrap(false);
@@ -82,10 +82,23 @@ private slots:
                 else if (ink)
                     runs.last().second = x;
             }
+            return runs;
+        };
+        const auto middleInk = [&](const QString& text) {
+            const auto runs = inkRuns(text);
             return runs.size() == 3 ? (runs[1].first + runs[1].second) / 2.0 : -1.0;
         };
         const qreal eight = middleInk(QStringLiteral("888"));
         const qreal one = middleInk(QStringLiteral("818"));
+        // A leading "1" is centred in its cell too, not drawn at its start with the gap after.
+        const auto leading8 = inkRuns(QStringLiteral("8.5"));
+        const auto leading1 = inkRuns(QStringLiteral("1.5"));
+        QCOMPARE(leading8.size(), 3);
+        QCOMPARE(leading1.size(), 3);
+        const qreal lead8 = (leading8[0].first + leading8[0].second) / 2.0;
+        const qreal lead1 = (leading1[0].first + leading1[0].second) / 2.0;
+        QVERIFY2(qAbs(lead8 - lead1) < pad / 4,
+            qPrintable(QStringLiteral("8.5 %1, 1.5 %2").arg(lead8).arg(lead1)));
         QVERIFY(eight > 0 && one > 0);
         QVERIFY2(qAbs(eight - one) < pad / 4,
             qPrintable(QStringLiteral("888 %1, 818 %2, pad %3").arg(eight).arg(one).arg(pad)));
