@@ -970,16 +970,20 @@ int targetDaysLeft(const QString& monthKey, const QDate& today)
 
 ReportFilters salesBranchDrillFilters(const Json& row, const ReportFilters& f)
 {
-    return f.copyWith({ .branchIds = QStringList { text(row, "branch_id") } });
+    ReportFilters::Changes c;
+    c.branchIds = QStringList { text(row, "branch_id") };
+    return f.copyWith(c);
 }
 
 std::optional<ReportFilters> salesMonthDrillFilters(const Json& row, const ReportFilters& f)
 {
     try {
         const QDate first = _day(text(row, "month_key") + QStringLiteral("-01"));
-        return f.copyWith({ .preset = DatePreset::custom,
-            .from = _ymd(first),
-            .to = _ymd(first.addMonths(1).addDays(-1)) });
+        ReportFilters::Changes c;
+        c.preset = DatePreset::custom;
+        c.from = _ymd(first);
+        c.to = _ymd(first.addMonths(1).addDays(-1));
+        return f.copyWith(c);
     } catch (const ReportDateError&) {
         return std::nullopt;
     }
@@ -988,7 +992,10 @@ std::optional<ReportFilters> salesMonthDrillFilters(const Json& row, const Repor
 ReportFilters salesDayDrillFilters(const Json& row, const ReportFilters& f)
 {
     const QString day = text(row, "date");
-    return f.copyWith({ .from = day, .to = day });
+    ReportFilters::Changes c;
+    c.from = day;
+    c.to = day;
+    return f.copyWith(c);
 }
 
 const std::vector<ReportColumn>& salesDayDrillColumns()
