@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTextOption>
 
 #include <algorithm>
 #include <numeric>
@@ -145,6 +146,12 @@ struct PdfWriter::Impl {
     // Draws text from the top of `rect`; one line fast, more lines wrapped.
     void drawText(const QRectF& rect, const QString& text, Qt::Alignment align, const QFontMetricsF& fm)
     {
+        // Each text runs in the direction of its first strong letter, so a Latin cell in an
+        // Arabic document keeps its punctuation where it belongs (and the other way round);
+        // the document's direction decides only where the text sits.
+        const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        if (painter.layoutDirection() != direction)
+            painter.setLayoutDirection(direction);
         const qreal advance = fm.horizontalAdvance(text);
         if (advance <= rect.width() && !text.contains(QLatin1Char('\n'))) {
             qreal x = rect.left();
@@ -155,7 +162,10 @@ struct PdfWriter::Impl {
             painter.drawText(QPointF(x, rect.top() + fm.ascent()), text);
             return;
         }
-        painter.drawText(rect, static_cast<int>(align | Qt::AlignTop | Qt::TextWordWrap), text);
+        QTextOption option(align | Qt::AlignAbsolute | Qt::AlignTop);
+        option.setTextDirection(direction);
+        option.setWrapMode(QTextOption::WordWrap);
+        painter.drawText(rect, text, option);
     }
 };
 

@@ -4,12 +4,11 @@
 #include "platform/documents/pdf_writer.h"
 #include "platform/documents/xlsx_writer.h"
 #include "platform/ui/snack_bar.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/test_registry.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -18,55 +17,14 @@ using platform::documents::PdfTable;
 using platform::documents::PdfWriter;
 using platform::documents::XlsxWriter;
 
+using testsupport::pdfFonts;
+using testsupport::pdfText;
+
 namespace {
 
-// The text pdftotext reads out of the document, pages split by form feeds.
-QString pdfText(const QByteArray& pdf, bool layout = false)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
-        return {};
-    f.close();
-    QProcess p;
-    QStringList args;
-    if (layout)
-        args << QStringLiteral("-layout");
-    args << path << QStringLiteral("-");
-    p.start(QStringLiteral("pdftotext"), args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Text as pdftotext gives Arabic back (presentation forms, bidi marks, stray blanks),
-// folded so it compares with the text that was drawn.
 QString folded(const QString& text)
 {
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KC)) {
-        const char16_t u = c.unicode();
-        if (c.isSpace() || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E)
-            || (u >= 0x2066 && u <= 0x2069))
-            continue;
-        out += c;
-    }
-    return out;
-}
-
-QString pdfFonts(const QByteArray& pdf)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(pdf);
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("pdffonts"), { path });
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return testsupport::foldedPdfText(text);
 }
 
 } // namespace
