@@ -40,18 +40,18 @@ class ReportTable : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::vector<ReportColumn> columns;
-        Rows rows;
-        std::optional<Json> totals;
-        std::optional<int> totalCount;
+        std::vector<ReportColumn> columns = {};
+        Rows rows = {};
+        std::optional<Json> totals = {};
+        std::optional<int> totalCount = {};
         bool serverPaged = false;
         int pageSize = 50;
         int page = 0; // read only when serverPaged
-        std::function<void(int)> onPage;
-        std::function<void(const Json&)> onRowTap;
-        std::optional<QString> sortKey;
+        std::function<void(int)> onPage = {};
+        std::function<void(const Json&)> onRowTap = {};
+        std::optional<QString> sortKey = {};
         bool sortAsc = true;
-        std::function<void(const QString&, bool)> onSort;
+        std::function<void(const QString&, bool)> onSort = {};
     };
 
     explicit ReportTable(Options options, QWidget* parent = nullptr);
