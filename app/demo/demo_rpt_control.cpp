@@ -46,9 +46,13 @@ void seedIncomeAudits(DemoTables& t)
             continue;
         const double pos = roundHalfAway(num(s, "cash"));
         const int variance = kDemoAuditVariance.at(std::size_t(n) % kDemoAuditVariance.size());
-        Json row { { "id", DemoStore::newId() }, { "branch_id", field(s, "branch_id") }, { "date", field(s, "date") },
-            { "apex_revenue", pos }, { "actual_cash", pos + variance }, { "variance", variance },
-            { "status", variance == 0 ? "balanced" : variance < 0 ? "short" : "over" } };
+        Json row { { "id", DemoStore::newId() }, { "branch_id", field(s, "branch_id") },
+            { "date", field(s, "date") }, { "apex_revenue", pos }, { "actual_cash", pos + variance },
+            { "variance", variance },
+            { "status",
+                variance == 0      ? "balanced"
+                    : variance < 0 ? "short"
+                                   : "over" } };
         const char* note = demoAuditNote(variance);
         row["notes"] = note ? Json(note) : Json(nullptr);
         row["tenant_id"] = field(s, "tenant_id");
@@ -71,7 +75,8 @@ void seedReportSchedules(DemoTables& t)
         { "ai_prompt", nullptr }, { "frequency", "daily" }, { "send_time", "08:00" }, { "channel", "sms" },
         { "day_of_week", nullptr }, { "day_of_month", nullptr },
         { "recipients", Json::array({ "01001234567", "01112345678", "01223456789" }) }, { "is_active", true },
-        { "last_sent_at", iso(lastSent) }, { "created_at", iso(now.addDays(-20)) }, { "tenant_id", tenant } });
+        { "last_sent_at", iso(lastSent) }, { "created_at", iso(now.addDays(-20)) },
+        { "tenant_id", tenant } });
     schedules.push_back(Json { { "id", DemoStore::newId() }, { "name", "Weekly labour and purchasing" },
         { "report_type", "labour_summary" },
         { "report_types", Json::array({ "labour_summary", "purchase_orders", "petty_cash" }) },
@@ -81,10 +86,10 @@ void seedReportSchedules(DemoTables& t)
         { "tenant_id", tenant } });
     schedules.push_back(Json { { "id", DemoStore::newId() }, { "name", "Month-end maintenance digest" },
         { "report_type", "maintenance_sum" }, { "report_types", nullptr }, { "ai_prompt", nullptr },
-        { "frequency", "monthly" }, { "send_time", "07:15" }, { "channel", "sms" }, { "day_of_week", nullptr },
-        { "day_of_month", 1 }, { "recipients", Json::array({ "01556677889", "01001234567" }) },
-        { "is_active", false }, { "last_sent_at", nullptr }, { "created_at", iso(now.addDays(-3)) },
-        { "tenant_id", tenant } });
+        { "frequency", "monthly" }, { "send_time", "07:15" }, { "channel", "sms" },
+        { "day_of_week", nullptr }, { "day_of_month", 1 },
+        { "recipients", Json::array({ "01556677889", "01001234567" }) }, { "is_active", false },
+        { "last_sent_at", nullptr }, { "created_at", iso(now.addDays(-3)) }, { "tenant_id", tenant } });
 }
 
 // Yesterday's sales over every branch, as the sender's daily summary reads them.
@@ -134,7 +139,8 @@ QString demoPreviewLine(const QString& key, const QString& aiPrompt)
         return QStringLiteral("Month to date: %1").arg(demoEgp(month));
     }
     if (key == scheduleAiType())
-        return QStringLiteral("AI: ") + (aiPrompt.isEmpty() ? QStringLiteral("no instructions") : aiPrompt.left(120))
+        return QStringLiteral("AI: ")
+            + (aiPrompt.isEmpty() ? QStringLiteral("no instructions") : aiPrompt.left(120))
             + QStringLiteral(" — Yesterday %1, busiest branch Downtown.").arg(demoEgp(day.amount));
     return scheduleReportLabel(key) + QStringLiteral(": all in order, nothing pending");
 }

@@ -56,9 +56,10 @@ inline const QColor standardRed { 0xF4, 0x43, 0x36 };
 
 constexpr int kScheduleLimit = 200;
 constexpr int kSmsLength = 480;
-constexpr std::array<const char*, 7> kScheduleWeekdaysShort { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
-constexpr std::array<const char*, 7> kScheduleWeekdays { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday",
-    "Friday", "Saturday" };
+constexpr std::array<const char*, 7> kScheduleWeekdaysShort { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri",
+    "Sat" };
+constexpr std::array<const char*, 7> kScheduleWeekdays { "Sunday", "Monday", "Tuesday", "Wednesday",
+    "Thursday", "Friday", "Saturday" };
 
 std::optional<int> scheduleWhole(const Json& row, std::string_view column)
 {
@@ -76,7 +77,8 @@ QString scheduleTextOr(const Json& row, std::string_view column, const QString& 
     return v.is_null() ? fallback : toText(v);
 }
 
-platform::ui::TextBlock* scheduleText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* scheduleText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -156,7 +158,8 @@ QIcon scheduleIcon(ScheduleGlyph g, const QColor& color, int size)
 // A glyph on an optional tinted rounded square.
 class ScheduleGlyphWidget : public QWidget {
 public:
-    ScheduleGlyphWidget(ScheduleGlyph g, const QColor& color, int size, int glyphSize, bool tinted, QWidget* parent)
+    ScheduleGlyphWidget(
+        ScheduleGlyph g, const QColor& color, int size, int glyphSize, bool tinted, QWidget* parent)
         : QWidget(parent)
         , _glyph(g)
         , _color(color)
@@ -205,8 +208,9 @@ ScheduleGlyph scheduleGlyphOf(ScheduleChannelIcon icon)
 
 QString scheduleButtonSheet(const QColor& fill, const QColor& ink)
 {
-    return QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:9px 16px;"
-                          "font-weight:600;}QPushButton:disabled{background:%3;color:%4;}")
+    return QStringLiteral(
+        "QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:9px 16px;"
+        "font-weight:600;}QPushButton:disabled{background:%3;color:%4;}")
         .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb),
             colmera::withOpacity(fill, 0.45).name(QColor::HexArgb),
             colmera::withOpacity(ink, 0.8).name(QColor::HexArgb));
@@ -352,8 +356,8 @@ QString ReportSchedule::frequencyLabel() const
         return QStringLiteral("Every ") + day + QStringLiteral(" at ") + t;
     }
     if (frequency == QLatin1String("monthly"))
-        return QStringLiteral("Monthly on day ") + (dayOfMonth ? QString::number(*dayOfMonth) : QStringLiteral("?"))
-            + QStringLiteral(" at ") + t;
+        return QStringLiteral("Monthly on day ")
+            + (dayOfMonth ? QString::number(*dayOfMonth) : QStringLiteral("?")) + QStringLiteral(" at ") + t;
     return frequency;
 }
 
@@ -420,7 +424,8 @@ std::optional<ScheduleProblem> scheduleProblem(const ScheduleDraft& draft, Sched
 {
     if (check == ScheduleCheck::Save) {
         if (draft.name.trimmed().isEmpty())
-            return ScheduleProblem { ScheduleProblem::Name, QStringLiteral("Enter a name for the schedule.") };
+            return ScheduleProblem { ScheduleProblem::Name,
+                QStringLiteral("Enter a name for the schedule.") };
         const QStringList recipients = scheduleRecipientsFrom(draft.recipientsText);
         if (recipients.isEmpty())
             return ScheduleProblem { ScheduleProblem::Recipients,
@@ -448,7 +453,8 @@ Json scheduleInsertRow(const ScheduleDraft& draft)
         recipients.push_back(r.toStdString());
     Json row = Json::object();
     row["name"] = draft.name.trimmed().toStdString();
-    row["report_type"] = draft.reportTypes.isEmpty() ? Json(nullptr) : Json(draft.reportTypes.first().toStdString());
+    row["report_type"]
+        = draft.reportTypes.isEmpty() ? Json(nullptr) : Json(draft.reportTypes.first().toStdString());
     row["report_types"] = std::move(types);
     row["ai_prompt"] = draft.wantsAi() ? Json(draft.aiPrompt.trimmed().toStdString()) : Json(nullptr);
     row["frequency"] = draft.frequency.toStdString();
@@ -459,7 +465,8 @@ Json scheduleInsertRow(const ScheduleDraft& draft)
     row["channel"] = draft.channel.toStdString();
     row["recipients"] = std::move(recipients);
     row["day_of_week"] = draft.frequency == QLatin1String("weekly") ? Json(draft.dayOfWeek) : Json(nullptr);
-    row["day_of_month"] = draft.frequency == QLatin1String("monthly") ? Json(draft.dayOfMonth) : Json(nullptr);
+    row["day_of_month"]
+        = draft.frequency == QLatin1String("monthly") ? Json(draft.dayOfMonth) : Json(nullptr);
     return row;
 }
 
@@ -471,7 +478,8 @@ Json schedulePreviewBody(const ScheduleDraft& draft)
     Json body = Json::object();
     body["preview"] = true;
     body["report_types"] = std::move(types);
-    body["report_type"] = draft.reportTypes.isEmpty() ? Json(nullptr) : Json(draft.reportTypes.first().toStdString());
+    body["report_type"]
+        = draft.reportTypes.isEmpty() ? Json(nullptr) : Json(draft.reportTypes.first().toStdString());
     body["ai_prompt"] = draft.wantsAi() ? Json(draft.aiPrompt.trimmed().toStdString()) : Json(nullptr);
     return body;
 }
@@ -538,24 +546,25 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
-    _col->addWidget(new AppTopBar(QStringLiteral("Scheduled Reports"), QStringLiteral("WhatsApp · Email · SMS"),
-        nullptr, this));
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Scheduled Reports"), QStringLiteral("WhatsApp · Email · SMS"), nullptr, this));
 
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("scheduleBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("#scheduleBanner{background:%1;border:1px solid %2;border-radius:12px;}")
-                              .arg(colmera::withOpacity(colmera::accent, 0.10).name(QColor::HexArgb),
-                                  colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb)));
+    banner->setStyleSheet(
+        QStringLiteral("#scheduleBanner{background:%1;border:1px solid %2;border-radius:12px;}")
+            .arg(colmera::withOpacity(colmera::accent, 0.10).name(QColor::HexArgb),
+                colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb)));
     auto* bh = new QHBoxLayout(banner);
     bh->setContentsMargins(12, 10, 12, 10);
     bh->setSpacing(10);
     bh->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Info, colmera::accent, 20, banner), 0,
         Qt::AlignTop);
-    auto* bannerText = scheduleText(app::tr(QStringLiteral(
-                                        "Reports auto-send by SMS on your schedule (a background job checks every "
-                                        "15 min). WhatsApp & email auto-send need a provider and aren't available "
-                                        "yet — use SMS.")),
+    auto* bannerText = scheduleText(
+        app::tr(QStringLiteral("Reports auto-send by SMS on your schedule (a background job checks every "
+                               "15 min). WhatsApp & email auto-send need a provider and aren't available "
+                               "yet — use SMS.")),
         12.5, QFont::Medium, colmera::scheme().ink, banner);
     bannerText->setObjectName(QStringLiteral("bannerText"));
     bannerText->setWrap(true);
@@ -572,9 +581,10 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     add->setObjectName(QStringLiteral("addScheduleButton"));
     add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 18));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:16px;"
-                                      "padding:12px 20px;font-weight:700;font-size:14px;}")
-                           .arg(colmera::accent.name()));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:16px;"
+                       "padding:12px 20px;font-weight:700;font-size:14px;}")
+            .arg(colmera::accent.name()));
     connect(add, &QPushButton::clicked, this, [this] { openAddDialog(); });
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
@@ -602,14 +612,15 @@ QCoro::Task<> ScheduledReportsScreen::_load()
     rebuildBody();
     try {
         using platform::backend::SortOrder;
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("report_schedules"))
-                              .select(QStringLiteral("id, report_type, report_types, name, frequency, send_time, "
-                                                     "channel, day_of_week, day_of_month, recipients, is_active, "
-                                                     "last_sent_at, created_at"))
-                              .order(QStringLiteral("created_at"), SortOrder::Descending)
-                              .limit(kScheduleLimit)
-                              .execute();
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("report_schedules"))
+                  .select(QStringLiteral("id, report_type, report_types, name, frequency, send_time, "
+                                         "channel, day_of_week, day_of_month, recipients, is_active, "
+                                         "last_sent_at, created_at"))
+                  .order(QStringLiteral("created_at"), SortOrder::Descending)
+                  .limit(kScheduleLimit)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         QList<ReportSchedule> next;
@@ -625,7 +636,8 @@ QCoro::Task<> ScheduledReportsScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuildBody();
-        scheduleFailure(self, app::tr(QStringLiteral("Could not load scheduled reports: ")) + why, colmera::danger);
+        scheduleFailure(
+            self, app::tr(QStringLiteral("Could not load scheduled reports: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -764,8 +776,8 @@ QWidget* ScheduledReportsScreen::_emptyState()
         new ScheduleGlyphWidget(ScheduleGlyph::Clock, colmera::scheme().mutedText, 72, 64, false, w), 0,
         Qt::AlignHCenter);
     col->addSpacing(12);
-    auto* t = scheduleText(app::tr(QStringLiteral("No scheduled reports\nTap + to create one")), 15, QFont::DemiBold,
-        colmera::scheme().mutedText, w);
+    auto* t = scheduleText(app::tr(QStringLiteral("No scheduled reports\nTap + to create one")), 15,
+        QFont::DemiBold, colmera::scheme().mutedText, w);
     t->setObjectName(QStringLiteral("emptyText"));
     t->setHAlign(Qt::AlignHCenter);
     t->setWrap(true);
@@ -798,7 +810,8 @@ QWidget* ScheduledReportsScreen::_card(const ReportSchedule& s)
     col->addWidget(reports);
     auto* when = new QHBoxLayout;
     when->setSpacing(4);
-    when->addWidget(new ScheduleGlyphWidget(ScheduleGlyph::Clock, colmera::scheme().mutedText, 14, 13, false, inner));
+    when->addWidget(
+        new ScheduleGlyphWidget(ScheduleGlyph::Clock, colmera::scheme().mutedText, 14, 13, false, inner));
     auto* freq = scheduleText(s.frequencyLabel(), 12, QFont::Medium, colmera::scheme().secondaryText, inner);
     freq->setObjectName(QStringLiteral("scheduleFrequency"));
     when->addWidget(freq, 1);
@@ -855,12 +868,14 @@ QWidget* ScheduledReportsScreen::_card(const ReportSchedule& s)
 AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<>()> reload)
     : AddScheduleDialog(parent, std::move(reload),
         Buttons { new QPushButton(app::tr(QStringLiteral("Cancel"))),
-            new QPushButton(app::tr(QStringLiteral("Preview"))), new QPushButton(app::tr(QStringLiteral("Save"))) })
+            new QPushButton(app::tr(QStringLiteral("Preview"))),
+            new QPushButton(app::tr(QStringLiteral("Save"))) })
 {
 }
 
 AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<>()> reload, Buttons b)
-    : FormDialog(parent, app::tr(QStringLiteral("New Schedule")), new QWidget, { b.cancel, b.preview, b.save })
+    : FormDialog(
+        parent, app::tr(QStringLiteral("New Schedule")), new QWidget, { b.cancel, b.preview, b.save })
     , _reload(std::move(reload))
 {
     setObjectName(QStringLiteral("addScheduleDialog"));
@@ -884,14 +899,14 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     });
 
     // 2. the report types
-    col->addWidget(
-        scheduleText(app::tr(QStringLiteral("Reports (pick one or more)")), 12, QFont::DemiBold,
-            colmera::scheme().secondaryText, body));
+    col->addWidget(scheduleText(app::tr(QStringLiteral("Reports (pick one or more)")), 12, QFont::DemiBold,
+        colmera::scheme().secondaryText, body));
     auto* chips = new QWidget(body);
     auto* flow = new platform::ui::FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto& [key, label] : scheduleReportTypes()) {
-        const QString shown = key == scheduleAiType() ? QStringLiteral("🤖 ") + app::tr(label) : app::tr(label);
+        const QString shown
+            = key == scheduleAiType() ? QStringLiteral("🤖 ") + app::tr(label) : app::tr(label);
         auto* chip = new platform::ui::ChoiceChip(shown, chips);
         chip->setObjectName(QStringLiteral("chip_") + key);
         chip->setProperty("reportType", key);
@@ -917,9 +932,10 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
         .applyTo(_ai);
     _ai->setFixedHeight(96);
     ai->addWidget(scheduleLabelled(app::tr(QStringLiteral("AI report instructions")), _ai, _aiBlock));
-    auto* aiNote = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, "
-                                                       "POs, maintenance). SMS-length.")),
-        11, QFont::Normal, colmera::scheme().mutedText, _aiBlock);
+    auto* aiNote
+        = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, "
+                                              "POs, maintenance). SMS-length.")),
+            11, QFont::Normal, colmera::scheme().mutedText, _aiBlock);
     aiNote->setWrap(true);
     ai->addWidget(aiNote);
     _aiError = scheduleErrorLine(_aiBlock);
@@ -982,8 +998,11 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _timeButton->setObjectName(QStringLiteral("sendTimeButton"));
     _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().ink, 18));
     _timeButton->setCursor(Qt::PointingHandCursor);
-    _timeButton->setStyleSheet(core::qcInput().styleSheet().prepend(QStringLiteral("QPushButton{")).append(
-        QStringLiteral("text-align:left;}")).replace(QStringLiteral("*:focus"), QStringLiteral("QPushButton:focus")));
+    _timeButton->setStyleSheet(core::qcInput()
+                                   .styleSheet()
+                                   .prepend(QStringLiteral("QPushButton{"))
+                                   .append(QStringLiteral("text-align:left;}"))
+                                   .replace(QStringLiteral("*:focus"), QStringLiteral("QPushButton:focus")));
     connect(_timeButton, &QPushButton::clicked, this, [this] { _pickTime(); });
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Send Time")), _timeButton, body));
 
@@ -993,8 +1012,8 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     core::qcInput(app::tr(QStringLiteral("Phone numbers, comma-separated"))).applyTo(_recipients);
     _recipients->setFixedHeight(72);
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Recipient phone numbers *")), _recipients, body));
-    auto* example = scheduleText(QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal,
-        colmera::scheme().mutedText, body);
+    auto* example = scheduleText(
+        QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal, colmera::scheme().mutedText, body);
     col->addWidget(example);
     _recipientsError = scheduleErrorLine(body);
     col->addWidget(_recipientsError);
@@ -1069,8 +1088,9 @@ void AddScheduleDialog::setSendTime(const QTime& t)
 
 void AddScheduleDialog::_pickTime()
 {
-    const std::optional<QTime> picked = platform::ui::pickTime(this, _draft.sendTime, QTime(0, 0), QTime(23, 59),
-        app::tr(QStringLiteral("Send Time")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    const std::optional<QTime> picked = platform::ui::pickTime(this, _draft.sendTime, QTime(0, 0),
+        QTime(23, 59), app::tr(QStringLiteral("Send Time")), app::tr(QStringLiteral("OK")),
+        app::tr(QStringLiteral("Cancel")));
     if (picked)
         setSendTime(*picked);
 }
@@ -1100,8 +1120,8 @@ void AddScheduleDialog::refreshButtons()
     }
     if (_previewButton) {
         _previewButton->setEnabled(!_saving && !_previewing);
-        _previewButton->setIcon(scheduleIcon(ScheduleGlyph::Eye, _previewing ? colmera::scheme().mutedText
-                                                                               : colmera::accent, 18));
+        _previewButton->setIcon(scheduleIcon(
+            ScheduleGlyph::Eye, _previewing ? colmera::scheme().mutedText : colmera::accent, 18));
         _previewButton->setText(_previewing ? app::tr(QStringLiteral("Preview")) + QStringLiteral("…")
                                             : app::tr(QStringLiteral("Preview")));
     }
@@ -1174,8 +1194,8 @@ QCoro::Task<> AddScheduleDialog::_save()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not save schedule: ")) + why, scheduleColors::standardRed);
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not save schedule: ")) + why,
+                scheduleColors::standardRed);
     }
     if (!self)
         co_return;
@@ -1239,18 +1259,21 @@ void AddScheduleDialog::showPreview(const QString& message)
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     head->addWidget(new ScheduleGlyphWidget(ScheduleGlyph::Eye, colmera::accent, 18, 18, false, body));
-    auto* intro = scheduleText(app::tr(QStringLiteral("This is what will be sent, using today's live numbers:")), 12,
-        QFont::Normal, platform::ui::uiColors().secondaryText, body);
+    auto* intro
+        = scheduleText(app::tr(QStringLiteral("This is what will be sent, using today's live numbers:")), 12,
+            QFont::Normal, platform::ui::uiColors().secondaryText, body);
     intro->setWrap(true);
     head->addWidget(intro, 1);
     col->addLayout(head);
-    auto* frame = new QLabel(message.isEmpty() ? app::tr(QStringLiteral("No content returned.")) : message, body);
+    auto* frame
+        = new QLabel(message.isEmpty() ? app::tr(QStringLiteral("No content returned.")) : message, body);
     frame->setObjectName(QStringLiteral("previewMessage"));
     frame->setTextFormat(Qt::PlainText);
     frame->setWordWrap(true);
     frame->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    frame->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:10px;color:%2;}")
-                             .arg(platform::ui::uiColors().line.name(), platform::ui::uiColors().ink.name()));
+    frame->setStyleSheet(
+        QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:10px;color:%2;}")
+            .arg(platform::ui::uiColors().line.name(), platform::ui::uiColors().ink.name()));
     col->addWidget(frame);
     if (!message.isEmpty()) {
         const SchedulePreviewLength len = schedulePreviewLength(message);

@@ -79,7 +79,8 @@ struct FailingWrites {
         platform::backend::BackendConfig config;
         config.baseUrl = server.baseUrl();
         config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
-        platform::backend::BackendClient::initialize(config, std::make_shared<platform::http::NetworkTransport>(),
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
             std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
     }
     int writes() const
@@ -110,14 +111,22 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("morning") << "08:00" << "8:00 AM";
-        QTest::newRow("evening") << "20:30" << "8:30 PM";
-        QTest::newRow("midnight") << "00:05" << "12:05 AM";
-        QTest::newRow("with seconds") << "08:00:00" << "8:00 AM";
-        QTest::newRow("no colon") << "0800" << "0800";
-        QTest::newRow("letters for hours") << "ab:30" << "ab:30";
-        QTest::newRow("letters for minutes") << "08:xx" << "08:xx";
-        QTest::newRow("no such hour") << "25:00" << "25:00";
+        QTest::newRow("morning") << "08:00"
+                                 << "8:00 AM";
+        QTest::newRow("evening") << "20:30"
+                                 << "8:30 PM";
+        QTest::newRow("midnight") << "00:05"
+                                  << "12:05 AM";
+        QTest::newRow("with seconds") << "08:00:00"
+                                      << "8:00 AM";
+        QTest::newRow("no colon") << "0800"
+                                  << "0800";
+        QTest::newRow("letters for hours") << "ab:30"
+                                           << "ab:30";
+        QTest::newRow("letters for minutes") << "08:xx"
+                                             << "08:xx";
+        QTest::newRow("no such hour") << "25:00"
+                                      << "25:00";
     }
     void twelveHourTimes()
     {
@@ -184,7 +193,8 @@ private slots:
         d.reportTypes.clear();
         QCOMPARE(app::scheduleProblem(d, ScheduleCheck::Save)->field, ScheduleProblem::Name);
         d.name = QStringLiteral("  Owners  ");
-        QCOMPARE(app::scheduleProblem(d, ScheduleCheck::Save)->message, QStringLiteral("Pick at least one report."));
+        QCOMPARE(app::scheduleProblem(d, ScheduleCheck::Save)->message,
+            QStringLiteral("Pick at least one report."));
         d.reportTypes = { QStringLiteral("ai_custom") };
         d.aiPrompt = QStringLiteral("   ");
         QCOMPARE(app::scheduleProblem(d, ScheduleCheck::Save)->message,
@@ -222,8 +232,8 @@ private slots:
         for (auto it = row.begin(); it != row.end(); ++it)
             keys << QString::fromStdString(it.key());
         QCOMPARE(keys,
-            (QStringList { "name", "report_type", "report_types", "ai_prompt", "frequency", "send_time", "channel",
-                "recipients", "day_of_week", "day_of_month" }));
+            (QStringList { "name", "report_type", "report_types", "ai_prompt", "frequency", "send_time",
+                "channel", "recipients", "day_of_week", "day_of_month" }));
         QCOMPARE(row["name"], Json("Owners"));
         QCOMPARE(row["report_type"], Json("headcount"));
         QCOMPARE(row["report_types"], Json::array({ "headcount", "petty_cash" }));
@@ -242,8 +252,9 @@ private slots:
         QVERIFY(weekly["day_of_month"].is_null());
         QCOMPARE(weekly["ai_prompt"], Json("Flag slow branches"));
         const Json body = app::schedulePreviewBody(d);
-        QCOMPARE(body, (Json { { "preview", true }, { "report_types", { "headcount", "petty_cash", "ai_custom" } },
-                           { "report_type", "headcount" }, { "ai_prompt", "Flag slow branches" } }));
+        QCOMPARE(body,
+            (Json { { "preview", true }, { "report_types", { "headcount", "petty_cash", "ai_custom" } },
+                { "report_type", "headcount" }, { "ai_prompt", "Flag slow branches" } }));
     }
 
     void previewTextAndLength()
@@ -275,7 +286,8 @@ private slots:
         QCOMPARE(screen.schedules().first().name, QStringLiteral("Month-end maintenance digest"));
         QVERIFY(!screen.schedules().first().active);
         QVERIFY(scheduleTexts(&screen, "scheduleFrequency").contains(QStringLiteral("Every Sun at 9:30 PM")));
-        QVERIFY(scheduleTexts(&screen, "scheduleRecipients").contains(QStringLiteral("To: 01001234567, 01112345678 +1 more")));
+        QVERIFY(scheduleTexts(&screen, "scheduleRecipients")
+                    .contains(QStringLiteral("To: 01001234567, 01112345678 +1 more")));
         QVERIFY(scheduleTexts(&screen, "scheduleReports")
                     .contains(QStringLiteral("Labour & Attendance + Purchase Orders + Petty Cash")));
         QCOMPARE(scheduleTexts(&screen, "scheduleLastSent").size(), 1);
@@ -289,7 +301,8 @@ private slots:
         storedSchedules().clear();
         ScheduledReportsScreen screen;
         waitScheduleLoad(screen);
-        QCOMPARE(scheduleTexts(&screen, "emptyText"), QStringList { "No scheduled reports\nTap + to create one" });
+        QCOMPARE(
+            scheduleTexts(&screen, "emptyText"), QStringList { "No scheduled reports\nTap + to create one" });
         QVERIFY(screen.findChild<QPushButton*>(QStringLiteral("addScheduleButton")));
         QVERIFY(!scheduleTexts(&screen, "bannerText").isEmpty());
     }
