@@ -1,6 +1,5 @@
 #include "app/screens/more/scheduled_reports_screen.h"
 
-#include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -13,7 +12,6 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
-#include "platform/ui/choice_chip.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
@@ -36,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -218,8 +217,8 @@ QString scheduleButtonSheet(const QColor& fill, const QColor& ink)
 
 QString scheduleTextButtonSheet(const QColor& ink)
 {
-    return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:9px 12px;"
-                          "font-weight:600;}QPushButton:disabled{color:%2;}")
+    return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:0 12px;"
+                          "min-height:40px;max-height:40px;font-weight:600;}QPushButton:disabled{color:%2;}")
         .arg(ink.name(QColor::HexArgb), colmera::withOpacity(ink, 0.4).name(QColor::HexArgb));
 }
 
@@ -230,7 +229,7 @@ QWidget* scheduleLabelled(const QString& label, QWidget* control, QWidget* paren
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(scheduleText(label, 12, QFont::DemiBold, colmera::scheme().secondaryText, w));
+    col->addWidget(scheduleText(label, 12, QFont::DemiBold, colmera::secondaryText, w));
     control->setParent(w);
     col->addWidget(control);
     return w;
@@ -249,6 +248,62 @@ void scheduleFailure(QWidget* anchor, const QString& text, const QColor& color)
     if (anchor)
         platform::ui::showSnackBar(anchor, text, color);
 }
+
+// The dialog's card is light in either theme: its fields and chips take the light
+// palette words.
+void scheduleFieldLook(QWidget* w)
+{
+    const char* type = qobject_cast<QComboBox*>(w) ? "QComboBox"
+        : qobject_cast<QLineEdit*>(w)              ? "QLineEdit"
+                                                   : "QPlainTextEdit";
+    w->setStyleSheet(
+        QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:8px;padding:10px 12px;"
+                       "font-size:15px;}%1:focus{border:1.5px solid %5;}"
+                       "QComboBox::drop-down{border:none;width:28px;}"
+                       "QComboBox QAbstractItemView{background:%2;color:%3;selection-background-color:%6;}")
+            .arg(QLatin1String(type), colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name(),
+                colmera::deepGreen.name(), colmera::accentTint.name(QColor::HexArgb)));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::PlaceholderText, colmera::mutedText);
+    pal.setColor(QPalette::Text, colmera::ink);
+    pal.setColor(QPalette::ButtonText, colmera::ink);
+    w->setPalette(pal);
+}
+
+// A report-type chip: white with a line outline, deep green when chosen.
+class ScheduleChip : public QAbstractButton {
+public:
+    ScheduleChip(const QString& label, QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setText(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setPointSizeF(9.5);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return { fm.horizontalAdvance(text()) + 28, fm.height() + 16 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool on = isChecked();
+        p.setPen(QPen(on ? colmera::deepGreen : colmera::strongLine, 1));
+        p.setBrush(on ? colmera::deepGreen : colmera::white);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setPen(on ? colmera::white : colmera::ink);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 } // namespace
 
@@ -837,16 +892,16 @@ QWidget* ScheduledReportsScreen::_card(const ReportSchedule& s)
             self->_toggle(id, !sw->isChecked());
     });
     h->addWidget(sw, 0, Qt::AlignVCenter);
-    auto* del = new QPushButton(inner);
+    auto* del = new QToolButton(inner);
     del->setObjectName(QStringLiteral("scheduleDelete"));
     del->setToolTip(app::tr(QStringLiteral("Delete")));
     del->setIcon(scheduleIcon(ScheduleGlyph::Trash, colmera::danger, 20));
     del->setIconSize(QSize(20, 20));
     del->setFixedSize(36, 36);
-    del->setFlat(true);
+    del->setAutoRaise(true);
     del->setCursor(Qt::PointingHandCursor);
     const ReportSchedule copy = s;
-    connect(del, &QPushButton::clicked, this, [self, copy] {
+    connect(del, &QToolButton::clicked, this, [self, copy] {
         if (self)
             self->confirmDelete(copy);
     });
@@ -885,11 +940,10 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    const core::QcInput look = core::qcInput();
     // 1. the name
     _name = new QLineEdit;
     _name->setObjectName(QStringLiteral("scheduleNameField"));
-    look.applyTo(_name);
+    scheduleFieldLook(_name);
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Schedule Name *")), _name, body));
     _nameError = scheduleErrorLine(body);
     col->addWidget(_nameError);
@@ -900,14 +954,14 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
 
     // 2. the report types
     col->addWidget(scheduleText(app::tr(QStringLiteral("Reports (pick one or more)")), 12, QFont::DemiBold,
-        colmera::scheme().secondaryText, body));
+        colmera::secondaryText, body));
     auto* chips = new QWidget(body);
     auto* flow = new platform::ui::FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const auto& [key, label] : scheduleReportTypes()) {
         const QString shown
             = key == scheduleAiType() ? QStringLiteral("🤖 ") + app::tr(label) : app::tr(label);
-        auto* chip = new platform::ui::ChoiceChip(shown, chips);
+        auto* chip = new ScheduleChip(shown, chips);
         chip->setObjectName(QStringLiteral("chip_") + key);
         chip->setProperty("reportType", key);
         chip->setChecked(_draft.reportTypes.contains(key));
@@ -927,15 +981,15 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     ai->setSpacing(4);
     _ai = new QPlainTextEdit;
     _ai->setObjectName(QStringLiteral("scheduleAiField"));
-    core::qcInput(app::tr(QStringLiteral(
-                      "e.g. Summarize yesterday's sales, flag any branch down >20%, list open maintenance")))
-        .applyTo(_ai);
+    scheduleFieldLook(_ai);
+    _ai->setPlaceholderText(app::tr(QStringLiteral(
+        "e.g. Summarize yesterday's sales, flag any branch down >20%, list open maintenance")));
     _ai->setFixedHeight(96);
     ai->addWidget(scheduleLabelled(app::tr(QStringLiteral("AI report instructions")), _ai, _aiBlock));
     auto* aiNote
         = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, "
                                               "POs, maintenance). SMS-length.")),
-            11, QFont::Normal, colmera::scheme().mutedText, _aiBlock);
+            11, QFont::Normal, colmera::mutedText, _aiBlock);
     aiNote->setWrap(true);
     ai->addWidget(aiNote);
     _aiError = scheduleErrorLine(_aiBlock);
@@ -952,7 +1006,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _channel = new QComboBox;
     _channel->setObjectName(QStringLiteral("channelBox"));
     _channel->addItem(app::tr(QStringLiteral("sms")), QStringLiteral("sms"));
-    look.applyTo(_channel);
+    scheduleFieldLook(_channel);
     connect(_channel, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QString v = i < 0 ? QString() : _channel->itemData(i).toString();
         _draft.channel = v.isEmpty() ? QStringLiteral("sms") : v;
@@ -962,7 +1016,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _frequency->setObjectName(QStringLiteral("frequencyBox"));
     for (const char* f : { "daily", "weekly", "monthly" })
         _frequency->addItem(QString::fromLatin1(f), QString::fromLatin1(f));
-    look.applyTo(_frequency);
+    scheduleFieldLook(_frequency);
     connect(_frequency, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QString v = i < 0 ? QString() : _frequency->itemData(i).toString();
         _draft.frequency = v.isEmpty() ? QStringLiteral("daily") : v;
@@ -976,7 +1030,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _weekday->setObjectName(QStringLiteral("weekdayBox"));
     for (int d = 0; d < int(kScheduleWeekdays.size()); ++d)
         _weekday->addItem(QString::fromLatin1(kScheduleWeekdays.at(std::size_t(d))), d);
-    look.applyTo(_weekday);
+    scheduleFieldLook(_weekday);
     connect(_weekday, &QComboBox::currentIndexChanged, this,
         [this](int i) { _draft.dayOfWeek = i < 0 ? 0 : _weekday->itemData(i).toInt(); });
     _weekdayBlock = scheduleLabelled(app::tr(QStringLiteral("Day of Week")), _weekday, body);
@@ -987,7 +1041,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _monthDay->setObjectName(QStringLiteral("monthDayBox"));
     for (int d = 1; d <= 28; ++d)
         _monthDay->addItem(QString::number(d), d);
-    look.applyTo(_monthDay);
+    scheduleFieldLook(_monthDay);
     connect(_monthDay, &QComboBox::currentIndexChanged, this,
         [this](int i) { _draft.dayOfMonth = i < 0 ? 1 : _monthDay->itemData(i).toInt(); });
     _monthDayBlock = scheduleLabelled(app::tr(QStringLiteral("Day of Month")), _monthDay, body);
@@ -996,24 +1050,27 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     // 7. send time
     _timeButton = new QPushButton;
     _timeButton->setObjectName(QStringLiteral("sendTimeButton"));
-    _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().ink, 18));
+    _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::ink, 18));
     _timeButton->setCursor(Qt::PointingHandCursor);
-    _timeButton->setStyleSheet(core::qcInput()
-                                   .styleSheet()
-                                   .prepend(QStringLiteral("QPushButton{"))
-                                   .append(QStringLiteral("text-align:left;}"))
-                                   .replace(QStringLiteral("*:focus"), QStringLiteral("QPushButton:focus")));
+    _timeButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:0 12px;"
+            "min-height:46px;max-height:46px;text-align:left;font-size:15px;font-weight:500;}"
+            "QPushButton:focus{border:1.5px solid %4;}")
+            .arg(colmera::fieldFill.name(QColor::HexArgb), colmera::ink.name(QColor::HexArgb),
+                colmera::line.name(QColor::HexArgb), colmera::deepGreen.name()));
     connect(_timeButton, &QPushButton::clicked, this, [this] { _pickTime(); });
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Send Time")), _timeButton, body));
 
     // 8. recipients
     _recipients = new QPlainTextEdit;
     _recipients->setObjectName(QStringLiteral("scheduleRecipientsField"));
-    core::qcInput(app::tr(QStringLiteral("Phone numbers, comma-separated"))).applyTo(_recipients);
+    scheduleFieldLook(_recipients);
+    _recipients->setPlaceholderText(app::tr(QStringLiteral("Phone numbers, comma-separated")));
     _recipients->setFixedHeight(72);
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Recipient phone numbers *")), _recipients, body));
     auto* example = scheduleText(
-        QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal, colmera::scheme().mutedText, body);
+        QStringLiteral("01001234567, 01112345678"), 11, QFont::Normal, colmera::mutedText, body);
     col->addWidget(example);
     _recipientsError = scheduleErrorLine(body);
     col->addWidget(_recipientsError);
@@ -1028,7 +1085,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _saveButton = b.save;
     if (cancel) {
         cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setStyleSheet(scheduleTextButtonSheet(colmera::scheme().secondaryText));
+        cancel->setStyleSheet(scheduleTextButtonSheet(colmera::secondaryText));
         cancel->setCursor(Qt::PointingHandCursor);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
@@ -1045,9 +1102,45 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
         connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     }
 
+    for (QPushButton* button : { cancel, _previewButton, _saveButton }) {
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setFixedHeight(40);
+    }
+
     setSendTime(_draft.sendTime);
     refreshDependent();
     refreshButtons();
+}
+
+void AddScheduleDialog::fitContent()
+{
+    if (!wide())
+        return; // the page form scrolls over the whole window
+    // The card is white in either theme: its title is drawn in the light ink.
+    if (auto* card = findChild<QWidget*>(QStringLiteral("formDialogCard")))
+        for (auto* t : card->findChildren<platform::ui::TextBlock*>(QString(), Qt::FindDirectChildrenOnly))
+            t->setColor(colmera::ink);
+    // The centred card opens as tall as the form, up to the room the window leaves.
+    for (auto* scroll : findChildren<QScrollArea*>()) {
+        if (!scroll->widget() || !scroll->widget()->isAncestorOf(content()))
+            continue;
+        const int w = scroll->width();
+        const int want
+            = content()->hasHeightForWidth() ? content()->heightForWidth(w) : content()->sizeHint().height();
+        scroll->setMinimumHeight(std::min(want + 4, std::max(200, height() - 200)));
+    }
+}
+
+void AddScheduleDialog::showEvent(QShowEvent* e)
+{
+    FormDialog::showEvent(e);
+    fitContent();
+}
+
+void AddScheduleDialog::resizeEvent(QResizeEvent* e)
+{
+    FormDialog::resizeEvent(e);
+    fitContent();
 }
 
 QAbstractButton* AddScheduleDialog::chip(const QString& key) const
@@ -1110,6 +1203,7 @@ void AddScheduleDialog::refreshDependent()
     _aiBlock->setVisible(_draft.wantsAi());
     _weekdayBlock->setVisible(_draft.frequency == QLatin1String("weekly"));
     _monthDayBlock->setVisible(_draft.frequency == QLatin1String("monthly"));
+    fitContent();
 }
 
 void AddScheduleDialog::refreshButtons()
@@ -1120,8 +1214,8 @@ void AddScheduleDialog::refreshButtons()
     }
     if (_previewButton) {
         _previewButton->setEnabled(!_saving && !_previewing);
-        _previewButton->setIcon(scheduleIcon(
-            ScheduleGlyph::Eye, _previewing ? colmera::scheme().mutedText : colmera::accent, 18));
+        _previewButton->setIcon(
+            scheduleIcon(ScheduleGlyph::Eye, _previewing ? colmera::mutedText : colmera::accent, 18));
         _previewButton->setText(_previewing ? app::tr(QStringLiteral("Preview")) + QStringLiteral("…")
                                             : app::tr(QStringLiteral("Preview")));
     }
@@ -1261,7 +1355,7 @@ void AddScheduleDialog::showPreview(const QString& message)
     head->addWidget(new ScheduleGlyphWidget(ScheduleGlyph::Eye, colmera::accent, 18, 18, false, body));
     auto* intro
         = scheduleText(app::tr(QStringLiteral("This is what will be sent, using today's live numbers:")), 12,
-            QFont::Normal, platform::ui::uiColors().secondaryText, body);
+            QFont::Normal, colmera::secondaryText, body);
     intro->setWrap(true);
     head->addWidget(intro, 1);
     col->addLayout(head);
@@ -1273,12 +1367,12 @@ void AddScheduleDialog::showPreview(const QString& message)
     frame->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     frame->setStyleSheet(
         QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:10px;color:%2;}")
-            .arg(platform::ui::uiColors().line.name(), platform::ui::uiColors().ink.name()));
+            .arg(colmera::line.name(), colmera::ink.name()));
     col->addWidget(frame);
     if (!message.isEmpty()) {
         const SchedulePreviewLength len = schedulePreviewLength(message);
-        auto* count = scheduleText(len.text, 11.5, QFont::Medium,
-            len.tooLong ? colmera::warning : platform::ui::uiColors().mutedText, body);
+        auto* count = scheduleText(
+            len.text, 11.5, QFont::Medium, len.tooLong ? colmera::warning : colmera::mutedText, body);
         count->setObjectName(QStringLiteral("previewLength"));
         count->setWrap(true);
         col->addWidget(count);

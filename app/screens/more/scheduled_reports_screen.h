@@ -199,6 +199,10 @@ public:
     QCoro::Task<> _preview();
     void _pickTime();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
 signals:
     // After a save attempt has ended, good or failed.
     void saveFinished(bool ok);
@@ -212,6 +216,7 @@ private:
         QPushButton* save;
     };
     AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<>()> reload, Buttons b);
+    void fitContent();
     void toggleType(const QString& key, bool on);
     void refreshDependent();
     void refreshButtons();
