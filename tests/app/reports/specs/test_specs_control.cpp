@@ -1,7 +1,10 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/core/app_state.h"
 #include "app/demo/demo_store.h"
+#include "app/reports/report_screen.h"
 #include "app/reports/specs/specs_control.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -12,6 +15,8 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -321,6 +326,48 @@ private slots:
             codes << app::text(row, "_status");
         QVERIFY(codes.contains(QStringLiteral("No slip")));
         QVERIFY(codes.size() > codes.count(QStringLiteral("No slip")));
+    }
+
+    // Pictures of the five reports in both languages and both themes, for looking at them
+    // in a real window: QUILLORA_CONTROL_GALLERY=<folder> QT_QPA_PLATFORM=xcb DISPLAY=...
+    void gallery()
+    {
+        const QString folder = qEnvironmentVariable("QUILLORA_CONTROL_GALLERY");
+        if (folder.isEmpty())
+            QSKIP("set QUILLORA_CONTROL_GALLERY to a folder to take the pictures");
+        QDir().mkpath(folder);
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        for (const char* lang : { "en", "ar" })
+            for (const bool dark : { false, true }) {
+                app::AppState::instance().setLanguage(QString::fromLatin1(lang));
+                core::AppState::instance().setLanguage(QString::fromLatin1(lang));
+                QApplication::setLayoutDirection(
+                    QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+                app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+                for (const app::ReportSpec& s : app::kControlSpecs())
+                    for (const app::ReportView view :
+                        { app::ReportView::simple, app::ReportView::accountant }) {
+                        if (view == app::ReportView::accountant && s.id != QLatin1String("payments"))
+                            continue;
+                        app::ReportScreen screen(s);
+                        screen.resize(1400, 900);
+                        screen.show();
+                        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 8000);
+                        screen.setView(view);
+                        QTest::qWait(400);
+                        const QString name
+                            = QStringLiteral("%1/%2_%3_%4%5.png")
+                                  .arg(folder, s.id, QLatin1String(lang),
+                                      dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                      view == app::ReportView::accountant ? QStringLiteral("_accountant")
+                                                                          : QString());
+                        QVERIFY(screen.grab().save(name));
+                    }
+            }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        core::AppState::instance().setLanguage(QStringLiteral("en"));
+        app::applyColmeraTheme(app::colmeraTheme());
     }
 };
 
