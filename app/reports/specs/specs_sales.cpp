@@ -96,9 +96,22 @@ ReportKpi salesKpi(QString label, QString value, std::optional<QString> sub = st
     return ReportKpi { std::move(label), std::move(value), std::move(sub), std::move(color), accountantOnly };
 }
 
-QColor upOrDown(double now, double before)
+// Green when the figure held or grew, red when it fell; no colour when there is nothing
+// to compare with, since the figure then shows "—" and a coloured dash would read as a trend.
+std::optional<QColor> upOrDown(double now, double before)
 {
+    if (before == 0)
+        return std::nullopt;
     return now >= before ? kSalesUp : kSalesDown;
+}
+
+// pctDelta kept left to right inside an Arabic table cell, so "+12.5%" keeps its sign in front.
+QString salesDelta(double now, double before)
+{
+    const QString d = pctDelta(now, before);
+    if (!appIsArabic() || before == 0)
+        return d;
+    return QChar(0x2066) + d + QChar(0x2069);
 }
 
 ReportChart salesChart(QString title, QStringList labels, QList<double> values,
@@ -213,8 +226,8 @@ Json periodRow(const QString& label, double now, double prev, double ly, bool mo
 {
     const auto shown = [money](double v) { return money ? salesMoney(v) : salesCount(v); };
     return Json { { "metric", tl(label).toStdString() }, { "now", shown(now).toStdString() },
-        { "prev", shown(prev).toStdString() }, { "change", pctDelta(now, prev).toStdString() },
-        { "ly", shown(ly).toStdString() }, { "yoy", pctDelta(now, ly).toStdString() } };
+        { "prev", shown(prev).toStdString() }, { "change", salesDelta(now, prev).toStdString() },
+        { "ly", shown(ly).toStdString() }, { "yoy", salesDelta(now, ly).toStdString() } };
 }
 
 ReportResult periodResult(const ReportFilters& f, const PeriodReads& reads)
@@ -667,7 +680,10 @@ QCoro::Task<ReportResult> runSalesMix(ReportFilters f)
 
 // ---- Row taps ------------------------------------------------------------------------
 
-const ReportSpec& dailySalesSpec() { return kSalesSpecs().front(); }
+const ReportSpec& dailySalesSpec()
+{
+    return kSalesSpecs().front();
+}
 
 // The tapped day's sales, one row per branch, in a drill sheet.
 ReportSpec::Drill salesDayDrill()

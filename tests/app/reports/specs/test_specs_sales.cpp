@@ -327,6 +327,7 @@ private slots:
         QCOMPARE(
             ssKpi(r, "vs previous period")->color, std::optional<QColor>(QColor("#2E7D57"))); // equal: up
         QCOMPARE(ssKpi(r, "vs last year")->value, app::noValue());
+        QVERIFY(!ssKpi(r, "vs last year")->color); // nothing to compare with: a plain dash
         QCOMPARE(*ssKpi(r, "Covers")->sub, QStringLiteral("-20.0%"));
         QCOMPARE(r.charts.size(), std::size_t(1));
         QCOMPARE(*r.charts[0].previous, (QList<double> { 1000, 0 })); // paired by position
@@ -337,6 +338,13 @@ private slots:
         QCOMPARE(ssKpi(r, "vs last year")->color, std::optional<QColor>(QColor("#B91C1C")));
         QCOMPARE(ssKpi(r, "vs last year")->value, QStringLiteral("-50.0%"));
         QVERIFY(r.notes.isEmpty());
+
+        // In Arabic the change keeps its sign in front: held left to right.
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        r = ssRun("period_sales", ssRange("2026-03-01", "2026-03-10"));
+        QCOMPARE(app::text(r.rows[0], "yoy"), QChar(0x2066) + app::pctDelta(1000, 2000) + QChar(0x2069));
+        QCOMPARE(app::text(r.rows[0], "change"), QChar(0x2066) + app::pctDelta(1, 1) + QChar(0x2069));
+        app::setAppLanguageSource({});
 
         // One failed read fails the whole run.
         b.failing.insert(QStringLiteral("rpt_sales_daily@2025-03-01"));
@@ -369,7 +377,7 @@ private slots:
         QCOMPARE(ssKpi(r, "Branches up")->value, QStringLiteral("1 / 3"));
         // 900 now against 1,900 before, branch 4 included.
         QCOMPARE(ssKpi(r, "vs previous period")->color, std::optional<QColor>(QColor("#B91C1C")));
-        QCOMPARE(ssKpi(r, "vs last year")->color, std::optional<QColor>(QColor("#2E7D57")));
+        QVERIFY(!ssKpi(r, "vs last year")->color); // no sales last year
         QCOMPARE(*r.charts[0].previous, (QList<double> { 400, 600, 0 }));
     }
 
