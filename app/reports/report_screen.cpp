@@ -154,7 +154,7 @@ ReportScreen::ReportScreen(ReportSpec spec, std::optional<ReportFilters> filters
     _content = new QVBoxLayout(inner);
     _content->setContentsMargins(16, 8, 16, 24);
     _content->setSpacing(12);
-    scroll->setWidget(new core::QcContent(inner, 1200));
+    scroll->setWidget(reportCentred(inner));
     _col->addWidget(scroll, 1);
 
     auto* description
@@ -518,7 +518,7 @@ QWidget* ReportScreen::pill(const QString& label, std::optional<platform::ui::Gl
     box->setObjectName(QStringLiteral("pillBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
-        QStringLiteral("#pillBox { background: %1; border: 1px solid %2; border-radius: 17px; }")
+        QStringLiteral("#pillBox { background: %1; border: 1px solid %2; border-radius: 15px; }")
             .arg((active ? colmera::deepGreen : s.surface).name(QColor::HexArgb),
                 (active ? colmera::deepGreen : s.line).name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(box);
