@@ -2,6 +2,7 @@
 
 #include "app/data/ref_data.h"
 #include "app/reports/report_data.h"
+#include "app/reports/report_screen.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -666,19 +667,34 @@ QCoro::Task<ReportResult> runSalesMix(ReportFilters f)
 
 // ---- Row taps ------------------------------------------------------------------------
 
+const ReportSpec& dailySalesSpec() { return kSalesSpecs().front(); }
+
+// The tapped day's sales, one row per branch, in a drill sheet.
 ReportSpec::Drill salesDayDrill()
 {
-    return {};
+    return [](QWidget* context, const Json& row, const ReportFilters& f) {
+        const ReportFilters day = salesDayDrillFilters(row, f);
+        showDrillSheet(
+            context, salesDayDrillColumns(), [day]() { return ReportRepo::salesDaily(day); },
+            tl(QStringLiteral("By branch")), formatCell(field(row, "date"), ColType::date));
+    };
 }
 
+// Daily Sales for the tapped branch alone.
 ReportSpec::Drill salesBranchDrill()
 {
-    return {};
+    return [](QWidget* context, const Json& row, const ReportFilters& f) {
+        openReport(context, dailySalesSpec(), salesBranchDrillFilters(row, f));
+    };
 }
 
+// Daily Sales over the tapped month.
 ReportSpec::Drill salesMonthDrill()
 {
-    return {};
+    return [](QWidget* context, const Json& row, const ReportFilters& f) {
+        if (std::optional<ReportFilters> month = salesMonthDrillFilters(row, f))
+            openReport(context, dailySalesSpec(), *month);
+    };
 }
 
 // ---- The specs -----------------------------------------------------------------------
