@@ -111,7 +111,7 @@ QCoro::Task<> runReportExport(QWidget* context, ReportExportJob job)
         co_await installed(context, std::move(job));
         co_return;
     }
-    throw std::runtime_error(app::tr(notAvailableYetText()).toStdString());
+    co_await ReportExport::run(context, std::move(job));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // figures, charts, table and notes of the result, the metric definitions sheet, export
 // and the drill-down on a tapped row. How rows are fetched is the spec's run.
 
+#include "app/reports/report_export.h"
 #include "app/reports/report_models.h"
 
 #include <QDateTime>
@@ -29,19 +30,6 @@ namespace app {
 
 class ReportTable;
 
-// Everything one export of the report screen hands to the writer.
-struct ReportExportJob {
-    ExportKind kind = ExportKind::csv;
-    QString title = {}; // in the interface language
-    QString description = {}; // in the interface language
-    std::optional<QString> branchLabel = {};
-    std::vector<ReportColumn> columns = {};
-    ReportFilters filters = {};
-    bool arabic = false;
-    Rows rows = {};
-    std::optional<Json> totals = {};
-    QStringList notes = {};
-};
 // The writer the screen's export menu calls; a failure propagates to the screen.
 using ReportExportRunner = std::function<QCoro::Task<>(QWidget* context, ReportExportJob job)>;
 // The installed writer (tests replace it; an empty one restores the document writer).

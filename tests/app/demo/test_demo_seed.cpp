@@ -72,8 +72,7 @@ private slots:
             "audit_log", "registered_devices", "pending_edits", "alerts", "void_authorizations",
             "signed_receipts", "card_settlements", "tenant_users", "inventory", "leave_requests",
             "purchase_orders" };
-        // The built-in steps come first, in this order; the seeders of the demo extensions
-        // add their own tables after them.
+        // The built-in steps come first; the demo files' own seeders may add tables after them.
         const std::vector<std::string> all = t.names();
         QVERIFY(all.size() >= names.size());
         QCOMPARE(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(names.size())), names);
