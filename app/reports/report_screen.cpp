@@ -29,6 +29,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,6 +85,18 @@ QWidget* reportSheetTitle(const QString& text, QWidget* parent)
     auto* t = styledText(text, core::QlText::heading(colmera::scheme().ink), parent);
     t->setContentsMargins(14, 0, 14, 8);
     return t;
+}
+
+// A sheet body as tall as asked from the start (the sheet sizes itself once, on opening,
+// before a drill's rows arrive).
+QWidget* reportTallBody(QWidget* scroll, double height)
+{
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    scroll->setMinimumHeight(static_cast<int>(height));
+    l->addWidget(scroll);
+    return body;
 }
 
 platform::ui::BottomSheet* reportSheet(QWidget* context, const QString& name, qreal fraction = 0.9)
@@ -971,7 +984,9 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
         col->addSpacing(6);
         para(app::tr(m.name), core::QlText::body(s.ink, QFont::Bold));
         para(app::tr(m.definition), core::QlText::small(s.secondaryText));
-        para(m.formula, core::QlText::caption(s.mutedText).withFamily(QStringLiteral("monospace")));
+        para(m.formula,
+            core::QlText::caption(s.secondaryText)
+                .withFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
     }
     col->addWidget(new core::QlDivider(0, content));
     para(app::tr(QStringLiteral("Business day")), core::QlText::heading(s.ink));
@@ -988,7 +1003,7 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
     auto* scroll = platform::ui::clearScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    sheet->setContent(scroll);
+    sheet->setContent(reportTallBody(scroll, window()->height() * 0.8));
     sheet->open();
     return sheet;
 }
@@ -1034,7 +1049,7 @@ platform::ui::BottomSheet* showDrillSheet(QWidget* context, std::vector<ReportCo
     auto* scroll = platform::ui::clearScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    sheet->setContent(scroll);
+    sheet->setContent(reportTallBody(scroll, context ? context->window()->height() * 0.85 : 0));
 
     QPointer<QWidget> target(holder);
     [](QPointer<QWidget> target, std::vector<ReportColumn> columns,
