@@ -825,12 +825,16 @@ void ReportScreen::rebuild()
 
 // --- pickers
 
+std::pair<QDate, QDate> reportPickerBounds(const QDate& businessToday)
+{
+    // From the business date, not from fixed years or the device clock: 1 January three
+    // years back (2020 at the latest), up to today's business date.
+    return { QDate(std::min(2020, businessToday.year() - 3), 1, 1), businessToday };
+}
+
 std::pair<QDate, QDate> ReportScreen::pickerBounds() const
 {
-    // From the business date, not from fixed years or the device clock: three years
-    // back (and never later than 2020), up to today's business date.
-    const QDate today = _day(cairoBusinessToday());
-    return { QDate(std::min(2020, today.year() - 3), 1, 1), today };
+    return reportPickerBounds(_day(cairoBusinessToday()));
 }
 
 void ReportScreen::pickCustom()
