@@ -20,6 +20,9 @@ namespace {
 
 // Outlet sizes against the largest (Downtown), as the daily sales bases stand.
 constexpr std::array<double, kDemoOutlets> kItemOutletScale { 1.0, 0.86, 0.5 };
+// Units a day against the menu's perDay figures, so that item revenue comes to about 94%
+// of the seeded daily net sales, as the POS item feed does.
+constexpr double kItemDemandScale = 0.6;
 // Days of the prior window of the items-without-sales report.
 constexpr int kItemPriorDays = 180;
 
@@ -344,7 +347,8 @@ int demoItemUnits(std::size_t item, int outlet, const QDate& day)
     if (day > today || day > today.addDays(-m.stoppedDaysAgo))
         return 0;
     const bool busy = day.dayOfWeek() == 4 || day.dayOfWeek() == 5;
-    const double mean = m.perDay * kItemOutletScale[static_cast<std::size_t>(outlet)] * (busy ? 1.35 : 1.0);
+    const double mean = m.perDay * kItemDemandScale * kItemOutletScale[static_cast<std::size_t>(outlet)]
+        * (busy ? 1.35 : 1.0);
     const double f = demoRptHash(day.toJulianDay(), outlet, static_cast<std::int64_t>(item), 101);
     return static_cast<int>(std::floor(mean * (0.6 + 0.8 * f) + 0.5));
 }

@@ -29,6 +29,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,6 +85,18 @@ QWidget* reportSheetTitle(const QString& text, QWidget* parent)
     auto* t = styledText(text, core::QlText::heading(colmera::scheme().ink), parent);
     t->setContentsMargins(14, 0, 14, 8);
     return t;
+}
+
+// A sheet body as tall as asked from the start (the sheet sizes itself once, on opening,
+// before a drill's rows arrive).
+QWidget* reportTallBody(QWidget* scroll, double height)
+{
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    scroll->setMinimumHeight(static_cast<int>(height));
+    l->addWidget(scroll);
+    return body;
 }
 
 platform::ui::BottomSheet* reportSheet(QWidget* context, const QString& name, qreal fraction = 0.9)
@@ -154,7 +167,7 @@ ReportScreen::ReportScreen(ReportSpec spec, std::optional<ReportFilters> filters
     _content = new QVBoxLayout(inner);
     _content->setContentsMargins(16, 8, 16, 24);
     _content->setSpacing(12);
-    scroll->setWidget(new core::QcContent(inner, 1200));
+    scroll->setWidget(reportCentred(inner));
     _col->addWidget(scroll, 1);
 
     auto* description
@@ -518,7 +531,7 @@ QWidget* ReportScreen::pill(const QString& label, std::optional<platform::ui::Gl
     box->setObjectName(QStringLiteral("pillBox"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(
-        QStringLiteral("#pillBox { background: %1; border: 1px solid %2; border-radius: 17px; }")
+        QStringLiteral("#pillBox { background: %1; border: 1px solid %2; border-radius: 15px; }")
             .arg((active ? colmera::deepGreen : s.surface).name(QColor::HexArgb),
                 (active ? colmera::deepGreen : s.line).name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(box);
@@ -812,12 +825,16 @@ void ReportScreen::rebuild()
 
 // --- pickers
 
+std::pair<QDate, QDate> reportPickerBounds(const QDate& businessToday)
+{
+    // From the business date, not from fixed years or the device clock: 1 January three
+    // years back (2020 at the latest), up to today's business date.
+    return { QDate(std::min(2020, businessToday.year() - 3), 1, 1), businessToday };
+}
+
 std::pair<QDate, QDate> ReportScreen::pickerBounds() const
 {
-    // From the business date, not from fixed years or the device clock: three years
-    // back (and never later than 2020), up to today's business date.
-    const QDate today = _day(cairoBusinessToday());
-    return { QDate(std::min(2020, today.year() - 3), 1, 1), today };
+    return reportPickerBounds(_day(cairoBusinessToday()));
 }
 
 void ReportScreen::pickCustom()
@@ -971,7 +988,9 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
         col->addSpacing(6);
         para(app::tr(m.name), core::QlText::body(s.ink, QFont::Bold));
         para(app::tr(m.definition), core::QlText::small(s.secondaryText));
-        para(m.formula, core::QlText::caption(s.mutedText).withFamily(QStringLiteral("monospace")));
+        para(m.formula,
+            core::QlText::caption(s.secondaryText)
+                .withFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
     }
     col->addWidget(new core::QlDivider(0, content));
     para(app::tr(QStringLiteral("Business day")), core::QlText::heading(s.ink));
@@ -988,7 +1007,7 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
     auto* scroll = platform::ui::clearScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    sheet->setContent(scroll);
+    sheet->setContent(reportTallBody(scroll, window()->height() * 0.8));
     sheet->open();
     return sheet;
 }
@@ -1034,7 +1053,7 @@ platform::ui::BottomSheet* showDrillSheet(QWidget* context, std::vector<ReportCo
     auto* scroll = platform::ui::clearScrollArea();
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    sheet->setContent(scroll);
+    sheet->setContent(reportTallBody(scroll, context ? context->window()->height() * 0.85 : 0));
 
     QPointer<QWidget> target(holder);
     [](QPointer<QWidget> target, std::vector<ReportColumn> columns,

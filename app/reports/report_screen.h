@@ -137,6 +137,9 @@ private:
     ReportTable* _table = nullptr;
 };
 
+// The first and last day the date pickers offer, from the business date.
+std::pair<QDate, QDate> reportPickerBounds(const QDate& businessToday);
+
 // Pushes the report screen for the spec, on the given filters when there are any.
 ReportScreen* openReport(
     QWidget* context, const ReportSpec& spec, std::optional<ReportFilters> filters = std::nullopt);

@@ -34,6 +34,9 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
 // directions.
 Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending);
 
+// The column of a report page: the whole width up to 1,200, centred beyond that.
+QWidget* reportCentred(QWidget* content);
+
 class _TableGrid;
 
 class ReportTable : public QWidget {

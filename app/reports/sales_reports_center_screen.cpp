@@ -117,7 +117,7 @@ SalesReportsCenterScreen::SalesReportsCenterScreen(QWidget* parent)
     _content->addWidget(_search);
     _content->addStretch(1);
 
-    scroll->setWidget(new core::QcContent(inner, 1200));
+    scroll->setWidget(reportCentred(inner));
     col->addWidget(scroll, 1);
     rebuild();
     _loadPrefs();

@@ -1,20 +1,18 @@
 #include "app/reports/specs/spec_drill.h"
 
+#include "app/reports/report_screen.h"
 #include "app/utils/format.h"
 
 namespace app {
 
 void openDrillSheet(QWidget* context, const DrillSheetParts& parts)
 {
-    (void)context;
-    (void)parts;
+    showDrillSheet(context, parts.columns, parts.loader, parts.subtitle, parts.title);
 }
 
 void openReportWith(QWidget* context, const ReportSpec& spec, const ReportFilters& filters)
 {
-    (void)context;
-    (void)spec;
-    (void)filters;
+    openReport(context, spec, filters);
 }
 
 ReportColumn specColumn(const char* key, const char* label, ColType type, TotalMode total,

@@ -27,7 +27,7 @@ void openDrillSheet(QWidget* context, const DrillSheetParts& parts);
 // Opens a new report screen on `spec` with the given filters.
 void openReportWith(QWidget* context, const ReportSpec& spec, const ReportFilters& filters);
 
-// A report column, for the spec tables: key, English label, type, total, accountant
+// A report column as the report definitions list them: key, English label, type, total, accountant
 // only, preferred width (0: the default) and whether its header sorts.
 ReportColumn specColumn(const char* key, const char* label, ColType type, TotalMode total = TotalMode::none,
     bool accountantOnly = false, double width = 0, bool sortable = true);

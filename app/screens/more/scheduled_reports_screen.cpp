@@ -636,6 +636,7 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     add->setObjectName(QStringLiteral("addScheduleButton"));
     add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 18));
     add->setCursor(Qt::PointingHandCursor);
+    add->setFixedHeight(46);
     add->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:16px;"
                        "padding:12px 20px;font-weight:700;font-size:14px;}")
@@ -1260,7 +1261,10 @@ void AddScheduleDialog::showProblem(const ScheduleProblem& p)
     line->show();
     if (focus)
         focus->setFocus();
-    platform::ui::showSnackBar(this, message, scheduleColors::standardRed);
+    // A missing name or number is marked at its field; the report choices are far from
+    // the actions, so those checks also say so in a red bar.
+    if (p.field == ScheduleProblem::Reports || p.field == ScheduleProblem::Instructions)
+        platform::ui::showSnackBar(this, message, scheduleColors::standardRed);
 }
 
 QCoro::Task<> AddScheduleDialog::_save()
@@ -1276,6 +1280,8 @@ QCoro::Task<> AddScheduleDialog::_save()
     }
     clearProblems();
     QPointer<AddScheduleDialog> self(this);
+    // Held here: a row stored after the dialog was closed still shows in the list.
+    const std::function<QCoro::Task<>()> reload = _reload;
     _saving = true;
     refreshButtons();
     bool ok = false;
@@ -1291,12 +1297,14 @@ QCoro::Task<> AddScheduleDialog::_save()
             platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not save schedule: ")) + why,
                 scheduleColors::standardRed);
     }
-    if (!self)
+    if (!self) {
+        if (ok && reload)
+            co_await reload();
         co_return;
+    }
     if (ok) {
         // The row is stored: close first, then reload the list behind (a failing reload
         // reports itself on the list).
-        const std::function<QCoro::Task<>()> reload = self->_reload;
         self->_saved = true;
         self->_saving = false;
         emit self->saveFinished(true);

@@ -180,6 +180,14 @@ private slots:
         QCOMPARE(testsupport::waitTask(app::ReportPrefs::recents()), QStringList({ "demo_daily" }));
     }
 
+    void pickerBoundsFollowTheBusinessDay()
+    {
+        QCOMPARE(app::reportPickerBounds(QDate(2026, 3, 10)),
+            std::make_pair(QDate(2020, 1, 1), QDate(2026, 3, 10)));
+        QCOMPARE(app::reportPickerBounds(QDate(2031, 1, 1)).first, QDate(2020, 1, 1));
+        QCOMPARE(app::reportPickerBounds(QDate(2022, 6, 1)).first, QDate(2019, 1, 1));
+    }
+
     void givenFiltersAndSingleDay()
     {
         auto r = std::make_shared<FakeReport>();

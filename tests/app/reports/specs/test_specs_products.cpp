@@ -1,6 +1,13 @@
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/reports/report_screen.h"
+#include "app/reports/report_table.h"
 #include "app/reports/specs/specs_products.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/navigator.h"
 #include "tests/app/reports/specs/report_rpc_loopback.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
@@ -69,8 +76,18 @@ QStringList itemNames(const ReportResult& r)
 class TestSpecsProducts : public QObject {
     Q_OBJECT
 private slots:
-    void init() { testsupport::pinDefaultClock(); }
-    void cleanup() { testsupport::leaveDemoBackend(); }
+    void init()
+    {
+        testsupport::pinDefaultClock();
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+    }
+    void cleanup()
+    {
+        if (app::AppConfig::isDemo())
+            testsupport::waitTask(app::AppState::instance().exitDemo());
+        testsupport::leaveDemoBackend();
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+    }
 
     void listOrderAndShape()
     {
@@ -377,6 +394,44 @@ private slots:
         one.branchIds = QStringList { QStringLiteral("de300000-0000-0000-0000-000000000103") };
         QVERIFY(app::num(runProduct("best_sellers", one).rows.front(), "total_revenue")
             < app::num(first.rows.front(), "total_revenue"));
+    }
+
+    // In the report screen: a group row opens Best Sellers on that group, and an item
+    // row there opens the item's days in the drill sheet.
+    void drillsFromTheScreen()
+    {
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        platform::ui::Navigator nav;
+        nav.resize(1100, 800);
+        auto* groups = new app::ReportScreen(productSpec("item_groups"));
+        nav.push(groups);
+        nav.show();
+        QVERIFY(QTest::qWaitFor([&] { return !groups->loading(); }, 5000));
+        QVERIFY(!groups->error());
+        const QString first = app::text(groups->sortedRows().front(), "category");
+        groups->table()->tapRow(0);
+        auto* best = qobject_cast<app::ReportScreen*>(nav.top());
+        QVERIFY(best && best != groups);
+        QCOMPARE(best->spec().id, QStringLiteral("best_sellers"));
+        QCOMPARE(best->filters().category.value_or(QString()), first);
+        QCOMPARE(best->filters().sort, QStringLiteral("revenue"));
+        QCOMPARE(best->filters().from, groups->filters().from);
+        QVERIFY(QTest::qWaitFor([&] { return !best->loading(); }, 5000));
+        QVERIFY(!best->result()->rows.empty());
+        for (const Json& row : best->result()->rows)
+            QCOMPARE(app::text(row, "category"), first);
+
+        best->table()->tapRow(0);
+        platform::ui::BottomSheet* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sheet = best->window()->findChild<platform::ui::BottomSheet*>(QStringLiteral("drillSheet"));
+                return sheet && sheet->findChild<app::ReportTable*>() != nullptr;
+            },
+            3000));
+        QVERIFY(sheet->findChild<app::ReportTable*>()->rowCount() > 0);
+        sheet->reject();
     }
 };
 

@@ -401,12 +401,24 @@ private slots:
         d->recipientsField()->setPlainText(QStringLiteral("01001234567"));
         testsupport::waitTask(d->_save());
         QCOMPARE(d->fieldError(ScheduleProblem::Name), QStringLiteral("Enter a name for the schedule."));
-        QCOMPARE(snackColour(d), QColor(0xF4, 0x43, 0x36));
+        const auto lines = d->findChildren<platform::ui::TextBlock*>();
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const platform::ui::TextBlock* t) {
+            return t->text() == QLatin1String("Enter a name for the schedule.");
+        });
+        QVERIFY(line != lines.end());
+        QCOMPARE((*line)->color(), QColor(0xF4, 0x43, 0x36));
 
         d->nameField()->setText(QStringLiteral("Owners"));
+        d->recipientsField()->setPlainText(QStringLiteral("0100123456, call me"));
+        testsupport::waitTask(d->_save());
+        QCOMPARE(d->fieldError(ScheduleProblem::Recipients), QStringLiteral("Not a phone number: call me"));
+        QVERIFY(d->fieldError(ScheduleProblem::Name).isEmpty());
+        d->recipientsField()->setPlainText(QStringLiteral("01001234567"));
+
         d->chip(QStringLiteral("sales_daily"))->click(); // none chosen now
         testsupport::waitTask(d->_save());
         QCOMPARE(snackText(d), QStringLiteral("Pick at least one report."));
+        QCOMPARE(snackColour(d), QColor(0xF4, 0x43, 0x36));
         QCOMPARE(d->fieldError(ScheduleProblem::Reports), QStringLiteral("Pick at least one report."));
 
         d->chip(QStringLiteral("ai_custom"))->click();
