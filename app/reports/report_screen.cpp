@@ -184,6 +184,33 @@ ReportScreen::ReportScreen(ReportSpec spec, std::optional<ReportFilters> filters
     _table = new ReportTable({}, inner);
     _table->hide();
 
+    // The filter bar, the view switch and the body are rebuilt in their slots; the search
+    // field stays, so typing keeps its focus across rebuilds.
+    for (QWidget** slot : { &_filterSlot, &_searchSlot, &_viewSlot, &_bodySlot }) {
+        *slot = new QWidget(inner);
+        auto* l = new QVBoxLayout(*slot);
+        l->setContentsMargins(0, 0, 0, 0);
+        _content->addWidget(*slot);
+    }
+    if (_spec.offers(FilterKind::search)) {
+        _search = new QLineEdit(_searchSlot);
+        _search->setObjectName(QStringLiteral("reportSearch"));
+        _search->setPlaceholderText(app::tr(QStringLiteral("Search")));
+        _search->setClearButtonEnabled(true);
+        _search->setText(_f.search);
+        _search->setMinimumHeight(40);
+        _search->setStyleSheet(QStringLiteral(
+            "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;}")
+                                   .arg(colmera::scheme().field.name(QColor::HexArgb),
+                                       colmera::scheme().ink.name(QColor::HexArgb),
+                                       colmera::scheme().line.name(QColor::HexArgb)));
+        connect(_search, &QLineEdit::textChanged, this, [this](const QString& t) { onSearch(t); });
+        _searchSlot->layout()->addWidget(_search);
+    } else {
+        _searchSlot->hide();
+    }
+    _content->addStretch(1);
+
     rebuildTopBar();
     rebuild();
 
@@ -666,23 +693,6 @@ QWidget* ReportScreen::buildFilters()
     else
         delete second;
 
-    if (_spec.offers(FilterKind::search)) {
-        if (!_search) {
-            _search = new QLineEdit;
-            _search->setObjectName(QStringLiteral("reportSearch"));
-            _search->setPlaceholderText(app::tr(QStringLiteral("Search")));
-            _search->setClearButtonEnabled(true);
-            _search->setText(_f.search);
-            _search->setMinimumHeight(40);
-            _search->setStyleSheet(QStringLiteral(
-                "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;}")
-                                       .arg(colmera::scheme().field.name(QColor::HexArgb),
-                                           colmera::scheme().ink.name(QColor::HexArgb),
-                                           colmera::scheme().line.name(QColor::HexArgb)));
-            connect(_search, &QLineEdit::textChanged, this, [this](const QString& t) { onSearch(t); });
-        }
-        col->addWidget(_search);
-    }
     return bar;
 }
 
@@ -793,16 +803,11 @@ void ReportScreen::rebuild()
     _table->hide();
     _table->setParent(this);
     for (QWidget** part : { &_filterBar, &_viewSwitch, &_body }) {
-        if (*part) {
-            if (_search && _search->parent() && (*part)->isAncestorOf(_search))
-                _search->setParent(nullptr);
-            _content->removeWidget(*part);
-            delete *part;
-            *part = nullptr;
-        }
+        delete *part;
+        *part = nullptr;
     }
     _filterBar = buildFilters();
-    _content->addWidget(_filterBar);
+    _filterSlot->layout()->addWidget(_filterBar);
     QPointer<ReportScreen> self(this);
     _viewSwitch = new core::QcSegment(
         { { 0, app::tr(QStringLiteral("Simple")) }, { 1, app::tr(QStringLiteral("Accountant")) } },
@@ -814,9 +819,9 @@ void ReportScreen::rebuild()
                 });
         });
     _viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
-    _content->addWidget(_viewSwitch);
+    _viewSlot->layout()->addWidget(_viewSwitch);
     _body = buildBody();
-    _content->addWidget(_body);
+    _bodySlot->layout()->addWidget(_body);
     if (_exportButton)
         _exportButton->setEnabled(_result.has_value() && !_loading);
     if (_refreshButton)

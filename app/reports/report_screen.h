@@ -127,6 +127,10 @@ private:
     QVBoxLayout* _col = nullptr;
     QWidget* _topBar = nullptr;
     QVBoxLayout* _content = nullptr;
+    QWidget* _filterSlot = nullptr;
+    QWidget* _searchSlot = nullptr;
+    QWidget* _viewSlot = nullptr;
+    QWidget* _bodySlot = nullptr;
     QWidget* _filterBar = nullptr;
     QWidget* _viewSwitch = nullptr;
     QWidget* _body = nullptr;

@@ -282,9 +282,11 @@ private slots:
         s.setView(ReportView::simple);
         QCOMPARE(s.table()->headerTexts().size(), 2);
 
-        s.searchField()->setText(QStringLiteral("ZA"));
+        QLineEdit* search = s.searchField();
+        search->setText(QStringLiteral("ZA"));
         QCOMPARE(s.sortedRows().size(), std::size_t(3)); // not before the pause
         QVERIFY(QTest::qWaitFor([&] { return s.sortedRows().size() == 2; }, 2000));
+        QCOMPARE(s.searchField(), search); // the same field after the rebuild: typing goes on
         s.setLocalSort(QStringLiteral("amount"), false);
         const Rows shown = s.sortedRows();
         QCOMPARE(app::text(shown[0], "name"), QStringLiteral("Zamalek"));
