@@ -243,8 +243,9 @@ Json rptLive(const Json& params)
     return out;
 }
 
-// The running counts that the order scans keep on each delivery guest: the seeded
-// orders of the guest's phone plus earlier ones, and the date of the latest.
+// The running counts that the order scans keep on each delivery guest: at least the
+// seeded orders of the guest's phone, and as many as the guest's spend makes at an
+// average order of about EGP 650; the date of the latest order.
 void seedDeliveryGuestCounts(DemoTables& t)
 {
     const Rows& orders = t.rows("talabat_orders");
@@ -260,8 +261,8 @@ void seedDeliveryGuestCounts(DemoTables& t)
                 ++seen;
                 last = std::max(last, text(o, "order_date"));
             }
-        const std::int64_t earlier = k % 3 == 0 ? 0 : k % 5 + 1;
-        c["order_count"] = std::max<std::int64_t>(1, seen + earlier);
+        const auto bySpend = static_cast<std::int64_t>(roundHalfAway(num(c, "total_spent") / 650));
+        c["order_count"] = std::max<std::int64_t>({ 1, seen, bySpend });
         c["last_order_date"] = (last.isEmpty() ? cairoBusinessDaysAgo(10 + 2 * k) : last).toStdString();
         ++k;
     }

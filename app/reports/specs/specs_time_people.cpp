@@ -33,9 +33,12 @@ int businessSlot(int hour)
 {
     return ((hour % 24 + 24) % 24 - 5 + 24) % 24;
 }
+// "9 PM"; in Arabic inside a left-to-right isolate, so a right-to-left line does not
+// turn it into "PM 9".
 QString hourText(int hour)
 {
-    return formatCell(Json(hour), ColType::hour);
+    const QString h = formatCell(Json(hour), ColType::hour);
+    return appIsArabic() ? QChar(0x2066) + h + QChar(0x2069) : h;
 }
 
 ReportSpec peopleSpec(const char* id, const char* group, int order, const char* title,
