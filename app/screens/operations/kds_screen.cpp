@@ -75,9 +75,12 @@ public:
         p.setHeightForWidth(true);
         setSizePolicy(p);
     }
+    // As tall as 0.82 of its width allows on a narrow board, held between 180 and 240 on
+    // a wide one.
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return std::max(170, int(std::lround(w / 0.82))); }
+    int heightForWidth(int w) const override { return std::clamp(int(std::lround(w / 0.82)), 180, 240); }
     QSize sizeHint() const override { return { 240, heightForWidth(240) }; }
+    QSize minimumSizeHint() const override { return { 160, 180 }; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -97,6 +100,36 @@ protected:
 
 private:
     QColor _frame;
+};
+
+// A text on a filled, rounded ground: the branch chips and the duration badge.
+class KdsPill : public QWidget {
+public:
+    KdsPill(platform::ui::TextBlock* text, QColor fill, qreal radius, QMargins pad, QWidget* parent)
+        : QWidget(parent)
+        , _fill(std::move(fill))
+        , _radius(radius)
+    {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(pad);
+        text->setParent(this);
+        h->addWidget(text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_fill);
+        p.drawRoundedRect(QRectF(rect()), _radius, _radius);
+    }
+
+private:
+    QColor _fill;
+    qreal _radius;
 };
 
 // A small figure of a person, for the guest count.
@@ -614,11 +647,9 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setMaxLines(1);
     header->addWidget(title, 1);
-    auto* badge = kdsText(kdsFmtDur(elapsed), 12, QFont::Bold, colmera::white, card);
+    auto* badge = kdsText(kdsFmtDur(elapsed), 12, QFont::Bold, colmera::white, nullptr);
     badge->setObjectName(QStringLiteral("cardDuration"));
-    badge->setContentsMargins(8, 3, 8, 3);
-    badge->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(c.name()));
-    header->addWidget(badge);
+    header->addWidget(new KdsPill(badge, c, 10, QMargins(8, 3, 8, 3), card));
     col->addLayout(header);
     col->addSpacing(6);
 
@@ -658,8 +689,9 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
             b->setObjectName(QString::fromLatin1(name));
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}")
-                                 .arg(colmera::accentOnDark.name()));
+            b->setStyleSheet(
+                QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;padding:2px 4px;}")
+                    .arg(colmera::accentOnDark.name()));
             connect(b, &QPushButton::clicked, card, [url] {
                 if (platform::launcher::isAllowed(url))
                     platform::launcher::launcher().openExternal(url);
