@@ -434,7 +434,10 @@ QCoro::Task<> KdsScreen::_load(bool silent)
 void KdsScreen::rebuild()
 {
     if (_content) {
+        // The old board may hold the chip being tapped: it goes once that tap is over.
         _col->removeWidget(_content);
+        _content->hide();
+        _content->setParent(nullptr);
         _content->deleteLater();
     }
     _content = new QWidget(this);
