@@ -1,9 +1,15 @@
 #include "app/screens/operations/daily_sales_pdf.h"
 
+#include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
+#include "platform/documents/document_output.h"
+#include "platform/documents/export_files.h"
+#include "platform/documents/pdf_writer.h"
 #include "platform/http/http_transport.h"
+
+#include <QImage>
 
 #include <stdexcept>
 
@@ -68,13 +74,58 @@ DailySalesPdfDoc dailySalesPdfDoc(
     return doc;
 }
 
+QByteArray dailySalesPdfBytes(const DailySalesPdfDoc& doc)
+{
+    namespace docs = platform::documents;
+    docs::ensureDocumentFonts();
+    docs::PdfWriter::Options options;
+    options.pageSize = QPageSize::A4;
+    const qreal margin = 72.0 * 2 / 2.54; // 2 cm
+    options.margins = QMarginsF(margin, margin, margin, margin);
+    options.documentTitle = doc.title;
+    docs::PdfWriter pdf(options);
+    docs::PdfStyle title;
+    title.pointSize = 18;
+    title.bold = true;
+    pdf.addText(doc.title, title);
+    docs::PdfStyle dates;
+    dates.pointSize = 10;
+    dates.color = QColor(0x61, 0x61, 0x61);
+    pdf.addText(doc.dateLine, dates);
+    pdf.addSpace(10);
+    docs::PdfTable table;
+    table.headers = doc.header;
+    table.rows = doc.rows;
+    table.pointSize = 9;
+    table.columnWeights = { 1.3, 1.2, 0.9, 1.1, 1.1, 2.4 };
+    pdf.addTable(table);
+    docs::PdfStyle caption;
+    caption.pointSize = 10;
+    caption.bold = true;
+    for (const DailySalesPdfPhoto& photo : doc.photos) {
+        const QImage image = QImage::fromData(photo.bytes);
+        if (image.isNull())
+            continue; // bytes that are no picture drop out like a failed download
+        pdf.addSpace(14);
+        pdf.addText(photo.caption, caption);
+        pdf.addSpace(4);
+        pdf.addImage(image, 420);
+    }
+    return pdf.finish();
+}
+
 QCoro::Task<QString> printDailySalesPdf(DailySalesPdfDoc doc, QWidget* parent)
 {
-    // The one place the document reaches the document kit.
-    Q_UNUSED(doc);
-    Q_UNUSED(parent);
-    throw std::runtime_error("the document kit is not part of this build yet");
-    co_return QString();
+    namespace docs = platform::documents;
+    const QByteArray bytes = dailySalesPdfBytes(doc);
+    // Shared as a file in the export folder under a safe base name, then offered to print.
+    docs::ShareTexts texts;
+    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
+    texts.open = app::tr(QStringLiteral("Open"));
+    const QString path
+        = docs::shareFile(parent, docs::safeFileName(doc.jobName + QStringLiteral(".pdf")), bytes, texts);
+    docs::printPdf(parent, bytes, doc.jobName);
+    co_return path;
 }
 
 QCoro::Task<QString> exportDailySalesPdf(QString branchId, QString branchName, QWidget* parent)

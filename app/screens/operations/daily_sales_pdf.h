@@ -40,6 +40,11 @@ QString dailySalesCell(const Json& row, std::string_view column, const QString& 
 DailySalesPdfDoc dailySalesPdfDoc(
     const QString& branchName, const Rows& rows, const QMap<QString, QByteArray>& photos);
 
+// The document as PDF bytes, written by the document kit: A4 with 2 cm margins, the
+// title (bold, 18 pt), the date line (10 pt, grey), the table (9 pt) and each photo
+// under its caption, fitted inside 420 pt.
+QByteArray dailySalesPdfBytes(const DailySalesPdfDoc& doc);
+
 // Writes the document through the document kit and hands it to the print and share
 // step; the saved file's path. Throws on failure.
 QCoro::Task<QString> printDailySalesPdf(DailySalesPdfDoc doc, QWidget* parent);
