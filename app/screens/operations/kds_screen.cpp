@@ -525,11 +525,10 @@ QWidget* KdsScreen::_branchBar()
     auto chip = [&](const std::optional<QString>& value, const QString& label) {
         const bool on = value == _branch;
         auto* t = kdsText(label, 12, QFont::DemiBold, on ? colmera::white : kdsMuted(), nullptr);
-        t->setContentsMargins(12, 6, 12, 6);
-        t->setStyleSheet(QStringLiteral("background:%1;border-radius:16px;")
-                             .arg(on ? colmera::accent.name() : colmera::darkRaised.name()));
+        auto* pill
+            = new KdsPill(t, on ? colmera::accent : colmera::darkRaised, 16, QMargins(12, 7, 12, 7), nullptr);
         auto* tap = new core::Tappable(
-            t,
+            pill,
             [self, value] {
                 if (self)
                     self->setBranch(value);
