@@ -519,12 +519,9 @@ void ManualSalesScreen::rebuildRecent()
             h->addWidget(mark);
         }
         const bool synced = salesRowIsPosSynced(r);
-        auto* source = manualText(synced ? app::tr(QStringLiteral("POS")) : app::tr(QStringLiteral("Manual")),
-            10, QFont::DemiBold, synced ? colmera::scheme().green : colmera::scheme().secondaryText, inner);
+        auto* source = new StatusChip(synced ? QStringLiteral("POS") : QStringLiteral("Manual"),
+            synced ? colmera::scheme().green : colmera::scheme().secondaryText, inner);
         source->setObjectName(QStringLiteral("recentSource"));
-        source->setContentsMargins(8, 2, 8, 2);
-        source->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:8px;").arg(colmera::scheme().raised.name()));
         h->addWidget(source);
         h->addStretch();
         const Json& amount = field(r, "amount");
