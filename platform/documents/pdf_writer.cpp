@@ -221,6 +221,27 @@ void PdfWriter::addSpace(qreal points)
         _d->breakPage();
 }
 
+void PdfWriter::addImage(const QImage& image, qreal maxHeight)
+{
+    if (image.isNull())
+        return;
+    Impl& d = *_d;
+    const qreal width = d.right - d.left;
+    // Image pixels count as points at 72 dpi, so a small photo is not blown up.
+    const QSizeF natural(d.pt(image.width()), d.pt(image.height()));
+    QSizeF box = natural;
+    if (box.width() > width || box.height() > d.pt(maxHeight))
+        box = natural.scaled(QSizeF(width, d.pt(maxHeight)), Qt::KeepAspectRatio);
+    box.setHeight(std::min(box.height(), d.bottom - d.top));
+    d.makeRoom(box.height());
+    const QRectF target(d.left + (width - box.width()) / 2, d.y, box.width(), box.height());
+    d.painter.save();
+    d.painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    d.painter.drawImage(target, image);
+    d.painter.restore();
+    d.y += box.height();
+}
+
 void PdfWriter::newPage()
 {
     _d->breakPage();

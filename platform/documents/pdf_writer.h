@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -87,6 +88,9 @@ public:
     // A filled box with rounded corners holding lines of text.
     void addBand(const QList<PdfBandLine>& lines, const QColor& fill, qreal radius = 8, qreal padding = 16);
     void addTable(const PdfTable& table);
+    // A picture scaled to fit whole inside the content width and `maxHeight` points
+    // (never enlarged), centred; it starts a page when it does not fit below the cursor.
+    void addImage(const QImage& image, qreal maxHeight);
     void newPage();
 
     int pageCount() const;
