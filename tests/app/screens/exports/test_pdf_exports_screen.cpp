@@ -2,6 +2,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/exports/pdf_exports_screen.h"
 #include "app/services/document_writers.h"
+#include "app/theme/palette.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/support/loopback_http_server.h"
@@ -217,6 +218,33 @@ private slots:
             qPrintable(snack->text()));
         QCOMPARE(snack->background(), QColor(0xB9, 0x1C, 0x1C));
         QVERIFY(log.title.isEmpty()); // no dialog
+    }
+
+    // Pictures of the launcher for review: QUILLORA_SHOTS_DIR=<folder>.
+    void shots()
+    {
+        const QString dir = qEnvironmentVariable("QUILLORA_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("QUILLORA_SHOTS_DIR not set");
+        app::documentWriters().installPayrollRegister([](QWidget*, QString) -> QCoro::Task<> { co_return; });
+        for (const bool arabic : { false, true })
+            for (const bool dark : { false, true }) {
+                app::AppState::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+                app::colmera::useScheme(dark);
+                PdfExportsScreen screen;
+                screen.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+                QPalette pal = screen.palette();
+                pal.setColor(QPalette::Window, app::colmera::scheme().page);
+                screen.setPalette(pal);
+                screen.setAutoFillBackground(true);
+                screen.resize(700, 520);
+                screen.show();
+                QTest::qWait(50);
+                screen.grab().save(QStringLiteral("%1/pdf_exports_%2_%3.png")
+                                       .arg(dir, arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                           dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        app::colmera::useScheme(false);
     }
 
     void aFailingWriterIsNotShownAsDone()
