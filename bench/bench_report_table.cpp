@@ -44,9 +44,11 @@ const app::Rows& tableRows()
         app::Rows out;
         out.reserve(kTableRows);
         for (int i = 0; i < kTableRows; ++i)
-            out.push_back(app::Json { { "date", QStringLiteral("2025-%1-%2").arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                                                    .toStdString() },
+            out.push_back(app::Json { { "date",
+                                          QStringLiteral("2025-%1-%2")
+                                              .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                              .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                              .toStdString() },
                 { "branch", "Branch " + std::to_string(i % 7) }, { "net", 1000.0 + (i * 37) % 9000 },
                 { "covers", i % 300 }, { "share", (i % 1000) / 10.0 }, { "avg", 250.5 + i % 50 } });
         return out;
@@ -62,6 +64,7 @@ void BM_ReportTableOpen(benchmark::State& state)
         app::ReportTable::Options o;
         o.columns = tableColumns();
         o.rows = rows;
+        o.pageSize = int(state.range(0));
         app::ReportTable table(std::move(o));
         table.resize(1000, 700);
         table.show();
@@ -69,7 +72,8 @@ void BM_ReportTableOpen(benchmark::State& state)
         benchmark::DoNotOptimize(table.grab());
     }
 }
-BENCHMARK(BM_ReportTableOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The screen's page of 50 rows, and every row on one page.
+BENCHMARK(BM_ReportTableOpen)->Arg(50)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareTableViewBaseline(benchmark::State& state)
 {
@@ -81,8 +85,9 @@ void BM_BareTableViewBaseline(benchmark::State& state)
         for (int r = 0; r < int(rows.size()); ++r)
             for (int c = 0; c < int(cols.size()); ++c)
                 model.setItem(r, c,
-                    new QStandardItem(app::formatCell(rows[std::size_t(r)][cols[std::size_t(c)].key.toStdString()],
-                        cols[std::size_t(c)].type)));
+                    new QStandardItem(
+                        app::formatCell(rows[std::size_t(r)][cols[std::size_t(c)].key.toStdString()],
+                            cols[std::size_t(c)].type)));
         QTableView view;
         view.setModel(&model);
         view.resize(1000, 700);
