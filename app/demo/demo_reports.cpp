@@ -113,10 +113,10 @@ Json DemoStore::_rptSalesDaily(const Json& params)
             {"service", demoNum(row, "service")},
             {"tax", demoNum(row, "tax_amount")},
             {"net", _net(row)},
-            {"food", 0.0},
-            {"beverage", 0.0},
-            {"shisha", 0.0},
-            {"dessert", 0.0},
+            {"food", demoNum(row, "food_revenue")},
+            {"beverage", demoNum(row, "beverage_revenue")},
+            {"shisha", demoNum(row, "shisha_revenue")},
+            {"dessert", demoNum(row, "dessert_revenue")},
         });
     }
     std::stable_sort(out.begin(), out.end(),

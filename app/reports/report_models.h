@@ -72,8 +72,8 @@ public:
 };
 
 struct ReportColumn {
-    QString key;
-    QString label; // English
+    QString key = {};
+    QString label = {}; // English
     ColType type = ColType::text;
     TotalMode total = TotalMode::none;
     bool accountantOnly = false;
@@ -85,48 +85,48 @@ struct ReportColumn {
 };
 
 struct ReportMetricDef {
-    QString name; // English
-    QString definition; // English
-    QString formula; // shown as written, monospace
+    QString name = {}; // English
+    QString definition = {}; // English
+    QString formula = {}; // shown as written, monospace
 };
 
 struct ReportKpi {
-    QString label; // English
-    QString value; // formatted
-    std::optional<QString> sub;
-    std::optional<QColor> color;
+    QString label = {}; // English
+    QString value = {}; // formatted
+    std::optional<QString> sub = {};
+    std::optional<QColor> color = {};
     bool accountantOnly = false;
 };
 
 struct ReportChart {
-    QString title; // English
-    QStringList labels;
-    QList<double> values;
-    std::optional<QList<double>> previous;
+    QString title = {}; // English
+    QStringList labels = {};
+    QList<double> values = {};
+    std::optional<QList<double>> previous = {};
     // A value's display text; empty means the money format (fmtEgp).
-    std::function<QString(double)> format;
+    std::function<QString(double)> format = {};
 
     QString formatValue(double v) const;
 };
 
 struct ReportResult {
-    std::vector<ReportKpi> kpis;
-    std::vector<ReportChart> charts;
-    Rows rows;
-    std::optional<Json> totals; // column key to total value
-    std::optional<int> totalCount;
-    QStringList notes; // English
+    std::vector<ReportKpi> kpis = {};
+    std::vector<ReportChart> charts = {};
+    Rows rows = {};
+    std::optional<Json> totals = {}; // column key to total value
+    std::optional<int> totalCount = {};
+    QStringList notes = {}; // English
 };
 
 class ReportFilters {
 public:
     DatePreset preset = DatePreset::last30;
-    QString from;
-    QString to;
-    QStringList branchIds; // empty: all branches the user may see
-    std::optional<QString> category;
-    QString search;
-    QString sort;
+    QString from = {};
+    QString to = {};
+    QStringList branchIds = {}; // empty: all branches the user may see
+    std::optional<QString> category = {};
+    QString search = {};
+    QString sort = {};
 
     // The preset, its presetRange dates, the branch ids and the sort; no search, no category.
     static ReportFilters ofPreset(DatePreset preset, QStringList branchIds = {}, QString sort = {});
@@ -134,13 +134,13 @@ public:
     // What copyWith replaces: a field left out keeps its value. `category` holding an
     // empty optional clears the category; left out (nullopt) keeps it.
     struct Changes {
-        std::optional<DatePreset> preset;
-        std::optional<QString> from;
-        std::optional<QString> to;
-        std::optional<QStringList> branchIds;
-        std::optional<std::optional<QString>> category;
-        std::optional<QString> search;
-        std::optional<QString> sort;
+        std::optional<DatePreset> preset = {};
+        std::optional<QString> from = {};
+        std::optional<QString> to = {};
+        std::optional<QStringList> branchIds = {};
+        std::optional<std::optional<QString>> category = {};
+        std::optional<QString> search = {};
+        std::optional<QString> sort = {};
     };
     ReportFilters copyWith(const Changes& changes) const;
 
@@ -163,22 +163,22 @@ struct ReportSpec {
     using Categories = std::function<QCoro::Task<QStringList>(const ReportFilters&)>;
     using Drill = std::function<void(QWidget* context, const Json& row, const ReportFilters&)>;
 
-    QString id;
-    QString group;
-    QString title; // English
-    QString description; // English
+    QString id = {};
+    QString group = {};
+    QString title = {}; // English
+    QString description = {}; // English
     platform::ui::Glyph icon = platform::ui::Glyph::Info;
     int order = 0;
-    FilterSet filters;
+    FilterSet filters = {};
     DatePreset defaultPreset = DatePreset::last30;
-    std::vector<ReportColumn> columns;
-    std::vector<ReportMetricDef> metricDefs;
-    std::vector<std::pair<QString, QString>> sortOptions; // (key, English label)
+    std::vector<ReportColumn> columns = {};
+    std::vector<ReportMetricDef> metricDefs = {};
+    std::vector<std::pair<QString, QString>> sortOptions = {}; // (key, English label)
     bool serverPaged = false;
     int pageSize = 50;
-    Run run;
-    Categories categories; // may be empty
-    Drill drill; // may be empty
+    Run run = {};
+    Categories categories = {}; // may be empty
+    Drill drill = {}; // may be empty
 
     bool offers(FilterKind kind) const { return filters.count(kind) > 0; }
 };

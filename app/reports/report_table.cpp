@@ -165,6 +165,19 @@ Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending)
     return out;
 }
 
+QWidget* reportCentred(QWidget* content)
+{
+    auto* band = new QWidget;
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    content->setMaximumWidth(1200);
+    row->addStretch(1);
+    row->addWidget(content, 1000);
+    row->addStretch(1);
+    return band;
+}
+
 // --- table
 
 // Header, the rows of the page and the totals row, painted; one widget whatever the
@@ -603,7 +616,7 @@ protected:
                 top = std::max(top, v);
 
         for (qreal y : { 2 * h / 3, h / 3, 0.0 })
-            p.fillRect(QRectF(0, y, w, 1), colmera::withOpacity(s.line, 0.8));
+            p.fillRect(QRectF(0, y, w, 1), s.line);
         p.fillRect(QRectF(0, h, w, 1), s.strongLine);
 
         const std::optional<int> sel = _c->selected();
@@ -768,10 +781,12 @@ QWidget* kpiTile(const ReportKpi& k, QWidget* parent)
     auto* label = styledText(app::tr(k.label), core::QlText::caption(s.mutedText, QFont::Bold), body);
     label->setMaxLines(1);
     col->addWidget(label);
-    auto* value = styledText(k.value, core::QlText::figure(k.color.value_or(s.ink), 22), body);
+    // Plain figures: padded tabular digits read as gaps in a single large number.
+    TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
+    figure.tabular = false;
+    auto* value = styledText(k.value, figure, body);
     value->setObjectName(QStringLiteral("kpiValue"));
     value->setFitWidth(true);
-    value->setTabular(true);
     col->addWidget(value);
     if (k.sub) {
         auto* sub = styledText(*k.sub, core::QlText::caption(s.secondaryText), body);

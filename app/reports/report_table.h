@@ -34,24 +34,27 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
 // directions.
 Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending);
 
+// The column of a report page: the whole width up to 1,200, centred beyond that.
+QWidget* reportCentred(QWidget* content);
+
 class _TableGrid;
 
 class ReportTable : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        std::vector<ReportColumn> columns;
-        Rows rows;
-        std::optional<Json> totals;
-        std::optional<int> totalCount;
+        std::vector<ReportColumn> columns = {};
+        Rows rows = {};
+        std::optional<Json> totals = {};
+        std::optional<int> totalCount = {};
         bool serverPaged = false;
         int pageSize = 50;
         int page = 0; // read only when serverPaged
-        std::function<void(int)> onPage;
-        std::function<void(const Json&)> onRowTap;
-        std::optional<QString> sortKey;
+        std::function<void(int)> onPage = {};
+        std::function<void(const Json&)> onRowTap = {};
+        std::optional<QString> sortKey = {};
         bool sortAsc = true;
-        std::function<void(const QString&, bool)> onSort;
+        std::function<void(const QString&, bool)> onSort = {};
     };
 
     explicit ReportTable(Options options, QWidget* parent = nullptr);

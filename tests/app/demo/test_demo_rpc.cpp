@@ -233,8 +233,11 @@ private slots:
             (QStringList { "branch_id", "branch_name", "brand_name", "date", "covers", "gross", "discount",
                 "charged", "service", "tax", "net", "food", "beverage", "shisha", "dessert" }));
         for (const Json& r : one) {
+            // Recent days carry the point of sale's category split, adding up to the net.
+            double split = 0;
             for (const char* c : { "food", "beverage", "shisha", "dessert" })
-                QCOMPARE(r[c], Json(0.0));
+                split += r[c].get<double>();
+            QCOMPARE(split, r["net"].get<double>());
             QCOMPARE(r["gross"].get<double>(), r["charged"].get<double>() + r["discount"].get<double>());
         }
         QCOMPARE(one[0]["branch_name"], Json("Azure Bistro Downtown"));

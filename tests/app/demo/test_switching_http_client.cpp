@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("rpc with bad json") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("{")
                                            << 400 << badJson;
         QTest::newRow("rpc without a fake")
-            << QByteArray("POST") << "/rest/v1/rpc/rpt_live" << QByteArray("{}") << 404
+            << QByteArray("POST") << "/rest/v1/rpc/rpt_not_a_report" << QByteArray("{}") << 404
             << QByteArray(R"({"code":"PGRST202","details":null,"hint":null,"message":"Not available in demo mode"})");
         QTest::newRow("edge function without a fake") << QByteArray("POST") << "/functions/v1/notify-sms"
                                                       << QByteArray("not json") << 404
