@@ -1,5 +1,7 @@
 #include "platform/documents/csv_writer.h"
 
+#include "platform/documents/utf8_text.h"
+
 namespace platform::documents {
 
 namespace {
@@ -44,46 +46,44 @@ QString CsvWriter::field(const QString& text, Quoting quoting)
     return out;
 }
 
-void CsvWriter::appendCell(const QString& text)
-{
-    const bool quote = _options.quoting == Quoting::Always || needsQuotes(text);
-    if (!quote) {
-        _bytes.append(text.toUtf8());
-        return;
-    }
-    _bytes.append('"');
-    if (!text.contains(QLatin1Char('"'))) {
-        _bytes.append(text.toUtf8());
-    } else {
-        QString doubled = text;
-        doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        _bytes.append(doubled.toUtf8());
-    }
-    _bytes.append('"');
-}
-
-void CsvWriter::endLine()
-{
-    if (_options.lineEnd == LineEnd::CrLf)
-        _bytes.append("\r\n", 2);
-    else
-        _bytes.append('\n');
-}
-
 void CsvWriter::addRow(const QStringList& cells)
 {
+    // One growth of the buffer per row, room for the worst case; cut back once at the end.
+    qsizetype room = 2;
+    for (const QString& c : cells)
+        room += 3 * c.size() + 3;
+    const qsizetype start = _bytes.size();
+    _bytes.resize(start + room);
+    auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
+    unsigned char* p = begin + start;
+    const bool always = _options.quoting == Quoting::Always;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
-            _bytes.append(',');
-        appendCell(cells.at(i));
+            *p++ = ',';
+        const QString& text = cells.at(i);
+        const bool quote = always || needsQuotes(text);
+        if (quote)
+            *p++ = '"';
+        p = encodeUtf8(p, text, quote);
+        if (quote)
+            *p++ = '"';
     }
-    endLine();
+    if (_options.lineEnd == LineEnd::CrLf)
+        *p++ = '\r';
+    *p++ = '\n';
+    _bytes.truncate(p - begin);
 }
 
 void CsvWriter::addRawLine(const QString& line)
 {
-    _bytes.append(line.toUtf8());
-    endLine();
+    const qsizetype start = _bytes.size();
+    _bytes.resize(start + 3 * line.size() + 2);
+    auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
+    unsigned char* p = encodeUtf8(begin + start, line, false);
+    if (_options.lineEnd == LineEnd::CrLf)
+        *p++ = '\r';
+    *p++ = '\n';
+    _bytes.truncate(p - begin);
 }
 
 } // namespace platform::documents

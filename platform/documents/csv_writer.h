@@ -38,8 +38,6 @@ public:
     static QString field(const QString& text, Quoting quoting);
 
 private:
-    void appendCell(const QString& text);
-    void endLine();
     Options _options;
     QByteArray _bytes;
 };

@@ -1,5 +1,7 @@
 #include "platform/documents/xlsx_writer.h"
 
+#include "platform/documents/utf8_text.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@ struct XlsxWriter::Impl {
     lxw_worksheet* sheet = nullptr;
     int lastRow = 0;
     bool done = false;
+    QByteArray scratch; // the UTF-8 of the text cell being written
 
     void check(int row, const char* what) const
     {
@@ -75,8 +78,8 @@ void XlsxWriter::setText(int row, int col, const char* utf8, qsizetype length)
 
 void XlsxWriter::setText(int row, int col, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    setText(row, col, bytes.constData(), bytes.size());
+    utf8Into(_d->scratch, text);
+    setText(row, col, _d->scratch.constData(), _d->scratch.size());
 }
 
 void XlsxWriter::setNumber(int row, int col, double value)

@@ -225,8 +225,9 @@ QCoro::Task<Json> centrePassedRequest(const QStringList& sessionIds)
     return centreSend(q, 500);
 }
 
-QCoro::Task<Json> centreSmsRequest(const CentreBounds& b, bool ledger)
+QCoro::Task<Json> centreSmsRequest(const ReportCentreQuery& query, bool ledger)
 {
+    const CentreBounds b = centreBounds(query);
     QueryBuilder q = ledger
         ? centreFrom(QStringLiteral("sms_credit_ledger"), QStringLiteral("delta, reason, created_at"))
         : centreFrom(QStringLiteral("sms_log"), QStringLiteral("id"));
@@ -306,7 +307,7 @@ const QHash<QString, QStringList>& centreColumnTable()
 // --- widgets
 
 // One tile of the grid: emoji in a tinted square, chevron, title and two lines of
-// subtitle, on a card bordered in the accent colour. Kept at 1.35 : 1.
+// subtitle, on a card bordered in the accent colour.
 class CentreTile : public QWidget {
 public:
     CentreTile(_ReportDef def, QWidget* parent)
@@ -320,7 +321,9 @@ public:
         setAccessibleName(_def.title);
     }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return std::max(110, int(std::lround(w / 1.35))); }
+    // 1.35 : 1 on a phone-wide grid; on a wide window the tile stops growing taller
+    // than its content needs.
+    int heightForWidth(int w) const override { return std::clamp(int(std::lround(w / 1.35)), 110, 136); }
     QSize sizeHint() const override { return { 200, heightForWidth(200) }; }
 
 protected:
@@ -648,9 +651,8 @@ QCoro::Task<Rows> fetchReportCentre(QString key, ReportCentreQuery query)
     if (key == QLatin1String("training_compliance")) {
         out = co_await centreTraining();
     } else if (key == QLatin1String("sms_usage")) {
-        const CentreBounds bounds = centreBounds(query);
-        const Json ledger = co_await centreSmsRequest(bounds, true);
-        const Json log = co_await centreSmsRequest(bounds, false);
+        const Json ledger = co_await centreSmsRequest(query, true);
+        const Json log = co_await centreSmsRequest(query, false);
         out = centreSmsFigures(rowsOf(ledger), rowsOf(log));
     } else if (centreIsPaged(key)) {
         const PageRoutine page = [key, query](int first, int last) {

@@ -67,8 +67,28 @@ private slots:
     void csvNonBmpTextStaysUtf8()
     {
         CsvWriter csv;
-        csv.addRow({ QStringLiteral("🍽️ Café") });
-        QCOMPARE(csv.bytes(), QStringLiteral("\"🍽️ Café\"\n").toUtf8());
+        csv.addRow(
+            { QStringLiteral("🍽️ Café \"ج.م\""), QString(QChar(0xD800)) + QStringLiteral("x") });
+        QCOMPARE(csv.bytes(), QStringLiteral("\"🍽️ Café \"\"ج.م\"\"\",\"\uFFFDx\"\n").toUtf8());
+    }
+
+    // The encoder takes plain ASCII four letters at a time: quotes and other letters at
+    // every offset within such a run.
+    void csvQuotesAtEveryOffset()
+    {
+        for (int at = 0; at < 9; ++at) {
+            QString text = QStringLiteral("abcdefghi");
+            text.insert(at, QLatin1Char('"'));
+            QString arabic = QStringLiteral("abcdefghi");
+            arabic.insert(at, QStringLiteral("ب"));
+            CsvWriter csv;
+            csv.addRow({ text, arabic });
+            QString doubled = text;
+            doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            QCOMPARE(csv.bytes(),
+                (QLatin1Char('"') + doubled + QStringLiteral("\",\"") + arabic + QStringLiteral("\"\n"))
+                    .toUtf8());
+        }
     }
 
     void xlsxCellsReadBack()
