@@ -136,25 +136,18 @@ void demoKdsSeed(DemoTables& t)
         ++n;
         e["ihalvern_id"] = 100 + n;
     }
-    // The category split of a synced day adds up to the day's net sale, so every
-    // figure read from these rows stays as it was.
+    // The sales seeding before this step gives each day the category split the point of
+    // sale sends; every fourth day from two days ago was typed by hand instead, so it has
+    // no split and carries its note.
     for (Json& s : t.ensure("sales")) {
         const QDate day = QDate::fromString(text(s, "date"), Qt::ISODate);
         const int back
             = day.isValid() ? int(day.daysTo(QDate::fromString(cairoBusinessToday(), Qt::ISODate))) : 0;
-        if (back >= 2 && back % 4 == 2) {
-            s["notes"] = back == 2 ? "Entered from the Z-report: POS was offline" : "Entered by hand";
+        if (back < 2 || back % 4 != 2)
             continue;
-        }
-        const double net
-            = num(s, "amount") - num(s, "service") - num(s, "tax_amount") + num(s, "discount_amount");
-        const double food = roundHalfAway(net * 0.62, 2);
-        const double beverage = roundHalfAway(net * 0.23, 2);
-        const double shisha = roundHalfAway(net * 0.09, 2);
-        s["food_revenue"] = food;
-        s["beverage_revenue"] = beverage;
-        s["shisha_revenue"] = shisha;
-        s["dessert_revenue"] = roundHalfAway(net - food - beverage - shisha, 2);
+        s["notes"] = back == 2 ? "Entered from the Z-report: POS was offline" : "Entered by hand";
+        for (const char* column : { "food_revenue", "beverage_revenue", "shisha_revenue", "dessert_revenue" })
+            s[column] = 0;
     }
 }
 
