@@ -494,7 +494,7 @@ QWidget* OperationsCommandCenterScreen::_sectionHeader(
     h->setSpacing(8);
     auto* t = opsText(app::tr(title), 16, QFont::Bold, colmera::scheme().ink, row);
     t->setObjectName(QStringLiteral("sectionTitle"));
-    h->addWidget(t);
+    h->addWidget(t, 0, Qt::AlignVCenter);
     h->addStretch();
     if (trailing) {
         trailing->setParent(row);
@@ -509,7 +509,7 @@ QWidget* OperationsCommandCenterScreen::_sectionHeader(
             QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
                 .arg(colmera::scheme().accent.name()));
         connect(all, &QPushButton::clicked, row, [onTapAll] { onTapAll(); });
-        h->addWidget(all);
+        h->addWidget(all, 0, Qt::AlignVCenter);
     }
     return row;
 }
@@ -527,7 +527,6 @@ QWidget* OperationsCommandCenterScreen::_health(const QString& label, const QStr
     auto* v = opsText(value, 18, QFont::ExtraBold, colmera::scheme().ink, inner);
     v->setObjectName(QStringLiteral("healthValue"));
     v->setFitWidth(true);
-    v->setTabular(true);
     col->addWidget(v);
     auto* l = opsText(app::tr(label), 11, QFont::DemiBold, colmera::scheme().mutedText, inner);
     l->setObjectName(QStringLiteral("healthLabel"));
@@ -864,7 +863,6 @@ QWidget* ccFeedLine(
     auto* time = opsText(ccEventTime(event), 11, QFont::DemiBold, colmera::scheme().mutedText, row);
     time->setObjectName(QStringLiteral("feedTime"));
     time->setFixedWidth(38);
-    time->setTabular(true);
     h->addWidget(time);
     auto* dot = new platform::ui::Surface(row);
     dot->setCircle(true);
