@@ -134,6 +134,28 @@ QCoro::Task<std::optional<platform::pickers::ImageSource>> cctvAskSource(
     co_return *choice;
 }
 
+// The scrolling body of a sheet: as tall as its form wants, so the sheet grows with
+// it up to the window's height and scrolls beyond.
+class CctvSheetScroll : public QScrollArea {
+public:
+    explicit CctvSheetScroll(QWidget* form)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The panel's rounded top shows through.
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        form->setAutoFillBackground(false);
+        setWidget(form);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return QSize(inner.width(), inner.height() + 2);
+    }
+};
+
 // A photo fetched from its link and drawn cropped to fill, with rounded corners; a
 // broken-image mark on faint red when it cannot be loaded.
 class CctvThumb : public QWidget {
@@ -650,9 +672,6 @@ QWidget* CctvScreen::_card(const Json& report)
         auto* m = opsText(
             QStringLiteral("MGR: ") + comment, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
         m->setObjectName(QStringLiteral("comment"));
-        QFont f = TextStyle::of(12, QFont::Normal, colmera::scheme().secondaryText).font(m->font());
-        f.setItalic(true);
-        m->setTextFont(f);
         m->setWrap(true);
         m->setMaxLines(2);
         col->addWidget(m);
@@ -764,10 +783,11 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     _media->setContentsMargins(0, 0, 0, 0);
     _media->setSpacing(10);
     col->addWidget(media);
+    col->addStretch();
 
     content->setStyleSheet(cctvComboStyle());
     platform::ui::useSurfacePalette(content);
-    setContent(content);
+    setContent(new CctvSheetScroll(content));
     rebuild();
 }
 
@@ -896,6 +916,16 @@ void CctvReportSheet::rebuild()
             self->submit();
     });
     _media->addWidget(submitButton);
+}
+
+int CctvReportSheet::panelHeight() const
+{
+    return int(height() * 0.9);
+}
+
+int CctvActionSheet::panelHeight() const
+{
+    return int(height() * 0.9);
 }
 
 QCoro::Task<> CctvReportSheet::pickPhoto()
@@ -1150,9 +1180,10 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
             self->save();
     });
     col->addWidget(saveButton);
+    col->addStretch();
     content->setStyleSheet(cctvComboStyle());
     platform::ui::useSurfacePalette(content);
-    setContent(content);
+    setContent(new CctvSheetScroll(content));
 }
 
 void CctvActionSheet::setEmployee(const std::optional<QString>& id)

@@ -111,6 +111,10 @@ public:
 signals:
     void submitted();
 
+protected:
+    // The sheet stands at nine tenths of the window; its form scrolls inside.
+    int panelHeight() const override;
+
 private:
     void rebuild();
 
@@ -147,6 +151,9 @@ public:
 
 signals:
     void saved();
+
+protected:
+    int panelHeight() const override;
 
 private:
     QWidget* _mediaGallery();
