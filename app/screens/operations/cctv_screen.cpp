@@ -70,6 +70,13 @@ std::optional<QDateTime> cctvWrittenMoment(const QString& textValue)
     return at.toTimeZone(platform::clock().localZone());
 }
 
+// In Arabic each piece of a mixed line (branch, date, clock time) keeps its own
+// direction, so a Latin name or "1:40 PM" never swaps places with its neighbours.
+QString cctvIsolate(const QString& s)
+{
+    return appIsArabic() && !s.isEmpty() ? QChar(0x2068) + s + QChar(0x2069) : s;
+}
+
 QString cctvBranchName(const Json& report)
 {
     return text(field(report, "branches"), "name");
@@ -635,13 +642,13 @@ QWidget* CctvScreen::_card(const Json& report)
     chip->setProperty("acted", acted);
     top->addWidget(chip);
     col->addLayout(top);
-    QString line = cctvBranchName(report);
+    QString line = cctvIsolate(cctvBranchName(report));
     const QString date = cctvCardDate(report);
     if (!date.isEmpty())
-        line += QStringLiteral("  ·  ") + date;
+        line += QStringLiteral("  ·  ") + cctvIsolate(date);
     const QString time = text(report, "incident_time");
     if (!time.isEmpty())
-        line += QStringLiteral("  ·  ") + time;
+        line += QStringLiteral("  ·  ") + cctvIsolate(time);
     auto* meta = opsText(line, 11, QFont::Normal, colmera::scheme().mutedText, inner);
     meta->setObjectName(QStringLiteral("meta"));
     meta->setMaxLines(1);
@@ -1134,7 +1141,8 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
         QFont::DemiBold, colmera::secondaryText, content);
     category->setObjectName(QStringLiteral("shownCategory"));
     col->addWidget(category);
-    col->addWidget(opsText(cctvBranchName(_report) + QStringLiteral("  ·  ") + text(_report, "incident_time"),
+    col->addWidget(opsText(cctvIsolate(cctvBranchName(_report)) + QStringLiteral("  ·  ")
+            + cctvIsolate(text(_report, "incident_time")),
         12, QFont::Normal, colmera::mutedText, content));
     if (QWidget* gallery = _mediaGallery()) {
         col->addSpacing(12);

@@ -785,7 +785,9 @@ QWidget* OperationsCommandCenterScreen::_attentionCard(const Json& event)
     }
     h->addLayout(body, 1);
     QPointer<OperationsCommandCenterScreen> self(this);
-    auto* open = new QPushButton(app::tr(QStringLiteral("Open")) + QStringLiteral(" ›"), inner);
+    auto* open = new QPushButton(
+        app::tr(QStringLiteral("Open")) + (appIsArabic() ? QStringLiteral(" ‹") : QStringLiteral(" ›")),
+        inner);
     open->setObjectName(QStringLiteral("openButton"));
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);

@@ -137,9 +137,19 @@ QHash<QString, int> opsMonitorAlerts(const Rows& alerts)
     return out;
 }
 
+namespace {
+
+// In Arabic a figure with its Latin unit reads as one left-to-right piece.
+QString opsMonitorLtr(const QString& s)
+{
+    return appIsArabic() ? QChar(0x2066) + s + QChar(0x2069) : s;
+}
+
+} // namespace
+
 QString opsMonitorAmount(double value)
 {
-    return QString::number(roundHalfAway(value), 'f', 0) + QStringLiteral(" EGP");
+    return opsMonitorLtr(QString::number(roundHalfAway(value), 'f', 0) + QStringLiteral(" EGP"));
 }
 
 OperationsMonitorScreen::OperationsMonitorScreen(QWidget* parent)
@@ -363,8 +373,9 @@ QWidget* OperationsMonitorScreen::_branchCard(const Json& branch)
     icon->setPixmap(shellIconPixmap(QStringLiteral("people"),
         present >= 1 ? colmera::success : colmera::scheme().mutedText, backOffice ? 20 : 16));
     staff->addWidget(icon);
-    auto* line = opsText(opsMonitorText("On shift") + QStringLiteral(": ") + QString::number(present)
-            + QStringLiteral(" / ") + QString::number(_headcount.value(id)),
+    auto* line = opsText(opsMonitorText("On shift") + QStringLiteral(": ")
+            + opsMonitorLtr(
+                QString::number(present) + QStringLiteral(" / ") + QString::number(_headcount.value(id))),
         backOffice ? 16 : 13, backOffice ? QFont::ExtraBold : QFont::DemiBold, colmera::scheme().ink, inner);
     line->setObjectName(QStringLiteral("staffLine"));
     staff->addWidget(line);
