@@ -130,6 +130,7 @@ QUILLORA_DEMO_SEEDER(60_opsa_cctv, [](DemoTables& t) {
     auto bucket = platform::backend::BackendClient::instance().storage(QString::fromLatin1(kOpsaBucket));
     Rows& reports = t.ensure("cctv_reports");
     Rows& misconducts = t.ensure("misconducts");
+    Rows cases;
     int n = 0;
     for (const OpsaCctvSeed& s : kOpsaCctvSeeds) {
         ++n;
@@ -155,14 +156,18 @@ QUILLORA_DEMO_SEEDER(60_opsa_cctv, [](DemoTables& t) {
             row["media_types"] = Json::array({ "video" });
         }
         if (QString::fromLatin1(s.action) == QLatin1String("Misconduct") && s.staff)
-            misconducts.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", tenant },
-                { "employee_id", demoStaffId(s.staff) }, { "type", s.category }, { "description", s.details },
-                { "status", "pending" }, { "created_at", DemoStore::_isoUtc(filed) } });
-        reports.push_back(std::move(row));
+            cases.push_back(Json { { "tenant_id", tenant }, { "employee_id", demoStaffId(s.staff) },
+                { "type", s.category }, { "description", s.details }, { "status", "pending" },
+                { "created_at", DemoStore::_isoUtc(filed) } });
+        reports.push_back(std::move(row)); // newest first, as the seeds stand
     }
-    // Newest first, as the backend would list them by default.
-    std::stable_sort(reports.begin(), reports.end(),
-        [](const Json& a, const Json& b) { return text(a, "created_at") > text(b, "created_at"); });
+    // Generated ids follow the table order: the reports, then their cases.
+    for (Json& c : cases) {
+        Json withId { { "id", DemoStore::newId() } };
+        for (auto it = c.begin(); it != c.end(); ++it)
+            withId[it.key()] = it.value();
+        misconducts.push_back(std::move(withId));
+    }
 })
 
 QUILLORA_DEMO_STORAGE_SEEDER(60_opsa_cctv, [](DemoTables&, DemoStorage& storage) {

@@ -98,7 +98,7 @@ QString cctvComboStyle()
     return QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
                           "border-radius:10px;padding:8px 10px;font-size:14px;}"
                           "QComboBox::drop-down{border:none;width:26px;}")
-        .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name());
+        .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(), colmera::scheme().line.name(QColor::HexArgb));
 }
 
 QPushButton* cctvPrimaryButton(const QString& label, QWidget* parent)
@@ -118,7 +118,7 @@ QCoro::Task<std::optional<platform::pickers::ImageSource>> cctvAskSource(
     QWidget* anchor, const QString& title, const QString& message)
 {
     QPointer<platform::ui::ModalDialog> dialog(new platform::ui::ModalDialog(anchor, app::tr(title)));
-    auto* body = opsText(app::tr(message), 14, QFont::Normal, colmera::ink, nullptr);
+    auto* body = opsText(app::tr(message), 14, QFont::Normal, colmera::scheme().ink, nullptr);
     dialog->setContent(body);
     auto* camera = dialog->addAction(app::tr(QStringLiteral("Camera")));
     // "Gallery" names the component gallery in the shared tables; the picture source
@@ -214,7 +214,7 @@ protected:
             return;
         }
         p.fillRect(rect(),
-            _failed ? colmera::withOpacity(kCctvRed, 0.08) : colmera::withOpacity(colmera::ink, 0.06));
+            _failed ? colmera::withOpacity(kCctvRed, 0.08) : colmera::withOpacity(colmera::scheme().ink, 0.06));
         if (_failed)
             platform::ui::paintGlyph(p, QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28),
                 platform::ui::Glyph::BrokenImage, kCctvRed);
@@ -747,7 +747,7 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(12);
     col->addWidget(
-        opsText(app::tr(QStringLiteral("New CCTV Report")), 18, QFont::Bold, colmera::ink, content));
+        opsText(app::tr(QStringLiteral("New CCTV Report")), 18, QFont::Bold, colmera::scheme().ink, content));
 
     _branchPicker = new QComboBox(content);
     _branchPicker->setObjectName(QStringLiteral("branchPicker"));
@@ -773,7 +773,7 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     _time = new QLineEdit(content);
     _time->setObjectName(QStringLiteral("timeField"));
     _time->setPlaceholderText(app::tr(QStringLiteral("Time (HH:MM)")));
-    _time->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::mutedText, 18),
+    _time->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 18),
         QLineEdit::LeadingPosition);
     _time->setText(
         QLocale(QLocale::English).toString(platform::clock().nowLocal().time(), QStringLiteral("h:mm AP")));
@@ -793,7 +793,6 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     col->addStretch();
 
     content->setStyleSheet(cctvComboStyle());
-    platform::ui::useSurfacePalette(content);
     setContent(new CctvSheetScroll(content));
     rebuild();
 }
@@ -857,14 +856,14 @@ void CctvReportSheet::rebuild()
         auto* box = new platform::ui::Surface;
         box->setObjectName(name);
         box->setRadius(12);
-        box->setFill(attached ? colmera::withOpacity(kCctvOrange, 0.08) : colmera::fieldFill);
-        box->setBorder(attached ? kCctvOrange : colmera::line, attached ? 1.5 : 1);
+        box->setFill(attached ? colmera::withOpacity(kCctvOrange, 0.08) : colmera::scheme().field);
+        box->setBorder(attached ? kCctvOrange : colmera::scheme().line, attached ? 1.5 : 1);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
         h->addWidget(lead);
         h->addWidget(
-            opsText(label, 13, QFont::DemiBold, attached ? kCctvOrange : colmera::secondaryText, box), 1);
+            opsText(label, 13, QFont::DemiBold, attached ? kCctvOrange : colmera::scheme().secondaryText, box), 1);
         if (attached)
             h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Check, kCctvOrange, 18, box));
         auto* tap = new core::Tappable(box, std::move(onTap), 12);
@@ -881,7 +880,7 @@ void CctvReportSheet::rebuild()
         thumb->setPixmap(px.scaled(60, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         photoLead = thumb;
     } else {
-        photoLead = new platform::ui::GlyphWidget(platform::ui::Glyph::Camera, colmera::mutedText, 22);
+        photoLead = new platform::ui::GlyphWidget(platform::ui::Glyph::Camera, colmera::scheme().mutedText, 22);
     }
     tile(QStringLiteral("photoTile"), _photoBytes.has_value(), photoLead,
         app::tr(_photoBytes ? QStringLiteral("Photo attached — tap to change")
@@ -892,7 +891,7 @@ void CctvReportSheet::rebuild()
         });
     tile(QStringLiteral("videoTile"), _videoBytes.has_value(),
         new platform::ui::GlyphWidget(
-            platform::ui::Glyph::Play, _videoBytes ? kCctvOrange : colmera::mutedText, 22),
+            platform::ui::Glyph::Play, _videoBytes ? kCctvOrange : colmera::scheme().mutedText, 22),
         app::tr(_videoBytes ? QStringLiteral("Video attached — tap to change")
                             : QStringLiteral("Or attach a video clip")),
         [self] {
@@ -1136,14 +1135,14 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(10);
     col->addWidget(
-        opsText(app::tr(QStringLiteral("Manager Action")), 18, QFont::Bold, colmera::ink, content));
+        opsText(app::tr(QStringLiteral("Manager Action")), 18, QFont::Bold, colmera::scheme().ink, content));
     auto* category = opsText(cctvCategoryName(text(_report, "report_type"), appIsArabic()), 15,
-        QFont::DemiBold, colmera::secondaryText, content);
+        QFont::DemiBold, colmera::scheme().secondaryText, content);
     category->setObjectName(QStringLiteral("shownCategory"));
     col->addWidget(category);
     col->addWidget(opsText(cctvIsolate(cctvBranchName(_report)) + QStringLiteral("  ·  ")
             + cctvIsolate(text(_report, "incident_time")),
-        12, QFont::Normal, colmera::mutedText, content));
+        12, QFont::Normal, colmera::scheme().mutedText, content));
     if (QWidget* gallery = _mediaGallery()) {
         col->addSpacing(12);
         col->addWidget(gallery);
@@ -1190,7 +1189,6 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     col->addWidget(saveButton);
     col->addStretch();
     content->setStyleSheet(cctvComboStyle());
-    platform::ui::useSurfacePalette(content);
     setContent(new CctvSheetScroll(content));
 }
 
