@@ -306,6 +306,67 @@ private slots:
             QByteArray("image/jpeg"));
     }
 
+    void aFailedUploadFilesNothingAndKeepsTheEntries()
+    {
+        opstest::enterDemo();
+        CctvScreen screen;
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
+        const QString branch = app::text(screen.branches().front(), "id");
+        const QByteArray jpeg = cctvPhoto("JPG");
+        // The clock stands still in tests, so a second upload asks for the same object
+        // name, which the bucket refuses.
+        app::CctvReportSheet* first = screen._addReport();
+        first->setBranch(branch);
+        first->attachPhoto(jpeg, jpeg);
+        testsupport::waitTask(first->submit());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
+        const std::size_t filed = cctvStoreRows("cctv_reports").size();
+
+        QPointer<app::CctvReportSheet> second = screen._addReport();
+        second->setBranch(branch);
+        second->setDetails(QStringLiteral("Kept after a failed upload"));
+        second->attachPhoto(jpeg, jpeg);
+        testsupport::waitTask(second->submit());
+        QCOMPARE(cctvStoreRows("cctv_reports").size(), filed);
+        opstest::flushDeletes();
+        QVERIFY(second); // the sheet stays open for another try
+        QVERIFY(second->result() != QDialog::Accepted);
+        QVERIFY(!second->submitting());
+        QCOMPARE(second->details(), QStringLiteral("Kept after a failed upload"));
+        QVERIFY(second->photoBytes());
+    }
+
+    void photoAndVideoExcludeEachOther()
+    {
+        opstest::enterDemo();
+        CctvScreen screen;
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 10000);
+        app::CctvReportSheet* sheet = screen._addReport();
+        sheet->setBranch(app::text(screen.branches().back(), "id"));
+        sheet->setTimeText(QStringLiteral("clip"));
+        const QByteArray jpeg = cctvPhoto("JPG");
+        QByteArray mp4("\0\0\0\x18"
+                       "ftypisom\0\0\0\0",
+            16);
+        mp4 += QByteArray(64, 'x');
+        sheet->attachPhoto(jpeg, jpeg);
+        sheet->attachVideo(mp4);
+        QVERIFY(!sheet->photoBytes());
+        QVERIFY(sheet->videoBytes());
+        testsupport::waitTask(sheet->submit());
+        Json filed;
+        for (const Json& r : cctvStoreRows("cctv_reports"))
+            if (app::text(r, "incident_time") == QLatin1String("clip"))
+                filed = r;
+        QVERIFY(app::field(filed, "image_url").is_null());
+        QCOMPARE(filed["media_types"], Json::array({ "video" }));
+        const QString link = QString::fromStdString(filed["media_urls"][0].get<std::string>());
+        QVERIFY(link.endsWith(QStringLiteral(".mp4")));
+        const QString object = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+        QCOMPARE(app::DemoStore::storage().find("cctv-photos", object.toStdString())->contentType,
+            QByteArray("video/mp4"));
+    }
+
     void misconductIsOpenedOnce()
     {
         opstest::enterDemo();
