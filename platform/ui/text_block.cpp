@@ -1,10 +1,10 @@
 #include "platform/ui/text_block.h"
-
 #include "platform/ui/kit_colors.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <vector>
 
 namespace platform::ui {
 
@@ -111,31 +111,50 @@ qreal TextBlock::lineStep() const
     return std::max(px * _lineHeight, fm.height() * 0.8);
 }
 
-void TextBlock::layTabular(QTextLayout& layout, const QString& s) const
+void TextBlock::layTabular(QTextLayout& layout, const QString& text) const
 {
+    const QFontMetricsF fm(_font);
+    qreal cell = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
+    // A narrow digit at the very start has no character before it to carry its leading
+    // half: an invisible word joiner in front takes it.
+    const bool lead
+        = !text.isEmpty() && text.front().isDigit() && cell - fm.horizontalAdvance(text.front()) > 0.01;
+    const QString s = lead ? QChar(0x2060) + text : text;
     layout.setText(s);
     layout.setFont(_font);
     QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
     opt.setTextDirection(Qt::LayoutDirectionAuto);
     opt.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(opt);
-    const QFontMetricsF fm(_font);
-    qreal cell = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        cell = std::max(cell, fm.horizontalAdvance(QChar(d)));
     const qreal base = _font.letterSpacingType() == QFont::AbsoluteSpacing ? _font.letterSpacing() : 0;
-    QList<QTextLayout::FormatRange> ranges;
+    // A narrow digit sits in the middle of its cell: half the padding goes after the
+    // character before it, half after the digit (letter spacing only ever adds space after
+    // a character), so "1" does not leave a gap on one side only.
+    std::vector<qreal> extra(std::size_t(s.size()), 0);
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (!s.at(i).isDigit())
             continue;
         const qreal pad = cell - fm.horizontalAdvance(s.at(i));
         if (pad <= 0.01)
             continue;
+        // Spacing a letter before it would break the joining of Arabic words: then the
+        // digit keeps all of its padding.
+        const bool shareBefore = i > 0 && !s.at(i - 1).isLetter();
+        extra[std::size_t(i)] += shareBefore ? pad / 2 : pad;
+        if (shareBefore)
+            extra[std::size_t(i - 1)] += pad / 2;
+    }
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (extra[std::size_t(i)] <= 0.01)
+            continue;
         QTextLayout::FormatRange r;
         r.start = int(i);
         r.length = 1;
         r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        r.format.setFontLetterSpacing(base + pad);
+        r.format.setFontLetterSpacing(base + extra[std::size_t(i)]);
         ranges << r;
     }
     layout.setFormats(ranges);

@@ -7,9 +7,11 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/colmera_type.h"
+#include "app/theme/fonts.h"
 #include "app/widgets/brand_marks.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/text_block.h"
 #include "tests/support/test_registry.h"
 
 #include "platform/ui/bottom_sheet.h"
@@ -47,6 +49,59 @@ private slots:
         QCOMPARE(app::Qora::muted().color, app::colmera::mutedText);
         QCOMPARE(app::Qora::head().weight, int(QFont::Bold));
         QCOMPARE(app::Qora::body().size, 0.0); // sized by the caller
+    }
+
+    // Figures are tabular, and a narrow digit stands in the middle of its cell rather than
+    // at its start (which left a gap after every "1" of a big figure): the "1" of "818"
+    // is centred where the middle "8" of "888" is, within the glyph's own off-centre ink.
+    void tabularNarrowDigitIsCentred()
+    {
+        app::loadBundledFonts();
+        QFont f(QStringLiteral("Plus Jakarta Sans"));
+        f.setWeight(QFont::ExtraBold);
+        f.setPixelSize(48);
+        const QFontMetricsF fm(f);
+        const qreal cell = fm.horizontalAdvance(QLatin1Char('8'));
+        const qreal pad = cell - fm.horizontalAdvance(QLatin1Char('1'));
+        QVERIFY2(pad > 4, "the figures' face has a narrow 1");
+        const auto inkRuns = [&](const QString& text) {
+            platform::ui::TextBlock block(text);
+            block.setTextFont(f);
+            block.setWrap(false);
+            block.setTabular(true);
+            block.resize(300, 70);
+            const QImage img = block.grab().toImage();
+            const QRgb ground = img.pixel(0, 0);
+            QList<QPair<int, int>> runs; // columns with ink, as runs
+            for (int x = 0; x < img.width(); ++x) {
+                bool ink = false;
+                for (int y = 0; y < img.height() && !ink; ++y)
+                    ink = img.pixel(x, y) != ground;
+                if (ink && (runs.isEmpty() || runs.last().second != x - 1))
+                    runs.append({ x, x });
+                else if (ink)
+                    runs.last().second = x;
+            }
+            return runs;
+        };
+        const auto middleInk = [&](const QString& text) {
+            const auto runs = inkRuns(text);
+            return runs.size() == 3 ? (runs[1].first + runs[1].second) / 2.0 : -1.0;
+        };
+        const qreal eight = middleInk(QStringLiteral("888"));
+        const qreal one = middleInk(QStringLiteral("818"));
+        // A leading "1" is centred in its cell too, not drawn at its start with the gap after.
+        const auto leading8 = inkRuns(QStringLiteral("8.5"));
+        const auto leading1 = inkRuns(QStringLiteral("1.5"));
+        QCOMPARE(leading8.size(), 3);
+        QCOMPARE(leading1.size(), 3);
+        const qreal lead8 = (leading8[0].first + leading8[0].second) / 2.0;
+        const qreal lead1 = (leading1[0].first + leading1[0].second) / 2.0;
+        QVERIFY2(qAbs(lead8 - lead1) < pad / 4,
+            qPrintable(QStringLiteral("8.5 %1, 1.5 %2").arg(lead8).arg(lead1)));
+        QVERIFY(eight > 0 && one > 0);
+        QVERIFY2(qAbs(eight - one) < pad / 4,
+            qPrintable(QStringLiteral("888 %1, 818 %2, pad %3").arg(eight).arg(one).arg(pad)));
     }
 
     void darkThemeRestylesWidgetsAndComponents()
