@@ -527,6 +527,7 @@ QWidget* OperationsCommandCenterScreen::_health(const QString& label, const QStr
     auto* v = opsText(value, 18, QFont::ExtraBold, colmera::scheme().ink, inner);
     v->setObjectName(QStringLiteral("healthValue"));
     v->setFitWidth(true);
+    v->setTabular(true);
     col->addWidget(v);
     auto* l = opsText(app::tr(label), 11, QFont::DemiBold, colmera::scheme().mutedText, inner);
     l->setObjectName(QStringLiteral("healthLabel"));
