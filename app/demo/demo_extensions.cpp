@@ -13,6 +13,7 @@ struct DemoExtensionTables {
     std::map<QString, DemoExtensions::Handler> functions;
     std::map<std::string, DemoExtensions::ViewHandler, std::less<>> views;
     std::map<std::string, DemoExtensions::Seeder> seeders;
+    std::map<std::string, DemoExtensions::StorageSeeder> storageSeeders;
 };
 
 // Built on first use, so registrations from any file's static initialisers find it.
@@ -48,6 +49,12 @@ bool DemoExtensions::addSeeder(const std::string& key, Seeder seeder)
     return true;
 }
 
+bool DemoExtensions::addStorageSeeder(const std::string& key, StorageSeeder seeder)
+{
+    demoExtensionTables().storageSeeders[key] = std::move(seeder);
+    return true;
+}
+
 std::optional<Json> DemoExtensions::rpc(const QString& name, const Json& params)
 {
     const auto& rpcs = demoExtensionTables().rpcs;
@@ -79,6 +86,12 @@ void DemoExtensions::seed(DemoTables& tables)
 {
     for (auto& [key, seeder] : demoExtensionTables().seeders)
         seeder(tables);
+}
+
+void DemoExtensions::seedStorage(DemoTables& tables, DemoStorage& storage)
+{
+    for (auto& [key, seeder] : demoExtensionTables().storageSeeders)
+        seeder(tables, storage);
 }
 
 } // namespace app

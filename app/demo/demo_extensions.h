@@ -8,6 +8,7 @@
 //   QUILLORA_DEMO_FUNCTION(apex_proxy, "apex-proxy", [](const Json& body) { ... })
 //   QUILLORA_DEMO_VIEW(v_things, [] { ... return rows; })
 //   QUILLORA_DEMO_SEEDER(50_kds, [](DemoTables& t) { ... })
+//   QUILLORA_DEMO_STORAGE_SEEDER(50_cctv, [](DemoTables& t, DemoStorage& s) { ... })
 //
 // Seeders run after the built-in seeding, in the order of their keys (the first macro
 // argument), so a seeder can read every table the built-in steps fill.
@@ -23,16 +24,22 @@
 
 namespace app {
 
+class DemoStorage;
+
 class DemoExtensions {
 public:
     using Handler = std::function<Json(const Json&)>;
     using ViewHandler = std::function<Rows()>;
     using Seeder = std::function<void(DemoTables&)>;
+    // Puts objects into the demo storage once the tables are seeded (photos that
+    // seeded rows point at).
+    using StorageSeeder = std::function<void(DemoTables&, DemoStorage&)>;
 
     static bool addRpc(const QString& name, Handler handler);
     static bool addFunction(const QString& name, Handler handler);
     static bool addView(const std::string& name, ViewHandler handler);
     static bool addSeeder(const std::string& key, Seeder seeder);
+    static bool addStorageSeeder(const std::string& key, StorageSeeder seeder);
 
     // The registered answer, or none when nothing is registered under the name.
     static std::optional<Json> rpc(const QString& name, const Json& params);
@@ -40,6 +47,8 @@ public:
     static std::optional<Rows> view(std::string_view name);
     // Runs every seeder in key order over the freshly seeded tables.
     static void seed(DemoTables& tables);
+    // Runs every storage seeder in key order, after the store's own photos.
+    static void seedStorage(DemoTables& tables, DemoStorage& storage);
 };
 
 } // namespace app
@@ -59,4 +68,8 @@ public:
 #define QUILLORA_DEMO_SEEDER(key, ...)                                                                       \
     namespace {                                                                                              \
     const bool demoSeeder_##key = ::app::DemoExtensions::addSeeder(#key, __VA_ARGS__);                       \
+    }
+#define QUILLORA_DEMO_STORAGE_SEEDER(key, ...)                                                               \
+    namespace {                                                                                              \
+    const bool demoStorageSeeder_##key = ::app::DemoExtensions::addStorageSeeder(#key, __VA_ARGS__);         \
     }

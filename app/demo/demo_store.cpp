@@ -49,6 +49,7 @@ DemoTables& DemoStore::tables()
         _tables = std::make_unique<DemoTables>(_seed());
         _storage = std::make_unique<DemoStorage>();
         _storage->seedPhotos(*_tables);
+        DemoExtensions::seedStorage(*_tables, *_storage);
     }
     return *_tables;
 }

@@ -4,6 +4,7 @@
 #include "app/screens/modules/modules_screen.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspace_screen.h"
+#include "app/screens/operations/operations_command_center_screen.h"
 #include "app/services/permission_service.h"
 #include "app/widgets/nav/usage_source.h"
 #include "platform/launcher/launcher.h"
@@ -90,8 +91,9 @@ private slots:
         QVERIFY(screen.shownResults().contains("Sales Reports / Finance"));
         screen.searchField()->setText("zzzz");
         QVERIFY(screen.shownResults().isEmpty());
-        screen.searchField()->setText(QStringLiteral("الهدر"));  // Arabic words find entries in English
-        QCOMPARE(screen.shownResults(), QStringList({"Waste Log / Operations", "Waste Costing / Kitchen & Cost"}));
+        screen.searchField()->setText(QStringLiteral("الهدر")); // Arabic words find entries in English
+        QCOMPARE(screen.shownResults(),
+            QStringList({ "Waste Log / Operations", "Waste Costing / Kitchen & Cost" }));
         screen.searchField()->setText("cash variance");
         QCOMPARE(screen.shownResults(), QStringList({ "Cash Variance / Finance" }));
     }
@@ -152,6 +154,8 @@ private slots:
             QWidget* layer = tap->childAt(at); // the press layer above the content
             QTest::mouseClick(layer ? layer : tap, Qt::LeftButton, {}, layer ? layer->mapFrom(tap, at) : at);
         };
+        // Without its command centre registered the workspace opens its own screen.
+        app::ScreenRegistry::instance().remove("OperationsCommandCenterScreen");
         tapCard();
         QCOMPARE(nav.depth(), 2); // no command centre yet: the workspace screen
         QVERIFY(qobject_cast<app::WorkspaceScreen*>(nav.top()));
@@ -163,7 +167,8 @@ private slots:
         });
         tapCard();
         QCOMPARE(nav.top()->objectName(), QStringLiteral("opsCentre"));
-        app::ScreenRegistry::instance().remove("OperationsCommandCenterScreen");
+        app::ScreenRegistry::instance().add("OperationsCommandCenterScreen",
+            [](const Json&) { return new app::OperationsCommandCenterScreen; });
     }
 
     void frequentTab()

@@ -1,0 +1,65 @@
+#include "app/screens/operations/ops_widgets.h"
+
+#include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/surface.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QToolButton>
+
+namespace app {
+
+QToolButton* opsRefreshButton(QWidget* parent, std::function<void()> onTap)
+{
+    auto* refresh = new QToolButton(parent);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    QObject::connect(refresh, &QToolButton::clicked, refresh, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    return refresh;
+}
+
+platform::ui::TextBlock* opsText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* opsTag(const QString& s, const QColor& color, qreal tint, QWidget* parent, qreal size)
+{
+    auto* box = new platform::ui::Surface(parent);
+    box->setObjectName(QStringLiteral("tag"));
+    box->setFill(colmera::withOpacity(color, tint));
+    box->setRadius(8);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(8, 3, 8, 3);
+    auto* t = opsText(s, size, QFont::Bold, color, box);
+    t->setObjectName(QStringLiteral("tagText"));
+    h->addWidget(t);
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return box;
+}
+
+void opsClearLayout(QLayout* layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* inner = item->layout())
+            opsClearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace app
