@@ -962,8 +962,10 @@ void _ReportDetailScreen::rebuildFilters()
     col->addLayout(dates);
     if (!_branches.empty()) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(10);
         row->addWidget(centreLabel(app::tr(QStringLiteral("Branch (All)")), 12, QFont::Normal,
-            colmera::scheme().mutedText, _filters));
+                           colmera::scheme().mutedText, _filters),
+            0, Qt::AlignVCenter);
         _branchPicker = new QComboBox(_filters);
         _branchPicker->setObjectName(QStringLiteral("branchPicker"));
         _branchPicker->addItem(app::tr(QStringLiteral("All Branches")), QString());
