@@ -924,8 +924,14 @@ QWidget* _ReportDetailScreen::_emptyState()
 
 void _ReportDetailScreen::rebuildFilters()
 {
+    // The old fields go later: a rebuild starts from their own tap or choice, and a
+    // widget must not be deleted inside its own event.
     delete _filters->layout();
-    qDeleteAll(_filters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    for (QWidget* old : _filters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     _branchPicker = nullptr;
     auto* col = new QVBoxLayout(_filters);
     col->setContentsMargins(16, 8, 16, 8);
