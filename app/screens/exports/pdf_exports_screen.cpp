@@ -235,45 +235,86 @@ PdfExportsScreen::PdfExportsScreen(QWidget* parent)
     col->addWidget(scroll, 1);
 }
 
-QCoro::Task<> PdfExportsScreen::_pickEmployee()
+namespace {
+
+// The two list reads: active employees by name (at most 500), and the newest 50
+// maintenance requests. Built here, so no query builder lives in a coroutine frame.
+QCoro::Task<Json> exportsListRequest(bool employees)
+{
+    if (employees)
+        return BackendClient::instance()
+            .from(QStringLiteral("employees"))
+            .select(QStringLiteral("id, name"))
+            .eq(QStringLiteral("is_active"), true)
+            .order(QStringLiteral("name"), SortOrder::Ascending)
+            .limit(500)
+            .execute();
+    return BackendClient::instance()
+        .from(QStringLiteral("maintenance_requests"))
+        .select(QStringLiteral("id, description"))
+        .order(QStringLiteral("created_at"), SortOrder::Descending)
+        .limit(50)
+        .execute();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> PdfExportsScreen::chooseFromList(bool employees)
 {
     QPointer<PdfExportsScreen> self(this);
     Rows rows;
     QString failure;
     try {
-        const Json answer = co_await BackendClient::instance()
-                                .from(QStringLiteral("employees"))
-                                .select(QStringLiteral("id, name"))
-                                .eq(QStringLiteral("is_active"), true)
-                                .order(QStringLiteral("name"), SortOrder::Ascending)
-                                .limit(500)
-                                .execute();
+        const Json answer = co_await exportsListRequest(employees);
         rows = rowsOf(answer);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = QString::fromUtf8(e.what()); // the raw error text
     } catch (...) {
         failure = friendlyError(std::current_exception());
     }
     if (!self)
-        co_return;
+        co_return std::nullopt;
     if (!failure.isNull()) {
-        exportsFailed(self, QStringLiteral("Could not load employees: "), failure);
-        emit self->flowEnded();
-        co_return;
+        exportsFailed(self,
+            employees ? QStringLiteral("Could not load employees: ")
+                      : QStringLiteral("Could not load maintenance requests: "),
+            failure);
+        co_return std::nullopt;
     }
-    QStringList names;
-    for (std::size_t i = 0; i < rows.size() && i < 50; ++i)
-        names << text(rows[i], "name");
-    const std::optional<int> chosen
-        = pickers().choose(self, exportsPair("Select Employee", "اختر موظفاً"), names);
-    if (chosen && *chosen >= 0 && *chosen < names.size() && documentWriters().employeeProfile) {
-        try {
-            co_await documentWriters().employeeProfile(self, text(rows[std::size_t(*chosen)], "id"));
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (self)
-                exportsFailed(self, QStringLiteral("Could not make the document: "), why);
-        }
+    const std::size_t shown = employees ? std::min<std::size_t>(rows.size(), 50) : rows.size();
+    QStringList labels;
+    for (std::size_t i = 0; i < shown; ++i)
+        labels << text(rows[i], employees ? "name" : "description");
+    const QString title = employees ? exportsPair("Select Employee", "اختر موظفاً")
+                                    : exportsPair("Select Request", "اختر تذكرة");
+    const std::optional<int> chosen = pickers().choose(self, title, labels);
+    if (!chosen || *chosen < 0 || *chosen >= labels.size())
+        co_return std::nullopt;
+    co_return text(rows[std::size_t(*chosen)], "id");
+}
+
+QCoro::Task<> PdfExportsScreen::runWriter(std::function<QCoro::Task<>()> start)
+{
+    QPointer<PdfExportsScreen> self(this);
+    try {
+        co_await start();
+    } catch (...) {
+        // The writer's own failure, not swallowed: the print never came.
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            exportsFailed(self, QStringLiteral("Could not make the document: "), why);
+    }
+}
+
+QCoro::Task<> PdfExportsScreen::_pickEmployee()
+{
+    QPointer<PdfExportsScreen> self(this);
+    const std::optional<QString> id = co_await chooseFromList(true);
+    if (self && id && documentWriters().employeeProfile) {
+        const QString chosen = *id;
+        const std::function<QCoro::Task<>()> start
+            = [self, chosen] { return documentWriters().employeeProfile(self, chosen); };
+        co_await runWriter(start);
     }
     if (self)
         emit self->flowEnded();
@@ -286,13 +327,10 @@ QCoro::Task<> PdfExportsScreen::_pickMonth()
     const std::optional<QDate> day = pickers().date(
         this, today, kExportsFirstDay, today, app::tr(QStringLiteral("Select any day in the month")));
     if (day && documentWriters().payrollRegister) {
-        try {
-            co_await documentWriters().payrollRegister(this, day->toString(QStringLiteral("yyyy-MM")));
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (self)
-                exportsFailed(self, QStringLiteral("Could not make the document: "), why);
-        }
+        const QString month = day->toString(QStringLiteral("yyyy-MM"));
+        const std::function<QCoro::Task<>()> start
+            = [self, month] { return documentWriters().payrollRegister(self, month); };
+        co_await runWriter(start);
     }
     if (self)
         emit self->flowEnded();
@@ -304,13 +342,11 @@ QCoro::Task<> PdfExportsScreen::_pickAttendance()
     const QDate today = platform::clock().nowLocal().date();
     const auto range = pickers().range(this, today.addDays(-30), today, kExportsFirstDay, today);
     if (range && documentWriters().attendanceReport) {
-        try {
-            co_await documentWriters().attendanceReport(this, range->first, range->second);
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (self)
-                exportsFailed(self, QStringLiteral("Could not make the document: "), why);
-        }
+        const QDate first = range->first;
+        const QDate last = range->second;
+        const std::function<QCoro::Task<>()> start
+            = [self, first, last] { return documentWriters().attendanceReport(self, first, last); };
+        co_await runWriter(start);
     }
     if (self)
         emit self->flowEnded();
@@ -319,42 +355,12 @@ QCoro::Task<> PdfExportsScreen::_pickAttendance()
 QCoro::Task<> PdfExportsScreen::_pickMaintenance()
 {
     QPointer<PdfExportsScreen> self(this);
-    Rows rows;
-    QString failure;
-    try {
-        const Json answer = co_await BackendClient::instance()
-                                .from(QStringLiteral("maintenance_requests"))
-                                .select(QStringLiteral("id, description"))
-                                .order(QStringLiteral("created_at"), SortOrder::Descending)
-                                .limit(50)
-                                .execute();
-        rows = rowsOf(answer);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = friendlyError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isNull()) {
-        exportsFailed(self, QStringLiteral("Could not load maintenance requests: "), failure);
-        emit self->flowEnded();
-        co_return;
-    }
-    QStringList items;
-    for (const Json& r : rows)
-        items << text(r, "description");
-    const std::optional<int> chosen
-        = pickers().choose(self, exportsPair("Select Request", "اختر تذكرة"), items);
-    if (chosen && *chosen >= 0 && *chosen < items.size() && documentWriters().maintenanceOrder) {
-        try {
-            const QStringList ids(text(rows[std::size_t(*chosen)], "id"));
-            co_await documentWriters().maintenanceOrder(self, ids);
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (self)
-                exportsFailed(self, QStringLiteral("Could not make the document: "), why);
-        }
+    const std::optional<QString> id = co_await chooseFromList(false);
+    if (self && id && documentWriters().maintenanceOrder) {
+        const QStringList ids(*id);
+        const std::function<QCoro::Task<>()> start
+            = [self, ids] { return documentWriters().maintenanceOrder(self, ids); };
+        co_await runWriter(start);
     }
     if (self)
         emit self->flowEnded();

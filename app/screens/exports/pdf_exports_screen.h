@@ -75,6 +75,12 @@ signals:
     void flowEnded();
 
 private:
+    // Reads the card's list (employees or maintenance requests) and asks for one; the
+    // chosen row's id, or none when the read failed (shown in red) or nothing was chosen.
+    QCoro::Task<std::optional<QString>> chooseFromList(bool employees);
+    // Awaits a writer; its failure is shown in red.
+    QCoro::Task<> runWriter(std::function<QCoro::Task<>()> start);
+
     QList<_ExportCard*> _cards;
 };
 

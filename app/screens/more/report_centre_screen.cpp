@@ -924,8 +924,14 @@ QWidget* _ReportDetailScreen::_emptyState()
 
 void _ReportDetailScreen::rebuildFilters()
 {
+    // The old fields go later: a rebuild starts from their own tap or choice, and a
+    // widget must not be deleted inside its own event.
     delete _filters->layout();
-    qDeleteAll(_filters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    for (QWidget* old : _filters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     _branchPicker = nullptr;
     auto* col = new QVBoxLayout(_filters);
     col->setContentsMargins(16, 8, 16, 8);
@@ -962,8 +968,10 @@ void _ReportDetailScreen::rebuildFilters()
     col->addLayout(dates);
     if (!_branches.empty()) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(10);
         row->addWidget(centreLabel(app::tr(QStringLiteral("Branch (All)")), 12, QFont::Normal,
-            colmera::scheme().mutedText, _filters));
+                           colmera::scheme().mutedText, _filters),
+            0, Qt::AlignVCenter);
         _branchPicker = new QComboBox(_filters);
         _branchPicker->setObjectName(QStringLiteral("branchPicker"));
         _branchPicker->addItem(app::tr(QStringLiteral("All Branches")), QString());

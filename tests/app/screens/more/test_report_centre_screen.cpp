@@ -17,6 +17,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,29 @@ private slots:
         QCOMPARE(lines.value(1), shown.join(QLatin1Char(',')));
         auto* snack = platform::ui::SnackBar::current(&screen);
         QVERIFY(snack && snack->text().contains(QFileInfo(path).fileName()));
+    }
+
+    // Choosing a branch in the picker rebuilds the filters from inside the picker's own
+    // signal and narrows the next load.
+    void choosingABranchReloads()
+    {
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        _ReportDetailScreen screen(defOf("headcount"));
+        screen.resize(800, 700);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.branchPicker(), 8000);
+        const int before = int(screen.rows().size());
+        QComboBox* picker = screen.branchPicker();
+        QCOMPARE(picker->itemText(0), QStringLiteral("All Branches"));
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 8000);
+        QCOMPARE(screen.branchId(), std::optional<QString>(picker->itemData(1).toString()));
+        QCOMPARE(int(screen.rows().size()), 1);
+        QVERIFY(before > 1);
+        QVERIFY(screen.branchPicker() != picker);
+        QCOMPARE(screen.branchPicker()->currentIndex(), 1);
     }
 
     void salesFolding()
