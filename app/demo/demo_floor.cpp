@@ -132,8 +132,8 @@ void demoFloorSeed(DemoTables& t)
     // Today's manual seatings (the device's date): tables 1, 2 and 4 of Downtown were
     // seated by hand, table 2 twice.
     Rows& turns = t.ensure("table_turns");
-    const std::string today
-        = platform::toUtf8(platform::clock().nowUtc().toLocalTime().date().toString(Qt::ISODate));
+    const std::string today = platform::toUtf8(
+        platform::clock().nowUtc().toTimeZone(platform::clock().localZone()).date().toString(Qt::ISODate));
     const std::array<int, 4> seated { 1, 2, 2, 4 };
     n = 0;
     for (const int idx : seated) {

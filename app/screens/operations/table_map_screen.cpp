@@ -404,12 +404,15 @@ QDateTime tmIsoTime(const QString& s)
 
 QString tmLocalStamp()
 {
-    return platform::clock().nowUtc().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    return platform::clock()
+        .nowUtc()
+        .toTimeZone(platform::clock().localZone())
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
 QString tmLocalDate()
 {
-    return platform::clock().nowUtc().toLocalTime().date().toString(Qt::ISODate);
+    return platform::clock().nowUtc().toTimeZone(platform::clock().localZone()).date().toString(Qt::ISODate);
 }
 
 TmTableGeom tmGeom(const QString& shape, int seats)
@@ -473,7 +476,8 @@ bool tmBeatFresh(const std::optional<QDateTime>& beatUtc, const QDateTime& nowUt
 
 QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc)
 {
-    const qint64 s = beatUtc.secsTo(nowUtc);
+    // A clock a little ahead on the branch PC reads as "0s ago", never as a negative age.
+    const qint64 s = std::max<qint64>(0, beatUtc.secsTo(nowUtc));
     if (s >= 60)
         return tmDuration(int(s / 60)) + QStringLiteral(" ago");
     return QString::number(s) + QStringLiteral("s ago");
