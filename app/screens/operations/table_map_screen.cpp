@@ -20,7 +20,6 @@
 #include "platform/core/utf8.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
-#include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,17 +73,6 @@ platform::ui::TextBlock* tmText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
-}
-
-QDateTime tmCairoNow()
-{
-    return platform::clock().nowUtc().toUTC().addSecs(3 * 3600);
-}
-
-int tmCairoMinute()
-{
-    const QTime t = tmCairoNow().time();
-    return t.hour() * 60 + t.minute();
 }
 
 QString tmKeyLookup(const Json& table, const std::function<bool(const QString&)>& has)
@@ -285,23 +274,61 @@ QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
     return b;
 }
 
+// A choice chip of the sheets: selected, it takes a tint of its colour with the label
+// in the colour itself, so the tint stays readable.
+class TmChip : public QAbstractButton {
+public:
+    TmChip(const QString& label, QColor color, qreal tint, QWidget* parent)
+        : QAbstractButton(parent)
+        , _color(std::move(color))
+        , _tint(tint)
+    {
+        setText(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+    }
+    QSize sizeHint() const override { return { QFontMetrics(font()).horizontalAdvance(text()) + 30, 34 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool on = isChecked();
+        p.setPen(QPen(on ? _color : colmera::line, on ? 1.5 : 1));
+        p.setBrush(on ? colmera::withOpacity(_color, _tint) : colmera::white);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setPen(on ? _color.darker(115) : colmera::ink);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _color;
+    qreal _tint;
+};
+
 // A row of choice chips of which one is selected.
 struct TmChips {
     QWidget* row;
-    QList<platform::ui::ChoiceChip*> chips;
+    QList<TmChip*> chips;
 };
 
-TmChips tmChipRow(const QStringList& labels, const QList<QColor>& tints, int selected, const QString& name,
-    QWidget* parent, std::function<void(int)> onPick)
+TmChips tmChipRow(const QStringList& labels, const QList<QColor>& colors, qreal tint, int selected,
+    const QString& name, QWidget* parent, std::function<void(int)> onPick)
 {
     auto* row = new QWidget(parent);
     auto* flow = new platform::ui::FlowLayout(row, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     TmChips out { row, {} };
     for (int i = 0; i < labels.size(); ++i) {
-        auto* c = new platform::ui::ChoiceChip(labels.at(i), row);
+        auto* c = new TmChip(labels.at(i), colors.value(i, colmera::accent), tint, row);
         c->setObjectName(name + QString::number(i));
-        c->setSelectedColor(tints.value(i, colmera::withOpacity(colmera::accent, 0.15)));
         c->setChecked(i == selected);
         flow->addWidget(c);
         out.chips << c;
@@ -1044,7 +1071,7 @@ void TableMapScreen::rebuild()
     ah->addWidget(refresh);
     const QString subtitle = QString::number(_tables.size()) + QStringLiteral(" tables · ")
         + QString::number(available) + QStringLiteral(" free");
-    auto* top = new AppTopBar(app::tr(QStringLiteral("Table Map")), subtitle, actions, _content);
+    auto* top = new AppTopBar(QStringLiteral("Table Map"), subtitle, actions, _content);
     top->setObjectName(QStringLiteral("tableMapTopBar"));
     col->addWidget(top);
 
@@ -1137,7 +1164,8 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         b->setObjectName(QStringLiteral("busiestLink"));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;}")
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;"
+                                        "padding:0 4px;min-height:20px;max-height:20px;}")
                              .arg(colmera::accent.name()));
         connect(b, &QPushButton::clicked, this, [self] {
             if (self)
@@ -1183,8 +1211,9 @@ QWidget* TableMapScreen::_feedsChip()
     b->setProperty("color", c.name());
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;}").arg(c.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;padding:"
+                                    "0 4px;min-height:20px;max-height:20px;}")
+                         .arg(c.name()));
     QPointer<TableMapScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self] {
         if (self)
@@ -1215,9 +1244,11 @@ QWidget* TableMapScreen::_arrangeBar()
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(!_busy);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;padding:6px 10px;}"
-                                        "QPushButton:disabled{color:%2;}")
-                             .arg(colmera::accentOnDark.name(), colmera::darkMutedText.name()));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-weight:700;"
+                           "padding:4px 10px;min-height:28px;max-height:28px;}"
+                           "QPushButton:disabled{color:%2;}")
+                .arg(colmera::accentOnDark.name(), colmera::darkMutedText.name()));
         connect(b, &QPushButton::clicked, this, std::move(run));
         h->addWidget(b);
     };
@@ -1728,10 +1759,10 @@ void TableMapScreen::_showTableDetail(const Json& row)
         QList<QColor> tints;
         for (const QString& v : order) {
             labels << tmCapitalised(v);
-            tints << colmera::withOpacity(tmStatusColor(v), 0.18);
+            tints << tmStatusColor(v);
         }
         QPointer<platform::ui::BottomSheet> guard(s.sheet);
-        const TmChips chips = tmChipRow(labels, tints, int(order.indexOf(status)),
+        const TmChips chips = tmChipRow(labels, tints, 0.18, int(order.indexOf(status)),
             QStringLiteral("statusChip"), s.content, [self, guard, row, order](int i) {
                 if (guard)
                     guard->finishWith(i);
@@ -1818,22 +1849,22 @@ void TableMapScreen::_editTable(const Json& row)
     zone->setObjectName(QStringLiteral("tableZone"));
     s.col->addWidget(zone);
 
-    const QColor shapeTint = colmera::withOpacity(colmera::accent, 0.15);
+    const QColor shapeTint = colmera::accent;
     const QStringList shapes { QStringLiteral("rect"), QStringLiteral("square"), QStringLiteral("round"),
         QStringLiteral("bar") };
     s.col->addWidget(
         tmText(app::tr(QStringLiteral("Shape")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     s.col->addWidget(tmChipRow({ QStringLiteral("Rectangle"), QStringLiteral("Square"),
                                    QStringLiteral("Round"), QStringLiteral("Bar / communal") },
-        { shapeTint, shapeTint, shapeTint, shapeTint }, int(shapes.indexOf(work->shape)),
+        { shapeTint, shapeTint, shapeTint, shapeTint }, 0.15, int(shapes.indexOf(work->shape)),
         QStringLiteral("shapeChip"), s.content, [work, shapes](int i) {
             work->shape = shapes.at(i);
         }).row);
     s.col->addWidget(tmText(
         app::tr(QStringLiteral("Orientation")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     s.col->addWidget(tmChipRow({ QStringLiteral("Straight"), QStringLiteral("45° diamond") },
-        { shapeTint, shapeTint }, work->rotation == 0 ? 0 : 1, QStringLiteral("orientationChip"), s.content,
-        [work](int i) {
+        { shapeTint, shapeTint }, 0.15, work->rotation == 0 ? 0 : 1, QStringLiteral("orientationChip"),
+        s.content, [work](int i) {
             work->rotation = i == 0 ? 0 : 45;
         }).row);
     s.col->addWidget(
@@ -1842,9 +1873,9 @@ void TableMapScreen::_editTable(const Json& row)
     QList<QColor> statusTints;
     for (const QString& v : tmStatuses()) {
         statusLabels << tmCapitalised(v);
-        statusTints << colmera::withOpacity(tmStatusColor(v), 0.18);
+        statusTints << tmStatusColor(v);
     }
-    s.col->addWidget(tmChipRow(statusLabels, statusTints, int(tmStatuses().indexOf(work->status)),
+    s.col->addWidget(tmChipRow(statusLabels, statusTints, 0.18, int(tmStatuses().indexOf(work->status)),
         QStringLiteral("editStatusChip"), s.content, [work](int i) {
             work->status = tmStatuses().at(i);
         }).row);
