@@ -305,6 +305,9 @@ protected:
         p.setBrush(on ? colmera::withOpacity(_color, _tint) : colmera::white);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         p.setPen(on ? _color.darker(115) : colmera::ink);
+        // The labels are the system's own English words ("45° diamond"): kept in their
+        // own reading order in both languages.
+        p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -1134,7 +1137,8 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         badge->setStyleSheet(
             QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;"
                            "font-weight:700;font-size:11px;}")
-                .arg(kTmAvailable.name(), colmera::withOpacity(kTmAvailable, 0.12).name(QColor::HexArgb)));
+                .arg((colmera::scheme().dark ? colmera::greenOnDark : kTmAvailable).name(),
+                    colmera::withOpacity(kTmAvailable, 0.12).name(QColor::HexArgb)));
         flow->addWidget(badge);
     }
     auto stat = [&](const QColor& c, const QString& label, int count, const QString& name) {
