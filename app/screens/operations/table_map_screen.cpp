@@ -1818,7 +1818,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
             tmText(label, 14, QFont::Bold, colmera::ink, s.content), tmMoney(total, arabic), s.content);
         s.col->addLayout(totalLine);
     }
-    s.sheet->setContent(s.content);
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
 }
 
@@ -1964,7 +1964,7 @@ void TableMapScreen::_editTable(const Json& row)
                 setWorking(false);
         }(self, guard, row, setWorking);
     });
-    s.sheet->setContent(s.content);
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
 }
 
@@ -2016,7 +2016,7 @@ void TableMapScreen::_editRoom(const Json& row)
                 setWorking(false);
         }(self, guard, row, setWorking);
     });
-    s.sheet->setContent(s.content);
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
 }
 
@@ -2069,7 +2069,7 @@ void TableMapScreen::_showBusiest()
             QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::ink, s.content));
         s.col->addLayout(h);
     }
-    s.sheet->setContent(s.content);
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
 }
 
@@ -2135,7 +2135,7 @@ void TableMapScreen::_showFeedStatus()
         h->addWidget(dot);
         s.col->addWidget(row);
     }
-    s.sheet->setContent(s.content);
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
 }
 

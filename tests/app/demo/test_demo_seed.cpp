@@ -71,7 +71,9 @@ private slots:
             "marketing_campaigns", "talabat_orders", "talabat_customers", "delivery_vouchers", "suppliers",
             "audit_log", "registered_devices", "pending_edits", "alerts", "void_authorizations",
             "signed_receipts", "card_settlements", "tenant_users", "inventory", "leave_requests",
-            "purchase_orders" };
+            "purchase_orders",
+            // The extension seeders' own tables, after the built-in ones.
+            "table_maps", "floor_rooms", "table_turns" };
         QCOMPARE(t.names(), names);
         const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
@@ -81,7 +83,7 @@ private slots:
             { "delivery_vouchers", 1 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
             { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
             { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
-            { "purchase_orders", 3 } };
+            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);
