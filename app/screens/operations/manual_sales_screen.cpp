@@ -22,6 +22,7 @@
 #include "platform/core/utf8.h"
 #include "platform/documents/export_files.h"
 #include "platform/pickers/pickers.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/modal_dialog.h"
@@ -405,14 +406,16 @@ void ManualSalesScreen::setBranch(const QString& id)
 void ManualSalesScreen::setDay(const QString& day)
 {
     _date = day;
-    _dayLabel->setText(app::tr(QStringLiteral("Business day")) + QStringLiteral(": ") + _date);
+    // The date keeps its left-to-right order inside an Arabic line.
+    _dayLabel->setText(app::tr(QStringLiteral("Business day")) + QStringLiteral(": ") + QChar(0x202A) + _date
+        + QChar(0x202C));
 }
 
 void ManualSalesScreen::_pickReceipt()
 {
     QPointer<ManualSalesScreen> self(this);
-    core::showQcSourceSheet(this, app::tr(QStringLiteral("Camera")), app::tr(QStringLiteral("Photo gallery")),
-        app::tr(QStringLiteral("Receipt photo")),
+    platform::ui::BottomSheet* sheet = core::showQcSourceSheet(this, app::tr(QStringLiteral("Camera")),
+        app::tr(QStringLiteral("Photo gallery")), app::tr(QStringLiteral("Receipt photo")),
         [self](std::optional<platform::pickers::ImageSource> source) {
             if (!self || !source)
                 return;
@@ -421,6 +424,9 @@ void ManualSalesScreen::_pickReceipt()
             if (self && picked)
                 self->takeReceipt(picked->bytes);
         });
+    // The sheet's panel follows the theme, so its words stay readable in the dark.
+    if (sheet)
+        sheet->setPanelColor(colmera::scheme().surface);
 }
 
 void ManualSalesScreen::takeReceipt(QByteArray bytes)

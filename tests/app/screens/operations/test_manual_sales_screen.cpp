@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -323,6 +324,13 @@ private slots:
         QVERIFY(text.indexOf(app::cairoBusinessToday()) < text.indexOf(app::cairoBusinessDaysAgo(20)));
         QVERIFY(text.contains(app::cairoBusinessDaysAgo(29)));
         QVERIFY(!text.contains(app::cairoBusinessDaysAgo(30) + QLatin1Char(' ')));
+        // The receipt photo is in the document as a picture.
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), screen.lastExportPath() });
+        QVERIFY(images.waitForFinished(10000));
+        const QStringList lines
+            = QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size() - 2, 1); // two heading lines, then one line per picture
     }
 
     void pdfOfAnEmptyBranch()
