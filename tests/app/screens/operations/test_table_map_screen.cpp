@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -238,6 +240,91 @@ private slots:
         QVERIFY(app::field(saved, "label").is_null());
         QCOMPARE(app::tmTableLabel(saved), QStringLiteral("T14"));
         QCOMPARE(app::num(saved, "covers"), 6.0);
+    }
+
+    // The sheet's Save writes the working copy: a rotation the editor does not offer
+    // stays as stored, a blank name and zone are written as nulls, "Occupied" writes
+    // back the loaded bill.
+    void sheetSaveKeepsAnUntouchedRotation()
+    {
+        auto s = tmOpened();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+        const Json t8 = *tmRowNo(*s, 8);
+        testsupport::waitTask(s->_saveTable(t8, Json { { "rotation", 30 }, { "bill", 120 } }));
+        Json row = *tmRowNo(*s, 8);
+        QCOMPARE(app::num(row, "rotation"), 30.0);
+        s->_editTable(row);
+        auto* sheet = s->findChild<platform::ui::BottomSheet*>(QStringLiteral("tableEditor"));
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<QAbstractButton*>(QStringLiteral("orientationChip1"))->isChecked());
+        sheet->findChild<QLineEdit*>(QStringLiteral("tableZone"))->setText(QStringLiteral("   "));
+        sheet->findChild<QAbstractButton*>(QStringLiteral("editStatusChip1"))->click(); // Occupied
+        QSignalSpy loaded(s.get(), &TableMapScreen::loaded);
+        auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveTable"));
+        save->click();
+        QVERIFY(!save->isEnabled()); // a second tap while writing does nothing
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, 5000);
+        const Json saved = *tmRowNo(*s, 8);
+        QCOMPARE(app::num(saved, "rotation"), 30.0);
+        QVERIFY(app::field(saved, "zone").is_null());
+        QVERIFY(app::field(saved, "label").is_null());
+        QCOMPARE(app::text(saved, "status"), QStringLiteral("occupied"));
+        QCOMPARE(app::num(saved, "bill"), 120.0);
+    }
+
+    // Outside arranging a tap opens the detail sheet and rooms take no touches; while
+    // arranging a tap on a room's plate opens the room sheet and writes nothing.
+    void tapsFollowTheMode()
+    {
+        auto s = tmOpened();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+        app::TableMapCanvas* canvas = s->canvas();
+        QVERIFY(canvas);
+        const Json room = s->rooms().front();
+        const QRectF r = s->roomRects().value(app::text(room, "id"));
+        const QPointF plate = canvas->toWidget(QPointF(r.left() * 2250 + 20, r.top() * 1000 + 20));
+        QSignalSpy writes(s.get(), &TableMapScreen::writeFinished);
+        tmSendMouse(canvas, QEvent::MouseButtonPress, plate, Qt::LeftButton);
+        tmSendMouse(canvas, QEvent::MouseButtonRelease, plate, Qt::NoButton);
+        QTest::qWait(50);
+        QVERIFY(!s->findChild<platform::ui::BottomSheet*>(QStringLiteral("roomEditor")));
+        const Json t1 = *tmRowNo(*s, 1);
+        const QPointF table = canvas->toWidget(canvas->tableBox(t1).center());
+        tmSendMouse(canvas, QEvent::MouseButtonPress, table, Qt::LeftButton);
+        tmSendMouse(canvas, QEvent::MouseButtonRelease, table, Qt::NoButton);
+        QTRY_VERIFY(s->findChild<platform::ui::BottomSheet*>(QStringLiteral("tableDetail")));
+        s->findChild<platform::ui::BottomSheet*>(QStringLiteral("tableDetail"))->close();
+
+        s->setArranging(true);
+        canvas = s->canvas();
+        QTest::qWait(20);
+        const QPointF plate2 = canvas->toWidget(QPointF(r.left() * 2250 + 20, r.top() * 1000 + 20));
+        tmSendMouse(canvas, QEvent::MouseButtonPress, plate2, Qt::LeftButton);
+        tmSendMouse(canvas, QEvent::MouseButtonRelease, plate2, Qt::NoButton);
+        QTRY_VERIFY(s->findChild<platform::ui::BottomSheet*>(QStringLiteral("roomEditor")));
+        QCOMPARE(writes.count(), 0);
+    }
+
+    // A silent poll keeps the user's pan and zoom; a non-silent load fits the floor
+    // to the width again.
+    void pollsKeepTheView()
+    {
+        auto s = tmOpened();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+        QTRY_VERIFY(s->canvas());
+        const qreal fitted = s->canvas()->scale();
+        QVERIFY(qAbs(fitted - s->canvas()->width() / 2250.0) < 1e-6);
+        s->canvas()->setView(1.5, QPointF(-300, -200));
+        testsupport::waitTask(s->_load(true));
+        QTRY_VERIFY(s->canvas());
+        QCOMPARE(s->canvas()->scale(), 1.5);
+        QCOMPARE(s->canvas()->offset(), QPointF(-300, -200));
+        testsupport::waitTask(s->_load());
+        QTRY_VERIFY(s->canvas());
+        QTRY_VERIFY(qAbs(s->canvas()->scale() - fitted) < 1e-6);
     }
 
     void manualStatusLogsASeating()
