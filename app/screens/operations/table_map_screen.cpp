@@ -2097,8 +2097,14 @@ void TableMapScreen::_showFeedStatus()
     });
     bool first = true;
     for (const Json& b : sorted) {
-        if (!first)
-            s.col->addWidget(tmDivider(s.content));
+        if (!first) {
+            // Between branches the line stands 20 in from both ends.
+            auto* inset = new QWidget(s.content);
+            auto* il = new QHBoxLayout(inset);
+            il->setContentsMargins(20, 0, 20, 0);
+            il->addWidget(tmDivider(inset));
+            s.col->addWidget(inset);
+        }
         first = false;
         const int g = group(b);
         const QColor c = g == 0 ? kTmAvailable : g == 1 ? kTmReserved : kTmCleaning;
