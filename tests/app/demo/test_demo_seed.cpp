@@ -84,7 +84,7 @@ private slots:
             { "delivery_vouchers", 1 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
             { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
             { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
-            { "purchase_orders", 3 } };
+            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);

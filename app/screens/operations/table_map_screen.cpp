@@ -1,0 +1,2442 @@
+#include "app/screens/operations/table_map_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/operations/kds_screen.h"
+#include "app/services/pos_order_feed.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/content_sniff.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/storage_bucket.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/pickers/pickers.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/flow_layout.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+const QColor kTmOccupied { 0xC0, 0x56, 0x1F };
+const QColor kTmReserved { 0xA0, 0x78, 0x08 };
+const QColor kTmCleaning { 0x8A, 0x81, 0x77 };
+const QColor kTmAvailable { 0x2E, 0x7D, 0x57 };
+const QColor kTmRed { 0xB9, 0x1C, 0x1C };
+const QColor kTmStrip { 0x1E, 0x1B, 0x14 };
+
+const QStringList& tmStatuses()
+{
+    static const QStringList s { QStringLiteral("available"), QStringLiteral("occupied"),
+        QStringLiteral("reserved"), QStringLiteral("cleaning") };
+    return s;
+}
+
+// Sheets keep their light look in both themes.
+platform::ui::TextBlock* tmText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QString tmKeyLookup(const Json& table, const std::function<bool(const QString&)>& has)
+{
+    const QString a = tmTkey(tmTableNo(table));
+    if (!a.isEmpty() && has(a))
+        return a;
+    const QString b = tmTkey(text(table, "label"));
+    if (!b.isEmpty() && has(b))
+        return b;
+    return {};
+}
+
+// The floor photos fetched in this session, by address.
+QHash<QString, QImage>& tmPhotoCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+void tmPaintWoodFloor(QPainter& p, qreal w, qreal h)
+{
+    QLinearGradient g(QPointF(0, 0), QPointF(w, h));
+    g.setColorAt(0, QColor(0x5A, 0x3D, 0x26));
+    g.setColorAt(1, QColor(0x6E, 0x4B, 0x2F));
+    p.fillRect(QRectF(0, 0, w, h), g);
+    p.setPen(QPen(QColor(0x3E, 0x2A, 0x19), 2));
+    for (qreal x = 118; x < w; x += 118)
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+    p.setPen(QPen(colmera::withOpacity(colmera::white, 0.03), 1));
+    for (qreal x = 59; x < w; x += 118)
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+}
+
+void tmPaintTable(QPainter& p, const TmTableGeom& g, const QColor& color, const QString& label,
+    const QString& caption, bool arranging, double rotation, int turns)
+{
+    const qreal r = g.isRound ? g.tableRect.width() / 2 : 12;
+    p.save();
+    if (rotation != 0) {
+        const QPointF c = g.tableRect.center();
+        p.translate(c);
+        p.rotate(rotation);
+        p.translate(-c);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x4A, 0x46, 0x40));
+    for (const QRectF& s : g.seatRects)
+        p.drawRoundedRect(s, 6, 6);
+    // A soft shadow: a few widening layers stand in for the blur.
+    for (int i = 3; i >= 1; --i) {
+        p.setBrush(colmera::withOpacity(colmera::black, 0.22 / 3));
+        const QRectF sh = g.tableRect.translated(0, 3).adjusted(-i, -i, i, i);
+        p.drawRoundedRect(sh, r + i, r + i);
+    }
+    p.setBrush(color);
+    p.drawRoundedRect(g.tableRect, r, r);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(arranging ? QPen(colmera::white, 3) : QPen(colmera::withOpacity(colmera::white, 0.85), 2));
+    p.drawRoundedRect(g.tableRect, r, r);
+    p.restore();
+
+    // Texts stay upright.
+    const qreal maxW = std::max<qreal>(10, g.tableRect.width() - 6);
+    QFont f1 = p.font();
+    f1.setPixelSize(label.size() < 5 ? 16 : 13);
+    f1.setWeight(QFont::ExtraBold);
+    QFont f2 = p.font();
+    f2.setPixelSize(10);
+    f2.setWeight(QFont::DemiBold);
+    const QFontMetricsF m1(f1), m2(f2);
+    const QString l1 = m1.elidedText(label, Qt::ElideRight, maxW);
+    const QString l2 = m2.elidedText(caption, Qt::ElideRight, maxW);
+    const qreal h1 = m1.height() * 1.05, h2 = m2.height();
+    const QPointF c = g.tableRect.center();
+    const qreal top = c.y() - (h1 + h2) / 2;
+    p.setFont(f1);
+    p.setPen(colmera::white);
+    p.drawText(QRectF(c.x() - maxW / 2, top, maxW, h1), Qt::AlignHCenter | Qt::AlignVCenter, l1);
+    p.setFont(f2);
+    p.setPen(colmera::withOpacity(colmera::white, 0.7));
+    p.drawText(QRectF(c.x() - maxW / 2, top + h1, maxW, h2), Qt::AlignHCenter | Qt::AlignVCenter, l2);
+
+    if (turns > 0) {
+        const QPointF b(g.tableRect.right() - 1, g.tableRect.top() + 1);
+        p.setPen(QPen(colmera::white, 1.5));
+        p.setBrush(colmera::ink);
+        p.drawEllipse(b, 9, 9);
+        QFont f3 = p.font();
+        f3.setPixelSize(10);
+        f3.setWeight(QFont::ExtraBold);
+        p.setFont(f3);
+        p.setPen(colmera::white);
+        p.drawText(QRectF(b.x() - 9, b.y() - 9, 18, 18), Qt::AlignCenter, QString::number(turns));
+    }
+}
+
+// The name plate of a room, in canvas units.
+QRectF tmPlateRect(const QRectF& room, const QString& name, bool arranging, const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(13);
+    f.setWeight(QFont::Bold);
+    const qreal w = QFontMetricsF(f).horizontalAdvance(name.toUpper()) + 20 + (arranging ? 20 : 0);
+    return QRectF(room.left() + 10, room.top() + 10, std::max<qreal>(w, 40), 26);
+}
+
+QRectF tmHandleRect(const QRectF& room)
+{
+    return QRectF(room.right() - 36, room.bottom() - 36, 36, 36);
+}
+
+QRectF tmRoomUnits(const QRectF& f)
+{
+    return QRectF(
+        f.left() * kTmCanvasW, f.top() * kTmCanvasH, f.width() * kTmCanvasW, f.height() * kTmCanvasH);
+}
+
+// A sheet of the map: light panel, rounded top, a handle line, content in a column.
+struct TmSheet {
+    platform::ui::BottomSheet* sheet;
+    QWidget* content;
+    QVBoxLayout* col;
+};
+
+TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
+{
+    auto* sheet = new platform::ui::BottomSheet(anchor, maxFraction);
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setTopRadius(20);
+    sheet->setPanelColor(colmera::white);
+    auto* content = new QWidget;
+    platform::ui::useSurfacePalette(content);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 10, 20, 24);
+    col->setSpacing(10);
+    auto* handle = new QFrame(content);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colmera::line.name()));
+    col->addWidget(handle, 0, Qt::AlignHCenter);
+    return { sheet, content, col };
+}
+
+QFrame* tmDivider(QWidget* parent)
+{
+    auto* d = new QFrame(parent);
+    d->setFixedHeight(1);
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+    return d;
+}
+
+QWidget* tmIconLine(platform::ui::Glyph g, const QColor& c, const QString& s, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new platform::ui::GlyphWidget(g, c, 18, w));
+    auto* t = tmText(s, 13, QFont::DemiBold, c, w);
+    t->setWrap(true);
+    h->addWidget(t, 1);
+    return w;
+}
+
+QWidget* tmCard(QWidget* parent)
+{
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("tmCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#tmCard{background:%1;border:1px solid %2;border-radius:14px;}")
+                            .arg(colmera::paper.name(), colmera::line.name()));
+    return card;
+}
+
+QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
+{
+    auto* e = new QLineEdit(value, parent);
+    e->setPlaceholderText(hint);
+    e->setMinimumHeight(42);
+    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                                    "padding:0 12px;font-size:14px;}")
+                         .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name()));
+    return e;
+}
+
+QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setMinimumHeight(44);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(destructive
+            ? QStringLiteral(
+                "QPushButton{color:%1;border:1px solid %1;border-radius:12px;background:transparent;"
+                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
+                  .arg(kTmRed.name(), colmera::mutedText.name())
+            : QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:12px;"
+                             "font-weight:700;}QPushButton:disabled{background:%2;}")
+                  .arg(colmera::deepGreen.name(), colmera::mutedText.name()));
+    return b;
+}
+
+// A choice chip of the sheets: selected, it takes a tint of its colour with the label
+// in the colour itself, so the tint stays readable.
+class TmChip : public QAbstractButton {
+public:
+    TmChip(const QString& label, QColor color, qreal tint, QWidget* parent)
+        : QAbstractButton(parent)
+        , _color(std::move(color))
+        , _tint(tint)
+    {
+        setText(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+    }
+    QSize sizeHint() const override { return { QFontMetrics(font()).horizontalAdvance(text()) + 30, 34 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool on = isChecked();
+        p.setPen(QPen(on ? _color : colmera::line, on ? 1.5 : 1));
+        p.setBrush(on ? colmera::withOpacity(_color, _tint) : colmera::white);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setPen(on ? _color.darker(115) : colmera::ink);
+        // The labels are the system's own English words ("45° diamond"): kept in their
+        // own reading order in both languages.
+        p.setLayoutDirection(Qt::LeftToRight);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _color;
+    qreal _tint;
+};
+
+// A row of choice chips of which one is selected.
+struct TmChips {
+    QWidget* row;
+    QList<TmChip*> chips;
+};
+
+TmChips tmChipRow(const QStringList& labels, const QList<QColor>& colors, qreal tint, int selected,
+    const QString& name, QWidget* parent, std::function<void(int)> onPick)
+{
+    auto* row = new QWidget(parent);
+    auto* flow = new platform::ui::FlowLayout(row, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    TmChips out { row, {} };
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* c = new TmChip(labels.at(i), colors.value(i, colmera::accent), tint, row);
+        c->setObjectName(name + QString::number(i));
+        c->setChecked(i == selected);
+        flow->addWidget(c);
+        out.chips << c;
+    }
+    for (int i = 0; i < out.chips.size(); ++i)
+        QObject::connect(out.chips.at(i), &QAbstractButton::clicked, row, [chips = out.chips, i, onPick] {
+            for (int j = 0; j < chips.size(); ++j)
+                chips.at(j)->setChecked(j == i);
+            onPick(i);
+        });
+    return out;
+}
+
+QString tmFailureText()
+{
+    return friendlyError(std::current_exception());
+}
+
+} // namespace
+
+// --- rules
+
+QString tmTkey(const QString& s)
+{
+    const QString u = s.toUpper().trimmed();
+    static const QRegularExpression notDigit(QStringLiteral("[^0-9]"));
+    static const QRegularExpression notAlnum(QStringLiteral("[^A-Z0-9]"));
+    const QString d = QString(u).remove(notDigit);
+    if (!d.isEmpty())
+        return d;
+    const QString a = QString(u).remove(notAlnum);
+    return a.isEmpty() ? u : a;
+}
+
+std::optional<int> tmMinOfDay(const QString& t)
+{
+    if (t.isEmpty())
+        return std::nullopt;
+    const QStringList parts = t.split(QLatin1Char(':'));
+    if (parts.size() < 2)
+        return std::nullopt;
+    bool okH = false, okM = false;
+    const int h = parts.at(0).toInt(&okH);
+    const int m = parts.at(1).toInt(&okM);
+    if (!okH || !okM)
+        return std::nullopt;
+    return h * 60 + m;
+}
+
+QColor tmStatusColor(const QString& status)
+{
+    if (status == QLatin1String("occupied"))
+        return kTmOccupied;
+    if (status == QLatin1String("reserved"))
+        return kTmReserved;
+    if (status == QLatin1String("cleaning"))
+        return kTmCleaning;
+    return kTmAvailable;
+}
+
+QString tmCapitalised(const QString& s)
+{
+    return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1);
+}
+
+QString tmDuration(int minutes)
+{
+    return kdsFmtDur(minutes);
+}
+
+QString tmTableNo(const Json& table)
+{
+    const Json& v = field(table, "table_no");
+    return v.is_null() ? QString() : toText(v);
+}
+
+QString tmTableLabel(const Json& table)
+{
+    const QString l = text(table, "label").trimmed();
+    return l.isEmpty() ? QStringLiteral("T") + tmTableNo(table) : l;
+}
+
+QDateTime tmIsoTime(const QString& s)
+{
+    const QString t = s.trimmed();
+    if (t.isEmpty())
+        return {};
+    QString iso = t;
+    iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+    // "+00" and "+0000" offsets as the database writes them.
+    static const QRegularExpression shortOffset(QStringLiteral("([+-]\\d\\d)$"));
+    static const QRegularExpression compactOffset(QStringLiteral("([+-]\\d\\d)(\\d\\d)$"));
+    iso.replace(shortOffset, QStringLiteral("\\1:00"));
+    iso.replace(compactOffset, QStringLiteral("\\1:\\2"));
+    QDateTime d = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(iso, Qt::ISODate);
+    return d.isValid() ? d.toUTC() : QDateTime();
+}
+
+QString tmLocalStamp()
+{
+    return platform::clock()
+        .nowUtc()
+        .toTimeZone(platform::clock().localZone())
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QString tmLocalDate()
+{
+    return platform::clock().nowUtc().toTimeZone(platform::clock().localZone()).date().toString(Qt::ISODate);
+}
+
+TmTableGeom tmGeom(const QString& shape, int seats)
+{
+    const int n = std::clamp(seats, 1, 12);
+    TmTableGeom g;
+    auto seat = [&g](qreal x, qreal y) { g.seatRects << QRectF(x - 13, y - 13, 26, 26); };
+    if (shape == QLatin1String("round")) {
+        const qreal d = n <= 4 ? 82 : n <= 6 ? 96 : 112;
+        g.isRound = true;
+        g.size = QSizeF(d + 68, d + 68);
+        g.tableRect = QRectF(34, 34, d, d);
+        const QPointF c(g.size.width() / 2, g.size.height() / 2);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n - M_PI / 2;
+            seat(c.x() + std::cos(a) * (d / 2 + 16), c.y() + std::sin(a) * (d / 2 + 16));
+        }
+    } else if (shape == QLatin1String("bar")) {
+        const int a = (n + 1) / 2, b = n - a;
+        const qreal L = std::clamp<qreal>(a * 40 + 20, 170, 380);
+        g.size = QSizeF(176, L);
+        g.tableRect = QRectF(QPointF(34, 0), QPointF(142, L));
+        for (int j = 1; j <= a; ++j)
+            seat(17, j * L / (a + 1));
+        for (int j = 1; j <= b; ++j)
+            seat(159, j * L / (b + 1));
+    } else if (shape == QLatin1String("square")) {
+        g.size = QSizeF(148, 148);
+        g.tableRect = QRectF(QPointF(34, 34), QPointF(114, 114));
+        int side[4] = { 0, 0, 0, 0 };
+        for (int i = 0; i < n; ++i)
+            ++side[i % 4];
+        for (int j = 1; j <= side[0]; ++j)
+            seat(34 + j * 80.0 / (side[0] + 1), 17);
+        for (int j = 1; j <= side[1]; ++j)
+            seat(131, 34 + j * 80.0 / (side[1] + 1));
+        for (int j = 1; j <= side[2]; ++j)
+            seat(34 + j * 80.0 / (side[2] + 1), 131);
+        for (int j = 1; j <= side[3]; ++j)
+            seat(17, 34 + j * 80.0 / (side[3] + 1));
+    } else {
+        const int a = (n + 1) / 2, b = n - a;
+        const int c = std::clamp(std::max(a, b), 1, 6);
+        const qreal W = std::clamp<qreal>(c * 40 + 26, 90, 300);
+        g.size = QSizeF(W, 128);
+        g.tableRect = QRectF(QPointF(0, 34), QPointF(W, 94));
+        for (int j = 1; j <= a; ++j)
+            seat(j * W / (a + 1), 17);
+        for (int j = 1; j <= b; ++j)
+            seat(j * W / (b + 1), 111);
+    }
+    return g;
+}
+
+bool tmBeatFresh(const std::optional<QDateTime>& beatUtc, const QDateTime& nowUtc)
+{
+    if (!beatUtc || !beatUtc->isValid())
+        return false;
+    return beatUtc->secsTo(nowUtc) / 60 < 3;
+}
+
+QString tmAgoText(const QDateTime& beatUtc, const QDateTime& nowUtc)
+{
+    // A clock a little ahead on the branch PC reads as "0s ago", never as a negative age.
+    const qint64 s = std::max<qint64>(0, beatUtc.secsTo(nowUtc));
+    if (s >= 60)
+        return tmDuration(int(s / 60)) + QStringLiteral(" ago");
+    return QString::number(s) + QStringLiteral("s ago");
+}
+
+QPointF tmDefaultPos(int i)
+{
+    return QPointF((i % 6) * 0.13 + 0.12, (i / 6) * 0.16 + 0.15);
+}
+
+QRectF tmRoomRect(const Json& room)
+{
+    auto part = [&room](const char* k, double fallback) {
+        const Json& v = field(room, k);
+        return v.is_null() ? fallback : num(room, k);
+    };
+    return QRectF(part("x", 0.1), part("y", 0.1), part("w", 0.2), part("h", 0.2));
+}
+
+QRectF tmMoveRoom(const QRectF& r, double dx, double dy)
+{
+    return QRectF(std::clamp(r.left() + dx / kTmCanvasW, 0.0, 1.0),
+        std::clamp(r.top() + dy / kTmCanvasH, 0.0, 1.0), r.width(), r.height());
+}
+
+QRectF tmResizeRoom(const QRectF& r, double dx, double dy)
+{
+    return QRectF(r.left(), r.top(), std::clamp(r.width() + dx / kTmCanvasW, 0.06, 1.0),
+        std::clamp(r.height() + dy / kTmCanvasH, 0.06, 1.0));
+}
+
+QPointF tmMoveTable(const QPointF& p, double dx, double dy)
+{
+    return QPointF(
+        std::clamp(p.x() + dx / kTmCanvasW, 0.0, 1.0), std::clamp(p.y() + dy / kTmCanvasH, 0.0, 1.0));
+}
+
+qint64 tmNextTableNo(const Rows& tables)
+{
+    qint64 top = 0;
+    for (const Json& t : tables)
+        top = std::max<qint64>(top, qint64(num(t, "table_no")));
+    return top + 1;
+}
+
+QString tmNewTableZone(const Rows& tables)
+{
+    if (tables.empty())
+        return QStringLiteral("Main Hall");
+    return text(tables.back(), "zone");
+}
+
+void tmFilePosOrders(
+    TmFeedState& state, const Rows& orders, const std::optional<QString>& branchName, const QDateTime& nowUtc)
+{
+    const QTime cairo = nowUtc.toUTC().addSecs(3 * 3600).time();
+    const int now = cairo.hour() * 60 + cairo.minute();
+    for (const Json& o : orders) {
+        if (!o.is_object())
+            continue;
+        if (branchName && !branchName->isEmpty() && text(o, "branch_name") != *branchName)
+            continue;
+        const QString table = text(o, "table_no").trimmed();
+        if (table.isEmpty())
+            continue;
+        const QString key = tmTkey(table);
+        const QString out = text(o, "time_out");
+        if (!out.isEmpty() && !out.startsWith(QLatin1String("00:00"))) {
+            state.closedToday[table] += 1;
+            // A full timestamp is read on the Cairo clock; a clock time as written.
+            std::optional<int> m = tmMinOfDay(out);
+            if (out.contains(QLatin1Char('T')) || out.contains(QLatin1Char('-')))
+                m = posMinuteOfDay(out);
+            if (!m)
+                continue;
+            int ago = now - *m;
+            if (ago < 0)
+                ago += 1440;
+            if (ago < state.closeMinsByKey.value(key, std::numeric_limits<int>::max())) {
+                state.closeMinsByKey[key] = ago;
+                state.lastClosed[key] = o;
+            }
+            continue;
+        }
+        const std::optional<int> m = tmMinOfDay(text(o, "time_in"));
+        int open = 0;
+        if (m) {
+            open = now - *m;
+            if (open < 0)
+                open += 1440;
+        }
+        state.openMinsByKey[key] = std::max(state.openMinsByKey.value(key, 0), open);
+        state.openChecks[key].push_back(o);
+    }
+    state.posFeedLive = true;
+}
+
+void tmFileLiveRows(TmFeedState& state, const Rows& rows, const QDateTime& nowUtc)
+{
+    for (const Json& r : rows) {
+        const QDateTime at = tmIsoTime(text(r, "updated_at"));
+        if (!at.isValid() || at.secsTo(nowUtc) / 60 > 2)
+            continue;
+        const QString key = tmTkey(text(r, "table_no"));
+        if (!key.isEmpty())
+            state.liveRows[key] = r;
+    }
+}
+
+std::optional<Json> tmLiveOf(const TmFeedState& s, const Json& table)
+{
+    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.liveRows.contains(key); });
+    if (k.isEmpty())
+        return std::nullopt;
+    return s.liveRows.value(k);
+}
+
+std::optional<int> tmOpenMins(const TmFeedState& s, const Json& table)
+{
+    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.openMinsByKey.contains(key); });
+    if (k.isEmpty())
+        return std::nullopt;
+    return s.openMinsByKey.value(k);
+}
+
+std::optional<int> tmRecentCloseMins(const TmFeedState& s, const Json& table)
+{
+    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.closeMinsByKey.contains(key); });
+    if (k.isEmpty())
+        return std::nullopt;
+    const int m = s.closeMinsByKey.value(k);
+    if (m > 20)
+        return std::nullopt;
+    return m;
+}
+
+Rows tmOpenChecksOf(const TmFeedState& s, const Json& table)
+{
+    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.openChecks.contains(key); });
+    return k.isEmpty() ? Rows {} : s.openChecks.value(k);
+}
+
+std::optional<Json> tmLastClosedOf(const TmFeedState& s, const Json& table)
+{
+    const QString k = tmKeyLookup(table, [&s](const QString& key) { return s.lastClosed.contains(key); });
+    if (k.isEmpty())
+        return std::nullopt;
+    return s.lastClosed.value(k);
+}
+
+QString tmEffStatus(const TmFeedState& s, const Json& table)
+{
+    const QString stored = text(table, "status");
+    const QString hold = stored == QLatin1String("reserved") || stored == QLatin1String("cleaning")
+        ? stored
+        : QStringLiteral("available");
+    if (s.liveFresh)
+        return tmLiveOf(s, table) ? QStringLiteral("occupied") : hold;
+    if (!s.posFeedLive)
+        return field(table, "status").is_null() ? QStringLiteral("available") : stored;
+    if (tmOpenMins(s, table) || tmRecentCloseMins(s, table))
+        return QStringLiteral("occupied");
+    return hold;
+}
+
+std::optional<int> tmLiveOpenMins(const Json& live, const QDateTime& nowUtc)
+{
+    // The agent writes the Cairo wall clock with a UTC marker: compare it with the
+    // Cairo clock read the same way.
+    const QDateTime opened = tmIsoTime(text(live, "opened_at"));
+    if (!opened.isValid())
+        return std::nullopt;
+    QDateTime cairo = nowUtc.toUTC().addSecs(3 * 3600);
+    const qint64 mins = opened.secsTo(cairo) / 60;
+    return int(std::max<qint64>(0, mins));
+}
+
+QString tmCaption(const Json& table, const std::optional<int>& openMins)
+{
+    const double bill = num(table, "bill");
+    if (bill > 0)
+        return fmtNum(bill);
+    if (!openMins) {
+        const Json& c = field(table, "covers");
+        return (c.is_null() ? QStringLiteral("4") : QString::number(qint64(num(table, "covers"))))
+            + QLatin1Char('p');
+    }
+    return tmDuration(*openMins);
+}
+
+QString tmMoney(double amount, bool arabic)
+{
+    return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
+        + QString::number(qint64(roundHalfAway(amount)));
+}
+
+std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names)
+{
+    const QString raw = text(check, "waiter_name").trimmed();
+    if (raw.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 code = raw.toLongLong(&ok);
+    if (!ok)
+        return raw;
+    const QString name = names.value(code).trimmed();
+    return name.isEmpty() ? QStringLiteral("Waiter ") + raw : name;
+}
+
+// --- the screen
+
+TableMapScreen::Timings& TableMapScreen::timings()
+{
+    static Timings t;
+    return t;
+}
+
+std::function<bool(QWidget*, const QString&)>& TableMapScreen::confirmDelete()
+{
+    static std::function<bool(QWidget*, const QString&)> ask = [](QWidget* parent, const QString& what) {
+        return platform::ui::confirm(parent,
+            app::tr(QStringLiteral("Delete")) + QLatin1Char(' ') + what + QLatin1Char('?'),
+            app::tr(QStringLiteral("This cannot be undone.")), app::tr(QStringLiteral("Delete")),
+            app::tr(QStringLiteral("Cancel")), platform::ui::ConfirmTone::Destructive);
+    };
+    return ask;
+}
+
+TableMapScreen::TableMapScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TableMapScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _loadBranches();
+    _pollTimer = new QTimer(this);
+    _pollTimer->setObjectName(QStringLiteral("tablePoll"));
+    _pollTimer->setInterval(timings().pollMs);
+    connect(_pollTimer, &QTimer::timeout, this, [this] { _pollTick(); });
+    _pollTimer->start();
+}
+
+TableMapScreen::~TableMapScreen()
+{
+    if (_pollTimer)
+        _pollTimer->stop();
+}
+
+void TableMapScreen::_pollTick()
+{
+    // Never over an edit in progress, never over a load still running.
+    if (_arranging || _loading || _running > 0)
+        return;
+    _load(true);
+}
+
+std::optional<Json> TableMapScreen::_branch() const
+{
+    if (!_branchId)
+        return std::nullopt;
+    for (const Json& b : _branches)
+        if (text(b, "id") == *_branchId)
+            return b;
+    return std::nullopt;
+}
+
+void TableMapScreen::setBranch(const QString& id)
+{
+    _branchId = id;
+    _arranging = false;
+    _load();
+}
+
+void TableMapScreen::setArranging(bool on)
+{
+    _arranging = on;
+    rebuild();
+}
+
+void TableMapScreen::_failed(const QString& prefix, const QString& why)
+{
+    platform::ui::showSnackBar(this, app::tr(prefix) + why, kTmRed);
+}
+
+QCoro::Task<> TableMapScreen::_loadBranches()
+{
+    QPointer<TableMapScreen> self(this);
+    try {
+        const Json answer = co_await platform::backend::BackendClient::instance()
+                                .from(QStringLiteral("branches"))
+                                .select(QStringLiteral("id, name, floorplan_url"))
+                                .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                                .eq(QStringLiteral("is_active"), true)
+                                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                                .limit(50)
+                                .execute();
+        if (!self)
+            co_return;
+        self->_branches = rowsOf(answer);
+        if (!self->_branches.empty())
+            self->_branchId = text(self->_branches.front(), "id");
+        self->rebuild();
+        co_await self->_load();
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (!self)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        self->_failed(QStringLiteral("Could not load branches: "), why);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> TableMapScreen::_loadLiveTables(TmFeedState& into)
+{
+    if (!_branchId)
+        co_return;
+    const QString branch = *_branchId;
+    auto& db = platform::backend::BackendClient::instance();
+    try {
+        const Json beat = co_await db.from(QStringLiteral("live_table_feed"))
+                              .select(QStringLiteral("updated_at"))
+                              .eq(QStringLiteral("branch_id"), branch)
+                              .maybeSingle()
+                              .execute();
+        if (!beat.is_object())
+            co_return;
+        const QDateTime at = tmIsoTime(text(beat, "updated_at"));
+        const QDateTime now = platform::clock().nowUtc();
+        if (!at.isValid() || !tmBeatFresh(at, now))
+            co_return;
+        into.liveFresh = true;
+        const Json rows
+            = co_await db.from(QStringLiteral("live_tables"))
+                  .select(QStringLiteral("table_no, opened_at, covers, waiter, items, total, updated_at"))
+                  .eq(QStringLiteral("branch_id"), branch)
+                  .execute();
+        tmFileLiveRows(into, rowsOf(rows), platform::clock().nowUtc());
+    } catch (...) {
+        // The map falls back to the next source.
+    }
+}
+
+QCoro::Task<> TableMapScreen::_loadFeedStatus()
+{
+    QPointer<TableMapScreen> self(this);
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("live_table_feed"))
+                              .select(QStringLiteral("branch_id, updated_at"))
+                              .execute();
+        if (!self)
+            co_return;
+        QMap<QString, QDateTime> beats;
+        for (const Json& r : rowsOf(rows)) {
+            const QDateTime at = tmIsoTime(text(r, "updated_at"));
+            if (at.isValid())
+                beats.insert(text(r, "branch_id"), at);
+        }
+        self->_feedBeats = beats;
+    } catch (...) {
+        // The heartbeats of the previous load stay.
+    }
+}
+
+QCoro::Task<> TableMapScreen::_load(bool silent)
+{
+    if (!_branchId)
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const QString branch = *_branchId;
+    const quint64 generation = ++_generation;
+    ++_running;
+    ++_loadsStarted;
+    if (!silent) {
+        _loading = true;
+        _fitted = false;
+        rebuild();
+    }
+    auto& db = platform::backend::BackendClient::instance();
+    const QString tenant = AppState::tenantId();
+    Rows tables, rooms;
+    QMap<QString, int> turns;
+    try {
+        const Json t
+            = co_await db.from(QStringLiteral("table_maps"))
+                  .select(QStringLiteral(
+                      "id, table_no, label, status, bill, covers, pos_x, pos_y, shape, zone, rotation"))
+                  .eq(QStringLiteral("tenant_id"), tenant)
+                  .eq(QStringLiteral("branch_id"), branch)
+                  .order(QStringLiteral("table_no"), platform::backend::SortOrder::Descending,
+                      platform::backend::Nulls::Last)
+                  .limit(300)
+                  .execute();
+        if (!self)
+            co_return;
+        tables = rowsOf(t);
+        const Json r = co_await db.from(QStringLiteral("floor_rooms"))
+                           .select(QStringLiteral("id, name, x, y, w, h"))
+                           .eq(QStringLiteral("tenant_id"), tenant)
+                           .eq(QStringLiteral("branch_id"), branch)
+                           .limit(50)
+                           .execute();
+        if (!self)
+            co_return;
+        rooms = rowsOf(r);
+        const Json s = co_await db.from(QStringLiteral("table_turns"))
+                           .select(QStringLiteral("table_map_id"))
+                           .eq(QStringLiteral("tenant_id"), tenant)
+                           .eq(QStringLiteral("branch_id"), branch)
+                           .eq(QStringLiteral("date"), tmLocalDate())
+                           .limit(5000)
+                           .execute();
+        if (!self)
+            co_return;
+        for (const Json& row : rowsOf(s))
+            if (!field(row, "table_map_id").is_null())
+                turns[text(row, "table_map_id")] += 1;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (!self)
+            co_return;
+        --self->_running;
+        if (generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        self->_failed(QStringLiteral("Could not load table map: "), why);
+        emit self->loaded();
+        co_return;
+    }
+
+    // The feeds: each one that fails leaves the map to the next source. A load builds
+    // its own maps and applies them whole, so overlapping loads never interleave.
+    TmFeedState feed;
+    co_await self->_loadLiveTables(feed);
+    if (!self)
+        co_return;
+    co_await self->_loadFeedStatus();
+    if (!self)
+        co_return;
+    try {
+        std::optional<QString> branchName;
+        if (const std::optional<Json> b = self->_branch(); b && !text(*b, "name").isEmpty())
+            branchName = text(*b, "name");
+        const Rows orders = co_await fetchPosOrdersToday(timings().feedTimeoutMs);
+        if (!self)
+            co_return;
+        TmFeedState pos = feed;
+        tmFilePosOrders(pos, orders, branchName, platform::clock().nowUtc());
+        feed = pos;
+        Rows open;
+        for (const Rows& checks : feed.openChecks)
+            open.insert(open.end(), checks.begin(), checks.end());
+        const QList<qint64> codes = posUnknownWaiterCodes(open, self->_waiterNames);
+        if (!codes.isEmpty()) {
+            try {
+                const QMap<qint64, QString> found = co_await fetchPosWaiterNames(codes);
+                if (!self)
+                    co_return;
+                for (auto it = found.cbegin(); it != found.cend(); ++it)
+                    self->_waiterNames.insert(it.key(), it.value());
+            } catch (...) {
+                // Codes without a name show as codes until a later load.
+            }
+        }
+    } catch (...) {
+        feed.posFeedLive = false;
+    }
+    if (!self)
+        co_return;
+    --self->_running;
+    if (generation != self->_generation)
+        co_return;
+
+    QMap<QString, QRectF> rects;
+    for (const Json& room : rooms)
+        rects.insert(text(room, "id"), tmRoomRect(room));
+    QMap<QString, QPointF> positions;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const Json& t = tables[i];
+        const bool placed = !field(t, "pos_x").is_null() && !field(t, "pos_y").is_null();
+        positions.insert(
+            text(t, "id"), placed ? QPointF(num(t, "pos_x"), num(t, "pos_y")) : tmDefaultPos(int(i)));
+    }
+    self->_tables = tables;
+    self->_rooms = rooms;
+    self->_turnsToday = turns;
+    self->_feed = feed;
+    self->_roomRects = rects;
+    self->_positions = positions;
+    const std::optional<Json> b = self->_branch();
+    const QString url = b ? text(*b, "floorplan_url") : QString();
+    self->_floorplanUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+void TableMapScreen::rebuild()
+{
+    // The canvas keeps the user's pan and zoom across silent loads.
+    qreal keepScale = 0;
+    QPointF keepOffset;
+    if (_canvas && _fitted) {
+        keepScale = _canvas->scale();
+        keepOffset = _canvas->offset();
+    }
+    if (_content) {
+        _col->removeWidget(_content);
+        _content->hide();
+        _content->setParent(nullptr);
+        _content->deleteLater();
+    }
+    _canvas = nullptr;
+    _content = new QWidget(this);
+    _content->setObjectName(QStringLiteral("tableMapContent"));
+    auto* col = new QVBoxLayout(_content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    int available = 0, occupied = 0, reserved = 0;
+    for (const Json& t : _tables) {
+        const QString s = tmEffStatus(_feed, t);
+        available += s == QLatin1String("available");
+        occupied += s == QLatin1String("occupied");
+        reserved += s == QLatin1String("reserved");
+    }
+
+    QPointer<TableMapScreen> self(this);
+    auto* actions = new QWidget;
+    auto* ah = new QHBoxLayout(actions);
+    ah->setContentsMargins(0, 0, 0, 0);
+    ah->setSpacing(6);
+    auto* arrange = new QToolButton(actions);
+    arrange->setObjectName(QStringLiteral("arrangeButton"));
+    arrange->setToolTip(app::tr(_arranging ? QStringLiteral("Done") : QStringLiteral("Arrange")));
+    arrange->setIcon(platform::ui::glyphIcon(
+        _arranging ? platform::ui::Glyph::Check : platform::ui::Glyph::Pin, colmera::scheme().ink, 18));
+    arrange->setFixedSize(36, 36);
+    arrange->setAutoRaise(true);
+    connect(arrange, &QToolButton::clicked, this, [self] {
+        if (self)
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->setArranging(!self->_arranging);
+            });
+    });
+    ah->addWidget(arrange);
+    auto* refresh = new QToolButton(actions);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    ah->addWidget(refresh);
+    const QString subtitle = QString::number(_tables.size()) + QStringLiteral(" tables · ")
+        + QString::number(available) + QStringLiteral(" free");
+    auto* top = new AppTopBar(QStringLiteral("Table Map"), subtitle, actions, _content);
+    top->setObjectName(QStringLiteral("tableMapTopBar"));
+    col->addWidget(top);
+
+    if (!_branches.empty()) {
+        auto* row = new QWidget(_content);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(16, 6, 16, 6);
+        h->setSpacing(10);
+        h->addWidget(
+            tmText(app::tr(QStringLiteral("Branch")), 13, QFont::DemiBold, colmera::scheme().mutedText, row));
+        auto* picker = new QComboBox(row);
+        picker->setObjectName(QStringLiteral("branchPicker"));
+        for (const Json& b : _branches)
+            picker->addItem(text(b, "name"), text(b, "id"));
+        if (_branchId)
+            picker->setCurrentIndex(picker->findData(*_branchId));
+        connect(picker, &QComboBox::activated, this, [self, picker](int i) {
+            if (!self)
+                return;
+            const QString id = picker->itemData(i).toString();
+            QTimer::singleShot(0, self, [self, id] {
+                if (self)
+                    self->setBranch(id);
+            });
+        });
+        picker->setMinimumWidth(260);
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        h->addWidget(picker);
+        h->addStretch(1);
+        col->addWidget(row);
+    }
+    col->addWidget(_overview(available, occupied, reserved));
+    if (_arranging)
+        col->addWidget(_arrangeBar());
+    col->addWidget(_body(), 1);
+    _col->addWidget(_content, 1);
+    if (_canvas && keepScale > 0)
+        _canvas->setView(keepScale, keepOffset);
+}
+
+QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
+{
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("overviewStrip"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, colmera::scheme().surface);
+    strip->setPalette(pal);
+    auto* col = new QVBoxLayout(strip);
+    col->setContentsMargins(14, 8, 14, 8);
+    col->setSpacing(4);
+    auto* items = new QWidget(strip);
+    auto* flow = new platform::ui::FlowLayout(items, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (_feed.liveFresh || _feed.posFeedLive) {
+        auto* badge = new QLabel(QStringLiteral("● ")
+            + app::tr(_feed.liveFresh ? QStringLiteral("LIVE tables") : QStringLiteral("LIVE from POS")));
+        badge->setObjectName(QStringLiteral("liveBadge"));
+        badge->setTextFormat(Qt::PlainText);
+        badge->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;"
+                           "font-weight:700;font-size:11px;}")
+                .arg((colmera::scheme().dark ? colmera::greenOnDark : kTmAvailable).name(),
+                    colmera::withOpacity(kTmAvailable, 0.12).name(QColor::HexArgb)));
+        flow->addWidget(badge);
+    }
+    auto stat = [&](const QColor& c, const QString& label, int count, const QString& name) {
+        auto* w = new QWidget(items);
+        w->setObjectName(name);
+        w->setProperty("count", count);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        auto* dot = new QFrame(w);
+        dot->setFixedSize(12, 12);
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(c.name()));
+        h->addWidget(dot);
+        h->addWidget(tmText(app::tr(label) + QLatin1Char(' '), 12, QFont::Normal, colmera::scheme().ink, w));
+        h->addWidget(tmText(QString::number(count), 12, QFont::Bold, colmera::scheme().ink, w));
+        flow->addWidget(w);
+    };
+    stat(kTmAvailable, QStringLiteral("Available"), available, QStringLiteral("availableChip"));
+    stat(kTmOccupied, QStringLiteral("Occupied"), occupied, QStringLiteral("occupiedChip"));
+    stat(kTmReserved, QStringLiteral("Reserved"), reserved, QStringLiteral("reservedChip"));
+    bool anyClosed = false;
+    for (const int n : _feed.closedToday)
+        anyClosed = anyClosed || n > 0;
+    QPointer<TableMapScreen> self(this);
+    if (_feed.posFeedLive && anyClosed) {
+        auto* b = new QPushButton(app::tr(QStringLiteral("Busiest today")) + QStringLiteral(" ›"), items);
+        b->setObjectName(QStringLiteral("busiestLink"));
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;"
+                                        "padding:0 4px;min-height:20px;max-height:20px;}")
+                             .arg(colmera::accent.name()));
+        connect(b, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_showBusiest();
+        });
+        flow->addWidget(b);
+    }
+    if (_branches.size() > 1)
+        flow->addWidget(_feedsChip());
+    col->addWidget(items);
+    QString hint;
+    if (_feed.liveFresh)
+        hint = QStringLiteral(
+            "Real-time busy tables straight from the POS — tap a red table for its open items & "
+            "running total.");
+    else if (_feed.posFeedLive)
+        hint = QStringLiteral(
+            "Occupied = a table with an order in the last few minutes (POS reports at payment, so "
+            "freshly-seated tables show once they order).");
+    if (!hint.isEmpty()) {
+        auto* t = tmText(app::tr(hint), 11, QFont::Normal, colmera::scheme().mutedText, strip);
+        t->setObjectName(QStringLiteral("overviewHint"));
+        t->setWrap(true);
+        col->addWidget(t);
+    }
+    return strip;
+}
+
+QWidget* TableMapScreen::_feedsChip()
+{
+    const QDateTime now = platform::clock().nowUtc();
+    int live = 0;
+    for (const Json& b : _branches) {
+        const QString id = text(b, "id");
+        if (_feedBeats.contains(id) && tmBeatFresh(_feedBeats.value(id), now))
+            ++live;
+    }
+    const int all = int(_branches.size());
+    const QColor c = live == all ? kTmAvailable : live > 0 ? kTmReserved : kTmCleaning;
+    auto* b = new QPushButton(QString::number(live) + QLatin1Char('/') + QString::number(all)
+        + QLatin1Char(' ') + app::tr(QStringLiteral("branches live")) + QStringLiteral(" ›"));
+    b->setObjectName(QStringLiteral("feedsChip"));
+    b->setProperty("color", c.name());
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;padding:"
+                                    "0 4px;min-height:20px;max-height:20px;}")
+                         .arg(c.name()));
+    QPointer<TableMapScreen> self(this);
+    connect(b, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_showFeedStatus();
+    });
+    return b;
+}
+
+QWidget* TableMapScreen::_arrangeBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("arrangeBar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, kTmStrip);
+    bar->setPalette(pal);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(14, 6, 8, 6);
+    h->setSpacing(6);
+    auto* hint
+        = tmText(app::tr(QStringLiteral("Drag tables & rooms · corner handle resizes a room · tap to edit")),
+            11, QFont::Normal, colmera::darkText, bar);
+    hint->setWrap(true);
+    h->addWidget(hint, 1);
+    QPointer<TableMapScreen> self(this);
+    auto button = [&](const QString& label, const char* name, std::function<void()> run) {
+        auto* b = new QPushButton(label, bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(!_busy);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-weight:700;"
+                           "padding:4px 10px;min-height:28px;max-height:28px;}"
+                           "QPushButton:disabled{color:%2;}")
+                .arg(colmera::accentOnDark.name(), colmera::darkMutedText.name()));
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        h->addWidget(b);
+    };
+    button(QStringLiteral("+ ") + app::tr(QStringLiteral("Table")), "addTableButton", [self] {
+        if (self)
+            self->_addTable();
+    });
+    button(QStringLiteral("▢ ") + app::tr(QStringLiteral("Room")), "addRoomButton", [self] {
+        if (self)
+            self->_addRoom();
+    });
+    auto* photo = new QToolButton(bar);
+    photo->setObjectName(QStringLiteral("floorPhotoButton"));
+    photo->setToolTip(app::tr(QStringLiteral("Floor photo")));
+    photo->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Gallery, colmera::accentOnDark, 18));
+    photo->setAutoRaise(true);
+    photo->setEnabled(!_busy);
+    connect(photo, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_uploadFloorplan();
+    });
+    h->addWidget(photo);
+    return bar;
+}
+
+QWidget* TableMapScreen::_body()
+{
+    if (_loading) {
+        auto* l = new LoadingWidget;
+        l->setObjectName(QStringLiteral("tableMapLoading"));
+        return l;
+    }
+    if (_tables.empty()) {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("noTables"));
+        auto* col = new QVBoxLayout(w);
+        col->addStretch();
+        col->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::City, colmera::scheme().mutedText, 56, w), 0,
+            Qt::AlignHCenter);
+        auto* t = tmText(app::tr(QStringLiteral("No tables for this branch yet")), 15, QFont::DemiBold,
+            colmera::scheme().mutedText, w);
+        t->setHAlign(Qt::AlignHCenter);
+        col->addWidget(t);
+        auto* add = tmButton(app::tr(QStringLiteral("Add a table")), false, w);
+        add->setObjectName(QStringLiteral("addFirstTable"));
+        add->setEnabled(!_busy);
+        QPointer<TableMapScreen> self(this);
+        connect(add, &QPushButton::clicked, this, [self] {
+            if (!self)
+                return;
+            self->_arranging = true;
+            self->_addTable();
+        });
+        col->addWidget(add, 0, Qt::AlignHCenter);
+        col->addStretch();
+        return w;
+    }
+    _canvas = new TableMapCanvas(this);
+    return _canvas;
+}
+
+void TableMapScreen::moveTable(const QString& id, double dx, double dy)
+{
+    _positions[id] = tmMoveTable(_positions.value(id, QPointF(0.5, 0.5)), dx, dy);
+    if (_canvas)
+        _canvas->update();
+}
+
+void TableMapScreen::moveRoom(const QString& id, double dx, double dy, bool resize)
+{
+    if (!_roomRects.contains(id))
+        return;
+    const QRectF r = _roomRects.value(id);
+    _roomRects[id] = resize ? tmResizeRoom(r, dx, dy) : tmMoveRoom(r, dx, dy);
+    if (_canvas)
+        _canvas->update();
+}
+
+// --- floor editor: tables
+
+QCoro::Task<> TableMapScreen::_addTable()
+{
+    if (!_branchId || _busy)
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const qint64 no = tmNextTableNo(_tables);
+    _busy = true;
+    rebuild();
+    try {
+        Json row { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+            { "branch_id", platform::toUtf8(*_branchId) }, { "table_no", no }, { "covers", 4 },
+            { "status", "available" }, { "bill", 0 }, { "shape", "rect" },
+            { "zone", platform::toUtf8(tmNewTableZone(_tables)) }, { "pos_x", 0.5 }, { "pos_y", 0.5 } };
+        Json rows = Json::array();
+        rows.push_back(std::move(row));
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("table_maps"))
+            .insert(std::move(rows))
+            .execute();
+        if (!self)
+            co_return;
+        co_await self->_load();
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not add table: "), why);
+    }
+    if (!self)
+        co_return;
+    self->_busy = false;
+    self->rebuild();
+    emit self->writeFinished(true);
+}
+
+QCoro::Task<> TableMapScreen::_savePos(QString id)
+{
+    if (!_positions.contains(id))
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const QPointF p = _positions.value(id);
+    Json values { { "pos_x", p.x() }, { "pos_y", p.y() },
+        { "updated_at", platform::toUtf8(tmLocalStamp()) } };
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("table_maps"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        if (self)
+            emit self->writeFinished(true);
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (!self)
+            co_return;
+        self->_failed(QStringLiteral("Table position not saved: "), why);
+        emit self->writeFinished(false);
+    }
+}
+
+QCoro::Task<bool> TableMapScreen::_saveTable(Json row, Json values)
+{
+    QPointer<TableMapScreen> self(this);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("table_maps"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return true;
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not save table: "), why);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> TableMapScreen::_deleteTable(Json row)
+{
+    QPointer<TableMapScreen> self(this);
+    if (!confirmDelete()(this, tmTableLabel(row)))
+        co_return false;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("table_maps"))
+            .remove()
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return true;
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not delete table: "), why);
+    }
+    co_return false;
+}
+
+QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
+{
+    if (!_branchId)
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const QString branch = *_branchId;
+    auto& db = platform::backend::BackendClient::instance();
+    const bool occupied = status == QLatin1String("occupied");
+    try {
+        Json values { { "status", platform::toUtf8(status) },
+            { "opened_at", occupied ? Json(platform::toUtf8(tmLocalStamp())) : Json(nullptr) },
+            { "bill", status == QLatin1String("available") ? Json(0) : field(row, "bill") },
+            { "updated_at", platform::toUtf8(tmLocalStamp()) } };
+        co_await db.from(QStringLiteral("table_maps"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return;
+        if (occupied) {
+            Json rows = Json::array();
+            rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+                { "branch_id", platform::toUtf8(branch) }, { "table_map_id", field(row, "id") },
+                { "table_no", field(row, "table_no") }, { "date", platform::toUtf8(tmLocalDate()) } });
+            co_await db.from(QStringLiteral("table_turns")).insert(std::move(rows)).execute();
+            if (!self)
+                co_return;
+        }
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (!self)
+            co_return;
+        self->_failed(QStringLiteral("Could not update table: "), why);
+        emit self->writeFinished(false);
+        co_return;
+    }
+    co_await self->_load();
+    if (self)
+        emit self->writeFinished(true);
+}
+
+// --- floor editor: rooms and the floor photo
+
+QCoro::Task<> TableMapScreen::_addRoom()
+{
+    if (!_branchId || _busy)
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    _busy = true;
+    rebuild();
+    try {
+        Json rows = Json::array();
+        rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+            { "branch_id", platform::toUtf8(*_branchId) }, { "name", "New Room" }, { "x", 0.35 },
+            { "y", 0.35 }, { "w", 0.25 }, { "h", 0.25 } });
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("floor_rooms"))
+            .insert(std::move(rows))
+            .execute();
+        if (!self)
+            co_return;
+        co_await self->_load();
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not add room: "), why);
+    }
+    if (!self)
+        co_return;
+    self->_busy = false;
+    self->rebuild();
+    emit self->writeFinished(true);
+}
+
+QCoro::Task<> TableMapScreen::_saveRoom(QString id)
+{
+    if (!_roomRects.contains(id))
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const QRectF r = _roomRects.value(id);
+    Json values { { "x", r.left() }, { "y", r.top() }, { "w", r.width() }, { "h", r.height() } };
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("floor_rooms"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        if (self)
+            emit self->writeFinished(true);
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (!self)
+            co_return;
+        self->_failed(QStringLiteral("Room layout not saved: "), why);
+        emit self->writeFinished(false);
+    }
+}
+
+QCoro::Task<bool> TableMapScreen::_renameRoom(Json row, QString name)
+{
+    QPointer<TableMapScreen> self(this);
+    const QString trimmed = name.trimmed();
+    Json values { { "name", platform::toUtf8(trimmed.isEmpty() ? QStringLiteral("Room") : trimmed) } };
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("floor_rooms"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return true;
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not save room: "), why);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> TableMapScreen::_deleteRoom(Json row)
+{
+    QPointer<TableMapScreen> self(this);
+    if (!confirmDelete()(this, text(row, "name")))
+        co_return false;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("floor_rooms"))
+            .remove()
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return true;
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not delete room: "), why);
+    }
+    co_return false;
+}
+
+QCoro::Task<> TableMapScreen::_uploadFloorplan()
+{
+    if (!_branchId || _busy)
+        co_return;
+    const std::optional<platform::pickers::PickedFile> picked
+        = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 80);
+    if (!picked)
+        co_return;
+    co_await _uploadFloorplanBytes(picked->bytes);
+}
+
+QCoro::Task<> TableMapScreen::_uploadFloorplanBytes(QByteArray bytes)
+{
+    if (!_branchId || _busy)
+        co_return;
+    QPointer<TableMapScreen> self(this);
+    const QString branch = *_branchId;
+    // The kind comes from the bytes, never from the picked file's name.
+    const std::optional<SniffedType> type = sniffImageType(bytes);
+    if (!type) {
+        _failed(QStringLiteral("Could not upload floor plan: "),
+            app::tr(QStringLiteral("The picked file is not a photo. Pick a JPEG or PNG image.")));
+        emit writeFinished(false);
+        co_return;
+    }
+    _busy = true;
+    rebuild();
+    auto& db = platform::backend::BackendClient::instance();
+    bool ok = false;
+    try {
+        // A generated name: the branch id (a database key) and the time, never user text.
+        const QString path = branch + QStringLiteral("/floor_")
+            + QString::number(platform::clock().nowUtc().toMSecsSinceEpoch()) + QLatin1Char('.')
+            + type->extension;
+        platform::backend::UploadOptions up;
+        up.contentType = type->contentType;
+        co_await db.storage(QStringLiteral("floorplans")).upload(path, bytes, up);
+        if (!self)
+            co_return;
+        const QString url = db.storage(QStringLiteral("floorplans")).getPublicUrl(path);
+        Json values { { "floorplan_url", platform::toUtf8(url) } };
+        co_await db.from(QStringLiteral("branches"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), branch)
+            .execute();
+        if (!self)
+            co_return;
+        RefData::invalidate();
+        for (Json& b : self->_branches)
+            if (text(b, "id") == branch)
+                b["floorplan_url"] = platform::toUtf8(url);
+        co_await self->_load();
+        ok = true;
+    } catch (...) {
+        const QString why = tmFailureText();
+        if (self)
+            self->_failed(QStringLiteral("Could not upload floor plan: "), why);
+    }
+    if (!self)
+        co_return;
+    self->_busy = false;
+    self->rebuild();
+    emit self->writeFinished(ok);
+}
+
+// --- sheets
+
+void TableMapScreen::_showTableDetail(const Json& row)
+{
+    const QDateTime now = platform::clock().nowUtc();
+    const bool arabic = appIsArabic();
+    const QString title = tmTableLabel(row);
+    const Rows checks = tmOpenChecksOf(_feed, row);
+    const QString status = tmEffStatus(_feed, row);
+    const std::optional<Json> live = tmLiveOf(_feed, row);
+    const std::optional<int> mins = live ? tmLiveOpenMins(*live, now) : tmOpenMins(_feed, row);
+    const qint64 seats = qint64(num(row, "covers"));
+    double total = 0;
+    for (const Json& c : checks)
+        total += num(c, "total");
+
+    TmSheet s = tmOpenSheet(this, QStringLiteral("tableDetail"), 0.78);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* t = tmText(title, 22, QFont::Black, colmera::ink, s.content);
+    t->setObjectName(QStringLiteral("detailTitle"));
+    header->addWidget(t);
+    const QColor sc = tmStatusColor(status);
+    auto* chip = new QLabel(tmCapitalised(status), s.content);
+    chip->setObjectName(QStringLiteral("detailStatus"));
+    chip->setTextFormat(Qt::PlainText);
+    chip->setStyleSheet(
+        QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;font-weight:700;}")
+            .arg(sc.name(), colmera::withOpacity(sc, 0.15).name(QColor::HexArgb)));
+    header->addWidget(chip);
+    header->addStretch();
+    if (mins) {
+        header->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, colmera::mutedText, 16, s.content));
+        header->addWidget(tmText(tmDuration(*mins), 13, QFont::Bold, colmera::mutedText, s.content));
+    }
+    s.col->addLayout(header);
+    s.col->addWidget(tmDivider(s.content));
+
+    auto lineWithEnd = [&](QWidget* start, const QString& end, QWidget* parent) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(start, 1);
+        auto* e = tmText(end, 14, QFont::Bold, colmera::ink, parent);
+        h->addWidget(e);
+        return h;
+    };
+    QPointer<TableMapScreen> self(this);
+    if (live) {
+        s.content->setProperty("body", QStringLiteral("live"));
+        auto* h = new QHBoxLayout;
+        h->addWidget(tmIconLine(platform::ui::Glyph::Megaphone, kTmAvailable,
+                         app::tr(QStringLiteral("Live from the POS")), s.content),
+            1);
+        if (mins)
+            h->addWidget(tmText(app::tr(QStringLiteral("open")) + QLatin1Char(' ') + tmDuration(*mins), 12,
+                QFont::DemiBold, colmera::mutedText, s.content));
+        s.col->addLayout(h);
+        auto* card = tmCard(s.content);
+        auto* cc = new QVBoxLayout(card);
+        Json asCheck { { "waiter_name", field(*live, "waiter") } };
+        QString who = tmWaiterOf(asCheck, _waiterNames).value_or(QString());
+        if (num(*live, "covers") > 0)
+            who += QStringLiteral("   👥 ") + QString::number(qint64(num(*live, "covers")));
+        cc->addWidget(tmText(who, 13, QFont::DemiBold, colmera::ink, card));
+        const QString items = text(*live, "items").trimmed();
+        auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
+            QFont::Normal, colmera::secondaryText, card);
+        it->setWrap(true);
+        cc->addWidget(it);
+        s.col->addWidget(card);
+        s.col->addLayout(lineWithEnd(
+            tmText(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::ink, s.content),
+            tmMoney(num(*live, "total"), arabic), s.content));
+    } else if (checks.empty() && tmRecentCloseMins(_feed, row)) {
+        s.content->setProperty("body", QStringLiteral("recent"));
+        const int ago = tmRecentCloseMins(_feed, row).value_or(0);
+        s.col->addWidget(tmIconLine(platform::ui::Glyph::Clock, kTmOccupied,
+            app::tr(QStringLiteral("Last order closed")) + QLatin1Char(' ') + tmDuration(ago)
+                + QLatin1Char(' ') + app::tr(QStringLiteral("ago — likely still seated or just turned")),
+            s.content));
+        if (const std::optional<Json> last = tmLastClosedOf(_feed, row)) {
+            auto* card = tmCard(s.content);
+            auto* cc = new QVBoxLayout(card);
+            if (const std::optional<QString> w = tmWaiterOf(*last, _waiterNames))
+                cc->addWidget(tmText(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::ink, card));
+            const QString items = text(*last, "items").trimmed();
+            auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
+                QFont::Normal, colmera::secondaryText, card);
+            it->setWrap(true);
+            cc->addWidget(it);
+            auto* tot = tmText(tmMoney(num(*last, "total"), arabic), 14, QFont::Bold, colmera::ink, card);
+            tot->setHAlign(Qt::AlignTrailing);
+            cc->addWidget(tot);
+            s.col->addWidget(card);
+        }
+        auto* note = tmText(app::tr(QStringLiteral(
+                                "The POS reports an order only when it is paid, so this is the most recent "
+                                "activity — not a live open check. It clears automatically a few minutes "
+                                "after the last order.")),
+            12, QFont::Normal, colmera::mutedText, s.content);
+        note->setWrap(true);
+        s.col->addWidget(note);
+    } else if (checks.empty()) {
+        s.content->setProperty("body", QStringLiteral("free"));
+        s.col->addWidget(_feed.posFeedLive
+                ? tmIconLine(platform::ui::Glyph::CheckCircle, kTmAvailable,
+                    app::tr(QStringLiteral("No open check — this table is free")), s.content)
+                : tmIconLine(platform::ui::Glyph::Info, kTmCleaning,
+                    app::tr(QStringLiteral("POS feed offline — set the status manually")), s.content));
+        s.col->addWidget(
+            tmText(app::tr(QStringLiteral("Set status")), 13, QFont::Bold, colmera::ink, s.content));
+        const QStringList order { QStringLiteral("available"), QStringLiteral("reserved"),
+            QStringLiteral("cleaning"), QStringLiteral("occupied") };
+        QStringList labels;
+        QList<QColor> tints;
+        for (const QString& v : order) {
+            labels << tmCapitalised(v);
+            tints << tmStatusColor(v);
+        }
+        QPointer<platform::ui::BottomSheet> guard(s.sheet);
+        const TmChips chips = tmChipRow(labels, tints, 0.18, int(order.indexOf(status)),
+            QStringLiteral("statusChip"), s.content, [self, guard, row, order](int i) {
+                if (guard)
+                    guard->finishWith(i);
+                if (self)
+                    self->_setManualStatus(row, order.at(i));
+            });
+        s.col->addWidget(chips.row);
+        if (_feed.posFeedLive) {
+            auto* note = tmText(
+                app::tr(QStringLiteral("While the POS feed is live it sets occupied/free automatically; "
+                                       "reserved & cleaning are manual holds.")),
+                12, QFont::Normal, colmera::mutedText, s.content);
+            note->setWrap(true);
+            s.col->addWidget(note);
+        }
+    } else {
+        s.content->setProperty("body", QStringLiteral("checks"));
+        for (const Json& c : checks) {
+            auto* card = tmCard(s.content);
+            card->setObjectName(QStringLiteral("tmCard"));
+            auto* cc = new QVBoxLayout(card);
+            QString first;
+            QString no = text(c, "order_no").trimmed();
+            if (no.isEmpty())
+                no = text(c, "order_id").trimmed();
+            if (!no.isEmpty())
+                first = QStringLiteral("#") + no + QStringLiteral("   ");
+            if (const std::optional<QString> w = tmWaiterOf(c, _waiterNames))
+                first += QStringLiteral("👤 ") + *w;
+            if (qint64 g = qint64(num(c, "covers")); g > 0)
+                first += QStringLiteral("   👥 ") + QString::number(g);
+            auto* l1 = tmText(first, 13, QFont::DemiBold, colmera::ink, card);
+            l1->setMaxLines(1);
+            cc->addWidget(l1);
+            const QString items = text(c, "items").trimmed();
+            auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
+                QFont::Normal, colmera::secondaryText, card);
+            it->setWrap(true);
+            cc->addWidget(it);
+            auto* tot = tmText(tmMoney(num(c, "total"), arabic), 14, QFont::Bold, colmera::ink, card);
+            tot->setHAlign(Qt::AlignTrailing);
+            cc->addWidget(tot);
+            s.col->addWidget(card);
+        }
+        QString label = app::tr(QStringLiteral("Total"));
+        if (seats > 0)
+            label += QStringLiteral("   👥 ") + QString::number(seats);
+        auto* totalLine = lineWithEnd(
+            tmText(label, 14, QFont::Bold, colmera::ink, s.content), tmMoney(total, arabic), s.content);
+        s.col->addLayout(totalLine);
+    }
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->open();
+}
+
+void TableMapScreen::_editTable(const Json& row)
+{
+    TmSheet s = tmOpenSheet(this, QStringLiteral("tableEditor"), 0.9);
+    struct Working {
+        int seats;
+        QString shape;
+        QString status;
+        double rotation;
+        bool saving = false;
+    };
+    auto work = std::make_shared<Working>();
+    work->seats = field(row, "covers").is_null() ? 4 : int(num(row, "covers"));
+    work->shape = text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape");
+    work->status = text(row, "status").isEmpty() ? QStringLiteral("available") : text(row, "status");
+    work->rotation = num(row, "rotation");
+
+    s.col->addWidget(
+        tmText(QStringLiteral("Table ") + tmTableNo(row), 20, QFont::Black, colmera::ink, s.content));
+    s.col->addWidget(tmText(
+        app::tr(QStringLiteral("Name (optional)")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    QLineEdit* name = tmField(
+        text(row, "label"), app::tr(QStringLiteral("e.g. VIP, Booth 1 — blank shows the number")), s.content);
+    name->setObjectName(QStringLiteral("tableName"));
+    s.col->addWidget(name);
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Zone")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    QLineEdit* zone
+        = tmField(text(row, "zone"), app::tr(QStringLiteral("e.g. Main Hall, Terrace")), s.content);
+    zone->setObjectName(QStringLiteral("tableZone"));
+    s.col->addWidget(zone);
+
+    const QColor shapeTint = colmera::accent;
+    const QStringList shapes { QStringLiteral("rect"), QStringLiteral("square"), QStringLiteral("round"),
+        QStringLiteral("bar") };
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Shape")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    s.col->addWidget(tmChipRow({ QStringLiteral("Rectangle"), QStringLiteral("Square"),
+                                   QStringLiteral("Round"), QStringLiteral("Bar / communal") },
+        { shapeTint, shapeTint, shapeTint, shapeTint }, 0.15, int(shapes.indexOf(work->shape)),
+        QStringLiteral("shapeChip"), s.content, [work, shapes](int i) {
+            work->shape = shapes.at(i);
+        }).row);
+    s.col->addWidget(tmText(
+        app::tr(QStringLiteral("Orientation")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    s.col->addWidget(tmChipRow({ QStringLiteral("Straight"), QStringLiteral("45° diamond") },
+        { shapeTint, shapeTint }, 0.15, work->rotation == 0 ? 0 : 1, QStringLiteral("orientationChip"),
+        s.content, [work](int i) {
+            work->rotation = i == 0 ? 0 : 45;
+        }).row);
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Status")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    QStringList statusLabels;
+    QList<QColor> statusTints;
+    for (const QString& v : tmStatuses()) {
+        statusLabels << tmCapitalised(v);
+        statusTints << tmStatusColor(v);
+    }
+    s.col->addWidget(tmChipRow(statusLabels, statusTints, 0.18, int(tmStatuses().indexOf(work->status)),
+        QStringLiteral("editStatusChip"), s.content, [work](int i) {
+            work->status = tmStatuses().at(i);
+        }).row);
+
+    auto* seatsRow = new QHBoxLayout;
+    seatsRow->addWidget(
+        tmText(app::tr(QStringLiteral("Seats")), 14, QFont::Bold, colmera::ink, s.content), 1);
+    auto* minus = new QToolButton(s.content);
+    minus->setObjectName(QStringLiteral("seatsMinus"));
+    minus->setText(QStringLiteral("−"));
+    minus->setFixedSize(36, 36);
+    auto* count = tmText(QString::number(work->seats), 16, QFont::Bold, colmera::ink, s.content);
+    count->setObjectName(QStringLiteral("seatsCount"));
+    auto* plus = new QToolButton(s.content);
+    plus->setObjectName(QStringLiteral("seatsPlus"));
+    plus->setText(QStringLiteral("+"));
+    plus->setFixedSize(36, 36);
+    auto refreshSeats = [work, minus, plus, count] {
+        minus->setEnabled(work->seats >= 2);
+        plus->setEnabled(work->seats <= 11);
+        count->setText(QString::number(work->seats));
+    };
+    refreshSeats();
+    connect(minus, &QToolButton::clicked, s.content, [work, refreshSeats] {
+        if (work->seats >= 2)
+            --work->seats;
+        refreshSeats();
+    });
+    connect(plus, &QToolButton::clicked, s.content, [work, refreshSeats] {
+        if (work->seats <= 11)
+            ++work->seats;
+        refreshSeats();
+    });
+    seatsRow->addWidget(minus);
+    seatsRow->addWidget(count);
+    seatsRow->addWidget(plus);
+    s.col->addLayout(seatsRow);
+
+    auto* save = tmButton(app::tr(QStringLiteral("Save")), false, s.content);
+    save->setObjectName(QStringLiteral("saveTable"));
+    auto* del = tmButton(app::tr(QStringLiteral("Delete")), true, s.content);
+    del->setObjectName(QStringLiteral("deleteTable"));
+    s.col->addWidget(save);
+    s.col->addWidget(del);
+    QPointer<TableMapScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(s.sheet);
+    auto setWorking = [work, save, del](bool on) {
+        work->saving = on;
+        save->setEnabled(!on);
+        del->setEnabled(!on);
+    };
+    connect(save, &QPushButton::clicked, s.content, [self, guard, row, work, name, zone, setWorking] {
+        if (!self || work->saving)
+            return; // one write at a time
+        setWorking(true);
+        const QString n = name->text().trimmed();
+        const QString z = zone->text().trimmed();
+        Json values { { "covers", work->seats }, { "shape", platform::toUtf8(work->shape) },
+            { "status", platform::toUtf8(work->status) }, { "rotation", work->rotation },
+            { "label", n.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(n)) },
+            { "zone", z.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(z)) },
+            { "bill", work->status == QLatin1String("available") ? Json(0) : field(row, "bill") } };
+        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row, Json values,
+            std::function<void(bool)> setWorking) -> QCoro::Task<> {
+            const bool ok = co_await self->_saveTable(row, values);
+            if (guard && ok)
+                guard->finishWith(1);
+            else if (guard)
+                setWorking(false);
+        }(self, guard, row, std::move(values), setWorking);
+    });
+    connect(del, &QPushButton::clicked, s.content, [self, guard, row, work, setWorking] {
+        if (!self || work->saving)
+            return;
+        setWorking(true);
+        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row,
+            std::function<void(bool)> setWorking) -> QCoro::Task<> {
+            const bool ok = co_await self->_deleteTable(row);
+            if (guard && ok)
+                guard->finishWith(2);
+            else if (guard)
+                setWorking(false);
+        }(self, guard, row, setWorking);
+    });
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->open();
+}
+
+void TableMapScreen::_editRoom(const Json& row)
+{
+    TmSheet s = tmOpenSheet(this, QStringLiteral("roomEditor"), 0.9);
+    s.col->addWidget(tmText(app::tr(QStringLiteral("Room")), 20, QFont::Black, colmera::ink, s.content));
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Room name")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
+    QLineEdit* name
+        = tmField(text(row, "name"), app::tr(QStringLiteral("e.g. Main Hall, Terrace, VIP")), s.content);
+    name->setObjectName(QStringLiteral("roomName"));
+    s.col->addWidget(name);
+    auto* save = tmButton(app::tr(QStringLiteral("Save")), false, s.content);
+    save->setObjectName(QStringLiteral("saveRoom"));
+    auto* del = tmButton(app::tr(QStringLiteral("Delete")), true, s.content);
+    del->setObjectName(QStringLiteral("deleteRoom"));
+    s.col->addWidget(save);
+    s.col->addWidget(del);
+    QPointer<TableMapScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(s.sheet);
+    auto setWorking = [save, del](bool on) {
+        save->setEnabled(!on);
+        del->setEnabled(!on);
+    };
+    connect(save, &QPushButton::clicked, s.content, [self, guard, row, name, save, setWorking] {
+        if (!self || !save->isEnabled())
+            return;
+        setWorking(true);
+        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row, QString n,
+            std::function<void(bool)> setWorking) -> QCoro::Task<> {
+            const bool ok = co_await self->_renameRoom(row, n);
+            if (guard && ok)
+                guard->finishWith(1);
+            else if (guard)
+                setWorking(false);
+        }(self, guard, row, name->text(), setWorking);
+    });
+    connect(del, &QPushButton::clicked, s.content, [self, guard, row, del, setWorking] {
+        if (!self || !del->isEnabled())
+            return;
+        setWorking(true);
+        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row,
+            std::function<void(bool)> setWorking) -> QCoro::Task<> {
+            const bool ok = co_await self->_deleteRoom(row);
+            if (guard && ok)
+                guard->finishWith(2);
+            else if (guard)
+                setWorking(false);
+        }(self, guard, row, setWorking);
+    });
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->open();
+}
+
+void TableMapScreen::_showBusiest()
+{
+    QMap<QString, QString> labels;
+    for (const Json& t : _tables)
+        labels.insert(tmTableNo(t), tmTableLabel(t));
+    QList<QPair<QString, int>> entries;
+    int total = 0;
+    for (auto it = _feed.closedToday.cbegin(); it != _feed.closedToday.cend(); ++it)
+        if (it.value() > 0) {
+            entries << qMakePair(it.key(), it.value());
+            total += it.value();
+        }
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const int top = entries.isEmpty() ? 1 : entries.front().second;
+    TmSheet s = tmOpenSheet(this, QStringLiteral("busiestSheet"), 0.8);
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::ink, s.content));
+    const std::optional<Json> b = _branch();
+    auto* line = tmText((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
+            + QLatin1Char(' ') + app::tr(QStringLiteral("seatings on")) + QLatin1Char(' ')
+            + QString::number(entries.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("tables")),
+        13, QFont::Normal, colmera::secondaryText, s.content);
+    line->setObjectName(QStringLiteral("busiestLine"));
+    s.col->addWidget(line);
+    for (int i = 0; i < std::min<int>(10, int(entries.size())); ++i) {
+        const auto& e = entries.at(i);
+        auto* h = new QHBoxLayout;
+        h->addWidget(tmText(QString::number(i + 1), 13, QFont::Bold, colmera::mutedText, s.content));
+        auto* name = tmText(
+            labels.value(e.first, QStringLiteral("T") + e.first), 14, QFont::Bold, colmera::ink, s.content);
+        name->setObjectName(QStringLiteral("busiestName"));
+        name->setFixedWidth(90);
+        h->addWidget(name);
+        auto* bar = new QFrame(s.content);
+        bar->setFixedHeight(10);
+        const int pct = int(std::lround(100.0 * e.second / top));
+        bar->setStyleSheet(
+            QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 %4,"
+                           "stop:1 %4);border-radius:5px;")
+                .arg(kTmOccupied.name())
+                .arg(pct / 100.0)
+                .arg(std::min(1.0, pct / 100.0 + 0.001))
+                .arg(colmera::line.name()));
+        h->addWidget(bar, 1);
+        h->addWidget(tmText(
+            QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::ink, s.content));
+        s.col->addLayout(h);
+    }
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->open();
+}
+
+void TableMapScreen::_showFeedStatus()
+{
+    const QDateTime now = platform::clock().nowUtc();
+    TmSheet s = tmOpenSheet(this, QStringLiteral("feedStatusSheet"), 0.8);
+    s.col->addWidget(
+        tmText(app::tr(QStringLiteral("Live table feeds")), 18, QFont::Black, colmera::ink, s.content));
+    auto* sub = tmText(app::tr(QStringLiteral("Which branch PCs are sending their busy tables right now.")),
+        13, QFont::Normal, colmera::secondaryText, s.content);
+    sub->setWrap(true);
+    s.col->addWidget(sub);
+    s.col->addWidget(tmDivider(s.content));
+    Rows sorted = _branches;
+    auto group = [this, &now](const Json& b) {
+        const QString id = text(b, "id");
+        if (!_feedBeats.contains(id))
+            return 2;
+        return tmBeatFresh(_feedBeats.value(id), now) ? 0 : 1;
+    };
+    std::stable_sort(sorted.begin(), sorted.end(), [&group](const Json& a, const Json& b) {
+        const int ga = group(a), gb = group(b);
+        return ga != gb ? ga < gb : text(a, "name") < text(b, "name");
+    });
+    bool first = true;
+    for (const Json& b : sorted) {
+        if (!first) {
+            // Between branches the line stands 20 in from both ends.
+            auto* inset = new QWidget(s.content);
+            auto* il = new QHBoxLayout(inset);
+            il->setContentsMargins(20, 0, 20, 0);
+            il->addWidget(tmDivider(inset));
+            s.col->addWidget(inset);
+        }
+        first = false;
+        const int g = group(b);
+        const QColor c = g == 0 ? kTmAvailable : g == 1 ? kTmReserved : kTmCleaning;
+        const QString id = text(b, "id");
+        QString second;
+        if (g == 0)
+            second = app::tr(QStringLiteral("Live")) + QStringLiteral(" · ")
+                + tmAgoText(_feedBeats.value(id), now);
+        else if (g == 1)
+            second = app::tr(QStringLiteral("Offline")) + QStringLiteral(" · ")
+                + app::tr(QStringLiteral("last seen")) + QLatin1Char(' ')
+                + tmAgoText(_feedBeats.value(id), now);
+        else
+            second = app::tr(QStringLiteral("Not set up yet"));
+        auto* row = new QWidget(s.content);
+        row->setObjectName(QStringLiteral("feedRow"));
+        row->setProperty("state", g);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(20, 4, 20, 4);
+        h->addWidget(new platform::ui::GlyphWidget(g == 2 ? platform::ui::Glyph::Close
+                : g == 0                                  ? platform::ui::Glyph::Megaphone
+                                                          : platform::ui::Glyph::NoWifi,
+            c, 18, row));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(tmText(text(b, "name"), 14, QFont::Bold, colmera::ink, row));
+        auto* st = tmText(second, 12, QFont::Normal, c, row);
+        st->setObjectName(QStringLiteral("feedState"));
+        texts->addWidget(st);
+        h->addLayout(texts, 1);
+        auto* dot = new QFrame(row);
+        dot->setFixedSize(9, 9);
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(c.name()));
+        h->addWidget(dot);
+        s.col->addWidget(row);
+    }
+    s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
+    s.sheet->open();
+}
+
+// --- the canvas
+
+TableMapCanvas::TableMapCanvas(TableMapScreen* screen, QWidget* parent)
+    : QWidget(parent)
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("floorCanvas"));
+    setMouseTracking(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    fetchPhoto();
+}
+
+void TableMapCanvas::setView(qreal scale, QPointF offset)
+{
+    _scale = std::clamp<qreal>(scale, 0.08, 3.0);
+    _offset = offset;
+    clampView();
+    update();
+}
+
+void TableMapCanvas::fitWidth()
+{
+    if (width() <= 0)
+        return;
+    _scale = std::clamp<qreal>(width() / kTmCanvasW, 0.05, 1.0);
+    _offset = QPointF(0, 0);
+    update();
+}
+
+void TableMapCanvas::clampView()
+{
+    auto bound = [](qreal v, qreal a, qreal b) { return std::clamp(v, std::min(a, b), std::max(a, b)); };
+    const qreal m = 400 * _scale;
+    _offset.setX(bound(_offset.x(), width() - (kTmCanvasW * _scale + m), m));
+    _offset.setY(bound(_offset.y(), height() - (kTmCanvasH * _scale + m), m));
+}
+
+void TableMapCanvas::resizeEvent(QResizeEvent*)
+{
+    if (_screen && !_screen->_fitted && width() > 0) {
+        fitWidth();
+        _screen->_fitted = true;
+    }
+}
+
+void TableMapCanvas::fetchPhoto()
+{
+    if (!_screen || !_screen->_floorplanUrl)
+        return;
+    const QString url = *_screen->_floorplanUrl;
+    _photoUrl = url;
+    if (tmPhotoCache().contains(url)) {
+        _photo = tmPhotoCache().value(url);
+        return;
+    }
+    const QUrl link(url);
+    if (!link.isValid()
+        || (link.scheme() != QLatin1String("https") && link.scheme() != QLatin1String("http")))
+        return;
+    QPointer<TableMapCanvas> self(this);
+    [](QPointer<TableMapCanvas> self, QUrl link, QString key) -> QCoro::Task<> {
+        QImage image;
+        try {
+            platform::http::HttpRequest request;
+            request.url = link;
+            request.timeoutMs = 30000;
+            const platform::http::HttpResponse response
+                = co_await platform::backend::BackendClient::instance().transport().send(std::move(request));
+            if (response.status >= 200 && response.status < 300)
+                image = QImage::fromData(response.body);
+        } catch (...) {
+            // The wooden floor stays.
+        }
+        tmPhotoCache().insert(key, image);
+        if (!self)
+            co_return;
+        self->_photo = image;
+        self->update();
+    }(self, link, url);
+}
+
+QRectF TableMapCanvas::tableBox(const Json& row) const
+{
+    const QPointF c
+        = _screen ? _screen->_positions.value(text(row, "id"), QPointF(0.5, 0.5)) : QPointF(0.5, 0.5);
+    const TmTableGeom g = tmGeom(text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape"),
+        field(row, "covers").is_null() ? 4 : int(num(row, "covers")));
+    return QRectF(c.x() * kTmCanvasW - g.size.width() / 2, c.y() * kTmCanvasH - g.size.height() / 2,
+        g.size.width(), g.size.height());
+}
+
+void TableMapCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(rect(), QColor(0x2A, 0x1E, 0x14));
+    if (!_screen)
+        return;
+    const TableMapScreen& s = *_screen;
+    p.translate(_offset);
+    p.scale(_scale, _scale);
+    const QRectF floor(0, 0, kTmCanvasW, kTmCanvasH);
+    if (!_photo.isNull()) {
+        // Scaled to cover the whole canvas.
+        const QSizeF src = _photo.size();
+        const qreal k = std::max(kTmCanvasW / src.width(), kTmCanvasH / src.height());
+        const QSizeF shown(kTmCanvasW / k, kTmCanvasH / k);
+        const QRectF from((src.width() - shown.width()) / 2, (src.height() - shown.height()) / 2,
+            shown.width(), shown.height());
+        p.drawImage(floor, _photo, from);
+    } else {
+        tmPaintWoodFloor(p, kTmCanvasW, kTmCanvasH);
+    }
+
+    for (const Json& room : s._rooms) {
+        const QString id = text(room, "id");
+        const QRectF r = tmRoomUnits(s._roomRects.value(id, tmRoomRect(room)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colmera::withOpacity(colmera::black, 0.10));
+        p.drawRoundedRect(r.translated(0, 4), 6, 6);
+        p.setBrush(colmera::withOpacity(colmera::black, 0.12));
+        p.setPen(QPen(s._arranging ? colmera::accent : QColor(0x2A, 0x1E, 0x14), 7));
+        p.drawRoundedRect(r, 6, 6);
+        const QString name = text(room, "name").toUpper();
+        const QRectF plate = tmPlateRect(r, name, s._arranging, font());
+        p.setPen(Qt::NoPen);
+        p.setBrush(colmera::withOpacity(QColor(0x1E, 0x1B, 0x14), 0.85));
+        p.drawRoundedRect(plate, 8, 8);
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::Bold);
+        p.setFont(f);
+        p.setPen(colmera::white);
+        QRectF textRect = plate.adjusted(10, 0, -10, 0);
+        if (s._arranging) {
+            p.drawText(QRectF(plate.left() + 6, plate.top(), 16, plate.height()), Qt::AlignCenter,
+                QStringLiteral("⠿"));
+            textRect.setLeft(textRect.left() + 18);
+        }
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, name);
+        if (s._arranging) {
+            const QRectF hr = tmHandleRect(r);
+            p.setBrush(colmera::accent);
+            p.setPen(QPen(colmera::white, 2));
+            p.drawRoundedRect(hr, 4, 4);
+            p.setPen(QPen(colmera::white, 3));
+            p.drawLine(hr.topLeft() + QPointF(10, 10), hr.bottomRight() - QPointF(10, 10));
+            p.drawLine(hr.bottomRight() - QPointF(10, 10), hr.bottomRight() - QPointF(18, 10));
+            p.drawLine(hr.bottomRight() - QPointF(10, 10), hr.bottomRight() - QPointF(10, 18));
+        }
+    }
+
+    for (const Json& t : s._tables) {
+        const QRectF box = tableBox(t);
+        const TmTableGeom g = tmGeom(text(t, "shape").isEmpty() ? QStringLiteral("rect") : text(t, "shape"),
+            field(t, "covers").is_null() ? 4 : int(num(t, "covers")));
+        const int badge = s._feed.posFeedLive ? s._feed.closedToday.value(tmTableNo(t), 0)
+                                              : s._turnsToday.value(text(t, "id"), 0);
+        p.save();
+        p.translate(box.topLeft());
+        tmPaintTable(p, g, tmStatusColor(tmEffStatus(s._feed, t)), tmTableLabel(t),
+            tmCaption(t, tmOpenMins(s._feed, t)), s._arranging, num(t, "rotation"), badge);
+        p.restore();
+    }
+}
+
+void TableMapCanvas::wheelEvent(QWheelEvent* e)
+{
+    const QPointF at = e->position();
+    const QPointF c = toCanvas(at);
+    const qreal factor = std::pow(1.0015, e->angleDelta().y());
+    _scale = std::clamp<qreal>(_scale * factor, 0.08, 3.0);
+    _offset = at - c * _scale;
+    clampView();
+    update();
+    e->accept();
+}
+
+void TableMapCanvas::mousePressEvent(QMouseEvent* e)
+{
+    if (!_screen || e->button() != Qt::LeftButton)
+        return;
+    const TableMapScreen& s = *_screen;
+    _pressAt = _lastAt = e->position();
+    _moved = false;
+    _grab = Grab::Pan;
+    _grabId.clear();
+    const QPointF c = toCanvas(e->position());
+    for (auto it = s._tables.rbegin(); it != s._tables.rend(); ++it)
+        if (tableBox(*it).contains(c)) {
+            _grab = Grab::Table;
+            _grabId = text(*it, "id");
+            return;
+        }
+    if (!s._arranging)
+        return;
+    for (auto it = s._rooms.rbegin(); it != s._rooms.rend(); ++it) {
+        const QString id = text(*it, "id");
+        const QRectF r = tmRoomUnits(s._roomRects.value(id, tmRoomRect(*it)));
+        if (tmHandleRect(r).contains(c)) {
+            _grab = Grab::RoomResize;
+            _grabId = id;
+            return;
+        }
+        if (tmPlateRect(r, text(*it, "name").toUpper(), true, font()).contains(c)) {
+            _grab = Grab::RoomMove;
+            _grabId = id;
+            return;
+        }
+    }
+}
+
+void TableMapCanvas::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!_screen || _grab == Grab::None)
+        return;
+    if (!_moved && (e->position() - _pressAt).manhattanLength() < 5)
+        return;
+    _moved = true;
+    const QPointF d = e->position() - _lastAt;
+    _lastAt = e->position();
+    const bool arranging = _screen->_arranging;
+    switch (_grab) {
+    case Grab::Table:
+        if (arranging) {
+            _screen->moveTable(_grabId, d.x() / _scale, d.y() / _scale);
+            return;
+        }
+        [[fallthrough]];
+    case Grab::Pan:
+        _offset += d;
+        clampView();
+        update();
+        return;
+    case Grab::RoomMove:
+        _screen->moveRoom(_grabId, d.x() / _scale, d.y() / _scale, false);
+        return;
+    case Grab::RoomResize:
+        _screen->moveRoom(_grabId, d.x() / _scale, d.y() / _scale, true);
+        return;
+    case Grab::None:
+        return;
+    }
+}
+
+void TableMapCanvas::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!_screen || e->button() != Qt::LeftButton)
+        return;
+    const Grab grab = std::exchange(_grab, Grab::None);
+    const QString id = _grabId;
+    QPointer<TableMapScreen> screen = _screen;
+    const bool arranging = screen->_arranging;
+    auto rowOf = [](const Rows& rows, const QString& id) -> std::optional<Json> {
+        for (const Json& r : rows)
+            if (text(r, "id") == id)
+                return r;
+        return std::nullopt;
+    };
+    if (_moved) {
+        // One write when the drag ends, none while it runs.
+        if (grab == Grab::Table && arranging)
+            screen->_savePos(id);
+        else if (grab == Grab::RoomMove || grab == Grab::RoomResize)
+            screen->_saveRoom(id);
+        return;
+    }
+    if (grab == Grab::Table) {
+        if (const std::optional<Json> row = rowOf(screen->_tables, id)) {
+            const Json r = *row;
+            QTimer::singleShot(0, screen, [screen, r, arranging] {
+                if (!screen)
+                    return;
+                if (arranging)
+                    screen->_editTable(r);
+                else
+                    screen->_showTableDetail(r);
+            });
+        }
+    } else if (grab == Grab::RoomMove && arranging) {
+        if (const std::optional<Json> row = rowOf(screen->_rooms, id)) {
+            const Json r = *row;
+            QTimer::singleShot(0, screen, [screen, r] {
+                if (screen)
+                    screen->_editRoom(r);
+            });
+        }
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(TableMapScreen)
+
+} // namespace app
