@@ -927,10 +927,18 @@ QWidget* SalesScreen::_branchTab()
         v->setSpacing(8);
         auto* h = new QHBoxLayout;
         h->setSpacing(12);
-        auto* badge = salesText(QString::number(place), 13, QFont::Bold, colmera::white, inner);
-        badge->setHAlign(Qt::AlignHCenter);
+        // The place on an accent disc, its digits centred both ways.
+        auto* badge = new QWidget(inner);
+        badge->setObjectName(QStringLiteral("branchPlace"));
         badge->setFixedSize(30, 30);
-        badge->setStyleSheet(QStringLiteral("background:%1;border-radius:15px;").arg(colmera::accent.name()));
+        badge->setAttribute(Qt::WA_StyledBackground, true);
+        badge->setStyleSheet(
+            QStringLiteral("#branchPlace{background:%1;border-radius:15px;}").arg(colmera::accent.name()));
+        auto* badgeLayout = new QVBoxLayout(badge);
+        badgeLayout->setContentsMargins(0, 0, 0, 0);
+        auto* placeText = salesText(QString::number(place), 13, QFont::Bold, colmera::white, badge);
+        placeText->setHAlign(Qt::AlignHCenter);
+        badgeLayout->addWidget(placeText, 0, Qt::AlignVCenter);
         h->addWidget(badge, 0, Qt::AlignVCenter);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
