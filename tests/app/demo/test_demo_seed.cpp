@@ -72,7 +72,10 @@ private slots:
             "audit_log", "registered_devices", "pending_edits", "alerts", "void_authorizations",
             "signed_receipts", "card_settlements", "tenant_users", "inventory", "leave_requests",
             "purchase_orders" };
-        QCOMPARE(t.names(), names);
+        // The built-in steps fill their tables first; seeders of the demo folder add theirs after.
+        const std::vector<std::string> all = t.names();
+        QVERIFY(all.size() >= names.size());
+        QCOMPARE(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(names.size())), names);
         const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
             { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
