@@ -4,14 +4,22 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
+#include "app/widgets/remote_photo_view.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
 
+#include "platform/backend/backend_client.h"
+#include "platform/http/http_transport.h"
+
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace app {
@@ -123,6 +131,80 @@ void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushB
     }
     col->addSpacing(6);
     col->addLayout(row);
+}
+
+QByteArray taskImageType(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return "image/png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "image/gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "image/webp";
+    return {};
+}
+
+namespace {
+
+QHash<QString, QImage>& taskThumbCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+} // namespace
+
+TaskPhotoThumb::TaskPhotoThumb(const QString& link, int size, QWidget* parent)
+    : QWidget(parent)
+    , _link(link)
+{
+    setObjectName(QStringLiteral("photoThumb"));
+    setFixedSize(size, size);
+    if (link.isEmpty())
+        return;
+    const QUrl url(link);
+    if (url.scheme() != QStringLiteral("https")) {
+        _state = State::Failed;
+        return;
+    }
+    if (taskThumbCache().contains(link)) {
+        _image = taskThumbCache().value(link);
+        _state = State::Shown;
+        return;
+    }
+    _state = State::Loading;
+    [](QPointer<TaskPhotoThumb> self, QUrl url) -> QCoro::Task<> {
+        const QImage image = co_await fetchRemoteImage(url);
+        if (!image.isNull())
+            taskThumbCache().insert(url.toString(), image);
+        if (!self)
+            co_return;
+        self->_image = image;
+        self->_state = image.isNull() ? State::Failed : State::Shown;
+        self->update();
+    }(QPointer<TaskPhotoThumb>(this), url);
+}
+
+void TaskPhotoThumb::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 10, 10);
+    p.setClipPath(clip);
+    p.fillRect(rect(), colmera::scheme().raised);
+    if (_state == State::Shown) {
+        const QImage scaled = _image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        return;
+    }
+    const int g = qMin(width(), height()) / 2;
+    const QRectF box((width() - g) / 2.0, (height() - g) / 2.0, g, g);
+    platform::ui::paintGlyph(p, box,
+        _state == State::Failed ? platform::ui::Glyph::BrokenImage : platform::ui::Glyph::Camera,
+        colmera::scheme().mutedText);
 }
 
 } // namespace app

@@ -4,7 +4,10 @@
 // with its fields and the Save / Delete row, the centred empty text and the failure's
 // own text for a snack bar.
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
+#include <QWidget>
 #include <exception>
 
 class QLineEdit;
@@ -37,5 +40,32 @@ QLineEdit* taskField(
     QVBoxLayout* col, const QString& caption, const QString& name, const QString& value, bool rtl);
 // "Save" filling the width and, when editing, a red outlined "Delete" beside it.
 void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove);
+
+} // namespace app
+
+namespace app {
+
+// The media type of image bytes, read from their first bytes ("image/jpeg",
+// "image/png", "image/webp", "image/gif"); empty when the bytes are no image.
+QByteArray taskImageType(const QByteArray& bytes);
+
+// A square thumbnail of a stored photo: a camera mark without a link, the photo once
+// fetched (kept in a process-wide cache by link), a broken-image mark when the link
+// fails or is not https.
+class TaskPhotoThumb : public QWidget {
+    Q_OBJECT
+public:
+    TaskPhotoThumb(const QString& link, int size, QWidget* parent = nullptr);
+    enum class State { Empty, Loading, Shown, Failed };
+    State state() const { return _state; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _link;
+    QImage _image;
+    State _state = State::Empty;
+};
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/tasks/task_screen_wait.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -39,14 +40,6 @@ Rows demoRowsWhere(const char* table, const char* column, const QString& value)
         if (app::text(r, column) == value)
             out.push_back(r);
     return out;
-}
-
-template <typename S> void waitLoaded(S& screen)
-{
-    if (screen.loading()) {
-        QSignalSpy spy(&screen, &S::loaded);
-        QVERIFY(spy.wait(5000));
-    }
 }
 
 } // namespace
@@ -113,7 +106,7 @@ private slots:
         testsupport::useDemoBackend();
         testsupport::waitTask(app::AppState::instance().enterDemo());
         app::TaskListsAdminScreen screen;
-        waitLoaded(screen);
+        testsupport::waitScreenLoaded(screen);
         QCOMPARE(int(screen.rows().size()), 4);
         // Ordered by name.
         QCOMPARE(app::text(screen.rows().front(), "name"), QStringLiteral("Closing checklist"));
@@ -135,7 +128,7 @@ private slots:
         window.resize(800, 700);
         auto* screen = new app::TaskListsAdminScreen(&window);
         window.show();
-        waitLoaded(*screen);
+        testsupport::waitScreenLoaded(*screen);
 
         // A blank name is refused and nothing is written.
         auto* sheet = screen->_editList(std::nullopt);
@@ -193,7 +186,7 @@ private slots:
         testsupport::useDemoBackend();
         testsupport::waitTask(app::AppState::instance().enterDemo());
         app::TaskListsAdminScreen screen;
-        waitLoaded(screen);
+        testsupport::waitScreenLoaded(screen);
         Json row = screen.rows().front();
         row["brand_id"] = "brand-of-another-day";
         app::TaskListDraft d = app::taskListDraftOf(&row);
@@ -213,7 +206,7 @@ private slots:
         d.name = QStringLiteral("Fresh");
         {
             app::TaskListsAdminScreen lists;
-            waitLoaded(lists);
+            testsupport::waitScreenLoaded(lists);
             QVERIFY(testsupport::waitTask(lists._saveList(std::nullopt, d)));
         }
         const QString id
@@ -222,12 +215,12 @@ private slots:
         window.resize(800, 700);
         auto* screen = new app::TaskListItemsScreen(id, QStringLiteral("Fresh"), &window);
         window.show();
-        waitLoaded(*screen);
+        testsupport::waitScreenLoaded(*screen);
         QVERIFY(screen->rows().empty());
         for (const char* t : { "One", "Two", "Three" }) {
             QVERIFY(testsupport::waitTask(
                 screen->_saveItem(std::nullopt, QString::fromLatin1(t), QStringLiteral(" "))));
-            waitLoaded(*screen);
+            testsupport::waitScreenLoaded(*screen);
         }
         QCOMPARE(int(screen->rows().size()), 3);
         QCOMPARE(app::num(screen->rows()[0], "sort"), 1.0);
@@ -240,7 +233,7 @@ private slots:
         auto* sheet = screen->_editItem(screen->rows()[1]);
         sheet->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
         QTRY_COMPARE(int(screen->rows().size()), 2);
-        waitLoaded(*screen);
+        testsupport::waitScreenLoaded(*screen);
         QCOMPARE(app::num(screen->rows()[1], "sort"), 3.0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList circles;
