@@ -179,6 +179,8 @@ void TaskListItemsScreen::rebuildBody()
             edit->setText(QStringLiteral("✎"));
             edit->setToolTip(app::tr(QStringLiteral("Edit item")));
             edit->setAutoRaise(true);
+            edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
+                                    .arg(colmera::scheme().accent.name()));
             edit->setFixedSize(32, 32);
             connect(edit, &QToolButton::clicked, this, [self, r] {
                 if (self)

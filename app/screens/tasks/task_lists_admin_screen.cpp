@@ -282,6 +282,8 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     edit->setText(QStringLiteral("✎"));
     edit->setToolTip(app::tr(QStringLiteral("Edit checklist")));
     edit->setAutoRaise(true);
+    edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
+                            .arg(colmera::scheme().accent.name()));
     edit->setFixedSize(36, 36);
     h->addWidget(edit);
     QPointer<TaskListsAdminScreen> self(this);

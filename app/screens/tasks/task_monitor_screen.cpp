@@ -323,7 +323,7 @@ void TaskMonitorScreen::rebuild()
         chip->setObjectName(QStringLiteral("status_") + v);
         chip->setCheckable(true);
         chip->setChecked(_status == v);
-        chip->setSelectedColor(colmera::withOpacity(colmera::accent, 0.15));
+        chip->setSelectedColor(colmera::accent);
         connect(chip, &QAbstractButton::clicked, this, [self, v] {
             if (self)
                 self->chooseStatus(v);
