@@ -33,13 +33,6 @@ namespace {
 
 const QColor kBranchRegRed { 0xB9, 0x1C, 0x1C };
 
-// The failure's own text, the backend's message where it gave one.
-QString branchRegError(const std::exception_ptr& failure)
-{
-    const FailureFacts facts = failureFacts(failure);
-    return facts.message.isEmpty() ? facts.text : facts.message;
-}
-
 QLabel* branchRegPill(bool active, QWidget* parent)
 {
     const QColor c = active ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30);
@@ -99,7 +92,7 @@ QCoro::Task<> BranchScreen::_load()
         self->rebuild();
         emit self->loaded();
     } catch (...) {
-        const QString why = branchRegError(std::current_exception());
+        const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_loading = false;
@@ -250,7 +243,10 @@ QCoro::Task<bool> BranchScreen::_add(QString name, QString location, QPointer<QW
     _adding = true;
     try {
         const Json row { { "name", name.toStdString() }, { "location", location.toStdString() } };
-        co_await platform::backend::BackendClient::instance().from(QStringLiteral("branches")).insert(row).execute();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("branches"))
+            .insert(row)
+            .execute();
         RefData::invalidate();
         if (self)
             self->_adding = false;
@@ -260,7 +256,7 @@ QCoro::Task<bool> BranchScreen::_add(QString name, QString location, QPointer<QW
             self->_load();
         co_return true;
     } catch (...) {
-        const QString why = branchRegError(std::current_exception());
+        const QString why = failureOwnText(std::current_exception());
         if (self)
             self->_adding = false;
         if (sheet)

@@ -26,10 +26,7 @@ namespace app {
 
 QString taskErrorText(const std::exception_ptr& failure)
 {
-    const FailureFacts facts = failureFacts(failure);
-    if (!facts.message.isEmpty())
-        return facts.message;
-    return facts.text;
+    return failureOwnText(failure);
 }
 
 QPushButton* taskFab(QWidget* screen, const QString& label)
