@@ -112,6 +112,7 @@ void BranchScreen::rebuild()
     QPointer<BranchScreen> self(this);
     auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")));
     add->setObjectName(QStringLiteral("addBranch"));
+    add->setFixedHeight(32);
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
                                       "padding:6px 14px;font-weight:700;}")
