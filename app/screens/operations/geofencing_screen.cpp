@@ -209,6 +209,7 @@ platform::ui::ModalDialog* GeofencingScreen::_editCoords(const Json& branch)
     dialog->setObjectName(QStringLiteral("fenceDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
+    content->setMinimumWidth(300);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
