@@ -13,8 +13,8 @@ const QString kOffline = QStringLiteral("No internet connection. Check your netw
 
 bool namesNetworkCause(const QString& text)
 {
-    static const char* const causes[] = {"SocketException", "ClientException", "Failed host lookup",
-                                         "XMLHttpRequest",  "Connection refused", "Network is unreachable"};
+    static const char* const causes[] = { "SocketException", "ClientException", "Failed host lookup",
+        "XMLHttpRequest", "Connection refused", "Network is unreachable" };
     for (const char* c : causes)
         if (text.contains(QLatin1String(c)))
             return true;
@@ -29,8 +29,9 @@ QString friendlyError(const FailureFacts& f)
     if (f.kind == Kind::network || namesNetworkCause(f.text))
         return kOffline;
     if (f.kind == Kind::auth)
-        return f.text.contains(QLatin1String("Invalid login credentials")) ? QStringLiteral("Wrong email or password.")
-                                                                           : f.message;
+        return f.text.contains(QLatin1String("Invalid login credentials"))
+            ? QStringLiteral("Wrong email or password.")
+            : f.message;
     if (f.text.contains(QLatin1String("Preview mode is read-only")))
         return PreviewWriteLock::kMessage;
     if (f.kind == Kind::database) {
@@ -94,6 +95,12 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
 QString friendlyError(const std::exception_ptr& failure)
 {
     return friendlyError(failureFacts(failure));
+}
+
+QString failureOwnText(const std::exception_ptr& failure)
+{
+    const FailureFacts facts = failureFacts(failure);
+    return facts.message.isEmpty() ? facts.text : facts.message;
 }
 
 } // namespace app

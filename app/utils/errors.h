@@ -23,10 +23,10 @@ namespace app {
 struct FailureFacts {
     enum class Kind { other, network, auth, database, storage, function };
     Kind kind = Kind::other;
-    QString text;              // the failure's text form
-    QString message;           // auth, database, storage: the message
-    QString code;              // database: the error code
-    Json details = nullptr;    // edge function: the answer
+    QString text; // the failure's text form
+    QString message; // auth, database, storage: the message
+    QString code; // database: the error code
+    Json details = nullptr; // edge function: the answer
 };
 
 QString friendlyError(const FailureFacts& facts);
@@ -37,5 +37,8 @@ QString friendlyError(const std::exception_ptr& failure);
 
 // The facts of a thrown failure.
 FailureFacts failureFacts(const std::exception_ptr& failure);
+// The failure's own text, not reworded: the backend's message where it gave one, else
+// the failure's text form (for messages that end in "the error's own text").
+QString failureOwnText(const std::exception_ptr& failure);
 
 } // namespace app

@@ -37,22 +37,28 @@ RemotePhotoView::RemotePhotoView(const QUrl& link, QWidget* parent)
     _fetch(link);
 }
 
+QCoro::Task<QImage> fetchRemoteImage(QUrl link)
+{
+    QImage image;
+    try {
+        platform::http::HttpRequest request;
+        request.url = link;
+        request.timeoutMs = 30000;
+        const platform::http::HttpResponse response
+            = co_await platform::backend::BackendClient::instance().transport().send(std::move(request));
+        if (response.status >= 200 && response.status < 300)
+            image = QImage::fromData(response.body);
+    } catch (...) {
+        // No answer: a null image.
+    }
+    co_return image;
+}
+
 void RemotePhotoView::_fetch(QUrl link)
 {
     QPointer<RemotePhotoView> self(this);
     [](QPointer<RemotePhotoView> self, QUrl link) -> QCoro::Task<> {
-        QImage image;
-        try {
-            platform::http::HttpRequest request;
-            request.url = link;
-            request.timeoutMs = 30000;
-            const platform::http::HttpResponse response
-                = co_await platform::backend::BackendClient::instance().transport().send(std::move(request));
-            if (response.status >= 200 && response.status < 300)
-                image = QImage::fromData(response.body);
-        } catch (...) {
-            // No answer: the frame shows the broken-image mark.
-        }
+        const QImage image = co_await fetchRemoteImage(std::move(link));
         if (!self)
             co_return;
         self->_image = image;

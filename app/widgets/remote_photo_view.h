@@ -10,11 +10,17 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <qcorotask.h>
+
 namespace platform::ui {
 class Spinner;
 }
 
 namespace app {
+
+// The image at a link, fetched through the backend client's transport (so demo links
+// answer too); a null image when the link fails or does not hold an image.
+QCoro::Task<QImage> fetchRemoteImage(QUrl link);
 
 class RemotePhotoView : public QWidget {
     Q_OBJECT

@@ -1,0 +1,334 @@
+#include "app/screens/openings/openings_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(OpeningsScreen)
+
+namespace {
+
+const QColor kOpeningsRed { 0xB9, 0x1C, 0x1C };
+const QColor kOpeningsGreen { 0x2E, 0x7D, 0x57 };
+
+QLabel* openingsChip(const QString& label, const QColor& colour, const QString& name, QWidget* parent)
+{
+    auto* chip = new QLabel(label, parent);
+    chip->setObjectName(name);
+    chip->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
+                                       "font-size:11px;font-weight:700;}")
+                            .arg(colour.name(), colmera::withOpacity(colour, 0.12).name(QColor::HexArgb)));
+    return chip;
+}
+
+} // namespace
+
+int openingsActiveCount(const Rows& rows)
+{
+    int n = 0;
+    for (const Json& r : rows)
+        n += text(r, "status") == QStringLiteral("active") ? 1 : 0;
+    return n;
+}
+
+QString openingsLine(const Json& row)
+{
+    const Json& embedded = field(row, "branches");
+    QString branch = embedded.is_object() && !field(embedded, "name").is_null() ? text(embedded, "name")
+                                                                                : text(row, "branch_name");
+    const QString type = field(row, "type").is_null() ? QStringLiteral("Full-time") : text(row, "type");
+    return branch + QStringLiteral(" · ") + type;
+}
+
+OpeningsScreen::OpeningsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OpeningsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _fab = taskFab(this, app::tr(QStringLiteral("Post Opening")));
+    QPointer<OpeningsScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_add();
+    });
+    rebuild();
+    _load();
+}
+
+void OpeningsScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> OpeningsScreen::_load()
+{
+    QPointer<OpeningsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("job_openings"))
+                  .select(QStringLiteral(
+                      "id, title, status, urgent, type, branch_name, applicants, posted_at, branches(name)"))
+                  .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                  .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load openings: ") + why, kOpeningsRed);
+        emit self->loaded();
+    }
+}
+
+void OpeningsScreen::rebuild()
+{
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _col->addWidget(new AppTopBar(QStringLiteral("Job Openings"),
+        QString::number(openingsActiveCount(_rows)) + QStringLiteral(" active positions"), nullptr, this));
+    QWidget* body = nullptr;
+    if (_loading) {
+        body = new LoadingWidget({}, this);
+    } else if (_rows.empty()) {
+        body = taskCentredText(app::tr(QStringLiteral("No openings posted")), this);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* inner = new QWidget;
+        auto* c = new QVBoxLayout(inner);
+        c->setContentsMargins(16, 12, 16, 88);
+        c->setSpacing(8);
+        for (const Json& r : _rows)
+            c->addWidget(_card(r));
+        c->addStretch(1);
+        scroll->setWidget(inner);
+        body = scroll;
+    }
+    _col->addWidget(body, 1);
+    if (_fab)
+        _fab->raise();
+}
+
+QWidget* OpeningsScreen::_card(const Json& row)
+{
+    const bool active = text(row, "status") == QStringLiteral("active");
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(
+        styledText(text(row, "title"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+    if (flag(row, "urgent"))
+        titleRow->addWidget(openingsChip(
+            app::tr(QStringLiteral("Urgent")), kOpeningsRed, QStringLiteral("urgentChip"), inner));
+    titleRow->addStretch(1);
+    names->addLayout(titleRow);
+    names->addWidget(
+        styledText(openingsLine(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
+    top->addLayout(names, 1);
+    top->addWidget(openingsChip(active ? QStringLiteral("Active") : QStringLiteral("Filled"),
+                       active ? kOpeningsGreen : colmera::mutedText, QStringLiteral("statusPill"), inner),
+        0, Qt::AlignTop);
+    col->addLayout(top);
+    auto* meta = new QHBoxLayout;
+    meta->addWidget(styledText(
+        QString::number(qint64(std::trunc(num(row, "applicants")))) + QStringLiteral(" applicants"),
+        TextStyle::of(12, QFont::Normal, colmera::scheme().secondaryText), inner));
+    meta->addStretch(1);
+    meta->addWidget(styledText(QStringLiteral("Posted: ")
+            + (field(row, "posted_at").is_null() ? QStringLiteral("—") : text(row, "posted_at")),
+        TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
+    col->addLayout(meta);
+    if (active) {
+        auto* fill = new QPushButton(app::tr(QStringLiteral("Mark Filled")), inner);
+        fill->setObjectName(QStringLiteral("markFilled"));
+        fill->setMinimumHeight(38);
+        fill->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;"
+                           "font-weight:700;}")
+                .arg(colmera::accent.name(),
+                    colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+        QPointer<OpeningsScreen> self(this);
+        const QString id = text(row, "id");
+        connect(fill, &QPushButton::clicked, this, [self, id] {
+            if (self)
+                self->_fill(id);
+        });
+        col->addWidget(fill);
+    }
+    AppCard::Options o;
+    o.padding = QMargins(14, 12, 14, 12);
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("openingCard"));
+    return card;
+}
+
+QCoro::Task<bool> OpeningsScreen::_fill(QString id)
+{
+    QPointer<OpeningsScreen> self(this);
+    if (_writing)
+        co_return false;
+    _writing = true;
+    try {
+        // Only an opening still open is marked, and a second tap finds it already filled.
+        const Json values { { "status", "filled" } };
+        const Json changed = co_await platform::backend::BackendClient::instance()
+                                 .from(QStringLiteral("job_openings"))
+                                 .update(values)
+                                 .eq(QStringLiteral("id"), id)
+                                 .eq(QStringLiteral("status"), QStringLiteral("active"))
+                                 .select(QStringLiteral("id"))
+                                 .execute();
+        if (!self)
+            co_return false;
+        self->_writing = false;
+        const bool done = !rowsOf(changed).empty();
+        if (!done)
+            platform::ui::showSnackBar(self, QStringLiteral("This opening was already filled"), kOpeningsRed);
+        self->_load();
+        co_return done;
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (self) {
+            self->_writing = false;
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not update opening: ") + why, kOpeningsRed);
+        }
+        co_return false;
+    }
+}
+
+platform::ui::ModalDialog* OpeningsScreen::_add()
+{
+    auto* dialog = new platform::ui::ModalDialog(window(), app::tr(QStringLiteral("Post Opening")));
+    dialog->setObjectName(QStringLiteral("postDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    content->setMinimumWidth(320);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* title = new QLineEdit(content);
+    title->setObjectName(QStringLiteral("titleField"));
+    title->setPlaceholderText(app::tr(QStringLiteral("Job Title")));
+    title->setMinimumHeight(40);
+    auto* branch = new QLineEdit(content);
+    branch->setObjectName(QStringLiteral("branchField"));
+    branch->setPlaceholderText(app::tr(QStringLiteral("Branch")));
+    branch->setMinimumHeight(40);
+    auto* urgent = new QCheckBox(app::tr(QStringLiteral("Urgent")), content);
+    urgent->setObjectName(QStringLiteral("urgentBox"));
+    col->addWidget(title);
+    col->addWidget(branch);
+    col->addWidget(urgent);
+    dialog->setContent(content);
+    auto* cancel = dialog->addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+    auto* post = dialog->addAction(app::tr(QStringLiteral("Post")), true);
+    post->setObjectName(QStringLiteral("postButton"));
+    QPointer<platform::ui::ModalDialog> guard(dialog);
+    connect(cancel, &QPushButton::clicked, dialog, [guard] {
+        if (guard)
+            guard->reject();
+    });
+    QPointer<OpeningsScreen> self(this);
+    connect(post, &QPushButton::clicked, dialog, [self, guard, title, branch, urgent] {
+        if (!self || !guard)
+            return;
+        // The dialog closes once the opening is stored, so a failure keeps what was typed.
+        [](QPointer<OpeningsScreen> screen, QPointer<platform::ui::ModalDialog> d, QString t, QString b,
+            bool u) -> QCoro::Task<> {
+            const bool stored = co_await screen->_post(t, b, u);
+            if (stored && d)
+                d->accept();
+        }(self, guard, title->text(), branch->text(), urgent->isChecked());
+    });
+    dialog->open();
+    title->setFocus();
+    return dialog;
+}
+
+QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urgent)
+{
+    QPointer<OpeningsScreen> self(this);
+    if (title.trimmed().isEmpty()) {
+        platform::ui::showSnackBar(this, QStringLiteral("Enter the job title"), kOpeningsRed);
+        co_return false;
+    }
+    if (_writing)
+        co_return false;
+    _writing = true;
+    try {
+        const Json row { { "tenant_id", AppState::tenantId().toStdString() },
+            { "title", title.toStdString() }, { "branch_name", branch.toStdString() }, { "urgent", urgent } };
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("job_openings"))
+            .insert(row)
+            .execute();
+        if (!self)
+            co_return true;
+        self->_writing = false;
+        self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (self) {
+            self->_writing = false;
+            platform::ui::showSnackBar(self, QStringLiteral("Could not post opening: ") + why, kOpeningsRed);
+        }
+        co_return false;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,207 @@
+#include "app/screens/tasks/task_kit.h"
+
+#include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/widgets/remote_photo_view.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/text_block.h"
+
+#include "platform/backend/backend_client.h"
+#include "platform/http/http_transport.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace app {
+
+QString taskErrorText(const std::exception_ptr& failure)
+{
+    return failureOwnText(failure);
+}
+
+QPushButton* taskFab(QWidget* screen, const QString& label)
+{
+    auto* fab = new QPushButton(
+        platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 18), label, screen);
+    fab->setObjectName(QStringLiteral("fab"));
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setMinimumHeight(48);
+    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                                      "padding:0 20px;font-weight:600;font-size:14px;}")
+                           .arg(colmera::accent.name()));
+    fab->raise();
+    return fab;
+}
+
+void taskPlaceFab(QWidget* screen, QPushButton* fab)
+{
+    if (!fab)
+        return;
+    fab->adjustSize();
+    const int x = screen->layoutDirection() == Qt::RightToLeft ? 20 : screen->width() - fab->width() - 20;
+    fab->move(x, screen->height() - fab->height() - 20);
+    fab->raise();
+}
+
+QWidget* taskCentredText(const QString& message, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    auto* t = styledText(message, TextStyle::of(14, QFont::DemiBold, colmera::scheme().mutedText), w);
+    t->setObjectName(QStringLiteral("emptyText"));
+    t->setHAlign(Qt::AlignHCenter);
+    col->addStretch(1);
+    col->addWidget(t, 0, Qt::AlignCenter);
+    col->addStretch(1);
+    return w;
+}
+
+platform::ui::BottomSheet* taskSheet(
+    QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** col)
+{
+    auto* sheet = new platform::ui::BottomSheet(anchor->window());
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setTopRadius(20);
+    auto* content = new QWidget;
+    auto* c = new QVBoxLayout(content);
+    c->setContentsMargins(20, 20, 20, 20);
+    c->setSpacing(10);
+    auto* heading = styledText(title, TextStyle::of(17, QFont::Bold, colmera::ink), content);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    c->addWidget(heading);
+    sheet->setContent(content);
+    *col = c;
+    return sheet;
+}
+
+QLineEdit* taskField(
+    QVBoxLayout* col, const QString& caption, const QString& name, const QString& value, bool rtl)
+{
+    auto* parent = col->parentWidget();
+    col->addWidget(styledText(caption, TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), parent));
+    auto* edit = new QLineEdit(value, parent);
+    edit->setObjectName(name);
+    edit->setMinimumHeight(40);
+    if (rtl) {
+        edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        edit->setLayoutDirection(Qt::RightToLeft);
+    }
+    col->addWidget(edit);
+    return edit;
+}
+
+void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove)
+{
+    auto* parent = col->parentWidget();
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* s = new QPushButton(app::tr(QStringLiteral("Save")), parent);
+    s->setObjectName(QStringLiteral("saveButton"));
+    s->setMinimumHeight(44);
+    s->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                    "font-weight:600;}QPushButton:disabled{background:%2;}")
+                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+    row->addWidget(s, 1);
+    *save = s;
+    *remove = nullptr;
+    if (editing) {
+        auto* d = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::danger, 16),
+            app::tr(QStringLiteral("Delete")), parent);
+        d->setObjectName(QStringLiteral("deleteButton"));
+        d->setMinimumHeight(44);
+        d->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
+                                        "background:transparent;padding:0 14px;font-weight:600;}")
+                             .arg(colmera::danger.name()));
+        row->addWidget(d);
+        *remove = d;
+    }
+    col->addSpacing(6);
+    col->addLayout(row);
+}
+
+QByteArray taskImageType(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return "image/png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "image/gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return "image/webp";
+    return {};
+}
+
+namespace {
+
+QHash<QString, QImage>& taskThumbCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+} // namespace
+
+TaskPhotoThumb::TaskPhotoThumb(const QString& link, int size, QWidget* parent)
+    : QWidget(parent)
+    , _link(link)
+{
+    setObjectName(QStringLiteral("photoThumb"));
+    setFixedSize(size, size);
+    if (link.isEmpty())
+        return;
+    const QUrl url(link);
+    if (url.scheme() != QStringLiteral("https")) {
+        _state = State::Failed;
+        return;
+    }
+    if (taskThumbCache().contains(link)) {
+        _image = taskThumbCache().value(link);
+        _state = State::Shown;
+        return;
+    }
+    _state = State::Loading;
+    [](QPointer<TaskPhotoThumb> self, QUrl url) -> QCoro::Task<> {
+        const QImage image = co_await fetchRemoteImage(url);
+        if (!image.isNull())
+            taskThumbCache().insert(url.toString(), image);
+        if (!self)
+            co_return;
+        self->_image = image;
+        self->_state = image.isNull() ? State::Failed : State::Shown;
+        self->update();
+    }(QPointer<TaskPhotoThumb>(this), url);
+}
+
+void TaskPhotoThumb::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 10, 10);
+    p.setClipPath(clip);
+    p.fillRect(rect(), colmera::scheme().raised);
+    if (_state == State::Shown) {
+        const QImage scaled = _image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        return;
+    }
+    const int g = qMin(width(), height()) / 2;
+    const QRectF box((width() - g) / 2.0, (height() - g) / 2.0, g, g);
+    platform::ui::paintGlyph(p, box,
+        _state == State::Failed ? platform::ui::Glyph::BrokenImage : platform::ui::Glyph::Camera,
+        colmera::scheme().mutedText);
+}
+
+} // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+
+// Pieces the checklist and task screens share: the floating add button, the form sheet
+// with its fields and the Save / Delete row, the centred empty text and the failure's
+// own text for a snack bar.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <exception>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace platform::ui {
+class BottomSheet;
+}
+
+namespace app {
+
+// The failure's own text (the backend's message where it gave one), not reworded.
+QString taskErrorText(const std::exception_ptr& failure);
+
+// A floating "+ label" button over `screen`; place it with taskPlaceFab on resize.
+QPushButton* taskFab(QWidget* screen, const QString& label);
+void taskPlaceFab(QWidget* screen, QPushButton* fab);
+
+// Centred grey text filling a body.
+QWidget* taskCentredText(const QString& message, QWidget* parent);
+
+// A bottom sheet with curved top corners holding a column; the sheet deletes itself on
+// close. `col` receives the column the caller fills.
+platform::ui::BottomSheet* taskSheet(
+    QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** col);
+// A captioned one-line field; `rtl` aligns the text to the right for Arabic input.
+QLineEdit* taskField(
+    QVBoxLayout* col, const QString& caption, const QString& name, const QString& value, bool rtl);
+// "Save" filling the width and, when editing, a red outlined "Delete" beside it.
+void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove);
+
+} // namespace app
+
+namespace app {
+
+// The media type of image bytes, read from their first bytes ("image/jpeg",
+// "image/png", "image/webp", "image/gif"); empty when the bytes are no image.
+QByteArray taskImageType(const QByteArray& bytes);
+
+// A square thumbnail of a stored photo: a camera mark without a link, the photo once
+// fetched (kept in a process-wide cache by link), a broken-image mark when the link
+// fails or is not https.
+class TaskPhotoThumb : public QWidget {
+    Q_OBJECT
+public:
+    TaskPhotoThumb(const QString& link, int size, QWidget* parent = nullptr);
+    enum class State { Empty, Loading, Shown, Failed };
+    State state() const { return _state; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _link;
+    QImage _image;
+    State _state = State::Empty;
+};
+
+} // namespace app

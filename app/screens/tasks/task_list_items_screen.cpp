@@ -1,0 +1,308 @@
+#include "app/screens/tasks/task_list_items_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/screens/tasks/task_lists_admin_screen.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+void taskItemsFail(QWidget* w, const QString& text)
+{
+    platform::ui::showSnackBar(w, text, colmera::danger);
+}
+
+struct TaskItemDraft {
+    QString title;
+    QString titleAr;
+};
+
+QCoro::Task<> taskItemsSaveFrom(QPointer<TaskListItemsScreen> screen,
+    QPointer<platform::ui::BottomSheet> sheet, std::optional<Json> row, TaskItemDraft draft)
+{
+    if (!screen)
+        co_return;
+    const bool stored = co_await screen->_saveItem(std::move(row), draft.title, draft.titleAr);
+    if (stored && sheet)
+        sheet->finishWith(QStringLiteral("saved"));
+}
+
+QCoro::Task<> taskItemsDeleteFrom(
+    QPointer<TaskListItemsScreen> screen, QPointer<platform::ui::BottomSheet> sheet, Json row)
+{
+    if (!screen)
+        co_return;
+    const bool gone = co_await screen->_deleteItem(std::move(row));
+    if (gone && sheet)
+        sheet->finishWith(QStringLiteral("deleted"));
+}
+
+// The position circle of a step card.
+QLabel* taskItemsBadge(int position, QWidget* parent)
+{
+    auto* badge = new QLabel(QString::number(position), parent);
+    badge->setObjectName(QStringLiteral("position"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(26, 26);
+    badge->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;border-radius:13px;font-weight:700;}")
+            .arg(colmera::scheme().accentTint.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    return badge;
+}
+
+} // namespace
+
+TaskListItemsScreen::TaskListItemsScreen(QString listId, QString listName, QWidget* parent)
+    : QWidget(parent)
+    , _listId(std::move(listId))
+    , _listName(std::move(listName))
+{
+    setObjectName(QStringLiteral("TaskListItemsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _fab = taskFab(this, app::tr(QStringLiteral("Add item")));
+    QPointer<TaskListItemsScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_editItem(std::nullopt);
+    });
+    rebuildBody();
+    _load();
+}
+
+void TaskListItemsScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> TaskListItemsScreen::_load()
+{
+    QPointer<TaskListItemsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuildBody();
+    try {
+        const Json steps = co_await platform::backend::BackendClient::instance()
+                               .from(QStringLiteral("task_list_items"))
+                               .select(QStringLiteral("id, title, title_ar, sort"))
+                               .eq(QStringLiteral("list_id"), _listId)
+                               .order(QStringLiteral("sort"), platform::backend::SortOrder::Ascending)
+                               .limit(200)
+                               .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(steps);
+        self->_loading = false;
+        self->rebuildBody();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuildBody();
+        taskItemsFail(self, QStringLiteral("Could not load: ") + why);
+        emit self->loaded();
+    }
+}
+
+void TaskListItemsScreen::rebuildBody()
+{
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _body = nullptr;
+    _col->addWidget(new AppTopBar(_listName,
+        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), nullptr, this));
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+    } else if (_rows.empty()) {
+        _body = taskCentredText(app::tr(QStringLiteral("No items yet")), this);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* inner = new QWidget;
+        auto* c = new QVBoxLayout(inner);
+        c->setContentsMargins(16, 12, 16, 88);
+        c->setSpacing(6);
+        QPointer<TaskListItemsScreen> self(this);
+        int position = 0;
+        for (const Json& r : _rows) {
+            auto* w = new QWidget;
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(10);
+            h->addWidget(taskItemsBadge(++position, w), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(
+                styledText(text(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
+            if (!text(r, "title_ar").isEmpty()) {
+                auto* ar = styledText(
+                    text(r, "title_ar"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
+                ar->setLayoutDirection(Qt::RightToLeft);
+                ar->setHAlign(Qt::AlignLeading);
+                texts->addWidget(ar);
+            }
+            h->addLayout(texts, 1);
+            auto* edit = new QToolButton(w);
+            edit->setObjectName(QStringLiteral("editButton"));
+            edit->setText(QStringLiteral("✎"));
+            edit->setToolTip(app::tr(QStringLiteral("Edit item")));
+            edit->setAutoRaise(true);
+            edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
+                                    .arg(colmera::scheme().accent.name()));
+            edit->setFixedSize(32, 32);
+            connect(edit, &QToolButton::clicked, this, [self, r] {
+                if (self)
+                    self->_editItem(r);
+            });
+            h->addWidget(edit);
+            AppCard::Options o;
+            o.padding = QMargins(12, 8, 6, 8);
+            auto* card = new AppCard(w, o);
+            card->setObjectName(QStringLiteral("itemCard"));
+            c->addWidget(card);
+        }
+        c->addStretch(1);
+        scroll->setWidget(inner);
+        _body = scroll;
+    }
+    _col->addWidget(_body, 1);
+    if (_fab)
+        _fab->raise();
+}
+
+platform::ui::BottomSheet* TaskListItemsScreen::_editItem(std::optional<Json> row)
+{
+    const bool editing = row.has_value();
+    auto draft = std::make_shared<TaskItemDraft>();
+    if (editing) {
+        draft->title = text(*row, "title");
+        draft->titleAr = text(*row, "title_ar");
+    }
+    QVBoxLayout* col = nullptr;
+    auto* sheet = taskSheet(this, QStringLiteral("itemSheet"),
+        app::tr(editing ? QStringLiteral("Edit item") : QStringLiteral("New item")), &col);
+    QWidget* content = col->parentWidget();
+    auto* title
+        = taskField(col, app::tr(QStringLiteral("Item")), QStringLiteral("titleField"), draft->title, false);
+    connect(title, &QLineEdit::textChanged, content, [draft](const QString& t) { draft->title = t; });
+    auto* titleAr = taskField(
+        col, app::tr(QStringLiteral("Item (Arabic)")), QStringLiteral("titleArField"), draft->titleAr, true);
+    connect(titleAr, &QLineEdit::textChanged, content, [draft](const QString& t) { draft->titleAr = t; });
+    QPushButton* save = nullptr;
+    QPushButton* remove = nullptr;
+    taskSheetButtons(col, editing, &save, &remove);
+    QPointer<TaskListItemsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, content,
+        [self, guard, row, draft] { taskItemsSaveFrom(self, guard, row, *draft); });
+    if (remove) {
+        connect(remove, &QPushButton::clicked, content, [self, guard, row] {
+            if (self && guard && taskConfirmDelete()(guard, app::tr(QStringLiteral("Delete this item?"))))
+                taskItemsDeleteFrom(self, guard, *row);
+        });
+    }
+    sheet->open();
+    title->setFocus();
+    return sheet;
+}
+
+QCoro::Task<bool> TaskListItemsScreen::_saveItem(std::optional<Json> row, QString title, QString titleAr)
+{
+    QPointer<TaskListItemsScreen> self(this);
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty()) {
+        taskItemsFail(this, QStringLiteral("Enter the item"));
+        co_return false;
+    }
+    if (_writing)
+        co_return false;
+    _writing = true;
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Json values { { "title", trimmed.toStdString() }, { "title_ar", taskOptionalText(titleAr) } };
+        if (row) {
+            co_await db.from(QStringLiteral("task_list_items"))
+                .update(values)
+                .eq(QStringLiteral("id"), text(*row, "id"))
+                .execute();
+        } else {
+            Json insert { { "tenant_id", AppState::tenantId().toStdString() },
+                { "list_id", _listId.toStdString() }, { "sort", taskNextSort(_rows) } };
+            insert.update(values);
+            co_await db.from(QStringLiteral("task_list_items")).insert(insert).execute();
+        }
+        if (!self)
+            co_return true;
+        self->_writing = false;
+        self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (self) {
+            self->_writing = false;
+            taskItemsFail(self, QStringLiteral("Could not save: ") + why);
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> TaskListItemsScreen::_deleteItem(Json row)
+{
+    QPointer<TaskListItemsScreen> self(this);
+    if (_writing)
+        co_return false;
+    _writing = true;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("task_list_items"))
+            .remove()
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_writing = false;
+        self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (self) {
+            self->_writing = false;
+            taskItemsFail(self, QStringLiteral("Could not delete: ") + why);
+        }
+        co_return false;
+    }
+}
+
+} // namespace app
