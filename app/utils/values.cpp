@@ -45,6 +45,47 @@ std::optional<double> parseNum(const QString& text)
     return d;
 }
 
+std::optional<double> parseTypedNumber(const QString& text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (const QChar c : text.trimmed()) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669)
+            t += QChar(char16_t(u'0' + (u - 0x0660)));
+        else if (u >= 0x06F0 && u <= 0x06F9)
+            t += QChar(char16_t(u'0' + (u - 0x06F0)));
+        else if (u == 0x066B)
+            t += QLatin1Char('.');
+        else
+            t += c;
+    }
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    qsizetype afterPoint = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            afterPoint += point;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (point && afterPoint == 0))
+        return std::nullopt;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
 double toNum(const Json& v)
 {
     if (v.is_number())

@@ -15,6 +15,14 @@ namespace app {
 double toNum(const Json& v);
 // Text parsed as a decimal number, or nullopt. Surrounding blanks are ignored.
 std::optional<double> parseNum(const QString& text);
+// A number a person typed, read strictly: surrounding blanks are ignored, then the
+// whole text must be an optional sign, digits and at most one "." with digits after
+// it ("1250", "1250.50", "-3", ".5"). Arabic-Indic digits and the Arabic decimal
+// separator count as their Western forms. Anything else ("1,250", "12,5", "1e3",
+// "abc", "12 5", the empty text) is nullopt, never 0 or a part of the text; the
+// caller refuses it with a message and keeps the field's text. Distinct from
+// parseNum, the lenient rule for values read from rows.
+std::optional<double> parseTypedNumber(const QString& text);
 
 // The value's text form: text as is, numbers as written (a whole real keeps ".0"),
 // true/false, null or missing as the empty text, lists and maps as compact JSON.
@@ -23,8 +31,14 @@ QString toText(const Json& v);
 // Column access that never throws: a missing column, or a row that is not a map,
 // reads as null.
 const Json& field(const Json& row, std::string_view column);
-inline double num(const Json& row, std::string_view column) { return toNum(field(row, column)); }
-inline QString text(const Json& row, std::string_view column) { return toText(field(row, column)); }
+inline double num(const Json& row, std::string_view column)
+{
+    return toNum(field(row, column));
+}
+inline QString text(const Json& row, std::string_view column)
+{
+    return toText(field(row, column));
+}
 // True when the column holds JSON true.
 bool flag(const Json& row, std::string_view column);
 // The map elements of a list, in order; other elements are dropped, and anything that

@@ -1,0 +1,243 @@
+#include "app/reports/report_export.h"
+
+#include "app/l10n/translations.h"
+#include "app/reports/report_table.h"
+#include "app/services/report_exporter.h"
+#include "app/utils/values.h"
+#include "platform/documents/csv_writer.h"
+#include "platform/documents/export_files.h"
+#include "platform/documents/xlsx_writer.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+namespace docs = platform::documents;
+
+bool isMissing(const Json& value)
+{
+    return value.is_null();
+}
+
+// Rounds through the number's fixed-point text with `decimals` places.
+double roundedFixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
+bool hasTotalRow(const std::vector<ReportColumn>& columns)
+{
+    for (const ReportColumn& c : columns)
+        if (c.total != TotalMode::none)
+            return true;
+    return false;
+}
+
+// The typed workbook cell of a value in a column of the type.
+void writeTypedCell(docs::XlsxWriter& book, int row, int col, const Json& value, ColType type)
+{
+    if (isMissing(value))
+        return;
+    switch (type) {
+    case ColType::text:
+        book.setText(row, col, toText(value));
+        return;
+    case ColType::date: {
+        // Dates stay "yyyy-MM-dd" text in a workbook (a moment is cut to its day), so a
+        // sheet sorts and filters them as written.
+        const QString t = toText(value);
+        const QString day = t.left(10);
+        book.setText(row, col,
+            t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t);
+        return;
+    }
+    case ColType::int_:
+        book.setNumber(row, col, roundHalfAway(toNum(value)));
+        return;
+    case ColType::num2:
+    case ColType::money2:
+        book.setNumber(row, col, roundedFixed(toNum(value), 2));
+        return;
+    case ColType::money:
+        book.setNumber(row, col, roundedFixed(toNum(value), 0));
+        return;
+    case ColType::pct:
+        book.setNumber(row, col, roundedFixed(toNum(value), 1));
+        return;
+    case ColType::hour:
+        book.setNumber(row, col, std::trunc(toNum(value)));
+        return;
+    }
+}
+
+} // namespace
+
+QStringList ReportExport::headers(const ReportExportJob& job)
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(job.columns.size()));
+    for (const ReportColumn& c : job.columns)
+        out << (job.arabic ? trL(c.label, true) : c.label);
+    return out;
+}
+
+QList<QStringList> ReportExport::cellRows(const ReportExportJob& job)
+{
+    QList<QStringList> out;
+    out.reserve(static_cast<qsizetype>(job.rows.size()));
+    for (const Json& row : job.rows) {
+        QStringList cells;
+        cells.reserve(static_cast<qsizetype>(job.columns.size()));
+        for (const ReportColumn& c : job.columns)
+            cells << formatCell(field(row, c.key.toStdString()), c.type);
+        out << cells;
+    }
+    return out;
+}
+
+std::optional<QStringList> ReportExport::totalRow(const ReportExportJob& job)
+{
+    if (!hasTotalRow(job.columns))
+        return std::nullopt;
+    QStringList out;
+    for (std::size_t i = 0; i < job.columns.size(); ++i) {
+        const ReportColumn& c = job.columns[i];
+        if (c.total == TotalMode::none)
+            out << (i == 0 ? trL(QStringLiteral("Total"), job.arabic) : QString());
+        else
+            out << formatCell(totalFor(c, job.rows, job.totals), c.type);
+    }
+    return out;
+}
+
+QStringList ReportExport::notes(const ReportExportJob& job)
+{
+    QStringList out;
+    for (const QString& n : job.notes)
+        out << trL(n, job.arabic);
+    return out;
+}
+
+QString ReportExport::fileName(const QString& title, const ReportFilters& filters, const QString& extension)
+{
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    QString stem = title;
+    stem.replace(others, QStringLiteral("_"));
+    QString from = filters.from;
+    QString to = filters.to;
+    return platform::documents::safeFileName(stem + QLatin1Char('_') + from.remove(QLatin1Char('-'))
+        + QLatin1Char('_') + to.remove(QLatin1Char('-')) + QLatin1Char('.') + extension);
+}
+
+QByteArray ReportExport::csvBytes(const ReportExportJob& job)
+{
+    docs::CsvWriter csv({ true, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always });
+    QString title = job.title + QLatin1Char(',') + job.filters.from + QStringLiteral(" to ") + job.filters.to;
+    if (job.branchLabel)
+        title += QLatin1Char(',') + *job.branchLabel;
+    csv.addRawLine(title);
+    csv.addRow(headers(job));
+    for (const QStringList& cells : cellRows(job))
+        csv.addRow(cells);
+    if (const auto total = totalRow(job))
+        csv.addRow(*total);
+    for (const QString& n : notes(job))
+        csv.addRow({ n });
+    return csv.bytes();
+}
+
+QByteArray ReportExport::xlsxBytes(const ReportExportJob& job)
+{
+    docs::XlsxWriter book;
+    int r = 0;
+    book.setText(r, 0, job.title);
+    book.setText(r, 1, job.filters.from + QStringLiteral(" \u2192 ") + job.filters.to);
+    if (job.branchLabel)
+        book.setText(r, 2, *job.branchLabel);
+    book.setText(++r, 0, job.description);
+    ++r;
+    const QStringList heads = headers(job);
+    for (qsizetype c = 0; c < heads.size(); ++c)
+        book.setText(r, static_cast<int>(c), heads.at(c));
+    for (const Json& row : job.rows) {
+        ++r;
+        for (std::size_t c = 0; c < job.columns.size(); ++c) {
+            const ReportColumn& col = job.columns[c];
+            writeTypedCell(book, r, static_cast<int>(c), field(row, col.key.toStdString()), col.type);
+        }
+    }
+    if (hasTotalRow(job.columns)) {
+        ++r;
+        for (std::size_t c = 0; c < job.columns.size(); ++c) {
+            const ReportColumn& col = job.columns[c];
+            if (col.total == TotalMode::none) {
+                if (c == 0)
+                    book.setText(r, 0, trL(QStringLiteral("Total"), job.arabic));
+            } else {
+                writeTypedCell(book, r, static_cast<int>(c), totalFor(col, job.rows, job.totals), col.type);
+            }
+        }
+    }
+    for (const QString& n : notes(job))
+        book.setText(++r, 0, n);
+    return book.finish();
+}
+
+namespace {
+
+ReportExporter::PdfInput pdfInputOf(const ReportExportJob& job)
+{
+    ReportExporter::PdfInput in;
+    in.branch = job.branchLabel;
+    in.headers = ReportExport::headers(job);
+    in.first = _day(job.filters.from);
+    in.last = _day(job.filters.to);
+    in.rows = ReportExport::cellRows(job);
+    if (const auto total = ReportExport::totalRow(job)) {
+        in.boldRows.insert(static_cast<int>(in.rows.size()));
+        in.rows << *total;
+    }
+    for (const QString& n : ReportExport::notes(job)) {
+        QStringList line(in.headers.size());
+        if (!line.isEmpty())
+            line[0] = n;
+        else
+            line << n;
+        in.rows << line;
+    }
+    in.subtitle = job.description;
+    in.title = job.title;
+    in.rightToLeft = job.arabic;
+    return in;
+}
+
+} // namespace
+
+QByteArray ReportExport::pdfBytes(const ReportExportJob& job)
+{
+    return ReportExporter::pdfBytes(pdfInputOf(job));
+}
+
+QCoro::Task<> ReportExport::run(QWidget* context, ReportExportJob job)
+{
+    switch (job.kind) {
+    case ExportKind::csv:
+        ReportExporter::share(
+            context, fileName(job.title, job.filters, QStringLiteral("csv")), csvBytes(job));
+        break;
+    case ExportKind::xlsx:
+        ReportExporter::share(
+            context, fileName(job.title, job.filters, QStringLiteral("xlsx")), xlsxBytes(job));
+        break;
+    case ExportKind::pdf:
+        ReportExporter::exportPdf(context, pdfInputOf(job));
+        break;
+    }
+    co_return;
+}
+
+} // namespace app

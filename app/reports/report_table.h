@@ -1,0 +1,166 @@
+#pragma once
+
+// What shows a report result: the paged table with sortable headers, tappable rows and
+// a totals row; the bar chart with its previous-period series and tap-to-inspect bars;
+// the responsive row of headline figures; and the box of notes on known gaps. Also the
+// two rules the exports share with the table: the total of one column and the local
+// sort of result rows.
+
+#include "app/reports/report_models.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QToolButton;
+
+namespace platform::ui {
+class TextBlock;
+}
+
+namespace app {
+
+// The column's total over the rows: a `totals` entry for the column wins unchanged;
+// otherwise the sum or the mean of the cells that are numbers or texts reading as
+// numbers. Null for TotalMode::none and when no cell counted.
+Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals);
+
+// A sorted copy on the column (the rows unchanged without one): text and date columns
+// by lower-case text, the others by rnOrNull with rows without a number last in both
+// directions.
+Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending);
+
+class _TableGrid;
+
+class ReportTable : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::vector<ReportColumn> columns;
+        Rows rows;
+        std::optional<Json> totals;
+        std::optional<int> totalCount;
+        bool serverPaged = false;
+        int pageSize = 50;
+        int page = 0; // read only when serverPaged
+        std::function<void(int)> onPage;
+        std::function<void(const Json&)> onRowTap;
+        std::optional<QString> sortKey;
+        bool sortAsc = true;
+        std::function<void(const QString&, bool)> onSort;
+    };
+
+    explicit ReportTable(Options options, QWidget* parent = nullptr);
+    ~ReportTable() override;
+
+    // New values from the owner; a local page goes back to 0 when the number of rows or
+    // the sort key changed.
+    void setOptions(Options options);
+    const Options& options() const { return _o; }
+
+    // What a build shows.
+    int rowCount() const;
+    int currentPage() const;
+    int pageCount() const;
+    // Indices into the rows of the rows shown.
+    std::pair<int, int> shownRange() const;
+    bool showsEmpty() const { return _o.rows.empty(); }
+    bool showsPaging() const;
+    bool showsTotals() const;
+    // "1–50 of 120" and "1 / 3".
+    QString rangeText() const;
+    QString pageText() const;
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QStringList headerTexts() const;
+    QStringList totalTexts() const;
+    QString cellText(int shownRow, int column) const;
+    // The pixel widths the columns get inside a table of the given width.
+    static std::vector<double> columnWidths(const std::vector<ReportColumn>& columns, double available);
+
+    // The user's gestures.
+    void goToPage(int page);
+    void tapHeader(int column);
+    void tapRow(int shownRow);
+
+private:
+    void rebuild();
+
+    Options _o;
+    int _localPage = 0;
+    QWidget* _empty = nullptr;
+    QScrollArea* _scroll = nullptr;
+    _TableGrid* _grid = nullptr;
+    QWidget* _paging = nullptr;
+    platform::ui::TextBlock* _range = nullptr;
+    platform::ui::TextBlock* _pageLabel = nullptr;
+    QToolButton* _prev = nullptr;
+    QToolButton* _next = nullptr;
+
+    friend class _TableGrid;
+};
+
+class _BarsPainter;
+
+class ReportBarChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportBarChart(ReportChart chart, QWidget* parent = nullptr);
+
+    const ReportChart& chart() const { return _chart; }
+    std::optional<int> selected() const;
+    QString headingText() const;
+    bool showsLegend() const { return _chart.previous.has_value() && !_chart.values.isEmpty(); }
+    // The slot under a horizontal position of the drawing area, and the value drawn there.
+    static int slotAt(double x, double width, int n);
+    static int valueInSlot(int slot, int n, bool rtl) { return rtl ? n - 1 - slot : slot; }
+    // The label step k for n bars across a width.
+    static int labelStep(int n, double width);
+    // Taps the drawing area at x (its own coordinates).
+    void tapAt(double x);
+
+private:
+    void refresh();
+
+    ReportChart _chart;
+    std::optional<int> _selected;
+    platform::ui::TextBlock* _heading = nullptr;
+    _BarsPainter* _bars = nullptr;
+
+    friend class _BarsPainter;
+};
+
+class ReportKpiRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportKpiRow(std::vector<ReportKpi> kpis, QWidget* parent = nullptr);
+
+    static int tilesPerLine(int width);
+    // The tile count of each line at the given width.
+    static QList<int> lineCounts(int tiles, int width);
+    int tileCount() const { return static_cast<int>(_tiles.size()); }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void place(int width);
+
+    std::vector<QWidget*> _tiles;
+};
+
+class ReportNotes : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportNotes(const QStringList& notes, QWidget* parent = nullptr);
+};
+
+} // namespace app

@@ -1,0 +1,108 @@
+#include "app/services/report_exporter.h"
+
+#include "app/l10n/translations.h"
+#include "platform/documents/csv_writer.h"
+#include "platform/documents/document_output.h"
+#include "platform/documents/export_files.h"
+#include "platform/documents/pdf_writer.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace app {
+
+namespace {
+
+namespace docs = platform::documents;
+
+const QColor kExportInk(0x11, 0x10, 0x09);
+const QColor kExportGold(0xD4, 0xAF, 0x37);
+const QColor kExportMuted(0x8A, 0x82, 0x78);
+
+QString englishDate(const QDate& date, const QString& pattern)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, pattern);
+}
+
+} // namespace
+
+QString ReportExporter::fileName(
+    const QString& title, const QDate& first, const QDate& last, const QString& extension)
+{
+    QString stem = title;
+    stem.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return docs::safeFileName(stem + QLatin1Char('_') + first.toString(QStringLiteral("yyyyMMdd"))
+        + QLatin1Char('_') + last.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + extension);
+}
+
+QByteArray ReportExporter::pdfBytes(const PdfInput& in)
+{
+    docs::PdfWriter::Options options;
+    options.rightToLeft = in.rightToLeft;
+    options.latinDigits = true;
+    options.documentTitle = in.title;
+    options.muted = kExportMuted;
+    docs::PdfWriter pdf(options);
+
+    QString period = englishDate(in.first, QStringLiteral("d MMM yyyy")) + QStringLiteral("  -  ")
+        + englishDate(in.last, QStringLiteral("d MMM yyyy"));
+    if (in.branch)
+        period += QStringLiteral("   |   ") + *in.branch;
+    pdf.addBand({ { in.title, { 18, true, Qt::white } }, { in.subtitle, { 10, false, kExportGold }, 2 },
+                    { period, { 9, false, Qt::white }, 6 } },
+        kExportInk, 8, 16);
+    pdf.addSpace(16);
+
+    if (in.rows.isEmpty()) {
+        pdf.addText(QStringLiteral("No data in this period."), { 10, false, kExportMuted, Qt::AlignHCenter });
+    } else {
+        docs::PdfTable table;
+        table.headers = in.headers;
+        table.rows = in.rows;
+        table.ink = kExportInk;
+        table.boldRows = in.boldRows;
+        pdf.addTable(table);
+    }
+    pdf.addSpace(12);
+    const QString generated
+        = QLocale(QLocale::English, QLocale::UnitedStates)
+              .toString(QDateTime::currentDateTime(), QStringLiteral("d MMM yyyy h:mm AP"));
+    pdf.addText(QStringLiteral("Total rows: ") + QString::number(in.rows.size())
+            + QStringLiteral("   |   Generated ") + generated,
+        { 8, false, kExportMuted });
+    pdf.addSpace(4);
+    pdf.addText(QStringLiteral("Quillora ERP"), { 8, false, kExportMuted });
+    return pdf.finish();
+}
+
+bool ReportExporter::exportPdf(QWidget* parent, const PdfInput& input)
+{
+    const QByteArray bytes = pdfBytes(input);
+    return docs::printPdf(
+        parent, bytes, fileName(input.title, input.first, input.last, QStringLiteral("pdf")));
+}
+
+QByteArray ReportExporter::csvBytes(const QStringList& headers, const QList<QStringList>& rows)
+{
+    docs::CsvWriter csv({ false, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always });
+    csv.addRow(headers);
+    for (const QStringList& row : rows)
+        csv.addRow(row);
+    return csv.bytes();
+}
+
+QString ReportExporter::share(QWidget* anchor, const QString& name, const QByteArray& bytes)
+{
+    docs::ShareTexts texts;
+    texts.saved = tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
+    texts.open = tr(QStringLiteral("Open"));
+    return docs::shareFile(anchor, name, bytes, texts);
+}
+
+QString ReportExporter::exportCsv(QWidget* anchor, const QStringList& headers, const QDate& first,
+    const QList<QStringList>& rows, const QString& title, const QDate& last)
+{
+    return share(anchor, fileName(title, first, last, QStringLiteral("csv")), csvBytes(headers, rows));
+}
+
+} // namespace app

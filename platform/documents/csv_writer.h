@@ -1,0 +1,47 @@
+#pragma once
+
+// CSV files of the whole program: UTF-8, an optional byte-order mark, RFC 4180 quoting
+// and the line end the caller asks for. Cells are written exactly as given: no prefix is
+// added to texts that start with "=", "+", "-" or "@" (the byte format is the contract).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform::documents {
+
+class CsvWriter {
+public:
+    enum class LineEnd { Lf, CrLf };
+    // Always: every cell in double quotes. Minimal: only cells holding a comma, a double
+    // quote, a carriage return or a line feed (RFC 4180).
+    enum class Quoting { Always, Minimal };
+
+    struct Options {
+        bool byteOrderMark = false;
+        LineEnd lineEnd = LineEnd::Lf;
+        Quoting quoting = Quoting::Always;
+    };
+
+    CsvWriter();
+    explicit CsvWriter(const Options& options);
+
+    // One record: the cells quoted by the writer's rule and joined by ",".
+    void addRow(const QStringList& cells);
+    // One line written as given (a title line), then the line end.
+    void addRawLine(const QString& line);
+    void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
+
+    const QByteArray& bytes() const { return _bytes; }
+
+    // The field as it goes into the file: the text, or it quoted with inner quotes doubled.
+    static QString field(const QString& text, Quoting quoting);
+
+private:
+    void appendCell(const QString& text);
+    void endLine();
+    Options _options;
+    QByteArray _bytes;
+};
+
+} // namespace platform::documents

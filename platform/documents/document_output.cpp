@@ -1,0 +1,130 @@
+#include "platform/documents/document_output.h"
+
+#include "platform/documents/export_files.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace platform::documents {
+
+namespace {
+
+PrintHandler& printHandlerSlot()
+{
+    static PrintHandler handler;
+    return handler;
+}
+
+FileOpener& fileOpenerSlot()
+{
+    static FileOpener opener;
+    return opener;
+}
+
+bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& documentName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(documentName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // "Print to file" as PDF: the document we made is the file.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QFile out(printer.outputFileName());
+        return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size();
+    }
+    QBuffer source;
+    source.setData(pdf);
+    source.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&source);
+    if (doc.status() != QPdfDocument::Status::Ready)
+        return false;
+    int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    int last = printer.toPage() > 0 ? printer.toPage() - 1 : doc.pageCount() - 1;
+    last = std::min(last, doc.pageCount() - 1);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const int dpi = std::min(printer.resolution(), 300);
+    for (int p = first; p <= last; ++p) {
+        if (p > first)
+            printer.newPage();
+        const QSizeF points = doc.pagePointSize(p);
+        const QSize pixels((points * dpi / 72.0).toSize());
+        QImage page(pixels, QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::white);
+        {
+            // The renderer leaves the background transparent: draw it onto white.
+            QPainter onto(&page);
+            onto.drawImage(0, 0, doc.render(p, pixels));
+        }
+        const QRectF target = painter.viewport();
+        const QSizeF scaled = QSizeF(pixels).scaled(target.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(target.topLeft(), scaled), page);
+    }
+    painter.end();
+    return true;
+}
+
+} // namespace
+
+PrintHandler setPrintHandler(PrintHandler handler)
+{
+    PrintHandler old = std::move(printHandlerSlot());
+    printHandlerSlot() = std::move(handler);
+    return old;
+}
+
+bool printPdf(QWidget* parent, const QByteArray& pdf, const QString& documentName)
+{
+    if (printHandlerSlot())
+        return printHandlerSlot()(parent, pdf, documentName);
+    return systemPrint(parent, pdf, documentName);
+}
+
+FileOpener setFileOpener(FileOpener opener)
+{
+    FileOpener old = std::move(fileOpenerSlot());
+    fileOpenerSlot() = std::move(opener);
+    return old;
+}
+
+bool openLocalFile(const QString& path)
+{
+    if (fileOpenerSlot())
+        return fileOpenerSlot()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool openLocalFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath();
+    return openLocalFile(folder);
+}
+
+QString shareFile(QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts)
+{
+    const QString path = saveExportFile(name, bytes);
+    if (anchor) {
+        const QString fileName = QFileInfo(path).fileName();
+        ui::showSnack(anchor, ui::SnackTone::Success,
+            QString(texts.saved).replace(QStringLiteral("%1"), fileName), texts.open, [path] {
+                if (!openLocalFile(path))
+                    openLocalFolder(path);
+            });
+    }
+    return path;
+}
+
+} // namespace platform::documents

@@ -1,0 +1,41 @@
+#pragma once
+
+// Where finished documents go on the desktop: the print dialog over a PDF, and "share",
+// which saves the file into the user's export folder (export_files.h) and names it in a
+// snack bar with an "Open" action. Both can be replaced for tests.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform::documents {
+
+// Opens the system print dialog over the PDF; returns whether it was printed (or saved
+// by the dialog's "print to file"). The document name is what the print queue shows.
+bool printPdf(QWidget* parent, const QByteArray& pdf, const QString& documentName);
+
+using PrintHandler = std::function<bool(QWidget* parent, const QByteArray& pdf, const QString& documentName)>;
+// Replaces the print dialog (tests); an empty handler restores it. Returns the old one.
+PrintHandler setPrintHandler(PrintHandler handler);
+
+// Opens a file we wrote in the program the desktop associates with it (or its folder).
+using FileOpener = std::function<bool(const QString& path)>;
+FileOpener setFileOpener(FileOpener opener);
+bool openLocalFile(const QString& path);
+bool openLocalFolder(const QString& path);
+
+struct ShareTexts {
+    // "%1" becomes the file name.
+    QString saved = QStringLiteral("Saved %1 to the export folder");
+    QString open = QStringLiteral("Open");
+};
+
+// Saves the bytes to the export folder under safeFileName(name) and shows a green snack
+// bar over `anchor` naming the file, whose "Open" action opens it (or, failing that, the
+// folder). Returns the full path. Throws SaveError when the file cannot be written.
+QString shareFile(
+    QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts = {});
+
+} // namespace platform::documents

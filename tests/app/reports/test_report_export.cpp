@@ -1,0 +1,274 @@
+#include "app/core/app_state.h"
+#include "app/l10n/translations.h"
+#include "app/reports/report_export.h"
+#include "app/services/report_exporter.h"
+#include "app/utils/xlsx_reader.h"
+#include "platform/documents/document_output.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+using app::ColType;
+using app::ExportKind;
+using app::Json;
+using app::ReportColumn;
+using app::ReportExport;
+using app::ReportExportJob;
+using app::TotalMode;
+using testsupport::foldedPdfText;
+
+namespace {
+
+ReportExportJob salesJob()
+{
+    ReportExportJob job;
+    job.title = QStringLiteral("Sales by Item Group");
+    job.description = QStringLiteral("Net sales per group");
+    job.filters.from = QStringLiteral("2024-01-01");
+    job.filters.to = QStringLiteral("2024-01-31");
+    job.columns = {
+        ReportColumn { QStringLiteral("group"), QStringLiteral("Group"), ColType::text },
+        ReportColumn { QStringLiteral("net"), QStringLiteral("Net"), ColType::money, TotalMode::sum },
+        ReportColumn { QStringLiteral("share"), QStringLiteral("Share"), ColType::pct },
+        ReportColumn { QStringLiteral("day"), QStringLiteral("Day"), ColType::date },
+    };
+    job.rows = {
+        Json {
+            { "group", "Food, \"hot\"" }, { "net", 1234.56 }, { "share", 12.54 }, { "day", "2024-01-05" } },
+        Json { { "group", "Drinks" }, { "net", "100" }, { "share", nullptr }, { "day", "2024-01-06" } },
+    };
+    job.notes = { QStringLiteral("Voids are not included.") };
+    return job;
+}
+
+QStringList csvLines(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes.mid(3));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    return lines;
+}
+
+} // namespace
+
+class TestReportExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { app::AppState::instance().setLanguage(QStringLiteral("en")); }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces") << "Sales by Item Group"
+                                << "Sales_by_Item_Group_20240101_20240131.csv";
+        QTest::newRow("arabic title") << "مبيعات الأصناف"
+                                      << "__20240101_20240131.csv";
+        QTest::newRow("punctuation runs") << "P&L / Branch: (All)"
+                                          << "P_L_Branch_All__20240101_20240131.csv";
+        QTest::newRow("path in title") << "../../etc/passwd"
+                                       << "_etc_passwd_20240101_20240131.csv";
+    }
+    void fileNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        app::ReportFilters f;
+        f.from = QStringLiteral("2024-01-01");
+        f.to = QStringLiteral("2024-01-31");
+        QCOMPARE(ReportExport::fileName(title, f, QStringLiteral("csv")), expected);
+    }
+
+    void csvOfASmallResult()
+    {
+        ReportExportJob job = salesJob();
+        QByteArray bytes = ReportExport::csvBytes(job);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith('\n'));
+        QVERIFY(!bytes.contains('\r'));
+        const QStringList lines = csvLines(bytes);
+        QCOMPARE(lines.value(0), QStringLiteral("Sales by Item Group,2024-01-01 to 2024-01-31"));
+        QCOMPARE(lines.value(1), QStringLiteral("\"Group\",\"Net\",\"Share\",\"Day\""));
+        QCOMPARE(lines.value(2),
+            QStringLiteral("\"Food, \"\"hot\"\"\",\"EGP\u00A01,235\",\"12.5%\",\"5 Jan 2024\""));
+        QCOMPARE(lines.value(3), QStringLiteral("\"Drinks\",\"EGP\u00A0100\",\"\u2014\",\"6 Jan 2024\""));
+        QCOMPARE(lines.value(4), QStringLiteral("\"Total\",\"EGP\u00A01,335\",\"\",\"\""));
+        QCOMPARE(lines.value(5), QStringLiteral("\"Voids are not included.\""));
+        QCOMPARE(lines.size(), 7); // the last line end leaves an empty tail
+
+        job.branchLabel = QStringLiteral("Zamalek");
+        QCOMPARE(csvLines(ReportExport::csvBytes(job)).value(0),
+            QStringLiteral("Sales by Item Group,2024-01-01 to 2024-01-31,Zamalek"));
+    }
+
+    void noTotalRowWithoutTotalModes()
+    {
+        ReportExportJob job = salesJob();
+        job.columns[1].total = TotalMode::none;
+        job.notes.clear();
+        QVERIFY(!ReportExport::totalRow(job));
+        QCOMPARE(csvLines(ReportExport::csvBytes(job)).size(), 5);
+        const auto cells = app::readXlsxFirstSheet(ReportExport::xlsxBytes(job));
+        QCOMPARE(cells.size(), 5); // title, description, headers, two rows
+        const QString pdf = testsupport::pdfText(ReportExport::pdfBytes(job));
+        QVERIFY(!pdf.contains(QStringLiteral("Total\n")));
+        QVERIFY(pdf.contains(QStringLiteral("Total rows: 2")));
+    }
+
+    void summedColumnWithoutValues()
+    {
+        ReportExportJob job = salesJob();
+        job.rows = { Json { { "group", "A" } }, Json { { "group", "B" }, { "net", nullptr } } };
+        job.notes.clear();
+        QCOMPARE(ReportExport::totalRow(job).value(), (QStringList { "Total", "\u2014", "", "" }));
+        const auto cells = app::readXlsxFirstSheet(ReportExport::xlsxBytes(job));
+        QCOMPARE(cells.size(), 6);
+        QCOMPARE(cells[5][0].text, QStringLiteral("Total"));
+        QVERIFY(cells[5].size() < 2 || cells[5][1].kind == app::XlsxCell::Kind::Empty);
+        QVERIFY(foldedPdfText(testsupport::pdfText(ReportExport::pdfBytes(job)))
+                    .contains(QStringLiteral("Total\u2014")));
+    }
+
+    void totalsMapWinsOverTheRows()
+    {
+        ReportExportJob job = salesJob();
+        job.totals = Json { { "net", 99999 } };
+        QCOMPARE(ReportExport::totalRow(job)->value(1), QStringLiteral("EGP\u00A099,999"));
+    }
+
+    void xlsxTypedCells()
+    {
+        ReportExportJob job = salesJob();
+        job.columns.push_back(
+            ReportColumn { QStringLiteral("exact"), QStringLiteral("Exact"), ColType::money2 });
+        job.columns.push_back(ReportColumn { QStringLiteral("qty"), QStringLiteral("Qty"), ColType::int_ });
+        job.columns.push_back(ReportColumn { QStringLiteral("hour"), QStringLiteral("Hour"), ColType::hour });
+        job.rows[0]["exact"] = 1234.567;
+        job.rows[0]["qty"] = "2.5";
+        job.rows[0]["hour"] = 13.9;
+        job.rows[1]["day"] = "2024-01-06T21:00:00Z";
+        job.branchLabel = QStringLiteral("Zamalek");
+        QString error;
+        const auto cells = app::readXlsxFirstSheet(ReportExport::xlsxBytes(job), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(cells[0][0].text, QStringLiteral("Sales by Item Group"));
+        QCOMPARE(cells[0][1].text, QStringLiteral("2024-01-01 \u2192 2024-01-31"));
+        QCOMPARE(cells[0][2].text, QStringLiteral("Zamalek"));
+        QCOMPARE(cells[1][0].text, QStringLiteral("Net sales per group"));
+        QCOMPARE(cells[2][1].text, QStringLiteral("Net"));
+        const auto& row = cells[3];
+        QCOMPARE(row[0].kind, app::XlsxCell::Kind::Text);
+        QCOMPARE(row[0].text, QStringLiteral("Food, \"hot\""));
+        QCOMPARE(row[1].kind, app::XlsxCell::Kind::Number);
+        QCOMPARE(row[1].number, 1235.0);
+        QCOMPARE(row[2].number, 12.5);
+        QCOMPARE(row[3].kind, app::XlsxCell::Kind::Text);
+        QCOMPARE(row[3].text, QStringLiteral("2024-01-05"));
+        QCOMPARE(row[4].number, 1234.57);
+        QCOMPARE(row[5].number, 3.0);
+        QCOMPARE(row[6].number, 13.0);
+        QCOMPARE(cells[4][2].kind, app::XlsxCell::Kind::Empty); // missing share stays blank
+        QCOMPARE(cells[4][3].text, QStringLiteral("2024-01-06"));
+        QCOMPARE(cells[5][0].text, QStringLiteral("Total"));
+        QCOMPARE(cells[5][1].number, 1335.0);
+        QCOMPARE(cells[6][0].text, QStringLiteral("Voids are not included."));
+    }
+
+    void emptyPdf()
+    {
+        ReportExportJob job = salesJob();
+        job.rows.clear();
+        job.columns[1].total = TotalMode::none;
+        job.notes.clear();
+        QString text = testsupport::pdfText(ReportExport::pdfBytes(job));
+        QVERIFY(text.contains(QStringLiteral("No data in this period.")));
+        QVERIFY(text.contains(QStringLiteral("Total rows: 0")));
+        QVERIFY(foldedPdfText(text).contains(QStringLiteral("1Jan2024-31Jan2024")));
+        QVERIFY(text.contains(
+            QRegularExpression(QStringLiteral("Generated \\d+ \\w{3} \\d{4} \\d+:\\d\\d [AP]M"))));
+        QVERIFY(text.contains(QStringLiteral("Quillora ERP")));
+
+        job.notes = { QStringLiteral("Voids are not included.") };
+        text = testsupport::pdfText(ReportExport::pdfBytes(job));
+        QVERIFY(!text.contains(QStringLiteral("No data in this period.")));
+        QVERIFY(text.contains(QStringLiteral("Voids are not included.")));
+        QVERIFY(text.contains(QStringLiteral("Total rows: 1")));
+    }
+
+    void arabicExport()
+    {
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        ReportExportJob job = salesJob();
+        job.arabic = true;
+        job.title = QStringLiteral("المبيعات حسب المجموعة");
+        job.branchLabel = QStringLiteral("الزمالك");
+        const QString total = app::trL(QStringLiteral("Total"), true);
+        QVERIFY(total != QStringLiteral("Total"));
+        QCOMPARE(ReportExport::totalRow(job)->value(0), total);
+        QVERIFY(QString::fromUtf8(ReportExport::csvBytes(job))
+                    .contains(QLatin1Char('"') + total + QLatin1Char('"')));
+        const QByteArray pdf = ReportExport::pdfBytes(job);
+        if (const QByteArray keep = qgetenv("QUILLORA_KEEP_PDF"); !keep.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(keep));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(pdf);
+        }
+        const QString text = foldedPdfText(testsupport::pdfText(pdf));
+        QVERIFY(text.contains(foldedPdfText(job.title)));
+        QVERIFY(text.contains(foldedPdfText(total)));
+        QVERIFY(text.contains(QStringLiteral("1Jan2024-31Jan2024"))); // English month names
+        QVERIFY(text.contains(foldedPdfText(*job.branchLabel)));
+        QVERIFY(testsupport::pdfFonts(pdf).contains(QStringLiteral("Cairo")));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+    }
+
+    void runSavesAndNamesTheFile()
+    {
+        QWidget host;
+        host.resize(700, 500);
+        host.show();
+        ReportExportJob job = salesJob();
+        job.kind = ExportKind::xlsx;
+        testsupport::waitTask(ReportExport::run(&host, job));
+        auto* snack = platform::ui::SnackBar::current(&host);
+        QVERIFY(snack);
+        QVERIFY(snack->text().contains(QStringLiteral("Sales_by_Item_Group_20240101_20240131.xlsx")));
+
+        QByteArray printed;
+        QString name;
+        const auto old
+            = platform::documents::setPrintHandler([&](QWidget*, const QByteArray& pdf, const QString& n) {
+                  printed = pdf;
+                  name = n;
+                  return true;
+              });
+        job.kind = ExportKind::pdf;
+        testsupport::waitTask(ReportExport::run(&host, job));
+        platform::documents::setPrintHandler(old);
+        QVERIFY(printed.startsWith("%PDF"));
+        QCOMPARE(name, QStringLiteral("Sales_by_Item_Group_20240101_20240131.pdf"));
+    }
+
+    void runPropagatesABadPeriod()
+    {
+        ReportExportJob job = salesJob();
+        job.kind = ExportKind::pdf;
+        job.filters.from = QStringLiteral("2024-13-45");
+        bool failed = false;
+        try {
+            testsupport::waitTask(ReportExport::run(nullptr, job));
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+    }
+};
+
+QUILLORA_TEST(TestReportExport)
+#include "test_report_export.moc"

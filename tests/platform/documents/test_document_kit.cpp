@@ -1,0 +1,223 @@
+#include "app/utils/xlsx_reader.h"
+#include "platform/documents/csv_writer.h"
+#include "platform/documents/document_output.h"
+#include "platform/documents/pdf_writer.h"
+#include "platform/documents/xlsx_writer.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/test_registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QWidget>
+
+using platform::documents::CsvWriter;
+using platform::documents::PdfTable;
+using platform::documents::PdfWriter;
+using platform::documents::XlsxWriter;
+
+using testsupport::pdfFonts;
+using testsupport::pdfText;
+
+namespace {
+
+QString folded(const QString& text)
+{
+    return testsupport::foldedPdfText(text);
+}
+
+} // namespace
+
+class TestDocumentKit : public QObject {
+    Q_OBJECT
+private slots:
+    void csvBytes_data()
+    {
+        QTest::addColumn<bool>("bom");
+        QTest::addColumn<int>("lineEnd");
+        QTest::addColumn<int>("quoting");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("bom, always quoted, LF")
+            << true << int(CsvWriter::LineEnd::Lf) << int(CsvWriter::Quoting::Always)
+            << bom
+                + "Sales,2024-01-01 to 2024-01-31\n\"a,b\",\"say "
+                  "\"\"hi\"\"\",\"=SUM(A1)\",\"\"\n\"two\nlines\",\"ج.م 1,200\",\"\",\"x\"\n";
+        QTest::newRow("no bom, minimal, CRLF")
+            << false << int(CsvWriter::LineEnd::CrLf) << int(CsvWriter::Quoting::Minimal)
+            << QByteArray("Sales,2024-01-01 to 2024-01-31\r\n\"a,b\",\"say "
+                          "\"\"hi\"\"\",=SUM(A1),\r\n\"two\nlines\",\"ج.م 1,200\",,x\r\n");
+    }
+    void csvBytes()
+    {
+        QFETCH(bool, bom);
+        QFETCH(int, lineEnd);
+        QFETCH(int, quoting);
+        QFETCH(QByteArray, expected);
+        CsvWriter csv({ bom, CsvWriter::LineEnd(lineEnd), CsvWriter::Quoting(quoting) });
+        csv.addRawLine(QStringLiteral("Sales,2024-01-01 to 2024-01-31"));
+        csv.addRow(
+            { QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QStringLiteral("=SUM(A1)"), QString() });
+        csv.addRow(
+            { QStringLiteral("two\nlines"), QStringLiteral("ج.م 1,200"), QString(), QStringLiteral("x") });
+        QCOMPARE(csv.bytes(), expected);
+    }
+
+    void csvNonBmpTextStaysUtf8()
+    {
+        CsvWriter csv;
+        csv.addRow({ QStringLiteral("🍽️ Café") });
+        QCOMPARE(csv.bytes(), QStringLiteral("\"🍽️ Café\"\n").toUtf8());
+    }
+
+    void xlsxCellsReadBack()
+    {
+        XlsxWriter book;
+        book.setText(0, 0, QStringLiteral("المبيعات"));
+        book.setText(0, 1, QStringLiteral("2024-01-01"));
+        book.setNumber(1, 0, 1235);
+        book.setNumber(1, 1, 12.5);
+        book.setText(1, 2, QString()); // blank
+        book.setText(2, 0, QStringLiteral("=1+1")); // a text, not a formula
+        const QByteArray bytes = book.finish();
+        QString error;
+        const auto rows = app::readXlsxFirstSheet(bytes, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0][0].kind, app::XlsxCell::Kind::Text);
+        QCOMPARE(rows[0][0].text, QStringLiteral("المبيعات"));
+        QCOMPARE(rows[0][1].kind, app::XlsxCell::Kind::Text);
+        QCOMPARE(rows[0][1].text, QStringLiteral("2024-01-01"));
+        QCOMPARE(rows[1][0].kind, app::XlsxCell::Kind::Number);
+        QCOMPARE(rows[1][0].number, 1235.0);
+        QCOMPARE(rows[1][1].number, 12.5);
+        QVERIFY(rows[1].size() < 3 || rows[1][2].kind == app::XlsxCell::Kind::Empty);
+        QCOMPARE(rows[2][0].kind, app::XlsxCell::Kind::Text);
+        QCOMPARE(rows[2][0].text, QStringLiteral("=1+1"));
+    }
+
+    void xlsxRefusesGoingBackAndWritingAfterFinish()
+    {
+        XlsxWriter book;
+        book.setNumber(3, 0, 1);
+        QVERIFY_THROWS_EXCEPTION(platform::documents::XlsxError, book.setNumber(2, 0, 1));
+        book.finish();
+        QVERIFY_THROWS_EXCEPTION(platform::documents::XlsxError, book.setNumber(4, 0, 1));
+        QVERIFY_THROWS_EXCEPTION(platform::documents::XlsxError, book.finish());
+    }
+
+    void arabicTableSpansPagesWithHeaderRepeated()
+    {
+        PdfWriter::Options options;
+        options.rightToLeft = true;
+        options.latinDigits = true;
+        options.documentTitle = QStringLiteral("تقرير المبيعات");
+        options.footerText = QStringLiteral("صفحة %1");
+        PdfWriter pdf(options);
+        pdf.addText(QStringLiteral("تقرير المبيعات اليومية"), { 18, true });
+        pdf.addSpace(12);
+        PdfTable table;
+        table.headers = { QStringLiteral("الفرع"), QStringLiteral("التاريخ"), QStringLiteral("الإيراد") };
+        for (int i = 0; i < 150; ++i)
+            table.rows << QStringList { QStringLiteral("فرع الزمالك %1").arg(i),
+                QStringLiteral("2024-01-%1").arg(i % 28 + 1), QStringLiteral("ج.م ١٬٢٣٤") };
+        pdf.addTable(table);
+        QVERIFY(pdf.pageCount() >= 3);
+        const int pages = pdf.pageCount();
+        const QByteArray bytes = pdf.finish();
+        QVERIFY(bytes.startsWith("%PDF"));
+
+        const QString raw = pdfText(bytes);
+        QStringList pageTexts = raw.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (QString& page : pageTexts)
+            page = folded(page);
+        pageTexts.removeAll(QString());
+        QCOMPARE(pageTexts.size(), pages);
+        for (const QString& page : pageTexts) {
+            QVERIFY2(page.contains(folded(QStringLiteral("الفرع"))), qPrintable(page.left(200)));
+            QVERIFY(page.contains(folded(QStringLiteral("التاريخ"))));
+            QVERIFY(page.contains(folded(QStringLiteral("الإيراد"))));
+        }
+        const QString text = folded(raw);
+        QVERIFY(text.contains(folded(QStringLiteral("تقرير المبيعات اليومية"))));
+        QVERIFY(text.contains(folded(QStringLiteral("فرع الزمالك 149"))));
+        QVERIFY(text.contains(QStringLiteral("1,234")));
+        QVERIFY(!text.contains(QStringLiteral("١")));
+        if (const QByteArray keep = qgetenv("QUILLORA_KEEP_PDF"); !keep.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(keep));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+        }
+        QVERIFY(pageTexts.last().contains(folded(QStringLiteral("صفحة %1").arg(pages))));
+        QVERIFY2(pdfFonts(bytes).contains(QStringLiteral("Cairo")), qPrintable(pdfFonts(bytes)));
+    }
+
+    void rightToLeftPutsTheFirstColumnOnTheRight()
+    {
+        for (const bool rtl : { false, true }) {
+            PdfWriter::Options options;
+            options.rightToLeft = rtl;
+            PdfWriter pdf(options);
+            PdfTable table;
+            table.headers = { QStringLiteral("FIRSTCOL"), QStringLiteral("SECONDCOL") };
+            pdf.addTable(table);
+            const QString line = pdfText(pdf.finish(), true).trimmed();
+            const qsizetype first = line.indexOf(QStringLiteral("FIRSTCOL"));
+            const qsizetype second = line.indexOf(QStringLiteral("SECONDCOL"));
+            QVERIFY(first >= 0 && second >= 0);
+            QCOMPARE(first > second, rtl);
+        }
+    }
+
+    void shareSavesAndOffersToOpen()
+    {
+        QWidget host;
+        host.resize(600, 400);
+        host.show();
+        QString opened;
+        const auto old = platform::documents::setFileOpener([&](const QString& path) {
+            opened = path;
+            return true;
+        });
+        const QString path
+            = platform::documents::shareFile(&host, QStringLiteral("../Sales Report.csv"), "a,b\n");
+        platform::documents::setFileOpener(old);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Sales_Report.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a,b\n"));
+        auto* snack = platform::ui::SnackBar::current(&host);
+        QVERIFY(snack);
+        QVERIFY(snack->text().contains(QStringLiteral("Sales_Report.csv")));
+        auto* button = snack->findChild<QAbstractButton*>();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Open"));
+        platform::documents::setFileOpener([&](const QString& p) {
+            opened = p;
+            return true;
+        });
+        button->click();
+        platform::documents::setFileOpener({});
+        QCOMPARE(opened, path);
+    }
+
+    void printGoesThroughTheHandler()
+    {
+        QByteArray seen;
+        QString name;
+        const auto old
+            = platform::documents::setPrintHandler([&](QWidget*, const QByteArray& pdf, const QString& n) {
+                  seen = pdf;
+                  name = n;
+                  return true;
+              });
+        QVERIFY(platform::documents::printPdf(nullptr, "%PDF-1.4", QStringLiteral("Doc.pdf")));
+        platform::documents::setPrintHandler(old);
+        QCOMPARE(seen, QByteArray("%PDF-1.4"));
+        QCOMPARE(name, QStringLiteral("Doc.pdf"));
+    }
+};
+
+QUILLORA_TEST(TestDocumentKit)
+#include "test_document_kit.moc"
