@@ -13,6 +13,7 @@ struct DemoExtensionTables {
     std::map<QString, DemoExtensions::Handler> functions;
     std::map<std::string, DemoExtensions::ViewHandler, std::less<>> views;
     std::map<std::string, DemoExtensions::Seeder> seeders;
+    std::map<std::string, DemoExtensions::InsertDefaults, std::less<>> insertDefaults;
 };
 
 // Built on first use, so registrations from any file's static initialisers find it.
@@ -46,6 +47,20 @@ bool DemoExtensions::addSeeder(const std::string& key, Seeder seeder)
 {
     demoExtensionTables().seeders[key] = std::move(seeder);
     return true;
+}
+
+bool DemoExtensions::addInsertDefaults(const std::string& table, InsertDefaults fill)
+{
+    demoExtensionTables().insertDefaults[table] = std::move(fill);
+    return true;
+}
+
+void DemoExtensions::fillInsertDefaults(std::string_view table, Json& row)
+{
+    const auto& all = demoExtensionTables().insertDefaults;
+    const auto it = all.find(table);
+    if (it != all.end())
+        it->second(row);
 }
 
 std::optional<Json> DemoExtensions::rpc(const QString& name, const Json& params)
