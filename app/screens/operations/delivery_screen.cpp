@@ -236,22 +236,7 @@ DeliveryScreen::~DeliveryScreen() = default;
 void DeliveryScreen::_buildFrame()
 {
     QPointer<DeliveryScreen> self(this);
-    auto* actions = new QWidget;
-    auto* ah = new QHBoxLayout(actions);
-    ah->setContentsMargins(0, 0, 0, 0);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
-    ah->addWidget(refresh);
-    _topBar = new AppTopBar(app::tr(QStringLiteral("Delivery")), {}, actions, this);
-    _topBar->setObjectName(QStringLiteral("deliveryTopBar"));
+    _topBar = new AppTopBar(QStringLiteral("Delivery"), {}, nullptr, this);
     _col->addWidget(_topBar);
 
     _tabBar = new QTabBar(this);
@@ -319,28 +304,29 @@ void DeliveryScreen::_pickStore(const std::optional<QString>& code)
 
 void DeliveryScreen::_updateSubtitle()
 {
+    QPointer<DeliveryScreen> self(this);
+    auto* actions = new QWidget;
+    auto* ah = new QHBoxLayout(actions);
+    ah->setContentsMargins(0, 0, 0, 0);
+    auto* refresh = new QToolButton(actions);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    ah->addWidget(refresh);
     const DeliveryTotals t = _totals();
-    _topBar->setObjectName(QStringLiteral("deliveryTopBar"));
-    auto* fresh = new AppTopBar(app::tr(QStringLiteral("Delivery")),
+    auto* fresh = new AppTopBar(QStringLiteral("Delivery"),
         QString::number(t.todayCount) + app::tr(QStringLiteral(" today · ")) + QString::number(t.totalCount)
             + app::tr(QStringLiteral(" all-time")),
-        nullptr, this);
-    // The bar keeps its actions: move them over to the new bar.
-    QToolButton* refresh = _topBar->findChild<QToolButton*>(QStringLiteral("refreshButton"));
-    if (refresh) {
-        auto* actions = new QWidget;
-        auto* ah = new QHBoxLayout(actions);
-        ah->setContentsMargins(0, 0, 0, 0);
-        refresh->setParent(actions);
-        ah->addWidget(refresh);
-        delete fresh;
-        fresh = new AppTopBar(app::tr(QStringLiteral("Delivery")),
-            QString::number(t.todayCount) + app::tr(QStringLiteral(" today · "))
-                + QString::number(t.totalCount) + app::tr(QStringLiteral(" all-time")),
-            actions, this);
-    }
+        actions, this);
     fresh->setObjectName(QStringLiteral("deliveryTopBar"));
     _col->replaceWidget(_topBar, fresh);
+    _topBar->hide();
     _topBar->deleteLater();
     _topBar = fresh;
 }
@@ -952,7 +938,7 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest()
     col->addWidget(scroll);
     const Rows customers = _customers;
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    auto fill = [scroll, customers, guard](const QString& q) {
+    const std::function<void(const QString&)> fill = [scroll, customers, guard](const QString& q) {
         auto* page = new QWidget;
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 0, 0, 0);

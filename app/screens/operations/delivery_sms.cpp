@@ -447,6 +447,15 @@ void DeliverySmsTab::_rebuildAudience()
     }
 }
 
+void DeliverySmsTab::_setSending(bool busy)
+{
+    _sending = busy;
+    _sendButton->setEnabled(!busy);
+    _sendButton->setText(busy ? app::tr(QStringLiteral("Sending…"))
+            : _voucherMode    ? QStringLiteral("Create & send vouchers")
+                              : QStringLiteral("Send broadcast"));
+}
+
 QCoro::Task<> DeliverySmsTab::_send()
 {
     if (_sending)
@@ -461,15 +470,6 @@ QCoro::Task<> DeliverySmsTab::_send()
         emit sent(false);
         co_return;
     }
-    auto finish = [self](bool busy) {
-        if (!self)
-            return;
-        self->_sending = busy;
-        self->_sendButton->setEnabled(!busy);
-        self->_sendButton->setText(busy ? app::tr(QStringLiteral("Sending…"))
-                : self->_voucherMode    ? QStringLiteral("Create & send vouchers")
-                                        : QStringLiteral("Send broadcast"));
-    };
     if (!_voucherMode) {
         const QString message = _message->toPlainText().trimmed();
         if (message.isEmpty()) {
@@ -477,12 +477,12 @@ QCoro::Task<> DeliverySmsTab::_send()
             emit sent(false);
             co_return;
         }
-        finish(true);
+        _setSending(true);
         try {
             const Json answer = co_await dlvNotifySms(recipients, message, QStringLiteral("offer"));
             if (!self)
                 co_return;
-            finish(false);
+            self->_setSending(false);
             platform::ui::showSnackBar(anchor, dlvBroadcastDone(answer), colmera::success);
             self->_selection.clear();
             self->_message->clear();
@@ -493,7 +493,7 @@ QCoro::Task<> DeliverySmsTab::_send()
             const QString why = friendlyError(std::current_exception());
             if (!self)
                 co_return;
-            finish(false);
+            self->_setSending(false);
             platform::ui::showSnackBar(
                 anchor, app::tr(QStringLiteral("Could not send: ")) + why, colmera::danger);
             emit self->sent(false);
@@ -524,7 +524,7 @@ QCoro::Task<> DeliverySmsTab::_send()
             names[text(c, "phone")] = text(c, "name");
     const QString brand = _voucherBrand;
     const QString scope = _scope;
-    finish(true);
+    _setSending(true);
     int count = 0;
     for (const QString& phone : recipients) {
         DeliveryVoucherDraft d;
@@ -548,7 +548,7 @@ QCoro::Task<> DeliverySmsTab::_send()
         if (!self)
             co_return;
     }
-    finish(false);
+    self->_setSending(false);
     platform::ui::showSnackBar(anchor,
         QString::number(count) + app::tr(QStringLiteral(" voucher(s) created & sent")),
         count > 0 ? colmera::success : colmera::danger);

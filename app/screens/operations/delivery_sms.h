@@ -70,6 +70,7 @@ signals:
 private:
     void _buildForm();
     void _rebuildAudience();
+    void _setSending(bool busy);
 
     QPointer<DeliveryScreen> _screen;
     QStringList _selection;

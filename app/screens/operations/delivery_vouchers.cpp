@@ -329,6 +329,17 @@ QCoro::Task<QString> dlvUploadProof(QByteArray photo, QString prefix)
 
 QCoro::Task<bool> dlvRedeemVoucher(QString id, QByteArray voucherPhoto, std::optional<QByteArray> chequePhoto)
 {
+    // A voucher already used uploads nothing; the conditional update below still
+    // decides when two redemptions race.
+    const Json current = co_await platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("delivery_vouchers"))
+                             .select(QStringLiteral("id, status"))
+                             .eq(QStringLiteral("id"), id)
+                             .limit(1)
+                             .execute();
+    const Rows found = rowsOf(current);
+    if (found.empty() || text(found.front(), "status") != QLatin1String("active"))
+        co_return false;
     const QString voucherName = co_await dlvUploadProof(voucherPhoto, QStringLiteral("v_") + id);
     std::optional<QString> chequeName;
     if (chequePhoto) {
