@@ -85,7 +85,8 @@ void DlvPayBadge::paintEvent(QPaintEvent*)
 
 QPushButton* dlvChip(const QString& label, DlvChipLook look, std::function<void()> onTap, QWidget* parent)
 {
-    auto* b = new QPushButton(label, parent);
+    // A button label takes "&" as a shortcut mark: "Food & Drinks" stays as written.
+    auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setCursor(Qt::PointingHandCursor);
     const auto& s = colmera::scheme();
     QString fill = s.raised.name(QColor::HexArgb), ink = s.ink.name(), border = s.line.name(QColor::HexArgb);
@@ -155,6 +156,7 @@ QPushButton* dlvButton(const QString& label, bool primary, QWidget* parent)
                 "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:12px;"
                 "padding:10px 18px;font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
                   .arg((s.dark ? colmera::accentOnDark : colmera::accent).name(), s.mutedText.name()));
+    b->setFixedHeight(44);
     return b;
 }
 

@@ -910,12 +910,12 @@ QWidget* DeliveryScreen::_customerCard(int rank, const Json& customer)
     return card;
 }
 
-QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest()
+QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest(QWidget* over)
 {
     QPointer<DeliveryScreen> self(this);
-    auto* sheet = new platform::ui::BottomSheet(window(), 0.95);
+    auto* sheet = new platform::ui::BottomSheet(over ? over : window(), 0.95);
     sheet->setObjectName(QStringLiteral("guestPicker"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+
     sheet->setPanelColor(colmera::scheme().surface);
     sheet->setTopRadius(20);
     auto* content = new QWidget;
@@ -938,7 +938,9 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest()
     col->addWidget(scroll);
     const Rows customers = _customers;
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    const std::function<void(const QString&)> fill = [scroll, customers, guard](const QString& q) {
+    // The choice is kept here: the sheet may be gone by the time the wait below resumes.
+    auto chosen = std::make_shared<std::optional<int>>();
+    const std::function<void(const QString&)> fill = [scroll, customers, guard, chosen](const QString& q) {
         auto* page = new QWidget;
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 0, 0, 0);
@@ -959,7 +961,8 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest()
             const int index = i++;
             auto* tap = new core::Tappable(
                 entry,
-                [guard, index] {
+                [guard, chosen, index] {
+                    *chosen = index;
                     if (guard)
                         guard->finishWith(index);
                 },
@@ -981,13 +984,14 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest()
     sheet->open();
     search->setFocus();
     co_await qCoro(sheet, &QDialog::finished);
-    if (!guard)
-        co_return std::nullopt;
-    const QVariant value = guard->value();
-    if (!value.isValid())
+    // The wait resumes from the event loop: the sheet is kept until then (closing it
+    // with delete-on-close would drop the resumption along with the sheet).
+    if (guard)
+        guard->deleteLater();
+    if (!*chosen)
         co_return std::nullopt;
     const Rows matches = dlvPickerMatches(customers, *shownQuery);
-    const int index = value.toInt();
+    const int index = **chosen;
     if (index < 0 || std::size_t(index) >= matches.size())
         co_return std::nullopt;
     co_return matches[std::size_t(index)];

@@ -108,7 +108,8 @@ public:
     QCoro::Task<> _showHistDay(QDate day);
     void _clearHistDate();
     // The guest picker over the loaded guests: the chosen guest, none when dismissed.
-    QCoro::Task<std::optional<Json>> _pickGuest();
+    // Opened over `over` (a sheet it is picked from) when given.
+    QCoro::Task<std::optional<Json>> _pickGuest(QWidget* over = nullptr);
     void rebuild();
 
 signals:

@@ -308,7 +308,8 @@ void DeliverySmsTab::setVoucherMode(bool on)
         scopeRow->layout()->addWidget(chip);
     }
     static_cast<QHBoxLayout*>(scopeRow->layout())->addStretch();
-    _sendButton->setText(on ? QStringLiteral("Create & send vouchers") : QStringLiteral("Send broadcast"));
+    _sendButton->setText(on ? QStringLiteral("Create && send vouchers") /* "&&": a single "&" on a button */
+                            : QStringLiteral("Send broadcast"));
     _rebuildAudience();
 }
 
@@ -452,7 +453,7 @@ void DeliverySmsTab::_setSending(bool busy)
     _sending = busy;
     _sendButton->setEnabled(!busy);
     _sendButton->setText(busy ? app::tr(QStringLiteral("Sending…"))
-            : _voucherMode    ? QStringLiteral("Create & send vouchers")
+            : _voucherMode    ? QStringLiteral("Create && send vouchers")
                               : QStringLiteral("Send broadcast"));
 }
 

@@ -839,12 +839,13 @@ void DeliveryVouchers::startNewVoucher()
     QPointer<DeliveryVouchers> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     QPointer<QLineEdit> nameGuard(name), phoneGuard(phone);
-    connect(pick, &QPushButton::clicked, content, [self, nameGuard, phoneGuard] {
-        if (!self || !self->_screen)
+    connect(pick, &QPushButton::clicked, content, [self, guard, nameGuard, phoneGuard] {
+        if (!self || !self->_screen || !guard)
             return;
-        [](QPointer<DeliveryScreen> screen, QPointer<QLineEdit> n, QPointer<QLineEdit> p) -> QCoro::Task<> {
+        [](QPointer<DeliveryScreen> screen, QPointer<platform::ui::BottomSheet> over, QPointer<QLineEdit> n,
+            QPointer<QLineEdit> p) -> QCoro::Task<> {
             try {
-                const std::optional<Json> guest = co_await screen->_pickGuest();
+                const std::optional<Json> guest = co_await screen->_pickGuest(over);
                 if (!guest)
                     co_return;
                 if (n)
@@ -853,7 +854,7 @@ void DeliveryVouchers::startNewVoucher()
                     p->setText(text(*guest, "phone"));
             } catch (...) {
             }
-        }(self->_screen, nameGuard, phoneGuard);
+        }(self->_screen, guard, nameGuard, phoneGuard);
     });
     QPointer<QPushButton> createGuard(create);
     QPointer<QLineEdit> discountGuard(discount), daysGuard(days);

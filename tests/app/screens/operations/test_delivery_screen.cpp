@@ -306,6 +306,25 @@ private slots:
         QVERIFY(!testsupport::waitTask(std::move(none)));
     }
 
+    // "Pick guest" in the new-voucher form fills its name and phone from the chosen guest.
+    void pickGuestFillsTheForm()
+    {
+        DeliveryScreen screen;
+        screen.resize(1000, 800);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 5000);
+        screen.voucherFlows()->startNewVoucher();
+        auto* form = screen.window()->findChild<QDialog*>(QStringLiteral("newVoucherSheet"));
+        QVERIFY(form);
+        form->findChild<QPushButton*>(QStringLiteral("pickGuest"))->click();
+        auto* picker = screen.window()->findChild<QDialog*>(QStringLiteral("guestPicker"));
+        QVERIFY(picker);
+        QTest::keyClick(picker->findChildren<core::Tappable*>(QStringLiteral("guestEntry")).at(2), Qt::Key_Space);
+        const Json& guest = screen.customers().at(2);
+        QTRY_COMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestName"))->text(), app::text(guest, "name"));
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("guestPhone"))->text(), app::text(guest, "phone"));
+    }
+
     // The SMS request itself, on a loopback backend: always in English, with its reason.
     void notifySmsBody()
     {
