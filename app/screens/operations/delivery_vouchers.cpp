@@ -25,11 +25,14 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -648,22 +651,34 @@ void DeliveryVouchers::_redeemVoucher(const Json& voucher)
     chequeTile->setObjectName(QStringLiteral("chequePhotoTile"));
     QPointer<DlvPhotoTile> vt(voucherTile), ct(chequeTile);
     QPointer<QWidget> contentGuard(content);
+    // A tile grows once it shows its photo: the sheet takes the new height.
+    QPointer<platform::ui::BottomSheet> sheetGuard(sheet);
+    auto refit = [sheetGuard] {
+        QTimer::singleShot(0, sheetGuard, [sheetGuard] {
+            if (!sheetGuard)
+                return;
+            QResizeEvent ev(sheetGuard->size(), sheetGuard->size());
+            QCoreApplication::sendEvent(sheetGuard, &ev);
+        });
+    };
     // A picked photo replaces the tile's earlier one; a cancelled pick changes nothing.
-    voucherTile->setOnTap([contentGuard, photos, vt, refresh] {
+    voucherTile->setOnTap([contentGuard, photos, vt, refresh, refit] {
         if (contentGuard)
-            dlvPickPhoto(contentGuard, [photos, vt, refresh](const QByteArray& bytes) {
+            dlvPickPhoto(contentGuard, [photos, vt, refresh, refit](const QByteArray& bytes) {
                 photos->voucher = bytes;
                 if (vt)
                     vt->setPhoto(bytes);
                 refresh();
+                refit();
             });
     });
-    chequeTile->setOnTap([contentGuard, photos, ct] {
+    chequeTile->setOnTap([contentGuard, photos, ct, refit] {
         if (contentGuard)
-            dlvPickPhoto(contentGuard, [photos, ct](const QByteArray& bytes) {
+            dlvPickPhoto(contentGuard, [photos, ct, refit](const QByteArray& bytes) {
                 photos->cheque = bytes;
                 if (ct)
                     ct->setPhoto(bytes);
+                refit();
             });
     });
     col->addWidget(voucherTile);
