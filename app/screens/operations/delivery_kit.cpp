@@ -118,6 +118,8 @@ QPushButton* dlvChip(const QString& label, DlvChipLook look, std::function<void(
                        "padding:0px 14px;font-weight:%4;min-height:0px;}")
             .arg(fill, ink, border, weight));
     b->setFixedHeight(32);
+    // Chips are rebuilt on a choice: a focused one going away would scroll its page.
+    b->setFocusPolicy(Qt::NoFocus);
     if (onTap)
         QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] { onTap(); });
     return b;

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,6 +126,7 @@ DeliverySmsTab::DeliverySmsTab(DeliveryScreen* screen)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = platform::ui::clearScrollArea(this);
+    _scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
@@ -349,6 +353,13 @@ void DeliverySmsTab::clearSelection()
 
 void DeliverySmsTab::_rebuildAudience()
 {
+    // The page keeps its scroll position across the rebuild.
+    QPointer<QScrollBar> bar = _scroll ? _scroll->verticalScrollBar() : nullptr;
+    const int at = bar ? bar->value() : 0;
+    QTimer::singleShot(0, this, [bar, at] {
+        if (bar)
+            bar->setValue(at);
+    });
     auto* av = _audienceBox->layout();
     while (QLayoutItem* item = av->takeAt(0)) {
         if (QWidget* w = item->widget()) {

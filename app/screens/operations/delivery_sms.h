@@ -90,6 +90,7 @@ private:
     QLineEdit* _discount = nullptr;
     QLineEdit* _days = nullptr;
     QWidget* _audienceBox = nullptr;
+    class QScrollArea* _scroll = nullptr;
     QPushButton* _sendButton = nullptr;
 };
 
