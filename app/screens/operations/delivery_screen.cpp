@@ -660,7 +660,7 @@ QWidget* DeliveryScreen::_ordersView(bool today)
     tiles->addWidget(
         _summaryCard(QStringLiteral("Today"), t.todayCount, dlvMoney(t.todayRevenue, ar), colmera::accent));
     tiles->addWidget(_summaryCard(
-        QStringLiteral("All-time"), t.totalCount, dlvMoney(t.totalRevenue, ar), colmera::auroraGreen));
+        QStringLiteral("All-time"), t.totalCount, dlvMoney(t.totalRevenue, ar), colmera::scheme().green));
     col->addLayout(tiles);
     col->addWidget(_chipRow(today));
 

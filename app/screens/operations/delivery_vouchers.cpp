@@ -506,6 +506,7 @@ void DeliveryVouchers::_voucherDetail(const Json& voucher)
     pv->setContentsMargins(12, 8, 12, 8);
     auto* smsText = dlvText(sms, 12, QFont::Normal, colmera::scheme().ink, preview);
     smsText->setObjectName(QStringLiteral("smsPreview"));
+    smsText->setLayoutDirection(Qt::LeftToRight); // the SMS goes out in English
     smsText->setWrap(true);
     pv->addWidget(smsText);
     const int parts = smsSegments(sms);
