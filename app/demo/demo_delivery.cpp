@@ -45,7 +45,7 @@ void demoDlvSeed(DemoTables& t)
             { "store", nullptr }, { "branch", nullptr }, { "branch_code", nullptr }, { "order_date", day },
             { "order_time", k == 0 ? "12:05" : "20:40" }, { "customer_name", "Hana Fawzy" },
             { "customer_phone", "+201004567890" }, { "item_count", 2 }, { "subtotal", 310 },
-            { "delivery_fee", 0 }, { "service_fee", 0 }, { "total", 310 }, { "payment_method", "CARD" },
+            { "delivery_fee", 25 }, { "service_fee", 10 }, { "total", 345 }, { "payment_method", "CARD" },
             { "items", "Caesar Salad, Sparkling Water" }, { "tenant_id", tenant } });
     }
 
@@ -102,12 +102,11 @@ void demoDlvSeed(DemoTables& t)
     // Vouchers in each state beside the built-in active one.
     Rows& vouchers = t.ensure("delivery_vouchers");
     auto guest = [&](int i) -> const Json& { return customers.at(std::size_t(i) % customers.size()); };
-    vouchers.push_back(
-        Json { { "id", "dlv-voucher-used" }, { "token", "dlv-tok-7Q2m" }, { "brand", "Coast Café" },
-            { "guest_name", field(guest(1), "name") }, { "guest_phone", field(guest(1), "phone") },
-            { "discount_pct", 15 }, { "scope", "drinks" }, { "status", "redeemed" },
-            { "expires_at", demoDlvIso(-86400) }, { "created_at", demoDlvIso(-9 * 86400) },
-            { "redeemed_at", demoDlvIso(-2 * 86400) }, { "tenant_id", tenant } });
+    vouchers.push_back(Json { { "id", "dlv-voucher-used" }, { "token", "dlv-tok-7Q2m" },
+        { "brand", "Coast Café" }, { "guest_name", field(guest(1), "name") },
+        { "guest_phone", field(guest(1), "phone") }, { "discount_pct", 15 }, { "scope", "drinks" },
+        { "status", "redeemed" }, { "expires_at", demoDlvIso(-86400) },
+        { "created_at", demoDlvIso(-9 * 86400) }, { "tenant_id", tenant } });
     vouchers.push_back(Json { { "id", "dlv-voucher-expired" }, { "token", "dlv-tok-K81z" },
         { "brand", "Azure Bistro" }, { "guest_name", field(guest(5), "name") },
         { "guest_phone", field(guest(5), "phone") }, { "discount_pct", 12.5 }, { "scope", "all" },

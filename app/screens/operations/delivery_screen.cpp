@@ -385,14 +385,27 @@ void DeliveryScreen::rebuild()
         QMetaObject::invokeMethod(
             this,
             [self] {
-                if (self && self->_fab) {
-                    const int x = self->isRightToLeft() ? 20 : self->width() - self->_fab->width() - 20;
-                    self->_fab->move(x, self->height() - self->_fab->height() - 20);
-                    self->_fab->raise();
-                }
+                if (self)
+                    self->_placeFab();
             },
             Qt::QueuedConnection);
     }
+}
+
+void DeliveryScreen::_placeFab()
+{
+    if (!_fab)
+        return;
+    _fab->adjustSize();
+    const int x = isRightToLeft() ? 20 : width() - _fab->width() - 20;
+    _fab->move(x, height() - _fab->height() - 20);
+    _fab->raise();
+}
+
+void DeliveryScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    _placeFab();
 }
 
 QCoro::Task<> DeliveryScreen::_load()

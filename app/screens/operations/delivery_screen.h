@@ -112,6 +112,9 @@ public:
     QCoro::Task<std::optional<Json>> _pickGuest(QWidget* over = nullptr);
     void rebuild();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 signals:
     void loaded();
     void histLoaded();
@@ -128,6 +131,7 @@ private:
     QCoro::Task<> _pickHistDate();
     void _showDetail(const Json& order);
     void _updateSubtitle();
+    void _placeFab();
 
     bool _loading = true;
     Rows _summary, _byStore, _todayOrders, _latestOrders, _vouchers, _customers, _histOrders;
