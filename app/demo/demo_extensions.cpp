@@ -14,6 +14,7 @@ struct DemoExtensionTables {
     std::map<std::string, DemoExtensions::ViewHandler, std::less<>> views;
     std::map<std::string, DemoExtensions::Seeder> seeders;
     std::map<std::string, DemoExtensions::StorageSeeder> storageSeeders;
+    std::map<std::string, DemoExtensions::InsertDefaults, std::less<>> insertDefaults;
 };
 
 // Built on first use, so registrations from any file's static initialisers find it.
@@ -53,6 +54,20 @@ bool DemoExtensions::addStorageSeeder(const std::string& key, StorageSeeder seed
 {
     demoExtensionTables().storageSeeders[key] = std::move(seeder);
     return true;
+}
+
+bool DemoExtensions::addInsertDefaults(const std::string& table, InsertDefaults fill)
+{
+    demoExtensionTables().insertDefaults[table] = std::move(fill);
+    return true;
+}
+
+void DemoExtensions::fillInsertDefaults(std::string_view table, Json& row)
+{
+    const auto& all = demoExtensionTables().insertDefaults;
+    const auto it = all.find(table);
+    if (it != all.end())
+        it->second(row);
 }
 
 std::optional<Json> DemoExtensions::rpc(const QString& name, const Json& params)

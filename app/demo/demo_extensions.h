@@ -9,6 +9,7 @@
 //   QUILLORA_DEMO_VIEW(v_things, [] { ... return rows; })
 //   QUILLORA_DEMO_SEEDER(50_kds, [](DemoTables& t) { ... })
 //   QUILLORA_DEMO_STORAGE_SEEDER(50_cctv, [](DemoTables& t, DemoStorage& s) { ... })
+//   QUILLORA_DEMO_INSERT_DEFAULTS(things, [](Json& row) { row["token"] = ...; })
 //
 // Seeders run after the built-in seeding, in the order of their keys (the first macro
 // argument), so a seeder can read every table the built-in steps fill.
@@ -34,12 +35,16 @@ public:
     // Puts objects into the demo storage once the tables are seeded (photos that
     // seeded rows point at).
     using StorageSeeder = std::function<void(DemoTables&, DemoStorage&)>;
+    // Fills the columns the database assigns on insert (beyond "id" and "created_at")
+    // into a new row of its table.
+    using InsertDefaults = std::function<void(Json&)>;
 
     static bool addRpc(const QString& name, Handler handler);
     static bool addFunction(const QString& name, Handler handler);
     static bool addView(const std::string& name, ViewHandler handler);
     static bool addSeeder(const std::string& key, Seeder seeder);
     static bool addStorageSeeder(const std::string& key, StorageSeeder seeder);
+    static bool addInsertDefaults(const std::string& table, InsertDefaults fill);
 
     // The registered answer, or none when nothing is registered under the name.
     static std::optional<Json> rpc(const QString& name, const Json& params);
@@ -49,6 +54,8 @@ public:
     static void seed(DemoTables& tables);
     // Runs every storage seeder in key order, after the store's own photos.
     static void seedStorage(DemoTables& tables, DemoStorage& storage);
+    // Runs the table's registered insert defaults, if any, over a row being inserted.
+    static void fillInsertDefaults(std::string_view table, Json& row);
 };
 
 } // namespace app
@@ -64,6 +71,10 @@ public:
 #define QUILLORA_DEMO_VIEW(name, ...)                                                                        \
     namespace {                                                                                              \
     const bool demoView_##name = ::app::DemoExtensions::addView(#name, __VA_ARGS__);                         \
+    }
+#define QUILLORA_DEMO_INSERT_DEFAULTS(table, ...)                                                            \
+    namespace {                                                                                              \
+    const bool demoInsertDefaults_##table = ::app::DemoExtensions::addInsertDefaults(#table, __VA_ARGS__);   \
     }
 #define QUILLORA_DEMO_SEEDER(key, ...)                                                                       \
     namespace {                                                                                              \

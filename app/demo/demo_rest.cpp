@@ -1,5 +1,6 @@
 #include "app/demo/demo_rest.h"
 
+#include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
@@ -1167,6 +1168,7 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
             r["created_at"] = DemoStore::_nowIso();
         if (!r.contains("tenant_id") && !tenant.empty())
             r["tenant_id"] = tenant;
+        DemoExtensions::fillInsertDefaults(table, r);
         if (merge || ignore) {
             if (const auto key = keyOf(r, target)) {
                 const auto hits = [&](const Json& other) { return keyOf(other, target) == key; };

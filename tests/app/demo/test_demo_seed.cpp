@@ -80,8 +80,8 @@ private slots:
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
             { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
-            { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 15 },
-            { "delivery_vouchers", 1 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
+            { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
+            { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
             { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
             { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
             { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
@@ -89,7 +89,7 @@ private slots:
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);
         const std::size_t orders = t.rows("talabat_orders").size();
-        QVERIFY(orders >= 28 && orders <= 42);
+        QVERIFY(orders >= 30 && orders <= 44);
         for (const std::string& name : names) {
             if (name == "tenants" || name == "talabat_customers")
                 continue;

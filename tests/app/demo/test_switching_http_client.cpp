@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("rpc without a fake")
             << QByteArray("POST") << "/rest/v1/rpc/rpt_not_a_report" << QByteArray("{}") << 404
             << QByteArray(R"({"code":"PGRST202","details":null,"hint":null,"message":"Not available in demo mode"})");
-        QTest::newRow("edge function without a fake") << QByteArray("POST") << "/functions/v1/notify-sms"
+        QTest::newRow("edge function without a fake") << QByteArray("POST") << "/functions/v1/no-such-function"
                                                       << QByteArray("not json") << 404
                                                       << QByteArray(R"({"error":"Not available in demo mode"})");
         QTest::newRow("insert without representation") << QByteArray("POST") << "/rest/v1/notes" << QByteArray(R"({"a":1})")

@@ -1,0 +1,578 @@
+#include "app/screens/operations/delivery_sms.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/l10n/translations.h"
+#include "app/screens/operations/delivery_kit.h"
+#include "app/screens/operations/delivery_screen.h"
+#include "app/screens/operations/delivery_vouchers.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/sms_segments.h"
+#include "app/utils/values.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace app {
+
+namespace {
+
+QStringList dlvSortedDistinct(const Rows& rows, std::string_view column)
+{
+    std::set<QString> seen;
+    for (const Json& r : rows)
+        if (const QString v = text(r, column).trimmed(); !v.isEmpty())
+            seen.insert(v);
+    QStringList out { QStringLiteral("All") };
+    for (const QString& v : seen)
+        out << v;
+    return out;
+}
+
+} // namespace
+
+// --- rules
+
+DlvAudience dlvAudience(const Rows& customers, const QString& brand, const QString& branch)
+{
+    Rows candidates;
+    for (const Json& c : customers)
+        if (!text(c, "phone").trimmed().isEmpty())
+            candidates.push_back(c);
+    DlvAudience a;
+    a.brands = dlvSortedDistinct(candidates, "last_brand");
+    Rows ofBrand;
+    for (const Json& c : candidates)
+        if (brand == QLatin1String("All") || text(c, "last_brand").trimmed() == brand)
+            ofBrand.push_back(c);
+    a.branches = dlvSortedDistinct(ofBrand, "last_branch");
+    for (const Json& c : ofBrand) {
+        if (branch != QLatin1String("All") && text(c, "last_branch").trimmed() != branch)
+            continue;
+        if (a.listed.size() >= std::size_t(kDlvAudienceCap))
+            break;
+        a.listed.push_back(c);
+    }
+    return a;
+}
+
+QStringList dlvRecipients(const QStringList& selection, const QString& extra)
+{
+    QStringList out;
+    for (const QString& p : selection)
+        if (!out.contains(p))
+            out << p;
+    for (const QString& part : extra.split(QLatin1Char(','))) {
+        const QString p = part.trimmed();
+        if (!p.isEmpty() && !out.contains(p))
+            out << p;
+    }
+    return out;
+}
+
+QStringList dlvToggleAll(const QStringList& selection, const Rows& listed)
+{
+    QStringList phones;
+    for (const Json& c : listed)
+        phones << text(c, "phone");
+    const bool all = !phones.isEmpty()
+        && std::all_of(phones.begin(), phones.end(), [&](const QString& p) { return selection.contains(p); });
+    QStringList out = selection;
+    if (all) {
+        for (const QString& p : phones)
+            out.removeAll(p);
+    } else {
+        for (const QString& p : phones)
+            if (!out.contains(p))
+                out << p;
+    }
+    return out;
+}
+
+QString dlvBroadcastDone(const Json& answer)
+{
+    QString done = app::tr(QStringLiteral("Broadcast sent"));
+    if (answer.is_object() && answer.contains("sent"))
+        done += QStringLiteral(" (") + toText(answer["sent"]) + QLatin1Char(')');
+    return done;
+}
+
+// --- the tab
+
+DeliverySmsTab::DeliverySmsTab(DeliveryScreen* screen)
+    : QWidget(nullptr)
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("smsTab"));
+    const QStringList brands = AppState::brands();
+    _voucherBrand = brands.isEmpty() ? QString() : brands.front();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = platform::ui::clearScrollArea(this);
+    _scroll = scroll;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    _col = new QVBoxLayout(page);
+    _col->setContentsMargins(16, 12, 16, 24);
+    _col->setSpacing(10);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    _buildForm();
+}
+
+DlvAudience DeliverySmsTab::audience() const
+{
+    return dlvAudience(_screen ? _screen->customers() : Rows {}, _brand, _branch);
+}
+
+void DeliverySmsTab::_buildForm()
+{
+    const auto& s = colmera::scheme();
+    _col->addWidget(dlvText(app::tr(QStringLiteral("Broadcast an offer")), 17, QFont::Bold, s.ink, this));
+    auto* hint
+        = dlvText(app::tr(QStringLiteral(
+                      "Sent via SMS (VictoryLink). Filter by brand/branch, pick guests or type numbers.")),
+            12, QFont::Normal, s.mutedText, this);
+    hint->setWrap(true);
+    _col->addWidget(hint);
+
+    _modeRow = new QWidget(this);
+    new QHBoxLayout(_modeRow);
+    _modeRow->layout()->setContentsMargins(0, 0, 0, 0);
+    _col->addWidget(_modeRow);
+
+    // Message mode.
+    _messageBox = new QWidget(this);
+    auto* mv = new QVBoxLayout(_messageBox);
+    mv->setContentsMargins(0, 0, 0, 0);
+    _message = new QPlainTextEdit(_messageBox);
+    _message->setObjectName(QStringLiteral("offerMessage"));
+    _message->setPlaceholderText(QStringLiteral("Your offer message…"));
+    _message->setStyleSheet(dlvFieldStyle());
+    _message->setFixedHeight(96);
+    mv->addWidget(_message);
+    auto* parts = dlvText({}, 11, QFont::Normal, s.mutedText, _messageBox);
+    parts->setObjectName(QStringLiteral("messageParts"));
+    mv->addWidget(parts);
+    QPointer<platform::ui::TextBlock> partsGuard(parts);
+    QPointer<QPlainTextEdit> messageGuard(_message);
+    connect(_message, &QPlainTextEdit::textChanged, this, [partsGuard, messageGuard] {
+        if (!partsGuard || !messageGuard)
+            return;
+        const QString t = messageGuard->toPlainText().trimmed();
+        const int n = smsSegments(t);
+        partsGuard->setText(t.isEmpty()
+                ? QString()
+                : QString::number(t.size()) + QStringLiteral(" · ") + QString::number(n) + QLatin1Char(' ')
+                    + app::tr(n == 1 ? QStringLiteral("SMS part") : QStringLiteral("SMS parts")));
+    });
+    _col->addWidget(_messageBox);
+
+    // Voucher mode.
+    _voucherBox = new QWidget(this);
+    auto* vv = new QVBoxLayout(_voucherBox);
+    vv->setContentsMargins(0, 0, 0, 0);
+    vv->setSpacing(8);
+    auto* brandRow = new QWidget(_voucherBox);
+    new QHBoxLayout(brandRow);
+    brandRow->layout()->setContentsMargins(0, 0, 0, 0);
+    brandRow->setObjectName(QStringLiteral("smsVoucherBrands"));
+    vv->addWidget(brandRow);
+    auto* numbers = new QHBoxLayout;
+    _discount = new QLineEdit(QStringLiteral("20"), _voucherBox);
+    _discount->setObjectName(QStringLiteral("smsDiscount"));
+    _discount->setPlaceholderText(QStringLiteral("Discount %"));
+    _discount->setStyleSheet(dlvFieldStyle());
+    _days = new QLineEdit(QStringLiteral("14"), _voucherBox);
+    _days->setObjectName(QStringLiteral("smsDays"));
+    _days->setPlaceholderText(QStringLiteral("Valid days"));
+    _days->setStyleSheet(dlvFieldStyle());
+    numbers->addWidget(_discount);
+    numbers->addWidget(_days);
+    vv->addLayout(numbers);
+    auto* scopeRow = new QWidget(_voucherBox);
+    new QHBoxLayout(scopeRow);
+    scopeRow->layout()->setContentsMargins(0, 0, 0, 0);
+    scopeRow->setObjectName(QStringLiteral("smsScopes"));
+    vv->addWidget(scopeRow);
+    _col->addWidget(_voucherBox);
+
+    _extra = new QLineEdit(this);
+    _extra->setObjectName(QStringLiteral("extraNumbers"));
+    _extra->setPlaceholderText(QStringLiteral("Extra numbers (comma-separated)"));
+    _extra->setStyleSheet(dlvFieldStyle());
+    _col->addWidget(_extra);
+
+    _audienceBox = new QWidget(this);
+    auto* av = new QVBoxLayout(_audienceBox);
+    av->setContentsMargins(0, 0, 0, 0);
+    av->setSpacing(6);
+    _col->addWidget(_audienceBox);
+
+    _sendButton = dlvButton({}, true, this);
+    _sendButton->setObjectName(QStringLiteral("sendBroadcast"));
+    QPointer<DeliverySmsTab> self(this);
+    connect(_sendButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_send();
+    });
+    _col->addWidget(_sendButton);
+    _col->addStretch();
+    setVoucherMode(false);
+}
+
+void DeliverySmsTab::setVoucherMode(bool on)
+{
+    _voucherMode = on;
+    QPointer<DeliverySmsTab> self(this);
+    // The mode chips.
+    auto redoRow = [](QWidget* row) {
+        while (QLayoutItem* item = row->layout()->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+    };
+    redoRow(_modeRow);
+    for (const bool voucher : { false, true }) {
+        auto* chip = dlvChip(voucher ? QStringLiteral("Voucher") : QStringLiteral("Message"),
+            voucher == _voucherMode ? DlvChipLook::Filled : DlvChipLook::Plain, [self, voucher] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, voucher] {
+                            if (self)
+                                self->setVoucherMode(voucher);
+                        },
+                        Qt::QueuedConnection);
+            });
+        chip->setObjectName(QStringLiteral("modeChip"));
+        chip->setProperty("selected", voucher == _voucherMode);
+        _modeRow->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout*>(_modeRow->layout())->addStretch();
+    _messageBox->setVisible(!on);
+    _voucherBox->setVisible(on);
+    // The voucher brand and scope chips.
+    auto* brandRow = _voucherBox->findChild<QWidget*>(QStringLiteral("smsVoucherBrands"));
+    auto* scopeRow = _voucherBox->findChild<QWidget*>(QStringLiteral("smsScopes"));
+    redoRow(brandRow);
+    redoRow(scopeRow);
+    for (const QString& b : AppState::brands()) {
+        auto* chip = dlvChip(b, b == _voucherBrand ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, b] {
+            if (!self)
+                return;
+            self->_voucherBrand = b;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->setVoucherMode(self->_voucherMode);
+                },
+                Qt::QueuedConnection);
+        });
+        chip->setProperty("selected", b == _voucherBrand);
+        brandRow->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout*>(brandRow->layout())->addStretch();
+    for (const char* key : kDlvScopes) {
+        const QString k = QString::fromLatin1(key);
+        auto* chip
+            = dlvChip(dlvScopeLabel(k), k == _scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, k] {
+                  if (!self)
+                      return;
+                  self->_scope = k;
+                  QMetaObject::invokeMethod(
+                      self,
+                      [self] {
+                          if (self)
+                              self->setVoucherMode(self->_voucherMode);
+                      },
+                      Qt::QueuedConnection);
+              });
+        chip->setProperty("selected", k == _scope);
+        scopeRow->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout*>(scopeRow->layout())->addStretch();
+    _sendButton->setText(on ? QStringLiteral("Create && send vouchers") /* "&&": a single "&" on a button */
+                            : QStringLiteral("Send broadcast"));
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::setBrandFilter(const QString& brand)
+{
+    _brand = brand;
+    _branch = QStringLiteral("All");
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::setBranchFilter(const QString& branch)
+{
+    _branch = branch;
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::toggle(const QString& phone)
+{
+    if (_selection.contains(phone))
+        _selection.removeAll(phone);
+    else
+        _selection << phone;
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::selectAll()
+{
+    _selection = dlvToggleAll(_selection, audience().listed);
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::clearSelection()
+{
+    _selection.clear();
+    _rebuildAudience();
+}
+
+void DeliverySmsTab::_rebuildAudience()
+{
+    // The page keeps its scroll position across the rebuild.
+    QPointer<QScrollBar> bar = _scroll ? _scroll->verticalScrollBar() : nullptr;
+    const int at = bar ? bar->value() : 0;
+    QTimer::singleShot(0, this, [bar, at] {
+        if (bar)
+            bar->setValue(at);
+    });
+    auto* av = _audienceBox->layout();
+    while (QLayoutItem* item = av->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const auto& s = colmera::scheme();
+    const DlvAudience a = audience();
+    QPointer<DeliverySmsTab> self(this);
+    auto later = [self](std::function<void(DeliverySmsTab*)> f) {
+        return [self, f] {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, f] {
+                        if (self)
+                            f(self);
+                    },
+                    Qt::QueuedConnection);
+        };
+    };
+    QList<QWidget*> brandChips;
+    for (const QString& b : a.brands) {
+        auto* chip = dlvChip(b == QLatin1String("All") ? app::tr(b) : b,
+            b == _brand ? DlvChipLook::Filled : DlvChipLook::Plain,
+            later([b](DeliverySmsTab* t) { t->setBrandFilter(b); }));
+        chip->setObjectName(QStringLiteral("audienceBrandChip"));
+        chip->setProperty("value", b);
+        brandChips << chip;
+    }
+    av->addWidget(dlvScrollRow(brandChips, QStringLiteral("audienceBrands")));
+    if (a.branches.size() > 1) {
+        QList<QWidget*> branchChips;
+        for (const QString& b : a.branches) {
+            auto* chip = dlvChip(b == QLatin1String("All") ? app::tr(b) : b,
+                b == _branch ? DlvChipLook::Outlined : DlvChipLook::Plain,
+                later([b](DeliverySmsTab* t) { t->setBranchFilter(b); }));
+            chip->setObjectName(QStringLiteral("audienceBranchChip"));
+            chip->setProperty("value", b);
+            branchChips << chip;
+        }
+        av->addWidget(dlvScrollRow(branchChips, QStringLiteral("audienceBranches")));
+    }
+    auto* counter = new QWidget;
+    auto* ch = new QHBoxLayout(counter);
+    ch->setContentsMargins(0, 0, 0, 0);
+    auto* count = dlvText(QString::number(_selection.size()) + QStringLiteral(" selected · ")
+            + QString::number(a.listed.size()) + QStringLiteral(" shown"),
+        13, QFont::DemiBold, s.ink, counter);
+    count->setObjectName(QStringLiteral("audienceCounter"));
+    ch->addWidget(count, 1);
+    bool allSelected = !a.listed.empty();
+    for (const Json& c : a.listed)
+        allSelected = allSelected && _selection.contains(text(c, "phone"));
+    auto* all = dlvChip(allSelected ? QStringLiteral("Unselect all") : QStringLiteral("Select all"),
+        DlvChipLook::Plain, later([](DeliverySmsTab* t) { t->selectAll(); }));
+    all->setObjectName(QStringLiteral("selectAll"));
+    ch->addWidget(all);
+    if (!_selection.isEmpty()) {
+        auto* clear = dlvChip(app::tr(QStringLiteral("Clear")), DlvChipLook::Plain,
+            later([](DeliverySmsTab* t) { t->clearSelection(); }));
+        clear->setObjectName(QStringLiteral("clearSelection"));
+        ch->addWidget(clear);
+    }
+    av->addWidget(counter);
+    for (const Json& c : a.listed) {
+        const QString phone = text(c, "phone");
+        const bool on = _selection.contains(phone);
+        auto* row = new DlvPanel(s.surface, on ? colmera::accent : s.line, 10);
+        auto* rh = new QHBoxLayout(row);
+        rh->setContentsMargins(10, 6, 12, 6);
+        rh->setSpacing(10);
+        auto* box = new QCheckBox(row);
+        box->setChecked(on);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        rh->addWidget(box);
+        auto* mid = new QVBoxLayout;
+        mid->setSpacing(0);
+        const QString name = text(c, "name");
+        mid->addWidget(dlvText(name.isEmpty() ? phone : name, 13, QFont::DemiBold, s.ink, row));
+        QStringList where;
+        for (const char* col : { "last_brand", "last_branch" })
+            if (const QString v = text(c, col); !v.isEmpty())
+                where << v;
+        if (!where.isEmpty())
+            mid->addWidget(dlvText(where.join(QStringLiteral(" · ")), 11, QFont::Normal, s.mutedText, row));
+        rh->addLayout(mid, 1);
+        rh->addWidget(dlvText(phone, 12, QFont::Normal, s.secondaryText, row));
+        auto* tap = new core::Tappable(row, later([phone](DeliverySmsTab* t) { t->toggle(phone); }), 10);
+        tap->setObjectName(QStringLiteral("audienceRow"));
+        tap->setProperty("phone", phone);
+        tap->setProperty("selected", on);
+        av->addWidget(tap);
+    }
+}
+
+void DeliverySmsTab::_setSending(bool busy)
+{
+    _sending = busy;
+    _sendButton->setEnabled(!busy);
+    _sendButton->setText(busy ? app::tr(QStringLiteral("Sending…"))
+            : _voucherMode    ? QStringLiteral("Create && send vouchers")
+                              : QStringLiteral("Send broadcast"));
+}
+
+QCoro::Task<> DeliverySmsTab::_send()
+{
+    if (_sending)
+        co_return; // one send at a time
+    QPointer<DeliverySmsTab> self(this);
+    QPointer<DeliveryScreen> screen = _screen;
+    QWidget* anchor = screen ? static_cast<QWidget*>(screen) : this;
+    const QStringList recipients = dlvRecipients(_selection, _extra->text());
+    if (recipients.isEmpty()) {
+        platform::ui::showSnackBar(
+            anchor, app::tr(QStringLiteral("Pick at least one recipient")), colmera::danger);
+        emit sent(false);
+        co_return;
+    }
+    if (!_voucherMode) {
+        const QString message = _message->toPlainText().trimmed();
+        if (message.isEmpty()) {
+            platform::ui::showSnackBar(anchor, app::tr(QStringLiteral("Add a message")), colmera::danger);
+            emit sent(false);
+            co_return;
+        }
+        _setSending(true);
+        try {
+            const Json answer = co_await dlvNotifySms(recipients, message, QStringLiteral("offer"));
+            if (!self)
+                co_return;
+            self->_setSending(false);
+            platform::ui::showSnackBar(anchor, dlvBroadcastDone(answer), colmera::success);
+            self->_selection.clear();
+            self->_message->clear();
+            self->_extra->clear();
+            self->_rebuildAudience();
+            emit self->sent(true);
+        } catch (...) {
+            const QString why = friendlyError(std::current_exception());
+            if (!self)
+                co_return;
+            self->_setSending(false);
+            platform::ui::showSnackBar(
+                anchor, app::tr(QStringLiteral("Could not send: ")) + why, colmera::danger);
+            emit self->sent(false);
+        }
+        co_return;
+    }
+    // Voucher mode: typed numbers go through the strict parser.
+    const std::optional<double> pct = parseTypedNumber(_discount->text());
+    if (!pct || *pct <= 0) {
+        platform::ui::showSnackBar(anchor, app::tr(QStringLiteral("Enter a discount %")), colmera::danger);
+        emit sent(false);
+        co_return;
+    }
+    int days = 14;
+    if (!_days->text().trimmed().isEmpty()) {
+        const std::optional<double> d = parseTypedNumber(_days->text());
+        if (!d || *d != std::trunc(*d) || std::abs(*d) > 3650) {
+            platform::ui::showSnackBar(anchor,
+                app::tr(QStringLiteral("Enter the valid days as a whole number, e.g. 14")), colmera::danger);
+            emit sent(false);
+            co_return;
+        }
+        days = int(*d);
+    }
+    std::map<QString, QString> names;
+    if (screen)
+        for (const Json& c : screen->customers())
+            names[text(c, "phone")] = text(c, "name");
+    const QString brand = _voucherBrand;
+    const QString scope = _scope;
+    _setSending(true);
+    int count = 0;
+    for (const QString& phone : recipients) {
+        DeliveryVoucherDraft d;
+        d.brand = brand;
+        d.guestName = names.count(phone) ? names[phone] : QString();
+        d.guestPhone = phone;
+        d.discountPct = *pct;
+        d.scope = scope;
+        d.validDays = days;
+        try {
+            const Json row = co_await dlvInsertVoucher(d);
+            const QString link = dlvVoucherLink(text(row, "token"));
+            if (link.isEmpty())
+                throw std::runtime_error("no voucher page");
+            const QStringList one { phone };
+            co_await dlvNotifySms(one, dlvVoucherSmsText(row), QStringLiteral("voucher"));
+            ++count;
+        } catch (...) {
+            // A recipient that failed only lowers the count.
+        }
+        if (!self)
+            co_return;
+    }
+    self->_setSending(false);
+    platform::ui::showSnackBar(anchor,
+        QString::number(count) + app::tr(QStringLiteral(" voucher(s) created & sent")),
+        count > 0 ? colmera::success : colmera::danger);
+    self->_selection.clear();
+    self->_extra->clear();
+    emit self->sent(count > 0);
+    if (screen) {
+        try {
+            co_await screen->_load();
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace app
