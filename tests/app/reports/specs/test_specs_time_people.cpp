@@ -1,3 +1,4 @@
+#include "app/demo/demo_store.h"
 #include "app/l10n/translations.h"
 #include "app/reports/specs/specs_time_people.h"
 #include "app/utils/date_helpers.h"
@@ -432,7 +433,8 @@ private slots:
 
         QVERIFY(!runPeople("talabat", month).rows.empty());
         const ReportResult guests = runPeople("delivery_customers", month);
-        QCOMPARE(guests.rows.size(), std::size_t(15));
+        // Every delivery guest of the demo, none dropped.
+        QCOMPARE(guests.rows.size(), app::DemoStore::tables().rows("talabat_customers").size());
         QVERIFY(!guests.rows[0]["order_count"].is_null() && !guests.rows[0]["last_order_date"].is_null());
         QVERIFY(app::num(guests.rows[0], "total_spent") >= app::num(guests.rows[1], "total_spent"));
 
