@@ -20,6 +20,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -460,6 +462,43 @@ private slots:
             static_cast<platform::ui::TextBlock*>(failing->findChild<QWidget*>(QStringLiteral("drillError")))
                 ->text(),
             QStringLiteral("Could not load: no rows today"));
+    }
+
+    // A long drill on a window 900 high: the sheet stays inside the window and the rows
+    // scroll inside it.
+    void drillSheetFitsTheWindowAndScrolls()
+    {
+        QWidget host;
+        host.resize(1400, 900);
+        host.show();
+        const std::vector<ReportColumn> cols { ReportColumn { "d", "Day", ColType::date },
+            ReportColumn { "v", "Sales", ColType::money, TotalMode::sum } };
+        auto* sheet = app::showDrillSheet(
+            &host, cols,
+            []() -> QCoro::Task<Rows> {
+                Rows rows;
+                for (int i = 0; i < 90; ++i)
+                    rows.push_back(Json { { "d", "2026-03-01" }, { "v", i } });
+                co_return rows;
+            },
+            QStringLiteral("Item I-9"), QStringLiteral("Sales by day"));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->findChild<app::ReportTable*>() != nullptr; }, 2000));
+        QTest::qWait(50);
+        const QRect panel = sheet->panel()->geometry();
+        QVERIFY2(panel.top() >= 0 && panel.bottom() < sheet->height(),
+            qPrintable(QStringLiteral("panel %1..%2 in %3")
+                           .arg(panel.top())
+                           .arg(panel.bottom())
+                           .arg(sheet->height())));
+        QVERIFY(panel.height() <= int(sheet->height() * 0.85) + 1);
+        QScrollArea* outer = nullptr;
+        for (auto* a : sheet->findChildren<QScrollArea*>())
+            if (a->widget() && a->widget()->findChild<QWidget*>(QStringLiteral("drillBody")))
+                outer = a;
+        QVERIFY(outer);
+        QVERIFY(outer->verticalScrollBar()->maximum() > 0);
+        QVERIFY(outer->geometry().bottom() < sheet->panel()->height());
+        sheet->reject();
     }
 };
 
