@@ -819,9 +819,8 @@ QWidget* kpiTile(const ReportKpi& k, QWidget* parent)
     auto* label = styledText(app::tr(k.label), core::QlText::caption(s.mutedText, QFont::Bold), body);
     label->setMaxLines(1);
     col->addWidget(label);
-    // Plain figures: padded tabular digits read as gaps in a single large number.
-    TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
-    figure.tabular = false;
+    // The figure style's tabular digits: headline figures line up from tile to tile.
+    const TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
     auto* value = styledText(k.value, figure, body);
     value->setObjectName(QStringLiteral("kpiValue"));
     value->setFitWidth(true);
