@@ -17,7 +17,9 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -180,6 +182,42 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !s.branchOptions().isEmpty(); }, 3000));
         QVERIFY(s.chipTexts().contains(QStringLiteral("All branches")));
         QCOMPARE(testsupport::waitTask(app::ReportPrefs::recents()), QStringList({ "demo_daily" }));
+    }
+
+    // In Arabic every fixed text of the screen reads in Arabic: the date chips, the view
+    // switch, the ranking chip, the title, the figure labels and the "/ day" caption.
+    void arabicScreenHasNoEnglishFixedTexts()
+    {
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        auto r = std::make_shared<FakeReport>();
+        r->rows = threeRows();
+        ReportSpec spec = fakeSpec(r, { FilterKind::dates, FilterKind::sort });
+        spec.title = QStringLiteral("Daily Sales");
+        spec.run = [](const ReportFilters&, ReportView, int) -> QCoro::Task<ReportResult> {
+            ReportResult out;
+            out.kpis
+                = { app::ReportKpi { "Average check", "1", QStringLiteral("EGP 5 / ") + app::tl("day") } };
+            out.rows = threeRows();
+            co_return out;
+        };
+        ReportScreen s(spec);
+        s.resize(1400, 900);
+        s.show();
+        QVERIFY(waitLoaded(s));
+        QStringList shown;
+        for (auto* t : s.findChildren<platform::ui::TextBlock*>())
+            shown << t->text();
+        for (auto* b : s.findChildren<QAbstractButton*>())
+            shown << b->text();
+        for (auto* l : s.findChildren<QLabel*>())
+            shown << l->text();
+        const QString all = shown.join(QLatin1Char('|'));
+        for (const char* english : { "Last 7 days", "Custom", "Simple", "Accountant", "Rank by",
+                 "Daily Sales", "Average check", "/ day" })
+            QVERIFY2(!all.contains(QString::fromUtf8(english)), english);
+        for (const char* arabic : { "آخر 7 أيام", "مخصص", "مبسّط", "محاسبي", "الترتيب حسب", "المبيعات اليومية",
+                 "متوسط الفاتورة", "/ يوم" })
+            QVERIFY2(all.contains(QString::fromUtf8(arabic)), arabic);
     }
 
     void pickerBoundsFollowTheBusinessDay()
