@@ -10,6 +10,7 @@
 #include "app/utils/values.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -506,13 +507,19 @@ private slots:
     // scroll inside it.
     void drillSheetFitsTheWindowAndScrolls()
     {
-        QWidget host;
-        host.resize(1400, 900);
-        host.show();
+        // The program's root sits inside the window below its frame: the sheet's host is
+        // shorter than the window.
+        QWidget window;
+        window.resize(1400, 900);
+        auto* root = new QWidget(&window);
+        root->setGeometry(0, 80, 1400, 820);
+        platform::ui::markOverlayHost(root);
+        auto* context = new QWidget(root);
+        window.show();
         const std::vector<ReportColumn> cols { ReportColumn { "d", "Day", ColType::date },
             ReportColumn { "v", "Sales", ColType::money, TotalMode::sum } };
         auto* sheet = app::showDrillSheet(
-            &host, cols,
+            context, cols,
             []() -> QCoro::Task<Rows> {
                 Rows rows;
                 for (int i = 0; i < 90; ++i)
