@@ -55,6 +55,13 @@ QColor oddRowColour()
     return tableIsDark() ? colmera::withOpacity(colmera::scheme().raised, 0.6) : kOddRowLight;
 }
 
+// A line drawn in a right-to-left layout takes its own direction from its first letter:
+// an English name cut with "…" keeps the ellipsis at its end, not before it.
+QString ownDirection(const QString& line, bool rtl)
+{
+    return rtl && !line.isEmpty() ? QChar(0x2068) + line + QChar(0x2069) : line;
+}
+
 // Draws at most two lines of text in the box (see ReportTable::cellLines).
 void drawCellText(
     QPainter& p, const QRectF& box, const QString& text, const QFont& font, bool alignEnd, bool rtl)
@@ -70,7 +77,7 @@ void drawCellText(
     const bool right = alignEnd != rtl;
     for (const QString& l : lines) {
         const QRectF r(box.left(), y, box.width(), step);
-        p.drawText(r, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, l);
+        p.drawText(r, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, ownDirection(l, rtl));
         y += step;
     }
 }
@@ -681,7 +688,7 @@ protected:
             p.setPen(sel == i ? s.ink : s.mutedText);
             p.drawText(
                 ReportBarChart::labelBox(centreOf(i), fm.horizontalAdvance(shown), w, h + 3, kLabelBand - 3),
-                Qt::AlignHCenter | Qt::AlignTop, shown);
+                Qt::AlignHCenter | Qt::AlignTop, ownDirection(shown, rtl));
         }
     }
 
