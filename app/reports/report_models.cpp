@@ -230,7 +230,10 @@ QString formatCell(const Json& value, ColType type)
     case ColType::hour: {
         const int h = static_cast<int>(std::trunc(toNum(value)));
         const int shown = h % 12 == 0 ? 12 : h % 12;
-        return QString::number(shown) + (h > 11 ? QStringLiteral(" PM") : QStringLiteral(" AM"));
+        const QString clock
+            = QString::number(shown) + (h > 11 ? QStringLiteral(" PM") : QStringLiteral(" AM"));
+        // Inside an Arabic line the Latin run keeps its order ("9 AM"), as clock times do.
+        return appIsArabic() ? QChar(0x2066) + clock + QChar(0x2069) : clock;
     }
     }
     return toText(value);

@@ -105,6 +105,9 @@ struct ReportChart {
     std::optional<QList<double>> previous = {};
     // A value's display text; empty means the money format (fmtEgp).
     std::function<QString(double)> format = {};
+    // The legend's names of the two series (English, shown through tr).
+    QString seriesLabel = QStringLiteral("This period");
+    QString previousLabel = QStringLiteral("Previous period");
 
     QString formatValue(double v) const;
 };

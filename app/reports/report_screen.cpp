@@ -87,14 +87,30 @@ QWidget* reportSheetTitle(const QString& text, QWidget* parent)
     return t;
 }
 
-// A sheet body as tall as asked from the start (the sheet sizes itself once, on opening,
-// before a drill's rows arrive).
+// A sheet body that asks to be as tall as given from the start (the sheet sizes itself
+// once, on opening, before a drill's rows arrive) but takes whatever height the sheet
+// leaves it: the sheet caps its panel to the window, and the scroll area inside shows
+// the rest by scrolling.
+class ReportTallBody : public QWidget {
+public:
+    explicit ReportTallBody(int height)
+        : _height(height)
+    {
+    }
+    QSize sizeHint() const override { return { QWidget::sizeHint().width(), std::max(_height, 120) }; }
+    QSize minimumSizeHint() const override { return { 0, 120 }; }
+
+private:
+    int _height;
+};
+
 QWidget* reportTallBody(QWidget* scroll, double height)
 {
-    auto* body = new QWidget;
+    auto* body = new ReportTallBody(static_cast<int>(height));
     auto* l = new QVBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
-    scroll->setMinimumHeight(static_cast<int>(height));
+    l->setSizeConstraint(QLayout::SetNoConstraint);
+    scroll->setMinimumHeight(0);
     l->addWidget(scroll);
     return body;
 }

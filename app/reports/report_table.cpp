@@ -55,46 +55,29 @@ QColor oddRowColour()
     return tableIsDark() ? colmera::withOpacity(colmera::scheme().raised, 0.6) : kOddRowLight;
 }
 
-// Draws at most two lines of text in the box, the second cut with an ellipsis.
+// A line drawn in a right-to-left layout takes its own direction from its first letter:
+// an English name cut with "…" keeps the ellipsis at its end, not before it.
+QString ownDirection(const QString& line, bool rtl)
+{
+    return rtl && !line.isEmpty() ? QChar(0x2068) + line + QChar(0x2069) : line;
+}
+
+// Draws at most two lines of text in the box (see ReportTable::cellLines).
 void drawCellText(
     QPainter& p, const QRectF& box, const QString& text, const QFont& font, bool alignEnd, bool rtl)
 {
-    const QFontMetricsF fm(font);
-    const qreal width = box.width();
-    QStringList lines;
-    {
-        QTextLayout layout(text, font);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        int consumed = 0;
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (lines.size() == 1) { // the second line takes the rest, elided
-                lines << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-                consumed = -1;
-                break;
-            }
-            lines << text.mid(line.textStart(), line.textLength()).trimmed();
-            consumed = line.textStart() + line.textLength();
-        }
-        layout.endLayout();
-        Q_UNUSED(consumed);
-    }
+    const QStringList lines = ReportTable::cellLines(text, font, box.width(), alignEnd);
     if (lines.isEmpty())
         return;
+    const QFontMetricsF fm(font);
     const qreal step = fm.lineSpacing();
     qreal y = box.center().y() - step * lines.size() / 2;
     p.setFont(font);
     // Start and end are logical sides: in right-to-left layout the start is the right.
     const bool right = alignEnd != rtl;
     for (const QString& l : lines) {
-        const QRectF r(box.left(), y, width, step);
-        p.drawText(r, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, l);
+        const QRectF r(box.left(), y, box.width(), step);
+        p.drawText(r, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, ownDirection(l, rtl));
         y += step;
     }
 }
@@ -512,6 +495,60 @@ QString ReportTable::cellText(int shownRow, int column) const
     return formatCell(field(_o.rows[static_cast<std::size_t>(index)], c.key.toStdString()), c.type);
 }
 
+QStringList ReportTable::cellLines(const QString& text, const QFont& font, qreal width, bool figure)
+{
+    const QFontMetricsF fm(font);
+    const auto fit = [&](const QString& line) {
+        return fm.horizontalAdvance(line) <= width ? line : fm.elidedText(line, Qt::ElideRight, width);
+    };
+    // A figure breaks only at its spaces (the currency's no-break space counts as one),
+    // never inside the number itself; a part wider than the cell is cut with an ellipsis.
+    if (figure) {
+        QStringList words = QString(text).replace(QChar(0x00A0), QLatin1Char(' ')).split(QLatin1Char(' '));
+        words.removeAll(QString());
+        if (words.isEmpty())
+            return {};
+        // The original characters are kept: a word's place in the text is found again.
+        QStringList parts;
+        qsizetype at = 0;
+        for (const QString& w : words) {
+            const qsizetype i = text.indexOf(w, at);
+            parts << text.mid(at, i + w.size() - at);
+            at = i + w.size();
+        }
+        QString first = parts.first().trimmed();
+        int used = 1;
+        while (used < parts.size() && fm.horizontalAdvance(first + parts.at(used)) <= width)
+            first += parts.at(used++);
+        if (used == parts.size() || fm.horizontalAdvance(first) > width)
+            return { fit(used == parts.size() ? first : text.trimmed()) };
+        QString rest;
+        for (int k = used; k < parts.size(); ++k)
+            rest += parts.at(k);
+        return { first, fit(rest.trimmed()) };
+    }
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) { // the second line takes the rest, elided
+            lines << fit(text.mid(line.textStart()).simplified());
+            break;
+        }
+        lines << fit(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    lines.removeAll(QString());
+    return lines;
+}
+
 std::vector<double> ReportTable::columnWidths(const std::vector<ReportColumn>& columns, double available)
 {
     double sum = 0;
@@ -649,9 +686,9 @@ protected:
             const QString label = i < chart.labels.size() ? chart.labels.at(i) : QString();
             const QString shown = fm.elidedText(label, Qt::ElideRight, labelWidth);
             p.setPen(sel == i ? s.ink : s.mutedText);
-            const qreal c = centreOf(i);
-            p.drawText(QRectF(c - labelWidth / 2, h + 3, labelWidth, kLabelBand - 3),
-                Qt::AlignHCenter | Qt::AlignTop, shown);
+            p.drawText(
+                ReportBarChart::labelBox(centreOf(i), fm.horizontalAdvance(shown), w, h + 3, kLabelBand - 3),
+                Qt::AlignHCenter | Qt::AlignTop, ownDirection(shown, rtl));
         }
     }
 
@@ -700,8 +737,8 @@ ReportBarChart::ReportBarChart(ReportChart chart, QWidget* parent)
             lh->addWidget(styledText(app::tr(text), core::QlText::caption(s.secondaryText), legend));
             lh->addSpacing(10);
         };
-        swatch(periodBarColour(), QStringLiteral("This period"));
-        swatch(kPreviousBar, QStringLiteral("Previous period"));
+        swatch(periodBarColour(), _chart.seriesLabel);
+        swatch(kPreviousBar, _chart.previousLabel);
         lh->addStretch(1);
         col->addWidget(legend);
     }
@@ -735,6 +772,14 @@ int ReportBarChart::slotAt(double x, double width, int n)
     if (n <= 0 || width <= 0)
         return 0;
     return std::clamp(static_cast<int>(std::floor(x / width * n)), 0, n - 1);
+}
+
+QRectF ReportBarChart::labelBox(qreal centre, qreal textWidth, qreal width, qreal top, qreal height)
+{
+    // Centred under the bar, but moved inwards where that would cut it at an edge.
+    const qreal w = std::min(textWidth + 2, width);
+    const qreal left = std::clamp(centre - w / 2, 0.0, std::max(0.0, width - w));
+    return QRectF(left, top, w, height);
 }
 
 int ReportBarChart::labelStep(int n, double width)
@@ -781,9 +826,8 @@ QWidget* kpiTile(const ReportKpi& k, QWidget* parent)
     auto* label = styledText(app::tr(k.label), core::QlText::caption(s.mutedText, QFont::Bold), body);
     label->setMaxLines(1);
     col->addWidget(label);
-    // Plain figures: padded tabular digits read as gaps in a single large number.
-    TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
-    figure.tabular = false;
+    // The figure style's tabular digits: headline figures line up from tile to tile.
+    const TextStyle figure = core::QlText::figure(k.color.value_or(s.ink), 22);
     auto* value = styledText(k.value, figure, body);
     value->setObjectName(QStringLiteral("kpiValue"));
     value->setFitWidth(true);

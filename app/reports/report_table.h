@@ -84,6 +84,9 @@ public:
     QString cellText(int shownRow, int column) const;
     // The pixel widths the columns get inside a table of the given width.
     static std::vector<double> columnWidths(const std::vector<ReportColumn>& columns, double available);
+    // The lines a cell draws in the given width: at most two, the second cut with an
+    // ellipsis. A figure breaks only between words, never inside its number.
+    static QStringList cellLines(const QString& text, const QFont& font, qreal width, bool figure);
 
     // The user's gestures.
     void goToPage(int page);
@@ -123,6 +126,9 @@ public:
     static int valueInSlot(int slot, int n, bool rtl) { return rtl ? n - 1 - slot : slot; }
     // The label step k for n bars across a width.
     static int labelStep(int n, double width);
+    // Where a bar's label of the given text width is drawn: centred under the bar, kept
+    // inside the drawing area at both edges.
+    static QRectF labelBox(qreal centre, qreal textWidth, qreal width, qreal top, qreal height);
     // Taps the drawing area at x (its own coordinates).
     void tapAt(double x);
 

@@ -5,6 +5,14 @@
 
 namespace app {
 
+QString drillSubtitle(const QString& what, const QString& range)
+{
+    if (!appIsArabic())
+        return what + QStringLiteral(" \u00B7 ") + range;
+    const auto isolated = [](const QString& t) { return QChar(0x2068) + t + QChar(0x2069); };
+    return isolated(what) + QStringLiteral(" \u00B7 ") + isolated(range);
+}
+
 void openDrillSheet(QWidget* context, const DrillSheetParts& parts)
 {
     showDrillSheet(context, parts.columns, parts.loader, parts.subtitle, parts.title);

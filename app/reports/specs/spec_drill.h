@@ -22,6 +22,10 @@ struct DrillSheetParts {
     std::function<QCoro::Task<Rows>()> loader;
 };
 
+// "what · range": a drill subtitle. In Arabic each side is a direction isolate, so an
+// English branch name or item code beside the Arabic date range keeps both in order.
+QString drillSubtitle(const QString& what, const QString& range);
+
 // Opens the report screen's drill sheet with the parts.
 void openDrillSheet(QWidget* context, const DrillSheetParts& parts);
 // Opens a new report screen on `spec` with the given filters.

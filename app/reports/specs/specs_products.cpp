@@ -341,7 +341,7 @@ DrillSheetParts _itemDrill(const Json& row, const ReportFilters& filters)
 {
     DrillSheetParts d;
     d.title = text(row, "item_name");
-    d.subtitle = text(row, "item_code") + QStringLiteral(" · ") + filters.rangeLabel();
+    d.subtitle = drillSubtitle(text(row, "item_code"), filters.rangeLabel());
     d.columns = {
         specColumn("date", "Date", ColType::date, TotalMode::none, false, 120),
         specColumn("branch_name", "Branch", ColType::text, TotalMode::none, false, 170),

@@ -605,8 +605,13 @@ ReportResult targetResult(const ReportFilters& f, const Rows& monthly, const Tar
         salesKpi(
             QStringLiteral("On target"), salesCount(onTarget) + QStringLiteral(" / ") + salesCount(with)),
     };
-    if (with > 0)
-        r.charts.push_back(salesChart(QStringLiteral("Actual net vs target"), labels, values, previous));
+    if (with > 0) {
+        // The second series is the month's target, not an earlier period.
+        ReportChart chart = salesChart(QStringLiteral("Actual net vs target"), labels, values, previous);
+        chart.seriesLabel = QStringLiteral("Actual net");
+        chart.previousLabel = QStringLiteral("Target");
+        r.charts.push_back(std::move(chart));
+    }
     if (with < static_cast<int>(r.rows.size()))
         r.notes << QStringLiteral("Branches without a target for the month show “—”. Targets are entered in "
                                   "Finance → Branch Targets.");

@@ -488,7 +488,7 @@ DrillSheetParts _waiterDrill(const Json& row, const ReportFilters& filters)
 {
     DrillSheetParts d;
     d.title = text(row, "waiter_name");
-    d.subtitle = text(row, "branch_name") + QStringLiteral(" · ") + filters.rangeLabel();
+    d.subtitle = drillSubtitle(text(row, "branch_name"), filters.rangeLabel());
     d.columns = {
         specColumn("item_name", "Item", ColType::text, TotalMode::none, false, 220),
         specColumn("units", "Units", ColType::int_, TotalMode::sum, false, 80),

@@ -201,6 +201,14 @@ private slots:
         QCOMPARE(app::formatCell(Json::parse(value.toStdString()), type), shown);
     }
 
+    // In an Arabic cell the hour is a left-to-right isolate, so it reads "9 AM", not "AM 9".
+    void hourCellInArabicKeepsItsOrder()
+    {
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        QCOMPARE(app::formatCell(Json(9), ColType::hour), QStringLiteral("\u20669 AM\u2069"));
+        QCOMPARE(app::formatCell(Json(21), ColType::hour), QStringLiteral("\u20669 PM\u2069"));
+    }
+
     void pctDeltaAndLenientNumbers()
     {
         QCOMPARE(app::pctDelta(112.5, 100), QStringLiteral("+12.5%"));

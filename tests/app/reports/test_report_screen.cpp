@@ -10,6 +10,7 @@
 #include "app/utils/values.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -17,9 +18,13 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +183,42 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !s.branchOptions().isEmpty(); }, 3000));
         QVERIFY(s.chipTexts().contains(QStringLiteral("All branches")));
         QCOMPARE(testsupport::waitTask(app::ReportPrefs::recents()), QStringList({ "demo_daily" }));
+    }
+
+    // In Arabic every fixed text of the screen reads in Arabic: the date chips, the view
+    // switch, the ranking chip, the title, the figure labels and the "/ day" caption.
+    void arabicScreenHasNoEnglishFixedTexts()
+    {
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        auto r = std::make_shared<FakeReport>();
+        r->rows = threeRows();
+        ReportSpec spec = fakeSpec(r, { FilterKind::dates, FilterKind::sort });
+        spec.title = QStringLiteral("Daily Sales");
+        spec.run = [](const ReportFilters&, ReportView, int) -> QCoro::Task<ReportResult> {
+            ReportResult out;
+            out.kpis
+                = { app::ReportKpi { "Average check", "1", QStringLiteral("EGP 5 / ") + app::tl("day") } };
+            out.rows = threeRows();
+            co_return out;
+        };
+        ReportScreen s(spec);
+        s.resize(1400, 900);
+        s.show();
+        QVERIFY(waitLoaded(s));
+        QStringList shown;
+        for (auto* t : s.findChildren<platform::ui::TextBlock*>())
+            shown << t->text();
+        for (auto* b : s.findChildren<QAbstractButton*>())
+            shown << b->text();
+        for (auto* l : s.findChildren<QLabel*>())
+            shown << l->text();
+        const QString all = shown.join(QLatin1Char('|'));
+        for (const char* english : { "Last 7 days", "Custom", "Simple", "Accountant", "Rank by",
+                 "Daily Sales", "Average check", "/ day" })
+            QVERIFY2(!all.contains(QString::fromUtf8(english)), english);
+        for (const char* arabic : { "آخر 7 أيام", "مخصص", "مبسّط", "محاسبي", "الترتيب حسب", "المبيعات اليومية",
+                 "متوسط الفاتورة", "/ يوم" })
+            QVERIFY2(all.contains(QString::fromUtf8(arabic)), arabic);
     }
 
     void pickerBoundsFollowTheBusinessDay()
@@ -460,6 +501,49 @@ private slots:
             static_cast<platform::ui::TextBlock*>(failing->findChild<QWidget*>(QStringLiteral("drillError")))
                 ->text(),
             QStringLiteral("Could not load: no rows today"));
+    }
+
+    // A long drill on a window 900 high: the sheet stays inside the window and the rows
+    // scroll inside it.
+    void drillSheetFitsTheWindowAndScrolls()
+    {
+        // The program's root sits inside the window below its frame: the sheet's host is
+        // shorter than the window.
+        QWidget window;
+        window.resize(1400, 900);
+        auto* root = new QWidget(&window);
+        root->setGeometry(0, 80, 1400, 820);
+        platform::ui::markOverlayHost(root);
+        auto* context = new QWidget(root);
+        window.show();
+        const std::vector<ReportColumn> cols { ReportColumn { "d", "Day", ColType::date },
+            ReportColumn { "v", "Sales", ColType::money, TotalMode::sum } };
+        auto* sheet = app::showDrillSheet(
+            context, cols,
+            []() -> QCoro::Task<Rows> {
+                Rows rows;
+                for (int i = 0; i < 90; ++i)
+                    rows.push_back(Json { { "d", "2026-03-01" }, { "v", i } });
+                co_return rows;
+            },
+            QStringLiteral("Item I-9"), QStringLiteral("Sales by day"));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->findChild<app::ReportTable*>() != nullptr; }, 2000));
+        QTest::qWait(50);
+        const QRect panel = sheet->panel()->geometry();
+        QVERIFY2(panel.top() >= 0 && panel.bottom() < sheet->height(),
+            qPrintable(QStringLiteral("panel %1..%2 in %3")
+                           .arg(panel.top())
+                           .arg(panel.bottom())
+                           .arg(sheet->height())));
+        QVERIFY(panel.height() <= int(sheet->height() * 0.85) + 1);
+        QScrollArea* outer = nullptr;
+        for (auto* a : sheet->findChildren<QScrollArea*>())
+            if (a->widget() && a->widget()->findChild<QWidget*>(QStringLiteral("drillBody")))
+                outer = a;
+        QVERIFY(outer);
+        QVERIFY(outer->verticalScrollBar()->maximum() > 0);
+        QVERIFY(outer->geometry().bottom() < sheet->panel()->height());
+        sheet->reject();
     }
 };
 

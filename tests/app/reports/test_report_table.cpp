@@ -2,8 +2,10 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 
+#include "platform/ui/text_block.h"
 #include "tests/support/test_registry.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 
 using app::ColType;
@@ -177,6 +179,33 @@ private slots:
         QCOMPARE(w[0] + w[1], 290.0);
     }
 
+    // A large total in a narrow money cell: whole on one line when it fits, else the
+    // currency above the number; never a number broken across the lines.
+    void figureCellsNeverBreakInsideTheNumber()
+    {
+        QFont f;
+        f.setPixelSize(13);
+        f.setWeight(QFont::Bold);
+        const QFontMetricsF fm(f);
+        const QString total = app::fmtEgp(2202730);
+        const QString number = QStringLiteral("2,202,730");
+        QCOMPARE(
+            ReportTable::cellLines(total, f, fm.horizontalAdvance(total) + 1, true), QStringList { total });
+        const qreal narrow = fm.horizontalAdvance(number) + 2;
+        QVERIFY(fm.horizontalAdvance(total) > narrow);
+        QCOMPARE(
+            ReportTable::cellLines(total, f, narrow, true), QStringList({ QStringLiteral("EGP"), number }));
+        // Narrower than the number itself: cut with an ellipsis, not wrapped.
+        const QStringList cut = ReportTable::cellLines(number, f, fm.horizontalAdvance(number) / 2, true);
+        QCOMPARE(cut.size(), 1);
+        QVERIFY(cut.first().endsWith(QChar(0x2026)));
+        // Text still wraps onto a second line.
+        QCOMPARE(ReportTable::cellLines(QStringLiteral("Grilled chicken"), f,
+                     fm.horizontalAdvance(QStringLiteral("Grilled")) + 2, false)
+                     .size(),
+            2);
+    }
+
     void chartLabelsAndTaps()
     {
         QCOMPARE(app::ReportBarChart::labelStep(60, 300), 12);
@@ -184,6 +213,10 @@ private slots:
         QCOMPARE(app::ReportBarChart::slotAt(299, 300, 60), 59);
         QCOMPARE(app::ReportBarChart::slotAt(-5, 300, 60), 0);
         QCOMPARE(app::ReportBarChart::valueInSlot(59, 60, true), 0);
+        // Labels of the edge bars stay whole inside the area, on either side.
+        QCOMPARE(app::ReportBarChart::labelBox(5, 40, 300, 0, 10).left(), 0.0);
+        QCOMPARE(app::ReportBarChart::labelBox(295, 40, 300, 0, 10).right(), 300.0);
+        QCOMPARE(app::ReportBarChart::labelBox(150, 40, 300, 0, 10).center().x(), 150.0);
 
         app::ReportChart c { "Revenue by day", { "Mon", "Tue", "Wed" }, { 100, 200, 300 },
             QList<double> { 90, 210, 250 }, [](double v) { return QString::number(v); } };
@@ -191,6 +224,19 @@ private slots:
         chart.resize(300, 260);
         chart.show();
         QVERIFY(chart.showsLegend());
+        const auto legendTexts = [](const QWidget& w) {
+            QStringList out;
+            for (auto* t : w.findChildren<platform::ui::TextBlock*>())
+                out << t->text();
+            return out;
+        };
+        QVERIFY(legendTexts(chart).contains(QStringLiteral("Previous period")));
+        app::ReportChart named = c;
+        named.seriesLabel = QStringLiteral("Actual net");
+        named.previousLabel = QStringLiteral("Target");
+        app::ReportBarChart namedChart(named);
+        QVERIFY(legendTexts(namedChart).contains(QStringLiteral("Target")));
+        QVERIFY(!legendTexts(namedChart).contains(QStringLiteral("Previous period")));
         QCOMPARE(chart.headingText(), QStringLiteral("Revenue by day"));
         auto* area = chart.findChildren<QWidget*>().last();
         const double w = area->width();

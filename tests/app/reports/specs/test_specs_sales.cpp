@@ -496,6 +496,9 @@ private slots:
         QCOMPARE(ssKpi(r, "On target")->value, QStringLiteral("1 / 4"));
         QCOMPARE(r.charts.size(), std::size_t(1));
         QCOMPARE(r.charts[0].labels.size(), 4);
+        // The second series is the target: the legend names it so.
+        QCOMPARE(r.charts[0].seriesLabel, QStringLiteral("Actual net"));
+        QCOMPARE(r.charts[0].previousLabel, QStringLiteral("Target"));
 
         // A branch choice keeps other branches' targets out.
         b.monthly("2026-03-01", { month("1", 5500) });

@@ -274,6 +274,11 @@ private slots:
         QCOMPARE(d.subtitle, QStringLiteral(" · ") + f.rangeLabel());
         QCOMPARE(app::time_people_specs::_waiterDrill(rows[0], f).subtitle,
             QStringLiteral("Downtown · ") + f.rangeLabel());
+        // In Arabic the English branch name and the Arabic range are isolated from each other.
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        QCOMPARE(app::time_people_specs::_waiterDrill(rows[0], f).subtitle,
+            QStringLiteral("\u2068Downtown\u2069 · \u2068") + f.rangeLabel() + QChar(0x2069));
+        app::setAppLanguageSource({});
         testsupport::waitTask(d.loader());
         const Json call = backend.lastCall("rpt_waiter_items");
         QCOMPARE(call["p_waiter_code"], Json("W299"));
