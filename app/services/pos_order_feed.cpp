@@ -1,4 +1,5 @@
 #include "app/services/pos_order_feed.h"
+#include "app/utils/map_links.h"
 
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
@@ -8,7 +9,6 @@
 #include "platform/launcher/launcher.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace app {
 
@@ -263,15 +263,9 @@ QUrl posMapLink(const Json& order)
     const QString address = text(order, "address").simplified();
     if (address.isEmpty())
         return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QStringLiteral("www.google.com"));
-    url.setPath(QStringLiteral("/maps/search/"));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("api"), QStringLiteral("1"));
-    q.addQueryItem(QStringLiteral("query"), QString::fromLatin1(QUrl::toPercentEncoding(address)));
-    url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    return platform::launcher::isAllowed(url) ? url : QUrl();
+    // The map service is the configured one (no address is built in); none set, no link.
+    const QUrl url = mapSearchUrl(address);
+    return !url.isEmpty() && platform::launcher::isAllowed(url) ? url : QUrl();
 }
 
 } // namespace app

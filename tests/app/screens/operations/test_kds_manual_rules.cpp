@@ -255,9 +255,14 @@ private slots:
         QCOMPARE(tel.toString(), QStringLiteral("tel:+201007654321"));
         QVERIFY(app::posPhoneLink(Json { { "phone", "javascript:alert(1)" } }).isEmpty());
         QVERIFY(app::posPhoneLink(Json::object()).isEmpty());
+        // No map service configured: no link rather than a built-in address.
+        qunsetenv("QUILLORA_LINKS_MAP_SEARCH");
+        QVERIFY(app::posMapLink(Json { { "address", "12 Nile St" } }).isEmpty());
+        qputenv("QUILLORA_LINKS_MAP_SEARCH", "https://maps.example.com");
         const QUrl map = app::posMapLink(Json { { "address", "12 Nile St & <b>x</b>#frag" } });
+        qunsetenv("QUILLORA_LINKS_MAP_SEARCH");
         QCOMPARE(map.scheme(), QStringLiteral("https"));
-        QCOMPARE(map.host(), QStringLiteral("www.google.com"));
+        QCOMPARE(map.host(), QStringLiteral("maps.example.com"));
         QVERIFY(map.fragment().isEmpty());
         QVERIFY(!map.toString(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
         QVERIFY(app::posMapLink(Json { { "address", "  " } }).isEmpty());
