@@ -187,6 +187,12 @@ private:
     std::function<void()> _onTap;
 };
 
+// The green of "In" and the presence dot, lighter on the dark page.
+QColor branchDetailPresentGreen()
+{
+    return colmera::scheme().dark ? QColor(0x4C, 0xB7, 0x82) : kBranchDetailGreen;
+}
+
 QString branchDetailSheetText(const QString& english)
 {
     return app::tr(english);
@@ -403,13 +409,14 @@ QWidget* BranchDetailAdminScreen::_tapRow(int icon, const QString& label, const 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(12);
-    h->addWidget(new BranchDetailIcon(icon, active ? s.accent : s.mutedText, 20, row));
-    h->addWidget(styledText(label, TextStyle::of(13, QFont::Normal, s.secondaryText), row));
+    h->addWidget(new BranchDetailIcon(icon, active ? s.accent : s.mutedText, 20, row), 0, Qt::AlignVCenter);
+    h->addWidget(
+        styledText(label, TextStyle::of(13, QFont::Normal, s.secondaryText), row), 0, Qt::AlignVCenter);
     h->addStretch(1);
     auto* shown = styledText(value.isEmpty() ? QStringLiteral("-") : value,
         TextStyle::of(13, active ? QFont::DemiBold : QFont::Normal, active ? s.accent : s.mutedText), row);
     shown->setObjectName(QStringLiteral("value"));
-    h->addWidget(shown);
+    h->addWidget(shown, 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -421,6 +428,7 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     const QString id = text(member, "id");
     const QString name = text(member, "name");
     const QString phone = text(member, "phone");
+    const QColor green = branchDetailPresentGreen();
     QPointer<BranchDetailAdminScreen> self(this);
     auto* row = new BranchDetailTapRow(
         [self, id, name] {
@@ -438,7 +446,7 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(
         QStringLiteral("background:%1;border-radius:5px;")
-            .arg(present ? s.green.name() : colmera::withOpacity(s.mutedText, 0.4).name(QColor::HexArgb)));
+            .arg(present ? green.name() : colmera::withOpacity(s.mutedText, 0.4).name(QColor::HexArgb)));
     h->addWidget(dot);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
@@ -450,9 +458,9 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     names->addWidget(role);
     h->addLayout(names, 1);
     auto* state = styledText(present ? app::tr(QStringLiteral("In")) : app::tr(QStringLiteral("Out")),
-        TextStyle::of(12, QFont::Bold, present ? s.green : s.mutedText), row);
+        TextStyle::of(12, QFont::Bold, present ? green : s.mutedText), row);
     state->setObjectName(QStringLiteral("presence"));
-    h->addWidget(state);
+    h->addWidget(state, 0, Qt::AlignVCenter);
     auto* call = new QToolButton(row);
     call->setObjectName(phone.isEmpty() ? QStringLiteral("noPhone") : QStringLiteral("callButton"));
     call->setAutoRaise(true);
@@ -507,6 +515,7 @@ platform::ui::BottomSheet* BranchDetailAdminScreen::_editBranch()
     const auto& s = colmera::scheme();
     auto* sheet = new platform::ui::BottomSheet(window(), 1.0);
     sheet->setObjectName(QStringLiteral("editBranchSheet"));
+    sheet->setPanelColor(s.surface);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
