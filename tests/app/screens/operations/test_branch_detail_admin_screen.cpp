@@ -3,6 +3,7 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/openings/openings_screen.h"
 #include "app/screens/operations/branch_detail_admin_screen.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -269,6 +271,31 @@ private slots:
         QCOMPARE(app::text(changes["phone"], "old"), QStringLiteral("02 2735 1100"));
         QCOMPARE(app::text(changes["phone"], "new"), QStringLiteral("02 2735 9999"));
         QCOMPARE(app::text(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
+    }
+
+    void openingPostedOnTheOpeningsScreenListsAsActive()
+    {
+        QWidget window;
+        window.resize(700, 900);
+        auto* screen = new app::OpeningsScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const int before = int(screen->rows().size());
+        QVERIFY(testsupport::waitTask(
+            screen->_post(QStringLiteral("Pastry Chef"), QStringLiteral("Downtown"), false)));
+        QTRY_COMPARE(int(screen->rows().size()), before + 1);
+        QTRY_VERIFY(!screen->loading());
+        const auto it = std::find_if(screen->rows().begin(), screen->rows().end(),
+            [](const Json& r) { return app::text(r, "title") == QStringLiteral("Pastry Chef"); });
+        QVERIFY(it != screen->rows().end());
+        QCOMPARE(app::text(*it, "status"), QStringLiteral("active"));
+        opstest::flushDeletes();
+        // Every open opening, the new one among them, shows "Active"; only the filled one "Filled".
+        QStringList pills;
+        for (const auto* l : screen->findChildren<QLabel*>(QStringLiteral("statusPill")))
+            pills << l->text();
+        QCOMPARE(int(pills.count(QStringLiteral("Filled"))), 1);
+        QCOMPARE(int(pills.count(QStringLiteral("Active"))), before);
     }
 
     void openingPostedWithoutStatusIsActive()
