@@ -1,10 +1,12 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/dashboards/view_as_sheet.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/openings/openings_screen.h"
 #include "app/screens/operations/branch_detail_admin_screen.h"
+#include "app/state/preview_write_lock.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
@@ -92,6 +94,8 @@ private slots:
     {
         qunsetenv("QUILLORA_LINKS_MAP_SEARCH");
         platform::launcher::setLauncher(nullptr);
+        if (app::previewActive())
+            app::exitPreview();
         opstest::leaveDemo();
     }
 
@@ -271,6 +275,29 @@ private slots:
         QCOMPARE(app::text(changes["phone"], "old"), QStringLiteral("02 2735 1100"));
         QCOMPARE(app::text(changes["phone"], "new"), QStringLiteral("02 2735 9999"));
         QCOMPARE(app::text(o.screen->record(), "phone"), QStringLiteral("02 2735 1100"));
+    }
+
+    void refusedSaveKeepsTheSheetAsTyped()
+    {
+        // A View-As preview reads the branch and its team but refuses the edit.
+        testsupport::waitTask(
+            app::enterRolePreview(app::previewRoleOptions().front().roleKey, std::nullopt, "All Branches"));
+        auto o = bdOpen(QString::fromLatin1(bdDowntown()), QStringLiteral("Azure Bistro Downtown"));
+        QTRY_VERIFY(!o.screen->loading());
+        QCOMPARE(int(o.screen->members().size()), 2);
+        const std::size_t pendingBefore = app::DemoStore::tables().rows("pending_edits").size();
+        auto* sheet = bdType(o.screen->_editBranch(), "location", QStringLiteral("Kasr El Nil"));
+        QPointer<platform::ui::BottomSheet> open(sheet);
+        sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        QTRY_VERIFY(bdSnack(sheet).startsWith(QStringLiteral("Could not save: ")));
+        QVERIFY(!o.screen->saving());
+        QVERIFY(open && open->isVisible());
+        QCOMPARE(sheet->findChild<QLineEdit*>(QStringLiteral("field_location"))->text(),
+            QStringLiteral("Kasr El Nil"));
+        QVERIFY(sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->isEnabled());
+        QCOMPARE(app::text(bdBranchRow(bdDowntown()), "location"), QStringLiteral("Downtown"));
+        QCOMPARE(app::DemoStore::tables().rows("pending_edits").size(), pendingBefore);
+        app::exitPreview();
     }
 
     void openingPostedOnTheOpeningsScreenListsAsActive()
