@@ -1192,6 +1192,8 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
                 }
             }
         }
+        // A new row takes the table's column defaults for what the record leaves out.
+        tables.schema().applyDefaults(table, r);
         added.push_back(std::move(r));
         results.emplace_back(true, added.size() - 1);
     }

@@ -70,6 +70,7 @@ private slots:
                 found = true;
                 QCOMPARE(app::text(r, "branch_name"), QStringLiteral("Marina"));
                 QCOMPARE(app::text(r, "tenant_id"), app::AppState::tenantId());
+                QCOMPARE(app::text(r, "status"), QStringLiteral("active")); // the column's default
             }
         QVERIFY(found);
 
@@ -80,7 +81,8 @@ private slots:
         QCOMPARE(platform::ui::SnackBar::current(screen)->text(),
             QStringLiteral("This opening was already filled"));
         QTRY_VERIFY(!screen->loading());
-        QCOMPARE(app::openingsActiveCount(screen->rows()), 2);
+        // Three seeded open ones and the new one, less the one just filled.
+        QCOMPARE(app::openingsActiveCount(screen->rows()), 3);
     }
 };
 

@@ -1,0 +1,85 @@
+// The demo group's branch contacts and management on duty: the outlets' phone numbers
+// (one of each missing somewhere, one written with spaces), `branch_team` answering
+// each branch's managers and chefs with whether they clocked in today, and the
+// database default of a new job opening's status.
+
+#include "app/demo/demo_extensions.h"
+#include "app/demo/demo_people.h"
+#include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/values.h"
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+struct DemoBranchPhones {
+    const char* phone;
+    const char* managerPhone;
+};
+
+// Downtown, Marina, City Walk.
+const std::array<DemoBranchPhones, 3> kDemoBranchPhones { { { "02 2735 1100", "0100 123 4567" },
+    { "03 486 2200", nullptr }, { nullptr, "0111 765 4321" } } };
+
+Json demoBranchDetailValue(const char* v)
+{
+    return v ? Json(v) : Json(nullptr);
+}
+
+void demoBranchDetailSeed(DemoTables& t)
+{
+    // An opening posted without a status is open, as the backend's column default has it.
+    t.schema().declareDefault("job_openings", "status", "active");
+    for (Json& b : t.ensure("branches")) {
+        const QString id = text(b, "id");
+        b["phone"] = nullptr;
+        b["manager_phone"] = nullptr;
+        for (int i = 0; i < kDemoOutlets; ++i) {
+            if (id != QString::fromLatin1(demoOutletId(i)))
+                continue;
+            b["phone"] = demoBranchDetailValue(kDemoBranchPhones[std::size_t(i)].phone);
+            b["manager_phone"] = demoBranchDetailValue(kDemoBranchPhones[std::size_t(i)].managerPhone);
+        }
+    }
+}
+
+// Management counts the branch's active managers, supervisors and chefs; present means
+// clocked in on today's business date.
+bool demoBranchTeamRole(const QString& role)
+{
+    return role.contains(QLatin1String("manager"), Qt::CaseInsensitive)
+        || role.contains(QLatin1String("supervisor"), Qt::CaseInsensitive)
+        || role.contains(QLatin1String("chef"), Qt::CaseInsensitive);
+}
+
+Json demoBranchTeam(const Json& params)
+{
+    const DemoTables& t = DemoStore::tables();
+    const QString branch = text(params, "p_branch");
+    const QString today = cairoBusinessToday();
+    Json out = Json::array();
+    for (const Json& e : t.rows("employees")) {
+        const Json& active = field(e, "is_active");
+        if (text(e, "branch_id") != branch || (active.is_boolean() && !active.get<bool>())
+            || !demoBranchTeamRole(text(e, "role")))
+            continue;
+        bool present = false;
+        for (const Json& a : t.rows("attendance"))
+            present = present
+                || (text(a, "employee_id") == text(e, "id") && text(a, "date") == today
+                    && !field(a, "clock_in").is_null());
+        out.push_back(Json { { "id", field(e, "id") }, { "name", field(e, "name") },
+            { "role", field(e, "role") }, { "phone", field(e, "phone") }, { "present", present } });
+    }
+    return out;
+}
+
+} // namespace
+
+} // namespace app
+
+QUILLORA_DEMO_SEEDER(62_branch_detail, [](app::DemoTables& t) { app::demoBranchDetailSeed(t); })
+QUILLORA_DEMO_RPC(branch_team, [](const app::Json& params) { return app::demoBranchTeam(params); })
