@@ -31,8 +31,6 @@ Json demoBranchDetailValue(const char* v)
 
 void demoBranchDetailSeed(DemoTables& t)
 {
-    // An opening posted without a status is open, as the backend's column default has it.
-    t.schema().declareDefault("job_openings", "status", "active");
     for (Json& b : t.ensure("branches")) {
         const QString id = text(b, "id");
         b["phone"] = nullptr;
@@ -83,3 +81,8 @@ Json demoBranchTeam(const Json& params)
 
 QUILLORA_DEMO_SEEDER(62_branch_detail, [](app::DemoTables& t) { app::demoBranchDetailSeed(t); })
 QUILLORA_DEMO_RPC(branch_team, [](const app::Json& params) { return app::demoBranchTeam(params); })
+// An opening posted without a status is open, as the backend's column default has it.
+QUILLORA_DEMO_INSERT_DEFAULTS(job_openings, [](app::Json& row) {
+    if (!row.contains("status"))
+        row["status"] = "active";
+})

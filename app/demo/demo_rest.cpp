@@ -1168,7 +1168,6 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
             r["created_at"] = DemoStore::_nowIso();
         if (!r.contains("tenant_id") && !tenant.empty())
             r["tenant_id"] = tenant;
-        DemoExtensions::fillInsertDefaults(table, r);
         if (merge || ignore) {
             if (const auto key = keyOf(r, target)) {
                 const auto hits = [&](const Json& other) { return keyOf(other, target) == key; };
@@ -1192,8 +1191,8 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
                 }
             }
         }
-        // A new row takes the table's column defaults for what the record leaves out.
-        tables.schema().applyDefaults(table, r);
+        // A new row takes the columns the database fills on insert (its column defaults).
+        DemoExtensions::fillInsertDefaults(table, r);
         added.push_back(std::move(r));
         results.emplace_back(true, added.size() - 1);
     }

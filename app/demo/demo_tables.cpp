@@ -47,19 +47,6 @@ void DemoSchema::declareRelation(std::string_view from, std::string_view to, std
     _relations.push_back(Relation { std::string(from), std::string(to), std::string(column) });
 }
 
-void DemoSchema::declareDefault(std::string_view table, std::string_view column, Json value)
-{
-    std::erase_if(_defaults, [&](const Default& d) { return d.table == table && d.column == column; });
-    _defaults.push_back(Default { std::string(table), std::string(column), std::move(value) });
-}
-
-void DemoSchema::applyDefaults(std::string_view table, Json& record) const
-{
-    for (const Default& d : _defaults)
-        if (d.table == table && !record.contains(d.column))
-            record[d.column] = d.value;
-}
-
 std::vector<DemoUniqueKey> DemoSchema::uniqueKeys(std::string_view table) const
 {
     std::vector<DemoUniqueKey> out;

@@ -34,16 +34,11 @@ public:
     void declareUnique(std::string_view table, std::vector<std::string> columns);
     // Rows of `from` embed `to` through `column`; an empty `from` serves every table.
     void declareRelation(std::string_view from, std::string_view to, std::string_view column);
-    // The value an insert gives `column` of `table` when the record leaves it out (a
-    // column default of the database).
-    void declareDefault(std::string_view table, std::string_view column, Json value);
 
     // The table's unique keys, the primary key first.
     std::vector<DemoUniqueKey> uniqueKeys(std::string_view table) const;
     // The declared key column for embedding `to` in rows of `from`, if any.
     std::optional<std::string> relation(std::string_view from, std::string_view to) const;
-    // Fills the declared defaults of `table` that `record` leaves out.
-    void applyDefaults(std::string_view table, Json& record) const;
 
 private:
     struct Relation {
@@ -51,11 +46,6 @@ private:
     };
     std::vector<std::pair<std::string, DemoUniqueKey>> _keys;
     std::vector<Relation> _relations;
-    struct Default {
-        std::string table, column;
-        Json value;
-    };
-    std::vector<Default> _defaults;
 };
 
 // The demo store's tables: table name to its list of rows, in the order the tables
