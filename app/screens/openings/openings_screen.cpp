@@ -124,11 +124,7 @@ QCoro::Task<> OpeningsScreen::_load()
 
 void OpeningsScreen::rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     _col->addWidget(new AppTopBar(QStringLiteral("Job Openings"),
         QString::number(openingsActiveCount(_rows)) + QStringLiteral(" active positions"), nullptr, this));
     QWidget* body = nullptr;
@@ -137,17 +133,11 @@ void OpeningsScreen::rebuild()
     } else if (_rows.empty()) {
         body = taskCentredText(app::tr(QStringLiteral("No openings posted")), this);
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* inner = new QWidget;
-        auto* c = new QVBoxLayout(inner);
-        c->setContentsMargins(16, 12, 16, 88);
-        c->setSpacing(8);
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(this, 88, 8, &c);
         for (const Json& r : _rows)
             c->addWidget(_card(r));
         c->addStretch(1);
-        scroll->setWidget(inner);
         body = scroll;
     }
     _col->addWidget(body, 1);

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/services/edit_approval.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -296,11 +297,7 @@ QCoro::Task<> BranchDetailAdminScreen::_load()
 
 void BranchDetailAdminScreen::rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     const auto& s = colmera::scheme();
     QWidget* action = nullptr;
     if (!_loading) {
@@ -326,13 +323,9 @@ void BranchDetailAdminScreen::rebuild()
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* c = new QVBoxLayout(inner);
-    c->setContentsMargins(16, 12, 16, 24);
-    c->setSpacing(12);
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 12, &c);
+    QWidget* inner = scroll->widget();
 
     QPointer<BranchDetailAdminScreen> self(this);
     const QString location = text(_record, "location");
@@ -376,7 +369,6 @@ void BranchDetailAdminScreen::rebuild()
     foot->setObjectName(QStringLiteral("footnote"));
     c->addWidget(foot);
     c->addStretch(1);
-    scroll->setWidget(inner);
     _col->addWidget(scroll, 1);
 }
 

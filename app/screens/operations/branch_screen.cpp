@@ -4,6 +4,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -104,11 +105,7 @@ QCoro::Task<> BranchScreen::_load()
 
 void BranchScreen::rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     QPointer<BranchScreen> self(this);
     auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")));
     add->setObjectName(QStringLiteral("addBranch"));
@@ -137,17 +134,11 @@ void BranchScreen::rebuild()
         c->addStretch(1);
         body = w;
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* inner = new QWidget;
-        auto* c = new QVBoxLayout(inner);
-        c->setContentsMargins(16, 12, 16, 24);
-        c->setSpacing(8);
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(this, 24, 8, &c);
         for (const Json& r : _rows)
             c->addWidget(_card(r));
         c->addStretch(1);
-        scroll->setWidget(inner);
         body = scroll;
     }
     _col->addWidget(body, 1);

@@ -5,6 +5,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -121,11 +122,7 @@ QCoro::Task<> GeofencingScreen::_load()
 
 void GeofencingScreen::rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     QPointer<GeofencingScreen> self(this);
     auto* fill = new QToolButton;
     fill->setObjectName(QStringLiteral("autoFill"));
@@ -146,13 +143,8 @@ void GeofencingScreen::rebuild()
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* c = new QVBoxLayout(inner);
-    c->setContentsMargins(16, 12, 16, 24);
-    c->setSpacing(8);
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 8, &c);
     for (const Json& b : _branches) {
         const QString id = text(b, "id");
         const bool set = _fences.contains(id);
@@ -195,7 +187,6 @@ void GeofencingScreen::rebuild()
         c->addWidget(card);
     }
     c->addStretch(1);
-    scroll->setWidget(inner);
     _col->addWidget(scroll, 1);
 }
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -51,6 +52,29 @@ void taskPlaceFab(QWidget* screen, QPushButton* fab)
     const int x = screen->layoutDirection() == Qt::RightToLeft ? 20 : screen->width() - fab->width() - 20;
     fab->move(x, screen->height() - fab->height() - 20);
     fab->raise();
+}
+
+void taskClearColumn(QVBoxLayout* col)
+{
+    while (QLayoutItem* item = col->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(16, 12, 16, bottom);
+    c->setSpacing(spacing);
+    scroll->setWidget(inner);
+    *col = c;
+    return scroll;
 }
 
 QWidget* taskCentredText(const QString& message, QWidget* parent)

@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -27,6 +28,13 @@ QString taskErrorText(const std::exception_ptr& failure);
 // A floating "+ label" button over `screen`; place it with taskPlaceFab on resize.
 QPushButton* taskFab(QWidget* screen, const QString& label);
 void taskPlaceFab(QWidget* screen, QPushButton* fab);
+
+// Empties a screen's column before it is built again; the widgets go on the next turn.
+void taskClearColumn(QVBoxLayout* col);
+
+// A frameless, resizable scroll area owned by `parent` holding one column (margins
+// 16/12/16/`bottom`, `spacing` between rows); `col` receives that column.
+QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
 
 // Centred grey text filling a body.
 QWidget* taskCentredText(const QString& message, QWidget* parent);

@@ -134,11 +134,7 @@ QCoro::Task<> TaskListItemsScreen::_load()
 
 void TaskListItemsScreen::rebuildBody()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     _body = nullptr;
     _col->addWidget(new AppTopBar(_listName,
         QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), nullptr, this));
@@ -147,13 +143,8 @@ void TaskListItemsScreen::rebuildBody()
     } else if (_rows.empty()) {
         _body = taskCentredText(app::tr(QStringLiteral("No items yet")), this);
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* inner = new QWidget;
-        auto* c = new QVBoxLayout(inner);
-        c->setContentsMargins(16, 12, 16, 88);
-        c->setSpacing(6);
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(this, 88, 6, &c);
         QPointer<TaskListItemsScreen> self(this);
         int position = 0;
         for (const Json& r : _rows) {
@@ -194,7 +185,6 @@ void TaskListItemsScreen::rebuildBody()
             c->addWidget(card);
         }
         c->addStretch(1);
-        scroll->setWidget(inner);
         _body = scroll;
     }
     _col->addWidget(_body, 1);

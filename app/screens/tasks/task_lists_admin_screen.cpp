@@ -220,11 +220,7 @@ void TaskListsAdminScreen::rebuildBody()
         _body = nullptr;
     }
     // The top bar is rebuilt with the body: its subtitle counts the loaded checklists.
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
@@ -244,18 +240,12 @@ void TaskListsAdminScreen::rebuildBody()
     } else if (_rows.empty()) {
         _body = taskCentredText(app::tr(QStringLiteral("No checklists yet")), this);
     } else {
-        auto* scroll = new QScrollArea(this);
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(this, 88, 8, &c);
         scroll->setObjectName(QStringLiteral("listScroll"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* inner = new QWidget;
-        auto* c = new QVBoxLayout(inner);
-        c->setContentsMargins(16, 12, 16, 88);
-        c->setSpacing(8);
         for (const Json& r : _rows)
             c->addWidget(_tile(r));
         c->addStretch(1);
-        scroll->setWidget(inner);
         _body = scroll;
     }
     _col->addWidget(_body, 1);

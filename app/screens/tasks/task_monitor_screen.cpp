@@ -264,11 +264,7 @@ void TaskMonitorScreen::chooseStatus(const QString& status)
 
 void TaskMonitorScreen::rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    taskClearColumn(_col);
     QPointer<TaskMonitorScreen> self(this);
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
@@ -340,18 +336,12 @@ void TaskMonitorScreen::rebuild()
     } else if (shownCount() == 0) {
         body = taskCentredText(app::tr(QStringLiteral("No reports yet")), this);
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* inner = new QWidget;
-        auto* c = new QVBoxLayout(inner);
-        c->setContentsMargins(16, 12, 16, 24);
-        c->setSpacing(8);
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(this, 24, 8, &c);
         for (const Json& r : _reports)
             if (taskPassesStatus(r, _status))
                 c->addWidget(_reportTile(r));
         c->addStretch(1);
-        scroll->setWidget(inner);
         body = scroll;
     }
     _col->addWidget(body, 1);

@@ -534,14 +534,10 @@ void TaskReportScreen::rebuild()
         return;
     }
     QPointer<TaskReportScreen> self(this);
-    _scroll = new QScrollArea(this);
+    QVBoxLayout* col = nullptr;
+    _scroll = taskScrollColumn(this, 24, 12, &col);
     _scroll->setObjectName(QStringLiteral("reportScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 12, 16, 24);
-    col->setSpacing(12);
+    QWidget* page = _scroll->widget();
 
     // The choices.
     auto* choices = new QWidget;
@@ -698,7 +694,6 @@ void TaskReportScreen::rebuild()
     });
     col->addWidget(_submitButton);
     col->addStretch(1);
-    _scroll->setWidget(page);
     _body = _scroll;
     _col->addWidget(_body, 1);
     // A tick or a check rebuilds the form where the user is, not at its top.
