@@ -169,12 +169,7 @@ void GeofencingScreen::rebuild()
         line->setObjectName(QStringLiteral("fenceLine"));
         names->addWidget(line);
         h->addLayout(names, 1);
-        auto* edit = new QToolButton(w);
-        edit->setObjectName(QStringLiteral("editButton"));
-        edit->setText(QStringLiteral("✎"));
-        edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
-                                .arg(colmera::scheme().accent.name()));
-        edit->setFixedSize(36, 36);
+        auto* edit = taskEditButton(w, 36);
         connect(edit, &QToolButton::clicked, this, [self, b] {
             if (self)
                 self->_editCoords(b);

@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -75,6 +76,17 @@ QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLay
     scroll->setWidget(inner);
     *col = c;
     return scroll;
+}
+
+QToolButton* taskEditButton(QWidget* parent, int size)
+{
+    auto* edit = new QToolButton(parent);
+    edit->setObjectName(QStringLiteral("editButton"));
+    edit->setText(QStringLiteral("✎"));
+    edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
+                            .arg(colmera::scheme().accent.name()));
+    edit->setFixedSize(size, size);
+    return edit;
 }
 
 QWidget* taskCentredText(const QString& message, QWidget* parent)

@@ -13,6 +13,7 @@
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -35,6 +36,9 @@ void taskClearColumn(QVBoxLayout* col);
 // A frameless, resizable scroll area owned by `parent` holding one column (margins
 // 16/12/16/`bottom`, `spacing` between rows); `col` receives that column.
 QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
+
+// The accent pencil ("editButton") a row carries to open its form, `size` pixels square.
+QToolButton* taskEditButton(QWidget* parent, int size);
 
 // Centred grey text filling a body.
 QWidget* taskCentredText(const QString& message, QWidget* parent);

@@ -165,14 +165,9 @@ void TaskListItemsScreen::rebuildBody()
                 texts->addWidget(ar);
             }
             h->addLayout(texts, 1);
-            auto* edit = new QToolButton(w);
-            edit->setObjectName(QStringLiteral("editButton"));
-            edit->setText(QStringLiteral("✎"));
+            auto* edit = taskEditButton(w, 32);
             edit->setToolTip(app::tr(QStringLiteral("Edit item")));
             edit->setAutoRaise(true);
-            edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
-                                    .arg(colmera::scheme().accent.name()));
-            edit->setFixedSize(32, 32);
             connect(edit, &QToolButton::clicked, this, [self, r] {
                 if (self)
                     self->_editItem(r);

@@ -267,14 +267,9 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     line->setObjectName(QStringLiteral("listLine"));
     names->addWidget(line);
     h->addLayout(names, 1);
-    auto* edit = new QToolButton(inner);
-    edit->setObjectName(QStringLiteral("editButton"));
-    edit->setText(QStringLiteral("✎"));
+    auto* edit = taskEditButton(inner, 36);
     edit->setToolTip(app::tr(QStringLiteral("Edit checklist")));
     edit->setAutoRaise(true);
-    edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
-                            .arg(colmera::scheme().accent.name()));
-    edit->setFixedSize(36, 36);
     h->addWidget(edit);
     QPointer<TaskListsAdminScreen> self(this);
     connect(edit, &QToolButton::clicked, this, [self, row] {
