@@ -33,9 +33,6 @@ QUILLORA_REGISTER_SCREEN(OpeningsScreen)
 
 namespace {
 
-const QColor kOpeningsRed { 0xB9, 0x1C, 0x1C };
-const QColor kOpeningsGreen { 0x2E, 0x7D, 0x57 };
-
 QLabel* openingsChip(const QString& label, const QColor& colour, const QString& name, QWidget* parent)
 {
     auto* chip = new QLabel(label, parent);
@@ -117,7 +114,7 @@ QCoro::Task<> OpeningsScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load openings: ") + why, kOpeningsRed);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load openings: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -162,14 +159,14 @@ QWidget* OpeningsScreen::_card(const Json& row)
         styledText(text(row, "title"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
     if (flag(row, "urgent"))
         titleRow->addWidget(openingsChip(
-            app::tr(QStringLiteral("Urgent")), kOpeningsRed, QStringLiteral("urgentChip"), inner));
+            app::tr(QStringLiteral("Urgent")), colmera::danger, QStringLiteral("urgentChip"), inner));
     titleRow->addStretch(1);
     names->addLayout(titleRow);
     names->addWidget(
         styledText(openingsLine(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
     top->addLayout(names, 1);
     top->addWidget(openingsChip(active ? QStringLiteral("Active") : QStringLiteral("Filled"),
-                       active ? kOpeningsGreen : colmera::mutedText, QStringLiteral("statusPill"), inner),
+                       active ? colmera::success : colmera::mutedText, QStringLiteral("statusPill"), inner),
         0, Qt::AlignTop);
     col->addLayout(top);
     auto* meta = new QHBoxLayout;
@@ -226,7 +223,8 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
         self->_writing = false;
         const bool done = !rowsOf(changed).empty();
         if (!done)
-            platform::ui::showSnackBar(self, QStringLiteral("This opening was already filled"), kOpeningsRed);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("This opening was already filled"), colmera::danger);
         self->_load();
         co_return done;
     } catch (...) {
@@ -234,7 +232,7 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not update opening: ") + why, kOpeningsRed);
+                self, QStringLiteral("Could not update opening: ") + why, colmera::danger);
         }
         co_return false;
     }
@@ -293,7 +291,7 @@ QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urge
 {
     QPointer<OpeningsScreen> self(this);
     if (title.trimmed().isEmpty()) {
-        platform::ui::showSnackBar(this, QStringLiteral("Enter the job title"), kOpeningsRed);
+        platform::ui::showSnackBar(this, QStringLiteral("Enter the job title"), colmera::danger);
         co_return false;
     }
     if (_writing)
@@ -315,7 +313,8 @@ QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urge
         const QString why = failureOwnText(std::current_exception());
         if (self) {
             self->_writing = false;
-            platform::ui::showSnackBar(self, QStringLiteral("Could not post opening: ") + why, kOpeningsRed);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not post opening: ") + why, colmera::danger);
         }
         co_return false;
     }

@@ -36,9 +36,6 @@ namespace app {
 
 namespace {
 
-const QColor kBranchDetailRed { 0xB9, 0x1C, 0x1C };
-const QColor kBranchDetailGreen { 0x2E, 0x7D, 0x57 };
-
 // Opened from the register with the branch's "id" (or "branchId") and "name".
 const bool registeredBranchDetailAdminScreen = ScreenRegistry::instance().add(
     QStringLiteral("BranchDetailAdminScreen"), [](const Json& args) -> QWidget* {
@@ -191,7 +188,7 @@ private:
 // The green of "In" and the presence dot, lighter on the dark page.
 QColor branchDetailPresentGreen()
 {
-    return colmera::scheme().dark ? QColor(0x4C, 0xB7, 0x82) : kBranchDetailGreen;
+    return colmera::scheme().dark ? QColor(0x4C, 0xB7, 0x82) : colmera::success;
 }
 
 QString branchDetailSheetText(const QString& english)
@@ -290,7 +287,7 @@ QCoro::Task<> BranchDetailAdminScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load branch: ") + why, kBranchDetailRed);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load branch: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -486,7 +483,7 @@ void BranchDetailAdminScreen::_call(const QString& number)
         }
     }
     if (failed)
-        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Could not start call")), kBranchDetailRed);
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Could not start call")), colmera::danger);
 }
 
 void BranchDetailAdminScreen::_openMap(const QString& query)
@@ -581,7 +578,7 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
     const QString refused = refusal(updated);
     if (!refused.isEmpty()) {
         platform::ui::showSnackBar(
-            sheet ? sheet.data() : static_cast<QWidget*>(this), app::tr(refused), kBranchDetailRed);
+            sheet ? sheet.data() : static_cast<QWidget*>(this), app::tr(refused), colmera::danger);
         co_return false;
     }
     _saving = true;
@@ -598,7 +595,7 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
         QString message = app::tr(EditApproval::outcomeText(answer, QString()));
         if (answer && !*answer && !warning.isEmpty())
             message += QStringLiteral(" — ") + warning;
-        const QColor tone = (answer && !*answer) ? EditApproval::sentForApprovalColor() : kBranchDetailGreen;
+        const QColor tone = (answer && !*answer) ? EditApproval::sentForApprovalColor() : colmera::success;
         platform::ui::showSnackBar(self, message, tone);
         emit self->saved();
         if (answer && *answer)
@@ -610,7 +607,7 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
             self->_saving = false;
         QWidget* anchor = sheet ? sheet.data() : static_cast<QWidget*>(self.data());
         if (anchor)
-            platform::ui::showSnackBar(anchor, QStringLiteral("Could not save: ") + why, kBranchDetailRed);
+            platform::ui::showSnackBar(anchor, QStringLiteral("Could not save: ") + why, colmera::danger);
         co_return false;
     }
 }

@@ -32,8 +32,6 @@ QUILLORA_REGISTER_SCREEN(BranchScreen)
 
 namespace {
 
-const QColor kBranchRegRed { 0xB9, 0x1C, 0x1C };
-
 QLabel* branchRegPill(bool active, QWidget* parent)
 {
     const QColor c = active ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30);
@@ -98,7 +96,8 @@ QCoro::Task<> BranchScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load branch info: ") + why, kBranchRegRed);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load branch info: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -252,7 +251,8 @@ QCoro::Task<bool> BranchScreen::_add(QString name, QString location, QPointer<QW
         if (self)
             self->_adding = false;
         if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not add branch: ") + why, kBranchRegRed);
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not add branch: ") + why, colmera::danger);
         co_return false;
     }
 }

@@ -35,10 +35,6 @@ QUILLORA_REGISTER_SCREEN(GeofencingScreen)
 
 namespace {
 
-const QColor kGeofenceRed { 0xB9, 0x1C, 0x1C };
-const QColor kGeofenceGreen { 0x2E, 0x7D, 0x57 };
-const QColor kGeofenceGrey { 0x8A, 0x81, 0x77 };
-
 QLineEdit* geofenceField(QVBoxLayout* col, const QString& caption, const QString& name, const QString& value)
 {
     auto* parent = col->parentWidget();
@@ -115,7 +111,7 @@ QCoro::Task<> GeofencingScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load geofencing data: ") + why, kGeofenceRed);
+            self, QStringLiteral("Could not load geofencing data: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -155,7 +151,7 @@ void GeofencingScreen::rebuild()
         auto* badge = new QLabel(w);
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
-        const QColor tone = set ? kGeofenceGreen : kGeofenceGrey;
+        const QColor tone = set ? colmera::success : colmera::mutedText;
         badge->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Pin, tone, 18));
         badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:18px;}")
                                  .arg(colmera::withOpacity(tone, 0.14).name(QColor::HexArgb)));
@@ -223,7 +219,7 @@ platform::ui::ModalDialog* GeofencingScreen::_editCoords(const Json& branch)
             return;
         if (!geofenceParse(lat->text(), lng->text(), rad->text())) {
             // The dialog stays open with what was typed.
-            platform::ui::showSnackBar(guard, trL(QStringLiteral("Invalid values"), arabic), kGeofenceRed);
+            platform::ui::showSnackBar(guard, trL(QStringLiteral("Invalid values"), arabic), colmera::danger);
             return;
         }
         [](QPointer<GeofencingScreen> screen, QPointer<platform::ui::ModalDialog> d, Json b, QString la,
@@ -242,7 +238,7 @@ QCoro::Task<bool> GeofencingScreen::_saveCoords(Json branch, QString lat, QStrin
     QPointer<GeofencingScreen> self(this);
     const std::optional<GeofenceCircle> circle = geofenceParse(lat, lng, radius);
     if (!circle) {
-        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Invalid values")), kGeofenceRed);
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Invalid values")), colmera::danger);
         co_return false;
     }
     if (_saving)
@@ -267,7 +263,8 @@ QCoro::Task<bool> GeofencingScreen::_saveCoords(Json branch, QString lat, QStrin
         const QString why = failureOwnText(std::current_exception());
         if (self) {
             self->_saving = false;
-            platform::ui::showSnackBar(self, QStringLiteral("Could not save geofence: ") + why, kGeofenceRed);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not save geofence: ") + why, colmera::danger);
         }
         co_return false;
     }
@@ -292,11 +289,11 @@ QCoro::Task<> GeofencingScreen::_autoFillFromGoogle()
             platform::ui::showSnackBar(self,
                 QStringLiteral("Filled ") + QString::number(filled)
                     + QStringLiteral(" branch locations from Google"),
-                kGeofenceGreen);
+                colmera::success);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Auto-fill failed: ") + why, kGeofenceRed);
+            platform::ui::showSnackBar(self, QStringLiteral("Auto-fill failed: ") + why, colmera::danger);
     }
     if (self) {
         self->_autoFill = false;

@@ -39,11 +39,6 @@ QUILLORA_REGISTER_SCREEN(TaskMonitorScreen)
 
 namespace {
 
-const QColor kTaskMonitorGreen { 0x2E, 0x7D, 0x57 };
-const QColor kTaskMonitorAmber { 0xA0, 0x78, 0x08 };
-const QColor kTaskMonitorRed { 0xB9, 0x1C, 0x1C };
-const QColor kTaskMonitorGrey { 0x8A, 0x81, 0x77 };
-
 qint64 taskMonitorWhole(const Json& row, std::string_view column)
 {
     return qint64(std::trunc(num(row, column)));
@@ -57,7 +52,7 @@ QString taskMonitorEmbedded(const Json& row, std::string_view table, std::string
 
 QWidget* taskMonitorBadge(platform::ui::Glyph glyph, bool on, QWidget* parent)
 {
-    QColor c = on ? kTaskMonitorGreen : kTaskMonitorGrey;
+    QColor c = on ? colmera::success : colmera::mutedText;
     if (!on)
         c.setAlphaF(0.5);
     auto* g = new platform::ui::GlyphWidget(glyph, c, 16, parent);
@@ -99,10 +94,10 @@ QColor taskScoreColour(qint64 done, qint64 total)
 {
     const double score = total == 0 ? 0.0 : double(done) / double(total);
     if (score >= 1.0)
-        return kTaskMonitorGreen;
+        return colmera::success;
     if (score >= 0.5)
-        return kTaskMonitorAmber;
-    return kTaskMonitorRed;
+        return colmera::warning;
+    return colmera::danger;
 }
 
 bool taskPassesStatus(const Json& report, const QString& status)
@@ -195,7 +190,7 @@ QCoro::Task<> TaskMonitorScreen::_loadRefs()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load: ") + why, kTaskMonitorRed);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -236,7 +231,7 @@ QCoro::Task<> TaskMonitorScreen::_loadReports()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load reports: ") + why, kTaskMonitorRed);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load reports: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -457,7 +452,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
         connect(where, &QPushButton::clicked, content, [anchor, lat, lng] {
             const QUrl link = mapSearchUrl(lat, lng);
             if ((link.isEmpty() || !platform::launcher::launchExternal(link)) && anchor)
-                platform::ui::showSnackBar(anchor, QStringLiteral("Could not open the map"), kTaskMonitorRed);
+                platform::ui::showSnackBar(anchor, QStringLiteral("Could not open the map"), colmera::danger);
         });
         col->addWidget(where, 0, Qt::AlignLeading);
     }
@@ -470,7 +465,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
         auto* mark = new QLabel(done ? QStringLiteral("✔") : QStringLiteral("○"), content);
         mark->setObjectName(done ? QStringLiteral("stepDone") : QStringLiteral("stepOpen"));
         mark->setStyleSheet(QStringLiteral("color:%1;font-size:15px;")
-                                .arg((done ? kTaskMonitorGreen : kTaskMonitorGrey).name()));
+                                .arg((done ? colmera::success : colmera::mutedText).name()));
         row->addWidget(mark);
         row->addWidget(
             styledText(text(s, "title"), TextStyle::of(13, QFont::Normal, colmera::ink), content), 1);

@@ -39,10 +39,6 @@ QUILLORA_REGISTER_SCREEN(TaskReportScreen)
 
 namespace {
 
-const QColor kTaskReportGrey { 0x8A, 0x81, 0x77 };
-const QColor kTaskReportRed { 0xB9, 0x1C, 0x1C };
-const QColor kTaskReportGreen { 0x2E, 0x7D, 0x57 };
-
 void taskReportSay(QWidget* w, const QString& text, const QColor& colour)
 {
     platform::ui::showSnackBar(w, text, colour);
@@ -191,7 +187,7 @@ QCoro::Task<> TaskReportScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        taskReportSay(self, QStringLiteral("Could not load: ") + why, kTaskReportRed);
+        taskReportSay(self, QStringLiteral("Could not load: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -243,7 +239,7 @@ QCoro::Task<> TaskReportScreen::_loadItems(QString listId)
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_itemsGeneration)
             co_return;
-        taskReportSay(self, QStringLiteral("Could not load items: ") + why, kTaskReportRed);
+        taskReportSay(self, QStringLiteral("Could not load items: ") + why, colmera::danger);
         emit self->itemsLoaded();
     }
 }
@@ -253,7 +249,7 @@ QCoro::Task<> TaskReportScreen::_sendOtp()
     QPointer<TaskReportScreen> self(this);
     const QString phone = _phone->text().trimmed();
     if (!taskPhoneAccepted(phone)) {
-        taskReportSay(this, QStringLiteral("Enter a valid phone number"), kTaskReportRed);
+        taskReportSay(this, QStringLiteral("Enter a valid phone number"), colmera::danger);
         co_return;
     }
     if (_busy)
@@ -267,17 +263,17 @@ QCoro::Task<> TaskReportScreen::_sendOtp()
             = co_await platform::backend::BackendClient::instance().invoke(QStringLiteral("task-otp"), body);
         if (self) {
             if (answer.is_object() && !field(answer, "error").is_null()) {
-                taskReportSay(self, toText(field(answer, "error")), kTaskReportRed);
+                taskReportSay(self, toText(field(answer, "error")), colmera::danger);
             } else {
                 self->_codeSent = true;
-                taskReportSay(self, QStringLiteral("Code sent by SMS to ") + phone, kTaskReportGreen);
+                taskReportSay(self, QStringLiteral("Code sent by SMS to ") + phone, colmera::success);
             }
         }
     } catch (...) {
         if (self)
             taskReportSay(self,
                 QStringLiteral("Could not send code: ") + taskErrorText(std::current_exception()),
-                kTaskReportRed);
+                colmera::danger);
     }
     if (self)
         self->setBusy(false);
@@ -288,7 +284,7 @@ QCoro::Task<> TaskReportScreen::_verifyOtp()
     QPointer<TaskReportScreen> self(this);
     const QString code = _code->text().trimmed();
     if (!taskCodeAccepted(code)) {
-        taskReportSay(this, QStringLiteral("Enter the code from the SMS"), kTaskReportRed);
+        taskReportSay(this, QStringLiteral("Enter the code from the SMS"), colmera::danger);
         co_return;
     }
     if (_busy)
@@ -303,15 +299,15 @@ QCoro::Task<> TaskReportScreen::_verifyOtp()
         if (self) {
             self->_verified = taskOtpVerified(answer);
             if (self->_verified)
-                taskReportSay(self, QStringLiteral("Phone verified"), kTaskReportGreen);
+                taskReportSay(self, QStringLiteral("Phone verified"), colmera::success);
             else
-                taskReportSay(self, QStringLiteral("Wrong or expired code"), kTaskReportRed);
+                taskReportSay(self, QStringLiteral("Wrong or expired code"), colmera::danger);
         }
     } catch (...) {
         if (self)
             taskReportSay(self,
                 QStringLiteral("Could not verify: ") + taskErrorText(std::current_exception()),
-                kTaskReportRed);
+                colmera::danger);
     }
     if (self)
         self->setBusy(false);
@@ -329,7 +325,7 @@ QCoro::Task<> TaskReportScreen::_captureGps()
     self->_busy = false;
     if (!fix)
         taskReportSay(self, QStringLiteral("Could not read location — allow location access and retry"),
-            kTaskReportRed);
+            colmera::danger);
     else
         self->_gps = fix;
     self->rebuild();
@@ -339,7 +335,7 @@ QCoro::Task<> TaskReportScreen::_capture(QString kind)
 {
     QPointer<TaskReportScreen> self(this);
     if (_branchId.isEmpty()) {
-        taskReportSay(this, QStringLiteral("Pick a branch first"), kTaskReportRed);
+        taskReportSay(this, QStringLiteral("Pick a branch first"), colmera::danger);
         co_return;
     }
     if (_busy)
@@ -373,7 +369,7 @@ QCoro::Task<> TaskReportScreen::_capture(QString kind)
         if (self)
             taskReportSay(self,
                 QStringLiteral("Could not capture photo: ") + taskErrorText(std::current_exception()),
-                kTaskReportRed);
+                colmera::danger);
     }
     if (self && started)
         self->setBusy(false);
@@ -419,7 +415,7 @@ QCoro::Task<> TaskReportScreen::_submit()
         reportId.clear();
         if (!self)
             co_return;
-        taskReportSay(self, QStringLiteral("Report submitted ✓"), kTaskReportGreen);
+        taskReportSay(self, QStringLiteral("Report submitted ✓"), colmera::success);
         self->_listId.clear();
         self->_items.clear();
         self->_ticks.clear();
@@ -432,7 +428,7 @@ QCoro::Task<> TaskReportScreen::_submit()
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (self)
-            taskReportSay(self, QStringLiteral("Could not submit: ") + why, kTaskReportRed);
+            taskReportSay(self, QStringLiteral("Could not submit: ") + why, colmera::danger);
     }
     if (!reportId.isEmpty()) {
         // The step results did not go in: the report row goes too, so a second submit
@@ -472,7 +468,7 @@ QWidget* TaskReportScreen::_stepCard(int number, const QString& title, bool done
     card->setProperty("done", done);
     card->setFill(colmera::scheme().surface);
     card->setRadius(14);
-    card->setBorder(done ? kTaskReportGreen : colmera::scheme().line, done ? 1.5 : 1);
+    card->setBorder(done ? colmera::success : colmera::scheme().line, done ? 1.5 : 1);
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(14, 12, 14, 14);
     l->setSpacing(10);
@@ -483,7 +479,7 @@ QWidget* TaskReportScreen::_stepCard(int number, const QString& title, bool done
     badge->setFixedSize(26, 26);
     badge->setStyleSheet(
         QStringLiteral("QLabel{background:%1;color:white;border-radius:13px;font-weight:700;}")
-            .arg((done ? kTaskReportGreen : kTaskReportGrey).name()));
+            .arg((done ? colmera::success : colmera::mutedText).name()));
     head->addWidget(badge);
     head->addWidget(styledText(title, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), card), 1);
     l->addLayout(head);
@@ -604,7 +600,7 @@ void TaskReportScreen::rebuild()
             verify->setStyleSheet(
                 QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                "padding:0 16px;font-weight:600;}QPushButton:disabled{background:%2;}")
-                    .arg(colmera::accent.name(), kTaskReportGrey.name()));
+                    .arg(colmera::accent.name(), colmera::mutedText.name()));
             connect(verify, &QPushButton::clicked, this, [self] {
                 if (self)
                     self->_verifyOtp();
@@ -664,7 +660,7 @@ void TaskReportScreen::rebuild()
                 QStringLiteral("QCheckBox{padding:6px 0;font-size:13px;}"
                                "QCheckBox::indicator:checked{background:%1;border:1px solid %1;"
                                "border-radius:3px;}")
-                    .arg(kTaskReportGreen.name()));
+                    .arg(colmera::success.name()));
             connect(tick, &QCheckBox::toggled, this, [self, id](bool on) {
                 if (self)
                     self->setTick(id, on);
@@ -687,7 +683,7 @@ void TaskReportScreen::rebuild()
     _submitButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;"
                        "font-size:14px;}")
-            .arg((ready ? colmera::accent : kTaskReportGrey).name()));
+            .arg((ready ? colmera::accent : colmera::mutedText).name()));
     connect(_submitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_submit();
