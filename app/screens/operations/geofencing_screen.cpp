@@ -37,13 +37,9 @@ namespace {
 
 QLineEdit* geofenceField(QVBoxLayout* col, const QString& caption, const QString& name, const QString& value)
 {
-    auto* parent = col->parentWidget();
-    col->addWidget(styledText(caption, TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), parent));
-    auto* edit = new QLineEdit(value, parent);
-    edit->setObjectName(name);
+    auto* edit = taskField(col, caption, name, value, false);
     edit->setMinimumHeight(38);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    col->addWidget(edit);
     return edit;
 }
 
