@@ -248,14 +248,10 @@ platform::ui::ModalDialog* OpeningsScreen::_add()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    auto* title = new QLineEdit(content);
-    title->setObjectName(QStringLiteral("titleField"));
-    title->setPlaceholderText(app::tr(QStringLiteral("Job Title")));
-    title->setMinimumHeight(40);
-    auto* branch = new QLineEdit(content);
-    branch->setObjectName(QStringLiteral("branchField"));
-    branch->setPlaceholderText(app::tr(QStringLiteral("Branch")));
-    branch->setMinimumHeight(40);
+    auto* title
+        = taskHintField(app::tr(QStringLiteral("Job Title")), QStringLiteral("titleField"), 40, content);
+    auto* branch
+        = taskHintField(app::tr(QStringLiteral("Branch")), QStringLiteral("branchField"), 40, content);
     auto* urgent = new QCheckBox(app::tr(QStringLiteral("Urgent")), content);
     urgent->setObjectName(QStringLiteral("urgentBox"));
     col->addWidget(title);

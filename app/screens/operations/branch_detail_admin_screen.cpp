@@ -522,10 +522,8 @@ platform::ui::BottomSheet* BranchDetailAdminScreen::_editBranch()
     for (const auto& [column, label] : editableFields()) {
         col->addWidget(
             styledText(app::tr(label), TextStyle::of(12, QFont::DemiBold, s.secondaryText), content));
-        auto* edit = new QLineEdit(text(current, column.toStdString()), content);
-        edit->setObjectName(QStringLiteral("field_") + column);
-        edit->setPlaceholderText(app::tr(label));
-        edit->setMinimumHeight(42);
+        auto* edit = taskHintField(app::tr(label), QStringLiteral("field_") + column, 42, content);
+        edit->setText(text(current, column.toStdString()));
         if (column.contains(QLatin1String("phone")))
             edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         col->addWidget(edit);

@@ -43,15 +43,6 @@ QLabel* branchRegPill(bool active, QWidget* parent)
     return pill;
 }
 
-QLineEdit* branchRegField(const QString& hint, const QString& name, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setPlaceholderText(hint);
-    edit->setMinimumHeight(42);
-    return edit;
-}
-
 } // namespace
 
 bool branchNameAccepted(const QString& typed)
@@ -202,8 +193,8 @@ platform::ui::BottomSheet* BranchScreen::_showAdd()
     col->setSpacing(12);
     col->addWidget(styledText(
         app::tr(QStringLiteral("Add Branch")), TextStyle::of(17, QFont::Bold, colmera::ink), content));
-    auto* name = branchRegField(QStringLiteral("Branch name"), QStringLiteral("nameField"), content);
-    auto* location = branchRegField(QStringLiteral("Location"), QStringLiteral("locationField"), content);
+    auto* name = taskHintField(QStringLiteral("Branch name"), QStringLiteral("nameField"), 42, content);
+    auto* location = taskHintField(QStringLiteral("Location"), QStringLiteral("locationField"), 42, content);
     col->addWidget(name);
     col->addWidget(location);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add Branch")), content);

@@ -137,6 +137,15 @@ QLineEdit* taskField(
     return edit;
 }
 
+QLineEdit* taskHintField(const QString& hint, const QString& name, int height, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(height);
+    return edit;
+}
+
 void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove)
 {
     auto* parent = col->parentWidget();

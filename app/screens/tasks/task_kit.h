@@ -50,6 +50,9 @@ platform::ui::BottomSheet* taskSheet(
 // A captioned one-line field; `rtl` aligns the text to the right for Arabic input.
 QLineEdit* taskField(
     QVBoxLayout* col, const QString& caption, const QString& name, const QString& value, bool rtl);
+// A one-line field showing `hint` while empty, `height` pixels tall at least; the caller
+// places it.
+QLineEdit* taskHintField(const QString& hint, const QString& name, int height, QWidget* parent);
 // "Save" filling the width and, when editing, a red outlined "Delete" beside it.
 void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove);
 
