@@ -167,6 +167,22 @@ QString fmtEgp(double value, int decimals)
     return withCurrency(fmtNum(value, decimals), kNoBreakSpace);
 }
 
+QString fmtDayCount(qint64 days)
+{
+    const QString number = fmtNum(static_cast<double>(days));
+    if (!appIsArabic())
+        return number + QStringLiteral(" days");
+    const qint64 lastTwo = (days < 0 ? -days : days) % 100;
+    QString word;
+    if (lastTwo >= 3 && lastTwo <= 10)
+        word = QStringLiteral("أيام");
+    else if (lastTwo >= 11)
+        word = QStringLiteral("يوماً");
+    else
+        word = QStringLiteral("يوم");
+    return number + QLatin1Char(' ') + word;
+}
+
 QString fmtEgpCompact(double value)
 {
     const double size = std::fabs(value);

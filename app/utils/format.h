@@ -46,6 +46,11 @@ QString fmtEgp(double value, int decimals = 0);
 // decimals and "k" from 1,000 up, else grouped "#,##0".
 QString fmtEgpCompact(double value);
 
+// A count of days after its number: "<n> days" in English; in Arabic the word the number
+// takes ("يوم" after 1, 2 and whole hundreds, "أيام" after 3 to 10, "يوماً" after 11 to 99,
+// by the last two digits).
+QString fmtDayCount(qint64 days);
+
 // The date-time formatted with a date pattern ("d MMM yyyy", "MMM yyyy", "d MMM",
 // "d MMM, h:mm a") in the application's language: English or Arabic month names,
 // Latin digits.

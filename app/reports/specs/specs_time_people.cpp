@@ -350,8 +350,8 @@ ReportResult _hourlyResult(const Rows& rows)
     }
     const std::optional<double> perDay = specRatio(total, days);
     res.kpis = {
-        { QStringLiteral("Net sales (snapshots)"), specMoney(total),
-            specCount(days) + QLatin1Char(' ') + tl(QStringLiteral("days")), {}, false },
+        { QStringLiteral("Net sales (snapshots)"), specMoney(total), fmtDayCount(static_cast<qint64>(days)),
+            {}, false },
         peakKpi,
         { QStringLiteral("Avg per day"), perDay ? specMoney(*perDay) : noValue(), {}, {}, false },
     };

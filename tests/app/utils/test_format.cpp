@@ -131,6 +131,32 @@ private slots:
         QCOMPARE(app::fmtEgpCompact(value), expected);
     }
 
+    // The word after a count of days takes the Arabic plural its number asks for.
+    void dayCounts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<qint64>("days");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en" << qint64(7) << "7 days";
+        QTest::newRow("ar 1") << "ar" << qint64(1) << "1 يوم";
+        QTest::newRow("ar 2") << "ar" << qint64(2) << "2 يوم";
+        QTest::newRow("ar 7") << "ar" << qint64(7) << "7 أيام";
+        QTest::newRow("ar 10") << "ar" << qint64(10) << "10 أيام";
+        QTest::newRow("ar 11") << "ar" << qint64(11) << "11 يوماً";
+        QTest::newRow("ar 30") << "ar" << qint64(30) << "30 يوماً";
+        QTest::newRow("ar 100") << "ar" << qint64(100) << "100 يوم";
+        QTest::newRow("ar 103") << "ar" << qint64(103) << "103 أيام";
+        QTest::newRow("grouped") << "en" << qint64(1200) << "1,200 days";
+    }
+    void dayCounts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(qint64, days);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        QCOMPARE(app::fmtDayCount(days), expected);
+    }
+
     void dates_data()
     {
         QTest::addColumn<QString>("lang");
