@@ -29,4 +29,14 @@ std::optional<MediaType> mediaTypeOfBytes(const QByteArray& bytes)
     return std::nullopt;
 }
 
+std::optional<SniffedType> sniffImageType(const QByteArray& bytes)
+{
+    if (const std::optional<MediaType> media = mediaTypeOfBytes(bytes); media && media->isImage)
+        return SniffedType { media->contentType, media->extension.mid(1) };
+    const QByteArray brand = bytes.mid(8, 4);
+    if (bytes.mid(4, 4) == "ftyp" && (brand == "heic" || brand == "heix" || brand == "mif1"))
+        return SniffedType { "image/heic", QStringLiteral("heic") };
+    return std::nullopt;
+}
+
 } // namespace app

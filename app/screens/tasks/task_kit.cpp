@@ -1,4 +1,5 @@
 #include "app/screens/tasks/task_kit.h"
+#include "app/utils/media_type.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -177,15 +178,8 @@ void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushB
 
 QByteArray taskImageType(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return "image/jpeg";
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
-        return "image/png";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "image/gif";
-    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
-        return "image/webp";
-    return {};
+    const std::optional<MediaType> media = mediaTypeOfBytes(bytes);
+    return media && media->isImage ? media->contentType : QByteArray();
 }
 
 namespace {

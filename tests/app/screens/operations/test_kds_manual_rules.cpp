@@ -2,7 +2,7 @@
 #include "app/screens/operations/kds_screen.h"
 #include "app/screens/operations/manual_sales_screen.h"
 #include "app/services/pos_order_feed.h"
-#include "app/utils/content_sniff.h"
+#include "app/utils/media_type.h"
 #include "app/utils/values.h"
 
 #include "tests/support/test_registry.h"
