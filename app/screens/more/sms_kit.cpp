@@ -1,0 +1,99 @@
+#include "app/screens/more/sms_kit.h"
+
+#include "app/screens/operations/delivery_kit.h"
+#include "app/theme/palette.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+void smsFieldLook(QWidget* field)
+{
+    const auto& s = colmera::scheme();
+    const char* type = qobject_cast<QComboBox*>(field) ? "QComboBox"
+        : qobject_cast<QLineEdit*>(field)              ? "QLineEdit"
+                                                       : "QPlainTextEdit";
+    field->setStyleSheet(
+        QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;padding:9px 12px;"
+                       "font-size:14px;}%1:focus{border:1.5px solid %5;}"
+                       "QComboBox::drop-down{border:none;width:28px;}"
+                       "QComboBox QAbstractItemView{background:%2;color:%3;selection-background-color:%6;}")
+            .arg(QLatin1String(type), s.field.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb),
+                colmera::accent.name(), s.accentTint.name(QColor::HexArgb)));
+}
+
+QWidget* smsCaption(const QString& text, QWidget* parent)
+{
+    auto* t = dlvText(text, 13, QFont::Bold, colmera::scheme().ink, parent);
+    t->setObjectName(QStringLiteral("caption"));
+    return t;
+}
+
+QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    QPointer<QWidget> guard(row);
+    for (const auto& [code, label] : choices) {
+        const QString c = code;
+        auto* chip
+            = dlvChip(label, c == current ? DlvChipLook::Filled : DlvChipLook::Plain, [guard, onPick, c] {
+                  if (!guard)
+                      return;
+                  QMetaObject::invokeMethod(
+                      guard,
+                      [onPick, c] {
+                          if (onPick)
+                              onPick(c);
+                      },
+                      Qt::QueuedConnection);
+              });
+        chip->setObjectName(QStringLiteral("lang_") + c);
+        chip->setProperty("selected", c == current);
+        h->addWidget(chip);
+    }
+    h->addStretch();
+    return row;
+}
+
+QScrollArea* smsScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col)
+{
+    auto* scroll = platform::ui::clearScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    auto* c = new QVBoxLayout(page);
+    c->setContentsMargins(16, 16, 16, bottom);
+    c->setSpacing(spacing);
+    scroll->setWidget(page);
+    *col = c;
+    return scroll;
+}
+
+void smsClearLayout(QVBoxLayout* col)
+{
+    while (QLayoutItem* item = col->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* l = item->layout())
+            delete l;
+        else
+            delete item;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+
+// Pieces the SMS, broadcast and guest-broadcast screens share: the outlined field look,
+// a caption above a control, the language chips and the scrolling page column.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace app {
+
+// The outlined input look of the messaging screens (line edits, text boxes, drop-downs),
+// in the installed theme.
+void smsFieldLook(QWidget* field);
+// A caption in bold above a control.
+QWidget* smsCaption(const QString& text, QWidget* parent);
+// A row of language chips, one per (code, label); the chip of `current` is filled.
+// `onPick` gets the code of a tapped chip (queued, so the row may be rebuilt).
+QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent);
+// A frameless scroll area holding one column (margins 16/16/16/`bottom`).
+QScrollArea* smsScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
+// Deletes every item of a layout (its widgets on the next turn).
+void smsClearLayout(QVBoxLayout* col);
+
+} // namespace app
