@@ -11,6 +11,8 @@
 // the last two days, the guests' area, brand and spend where the guest list lacks them
 // and the staff's departments where they lack one.
 
+#include "app/demo/demo_sms.h"
+
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/sms_segments.h"
@@ -57,6 +59,8 @@ qint64 demoSmsActiveBranches(const DemoTables& t)
     return n;
 }
 
+} // namespace
+
 Json demoSmsWallet()
 {
     DemoTables& t = DemoStore::tables();
@@ -96,6 +100,14 @@ Json demoSmsSend(const Json& body)
             { "created_at", demoSmsIso(0) } });
     return Json { { "sent", phones }, { "failed", 0 } };
 }
+
+Json demoSmsCheckout(const Json& body)
+{
+    return Json { { "url",
+        "https://pay.quillora.app/demo/checkout?pack=" + text(body, "pack").toStdString() } };
+}
+
+namespace {
 
 void demoSmsSeed(DemoTables& t)
 {
@@ -235,12 +247,8 @@ void demoSmsSeed(DemoTables& t)
 } // namespace app
 
 QUILLORA_DEMO_RPC(sms_wallet, [](const ::app::Json&) { return ::app::demoSmsWallet(); })
-QUILLORA_DEMO_FUNCTION(
-    sms_broadcast, "sms-broadcast", [](const ::app::Json& body) { return ::app::demoSmsSend(body); })
-QUILLORA_DEMO_FUNCTION(checkout_session, "create-checkout-session", [](const ::app::Json& body) {
-    return ::app::Json { { "url",
-        "https://pay.quillora.app/demo/checkout?pack=" + ::app::text(body, "pack").toStdString() } };
-})
+QUILLORA_DEMO_FUNCTION(sms_broadcast, "sms-broadcast", ::app::demoSmsSend)
+QUILLORA_DEMO_FUNCTION(checkout_session, "create-checkout-session", ::app::demoSmsCheckout)
 QUILLORA_DEMO_FUNCTION(push_notification, "send-push-notification", [](const ::app::Json&) {
     return ::app::Json { { "sent", 0 }, { "devices", 0 } };
 })

@@ -1,0 +1,17 @@
+#pragma once
+
+// The demo's answers for the SMS wallet, the SMS gateway and the payment page, named so
+// that a test that scripts one of them for a while can put the demo's own back.
+
+#include "app/utils/json.h"
+
+namespace app {
+
+// RPC `sms_wallet`: the balance, this month's allowance and use, the last movements.
+Json demoSmsWallet();
+// Edge function `sms-broadcast`: takes the SMS the message needs from the wallet.
+Json demoSmsSend(const Json& body);
+// Edge function `create-checkout-session`: the demo's https payment page of a pack.
+Json demoSmsCheckout(const Json& body);
+
+} // namespace app
