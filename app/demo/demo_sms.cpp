@@ -107,6 +107,11 @@ Json demoSmsCheckout(const Json& body)
         "https://pay.quillora.app/demo/checkout?pack=" + text(body, "pack").toStdString() } };
 }
 
+Json demoSmsPush(const Json&)
+{
+    return Json { { "sent", 0 }, { "devices", 0 } };
+}
+
 namespace {
 
 void demoSmsSeed(DemoTables& t)
@@ -249,7 +254,5 @@ void demoSmsSeed(DemoTables& t)
 QUILLORA_DEMO_RPC(sms_wallet, [](const ::app::Json&) { return ::app::demoSmsWallet(); })
 QUILLORA_DEMO_FUNCTION(sms_broadcast, "sms-broadcast", ::app::demoSmsSend)
 QUILLORA_DEMO_FUNCTION(checkout_session, "create-checkout-session", ::app::demoSmsCheckout)
-QUILLORA_DEMO_FUNCTION(push_notification, "send-push-notification", [](const ::app::Json&) {
-    return ::app::Json { { "sent", 0 }, { "devices", 0 } };
-})
+QUILLORA_DEMO_FUNCTION(push_notification, "send-push-notification", ::app::demoSmsPush)
 QUILLORA_DEMO_SEEDER(60_sms, [](::app::DemoTables& t) { ::app::demoSmsSeed(t); })

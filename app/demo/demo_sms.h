@@ -13,5 +13,7 @@ Json demoSmsWallet();
 Json demoSmsSend(const Json& body);
 // Edge function `create-checkout-session`: the demo's https payment page of a pack.
 Json demoSmsCheckout(const Json& body);
+// Edge function `send-push-notification`: this demo has no phones to reach.
+Json demoSmsPush(const Json& body);
 
 } // namespace app
