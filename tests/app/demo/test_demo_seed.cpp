@@ -185,8 +185,8 @@ private slots:
         for (Json* j : { &ja, &jb })
             for (auto& [table, rows] : j->items())
                 for (Json& row : rows)
-                    for (const char* c :
-                        { "created_at", "happened_at", "review_time", "reserved_for", "expires_at" })
+                    for (const char* c : { "created_at", "happened_at", "review_time", "reserved_for",
+                             "expires_at", "sent_at" })
                         if (row.contains(c))
                             row[c] = "moment";
         QCOMPARE(QByteArray::fromStdString(ja.dump()), QByteArray::fromStdString(jb.dump()));
