@@ -209,9 +209,8 @@ CustomerBroadcastScreen::CustomerBroadcastScreen(QWidget* parent)
     langLine->addWidget(_langRow, 1);
     col->addLayout(langLine);
 
-    _sendButton = dlvButton({}, true, page);
+    _sendButton = smsSendButton({}, 50, page);
     _sendButton->setObjectName(QStringLiteral("sendCustomers"));
-    _sendButton->setFixedHeight(50);
     connect(_sendButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_confirmSend(cbcPhones(self->_matched()).size());
@@ -280,26 +279,17 @@ QWidget* CustomerBroadcastScreen::_filterChips(
         return [self, brand, v] {
             if (!self)
                 return;
-            QMetaObject::invokeMethod(
-                self,
-                [self, brand, v] {
-                    if (!self)
-                        return;
-                    if (brand)
-                        self->setBrand(v);
-                    else
-                        self->setArea(v);
-                },
-                Qt::QueuedConnection);
+            if (brand)
+                self->setBrand(v);
+            else
+                self->setArea(v);
         };
     };
-    auto* all = dlvChip(app::tr(QStringLiteral("All")), selected ? DlvChipLook::Plain : DlvChipLook::Filled,
-        pick(std::nullopt), box);
+    auto* all = smsChip(app::tr(QStringLiteral("All")), !selected, pick(std::nullopt), box);
     all->setObjectName(QStringLiteral("chipAll"));
     flow->addWidget(all);
     for (const QString& v : values) {
-        auto* chip
-            = dlvChip(v, selected && *selected == v ? DlvChipLook::Filled : DlvChipLook::Plain, pick(v), box);
+        auto* chip = smsChip(v, selected && *selected == v, pick(v), box);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setProperty("value", v);
         flow->addWidget(chip);

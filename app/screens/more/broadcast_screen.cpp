@@ -127,9 +127,8 @@ BroadcastScreen::BroadcastScreen(QWidget* parent)
     note->setWrap(true);
     col->addWidget(note);
 
-    _sendButton = dlvButton({}, true, page);
+    _sendButton = smsSendButton({}, 48, page);
     _sendButton->setObjectName(QStringLiteral("sendToEveryone"));
-    _sendButton->setFixedHeight(48);
     _sendButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Megaphone, colmera::white, 18));
     QPointer<BroadcastScreen> self(this);
     connect(_sendButton, &QPushButton::clicked, this, [self] {

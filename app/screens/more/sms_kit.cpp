@@ -2,6 +2,7 @@
 
 #include "app/screens/operations/delivery_kit.h"
 #include "app/theme/palette.h"
+#include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/text_block.h"
 
@@ -31,11 +32,43 @@ void smsFieldLook(QWidget* field)
                 colmera::accent.name(), s.accentTint.name(QColor::HexArgb)));
 }
 
+QPushButton* smsSendButton(const QString& label, int height, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 18px;"
+                       "font-weight:700;font-size:14px;}QPushButton:disabled{background:%2;color:%3;}")
+            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb),
+                colmera::withOpacity(colmera::white, 0.85).name(QColor::HexArgb)));
+    b->setFixedHeight(height);
+    return b;
+}
+
 QWidget* smsCaption(const QString& text, QWidget* parent)
 {
     auto* t = dlvText(text, 13, QFont::Bold, colmera::scheme().ink, parent);
     t->setObjectName(QStringLiteral("caption"));
     return t;
+}
+
+QWidget* smsChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent)
+{
+    auto* chip = new platform::ui::ChoiceChip(label, parent);
+    chip->setSelectedColor(colmera::accent);
+    chip->setChecked(selected);
+    chip->setFocusPolicy(Qt::NoFocus);
+    chip->setProperty("selected", selected);
+    QPointer<QWidget> guard(chip);
+    QObject::connect(chip, &QAbstractButton::clicked, chip, [chip, selected, guard, onTap] {
+        // A tap never unchecks: the choice is the row's, not the chip's.
+        chip->setChecked(selected);
+        if (!guard || !onTap)
+            return;
+        QMetaObject::invokeMethod(
+            guard, [onTap] { onTap(); }, Qt::QueuedConnection);
+    });
+    return chip;
 }
 
 QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const QString& current,
@@ -48,20 +81,14 @@ QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const Q
     QPointer<QWidget> guard(row);
     for (const auto& [code, label] : choices) {
         const QString c = code;
-        auto* chip
-            = dlvChip(label, c == current ? DlvChipLook::Filled : DlvChipLook::Plain, [guard, onPick, c] {
-                  if (!guard)
-                      return;
-                  QMetaObject::invokeMethod(
-                      guard,
-                      [onPick, c] {
-                          if (onPick)
-                              onPick(c);
-                      },
-                      Qt::QueuedConnection);
-              });
+        auto* chip = smsChip(
+            label, c == current,
+            [guard, onPick, c] {
+                if (guard && onPick)
+                    onPick(c);
+            },
+            row);
         chip->setObjectName(QStringLiteral("lang_") + c);
-        chip->setProperty("selected", c == current);
         h->addWidget(chip);
     }
     h->addStretch();

@@ -16,8 +16,13 @@ namespace app {
 // The outlined input look of the messaging screens (line edits, text boxes, drop-downs),
 // in the installed theme.
 void smsFieldLook(QWidget* field);
+// The full-width send button: filled with the accent colour, faded while disabled.
+class QPushButton* smsSendButton(const QString& label, int height, QWidget* parent);
 // A caption in bold above a control.
 QWidget* smsCaption(const QString& text, QWidget* parent);
+// A pill choice, filled with the accent colour when selected; `onTap` runs queued, so
+// the chip's row may be rebuilt from it.
+QWidget* smsChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent);
 // A row of language chips, one per (code, label); the chip of `current` is filled.
 // `onPick` gets the code of a tapped chip (queued, so the row may be rebuilt).
 QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const QString& current,

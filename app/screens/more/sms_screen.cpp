@@ -148,8 +148,12 @@ SmsScreen::SmsScreen(QWidget* parent)
     _stack->addWidget(_credits);
     col->addWidget(_stack, 1);
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
-        if (self)
-            self->_stack->setCurrentIndex(i);
+        if (!self)
+            return;
+        self->_stack->setCurrentIndex(i);
+        // The history reads the latest sends each time it is shown.
+        if (self->_stack->currentWidget() == self->_history && !self->_history->loading())
+            self->_history->_load();
     });
     showBalance();
     _loadBalance();
@@ -293,9 +297,8 @@ void SmsComposeTab::_build()
             self->_refreshButton();
     });
 
-    _sendButton = dlvButton(QStringLiteral("Send Broadcast"), true, page);
+    _sendButton = smsSendButton(QStringLiteral("Send Broadcast"), 52, page);
     _sendButton->setObjectName(QStringLiteral("sendButton"));
-    _sendButton->setFixedHeight(52);
     connect(_sendButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_send();

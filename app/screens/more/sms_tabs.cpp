@@ -214,7 +214,7 @@ SmsTemplatesTab::SmsTemplatesTab(QWidget* parent)
     setObjectName(QStringLiteral("templatesTab"));
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
-    _fab = taskFab(this, QStringLiteral("+"));
+    _fab = taskFab(this, app::tr(QStringLiteral("New Template")));
     _fab->setObjectName(QStringLiteral("addTemplate"));
     _fab->setToolTip(app::tr(QStringLiteral("New Template")));
     QPointer<SmsTemplatesTab> self(this);
