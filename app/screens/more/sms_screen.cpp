@@ -14,7 +14,6 @@
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
-#include "platform/ui/choice_chip.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/spinner.h"
@@ -222,17 +221,12 @@ void SmsComposeTab::_build()
     col->addWidget(_name);
 
     col->addWidget(smsCaption(app::tr(QStringLiteral("Recipients")), page));
-    _targets = new platform::ui::SegmentedControl(
-        { app::tr(QStringLiteral("All Staff")), app::tr(QStringLiteral("Branch")),
-            app::tr(QStringLiteral("Dept")) },
-        page);
-    _targets->setObjectName(QStringLiteral("targetSegments"));
-    _targets->setCurrentIndex(0);
+    _targets = new QWidget(page);
+    _targets->setObjectName(QStringLiteral("targetChoices"));
+    auto* th = new QHBoxLayout(_targets);
+    th->setContentsMargins(0, 0, 0, 0);
+    th->setSpacing(8);
     QPointer<SmsComposeTab> self(this);
-    connect(_targets, &platform::ui::SegmentedControl::currentChanged, this, [self](int i) {
-        if (self && i >= 0 && i < kSmsTargetTypes.size())
-            self->setTargetType(kSmsTargetTypes.at(i));
-    });
     col->addWidget(_targets);
 
     _branchBox = new QWidget(page);
@@ -329,9 +323,6 @@ void SmsComposeTab::setTargetType(const QString& type)
     _targetType = type;
     _branchId.clear();
     _dept.clear();
-    const int index = int(kSmsTargetTypes.indexOf(type));
-    if (_targets->currentIndex() != index)
-        _targets->setCurrentIndex(index);
     _refreshTarget();
     _estimateCount();
 }
@@ -362,8 +353,36 @@ void SmsComposeTab::setLanguage(const QString& lang)
     _refreshLanguage();
 }
 
+void SmsComposeTab::_refreshTargetChoices()
+{
+    auto* row = static_cast<QHBoxLayout*>(_targets->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    static const char* const labels[] = { "All Staff", "Branch", "Dept" };
+    QPointer<SmsComposeTab> self(this);
+    for (int i = 0; i < kSmsTargetTypes.size(); ++i) {
+        const QString type = kSmsTargetTypes.at(i);
+        QWidget* chip = smsChip(
+            app::tr(QString::fromLatin1(labels[i])), type == _targetType,
+            [self, type] {
+                if (self)
+                    self->setTargetType(type);
+            },
+            _targets);
+        chip->setObjectName(QStringLiteral("target_") + type);
+        chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(chip, 1);
+    }
+}
+
 void SmsComposeTab::_refreshTarget()
 {
+    _refreshTargetChoices();
     const bool branch = _targetType == QLatin1String("branch");
     const bool dept = _targetType == QLatin1String("department");
     _branchBox->setVisible(branch);

@@ -25,7 +25,6 @@ class QTabBar;
 class QVBoxLayout;
 
 namespace platform::ui {
-class SegmentedControl;
 class TextBlock;
 } // namespace platform::ui
 
@@ -126,6 +125,7 @@ signals:
 private:
     void _build();
     void _refreshTarget();
+    void _refreshTargetChoices();
     void _refreshLanguage();
     void _refreshButton();
 
@@ -140,7 +140,7 @@ private:
     Rows _branches;
 
     QLineEdit* _name = nullptr;
-    platform::ui::SegmentedControl* _targets = nullptr;
+    QWidget* _targets = nullptr;
     QWidget* _branchBox = nullptr;
     QComboBox* _branchPick = nullptr;
     QWidget* _deptBox = nullptr;

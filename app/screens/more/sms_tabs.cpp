@@ -192,7 +192,9 @@ QString smsActivityTime(const Json& entry)
 QString smsDeltaText(const Json& entry)
 {
     const qint64 delta = smsWhole(entry, "delta");
-    return delta > 0 ? QStringLiteral("+") + fmtNum(double(delta)) : fmtNum(double(delta));
+    const QString shown = delta > 0 ? QStringLiteral("+") + fmtNum(double(delta)) : fmtNum(double(delta));
+    // The sign stays before the figure in a right-to-left line.
+    return appIsArabic() ? QChar(0x2066) + shown + QChar(0x2069) : shown;
 }
 
 QString smsPackTitle(const SmsPack& pack)
@@ -476,7 +478,9 @@ void SmsHistoryTab::rebuild()
         auto* v = new QVBoxLayout(inner);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(6);
-        auto* chip = dlvPill(b.status.toUpper(), smsStatusColor(b.status), inner);
+        // On the dark page the status tones are lifted so they stay readable.
+        const auto onPage = [&s](const QColor& c) { return s.dark ? c.lighter(170) : c; };
+        auto* chip = dlvPill(b.status.toUpper(), onPage(smsStatusColor(b.status)), inner);
         chip->setObjectName(QStringLiteral("statusChip"));
         v->addLayout(smsTitleLine(b.name, chip, inner));
         v->addWidget(smsClampedText(b.message, QStringLiteral("messageLine"), inner));
@@ -489,7 +493,7 @@ void SmsHistoryTab::rebuild()
         line->addWidget(counts);
         if (b.failedCount > 0) {
             auto* failed = dlvText(QString::number(b.failedCount) + QStringLiteral(" failed"), 12,
-                QFont::DemiBold, colmera::danger, inner);
+                QFont::DemiBold, onPage(colmera::danger), inner);
             failed->setObjectName(QStringLiteral("failedLine"));
             line->addWidget(failed);
         }
@@ -552,11 +556,12 @@ QCoro::Task<> SmsCreditsTab::_buy(int packSize)
     bool opened = false;
     try {
         const QUrl url = co_await requestSmsCheckout(packSize);
+        // The page's address stays on the tab, also for a browser that did not open.
+        if (self)
+            self->_lastCheckout = url;
         if (!platform::launcher::launchExternal(url))
             throw std::runtime_error("the browser did not open");
         opened = true;
-        if (self)
-            self->_lastCheckout = url;
         if (self)
             platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
                 app::tr(QStringLiteral(
@@ -591,8 +596,8 @@ void SmsCreditsTab::rebuild()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
     v->addWidget(dlvText(app::tr(QStringLiteral("SMS left")), 12, QFont::DemiBold, s.mutedText, inner));
-    auto* balance = dlvText(
-        fmtNum(double(w.balance)), 34, QFont::Black, w.balance < 1 ? colmera::danger : s.ink, inner);
+    auto* balance = dlvText(fmtNum(double(w.balance)), 34, QFont::Black,
+        w.balance < 1 ? (s.dark ? colmera::danger.lighter(170) : colmera::danger) : s.ink, inner);
     balance->setObjectName(QStringLiteral("walletBalance"));
     v->addWidget(balance);
     auto* stats = new QHBoxLayout;
@@ -703,6 +708,8 @@ void SmsCreditsTab::rebuild()
             const bool plus = smsWhole(e, "delta") > 0;
             auto* delta = dlvText(smsDeltaText(e), 14, QFont::Bold, plus ? colmera::success : s.ink, line);
             delta->setObjectName(QStringLiteral("activityDelta"));
+            // A signed figure reads left to right in either language.
+            delta->setLayoutDirection(Qt::LeftToRight);
             h->addWidget(delta);
             lv->addWidget(line);
         }
