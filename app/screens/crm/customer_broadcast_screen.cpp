@@ -202,11 +202,12 @@ CustomerBroadcastScreen::CustomerBroadcastScreen(QWidget* parent)
 
     auto* langLine = new QHBoxLayout;
     langLine->setSpacing(10);
-    langLine->addWidget(dlvText(app::tr(QStringLiteral("Language")), 12, QFont::DemiBold, s.mutedText, page));
+    langLine->addWidget(
+        dlvText(app::tr(QStringLiteral("Language")), 12, QFont::DemiBold, s.mutedText, page), 0, Qt::AlignVCenter);
     _langRow = new QWidget(page);
     new QHBoxLayout(_langRow);
     _langRow->layout()->setContentsMargins(0, 0, 0, 0);
-    langLine->addWidget(_langRow, 1);
+    langLine->addWidget(_langRow, 1, Qt::AlignVCenter);
     col->addLayout(langLine);
 
     _sendButton = smsSendButton({}, 50, page);

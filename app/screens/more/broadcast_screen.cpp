@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace app {
@@ -129,7 +130,23 @@ BroadcastScreen::BroadcastScreen(QWidget* parent)
 
     _sendButton = smsSendButton({}, 48, page);
     _sendButton->setObjectName(QStringLiteral("sendToEveryone"));
-    _sendButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Megaphone, colmera::white, 18));
+    // The mark and the label sit together in the middle, in either direction.
+    auto* inside = new QHBoxLayout(_sendButton);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(8);
+    inside->addStretch();
+    _sendMark = new QStackedWidget(_sendButton);
+    _sendMark->setFixedSize(18, 18);
+    _sendMark->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::white, 18, _sendMark));
+    _sendMark->addWidget(new platform::ui::Spinner(colmera::white, 16, 2, _sendMark));
+    inside->addWidget(_sendMark, 0, Qt::AlignVCenter);
+    _sendLabel = dlvText({}, 14, QFont::Bold, colmera::white, _sendButton);
+    _sendLabel->setObjectName(QStringLiteral("sendLabel"));
+    inside->addWidget(_sendLabel, 0, Qt::AlignVCenter);
+    inside->addStretch();
+    for (QWidget* w : { static_cast<QWidget*>(_sendMark), static_cast<QWidget*>(_sendLabel) })
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPointer<BroadcastScreen> self(this);
     connect(_sendButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -159,7 +176,8 @@ QString BroadcastScreen::_when(const QString& createdAt) const
 void BroadcastScreen::refreshButton()
 {
     _sendButton->setEnabled(!_sending);
-    _sendButton->setText(
+    _sendMark->setCurrentIndex(_sending ? 1 : 0);
+    _sendLabel->setText(
         app::tr(_sending ? QStringLiteral("Sending...") : QStringLiteral("Send to everyone")));
 }
 

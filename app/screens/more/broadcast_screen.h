@@ -19,6 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace platform::ui {
+class TextBlock;
+}
+
 namespace app {
 
 // --- rules
@@ -67,6 +71,8 @@ private:
     QLineEdit* _title = nullptr;
     QPlainTextEdit* _message = nullptr;
     QPushButton* _sendButton = nullptr;
+    class QStackedWidget* _sendMark = nullptr;
+    platform::ui::TextBlock* _sendLabel = nullptr;
     QVBoxLayout* _list = nullptr;
 };
 

@@ -30,6 +30,25 @@ using app::Rows;
 
 namespace {
 
+// A live stream the test drives: one session, the rows it delivers.
+class BcFakeSource final : public app::BroadcastSource {
+public:
+    std::function<void(const Rows&)> deliver;
+    bool session = false;
+    bool hasSession() const override { return session; }
+    void signIn()
+    {
+        session = true;
+        emit sessionStarted();
+    }
+    QCoro::Task<void> bootstrapped() override { co_return; }
+    void open(const QString&, std::function<void(const Rows&)> onRows) override
+    {
+        deliver = std::move(onRows);
+    }
+    void close() override { deliver = {}; }
+};
+
 int bcPushes = 0;
 bool bcPushFails = false;
 
@@ -149,6 +168,30 @@ private slots:
         QCOMPARE(app::broadcastsToQueue(live, {}, app::text(row, "tenant_id"), now, {}, {}).size(),
             std::size_t(1));
         QVERIFY(app::broadcastsToQueue(live, seen, app::text(row, "tenant_id"), now, {}, {}).empty());
+
+        // The popup listener runs outside demo mode: fed the stored row, another device's
+        // shows the card, the sender's does not.
+        testsupport::leaveDemoBackend();
+        for (const bool sender : { false, true }) {
+            auto source = std::make_shared<BcFakeSource>();
+            app::BroadcastListener listener(new QWidget, source);
+            const QStringList known = sender ? seen : QStringList();
+            listener.setSeenStore([known] { return known; }, [](const QStringList&) {});
+            source->signIn();
+            QVERIFY(source->deliver);
+            Json shown = row;
+            shown["tenant_id"] = app::AppState::tenantId().toStdString();
+            source->deliver({ shown });
+            QCOMPARE(listener.current().has_value(), !sender);
+            if (sender)
+                continue;
+            listener.resize(900, 600);
+            listener.show();
+            QVERIFY(listener.card());
+            QCOMPARE(bcTexts(listener.card(), "broadcastTitle"), QStringList { "Fire drill" });
+            if (const QByteArray dir = qgetenv("QUILLORA_SHOT_DIR"); !dir.isEmpty())
+                listener.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/broadcast_popup.png"));
+        }
     }
 
     void aFailedPushSaysSoInAmber()
