@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
@@ -97,8 +98,15 @@ SmsScreen::SmsScreen(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    // Reads the wallet and the history again (F5 on the Credits and History tabs too).
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
     col->addWidget(new AppTopBar(QStringLiteral("SMS Broadcast"),
-        QStringLiteral("Compose · Templates · History · Credits"), nullptr, this));
+        QStringLiteral("Compose · Templates · History · Credits"), refresh, this));
 
     // The dark band: balance line over the tab bar.
     auto* band = new platform::ui::Surface(this);
@@ -153,6 +161,12 @@ SmsScreen::SmsScreen(QWidget* parent)
         // The history reads the latest sends each time it is shown.
         if (self->_stack->currentWidget() == self->_history && !self->_history->loading())
             self->_history->_load();
+    });
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        self->_loadBalance();
+        self->_history->_load();
     });
     showBalance();
     _loadBalance();
