@@ -245,6 +245,49 @@ private slots:
         QCOMPARE(s.messageBox()->toPlainText().isEmpty(), green);
     }
 
+    void aSendWhoseRecordCannotBeFinishedSaysWhatWentOut()
+    {
+        testsupport::leaveDemoBackend();
+        testsupport::LoopbackHttpServer server;
+        QList<QByteArray> order;
+        server.setHandler([&](const testsupport::RecordedRequest& r) {
+            order << r.method + ' ' + r.path.section(QLatin1Char('/'), -1).toUtf8();
+            if (r.path.endsWith("/crm_guests"))
+                return testsupport::ScriptedResponse::json(200,
+                    R"([{"name":"A","phone":" 0100 ","area":"Maadi","last_brand":"Azure","total_spend":10},)"
+                    R"({"name":"B","phone":"0111","area":"Maadi","last_brand":"Azure","total_spend":5},)"
+                    R"({"name":"C","phone":"0100","area":"Maadi","last_brand":"Azure","total_spend":1}])");
+            if (r.path.endsWith("/rpc/sms_wallet"))
+                return testsupport::ScriptedResponse::json(200, R"({"balance":2})");
+            if (r.path.endsWith("/sms_broadcasts") && r.method == "POST")
+                return testsupport::ScriptedResponse::json(201, R"({"id":"b-1"})");
+            if (r.path.endsWith("/sms-broadcast"))
+                return testsupport::ScriptedResponse::json(200, R"({"sent":2,"failed":0})");
+            return testsupport::ScriptedResponse::json(
+                500, R"({"code":"XX000","message":"history is read-only"})");
+        });
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        CustomerBroadcastScreen s;
+        cbLoaded(s);
+        QCOMPARE(s.recipientCountText(), QStringLiteral("2"));
+        QCOMPARE(s.spendText(), QStringLiteral("EGP 16"));
+        s.messageBox()->setPlainText(QStringLiteral("Hi"));
+        testsupport::waitTask(s._send());
+        // Wallet, record, gateway, record: strictly in that order.
+        QCOMPARE(order.mid(1),
+            (QList<QByteArray> {
+                "POST sms_wallet", "POST sms_broadcasts", "POST sms-broadcast", "PATCH sms_broadcasts" }));
+        QCOMPARE(cbSnack(&s),
+            QStringLiteral("Sent to 2 customers — the history could not be updated: history is read-only"));
+        QCOMPARE(cbSnackColour(&s), platform::ui::snackColor(platform::ui::SnackTone::Warning));
+        QVERIFY(s.messageBox()->toPlainText().isEmpty());
+    }
+
     void aFailedLoadShowsNoData()
     {
         testsupport::leaveDemoBackend();
