@@ -84,8 +84,8 @@ void demoAccessSeedMembers(DemoTables& t)
         m["role_id"] = demoAccessRoleId(key);
         m["department"] = key == "head_kitchen" ? Json("kitchen") : Json();
         if (i < users.size())
-            profiles.push_back(Json { { "id", m["user_id"] }, { "name", users[i]["name"] },
-                { "tenant_id", kDemoAccessTenant } });
+            profiles.push_back(Json {
+                { "id", m["user_id"] }, { "name", users[i]["name"] }, { "tenant_id", kDemoAccessTenant } });
     }
     // One member with overrides on top of the role: the operations manager sees
     // finance figures but may not delete reports.
@@ -95,8 +95,8 @@ void demoAccessSeedMembers(DemoTables& t)
             { "module", "finance" }, { "can_view", true }, { "can_create", nullptr }, { "can_edit", nullptr },
             { "can_delete", nullptr }, { "tenant_id", kDemoAccessTenant } });
         overrides.push_back(Json { { "id", DemoStore::newId() }, { "user_id", members[1]["user_id"] },
-            { "module", "reports" }, { "can_view", nullptr }, { "can_create", nullptr }, { "can_edit", nullptr },
-            { "can_delete", false }, { "tenant_id", kDemoAccessTenant } });
+            { "module", "reports" }, { "can_view", nullptr }, { "can_create", nullptr },
+            { "can_edit", nullptr }, { "can_delete", false }, { "tenant_id", kDemoAccessTenant } });
     }
 }
 
@@ -106,19 +106,21 @@ void demoAccessSeedRequests(DemoTables& t)
     const Json matched = employees.size() > 3 ? employees[3]["id"] : Json();
     const Json matchedName = employees.size() > 3 ? employees[3]["name"] : Json();
     Rows& requests = t.ensure("access_requests");
-    auto request = [&](const char* name, const char* email, const char* phone, int outlet, const char* position,
-                       const Json& code, const Json& employee, const char* status, qint64 ageSecs) {
-        Json r { { "id", DemoStore::newId() }, { "full_name", name }, { "email", email }, { "phone", phone },
-            { "branch_id", outlet >= 0 ? Json(demoOutletId(outlet)) : Json() }, { "position", position },
-            { "employee_code", code }, { "matched_employee_id", employee }, { "status", status },
-            { "reason", nullptr }, { "role_id", nullptr }, { "approved_branch_id", nullptr },
-            { "created_at", demoAccessIso(ageSecs) }, { "decided_at", nullptr },
-            { "tenant_id", kDemoAccessTenant } };
-        return r;
-    };
-    requests.push_back(request("Karim Adel", "karim.adel@example.com", "01012345678", 1, "Supervisor", nullptr,
-        nullptr, "pending", 2 * 3600));
-    requests.push_back(request(matchedName.is_string() ? matchedName.get<std::string>().c_str() : "Hana Youssef",
+    auto request
+        = [&](const char* name, const char* email, const char* phone, int outlet, const char* position,
+              const Json& code, const Json& employee, const char* status, qint64 ageSecs) {
+              Json r { { "id", DemoStore::newId() }, { "full_name", name }, { "email", email },
+                  { "phone", phone }, { "branch_id", outlet >= 0 ? Json(demoOutletId(outlet)) : Json() },
+                  { "position", position }, { "employee_code", code }, { "matched_employee_id", employee },
+                  { "status", status }, { "reason", nullptr }, { "role_id", nullptr },
+                  { "approved_branch_id", nullptr }, { "created_at", demoAccessIso(ageSecs) },
+                  { "decided_at", nullptr }, { "tenant_id", kDemoAccessTenant } };
+              return r;
+          };
+    requests.push_back(request("Karim Adel", "karim.adel@example.com", "01012345678", 1, "Supervisor",
+        nullptr, nullptr, "pending", 2 * 3600));
+    requests.push_back(request(
+        matchedName.is_string() ? matchedName.get<std::string>().c_str() : "Hana Youssef",
         "hana.y@example.com", "01198765432", 0, "Branch manager", "EMP-104", matched, "pending", 26 * 3600));
     requests.push_back(request("Omar Nabil", "omar.nabil@example.com", "01234567890", -1, "Other", "EMP-999",
         nullptr, "pending", 3 * 86400));
@@ -127,20 +129,20 @@ void demoAccessSeedRequests(DemoTables& t)
     approved["role_id"] = demoAccessRoleId("hr");
     approved["decided_at"] = demoAccessIso(5 * 86400);
     requests.push_back(approved);
-    Json rejected = request("Tamer Fathy", "tamer.f@example.com", "01066666666", 1, "Kitchen", nullptr, nullptr,
-        "rejected", 9 * 86400);
+    Json rejected = request("Tamer Fathy", "tamer.f@example.com", "01066666666", 1, "Kitchen", nullptr,
+        nullptr, "rejected", 9 * 86400);
     rejected["reason"] = "Not on the kitchen roster";
     rejected["decided_at"] = demoAccessIso(8 * 86400);
     requests.push_back(rejected);
-    requests.push_back(request("Nour Samir", "nour.s@example.com", "01077777777", 0, "Finance", nullptr, nullptr,
-        "pending", 31 * 86400));
+    requests.push_back(request("Nour Samir", "nour.s@example.com", "01077777777", 0, "Finance", nullptr,
+        nullptr, "pending", 31 * 86400));
 
     Rows& aliases = t.ensure("company_aliases");
-    aliases.push_back(Json { { "id", DemoStore::newId() }, { "alias", "azure bistro" }, { "label", "Azure Bistro" },
-        { "brand", "Azure Bistro" }, { "created_at", demoAccessIso(40 * 86400) },
+    aliases.push_back(Json { { "id", DemoStore::newId() }, { "alias", "azure bistro" },
+        { "label", "Azure Bistro" }, { "brand", "Azure Bistro" }, { "created_at", demoAccessIso(40 * 86400) },
         { "tenant_id", kDemoAccessTenant } });
-    aliases.push_back(Json { { "id", DemoStore::newId() }, { "alias", "coast cafe" }, { "label", "Coast Café" },
-        { "brand", "Coast Café" }, { "created_at", demoAccessIso(20 * 86400) },
+    aliases.push_back(Json { { "id", DemoStore::newId() }, { "alias", "coast cafe" },
+        { "label", "Coast Café" }, { "brand", "Coast Café" }, { "created_at", demoAccessIso(20 * 86400) },
         { "tenant_id", kDemoAccessTenant } });
 }
 
@@ -149,12 +151,18 @@ void demoAccessSeedEdits(DemoTables& t)
     const Rows& employees = t.rows("employees");
     const Rows& branches = t.rows("branches");
     Rows& edits = t.ensure("pending_edits");
-    auto edit = [&](const char* table, const Json& target, const Json& label, Json changes, const char* status,
-                    qint64 ageSecs) {
-        Json e { { "id", DemoStore::newId() }, { "tenant_id", kDemoAccessTenant }, { "target_table", table },
+    // Fixed ids: these rows join a table seeded long before, so they take no generated id.
+    int serial = 0;
+    auto edit = [&](const char* table, const Json& target, const Json& label, Json changes,
+                    const char* status, qint64 ageSecs) {
+        const std::string id = QStringLiteral("de3ed170-0000-0000-0000-%1")
+                                   .arg(++serial, 12, 10, QLatin1Char('0'))
+                                   .toStdString();
+        Json e { { "id", id }, { "tenant_id", kDemoAccessTenant }, { "target_table", table },
             { "target_id", target }, { "target_label", label }, { "changes", std::move(changes) },
-            { "status", status }, { "requested_by", nullptr }, { "requested_by_name", "marina.manager@example.com" },
-            { "reviewed_by", nullptr }, { "reviewed_by_name", nullptr }, { "reviewed_at", nullptr },
+            { "status", status }, { "requested_by", nullptr },
+            { "requested_by_name", "marina.manager@example.com" }, { "reviewed_by", nullptr },
+            { "reviewed_by_name", nullptr }, { "reviewed_at", nullptr },
             { "created_at", demoAccessIso(ageSecs) } };
         if (std::string_view(status) != "pending") {
             e["reviewed_by_name"] = "owner@example.com";
@@ -176,7 +184,8 @@ void demoAccessSeedEdits(DemoTables& t)
     if (!branches.empty()) {
         const Json& br = branches.front();
         edits.push_back(edit("branches", br["id"], br["name"],
-            Json { { "manager_phone", Json { { "old", field(br, "manager_phone") }, { "new", "01234500000" } } },
+            Json {
+                { "manager_phone", Json { { "old", field(br, "manager_phone") }, { "new", "01234500000" } } },
                 { "location", Json { { "old", field(br, "location") }, { "new", "" } } } },
             "pending", 5 * 3600));
         edits.push_back(edit("branches", br["id"], br["name"],
@@ -258,4 +267,5 @@ QUILLORA_DEMO_SEEDER(64_access, [](app::DemoTables& t) {
     app::demoAccessSeedEdits(t);
 })
 QUILLORA_DEMO_RPC(access_approver_level, [](const app::Json&) { return app::Json("full"); })
-QUILLORA_DEMO_FUNCTION(access_request, "access-request", [](const app::Json& body) { return app::demoAccessDecide(body); })
+QUILLORA_DEMO_FUNCTION(
+    access_request, "access-request", [](const app::Json& body) { return app::demoAccessDecide(body); })

@@ -160,12 +160,14 @@ const QList<QPair<QString, QStringList>>& rolePresets()
                 "recipes", "inventory", "purchasing", "suppliers", "waste", "maintenance", "equipment",
                 "operations", "tasks", "pos", "reports" }) });
         out.append({ QStringLiteral("Finance"),
-            rolesKeys({ "dashboard", "finance", "petty_cash", "cheques", "expense_claims", "vat", "reports" }) });
+            rolesKeys(
+                { "dashboard", "finance", "petty_cash", "cheques", "expense_claims", "vat", "reports" }) });
         out.append({ QStringLiteral("HR Manager"),
             rolesKeys({ "dashboard", "hr", "attendance", "payroll", "leave", "contracts", "misconduct",
                 "medical", "reports" }) });
         out.append({ QStringLiteral("Personnel & Payroll Officer"),
-            rolesKeys({ "dashboard", "payroll", "contracts", "attendance", "leave", "medical", "reports" }) });
+            rolesKeys(
+                { "dashboard", "payroll", "contracts", "attendance", "leave", "medical", "reports" }) });
         out.append({ QStringLiteral("Recruiter"),
             rolesKeys({ "dashboard", "hr", "contracts", "attendance", "reports" }) });
         out.append({ QStringLiteral("HR Coordinator"),
@@ -176,8 +178,8 @@ const QList<QPair<QString, QStringList>>& rolePresets()
             rolesKeys({ "dashboard", "attendance", "leave", "operations", "tasks", "inventory", "waste",
                 "maintenance", "equipment", "pos", "suppliers", "store_orders", "branch_kpis" }) });
         out.append({ QStringLiteral("Cost Control"),
-            rolesKeys({ "dashboard", "cost_control", "recipes", "inventory", "purchasing", "suppliers", "waste",
-                "reports" }) });
+            rolesKeys({ "dashboard", "cost_control", "recipes", "inventory", "purchasing", "suppliers",
+                "waste", "reports" }) });
         out.append({ QStringLiteral("Maintenance Supervisor"),
             rolesKeys({ "dashboard", "maintenance", "equipment", "tasks", "operations" }) });
         out.append({ QStringLiteral("Supervisor"),
@@ -276,7 +278,8 @@ QString rolesOwnAccessText()
 
 bool rolesOwnerOnlyRole(const QString& key, const QString& id, const QSet<QString>& roleEditorIds)
 {
-    return key == QLatin1String("owner") || key == QLatin1String("gm") || (!id.isEmpty() && roleEditorIds.contains(id));
+    return key == QLatin1String("owner") || key == QLatin1String("gm")
+        || (!id.isEmpty() && roleEditorIds.contains(id));
 }
 
 QString rolesMatrixRefusal(const AccessActor& actor, const QString& roleKey, const QString& roleId,
@@ -309,8 +312,8 @@ QString rolesAssignRefusal(const AccessActor& actor, const QString& memberUserId
     return {};
 }
 
-QString rolesMemberRefusal(
-    const AccessActor& actor, const QString& memberUserId, const Json& currentRole, const QSet<QString>& roleEditorIds)
+QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId, const Json& currentRole,
+    const QSet<QString>& roleEditorIds)
 {
     if (!actor.canEditRoles)
         return rolesViewOnlyText();
@@ -357,9 +360,10 @@ RolesScreen::RolesScreen(QWidget* parent)
     _tabs->setObjectName(QStringLiteral("rolesTabs"));
     _tabs->setExpanding(true);
     _tabs->setDrawBase(false);
-    _tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                             .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+    _tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
     _tabs->addTab(QStringLiteral("Roles"));
     _tabs->addTab(QStringLiteral("Users"));
     col->addWidget(_tabs);
@@ -458,7 +462,8 @@ void RolesTab::rebuild()
         o.onTap = [self, role] {
             if (!self)
                 return;
-            openScreen(self, new RolePermissionEditor(field(role, "id"), text(role, "name_en"), text(role, "key")));
+            openScreen(
+                self, new RolePermissionEditor(field(role, "id"), text(role, "name_en"), text(role, "key")));
         };
         auto* card = new AppCard(inner, o);
         card->setObjectName(QStringLiteral("roleCard"));
@@ -606,9 +611,10 @@ void RolePermissionEditor::updateSaveButton()
     _saveButton->setEnabled(enabled);
     _saveButton->setText(_saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
     const QColor fill = enabled ? colmera::accent : colmera::mutedText;
-    _saveButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                              "padding:0 20px;font-weight:600;font-size:14px;}")
-                                   .arg(fill.name()));
+    _saveButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                       "padding:0 20px;font-weight:600;font-size:14px;}")
+            .arg(fill.name()));
     taskPlaceFab(this, _saveButton);
 }
 
@@ -653,13 +659,15 @@ void RolePermissionEditor::rebuild()
         grid->addWidget(styledText(QString::fromLatin1(heads[i]), head, scroll), 0, i + 1, Qt::AlignHCenter);
     auto* divider = new QWidget(scroll);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    divider->setStyleSheet(
+        QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     grid->addWidget(divider, 1, 0, 1, 5);
     const bool editable = refused.isEmpty() && !_saving;
     QPointer<RolePermissionEditor> self(this);
     int row = 2;
     for (const QString& key : PermissionService::moduleKeys()) {
-        grid->addWidget(styledText(roleModuleLabel(key), TextStyle::of(13, QFont::Medium, colmera::scheme().ink), scroll),
+        grid->addWidget(
+            styledText(roleModuleLabel(key), TextStyle::of(13, QFont::Medium, colmera::scheme().ink), scroll),
             row, 0);
         int column = 1;
         for (const QString& right : roleRightNames()) {

@@ -120,7 +120,8 @@ void overridesMergeRows(OverrideSet& set, const Json& rows)
             if (v.is_boolean())
                 r.of(right) = v.get<bool>();
             else if (!v.is_null())
-                throw std::runtime_error("an override of " + module.toStdString() + " holds a value that is not a right");
+                throw std::runtime_error(
+                    "an override of " + module.toStdString() + " holds a value that is not a right");
         }
         next[module] = r;
     }
@@ -286,7 +287,8 @@ void UsersTab::rebuild()
     auto* scroll = taskScrollColumn(this, 24, 8, &c);
     const AccessActor actor = rolesCurrentActor();
     if (!actor.canEditRoles) {
-        auto* note = styledText(rolesViewOnlyText(), TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
+        auto* note
+            = styledText(rolesViewOnlyText(), TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
         note->setObjectName(QStringLiteral("viewOnlyNote"));
         c->addWidget(note);
     }
@@ -305,7 +307,8 @@ QWidget* UsersTab::_card(const Json& member)
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    auto* title = styledText(displayName(userId), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
+    auto* title
+        = styledText(displayName(userId), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
     title->setObjectName(QStringLiteral("memberName"));
     col->addWidget(title);
 
@@ -355,7 +358,8 @@ QWidget* UsersTab::_card(const Json& member)
     });
     col->addWidget(usersLabelled(QStringLiteral("Requisition department (optional)"), dept, inner));
     if (!refused.isEmpty() && refused != rolesViewOnlyText()) {
-        auto* note = styledText(refused, TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), inner);
+        auto* note
+            = styledText(refused, TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), inner);
         note->setObjectName(QStringLiteral("memberRefusal"));
         col->addWidget(note);
     }
@@ -374,9 +378,11 @@ QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
     for (const Json& r : _roles)
         if (text(r, "id") == roleId)
             next = r;
-    const QString refused = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
+    const QString refused
+        = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
     if (!member.is_object() || !next.is_object() || !refused.isEmpty()) {
-        usersSnack(this, refused.isEmpty() ? QStringLiteral("Could not assign role: unknown member or role") : refused,
+        usersSnack(this,
+            refused.isEmpty() ? QStringLiteral("Could not assign role: unknown member or role") : refused,
             colmera::danger);
         rebuild(); // the picker goes back to what is stored
         emit assigned(false);
@@ -397,7 +403,8 @@ QCoro::Task<bool> UsersTab::_assignDepartment(QString userId, QString department
             member = m;
     const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, roleOf(member), _roleEditorIds);
     if (!member.is_object() || !refused.isEmpty()) {
-        usersSnack(this, refused.isEmpty() ? QStringLiteral("Could not assign department: unknown member") : refused,
+        usersSnack(this,
+            refused.isEmpty() ? QStringLiteral("Could not assign department: unknown member") : refused,
             colmera::danger);
         rebuild();
         emit assigned(false);
@@ -591,9 +598,10 @@ void OverrideEditor::updateSaveButton()
     _saveButton->setEnabled(enabled);
     _saveButton->setText(_saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
     const QColor fill = enabled ? colmera::accent : colmera::mutedText;
-    _saveButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                              "padding:0 20px;font-weight:600;font-size:14px;}")
-                                   .arg(fill.name()));
+    _saveButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                       "padding:0 20px;font-weight:600;font-size:14px;}")
+            .arg(fill.name()));
     taskPlaceFab(this, _saveButton);
 }
 
@@ -634,8 +642,9 @@ void OverrideEditor::rebuild()
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(6);
-        h->addWidget(
-            styledText(roleModuleLabel(key), TextStyle::of(13, QFont::DemiBold, colmera::scheme().ink), inner), 1);
+        h->addWidget(styledText(roleModuleLabel(key),
+                         TextStyle::of(13, QFont::DemiBold, colmera::scheme().ink), inner),
+            1);
         for (const QString& right : roleRightNames()) {
             auto* b = new QToolButton(inner);
             b->setObjectName(QStringLiteral("tri_") + key + QLatin1Char('_') + right);

@@ -62,13 +62,15 @@ QPushButton* accessButton(const QString& label, bool filled, const QColor& colou
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(
-        filled ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;"
-                                "padding:0 14px;}QPushButton:disabled{background:%2;}")
-                     .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
-               : QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
-                                "font-weight:700;padding:0 14px;}QPushButton:disabled{color:%2;border-color:%2;}")
-                     .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    b->setStyleSheet(filled
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;"
+                "padding:0 14px;}QPushButton:disabled{background:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
+            : QStringLiteral(
+                "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
+                "font-weight:700;padding:0 14px;}QPushButton:disabled{color:%2;border-color:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
     return b;
 }
 
@@ -152,12 +154,14 @@ Json accessRequestSuggestedRole(const Rows& grantable, const QString& position)
 QString accessRequestReasonText(const QString& code)
 {
     static const QHash<QString, QString> texts {
-        { QStringLiteral("role_not_allowed"), QStringLiteral("HR cannot grant Owner, GM or Roles & Access roles.") },
+        { QStringLiteral("role_not_allowed"),
+            QStringLiteral("HR cannot grant Owner, GM or Roles & Access roles.") },
         { QStringLiteral("branch_required"), QStringLiteral("Choose a branch for this role.") },
         { QStringLiteral("role_required"), QStringLiteral("Choose a role.") },
         { QStringLiteral("reason_required"), QStringLiteral("Write a reason.") },
         { QStringLiteral("already_member"), QStringLiteral("This email already has access.") },
-        { QStringLiteral("member_elsewhere"), QStringLiteral("This email already belongs to another company.") },
+        { QStringLiteral("member_elsewhere"),
+            QStringLiteral("This email already belongs to another company.") },
         { QStringLiteral("already_decided"), QStringLiteral("Someone already decided this request.") },
         { QStringLiteral("expired"), QStringLiteral("This request expired (30 days).") },
         { QStringLiteral("invite_failed"), QStringLiteral("Could not send the invite email.") },
@@ -196,8 +200,8 @@ AccessRequestsScreen::AccessRequestsScreen(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(
-        new AppTopBar(QStringLiteral("Access Requests"), QStringLiteral("People asking to join"), nullptr, this));
+    outer->addWidget(new AppTopBar(
+        QStringLiteral("Access Requests"), QStringLiteral("People asking to join"), nullptr, this));
     auto* body = new QWidget(this);
     _col = new QVBoxLayout(body);
     _col->setContentsMargins(0, 0, 0, 0);
@@ -254,14 +258,15 @@ QCoro::Task<> AccessRequestsScreen::_load()
             co_return;
         }
         // The reads go out together; each is awaited in turn.
-        auto requestsTask = accessDb()
-                                .from(QStringLiteral("access_requests"))
-                                .select(QStringLiteral("id, full_name, email, phone, branch_id, position, "
-                                                       "employee_code, matched_employee_id, status, reason, role_id, "
-                                                       "approved_branch_id, created_at, decided_at"))
-                                .order(QStringLiteral("created_at"))
-                                .limit(200)
-                                .execute();
+        auto requestsTask
+            = accessDb()
+                  .from(QStringLiteral("access_requests"))
+                  .select(QStringLiteral("id, full_name, email, phone, branch_id, position, "
+                                         "employee_code, matched_employee_id, status, reason, role_id, "
+                                         "approved_branch_id, created_at, decided_at"))
+                  .order(QStringLiteral("created_at"))
+                  .limit(200)
+                  .execute();
         auto rolesTask = accessDb()
                              .from(QStringLiteral("roles"))
                              .select(QStringLiteral("id, key, name_en, name_ar"))
@@ -334,7 +339,8 @@ void AccessRequestsScreen::rebuild()
         auto* w = new QWidget(this);
         auto* c = new QVBoxLayout(w);
         c->addStretch(1);
-        auto* t = styledText(accessTr("Could not load requests."), TextStyle::of(14, QFont::DemiBold, colmera::danger), w);
+        auto* t = styledText(
+            accessTr("Could not load requests."), TextStyle::of(14, QFont::DemiBold, colmera::danger), w);
         t->setObjectName(QStringLiteral("loadError"));
         c->addWidget(t, 0, Qt::AlignCenter);
         auto* retry = accessButton(accessTr("Retry"), true, colmera::accent, w);
@@ -360,7 +366,8 @@ void AccessRequestsScreen::rebuild()
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
                             .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    tabs->addTab(accessTr("Pending") + QStringLiteral(" (") + QString::number(_pending.size()) + QLatin1Char(')'));
+    tabs->addTab(
+        accessTr("Pending") + QStringLiteral(" (") + QString::number(_pending.size()) + QLatin1Char(')'));
     tabs->addTab(accessTr("History"));
     if (tabCount() == 3)
         tabs->addTab(accessTr("Company names"));
@@ -392,7 +399,8 @@ void AccessRequestsScreen::rebuild()
 QWidget* AccessRequestsScreen::_list(const Rows& rows, bool onHistory)
 {
     if (rows.empty())
-        return accessEmpty(onHistory ? accessTr("No decisions yet.") : accessTr("No requests waiting."), this);
+        return accessEmpty(
+            onHistory ? accessTr("No decisions yet.") : accessTr("No requests waiting."), this);
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 10, &c);
     for (const Json& r : rows)
@@ -417,20 +425,23 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
     chipWidget->setObjectName(QStringLiteral("requestStatus"));
     head->addWidget(chipWidget, 0, Qt::AlignTop);
     col->addLayout(head);
-    auto* where = accessLine(app::tr(text(request, "position")) + QStringLiteral(" · ") + branchName(field(request, "branch_id")),
+    auto* where = accessLine(
+        app::tr(text(request, "position")) + QStringLiteral(" · ") + branchName(field(request, "branch_id")),
         s.secondaryText, inner, 13);
     where->setObjectName(QStringLiteral("requestWhere"));
     col->addWidget(where);
-    col->addWidget(accessLine(text(request, "email") + QStringLiteral(" · ") + text(request, "phone"), s.mutedText, inner));
+    col->addWidget(accessLine(
+        text(request, "email") + QStringLiteral(" · ") + text(request, "phone"), s.mutedText, inner));
     const QDateTime created = accessParseTime(field(request, "created_at"));
     if (created.isValid())
-        col->addWidget(accessLine(
-            accessTr("Requested") + QLatin1Char(' ') + fmtDate(created.toLocalTime(), QStringLiteral("d MMM, h:mm a")),
+        col->addWidget(accessLine(accessTr("Requested") + QLatin1Char(' ')
+                + fmtDate(created.toLocalTime(), QStringLiteral("d MMM, h:mm a")),
             s.mutedText, inner));
     const QString employee = _employees.value(text(request, "matched_employee_id"));
     const QString code = text(request, "employee_code");
     if (!employee.isEmpty()) {
-        auto* m = accessLine(QStringLiteral("✔ ") + accessTr("Matches employee") + QStringLiteral(": ") + employee,
+        auto* m = accessLine(
+            QStringLiteral("✔ ") + accessTr("Matches employee") + QStringLiteral(": ") + employee,
             colmera::success, inner);
         m->setObjectName(QStringLiteral("employeeMatch"));
         col->addWidget(m);
@@ -445,10 +456,12 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
         const QString roleId = text(request, "role_id");
         for (const Json& r : _roles)
             if (!roleId.isEmpty() && text(r, "id") == roleId)
-                col->addWidget(accessLine(accessTr("Role") + QStringLiteral(": ") + text(r, "name_en"), s.secondaryText, inner));
+                col->addWidget(accessLine(
+                    accessTr("Role") + QStringLiteral(": ") + text(r, "name_en"), s.secondaryText, inner));
         const QString reason = text(request, "reason");
         if (!reason.isEmpty())
-            col->addWidget(accessLine(accessTr("Reason") + QStringLiteral(": ") + reason, s.secondaryText, inner));
+            col->addWidget(
+                accessLine(accessTr("Reason") + QStringLiteral(": ") + reason, s.secondaryText, inner));
     } else {
         const bool busy = _deciding.contains(text(request, "id"));
         auto* buttons = new QHBoxLayout;
@@ -492,8 +505,9 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
     auto* sheet = taskSheet(this, QStringLiteral("approveSheet"),
         accessTr("Approve") + QLatin1Char(' ') + text(request, "full_name"), &col);
     QWidget* content = sheet->content();
-    col->addWidget(accessLine(accessTr("Asked for") + QStringLiteral(": ") + app::tr(text(request, "position")),
-        colmera::secondaryText, content, 13));
+    col->addWidget(
+        accessLine(accessTr("Asked for") + QStringLiteral(": ") + app::tr(text(request, "position")),
+            colmera::secondaryText, content, 13));
 
     col->addWidget(accessLine(accessTr("Role"), colmera::mutedText, content));
     auto* role = new QComboBox(content);
@@ -520,11 +534,14 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
     QCheckBox* link = nullptr;
     if (hasMatch) {
         const QString name = _employees.value(toText(matchedId));
-        link = new QCheckBox(accessTr("Link to employee") + QStringLiteral(": ") + (name.isEmpty() ? QStringLiteral("—") : name), content);
+        link = new QCheckBox(accessTr("Link to employee") + QStringLiteral(": ")
+                + (name.isEmpty() ? QStringLiteral("—") : name),
+            content);
         link->setObjectName(QStringLiteral("linkEmployee"));
         link->setChecked(true);
         col->addWidget(link);
-        col->addWidget(accessLine(accessTr("Gives them My HR (payslip, attendance, leave)."), colmera::mutedText, content));
+        col->addWidget(accessLine(
+            accessTr("Gives them My HR (payslip, attendance, leave)."), colmera::mutedText, content));
     }
     auto* send = accessButton(accessTr("Approve and send invite"), true, colmera::success, content);
     send->setObjectName(QStringLiteral("sendInvite"));
@@ -548,8 +565,9 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
         if (!bound)
             branch->addItem(accessTr("All branches (not locked)"), QString());
         QStringList ids = self->_branches.keys();
-        std::sort(ids.begin(), ids.end(),
-            [&](const QString& a, const QString& b) { return self->_branches.value(a) < self->_branches.value(b); });
+        std::sort(ids.begin(), ids.end(), [&](const QString& a, const QString& b) {
+            return self->_branches.value(a) < self->_branches.value(b);
+        });
         for (const QString& id : ids)
             branch->addItem(self->_branches.value(id), id);
         const int at = branch->findData(chosen);
@@ -570,45 +588,49 @@ platform::ui::BottomSheet* AccessRequestsScreen::_approve(const Json& request)
     refresh();
 
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(send, &QPushButton::clicked, content, [self, guard, request, role, branch, link, state, refresh, matchedId] {
-        if (!self || state->property("busy").toBool())
-            return;
-        state->setProperty("busy", true);
-        refresh();
-        Json fields = Json::object();
-        fields["request_id"] = field(request, "id");
-        fields["decision"] = "approve";
-        fields["role_id"] = platform::toUtf8(role->currentData().toString());
-        const QString b = branch->currentData().toString();
-        fields["branch_id"] = b.isEmpty() ? Json() : Json(platform::toUtf8(b));
-        fields["employee_id"] = link && link->isChecked() ? matchedId : Json();
-        const QString who = text(request, "full_name");
-        // Runs to its end on its own; the sheet and the screen are re-checked after it.
-        [](QPointer<AccessRequestsScreen> s, QPointer<platform::ui::BottomSheet> g, Json f, QString name,
-            QObject* st, std::function<void()> again) -> QCoro::Task<> {
-            bool ok = false;
-            if (s)
-                ok = co_await s->_decide(std::move(f));
-            if (ok) {
-                if (g)
-                    g->finishWith(QStringLiteral("approved"));
-                if (s) {
-                    accessSnack(s, name + QLatin1Char(' ') + accessTr("approved — invite sent by email and SMS."), true);
-                    s->_load();
+    connect(send, &QPushButton::clicked, content,
+        [self, guard, request, role, branch, link, state, refresh, matchedId] {
+            if (!self || state->property("busy").toBool())
+                return;
+            state->setProperty("busy", true);
+            refresh();
+            Json fields = Json::object();
+            fields["request_id"] = field(request, "id");
+            fields["decision"] = "approve";
+            fields["role_id"] = platform::toUtf8(role->currentData().toString());
+            const QString b = branch->currentData().toString();
+            fields["branch_id"] = b.isEmpty() ? Json() : Json(platform::toUtf8(b));
+            fields["employee_id"] = link && link->isChecked() ? matchedId : Json();
+            const QString who = text(request, "full_name");
+            // Runs to its end on its own; the sheet and the screen are re-checked after it.
+            [](QPointer<AccessRequestsScreen> s, QPointer<platform::ui::BottomSheet> g, Json f, QString name,
+                QObject* st, std::function<void()> again) -> QCoro::Task<> {
+                bool ok = false;
+                if (s)
+                    ok = co_await s->_decide(std::move(f));
+                if (ok) {
+                    if (g)
+                        g->finishWith(QStringLiteral("approved"));
+                    if (s) {
+                        accessSnack(s,
+                            name + QLatin1Char(' ') + accessTr("approved — invite sent by email and SMS."),
+                            true);
+                        s->_load();
+                    }
+                } else if (g) {
+                    st->setProperty("busy", false);
+                    again();
                 }
-            } else if (g) {
-                st->setProperty("busy", false);
-                again();
-            }
-        }(self, guard, std::move(fields), who, state, refresh);
-    });
+            }(self, guard, std::move(fields), who, state, refresh);
+        });
     sheet->open();
     return sheet;
 }
 
 platform::ui::ModalDialog* AccessRequestsScreen::_reject(const Json& request)
 {
-    auto* dialog = new platform::ui::ModalDialog(this, accessTr("Reject") + QLatin1Char(' ') + text(request, "full_name"));
+    auto* dialog = new platform::ui::ModalDialog(
+        this, accessTr("Reject") + QLatin1Char(' ') + text(request, "full_name"));
     dialog->setObjectName(QStringLiteral("rejectDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* reason = new QPlainTextEdit;
@@ -692,19 +714,22 @@ QWidget* AccessRequestsScreen::_aliasPage()
 {
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 10, &c);
-    const QString note = accessTr("People can type any of these on") + QStringLiteral(" \"") + accessTr("Sign in with your company")
-        + QStringLiteral("\" ") + accessTr("to reach your page. A brand also pre-selects its branches in the request form.");
+    const QString note = accessTr("People can type any of these on") + QStringLiteral(" \"")
+        + accessTr("Sign in with your company") + QStringLiteral("\" ")
+        + accessTr("to reach your page. A brand also pre-selects its branches in the request form.");
     c->addWidget(accessLine(note, colmera::scheme().secondaryText, scroll, 13));
     for (const Json& a : _aliases) {
         auto* inner = new QWidget;
         auto* col = new QVBoxLayout(inner);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
-        auto* label = styledText(QStringLiteral("🏢 ") + text(a, "label"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
+        auto* label = styledText(QStringLiteral("🏢 ") + text(a, "label"),
+            TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
         label->setObjectName(QStringLiteral("aliasLabel"));
         col->addWidget(label);
         if (!text(a, "brand").isEmpty())
-            col->addWidget(accessLine(accessTr("Brand") + QStringLiteral(": ") + text(a, "brand"), colmera::scheme().mutedText, inner));
+            col->addWidget(accessLine(accessTr("Brand") + QStringLiteral(": ") + text(a, "brand"),
+                colmera::scheme().mutedText, inner));
         AppCard::Options o;
         o.padding = QMargins(14, 10, 14, 10);
         c->addWidget(new AppCard(inner, o));
@@ -771,7 +796,8 @@ QCoro::Task<bool> AccessRequestsScreen::_insertAlias(QString label, QString bran
         co_await accessDb().from(QStringLiteral("company_aliases")).insert(row).execute();
     } catch (...) {
         const FailureFacts facts = failureFacts(std::current_exception());
-        failure = accessRequestAliasError(facts.code + QLatin1Char(' ') + facts.message + QLatin1Char(' ') + facts.text);
+        failure = accessRequestAliasError(
+            facts.code + QLatin1Char(' ') + facts.message + QLatin1Char(' ') + facts.text);
     }
     if (!self)
         co_return failure.isEmpty();

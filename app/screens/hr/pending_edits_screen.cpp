@@ -38,13 +38,15 @@ QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor&
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    b->setStyleSheet(
-        filled ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;}"
-                                "QPushButton:disabled{background:%2;}")
-                     .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
-               : QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
-                                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
-                     .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    b->setStyleSheet(filled
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;}"
+                "QPushButton:disabled{background:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
+            : QStringLiteral(
+                "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
+                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
     return b;
 }
 
@@ -79,8 +81,8 @@ QColor pendingEditsStatusColor(const QString& status)
 
 QString pendingEditsSubtitle(const Json& row)
 {
-    const QString kind
-        = text(row, "target_table") == QLatin1String("branches") ? QStringLiteral("Branch") : QStringLiteral("Employee");
+    const QString kind = text(row, "target_table") == QLatin1String("branches") ? QStringLiteral("Branch")
+                                                                                : QStringLiteral("Employee");
     return app::tr(kind) + QStringLiteral(" · ") + text(row, "requested_by_name");
 }
 
@@ -109,14 +111,16 @@ PendingEditsScreen::PendingEditsScreen(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new AppTopBar(QStringLiteral("Change Approvals"), QStringLiteral("Employee & branch edits"), nullptr, this));
+    outer->addWidget(new AppTopBar(
+        QStringLiteral("Change Approvals"), QStringLiteral("Employee & branch edits"), nullptr, this));
     _tabs = new QTabBar(this);
     _tabs->setObjectName(QStringLiteral("pendingEditsTabs"));
     _tabs->setExpanding(true);
     _tabs->setDrawBase(false);
-    _tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                             .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+    _tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
     _tabs->addTab(app::tr(QStringLiteral("Pending")));
     _tabs->addTab(app::tr(QStringLiteral("History")));
     outer->addWidget(_tabs);
@@ -158,13 +162,14 @@ QCoro::Task<> PendingEditsScreen::_load()
     _loading = true;
     rebuild();
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("pending_edits"))
-                              .select(QStringLiteral("id, target_table, target_id, target_label, changes, status, "
-                                                     "requested_by_name, reviewed_by_name, reviewed_at, created_at"))
-                              .order(QStringLiteral("created_at"))
-                              .limit(200)
-                              .execute();
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("pending_edits"))
+                  .select(QStringLiteral("id, target_table, target_id, target_label, changes, status, "
+                                         "requested_by_name, reviewed_by_name, reviewed_at, created_at"))
+                  .order(QStringLiteral("created_at"))
+                  .limit(200)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
@@ -218,7 +223,8 @@ QCoro::Task<bool> PendingEditsScreen::decide(Json row, bool approve)
     if (ok) {
         self->_load();
     } else {
-        const QString lead = approve ? QStringLiteral("Could not approve: ") : QStringLiteral("Could not reject: ");
+        const QString lead
+            = approve ? QStringLiteral("Could not approve: ") : QStringLiteral("Could not reject: ");
         platform::ui::showSnackBar(self, app::tr(lead) + why, colmera::danger);
         self->rebuild();
     }
@@ -269,7 +275,8 @@ QWidget* PendingEditsScreen::_card(const Json& row, bool actions)
         TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
     title->setObjectName(QStringLiteral("editTitle"));
     names->addWidget(title);
-    auto* sub = styledText(pendingEditsSubtitle(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
+    auto* sub = styledText(
+        pendingEditsSubtitle(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
     sub->setObjectName(QStringLiteral("editSubtitle"));
     names->addWidget(sub);
     head->addLayout(names, 1);

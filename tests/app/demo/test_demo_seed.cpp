@@ -82,7 +82,7 @@ private slots:
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
             { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
-            { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
+            { "pending_edits", 5 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
             { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
             { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
         for (const auto& [name, n] : counts)
@@ -160,11 +160,14 @@ private slots:
         QCOMPARE(t.rows("branches")[3]["id"].get<std::string>(),
             std::string("de300000-0000-0000-0000-000000000190"));
         long long last = -1;
+        std::set<long long> seen; // a row naming an id given before refers to it
         for (const std::string& name : t.names())
             for (const Json& row : t.rows(name))
                 for (const char* column : { "id", "user_id" }) {
                     const Json& id = app::field(row, column);
                     if (!id.is_string() || !id.get<std::string>().starts_with("de3aaaaa-"))
+                        continue;
+                    if (!seen.insert(counterOf(id)).second)
                         continue;
                     if (last >= 0)
                         QCOMPARE(counterOf(id), last + 1);
@@ -185,8 +188,8 @@ private slots:
         for (Json* j : { &ja, &jb })
             for (auto& [table, rows] : j->items())
                 for (Json& row : rows)
-                    for (const char* c :
-                        { "created_at", "happened_at", "review_time", "reserved_for", "expires_at" })
+                    for (const char* c : { "created_at", "happened_at", "review_time", "reserved_for",
+                             "expires_at", "decided_at", "reviewed_at" })
                         if (row.contains(c))
                             row[c] = "moment";
         QCOMPARE(QByteArray::fromStdString(ja.dump()), QByteArray::fromStdString(jb.dump()));

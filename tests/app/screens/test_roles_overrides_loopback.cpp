@@ -86,16 +86,18 @@ private slots:
         auto* editor = openEditor(&window);
         editor->_tri("hr", "view", true);
         _server->enqueue(testsupport::ScriptedResponse::json(201, ""));
-        _server->enqueue(testsupport::ScriptedResponse::json(500, R"({"code":"XX000","message":"disk full"})"));
+        _server->enqueue(
+            testsupport::ScriptedResponse::json(500, R"({"code":"XX000","message":"disk full"})"));
         QSignalSpy saved(editor, &app::OverrideEditor::saved);
         waitTask(editor->_save());
         QCOMPARE(saved.front().front().toBool(), false);
-        QVERIFY(rolesLoopbackSnacks(editor).contains(
-            "Could not save overrides: the set rights were saved, the cleared ones were not removed — disk full"));
+        QVERIFY(rolesLoopbackSnacks(editor).contains("Could not save overrides: the set rights were saved, "
+                                                     "the cleared ones were not removed — disk full"));
 
         _server->enqueue(testsupport::ScriptedResponse::json(403, R"({"code":"42501","message":"denied"})"));
         waitTask(editor->_save());
-        QVERIFY(rolesLoopbackSnacks(editor).contains("Could not save overrides: nothing was written — denied"));
+        QVERIFY(
+            rolesLoopbackSnacks(editor).contains("Could not save overrides: nothing was written — denied"));
         QCOMPARE(_server->requests().size(), 4); // no delete after a failed upsert
     }
 };

@@ -126,17 +126,37 @@ private slots:
         const QString viewOnly = app::rolesViewOnlyText();
         const QString own = app::rolesOwnAccessText();
         const QString ownerOnly = QStringLiteral("Only an owner can assign this role");
-        QTest::newRow("no edit right") << false << false << "u2" << "hr" << "finance" << viewOnly;
-        QTest::newRow("own role, administrator") << false << true << "me" << "om" << "finance" << own;
-        QTest::newRow("own role, owner") << true << true << "me" << "owner" << "gm" << own;
-        QTest::newRow("limited gives gm") << false << true << "u2" << "hr" << "gm" << ownerOnly;
-        QTest::newRow("limited gives owner") << false << true << "u2" << "hr" << "owner" << ownerOnly;
-        QTest::newRow("limited gives a roles editor") << false << true << "u2" << "hr" << "it_admin" << ownerOnly;
-        QTest::newRow("limited demotes the gm") << false << true << "u2" << "gm" << "finance"
-                                                << QStringLiteral("Only an owner can change this member’s access");
-        QTest::newRow("limited gives finance") << false << true << "u2" << "hr" << "finance" << QString();
-        QTest::newRow("owner gives gm") << true << true << "u2" << "hr" << "gm" << QString();
-        QTest::newRow("owner gives a roles editor") << true << true << "u2" << "hr" << "it_admin" << QString();
+        QTest::newRow("no edit right") << false << false << "u2"
+                                       << "hr"
+                                       << "finance" << viewOnly;
+        QTest::newRow("own role, administrator") << false << true << "me"
+                                                 << "om"
+                                                 << "finance" << own;
+        QTest::newRow("own role, owner") << true << true << "me"
+                                         << "owner"
+                                         << "gm" << own;
+        QTest::newRow("limited gives gm") << false << true << "u2"
+                                          << "hr"
+                                          << "gm" << ownerOnly;
+        QTest::newRow("limited gives owner") << false << true << "u2"
+                                             << "hr"
+                                             << "owner" << ownerOnly;
+        QTest::newRow("limited gives a roles editor") << false << true << "u2"
+                                                      << "hr"
+                                                      << "it_admin" << ownerOnly;
+        QTest::newRow("limited demotes the gm")
+            << false << true << "u2"
+            << "gm"
+            << "finance" << QStringLiteral("Only an owner can change this member’s access");
+        QTest::newRow("limited gives finance") << false << true << "u2"
+                                               << "hr"
+                                               << "finance" << QString();
+        QTest::newRow("owner gives gm") << true << true << "u2"
+                                        << "hr"
+                                        << "gm" << QString();
+        QTest::newRow("owner gives a roles editor") << true << true << "u2"
+                                                    << "hr"
+                                                    << "it_admin" << QString();
     }
     void assigningRoles()
     {
@@ -151,7 +171,8 @@ private slots:
         const std::string next = nextKey.toStdString();
         const Json current = rolesTestRole(("id-" + cur).c_str(), cur.c_str());
         const Json role = rolesTestRole(("id-" + next).c_str(), next.c_str());
-        QCOMPARE(app::rolesAssignRefusal(rolesTestActor(owner, canEdit), member, current, role, editors), refusal);
+        QCOMPARE(
+            app::rolesAssignRefusal(rolesTestActor(owner, canEdit), member, current, role, editors), refusal);
     }
 
     void savingAMatrix_data()
@@ -177,7 +198,8 @@ private slots:
         QFETCH(bool, refused);
         RoleMatrix m = app::rolesEmptyMatrix();
         m["roles"].edit = grantsRolesEdit;
-        QCOMPARE(!app::rolesMatrixRefusal(rolesTestActor(owner, canEdit), roleKey, "id-x", m, {}).isEmpty(), refused);
+        QCOMPARE(!app::rolesMatrixRefusal(rolesTestActor(owner, canEdit), roleKey, "id-x", m, {}).isEmpty(),
+            refused);
     }
 
     void overridesByMemberAndContent()
@@ -186,8 +208,10 @@ private slots:
         QVERIFY(app::overridesRefusal(rolesTestActor(false, true), "u2", nullptr, {}, set).isEmpty());
         QCOMPARE(app::overridesRefusal(rolesTestActor(false, true), "me", nullptr, {}, set),
             app::rolesOwnAccessText());
-        QCOMPARE(app::overridesRefusal(rolesTestActor(true, true), "me", nullptr, {}, set), app::rolesOwnAccessText());
-        QCOMPARE(app::overridesRefusal(rolesTestActor(false, false), "u2", nullptr, {}, set), app::rolesViewOnlyText());
+        QCOMPARE(app::overridesRefusal(rolesTestActor(true, true), "me", nullptr, {}, set),
+            app::rolesOwnAccessText());
+        QCOMPARE(app::overridesRefusal(rolesTestActor(false, false), "u2", nullptr, {}, set),
+            app::rolesViewOnlyText());
         set["roles"].edit = true;
         QVERIFY(!app::overridesRefusal(rolesTestActor(false, true), "u2", nullptr, {}, set).isEmpty());
         QVERIFY(app::overridesRefusal(rolesTestActor(true, true), "u2", nullptr, {}, set).isEmpty());

@@ -192,8 +192,9 @@ private slots:
 
         // Another member, with a twin membership in another company that must not move.
         const QString other = app::text(tab->members()[2], "user_id");
-        app::DemoStore::tables().ensure("tenant_users").push_back(
-            Json { { "id", "twin" }, { "user_id", other.toStdString() }, { "role_id", "role-hr" },
+        app::DemoStore::tables()
+            .ensure("tenant_users")
+            .push_back(Json { { "id", "twin" }, { "user_id", other.toStdString() }, { "role_id", "role-hr" },
                 { "department", "bar" }, { "tenant_id", "elsewhere" } });
         QVERIFY(waitTask(tab->_assignRole(other, "role-finance")));
         QTRY_VERIFY(!tab->loading());
@@ -208,7 +209,7 @@ private slots:
             }
         }
         QVERIFY(rolesScreenSnacks(tab).contains("Role assigned"));
-        // An account with no membership here changes no row, and says so.
+        // An account that is not a member here is refused before anything is sent.
         QVERIFY(!waitTask(tab->_assignRole("nobody", "role-finance")));
     }
 
