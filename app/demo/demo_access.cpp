@@ -121,7 +121,7 @@ void demoAccessSeedRequests(DemoTables& t)
         nullptr, nullptr, "pending", 2 * 3600));
     requests.push_back(request(
         matchedName.is_string() ? matchedName.get<std::string>().c_str() : "Hana Youssef",
-        "hana.y@example.com", "01198765432", 0, "Branch manager", "EMP-104", matched, "pending", 26 * 3600));
+        "emp104@example.com", "01198765432", 0, "Branch manager", "EMP-104", matched, "pending", 26 * 3600));
     requests.push_back(request("Omar Nabil", "omar.nabil@example.com", "01234567890", -1, "Other", "EMP-999",
         nullptr, "pending", 3 * 86400));
     Json approved = request("Laila Mansour", "laila@example.com", "01555555555", 2, "HR", nullptr, nullptr,

@@ -500,7 +500,8 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
     QPointer<RolePermissionEditor> self(this);
     for (const auto& preset : rolePresets()) {
         const QString name = preset.first;
-        menu->addAction(name, this, [self, name] {
+        // "&" would mark a shortcut letter in a menu ("Personnel & Payroll Officer").
+        menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this, [self, name] {
             if (self)
                 self->_applyPreset(name);
         });
@@ -684,7 +685,15 @@ void RolePermissionEditor::rebuild()
         }
         ++row;
     }
-    c->addLayout(grid);
+    // The check boxes stay near their labels on a wide window.
+    auto* table = new QWidget(scroll);
+    table->setMaximumWidth(720);
+    table->setLayout(grid);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(table, 100);
+    centred->addStretch(1);
+    c->addLayout(centred);
     c->addStretch(1);
     _col->addWidget(scroll, 1);
     updateSaveButton();

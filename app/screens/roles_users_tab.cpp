@@ -339,8 +339,6 @@ QWidget* UsersTab::_card(const Json& member)
         if (self)
             self->openOverrides(userId);
     });
-    roleRow->addWidget(tune, 0, Qt::AlignBottom);
-    col->addLayout(roleRow);
 
     auto* dept = usersCombo(QStringLiteral("departmentCombo"), inner);
     int deptIndex = -1;
@@ -356,7 +354,9 @@ QWidget* UsersTab::_card(const Json& member)
         if (self)
             self->_assignDepartment(userId, dept->itemData(index).toString());
     });
-    col->addWidget(usersLabelled(QStringLiteral("Requisition department (optional)"), dept, inner));
+    roleRow->addWidget(usersLabelled(QStringLiteral("Requisition department (optional)"), dept, inner), 1);
+    roleRow->addWidget(tune, 0, Qt::AlignBottom);
+    col->addLayout(roleRow);
     if (!refused.isEmpty() && refused != rolesViewOnlyText()) {
         auto* note
             = styledText(refused, TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), inner);
@@ -644,7 +644,7 @@ void OverrideEditor::rebuild()
         h->setSpacing(6);
         h->addWidget(styledText(roleModuleLabel(key),
                          TextStyle::of(13, QFont::DemiBold, colmera::scheme().ink), inner),
-            1);
+            1, Qt::AlignVCenter);
         for (const QString& right : roleRightNames()) {
             auto* b = new QToolButton(inner);
             b->setObjectName(QStringLiteral("tri_") + key + QLatin1Char('_') + right);

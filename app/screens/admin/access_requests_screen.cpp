@@ -637,6 +637,7 @@ platform::ui::ModalDialog* AccessRequestsScreen::_reject(const Json& request)
     reason->setObjectName(QStringLiteral("reasonField"));
     reason->setPlaceholderText(accessTr("Reason (sent to them by SMS)"));
     reason->setFixedHeight(84);
+    reason->setMinimumWidth(380);
     dialog->setContent(reason);
     auto* cancel = dialog->addAction(accessTr("Cancel"), platform::ui::DialogAction::Quiet);
     auto* send = dialog->addAction(accessTr("Reject"), platform::ui::DialogAction::Accent);

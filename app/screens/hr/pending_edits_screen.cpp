@@ -213,7 +213,7 @@ QCoro::Task<bool> PendingEditsScreen::decide(Json row, bool approve)
             co_await EditApproval::reject(row);
         ok = true;
     } catch (const EditApprovalRefused& refused) {
-        why = refused.text();
+        why = app::tr(refused.text());
     } catch (...) {
         why = taskErrorText(std::current_exception());
     }
