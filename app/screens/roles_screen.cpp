@@ -325,6 +325,28 @@ QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId
     return {};
 }
 
+QPushButton* rolesSaveButton(QWidget* editor)
+{
+    auto* b = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::white, 18),
+        QStringLiteral("Save"), editor);
+    b->setObjectName(QStringLiteral("saveButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(48);
+    return b;
+}
+
+void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, bool saving)
+{
+    const bool pressable = enabled && !saving;
+    button->setEnabled(pressable);
+    button->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                       "padding:0 20px;font-weight:600;font-size:14px;}")
+            .arg((pressable || saving ? colmera::accent : colmera::mutedText).name()));
+    taskPlaceFab(editor, button);
+}
+
 QCoro::Task<QSet<QString>> rolesReadEditorRoleIds()
 {
     const Json rows = co_await rolesDb()
@@ -509,11 +531,7 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
     presets->setMenu(menu);
     _col->addWidget(new AppTopBar(_nameEn, {}, presets, this));
 
-    _saveButton = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::white, 18),
-        QStringLiteral("Save"), this);
-    _saveButton->setObjectName(QStringLiteral("saveButton"));
-    _saveButton->setCursor(Qt::PointingHandCursor);
-    _saveButton->setMinimumHeight(48);
+    _saveButton = rolesSaveButton(this);
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -608,15 +626,7 @@ QCoro::Task<> RolePermissionEditor::_save()
 
 void RolePermissionEditor::updateSaveButton()
 {
-    const bool enabled = !_saving && !_loadFailed && !_loading && refusal().isEmpty();
-    _saveButton->setEnabled(enabled);
-    _saveButton->setText(_saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
-    const QColor fill = enabled ? colmera::accent : colmera::mutedText;
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                       "padding:0 20px;font-weight:600;font-size:14px;}")
-            .arg(fill.name()));
-    taskPlaceFab(this, _saveButton);
+    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
 }
 
 void RolePermissionEditor::resizeEvent(QResizeEvent* e)

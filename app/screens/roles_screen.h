@@ -97,6 +97,11 @@ QString rolesAssignRefusal(const AccessActor& actor, const QString& memberUserId
 QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId, const Json& currentRole,
     const QSet<QString>& roleEditorIds);
 
+// The floating "Save" of the access editors, and its state: accent while it may be
+// pressed, grey otherwise, "Saving…" while a save runs; kept at the bottom end corner.
+QPushButton* rolesSaveButton(QWidget* editor);
+void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, bool saving);
+
 // The ids (as text) of the roles whose matrix holds edit on "roles".
 QCoro::Task<QSet<QString>> rolesReadEditorRoleIds();
 

@@ -482,11 +482,7 @@ OverrideEditor::OverrideEditor(
     _col->setSpacing(0);
     _col->addWidget(new AppTopBar(title(), {}, nullptr, this));
     QPointer<OverrideEditor> self(this);
-    _saveButton = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::white, 18),
-        QStringLiteral("Save"), this);
-    _saveButton->setObjectName(QStringLiteral("saveButton"));
-    _saveButton->setCursor(Qt::PointingHandCursor);
-    _saveButton->setMinimumHeight(48);
+    _saveButton = rolesSaveButton(this);
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -594,15 +590,7 @@ QCoro::Task<> OverrideEditor::_save()
 
 void OverrideEditor::updateSaveButton()
 {
-    const bool enabled = !_saving && !_loadFailed && !_loading && refusal().isEmpty();
-    _saveButton->setEnabled(enabled);
-    _saveButton->setText(_saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
-    const QColor fill = enabled ? colmera::accent : colmera::mutedText;
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                       "padding:0 20px;font-weight:600;font-size:14px;}")
-            .arg(fill.name()));
-    taskPlaceFab(this, _saveButton);
+    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
 }
 
 void OverrideEditor::resizeEvent(QResizeEvent* e)
