@@ -674,6 +674,9 @@ void RolePermissionEditor::rebuild()
         QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     grid->addWidget(divider, 1, 0, 1, 5);
     const bool editable = refused.isEmpty() && !_saving;
+    // Without the edit right there is nothing a preset could lead to.
+    if (auto* presets = findChild<QToolButton*>(QStringLiteral("presetMenu")))
+        presets->setEnabled(refused != rolesViewOnlyText());
     QPointer<RolePermissionEditor> self(this);
     int row = 2;
     for (const QString& key : PermissionService::moduleKeys()) {
