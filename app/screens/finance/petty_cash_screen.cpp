@@ -235,7 +235,10 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     auto* pick = new QHBoxLayout;
     auto* camera = new QPushButton(app::tr(QStringLiteral("Camera")), content);
     camera->setObjectName(QStringLiteral("cameraButton"));
-    auto* gallery = new QPushButton(app::tr(QStringLiteral("Gallery")), content);
+    // "Gallery" names the component gallery in the shared tables: the picture source
+    // carries its own Arabic.
+    auto* gallery
+        = new QPushButton(appIsArabic() ? QString::fromUtf8("معرض الصور") : QStringLiteral("Gallery"), content);
     gallery->setObjectName(QStringLiteral("galleryButton"));
     pick->addWidget(camera);
     pick->addWidget(gallery);
