@@ -392,8 +392,8 @@ QWidget* FinanceScreen::_needsAttention(QWidget* parent)
             texts->addWidget(sub);
         }
         h->addLayout(texts, 1);
-        h->addWidget(financeText(app::tr(a.action), 12, QFont::Bold, c, inner));
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner));
+        h->addWidget(financeText(app::tr(a.action), 12, QFont::Bold, c, inner), 0, Qt::AlignVCenter);
+        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner), 0, Qt::AlignVCenter);
         AppCard::Options o;
         const QString target = a.screen;
         o.onTap = [self, target] {

@@ -73,6 +73,9 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     dialog.setContent(content);
     QPushButton* cancel = dialog.addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
     QPushButton* ok = dialog.addAction(app::tr(QStringLiteral("Approve")), platform::ui::DialogAction::Filled);
+    ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
+                                     "font-weight:600;}")
+                          .arg(colmera::success.name()));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     field->setFocus();
@@ -240,6 +243,12 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     auto* gallery
         = new QPushButton(appIsArabic() ? QString::fromUtf8("معرض الصور") : QStringLiteral("Gallery"), content);
     gallery->setObjectName(QStringLiteral("galleryButton"));
+    for (QPushButton* b : { camera, gallery }) {
+        b->setMinimumHeight(40);
+        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
+                                        "font-weight:600;}")
+                             .arg(colmera::accent.name()));
+    }
     pick->addWidget(camera);
     pick->addWidget(gallery);
     col->addLayout(pick);
@@ -783,14 +792,17 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         auto* h = new QHBoxLayout;
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:8px;padding:8px;}")
+        reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
+                                                 "padding:6px;font-weight:600;}")
                                   .arg(colmera::danger.name()));
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:8px;padding:8px;}"
+        approve->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:6px;font-weight:600;}"
                                               "QPushButton:disabled{background:#9DBFAE;}")
                                    .arg(colmera::success.name()));
         const bool busy = _deciding.contains(id);
+        reject->setFixedHeight(36);
+        approve->setFixedHeight(36);
         reject->setEnabled(!busy);
         approve->setEnabled(!busy);
         const Json copy = row;
