@@ -1,6 +1,6 @@
 #include "app/screens/finance/cheques_screen.h"
 
-#include "app/core/widgets/topbar.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
@@ -52,7 +52,7 @@ platform::ui::TextBlock* chequeText(const QString& s, qreal size, int weight, co
 
 QLineEdit* chequeField(const QString& label, QVBoxLayout* col, QWidget* parent, const char* name)
 {
-    col->addWidget(chequeText(label, 12, QFont::DemiBold, colmera::secondaryText, parent));
+    col->addWidget(chequeText(label, 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
     auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromLatin1(name));
     f->setMinimumHeight(38);
@@ -255,20 +255,19 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(8);
-    col->addWidget(chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::ink, content));
+    col->addWidget(chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::scheme().ink, content));
     _directionRow = new QWidget(content);
     col->addWidget(_directionRow);
     _chequeNo = chequeField(QStringLiteral("Cheque Number"), col, content, "chequeNoField");
     _bank = chequeField(QStringLiteral("Bank"), col, content, "bankField");
-    _partyLabel = new QLabel(content);
-    _partyLabel->setTextFormat(Qt::PlainText);
+    _partyLabel = chequeText(partyLabel(), 12, QFont::DemiBold, colmera::scheme().secondaryText, content);
     col->addWidget(_partyLabel);
     _party = new QLineEdit(content);
     _party->setObjectName(QStringLiteral("partyField"));
     _party->setMinimumHeight(38);
     col->addWidget(_party);
     col->addWidget(chequeText(QStringLiteral("Purpose — where the money goes"), 12, QFont::DemiBold,
-        colmera::secondaryText, content));
+        colmera::scheme().secondaryText, content));
     _purpose = new QComboBox(content);
     _purpose->setObjectName(QStringLiteral("purposePicker"));
     for (const QString& p : kChequePurposes)
@@ -284,15 +283,22 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _dueButton->setObjectName(QStringLiteral("dueDateTile"));
     _dueButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
     _dueButton->setMinimumHeight(40);
+    _dueButton->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                             "border-radius:10px;padding:0 12px;}")
+                                  .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
     col->addWidget(_dueButton);
     _notes = chequeField(QStringLiteral("Notes (e.g. misprint reason)"), col, content, "notesField");
     _photoButton = new QPushButton(content);
     _photoButton->setObjectName(QStringLiteral("photoTile"));
     _photoButton->setMinimumHeight(40);
+    _photoButton->setStyleSheet(_dueButton->styleSheet());
     col->addWidget(_photoButton);
     _scan = new QPushButton(content);
     _scan->setObjectName(QStringLiteral("scanButton"));
     _scan->setMinimumHeight(40);
+    _scan->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
+                                        "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
+                             .arg(colmera::accent.name(), colmera::scheme().mutedText.name()));
     col->addWidget(_scan);
     _void = new QCheckBox(app::tr(QStringLiteral("Mark as VOID (wrong / cancelled print)")), content);
     _void->setObjectName(QStringLiteral("voidSwitch"));
@@ -334,7 +340,7 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
         if (self)
             self->save();
     });
-    platform::ui::useSurfacePalette(content);
+    setPanelColor(colmera::scheme().page);
     setContent(new platform::ui::SheetScrollBody(content));
     refresh();
 }
@@ -537,7 +543,7 @@ ChequesScreen::ChequesScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    _col->addWidget(new core::AppTopBar(
+    _col->addWidget(new AppTopBar(
         QStringLiteral("Cheques"), QStringLiteral("Issued & received cheque tracking"), nullptr, this));
     QPointer<ChequesScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
@@ -641,16 +647,16 @@ void ChequesScreen::_viewOrAttach(const Json& row)
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
-    col->addWidget(chequeText(chequeTitle(row), 16, QFont::Bold, colmera::ink, content));
+    col->addWidget(chequeText(chequeTitle(row), 16, QFont::Bold, colmera::scheme().ink, content));
     col->addWidget(chequeText(app::tr(QStringLiteral("No scan attached for this cheque yet.")), 12, QFont::Normal,
-        colmera::mutedText, content));
+        colmera::scheme().mutedText, content));
     auto* attach = new QPushButton(app::tr(QStringLiteral("Attach scanned cheque")), content);
     attach->setObjectName(QStringLiteral("attachButton"));
     attach->setMinimumHeight(44);
     attach->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}")
                               .arg(colmera::accent.name()));
     col->addWidget(attach);
-    platform::ui::useSurfacePalette(content);
+    sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(content);
     QPointer<ChequesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -787,12 +793,13 @@ void ChequesScreen::rebuild()
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
     fabRow->addStretch();
-    auto* fab = new QPushButton(QStringLiteral("+"), _body);
+    auto* fab = new QToolButton(_body);
     fab->setObjectName(QStringLiteral("addCheque"));
     fab->setFixedSize(52, 52);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:26px;font-size:24px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
-    connect(fab, &QPushButton::clicked, this, [self] {
+    fab->setIconSize(QSize(24, 24));
+    fab->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 24));
+    fab->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:26px;}").arg(colmera::accent.name()));
+    connect(fab, &QToolButton::clicked, this, [self] {
         if (self)
             self->_addCheque();
     });
@@ -855,7 +862,10 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     badge->setObjectName(QStringLiteral("status_") + id);
     QColor tint = statusColor;
     tint.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:9px;padding:3px 8px;font-weight:700;font-size:10px;}")
+    badge->setFixedHeight(22);
+    badge->setCursor(Qt::PointingHandCursor);
+    badge->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;padding:0 10px;"
+                                        "min-height:0;min-width:0;font-weight:700;font-size:10px;}")
                              .arg(tint.name(QColor::HexArgb), statusColor.name()));
     connect(badge, &QPushButton::clicked, this, [self, copy] {
         if (self)

@@ -28,6 +28,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace platform::ui {
+class TextBlock;
+}
+
 namespace app {
 
 // --- rules, callable without a widget
@@ -134,7 +138,7 @@ private:
     QCheckBox* _void = nullptr;
     QWidget* _directionRow = nullptr;
     QWidget* _batchBox = nullptr;
-    class QLabel* _partyLabel = nullptr;
+    platform::ui::TextBlock* _partyLabel = nullptr;
     QPushButton* _dueButton = nullptr;
     QPushButton* _photoButton = nullptr;
     QPushButton* _scan = nullptr;

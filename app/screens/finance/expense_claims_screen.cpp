@@ -1,7 +1,7 @@
 #include "app/screens/finance/expense_claims_screen.h"
 
 #include "app/app_state.h"
-#include "app/core/widgets/topbar.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -90,7 +90,7 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(claimText(app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::ink, content));
+    col->addWidget(claimText(app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::scheme().ink, content));
     _employee = new QComboBox(content);
     _employee->setObjectName(QStringLiteral("employeePicker"));
     _employee->addItem(app::tr(QStringLiteral("Select employee")), QVariant());
@@ -123,7 +123,7 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
         if (self)
             self->submit();
     });
-    platform::ui::useSurfacePalette(content);
+    setPanelColor(colmera::scheme().page);
     setContent(new platform::ui::SheetScrollBody(content));
 }
 
@@ -301,7 +301,7 @@ void ExpenseClaimsScreen::rebuild()
         if (self)
             self->_load();
     });
-    _topBar = new core::AppTopBar(QStringLiteral("Expense Claims"),
+    _topBar = new AppTopBar(QStringLiteral("Expense Claims"),
         QString::number(totals.pendingCount) + QStringLiteral(" pending"), refresh, this);
     _col->insertWidget(0, _topBar);
 

@@ -1,6 +1,6 @@
 #include "app/screens/finance/finance_screen.h"
 
-#include "app/core/widgets/topbar.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
@@ -192,7 +192,7 @@ FinanceScreen::FinanceScreen(QWidget* parent)
         if (self)
             self->_load();
     });
-    _col->addWidget(new core::AppTopBar(QStringLiteral("Finance"), QStringLiteral("Finance Command Center"), refresh, this));
+    _col->addWidget(new AppTopBar(QStringLiteral("Finance"), QStringLiteral("Finance Command Center"), refresh, this));
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
             self->_load();

@@ -1,7 +1,7 @@
 #include "app/screens/finance/petty_cash_screen.h"
 
 #include "app/app_state.h"
-#include "app/core/widgets/topbar.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -65,8 +65,8 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": EGP ")
             + QString::number(qint64(roundHalfAway(requested))),
-        12, QFont::Normal, colmera::mutedText, content));
-    col->addWidget(pettyText(QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::ink, content));
+        12, QFont::Normal, colmera::scheme().mutedText, content));
+    col->addWidget(pettyText(QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
     auto* field = new QLineEdit(prefill, content);
     field->setObjectName(QStringLiteral("approvedAmount"));
     col->addWidget(field);
@@ -194,14 +194,14 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     col->addWidget(pettyText(
-        app::tr(QStringLiteral("New Petty Cash Request")), 17, QFont::Bold, colmera::ink, content));
+        app::tr(QStringLiteral("New Petty Cash Request")), 17, QFont::Bold, colmera::scheme().ink, content));
 
     _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
     _quick->setObjectName(QStringLiteral("quickEntry"));
     _quick->setStyleSheet(QStringLiteral("QLineEdit{background:#FFF3E8;color:#1E1B14;border-radius:8px;padding:0 10px;}"));
     col->addWidget(_quick);
     col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11, QFont::Normal,
-        colmera::mutedText, content));
+        colmera::scheme().mutedText, content));
 
     _directionRow = new QWidget(content);
     col->addWidget(_directionRow);
@@ -282,7 +282,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
         if (self)
             self->submit();
     });
-    platform::ui::useSurfacePalette(content);
+    setPanelColor(colmera::scheme().page);
     setContent(new platform::ui::SheetScrollBody(content));
     rebuildChoices();
 }
@@ -459,7 +459,7 @@ PettyCashScreen::PettyCashScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    _col->addWidget(new core::AppTopBar(
+    _col->addWidget(new AppTopBar(
         QStringLiteral("Petty Cash"), QStringLiteral("Head office & branch cash management"), nullptr, this));
     QPointer<PettyCashScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
