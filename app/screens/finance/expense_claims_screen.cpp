@@ -421,11 +421,11 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
         auto* h = new QHBoxLayout;
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:6px;font-weight:600;}")
+        approve->setStyleSheet(QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}")
                                    .arg(colmera::success.name()));
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:6px;font-weight:600;}")
+        reject->setStyleSheet(QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}")
                                   .arg(colmera::danger.name()));
         const bool busy = _deciding.contains(id);
         approve->setFixedHeight(36);

@@ -793,11 +793,11 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
         reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
-                                                 "padding:6px;font-weight:600;}")
+                                                 "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
                                   .arg(colmera::danger.name()));
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:6px;font-weight:600;}"
+        approve->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}"
                                               "QPushButton:disabled{background:#9DBFAE;}")
                                    .arg(colmera::success.name()));
         const bool busy = _deciding.contains(id);
