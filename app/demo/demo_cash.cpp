@@ -104,21 +104,26 @@ void cashDemoSeed(DemoTables& t)
         bool photo;
     };
     static constexpr std::array<ChequeSeed, 9> kCheques { {
-        { "004512", "National Bank of Egypt", "Nile Fresh Produce", 18500, "Issued", "Supplier", "pending", 6, false },
-        { "004513", "National Bank of Egypt", "Cairo Properties", 65000, "Issued", "Rent", "pending", 21, true },
+        { "004512", "National Bank of Egypt", "Nile Fresh Produce", 18500, "Issued", "Supplier", "pending", 6,
+            false },
+        { "004513", "National Bank of Egypt", "Cairo Properties", 65000, "Issued", "Rent", "pending", 21,
+            true },
         { "118820", "Banque Misr", "Zamalek Events Co.", 42000, "Received", "Other", "pending", 3, false },
-        { "004498", "National Bank of Egypt", "Delta Dairy", 9800, "Issued", "Supplier", "pending", -4, false },
+        { "004498", "National Bank of Egypt", "Delta Dairy", 9800, "Issued", "Supplier", "pending", -4,
+            false },
         { "004480", "CIB", "Egyptian Tax Authority", 31250, "Issued", "Tax", "cleared", -20, false },
         { "223017", "QNB", "Heliopolis Catering", 15600, "Received", "Other", "bounced", -9, false },
-        { "004501", "National Bank of Egypt", "Petty cash float", 5000, "Issued", "Petty Cash", "cleared", -2, false },
+        { "004501", "National Bank of Egypt", "Petty cash float", 5000, "Issued", "Petty Cash", "cleared", -2,
+            false },
         { "004505", "National Bank of Egypt", "Misprint", 0.0, "Issued", "Other", "void", 0, false },
         { "004520", "CIB", "Utilities — Electricity", 7300, "Issued", "Utilities", "cancelled", 12, false },
     } };
     int n = 0;
     for (const ChequeSeed& c : kCheques) {
         ++n;
-        Json row { { "id", "demo-cheque-" + std::to_string(n) }, { "cheque_no", c.no }, { "bank_name", c.bank },
-            { "party_name", c.party }, { "amount", c.amount > 0 ? c.amount : 1200.0 }, { "direction", c.direction },
+        Json row { { "id", "demo-cheque-" + std::to_string(n) }, { "cheque_no", c.no },
+            { "bank_name", c.bank }, { "party_name", c.party },
+            { "amount", c.amount > 0 ? c.amount : 1200.0 }, { "direction", c.direction },
             { "purpose", c.purpose }, { "status", c.status }, { "notes", "" },
             { "due_date", cashDemoDay(c.due) },
             { "image_path", c.photo ? Json(kCashChequePhoto) : Json(nullptr) },
@@ -128,9 +133,10 @@ void cashDemoSeed(DemoTables& t)
     }
     // The outgoing cheque purchasing issues when a supplier invoice matches its order.
     cheques.push_back(Json { { "id", "demo-cheque-po" }, { "cheque_no", nullptr }, { "bank_name", nullptr },
-        { "party_name", "Al Ahram Meats" }, { "amount", 23400 }, { "direction", "out" }, { "purpose", "PO PO-1042" },
-        { "status", "pending" }, { "due_date", nullptr }, { "image_path", nullptr }, { "batch_ref", nullptr },
-        { "issue_date", cashDemoDay(-1) }, { "tenant_id", "demo" }, { "created_at", DemoStore::_nowIso() } });
+        { "party_name", "Al Ahram Meats" }, { "amount", 23400 }, { "direction", "out" },
+        { "purpose", "PO PO-1042" }, { "status", "pending" }, { "due_date", nullptr },
+        { "image_path", nullptr }, { "batch_ref", nullptr }, { "issue_date", cashDemoDay(-1) },
+        { "tenant_id", "demo" }, { "created_at", DemoStore::_nowIso() } });
 }
 
 // A plausible reading: the cheque the demo's photo shows, due in two weeks.
@@ -141,7 +147,8 @@ Json cashDemoChequeScan(const Json& body)
     return Json { { "ok", true },
         { "data",
             { { "cheque_no", "004533" }, { "bank_name", "National Bank of Egypt" },
-                { "payee_name", "Nile Fresh Produce" }, { "amount", 12500 }, { "cheque_date", cashDemoDay(14) } } } };
+                { "payee_name", "Nile Fresh Produce" }, { "amount", 12500 },
+                { "cheque_date", cashDemoDay(14) } } } };
 }
 
 } // namespace
@@ -150,8 +157,8 @@ Json cashDemoChequeScan(const Json& body)
 
 QUILLORA_DEMO_SEEDER(72_cash, app::cashDemoSeed)
 QUILLORA_DEMO_STORAGE_SEEDER(72_cash, [](app::DemoTables&, app::DemoStorage& storage) {
-    storage.put("petty-cash-receipts", app::kCashReceiptPath, app::cashDemoPaper(QStringLiteral("FUEL  EGP 350")),
-        "image/png");
+    storage.put("petty-cash-receipts", app::kCashReceiptPath,
+        app::cashDemoPaper(QStringLiteral("FUEL  EGP 350")), "image/png");
     storage.put("cheque-photos", app::kCashChequePhoto,
         app::cashDemoPaper(QStringLiteral("NBE  #004513  EGP 65,000")), "image/png");
 })

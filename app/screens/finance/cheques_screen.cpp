@@ -38,14 +38,17 @@ namespace app {
 
 namespace {
 
-const QStringList kChequeFilters { QStringLiteral("All"), QStringLiteral("Pending"), QStringLiteral("Cleared"),
-    QStringLiteral("Bounced"), QStringLiteral("Cancelled"), QStringLiteral("Void") };
-const QStringList kChequeStatuses { QStringLiteral("pending"), QStringLiteral("cleared"), QStringLiteral("bounced"),
-    QStringLiteral("cancelled"), QStringLiteral("void") };
-const QStringList kChequePurposes { QStringLiteral("Petty Cash"), QStringLiteral("Supplier"), QStringLiteral("Salary"),
-    QStringLiteral("Rent"), QStringLiteral("Tax"), QStringLiteral("Utilities"), QStringLiteral("Other") };
+const QStringList kChequeFilters { QStringLiteral("All"), QStringLiteral("Pending"),
+    QStringLiteral("Cleared"), QStringLiteral("Bounced"), QStringLiteral("Cancelled"),
+    QStringLiteral("Void") };
+const QStringList kChequeStatuses { QStringLiteral("pending"), QStringLiteral("cleared"),
+    QStringLiteral("bounced"), QStringLiteral("cancelled"), QStringLiteral("void") };
+const QStringList kChequePurposes { QStringLiteral("Petty Cash"), QStringLiteral("Supplier"),
+    QStringLiteral("Salary"), QStringLiteral("Rent"), QStringLiteral("Tax"), QStringLiteral("Utilities"),
+    QStringLiteral("Other") };
 
-platform::ui::TextBlock* chequeText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* chequeText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -172,7 +175,8 @@ QString chequeMediaType(const QByteArray& bytes, const QString& name)
     if (const std::optional<SniffedType> t = sniffImageType(bytes);
         t && (t->contentType == "image/png" || t->contentType == "image/jpeg"))
         return QString::fromLatin1(t->contentType);
-    return name.toLower().endsWith(QLatin1String(".png")) ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+    return name.toLower().endsWith(QLatin1String(".png")) ? QStringLiteral("image/png")
+                                                          : QStringLiteral("image/jpeg");
 }
 
 Json chequeScanBody(const QByteArray& bytes, const QString& name)
@@ -219,8 +223,9 @@ QString chequePhotoObjectName(qint64 epochMs, const QString& pickedName)
 
 QString chequeScanObjectName(const QString& chequeId, qint64 epochMs, const QString& pickedName)
 {
-    return QStringLiteral("cheque_") + cashSafeObjectTail(chequeId, QStringLiteral("cheque")) + QLatin1Char('_')
-        + QString::number(epochMs) + QLatin1Char('_') + cashSafeObjectTail(pickedName, QStringLiteral("scan.jpg"));
+    return QStringLiteral("cheque_") + cashSafeObjectTail(chequeId, QStringLiteral("cheque"))
+        + QLatin1Char('_') + QString::number(epochMs) + QLatin1Char('_')
+        + cashSafeObjectTail(pickedName, QStringLiteral("scan.jpg"));
 }
 
 Json chequeInsertRow(const ChequeForm& form, double amount, const std::optional<QString>& imagePath)
@@ -255,7 +260,8 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(8);
-    col->addWidget(chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::scheme().ink, content));
+    col->addWidget(
+        chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::scheme().ink, content));
     _directionRow = new QWidget(content);
     col->addWidget(_directionRow);
     _chequeNo = chequeField(QStringLiteral("Cheque Number"), col, content, "chequeNoField");
@@ -276,16 +282,18 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _batchBox = new QWidget(content);
     auto* bv = new QVBoxLayout(_batchBox);
     bv->setContentsMargins(0, 0, 0, 0);
-    _batch = chequeField(QStringLiteral("Batch ref — groups this withdrawal's cheques"), bv, _batchBox, "batchField");
+    _batch = chequeField(
+        QStringLiteral("Batch ref — groups this withdrawal's cheques"), bv, _batchBox, "batchField");
     col->addWidget(_batchBox);
     _amount = chequeField(QStringLiteral("Amount (EGP)"), col, content, "amountField");
     _dueButton = new QPushButton(content);
     _dueButton->setObjectName(QStringLiteral("dueDateTile"));
     _dueButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
     _dueButton->setMinimumHeight(40);
-    _dueButton->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                             "border-radius:10px;padding:0 12px;}")
-                                  .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
+    _dueButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                       "border-radius:10px;padding:0 12px;}")
+            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
     col->addWidget(_dueButton);
     _notes = chequeField(QStringLiteral("Notes (e.g. misprint reason)"), col, content, "notesField");
     _photoButton = new QPushButton(content);
@@ -296,9 +304,10 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _scan = new QPushButton(content);
     _scan->setObjectName(QStringLiteral("scanButton"));
     _scan->setMinimumHeight(40);
-    _scan->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
-                                        "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-                             .arg(colmera::accent.name(), colmera::scheme().mutedText.name()));
+    _scan->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
+                       "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
+            .arg(colmera::accent.name(), colmera::scheme().mutedText.name()));
     col->addWidget(_scan);
     _void = new QCheckBox(app::tr(QStringLiteral("Mark as VOID (wrong / cancelled print)")), content);
     _void->setObjectName(QStringLiteral("voidSwitch"));
@@ -306,9 +315,10 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _save = new QPushButton(content);
     _save->setObjectName(QStringLiteral("saveButton"));
     _save->setMinimumHeight(44);
-    _save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                                        "QPushButton:disabled{background:#C9B8A8;}")
-                             .arg(colmera::accent.name()));
+    _save->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
     col->addWidget(_save);
 
     QPointer<ChequeEntrySheet> self(this);
@@ -327,8 +337,8 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     connect(_photoButton, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
-        const auto picked = platform::pickers::pickers().pickImage(
-            self, platform::pickers::ImageSource::Gallery, 2000, 70);
+        const auto picked
+            = platform::pickers::pickers().pickImage(self, platform::pickers::ImageSource::Gallery, 2000, 70);
         if (self && picked)
             self->setPhoto(picked->bytes, picked->name);
     });
@@ -374,8 +384,9 @@ void ChequeEntrySheet::pickDueDate()
 {
     const QDate today = platform::clock().nowLocal().date();
     const auto [first, last] = chequeDueRange(today);
-    platform::ui::DatePickerDialog dialog(this, platform::ui::clampDate(_due.value_or(today), first, last), first, last,
-        app::tr(QStringLiteral("Select Due Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    platform::ui::DatePickerDialog dialog(this, platform::ui::clampDate(_due.value_or(today), first, last),
+        first, last, app::tr(QStringLiteral("Select Due Date")), app::tr(QStringLiteral("OK")),
+        app::tr(QStringLiteral("Cancel")));
     if (dialog.exec() == QDialog::Accepted)
         setDueDate(dialog.date());
 }
@@ -403,23 +414,19 @@ void ChequeEntrySheet::refresh()
     delete _directionRow->layout();
     auto* dh = new QHBoxLayout(_directionRow);
     dh->setContentsMargins(0, 0, 0, 0);
-    for (const QString& d : { QStringLiteral("Issued"), QStringLiteral("Received") }) {
-        auto* chip = new platform::ui::ChoiceChip(d, _directionRow);
-        chip->setObjectName(QStringLiteral("direction_") + d);
-        chip->setSelectedColor(colmera::accent);
-        chip->setChecked(d == _direction);
-        connect(chip, &QAbstractButton::clicked, this, [self, d] {
+    dh->addWidget(cashChipRow(
+        { QStringLiteral("Issued"), QStringLiteral("Received") }, _direction,
+        [self](const QString& d) {
             if (self)
-                QMetaObject::invokeMethod(self, [self, d] { if (self) self->setDirection(d); }, Qt::QueuedConnection);
-        });
-        dh->addWidget(chip);
-    }
-    dh->addStretch();
+                self->setDirection(d);
+        },
+        _directionRow, 0));
     _partyLabel->setText(partyLabel());
     _batchBox->setVisible(_purpose->currentData().toString() == QLatin1String("Petty Cash"));
     _dueButton->setText(_due ? chequeDueText(*_due) : app::tr(QStringLiteral("Select Due Date")));
     if (_photo) {
-        _photoButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::CheckCircle, colmera::success, 18));
+        _photoButton->setIcon(
+            platform::ui::glyphIcon(platform::ui::Glyph::CheckCircle, colmera::success, 18));
         _photoButton->setText(_photoName.isEmpty() ? QStringLiteral("photo") : _photoName);
     } else {
         _photoButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Gallery, colmera::mutedText, 18));
@@ -427,11 +434,13 @@ void ChequeEntrySheet::refresh()
     }
     _scan->setVisible(_photo.has_value());
     _scan->setEnabled(!_reading);
-    _scan->setText(_reading ? app::tr(QStringLiteral("Reading…")) : QStringLiteral("✨ ") + app::tr(QStringLiteral("Scan with AI")));
+    _scan->setText(_reading ? app::tr(QStringLiteral("Reading…"))
+                            : QStringLiteral("✨ ") + app::tr(QStringLiteral("Scan with AI")));
     _save->setEnabled(!_saving);
     _save->setText(_saving ? app::tr(QStringLiteral("Saving...")) : app::tr(QStringLiteral("Save")));
-    _void->setStyleSheet(_void->isChecked() ? QStringLiteral("QCheckBox{color:%1;font-weight:600;}").arg(colmera::danger.name())
-                                            : QString());
+    _void->setStyleSheet(_void->isChecked()
+            ? QStringLiteral("QCheckBox{color:%1;font-weight:600;}").arg(colmera::danger.name())
+            : QString());
 }
 
 QCoro::Task<> ChequeEntrySheet::save()
@@ -570,8 +579,8 @@ QCoro::Task<> ChequesScreen::_load()
     rebuild();
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("cheques"));
-        q.select(QStringLiteral(
-            "id, cheque_no, party_name, status, amount, direction, due_date, purpose, batch_ref, image_path"));
+        q.select(QStringLiteral("id, cheque_no, party_name, status, amount, direction, due_date, purpose, "
+                                "batch_ref, image_path"));
         if (_filter != QLatin1String("All"))
             q.eq(QStringLiteral("status"), _filter.toLower());
         q.order(QStringLiteral("due_date")).limit(300);
@@ -588,7 +597,8 @@ QCoro::Task<> ChequesScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load cheques: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load cheques: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -620,7 +630,8 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
             co_return;
         self->_busy.remove(id);
         if (rowsOf(written).empty())
-            platform::ui::showSnack(self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
         co_await self->_load();
         if (self)
             emit self->statusChanged();
@@ -629,7 +640,8 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
         if (!self)
             co_return;
         self->_busy.remove(id);
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not update status: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not update status: ")) + why, colmera::danger);
         emit self->statusChanged();
     }
 }
@@ -648,13 +660,14 @@ void ChequesScreen::_viewOrAttach(const Json& row)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->addWidget(chequeText(chequeTitle(row), 16, QFont::Bold, colmera::scheme().ink, content));
-    col->addWidget(chequeText(app::tr(QStringLiteral("No scan attached for this cheque yet.")), 12, QFont::Normal,
-        colmera::scheme().mutedText, content));
+    col->addWidget(chequeText(app::tr(QStringLiteral("No scan attached for this cheque yet.")), 12,
+        QFont::Normal, colmera::scheme().mutedText, content));
     auto* attach = new QPushButton(app::tr(QStringLiteral("Attach scanned cheque")), content);
     attach->setObjectName(QStringLiteral("attachButton"));
     attach->setMinimumHeight(44);
-    attach->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}")
-                              .arg(colmera::accent.name()));
+    attach->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}")
+            .arg(colmera::accent.name()));
     col->addWidget(attach);
     sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(content);
@@ -678,7 +691,8 @@ QCoro::Task<> ChequesScreen::_viewCheque(QString path)
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not open cheque: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not open cheque: ")) + why, colmera::danger);
     }
 }
 
@@ -686,10 +700,12 @@ QCoro::Task<> ChequesScreen::_attachCheque(Json row)
 {
     QPointer<ChequesScreen> self(this);
     const QString id = text(row, "id");
-    const auto picked = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 70);
+    const auto picked
+        = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 70);
     if (!picked || !self)
         co_return;
-    platform::ui::showSnackBar(self, app::tr(QStringLiteral("Uploading scan…")), colmera::scheme().ink, {}, {}, 2000);
+    platform::ui::showSnackBar(
+        self, app::tr(QStringLiteral("Uploading scan…")), colmera::scheme().ink, {}, {}, 2000);
     try {
         const QString path
             = chequeScanObjectName(id, platform::clock().nowUtc().toMSecsSinceEpoch(), picked->name);
@@ -706,7 +722,8 @@ QCoro::Task<> ChequesScreen::_attachCheque(Json row)
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (self) {
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not attach scan: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not attach scan: ")) + why, colmera::danger);
             emit self->attachFinished(false);
         }
         co_return;
@@ -745,12 +762,15 @@ void ChequesScreen::rebuild()
     auto* header = new QWidget(_body);
     header->setObjectName(QStringLiteral("pendingHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("#pendingHeader{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
+    header->setStyleSheet(
+        QStringLiteral("#pendingHeader{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(16, 14, 16, 14);
-    hh->addWidget(chequeText(app::tr(QStringLiteral("Total Pending")), 13, QFont::DemiBold, colmera::darkText, header));
+    hh->addWidget(
+        chequeText(app::tr(QStringLiteral("Total Pending")), 13, QFont::DemiBold, colmera::darkText, header));
     hh->addStretch();
-    auto* total = chequeText(cashWholeMoney(chequePendingTotal(_rows)), 18, QFont::Bold, colmera::white, header);
+    auto* total
+        = chequeText(cashWholeMoney(chequePendingTotal(_rows)), 18, QFont::Bold, colmera::white, header);
     total->setObjectName(QStringLiteral("pendingTotal"));
     hh->addWidget(total);
     auto* headerWrap = new QVBoxLayout;
@@ -759,10 +779,13 @@ void ChequesScreen::rebuild()
     col->addLayout(headerWrap);
 
     QPointer<ChequesScreen> self(this);
-    col->addWidget(cashChipRow(kChequeFilters, _filter, [self](const QString& label) {
-        if (self)
-            QMetaObject::invokeMethod(self, [self, label] { if (self) self->setFilter(label); }, Qt::QueuedConnection);
-    }, _body));
+    col->addWidget(cashChipRow(
+        kChequeFilters, _filter,
+        [self](const QString& label) {
+            if (self)
+                self->setFilter(label);
+        },
+        _body));
 
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
@@ -770,7 +793,8 @@ void ChequesScreen::rebuild()
         auto* none = new QWidget(_body);
         none->setObjectName(QStringLiteral("noCheques"));
         auto* v = new QVBoxLayout(none);
-        auto* t = chequeText(app::tr(QStringLiteral("No cheques found")), 13, QFont::Normal, colmera::scheme().mutedText, none);
+        auto* t = chequeText(app::tr(QStringLiteral("No cheques found")), 13, QFont::Normal,
+            colmera::scheme().mutedText, none);
         t->setHAlign(Qt::AlignHCenter);
         v->addStretch();
         v->addWidget(t);
@@ -798,7 +822,8 @@ void ChequesScreen::rebuild()
     fab->setFixedSize(52, 52);
     fab->setIconSize(QSize(24, 24));
     fab->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 24));
-    fab->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:26px;}").arg(colmera::accent.name()));
+    fab->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:26px;}")
+                           .arg(colmera::accent.name()));
     connect(fab, &QToolButton::clicked, this, [self] {
         if (self)
             self->_addCheque();
@@ -826,7 +851,8 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     stripe->setObjectName(QStringLiteral("stripe"));
     stripe->setFixedWidth(4);
     stripe->setAttribute(Qt::WA_StyledBackground, true);
-    stripe->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg((overdue ? colmera::danger : statusColor).name()));
+    stripe->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;")
+                              .arg((overdue ? colmera::danger : statusColor).name()));
     h->addWidget(stripe);
     const QColor dirColor = incoming ? colmera::success : colmera::danger;
     h->addWidget(new platform::ui::GlyphWidget(
@@ -845,8 +871,9 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     auto* scan = new QToolButton(inner);
     scan->setObjectName(QStringLiteral("scan_") + id);
     scan->setAutoRaise(true);
-    scan->setIcon(platform::ui::glyphIcon(hasScan ? platform::ui::Glyph::Gallery : platform::ui::Glyph::Camera,
-        hasScan ? colmera::accent : colmera::mutedText, 20));
+    scan->setIcon(
+        platform::ui::glyphIcon(hasScan ? platform::ui::Glyph::Gallery : platform::ui::Glyph::Camera,
+            hasScan ? colmera::accent : colmera::mutedText, 20));
     scan->setToolTip(app::tr(hasScan ? QStringLiteral("View cheque") : QStringLiteral("Attach scan")));
     connect(scan, &QToolButton::clicked, this, [self, copy] {
         if (self)
@@ -855,7 +882,8 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     h->addWidget(scan);
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
-    auto* amount = chequeText(cashWholeMoney(num(row, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* amount
+        = chequeText(cashWholeMoney(num(row, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("chequeAmount"));
     right->addWidget(amount, 0, Qt::AlignTrailing);
     auto* badge = new QPushButton(status.toUpper(), inner);
@@ -864,9 +892,10 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     tint.setAlphaF(0.12);
     badge->setFixedHeight(22);
     badge->setCursor(Qt::PointingHandCursor);
-    badge->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;padding:0 10px;"
-                                        "min-height:0;min-width:0;font-weight:700;font-size:10px;}")
-                             .arg(tint.name(QColor::HexArgb), statusColor.name()));
+    badge->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;padding:0 10px;"
+                       "min-height:0;min-width:0;font-weight:700;font-size:10px;}")
+            .arg(tint.name(QColor::HexArgb), statusColor.name()));
     connect(badge, &QPushButton::clicked, this, [self, copy] {
         if (self)
             self->_changeStatus(copy);

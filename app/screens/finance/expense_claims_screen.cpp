@@ -30,12 +30,13 @@ namespace app {
 
 namespace {
 
-const QStringList kClaimFilters { QStringLiteral("All"), QStringLiteral("Pending"), QStringLiteral("Approved"),
-    QStringLiteral("Rejected") };
-const QStringList kClaimCategories { QStringLiteral("Transport"), QStringLiteral("Supplies"), QStringLiteral("Food"),
-    QStringLiteral("Uniform"), QStringLiteral("Other") };
+const QStringList kClaimFilters { QStringLiteral("All"), QStringLiteral("Pending"),
+    QStringLiteral("Approved"), QStringLiteral("Rejected") };
+const QStringList kClaimCategories { QStringLiteral("Transport"), QStringLiteral("Supplies"),
+    QStringLiteral("Food"), QStringLiteral("Uniform"), QStringLiteral("Other") };
 
-platform::ui::TextBlock* claimText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* claimText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -90,7 +91,8 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(claimText(app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::scheme().ink, content));
+    col->addWidget(claimText(
+        app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::scheme().ink, content));
     _employee = new QComboBox(content);
     _employee->setObjectName(QStringLiteral("employeePicker"));
     _employee->addItem(app::tr(QStringLiteral("Select employee")), QVariant());
@@ -114,9 +116,10 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
-    _submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                                          "QPushButton:disabled{background:#C9B8A8;}")
-                               .arg(colmera::accent.name()));
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
     col->addWidget(_submit);
     QPointer<ClaimSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -134,13 +137,15 @@ QCoro::Task<> ClaimSheet::submit()
     QPointer<ClaimSheet> self(this);
     const QVariant employee = _employee->currentData();
     if (!employee.isValid() || employee.toString().isEmpty()) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Select employee")));
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Select employee")));
         emit submitFinished(false);
         co_return;
     }
     const std::optional<double> amount = parseTypedNumber(_amount->text());
     if (!amount || *amount <= 0) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
         emit submitFinished(false);
         co_return;
     }
@@ -155,14 +160,18 @@ QCoro::Task<> ClaimSheet::submit()
     _submitting = true;
     _submit->setEnabled(false);
     try {
-        co_await platform::backend::BackendClient::instance().from(QStringLiteral("expense_claims")).insert(row).execute();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("expense_claims"))
+            .insert(row)
+            .execute();
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self)
             co_return;
         self->_submitting = false;
         self->_submit->setEnabled(true);
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not submit claim: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not submit claim: ")) + why, colmera::danger);
         emit self->submitFinished(false);
         co_return;
     }
@@ -239,7 +248,8 @@ QCoro::Task<> ExpenseClaimsScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load claims: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load claims: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -258,7 +268,8 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
         if (!self)
             co_return;
         if (!changed)
-            platform::ui::showSnack(self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
         self->_deciding.remove(id);
         co_await self->_load();
         if (self)
@@ -269,7 +280,8 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
             co_return;
         self->_deciding.remove(id);
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not update claim: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not update claim: ")) + why, colmera::danger);
         emit self->decided();
     }
 }
@@ -334,10 +346,13 @@ void ExpenseClaimsScreen::rebuild()
     box(cashWholeMoney(totals.pending), QStringLiteral("Pending"), colmera::warning, "pendingTotal");
     box(cashWholeMoney(totals.approved), QStringLiteral("Approved"), colmera::success, "approvedTotal");
     col->addLayout(boxes);
-    col->addWidget(cashChipRow(kClaimFilters, _filter, [self](const QString& label) {
-        if (self)
-            QMetaObject::invokeMethod(self, [self, label] { if (self) self->setFilter(label); }, Qt::QueuedConnection);
-    }, _body));
+    col->addWidget(cashChipRow(
+        kClaimFilters, _filter,
+        [self](const QString& label) {
+            if (self)
+                self->setFilter(label);
+        },
+        _body));
 
     const Rows shown = claimsFiltered(_claims, _filter);
     if (_loading) {
@@ -354,7 +369,8 @@ void ExpenseClaimsScreen::rebuild()
         auto* first = new QPushButton(app::tr(QStringLiteral("Submit First Claim")), none);
         first->setObjectName(QStringLiteral("submitFirst"));
         first->setFlat(true);
-        first->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+        first->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
         connect(first, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addClaim();
@@ -382,7 +398,8 @@ void ExpenseClaimsScreen::rebuild()
     auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Submit Claim")), _body);
     fab->setObjectName(QStringLiteral("submitClaim"));
     fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
                            .arg(colmera::accent.name()));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -395,7 +412,8 @@ void ExpenseClaimsScreen::rebuild()
 
 QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
 {
-    const QString status = field(claim, "status").is_null() ? QStringLiteral("pending") : text(claim, "status");
+    const QString status
+        = field(claim, "status").is_null() ? QStringLiteral("pending") : text(claim, "status");
     const QColor color = claimStatusColor(status);
     const QString id = text(claim, "id");
     const Json& emp = field(claim, "employees");
@@ -408,12 +426,13 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
     auto* name = claimText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("claimName"));
     top->addWidget(name, 1);
-    auto* amount = claimText(cashWholeMoney(num(claim, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* amount
+        = claimText(cashWholeMoney(num(claim, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("claimAmount"));
     top->addWidget(amount);
     v->addLayout(top);
-    auto* sub = claimText(text(emp, "role") + QStringLiteral(" · ") + text(claim, "description"), 11, QFont::Normal,
-        colmera::scheme().mutedText, inner);
+    auto* sub = claimText(text(emp, "role") + QStringLiteral(" · ") + text(claim, "description"), 11,
+        QFont::Normal, colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("claimLine"));
     v->addWidget(sub);
     v->addWidget(cashPill(status.toUpper(), color, inner), 0, Qt::AlignLeading);
@@ -421,12 +440,16 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
         auto* h = new QHBoxLayout;
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}")
-                                   .arg(colmera::success.name()));
+        approve->setStyleSheet(
+            QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}")
+                .arg(colmera::success.name()));
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}")
-                                  .arg(colmera::danger.name()));
+        reject->setStyleSheet(
+            QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}")
+                .arg(colmera::danger.name()));
         const bool busy = _deciding.contains(id);
         approve->setFixedHeight(36);
         reject->setFixedHeight(36);

@@ -15,6 +15,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QUrl>
@@ -94,8 +95,8 @@ QString cashLocalStamp()
     return platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-QWidget* cashChipRow(
-    const QStringList& labels, const QString& current, std::function<void(const QString&)> onPick, QWidget* parent)
+QWidget* cashChoiceRow(const QList<QPair<QString, QString>>& keysAndLabels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent, int sideMargin)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("filterChips"));
@@ -108,22 +109,35 @@ QWidget* cashChipRow(
     auto* row = new QWidget;
     row->setAutoFillBackground(false);
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 6, 16, 6);
+    h->setContentsMargins(sideMargin, 6, sideMargin, 6);
     h->setSpacing(8);
-    for (const QString& label : labels) {
+    for (const auto& [key, label] : keysAndLabels) {
         auto* chip = new platform::ui::ChoiceChip(label, row);
-        chip->setObjectName(QStringLiteral("chip_") + label);
+        chip->setObjectName(QStringLiteral("chip_") + key);
         chip->setSelectedColor(colmera::accent);
-        chip->setChecked(label == current);
-        QObject::connect(chip, &QAbstractButton::clicked, row, [onPick, label, chip] {
+        chip->setChecked(key == current);
+        QPointer<QWidget> guard(row);
+        const QString k = key;
+        QObject::connect(chip, &QAbstractButton::clicked, row, [onPick, k, chip, guard] {
             chip->setChecked(true);
-            onPick(label);
+            // Later, so that the callback may replace the row that holds this chip.
+            QMetaObject::invokeMethod(
+                guard, [onPick, k] { onPick(k); }, Qt::QueuedConnection);
         });
         h->addWidget(chip);
     }
     h->addStretch();
     scroll->setWidget(row);
     return scroll;
+}
+
+QWidget* cashChipRow(const QStringList& labels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent, int sideMargin)
+{
+    QList<QPair<QString, QString>> pairs;
+    for (const QString& l : labels)
+        pairs.append({ l, l });
+    return cashChoiceRow(pairs, current, std::move(onPick), parent, sideMargin);
 }
 
 QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent)
@@ -133,7 +147,8 @@ QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent)
     pill->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = color;
     tint.setAlphaF(0.12);
-    pill->setStyleSheet(QStringLiteral("#cashPill{background:%1;border-radius:9px;}").arg(tint.name(QColor::HexArgb)));
+    pill->setStyleSheet(
+        QStringLiteral("#cashPill{background:%1;border-radius:9px;}").arg(tint.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(8, 3, 8, 3);
     auto* t = styledText(text, TextStyle::of(10.5, QFont::Bold, color), pill);

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -34,7 +36,8 @@ QCoro::Task<> cashUpload(QString bucket, QString path, QByteArray bytes);
 
 // Writes a decision onto a row only while it still has `fromStatus`; true when a row was
 // changed, false when it had been decided meanwhile. Failures reach the caller.
-QCoro::Task<bool> cashDecide(QString table, QString id, Json values, QString fromStatus = QStringLiteral("pending"));
+QCoro::Task<bool> cashDecide(
+    QString table, QString id, Json values, QString fromStatus = QStringLiteral("pending"));
 
 // Asks storage for a 60-second link to the object and opens it outside the application;
 // only an https link is opened. Throws with a short reason otherwise. The link itself is
@@ -47,10 +50,14 @@ QString cashErrorText(std::exception_ptr failure);
 // The device's local time as ISO-8601 text without a zone ("2026-03-10T11:00:00").
 QString cashLocalStamp();
 
-// A sideways-scrolling row of filter chips, the one equal to `current` highlighted in the
-// accent colour; a tap calls `onPick` with the chip's label.
-QWidget* cashChipRow(const QStringList& labels, const QString& current, std::function<void(const QString&)> onPick,
-    QWidget* parent = nullptr);
+// A sideways-scrolling row of choice chips, one per key shown with its label, the one whose
+// key is `current` highlighted in the accent colour. A tap calls `onPick` with the chip's
+// key once the tap has been handled, so the callback may rebuild the row.
+QWidget* cashChoiceRow(const QList<QPair<QString, QString>>& keysAndLabels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent = nullptr, int sideMargin = 16);
+// The filter-chip row: each label is its own key.
+QWidget* cashChipRow(const QStringList& labels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent = nullptr, int sideMargin = 16);
 
 // A pill with `text` in `color` on a faint tint of it.
 QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent = nullptr);

@@ -37,7 +37,8 @@ namespace {
 
 const QColor kFinanceOrange { 0xBF, 0x5B, 0x21 };
 
-platform::ui::TextBlock* financeText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* financeText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -90,8 +91,8 @@ std::array<double, 14> financeDayBuckets(const Rows& sales, const QDate& busines
     return buckets;
 }
 
-FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Rows& cheques, const Rows& pettyCash,
-    const Rows& claims, const Rows& alerts, const FinanceDates& dates)
+FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Rows& cheques,
+    const Rows& pettyCash, const Rows& claims, const Rows& alerts, const FinanceDates& dates)
 {
     FinanceFigures f;
     for (const Json& row : sales) {
@@ -145,23 +146,28 @@ QList<FinanceAttention> financeAttentionOf(const FinanceFigures& f)
     QList<FinanceAttention> out;
     auto n = [](int v) { return QString::number(v); };
     if (f.unsignedComps > 0)
-        out << FinanceAttention { QStringLiteral("HIGH"), n(f.unsignedComps) + QStringLiteral(" discount/comp receipt(s) unsigned"),
+        out << FinanceAttention { QStringLiteral("HIGH"),
+            n(f.unsignedComps) + QStringLiteral(" discount/comp receipt(s) unsigned"),
             QStringLiteral("Officer signature missing — revenue leakage risk"), QStringLiteral("Review"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.settlementVariances > 0)
-        out << FinanceAttention { QStringLiteral("HIGH"), n(f.settlementVariances) + QStringLiteral(" card settlement variance(s)"),
+        out << FinanceAttention { QStringLiteral("HIGH"),
+            n(f.settlementVariances) + QStringLiteral(" card settlement variance(s)"),
             QStringLiteral("Bank settlement ≠ POS total"), QStringLiteral("Reconcile"),
             QStringLiteral("CardSettlementsScreen") };
     if (f.unsignedVoids > 0)
-        out << FinanceAttention { QStringLiteral("MEDIUM"), n(f.unsignedVoids) + QStringLiteral(" void authorization(s) unsigned"),
+        out << FinanceAttention { QStringLiteral("MEDIUM"),
+            n(f.unsignedVoids) + QStringLiteral(" void authorization(s) unsigned"),
             QStringLiteral("Voided sales without dual signature"), QStringLiteral("Review"),
             QStringLiteral("VoidReceiptScreen") };
     if (f.fraudFlags > 0)
-        out << FinanceAttention { QStringLiteral("HIGH"), n(f.fraudFlags) + QStringLiteral(" signature-fraud flag(s)"),
+        out << FinanceAttention { QStringLiteral("HIGH"),
+            n(f.fraudFlags) + QStringLiteral(" signature-fraud flag(s)"),
             QStringLiteral("Discount abuse suspected"), QStringLiteral("Investigate"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.chequesDue > 0)
-        out << FinanceAttention { QStringLiteral("MEDIUM"), n(f.chequesDue) + QStringLiteral(" cheque(s) due in 30 days"),
+        out << FinanceAttention { QStringLiteral("MEDIUM"),
+            n(f.chequesDue) + QStringLiteral(" cheque(s) due in 30 days"),
             QStringLiteral("Total ") + financeFmt(f.chequesDueAmount), QStringLiteral("Cheques"),
             QStringLiteral("ChequesScreen") };
     if (f.approvals() > 0)
@@ -192,7 +198,8 @@ FinanceScreen::FinanceScreen(QWidget* parent)
         if (self)
             self->_load();
     });
-    _col->addWidget(new AppTopBar(QStringLiteral("Finance"), QStringLiteral("Finance Command Center"), refresh, this));
+    _col->addWidget(
+        new AppTopBar(QStringLiteral("Finance"), QStringLiteral("Finance Command Center"), refresh, this));
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
             self->_load();
@@ -216,15 +223,21 @@ QCoro::Task<> FinanceScreen::_load()
             .lte(QStringLiteral("date"), dates.today)
             .limit(6000);
         auto targetsQ = db.from(QStringLiteral("branch_targets"));
-        targetsQ.select(QStringLiteral("target_amount")).eq(QStringLiteral("period"), dates.monthStart).limit(50);
+        targetsQ.select(QStringLiteral("target_amount"))
+            .eq(QStringLiteral("period"), dates.monthStart)
+            .limit(50);
         auto chequesQ = db.from(QStringLiteral("cheques"));
         chequesQ.select(QStringLiteral("amount, due_date, status"))
             .lte(QStringLiteral("due_date"), dates.chequeHorizon)
             .limit(500);
         auto pettyQ = db.from(QStringLiteral("petty_cash"));
-        pettyQ.select(QStringLiteral("amount")).eq(QStringLiteral("status"), QStringLiteral("pending")).limit(500);
+        pettyQ.select(QStringLiteral("amount"))
+            .eq(QStringLiteral("status"), QStringLiteral("pending"))
+            .limit(500);
         auto claimsQ = db.from(QStringLiteral("expense_claims"));
-        claimsQ.select(QStringLiteral("amount")).eq(QStringLiteral("status"), QStringLiteral("pending")).limit(500);
+        claimsQ.select(QStringLiteral("amount"))
+            .eq(QStringLiteral("status"), QStringLiteral("pending"))
+            .limit(500);
         auto alertsQ = db.from(QStringLiteral("alerts"));
         alertsQ.select(QStringLiteral("type"))
             .in(QStringLiteral("type"),
@@ -232,7 +245,8 @@ QCoro::Task<> FinanceScreen::_load()
                     QStringLiteral("void_unsigned"), QStringLiteral("settlement_variance"),
                     QStringLiteral("signature_fraud") })
             .orWhere({ platform::backend::Condition::eq(QStringLiteral("is_read"), false),
-                platform::backend::Condition::is(QStringLiteral("is_read"), platform::backend::IsValue::Null) })
+                platform::backend::Condition::is(
+                    QStringLiteral("is_read"), platform::backend::IsValue::Null) })
             .limit(1000);
         // All six start at once; each is awaited in turn.
         auto salesT = salesQ.execute();
@@ -249,8 +263,8 @@ QCoro::Task<> FinanceScreen::_load()
         const Json alerts = co_await std::move(alertsT);
         if (!self || generation != self->_generation)
             co_return;
-        self->_figures = financeFiguresOf(
-            rowsOf(sales), rowsOf(targets), rowsOf(cheques), rowsOf(petty), rowsOf(claims), rowsOf(alerts), dates);
+        self->_figures = financeFiguresOf(rowsOf(sales), rowsOf(targets), rowsOf(cheques), rowsOf(petty),
+            rowsOf(claims), rowsOf(alerts), dates);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();
@@ -260,7 +274,8 @@ QCoro::Task<> FinanceScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load finance: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load finance: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -310,17 +325,18 @@ QWidget* FinanceScreen::_financeHealth(QWidget* parent)
     col->addWidget(new SectionTitle(QStringLiteral("Finance Health"), nullptr, box));
     const FinanceFigures& f = _figures;
     QPointer<FinanceScreen> self(this);
-    auto tile = [&](const QString& value, const char* label, Glyph icon, const QColor& color, const char* screen) {
-        StatTile::Options o;
-        const QString target = QString::fromLatin1(screen);
-        o.onTap = [self, target] {
-            if (self)
-                self->_go(target);
-        };
-        auto* t = new StatTile(value, QString::fromLatin1(label), icon, color, o, box);
-        t->setObjectName(QStringLiteral("tile_") + QString::fromLatin1(label));
-        return static_cast<QWidget*>(t);
-    };
+    auto tile
+        = [&](const QString& value, const char* label, Glyph icon, const QColor& color, const char* screen) {
+              StatTile::Options o;
+              const QString target = QString::fromLatin1(screen);
+              o.onTap = [self, target] {
+                  if (self)
+                      self->_go(target);
+              };
+              auto* t = new StatTile(value, QString::fromLatin1(label), icon, color, o, box);
+              t->setObjectName(QStringLiteral("tile_") + QString::fromLatin1(label));
+              return static_cast<QWidget*>(t);
+          };
     const QList<QWidget*> tiles {
         tile(financeFmt(f.revenueMtd), "Revenue MTD", Glyph::ArrowUp, colmera::success, "PnlScreen"),
         tile(f.serviceMtd > 0 ? financeFmt(f.serviceMtd) : QStringLiteral("—"), "Service Charge", Glyph::Shop,
@@ -354,9 +370,11 @@ QWidget* FinanceScreen::_needsAttention(QWidget* parent)
         auto* inner = new QWidget;
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 22, inner));
-        auto* t = financeText(app::tr(QStringLiteral("All clear — no control flags or approvals outstanding.")), 13,
-            QFont::DemiBold, colmera::success, inner);
+        h->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 22, inner));
+        auto* t
+            = financeText(app::tr(QStringLiteral("All clear — no control flags or approvals outstanding.")),
+                13, QFont::DemiBold, colmera::success, inner);
         h->addWidget(t, 1);
         AppCard::Options o;
         QColor tint = colmera::success;
@@ -393,7 +411,8 @@ QWidget* FinanceScreen::_needsAttention(QWidget* parent)
         }
         h->addLayout(texts, 1);
         h->addWidget(financeText(app::tr(a.action), 12, QFont::Bold, c, inner), 0, Qt::AlignVCenter);
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner), 0, Qt::AlignVCenter);
+        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner), 0,
+            Qt::AlignVCenter);
         AppCard::Options o;
         const QString target = a.screen;
         o.onTap = [self, target] {
@@ -423,20 +442,22 @@ QWidget* FinanceScreen::_revenueSection(QWidget* parent)
     hv->setContentsMargins(0, 0, 0, 0);
     hv->setSpacing(6);
     auto* top = new QHBoxLayout;
-    top->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ArrowUp, colmera::greenOnDark, 18, hero));
+    top->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::ArrowUp, colmera::greenOnDark, 18, hero));
     top->addWidget(financeText(app::tr(QStringLiteral("Live POS revenue, all branches")), 12, QFont::DemiBold,
                        colmera::darkText, hero),
         1);
     if (_figures.monthTarget > 0) {
-        const QString pct = QString::number(qint64(roundHalfAway(_figures.revenueMtd / _figures.monthTarget * 100)))
+        const QString pct
+            = QString::number(qint64(roundHalfAway(_figures.revenueMtd / _figures.monthTarget * 100)))
             + QStringLiteral("% ") + app::tr(QStringLiteral("of target"));
         auto* chip = cashPill(pct, colmera::greenOnDark, hero);
         chip->setObjectName(QStringLiteral("targetChip"));
         top->addWidget(chip);
     }
     hv->addLayout(top);
-    auto* headline = financeText(withCurrency(fmtNum(_figures.revenueMtd), QLatin1Char(' ')), 26, QFont::Bold,
-        colmera::white, hero);
+    auto* headline = financeText(
+        withCurrency(fmtNum(_figures.revenueMtd), QLatin1Char(' ')), 26, QFont::Bold, colmera::white, hero);
     headline->setObjectName(QStringLiteral("revenueHeadline"));
     hv->addWidget(headline);
     AppCard::Options ho;
@@ -489,8 +510,8 @@ QWidget* FinanceScreen::_modulesByPriority(QWidget* parent)
                 texts->addWidget(
                     financeText(app::tr(e.subtitle), 11, QFont::Normal, colmera::scheme().mutedText, inner));
             h->addLayout(texts, 1);
-            h->addWidget(
-                new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, inner));
+            h->addWidget(new platform::ui::GlyphWidget(
+                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, inner));
             AppCard::Options o;
             const QString target = e.screen;
             o.onTap = [self, target] {

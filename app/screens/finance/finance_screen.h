@@ -65,8 +65,8 @@ struct FinanceFigures {
     int approvals() const { return pendingPetty + pendingClaims; }
 };
 
-FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Rows& cheques, const Rows& pettyCash,
-    const Rows& claims, const Rows& alerts, const FinanceDates& dates);
+FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Rows& cheques,
+    const Rows& pettyCash, const Rows& claims, const Rows& alerts, const FinanceDates& dates);
 
 // One card of Needs Attention.
 struct FinanceAttention {

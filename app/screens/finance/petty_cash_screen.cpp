@@ -39,7 +39,8 @@ namespace app {
 
 namespace {
 
-platform::ui::TextBlock* pettyText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* pettyText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -66,15 +67,19 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": EGP ")
             + QString::number(qint64(roundHalfAway(requested))),
         12, QFont::Normal, colmera::scheme().mutedText, content));
-    col->addWidget(pettyText(QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
+    col->addWidget(pettyText(
+        QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
     auto* field = new QLineEdit(prefill, content);
     field->setObjectName(QStringLiteral("approvedAmount"));
     col->addWidget(field);
     dialog.setContent(content);
-    QPushButton* cancel = dialog.addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
-    QPushButton* ok = dialog.addAction(app::tr(QStringLiteral("Approve")), platform::ui::DialogAction::Filled);
-    ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
-                                     "font-weight:600;}")
+    QPushButton* cancel
+        = dialog.addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+    QPushButton* ok
+        = dialog.addAction(app::tr(QStringLiteral("Approve")), platform::ui::DialogAction::Filled);
+    ok->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
+        "font-weight:600;}")
                           .arg(colmera::success.name()));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -152,7 +157,8 @@ PettyTotals pettyTotalsOf(const Rows& rows)
 
 QString pettyThousands(double value)
 {
-    return withCurrency(QString::number(roundHalfAway(value / 1000, 1), 'f', 1) + QLatin1Char('k'), QLatin1Char(' '));
+    return withCurrency(
+        QString::number(roundHalfAway(value / 1000, 1), 'f', 1) + QLatin1Char('k'), QLatin1Char(' '));
 }
 
 QString pettyCategoryLabel(const QString& key)
@@ -198,10 +204,11 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
 
     _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
     _quick->setObjectName(QStringLiteral("quickEntry"));
-    _quick->setStyleSheet(QStringLiteral("QLineEdit{background:#FFF3E8;color:#1E1B14;border-radius:8px;padding:0 10px;}"));
+    _quick->setStyleSheet(
+        QStringLiteral("QLineEdit{background:#FFF3E8;color:#1E1B14;border-radius:8px;padding:0 10px;}"));
     col->addWidget(_quick);
-    col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11, QFont::Normal,
-        colmera::scheme().mutedText, content));
+    col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11,
+        QFont::Normal, colmera::scheme().mutedText, content));
 
     _directionRow = new QWidget(content);
     col->addWidget(_directionRow);
@@ -240,13 +247,14 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     camera->setObjectName(QStringLiteral("cameraButton"));
     // "Gallery" names the component gallery in the shared tables: the picture source
     // carries its own Arabic.
-    auto* gallery
-        = new QPushButton(appIsArabic() ? QString::fromUtf8("معرض الصور") : QStringLiteral("Gallery"), content);
+    auto* gallery = new QPushButton(
+        appIsArabic() ? QString::fromUtf8("معرض الصور") : QStringLiteral("Gallery"), content);
     gallery->setObjectName(QStringLiteral("galleryButton"));
     for (QPushButton* b : { camera, gallery }) {
         b->setMinimumHeight(40);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
-                                        "font-weight:600;}")
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
+            "font-weight:600;}")
                              .arg(colmera::accent.name()));
     }
     pick->addWidget(camera);
@@ -255,9 +263,10 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
-    _submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                                          "QPushButton:disabled{background:#C9B8A8;}")
-                               .arg(colmera::accent.name()));
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
     col->addWidget(_submit);
 
     QPointer<PettyRequestSheet> self(this);
@@ -324,36 +333,29 @@ void PettyRequestSheet::rebuildChoices()
     refill(_directionRow);
     auto* dh = new QHBoxLayout(_directionRow);
     dh->setContentsMargins(0, 0, 0, 0);
-    for (const QString& d : { QStringLiteral("Branch"), QStringLiteral("Head Office") }) {
-        auto* chip = new platform::ui::ChoiceChip(d, _directionRow);
-        chip->setObjectName(QStringLiteral("direction_") + d);
-        chip->setSelectedColor(colmera::accent);
-        chip->setChecked(d == _direction);
-        connect(chip, &QAbstractButton::clicked, this, [self, d] {
+    dh->addWidget(cashChipRow(
+        { QStringLiteral("Branch"), QStringLiteral("Head Office") }, _direction,
+        [self](const QString& d) {
             if (self)
-                QMetaObject::invokeMethod(self, [self, d] { if (self) self->setDirection(d); }, Qt::QueuedConnection);
-        });
-        dh->addWidget(chip);
-    }
-    dh->addStretch();
+                self->setDirection(d);
+        },
+        _directionRow, 0));
     _branchBox->setVisible(_direction == QLatin1String("Branch"));
 
     refill(_categoryRow);
     auto* ch = new QHBoxLayout(_categoryRow);
     ch->setContentsMargins(0, 0, 0, 0);
-    for (const QString& key :
-        { QStringLiteral("raw_material"), QStringLiteral("tool"), QStringLiteral("service"), QStringLiteral("other") }) {
-        auto* chip = new platform::ui::ChoiceChip(pettyCategoryLabel(key), _categoryRow);
-        chip->setObjectName(QStringLiteral("category_") + key);
-        chip->setSelectedColor(colmera::accent);
-        chip->setChecked(_category == key);
-        connect(chip, &QAbstractButton::clicked, this, [self, key] {
+    QList<QPair<QString, QString>> categories;
+    for (const QString& key : { QStringLiteral("raw_material"), QStringLiteral("tool"),
+             QStringLiteral("service"), QStringLiteral("other") })
+        categories.append({ key, pettyCategoryLabel(key) });
+    ch->addWidget(cashChoiceRow(
+        categories, _category.value_or(QString()),
+        [self](const QString& key) {
             if (self)
-                QMetaObject::invokeMethod(self, [self, key] { if (self) self->setCategory(key); }, Qt::QueuedConnection);
-        });
-        ch->addWidget(chip);
-    }
-    ch->addStretch();
+                self->setCategory(key);
+        },
+        _categoryRow, 0));
 
     refill(_photoRow);
     auto* ph = new QHBoxLayout(_photoRow);
@@ -362,7 +364,8 @@ void PettyRequestSheet::rebuildChoices()
     if (_photo) {
         _photoRow->setAttribute(Qt::WA_StyledBackground, true);
         _photoRow->setStyleSheet(QStringLiteral("background:#E7F3EC;border-radius:8px;"));
-        ph->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 16, _photoRow));
+        ph->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 16, _photoRow));
         auto* name = pettyText(_photoName, 12, QFont::Normal, colmera::ink, _photoRow);
         name->setMaxLines(1);
         ph->addWidget(name, 1);
@@ -372,13 +375,16 @@ void PettyRequestSheet::rebuildChoices()
         connect(drop, &QPushButton::clicked, this, [self] {
             if (!self)
                 return;
-            QMetaObject::invokeMethod(self, [self] {
-                if (!self)
-                    return;
-                self->_photo.reset();
-                self->_photoName.clear();
-                self->rebuildChoices();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->_photo.reset();
+                    self->_photoName.clear();
+                    self->rebuildChoices();
+                },
+                Qt::QueuedConnection);
         });
         ph->addWidget(drop);
     }
@@ -391,13 +397,15 @@ QCoro::Task<> PettyRequestSheet::submit()
     QPointer<PettyRequestSheet> self(this);
     const std::optional<double> amount = parseTypedNumber(_amount->text());
     if (!amount || *amount <= 0) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
         emit submitFinished(false);
         co_return;
     }
     const QString description = _description->toPlainText().trimmed();
     if (description.isEmpty()) {
-        platform::ui::showSnack(this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a description")));
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a description")));
         emit submitFinished(false);
         co_return;
     }
@@ -418,20 +426,25 @@ QCoro::Task<> PettyRequestSheet::submit()
     _submit->setEnabled(false);
     try {
         if (photo) {
-            const QString path = pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
+            const QString path
+                = pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
             co_await cashUpload(QStringLiteral("petty-cash-receipts"), path, *photo);
             if (!self)
                 co_return;
             row["receipt_path"] = platform::toUtf8(path);
         }
-        co_await platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash")).insert(row).execute();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("petty_cash"))
+            .insert(row)
+            .execute();
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self)
             co_return;
         self->_submitting = false;
         self->_submit->setEnabled(true);
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not save request: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not save request: ")) + why, colmera::danger);
         emit self->submitFinished(false);
         co_return;
     }
@@ -495,8 +508,8 @@ QCoro::Task<> PettyCashScreen::_load()
     rebuild();
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash"));
-        q.select(QStringLiteral(
-                     "id, amount, approved_amount, status, description, direction, category, receipt_path, branches(name)"))
+        q.select(QStringLiteral("id, amount, approved_amount, status, description, direction, category, "
+                                "receipt_path, branches(name)"))
             .order(QStringLiteral("created_at"))
             .limit(200);
         const Json rows = co_await q.execute();
@@ -519,7 +532,8 @@ QCoro::Task<> PettyCashScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load petty cash: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load petty cash: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -551,7 +565,8 @@ QCoro::Task<> PettyCashScreen::_approve(Json row)
         if (!self)
             co_return;
         if (!changed)
-            platform::ui::showSnack(self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
         self->_deciding.remove(id);
         co_await self->_load();
         if (self)
@@ -562,7 +577,8 @@ QCoro::Task<> PettyCashScreen::_approve(Json row)
             co_return;
         self->_deciding.remove(id);
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not approve: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not approve: ")) + why, colmera::danger);
         emit self->decided();
     }
 }
@@ -582,7 +598,8 @@ QCoro::Task<> PettyCashScreen::_reject(Json row)
         if (!self)
             co_return;
         if (!changed)
-            platform::ui::showSnack(self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
         self->_deciding.remove(id);
         co_await self->_load();
         if (self)
@@ -593,7 +610,8 @@ QCoro::Task<> PettyCashScreen::_reject(Json row)
             co_return;
         self->_deciding.remove(id);
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not reject: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not reject: ")) + why, colmera::danger);
         emit self->decided();
     }
 }
@@ -637,8 +655,10 @@ void PettyCashScreen::rebuild()
     auto* sh = new QHBoxLayout(strip);
     sh->setContentsMargins(16, 10, 16, 10);
     sh->setSpacing(10);
-    sh->addWidget(_statBox(pettyThousands(_pendingTotal), QStringLiteral("Pending"), colmera::warning, strip), 1);
-    sh->addWidget(_statBox(pettyThousands(_approvedTotal), QStringLiteral("Approved"), colmera::success, strip), 1);
+    sh->addWidget(
+        _statBox(pettyThousands(_pendingTotal), QStringLiteral("Pending"), colmera::warning, strip), 1);
+    sh->addWidget(
+        _statBox(pettyThousands(_approvedTotal), QStringLiteral("Approved"), colmera::success, strip), 1);
     sh->addWidget(
         _statBox(QString::number(_rows.size()), QStringLiteral("Total Requests"), colmera::accent, strip), 1);
     col->addWidget(strip);
@@ -659,14 +679,21 @@ void PettyCashScreen::rebuild()
     QPointer<PettyCashScreen> self(this);
     connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
         if (self && i != self->_tab)
-            QMetaObject::invokeMethod(self, [self, i] { if (self) self->setTab(i); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, i] {
+                    if (self)
+                        self->setTab(i);
+                },
+                Qt::QueuedConnection);
     });
     col->addWidget(tabs);
 
     if (_loading)
         col->addWidget(new LoadingWidget({}, _body), 1);
     else
-        col->addWidget(_tab == 0 ? _buildList(pending, canDecide(), _body) : _buildList(history, false, _body), 1);
+        col->addWidget(
+            _tab == 0 ? _buildList(pending, canDecide(), _body) : _buildList(history, false, _body), 1);
 
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
@@ -674,7 +701,8 @@ void PettyCashScreen::rebuild()
     auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Request")), _body);
     fab->setObjectName(QStringLiteral("newRequest"));
     fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
                            .arg(colmera::accent.name()));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -685,7 +713,8 @@ void PettyCashScreen::rebuild()
     _col->addWidget(_body, 1);
 }
 
-QWidget* PettyCashScreen::_statBox(const QString& value, const QString& caption, const QColor& color, QWidget* parent)
+QWidget* PettyCashScreen::_statBox(
+    const QString& value, const QString& caption, const QColor& color, QWidget* parent)
 {
     auto* inner = new QWidget;
     auto* v = new QVBoxLayout(inner);
@@ -708,7 +737,8 @@ QWidget* PettyCashScreen::_buildList(const Rows& rows, bool decisions, QWidget* 
     if (rows.empty()) {
         auto* none = new QWidget(parent);
         auto* v = new QVBoxLayout(none);
-        auto* t = pettyText(app::tr(QStringLiteral("No requests")), 13, QFont::Normal, colmera::scheme().mutedText, none);
+        auto* t = pettyText(
+            app::tr(QStringLiteral("No requests")), 13, QFont::Normal, colmera::scheme().mutedText, none);
         t->setHAlign(Qt::AlignHCenter);
         v->addStretch();
         v->addWidget(t);
@@ -758,8 +788,9 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         a->setObjectName(QStringLiteral("amountText"));
         amounts->addWidget(a, 0, Qt::AlignTrailing);
         amounts->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": ")
-                + QString::number(qint64(roundHalfAway(amount))),
-            10, QFont::Normal, colmera::scheme().mutedText, inner), 0, Qt::AlignTrailing);
+                                   + QString::number(qint64(roundHalfAway(amount))),
+                               10, QFont::Normal, colmera::scheme().mutedText, inner),
+            0, Qt::AlignTrailing);
     } else {
         auto* a = pettyText(cashWholeMoney(amount), 14, QFont::Bold, colmera::scheme().ink, inner);
         a->setObjectName(QStringLiteral("amountText"));
@@ -778,7 +809,8 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
             auto* link = new QPushButton(app::tr(QStringLiteral("Receipt")), inner);
             link->setObjectName(QStringLiteral("receipt_") + id);
             link->setFlat(true);
-            link->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+            link->setStyleSheet(
+                QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
             connect(link, &QPushButton::clicked, this, [self, receipt] {
                 if (self)
                     self->_viewReceipt(receipt);
@@ -792,14 +824,17 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         auto* h = new QHBoxLayout;
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
-                                                 "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
+        reject->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
+            "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
                                   .arg(colmera::danger.name()));
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;min-height:34px;max-height:34px;font-weight:600;}"
-                                              "QPushButton:disabled{background:#9DBFAE;}")
-                                   .arg(colmera::success.name()));
+        approve->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}"
+                           "QPushButton:disabled{background:#9DBFAE;}")
+                .arg(colmera::success.name()));
         const bool busy = _deciding.contains(id);
         reject->setFixedHeight(36);
         approve->setFixedHeight(36);

@@ -114,7 +114,8 @@ class PettyCashScreen : public QWidget {
     Q_OBJECT
 public:
     // Asks for the approved amount (prefilled); none when the user cancels. Tests replace it.
-    using ApprovalPrompt = std::function<std::optional<QString>(QWidget*, double requested, const QString& prefill)>;
+    using ApprovalPrompt
+        = std::function<std::optional<QString>(QWidget*, double requested, const QString& prefill)>;
     static ApprovalPrompt& approvalPrompt();
 
     explicit PettyCashScreen(QWidget* parent = nullptr);

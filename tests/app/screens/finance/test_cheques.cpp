@@ -66,13 +66,20 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("missingStatus");
         QTest::addColumn<bool>("overdue");
-        QTest::newRow("pending due today") << "2026-03-10" << "pending" << false << true;
-        QTest::newRow("pending due tomorrow") << "2026-03-11" << "pending" << false << false;
-        QTest::newRow("cleared, past") << "2026-03-01" << "cleared" << false << false;
-        QTest::newRow("bounced, past") << "2026-03-01" << "bounced" << false << false;
-        QTest::newRow("no status, past") << "2026-03-01" << "" << true << true;
-        QTest::newRow("no due date") << "" << "pending" << false << false;
-        QTest::newRow("bad date") << "10/03/2026" << "pending" << false << false;
+        QTest::newRow("pending due today") << "2026-03-10"
+                                           << "pending" << false << true;
+        QTest::newRow("pending due tomorrow") << "2026-03-11"
+                                              << "pending" << false << false;
+        QTest::newRow("cleared, past") << "2026-03-01"
+                                       << "cleared" << false << false;
+        QTest::newRow("bounced, past") << "2026-03-01"
+                                       << "bounced" << false << false;
+        QTest::newRow("no status, past") << "2026-03-01"
+                                         << "" << true << true;
+        QTest::newRow("no due date") << ""
+                                     << "pending" << false << false;
+        QTest::newRow("bad date") << "10/03/2026"
+                                  << "pending" << false << false;
     }
     void overdue()
     {
@@ -88,14 +95,15 @@ private slots:
 
     void cardTexts()
     {
-        const Json po { { "direction", "out" }, { "party_name", "Al Ahram Meats" }, { "purpose", "PO PO-1042" },
-            { "status", "pending" }, { "amount", 23400 } };
+        const Json po { { "direction", "out" }, { "party_name", "Al Ahram Meats" },
+            { "purpose", "PO PO-1042" }, { "status", "pending" }, { "amount", 23400 } };
         QCOMPARE(app::chequeTitle(po), QStringLiteral("# · Al Ahram Meats"));
         QCOMPARE(app::chequeSubtitle(po, false), QStringLiteral("out · PO PO-1042 · Due: "));
         QVERIFY(!app::chequeIsIncoming(po));
         QVERIFY(!app::chequeIsOverdue(po, QDate(2026, 3, 10)));
         const Json due { { "cheque_no", "7" }, { "due_date", "2026-03-10" } };
-        QCOMPARE(app::chequeSubtitle(due, true), QString::fromUtf8("Issued · Due: 2026-03-10 ⚠️ OVERDUE"));
+        QCOMPARE(
+            app::chequeSubtitle(due, true), QString::fromUtf8("Issued · Due: 2026-03-10 ⚠️ OVERDUE"));
         const app::Rows rows { Json { { "status", "pending" }, { "amount", 100.4 } },
             Json { { "status", "cleared" }, { "amount", 50 } }, Json { { "amount", 70 } } };
         QCOMPARE(app::chequePendingTotal(rows), 100.4);
@@ -104,7 +112,8 @@ private slots:
     void readingAndBody()
     {
         QVERIFY(!app::chequeReadingOf(Json { { "ok", true } }));
-        QVERIFY(!app::chequeReadingOf(Json { { "ok", false }, { "error", "x" }, { "data", Json::object() } }));
+        QVERIFY(
+            !app::chequeReadingOf(Json { { "ok", false }, { "error", "x" }, { "data", Json::object() } }));
         QVERIFY(!app::chequeReadingOf(Json { { "ok", true }, { "data", "text" } }));
         const auto r = app::chequeReadingOf(Json { { "ok", true },
             { "data",
@@ -118,11 +127,13 @@ private slots:
         QCOMPARE(*r->date, QDate(2025, 3, 15));
         QCOMPARE(app::chequeDueText(*r->date), QStringLiteral("15/3/2025"));
         for (const char* bad : { "15/03/2025", "2025-03-15T10:00:00", "2025-3-15" })
-            QVERIFY(!app::chequeReadingOf(
-                Json { { "ok", true }, { "data", { { "cheque_date", bad } } } })->date);
+            QVERIFY(
+                !app::chequeReadingOf(Json { { "ok", true }, { "data", { { "cheque_date", bad } } } })->date);
 
-        QCOMPARE(app::chequeMediaType(QByteArray("x"), QStringLiteral("SCAN.PNG")), QStringLiteral("image/png"));
-        QCOMPARE(app::chequeMediaType(QByteArray("x"), QStringLiteral("a.heic")), QStringLiteral("image/jpeg"));
+        QCOMPARE(
+            app::chequeMediaType(QByteArray("x"), QStringLiteral("SCAN.PNG")), QStringLiteral("image/png"));
+        QCOMPARE(
+            app::chequeMediaType(QByteArray("x"), QStringLiteral("a.heic")), QStringLiteral("image/jpeg"));
         QCOMPARE(app::chequeMediaType(QByteArray("\x89PNG\r\n\x1a\n0000", 12), QStringLiteral("a.jpg")),
             QStringLiteral("image/png"));
         const Json body = app::chequeScanBody(QByteArray("abc"), {});

@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(app::claimsFiltered(claims, QStringLiteral("All")).size(), std::size_t(5));
         QCOMPARE(app::claimsFiltered(claims, QStringLiteral("Pending")).size(), std::size_t(2));
         QCOMPARE(app::claimsFiltered(claims, QStringLiteral("Rejected")).size(), std::size_t(1));
-        QCOMPARE(app::claimStatusColor(QStringLiteral("paid")), app::claimStatusColor(QStringLiteral("rejected")));
+        QCOMPARE(
+            app::claimStatusColor(QStringLiteral("paid")), app::claimStatusColor(QStringLiteral("rejected")));
     }
 
     void approveOnceThenAlreadyDecided()

@@ -93,16 +93,20 @@ private slots:
     {
         const app::FinanceDates d = app::financeDatesFor(QDate(2026, 3, 5));
         const app::Rows sales { Json { { "date", "2026-03-02" }, { "amount", 1000 }, { "service", "" } },
-            Json { { "date", "2026-03-03" }, { "amount", 500 }, { "service", 80 }, { "discount_amount", 20 } },
+            Json {
+                { "date", "2026-03-03" }, { "amount", 500 }, { "service", 80 }, { "discount_amount", 20 } },
             Json { { "date", "2026-02-25" }, { "amount", 700 }, { "service", 0 } } };
         const app::Rows cheques { Json { { "amount", 100 }, { "status", "pending" } },
-            Json { { "amount", 200 }, { "status", "CLEARED" } }, Json { { "amount", 300 }, { "status", "void" } },
+            Json { { "amount", 200 }, { "status", "CLEARED" } },
+            Json { { "amount", 300 }, { "status", "void" } },
             Json { { "amount", 400 }, { "status", "bounced" } }, Json { { "amount", 50 } } };
-        const app::Rows petty { Json { { "amount", 100 } }, Json { { "amount", 100 } }, Json { { "amount", 100 } } };
+        const app::Rows petty { Json { { "amount", 100 } }, Json { { "amount", 100 } },
+            Json { { "amount", 100 } } };
         const app::Rows claims { Json { { "amount", 50 } }, Json { { "amount", 50 } } };
         const app::Rows alerts { Json { { "type", "signature_fraud" } } };
         const app::Rows targets { Json { { "target_amount", 1000 } }, Json { { "target_amount", "500" } } };
-        const app::FinanceFigures f = app::financeFiguresOf(sales, targets, cheques, petty, claims, alerts, d);
+        const app::FinanceFigures f
+            = app::financeFiguresOf(sales, targets, cheques, petty, claims, alerts, d);
         QCOMPARE(f.revenueMtd, 1520.0);
         QCOMPARE(f.serviceMtd, 200.0); // 12 % of 1,000 where no service, 80 as given
         QCOMPARE(f.monthTarget, 1500.0);

@@ -96,19 +96,28 @@ private slots:
         QTest::addColumn<bool>("hasAmount");
         QTest::addColumn<QString>("amountField");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("amount first") << "350 gas" << true << "350" << "gas";
-        QTest::newRow("two words") << "1200 cleaning supplies" << true << "1200" << "cleaning supplies";
-        QTest::newRow("amount last") << "gas 350" << true << "350" << "gas";
+        QTest::newRow("amount first") << "350 gas" << true << "350"
+                                      << "gas";
+        QTest::newRow("two words") << "1200 cleaning supplies" << true << "1200"
+                                   << "cleaning supplies";
+        QTest::newRow("amount last") << "gas 350" << true << "350"
+                                     << "gas";
         QTest::newRow("grouped, rounded to the pound") << "1,200.75 taxi to   airport" << true << "1201"
                                                        << "taxi to airport";
-        QTest::newRow("first number wins") << "2 x 350 gas" << true << "2" << "x 350 gas";
-        QTest::newRow("number only") << "350" << true << "350" << "350";
-        QTest::newRow("words only") << "taxi" << false << "" << "taxi";
-        QTest::newRow("unreadable number") << "1.2.3 parts" << false << "" << "parts";
-        QTest::newRow("arabic digits") << QString::fromUtf8("٣٥٠ بنزين") << false << ""
-                                       << QString::fromUtf8("٣٥٠ بنزين");
-        QTest::newRow("half rounds up") << "12.5 tip" << true << "13" << "tip";
-        QTest::newRow("empty") << "   " << false << "" << "";
+        QTest::newRow("first number wins") << "2 x 350 gas" << true << "2"
+                                           << "x 350 gas";
+        QTest::newRow("number only") << "350" << true << "350"
+                                     << "350";
+        QTest::newRow("words only") << "taxi" << false << ""
+                                    << "taxi";
+        QTest::newRow("unreadable number") << "1.2.3 parts" << false << ""
+                                           << "parts";
+        QTest::newRow("arabic digits")
+            << QString::fromUtf8("٣٥٠ بنزين") << false << "" << QString::fromUtf8("٣٥٠ بنزين");
+        QTest::newRow("half rounds up") << "12.5 tip" << true << "13"
+                                        << "tip";
+        QTest::newRow("empty") << "   " << false << ""
+                               << "";
     }
     void quickEntry()
     {
@@ -171,7 +180,8 @@ private slots:
             QStringLiteral("my_bill.jpeg"));
         QCOMPARE(app::cashSafeObjectTail(QStringLiteral("photo.backup-old"), QStringLiteral("x")),
             QStringLiteral("photo"));
-        QCOMPARE(app::cashSafeObjectTail(QStringLiteral("a.b.png"), QStringLiteral("x")), QStringLiteral("a_b.png"));
+        QCOMPARE(app::cashSafeObjectTail(QStringLiteral("a.b.png"), QStringLiteral("x")),
+            QStringLiteral("a_b.png"));
     }
 
     void approveOnceThenAlreadyDecided()
@@ -279,9 +289,15 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("message");
-        QTest::newRow("grouped amount") << "1,250" << "gas" << "Enter a valid amount";
-        QTest::newRow("zero") << "0" << "gas" << "Enter a valid amount";
-        QTest::newRow("blank description") << "350" << "   " << "Enter a description";
+        QTest::newRow("grouped amount") << "1,250"
+                                        << "gas"
+                                        << "Enter a valid amount";
+        QTest::newRow("zero") << "0"
+                              << "gas"
+                              << "Enter a valid amount";
+        QTest::newRow("blank description") << "350"
+                                           << "   "
+                                           << "Enter a description";
     }
     void refusedRequestsKeepTheSheet()
     {
