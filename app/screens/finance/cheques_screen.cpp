@@ -618,18 +618,13 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
         Json values = Json::object();
         values["status"] = platform::toUtf8(*chosen);
         // Written only while the cheque still has the status the user saw.
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("cheques"));
-        q.update(std::move(values)).eq(QStringLiteral("id"), id);
-        if (field(row, "status").is_null())
-            q.is(QStringLiteral("status"), platform::backend::IsValue::Null);
-        else
-            q.eq(QStringLiteral("status"), current);
-        q.select(QStringLiteral("id"));
-        const Json written = co_await q.execute();
+        const std::optional<QString> seen
+            = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
+        const bool changed = co_await cashDecide(QStringLiteral("cheques"), id, std::move(values), seen);
         if (!self)
             co_return;
         self->_busy.remove(id);
-        if (rowsOf(written).empty())
+        if (!changed)
             platform::ui::showSnack(
                 self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
         co_await self->_load();

@@ -264,7 +264,13 @@ QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
     try {
         Json values = Json::object();
         values["status"] = platform::toUtf8(status);
-        const bool changed = co_await cashDecide(QStringLiteral("expense_claims"), id, std::move(values));
+        // A claim still without a status is offered as pending: it is decided from that state.
+        std::optional<QString> seen = QStringLiteral("pending");
+        for (const Json& c : _claims)
+            if (text(c, "id") == id && field(c, "status").is_null())
+                seen.reset();
+        const bool changed
+            = co_await cashDecide(QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
         if (!self)
             co_return;
         if (!changed)

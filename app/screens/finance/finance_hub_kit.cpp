@@ -58,10 +58,14 @@ QCoro::Task<> cashUpload(QString bucket, QString path, QByteArray bytes)
     co_await platform::backend::BackendClient::instance().storage(bucket).upload(path, bytes, up);
 }
 
-QCoro::Task<bool> cashDecide(QString table, QString id, Json values, QString fromStatus)
+QCoro::Task<bool> cashDecide(QString table, QString id, Json values, std::optional<QString> fromStatus)
 {
     auto q = platform::backend::BackendClient::instance().from(table);
-    q.update(std::move(values)).eq(QStringLiteral("id"), id).eq(QStringLiteral("status"), fromStatus);
+    q.update(std::move(values)).eq(QStringLiteral("id"), id);
+    if (fromStatus)
+        q.eq(QStringLiteral("status"), *fromStatus);
+    else
+        q.is(QStringLiteral("status"), platform::backend::IsValue::Null);
     q.select(QStringLiteral("id"));
     const Json written = co_await q.execute();
     co_return !rowsOf(written).empty();

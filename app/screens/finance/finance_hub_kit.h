@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include <qcorotask.h>
 

@@ -100,6 +100,15 @@ private slots:
         testsupport::waitTask(s._updateStatus(id, QStringLiteral("rejected")));
         QCOMPARE(app::text(*claimStored(id), "status"), QStringLiteral("approved"));
         QCOMPARE(claimSnack(&s), QStringLiteral("Already decided"));
+
+        // A claim without a status is offered as pending and can be decided once.
+        QString bare;
+        for (const Json& c : s.claims())
+            if (app::field(c, "status").is_null())
+                bare = app::text(c, "id");
+        QVERIFY(!bare.isEmpty());
+        testsupport::waitTask(s._updateStatus(bare, QStringLiteral("rejected")));
+        QCOMPARE(app::text(*claimStored(bare), "status"), QStringLiteral("rejected"));
     }
 
     void gmSeesNoDecisions()
