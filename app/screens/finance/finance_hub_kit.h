@@ -35,10 +35,11 @@ QString cashSafeObjectTail(const QString& pickedName, const QString& fallback);
 // (application/octet-stream when they are no known image).
 QCoro::Task<> cashUpload(QString bucket, QString path, QByteArray bytes);
 
-// Writes a decision onto a row only while it still has `fromStatus`; true when a row was
-// changed, false when it had been decided meanwhile. Failures reach the caller.
+// Writes a decision onto a row only while it still has `fromStatus` (none: still without a
+// status); true when a row was changed, false when it had been decided meanwhile. Failures
+// reach the caller.
 QCoro::Task<bool> cashDecide(
-    QString table, QString id, Json values, QString fromStatus = QStringLiteral("pending"));
+    QString table, QString id, Json values, std::optional<QString> fromStatus = QStringLiteral("pending"));
 
 // Asks storage for a 60-second link to the object and opens it outside the application;
 // only an https link is opened. Throws with a short reason otherwise. The link itself is
