@@ -1098,8 +1098,8 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
         co_await moveOn.execute();
         Json read = Json::object();
         read["is_read"] = true;
-        const QString marker = QStringLiteral("%")
-            + db::likeLiteral(QStringLiteral("[PM-") + taskId + QStringLiteral("]")) + QStringLiteral("%");
+        const QString marker = QStringLiteral("*")
+            + db::likeLiteral(QStringLiteral("[PM-") + taskId + QStringLiteral("]")) + QStringLiteral("*");
         auto markRead = eqDb().from(QStringLiteral("alerts"));
         markRead.update(read)
             .eq(QStringLiteral("type"), QStringLiteral("pm_overdue"))

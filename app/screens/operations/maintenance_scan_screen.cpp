@@ -16,6 +16,7 @@
 #include "platform/ui/snack_bar.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -255,9 +256,9 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
         } else {
             QWidget* sheet = self->_showActions(row);
             emit self->resolved(true);
-            QPointer<QWidget> open(sheet);
-            if (open)
-                co_await qCoro(sheet, &QObject::destroyed);
+            QPointer<QDialog> open(qobject_cast<QDialog*>(sheet));
+            if (open && open->isVisible())
+                co_await qCoro(open.data(), &QDialog::finished);
         }
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
