@@ -61,7 +61,8 @@ std::string demoEqBrand(int i)
 // The figure after `label` in the data block, or empty.
 QString demoEqFigure(const QString& data, const QString& label)
 {
-    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*([0-9][0-9,.]*)"));
+    const QRegularExpression re(
+        QRegularExpression::escape(label) + QStringLiteral("\\s*([0-9]+(?:\\.[0-9]+)?)"));
     const QRegularExpressionMatch m = re.match(data);
     return m.hasMatch() ? m.captured(1) : QString();
 }

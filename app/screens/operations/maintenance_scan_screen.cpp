@@ -254,11 +254,19 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
                 self, app::tr(QStringLiteral("No asset matches this code")), colmera::danger);
             emit self->resolved(false);
         } else {
-            QWidget* sheet = self->_showActions(row);
+            // Scanning stays paused while the action sheet is open.
+            auto* sheet = qobject_cast<QDialog*>(self->_showActions(row));
+            if (sheet) {
+                connect(sheet, &QDialog::finished, self, [self] {
+                    if (!self)
+                        return;
+                    self->_busy = false;
+                    self->rebuild();
+                });
+                emit self->resolved(true);
+                co_return;
+            }
             emit self->resolved(true);
-            QPointer<QDialog> open(qobject_cast<QDialog*>(sheet));
-            if (open && open->isVisible())
-                co_await qCoro(open.data(), &QDialog::finished);
         }
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());

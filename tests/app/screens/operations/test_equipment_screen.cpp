@@ -179,11 +179,19 @@ private slots:
         const int orders = int(eqScreenRows("maintenance_requests").size());
         QVERIFY(testsupport::waitTask(screen->_submitWorkOrder(asset, "high", "Blocked", nullptr)));
         QCOMPARE(int(eqScreenRows("maintenance_requests").size()), orders + 1);
-        QCOMPARE(app::text(eqScreenRows("maintenance_requests").back(), "category"), QStringLiteral("Other"));
+        const Rows& requests = eqScreenRows("maintenance_requests");
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const Json& r) {
+            return app::text(r, "equipment_id") == QLatin1String("5b1f0c3e9a7d4e21b8c6a0f2d4e6b806")
+                && app::text(r, "category") == QLatin1String("Other")
+                && app::text(r, "status") == QLatin1String("open");
+        }));
         QVERIFY(!testsupport::waitTask(screen->_saveService(asset, "  ", "", "", nullptr)));
         QVERIFY(testsupport::waitTask(screen->_saveService(asset, "Pumped out", "", "", nullptr)));
-        QCOMPARE(app::text(eqScreenRows("equipment_service_logs").back(), "done_at"),
-            QStringLiteral("2026-03-10"));
+        const Rows& logs = eqScreenRows("equipment_service_logs");
+        QVERIFY(std::any_of(logs.begin(), logs.end(), [](const Json& l) {
+            return app::text(l, "task_name") == QLatin1String("Pumped out")
+                && app::text(l, "done_at") == QLatin1String("2026-03-10");
+        }));
     }
 
     void preventiveScheduleLifecycle()
@@ -203,8 +211,11 @@ private slots:
         QVERIFY(!testsupport::waitTask(screen->_save(Json(), values, nullptr)));
         values["days"] = "30";
         QVERIFY(testsupport::waitTask(screen->_save(Json(), values, nullptr)));
-        const Json& added = eqScreenRows("preventive_schedules").back();
-        QCOMPARE(app::text(added, "next_due"), QStringLiteral("2026-04-09"));
+        const Rows& all = eqScreenRows("preventive_schedules");
+        QVERIFY(std::any_of(all.begin(), all.end(), [](const Json& r) {
+            return app::text(r, "task_name") == QLatin1String("Pest control")
+                && app::text(r, "next_due") == QLatin1String("2026-04-09");
+        }));
         // Mark done re-bases on today and logs the service on the asset.
         Json hood;
         for (const Json& r : screen->schedules())
@@ -222,8 +233,11 @@ private slots:
         const int orders = int(eqScreenRows("maintenance_requests").size());
         testsupport::waitTask(screen->_generateWorkOrder(hood));
         QCOMPARE(int(eqScreenRows("maintenance_requests").size()), orders + 1);
-        QCOMPARE(app::text(eqScreenRows("maintenance_requests").back(), "pm_schedule_id"),
-            QStringLiteral("demo-pm-2"));
+        const Rows& requests = eqScreenRows("maintenance_requests");
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [](const Json& r) {
+            return app::text(r, "pm_schedule_id") == QLatin1String("demo-pm-2")
+                && app::text(r, "category") == QLatin1String("Preventive");
+        }));
     }
 
     void qrPrintScreenPrintsTheSelection()
