@@ -213,6 +213,8 @@ QLabel* equipmentPill(const QString& t, const QColor& color, QWidget* parent)
     auto* pill = new QLabel(t, parent);
     pill->setTextFormat(Qt::PlainText);
     pill->setObjectName(QStringLiteral("pill"));
+    pill->setFixedHeight(20);
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
                                        "font-size:10px;font-weight:800;}")
                             .arg(color.name(), colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
@@ -226,12 +228,13 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
     tile->setStyleSheet(
         QStringLiteral("QFrame#statTile{background:%1;border:1px solid %2;border-top:3px solid "
                        "%3;border-radius:10px;}")
-            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(), color.name()));
+            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb), color.name()));
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
     auto* val = eqText(value, 18, true, color, tile);
     val->setObjectName(QStringLiteral("statValue"));
+    val->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     val->setWordWrap(false);
     v->addWidget(val);
     auto* cap = eqCaption(caption, tile);
@@ -244,6 +247,8 @@ QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWi
 {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(28);
+    b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     b->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:8px;"
                        "padding:4px 10px;font-size:12px;font-weight:700;}")
@@ -531,13 +536,14 @@ void EquipmentScreen::rebuild()
         const bool on = c == _category;
         auto* chip = new QPushButton(c, chips);
         chip->setObjectName(QStringLiteral("categoryChip"));
+        chip->setFixedHeight(30);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
                            "padding:4px 12px;font-size:12px;}")
                 .arg(on ? colmera::accent.name() : colmera::scheme().surface.name(),
                     on ? QStringLiteral("white") : colmera::scheme().mutedText.name(),
-                    on ? colmera::accent.name() : colmera::scheme().line.name()));
+                    on ? colmera::accent.name() : colmera::scheme().line.name(QColor::HexArgb)));
         connect(chip, &QPushButton::clicked, this, [self, c] {
             if (self)
                 self->setCategory(c);

@@ -251,7 +251,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     const QList<std::tuple<QString, QString, QColor>> kpis {
         { QStringLiteral("Open work orders"), QString::number(f.open), colmera::accent },
         { QStringLiteral("Closed this month"), QString::number(f.closedThisMonth), colmera::success },
-        { QStringLiteral("Avg. time to repair"), maintenanceRepairText(f.avgRepairDays), colmera::deepGreen },
+        { QStringLiteral("Avg. time to repair"), maintenanceRepairText(f.avgRepairDays), colmera::scheme().green },
         { QStringLiteral("Parts spend (month)"), spend, colmera::warning },
         { QStringLiteral("Total assets"), QString::number(f.totalAssets), colmera::mutedText },
         { QStringLiteral("PM overdue"), QString::number(f.pmOverdue),
@@ -290,7 +290,7 @@ void MaintenanceAnalyticsScreen::rebuild()
 
     for (const auto& [title, map, color] :
         { std::tuple { QStringLiteral("Work orders by category"), f.byCategory, colmera::accent },
-            std::tuple { QStringLiteral("Work orders by branch"), f.byBranch, colmera::deepGreen } }) {
+            std::tuple { QStringLiteral("Work orders by branch"), f.byBranch, colmera::scheme().green } }) {
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("barCard"));
         auto* v = new QVBoxLayout(card);

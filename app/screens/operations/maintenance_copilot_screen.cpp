@@ -379,7 +379,7 @@ void MaintenanceCopilotScreen::rebuild()
                 : QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:12px;"
                                  "padding:8px 12px;")
                       .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                          colmera::scheme().line.name()));
+                          colmera::scheme().line.name(QColor::HexArgb)));
         auto* row = new QHBoxLayout;
         if (mine) {
             row->addStretch(1);

@@ -163,7 +163,7 @@ void MaintenanceScanScreen::rebuild()
     auto* entry = taskHintField(QStringLiteral("QUILLORA-EQ-…"), QStringLiteral("codeEntry"), 40, body);
     entry->setMaximumWidth(280);
     auto* open = scanWideButton(
-        app::tr(QStringLiteral("Open")), colmera::deepGreen, QStringLiteral("openCode"), body);
+        app::tr(QStringLiteral("Open")), colmera::scheme().green, QStringLiteral("openCode"), body);
     open->setMaximumWidth(80);
     entryRow->addStretch(1);
     entryRow->addWidget(entry);

@@ -298,7 +298,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     done->setObjectName(QStringLiteral("markDone"));
     auto* wo = equipmentSmallButton(app::tr(QStringLiteral("Create work order")), colmera::accent, w);
     wo->setObjectName(QStringLiteral("createWorkOrder"));
-    auto* edit = equipmentSmallButton(app::tr(QStringLiteral("Edit")), colmera::deepGreen, w);
+    auto* edit = equipmentSmallButton(app::tr(QStringLiteral("Edit")), colmera::scheme().green, w);
     edit->setObjectName(QStringLiteral("editSchedule"));
     auto* del = equipmentSmallButton(QStringLiteral("\u2715"), colmera::danger, w);
     del->setObjectName(QStringLiteral("deleteSchedule"));
