@@ -228,7 +228,8 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
     tile->setStyleSheet(
         QStringLiteral("QFrame#statTile{background:%1;border:1px solid %2;border-top:3px solid "
                        "%3;border-radius:10px;}")
-            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb), color.name()));
+            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb),
+                color.name()));
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
@@ -251,7 +252,7 @@ QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWi
     b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     b->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:8px;"
-                       "padding:4px 10px;font-size:12px;font-weight:700;}")
+                       "padding:2px 10px;font-size:12px;font-weight:700;min-height:22px;max-height:28px;}")
             .arg(color.name(), colmera::withOpacity(color, 0.10).name(QColor::HexArgb),
                 colmera::withOpacity(color, 0.35).name(QColor::HexArgb)));
     return b;
@@ -540,7 +541,7 @@ void EquipmentScreen::rebuild()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:4px 12px;font-size:12px;}")
+                           "padding:2px 12px;font-size:12px;min-height:24px;max-height:30px;}")
                 .arg(on ? colmera::accent.name() : colmera::scheme().surface.name(),
                     on ? QStringLiteral("white") : colmera::scheme().mutedText.name(),
                     on ? colmera::accent.name() : colmera::scheme().line.name(QColor::HexArgb)));
@@ -555,7 +556,7 @@ void EquipmentScreen::rebuild()
     chipScroll->setWidget(chips);
     chipScroll->setWidgetResizable(true);
     chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setFixedHeight(46);
+    chipScroll->setFixedHeight(58);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _col->addWidget(chipScroll);
 

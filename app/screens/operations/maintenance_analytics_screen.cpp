@@ -251,7 +251,8 @@ void MaintenanceAnalyticsScreen::rebuild()
     const QList<std::tuple<QString, QString, QColor>> kpis {
         { QStringLiteral("Open work orders"), QString::number(f.open), colmera::accent },
         { QStringLiteral("Closed this month"), QString::number(f.closedThisMonth), colmera::success },
-        { QStringLiteral("Avg. time to repair"), maintenanceRepairText(f.avgRepairDays), colmera::scheme().green },
+        { QStringLiteral("Avg. time to repair"), maintenanceRepairText(f.avgRepairDays),
+            colmera::scheme().green },
         { QStringLiteral("Parts spend (month)"), spend, colmera::warning },
         { QStringLiteral("Total assets"), QString::number(f.totalAssets), colmera::mutedText },
         { QStringLiteral("PM overdue"), QString::number(f.pmOverdue),

@@ -358,7 +358,7 @@ void MaintenanceCopilotScreen::rebuild()
         chipScroll->setWidget(chips);
         chipScroll->setWidgetResizable(true);
         chipScroll->setFrameShape(QFrame::NoFrame);
-        chipScroll->setFixedHeight(52);
+        chipScroll->setFixedHeight(66);
         chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _col->addWidget(chipScroll);
     }

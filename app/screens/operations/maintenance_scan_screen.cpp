@@ -311,6 +311,9 @@ QWidget* MaintenanceScanScreen::_showActions(const Json& asset)
         h->addWidget(scanLabel(QStringLiteral("\u203A"), 18, true, colmera::accent, w));
         AppCard::Options o;
         o.padding = QMargins(12, 8, 12, 8);
+        // Sheets keep their light surface in both themes.
+        o.color = colmera::fieldFill;
+        o.borderColor = colmera::line;
         const int action = which;
         o.onTap = [self, guard, asset, action] {
             if (guard)
