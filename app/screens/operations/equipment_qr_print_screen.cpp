@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/equipment_qr_pdf.h"
 #include "app/theme/palette.h"
@@ -304,11 +305,7 @@ void EquipmentQrPrintScreen::rebuildList()
         h->addWidget(clear);
     }
     if (_list) {
-        while (QLayoutItem* item = _list->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
+        opsClearLayout(_list);
         if (shown.empty())
             _list->addWidget(taskCentredText(app::tr(QStringLiteral("No assets match")), this));
         for (const Json& r : shown) {

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -59,18 +60,6 @@ QLabel* eqCaption(const QString& t, QWidget* parent)
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::scheme().mutedText.name()));
-    return l;
-}
-
-QLabel* eqText(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
     return l;
 }
 
@@ -208,6 +197,30 @@ QString equipmentUserEmail()
 
 // ---- shared pieces ----------------------------------------------------------------
 
+QLabel* equipmentText(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
+{
+    auto* l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
+                         .arg(c.name())
+                         .arg(px)
+                         .arg(bold ? "font-weight:700;" : ""));
+    return l;
+}
+
+QPushButton* equipmentWideButton(
+    const QString& label, const QColor& color, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                    "font-weight:700;}")
+                         .arg(color.name()));
+    return b;
+}
+
 QLabel* equipmentPill(const QString& t, const QColor& color, QWidget* parent)
 {
     auto* pill = new QLabel(t, parent);
@@ -233,7 +246,7 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
-    auto* val = eqText(value, 18, true, color, tile);
+    auto* val = equipmentText(value, 18, true, color, tile);
     val->setObjectName(QStringLiteral("statValue"));
     val->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     val->setWordWrap(false);
@@ -350,11 +363,7 @@ void EquipmentScreen::setSearch(const QString& t)
     // Only the list is rebuilt, so the search field keeps its focus.
     if (!_list)
         return;
-    while (QLayoutItem* item = _list->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
+    opsClearLayout(_list);
     const Rows shown = _filtered();
     if (shown.empty())
         _list->addWidget(taskCentredText(app::tr(QStringLiteral("No equipment found")), this));
@@ -590,14 +599,14 @@ QWidget* EquipmentScreen::_card(const Json& row)
     h->addWidget(edge);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    mid->addWidget(eqText(text(row, "name"), 14, true, colmera::scheme().ink, inner));
+    mid->addWidget(equipmentText(text(row, "name"), 14, true, colmera::scheme().ink, inner));
     mid->addWidget(eqCaption(
         text(row, "category") + QStringLiteral(" · ") + text(field(row, "branches"), "name"), inner));
     if (!text(row, "model").isEmpty())
         mid->addWidget(eqCaption(text(row, "model"), inner));
     const QString line = equipmentTaskLine(tasks, equipmentLocalToday());
     if (!line.isEmpty()) {
-        auto* l = eqText(
+        auto* l = equipmentText(
             line, 11, true, pm == QLatin1String("overdue") ? colmera::danger : colmera::warning, inner);
         l->setObjectName(QStringLiteral("taskLine"));
         mid->addWidget(l);
@@ -657,12 +666,8 @@ QWidget* EquipmentScreen::_addEquipment()
         branch->addItem(text(b, "name"), text(b, "id"));
     col->addWidget(eqCaption(QStringLiteral("Branch"), sheet));
     col->addWidget(branch);
-    auto* save = new QPushButton(app::tr(QStringLiteral("Save")), sheet);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:700;}")
-                            .arg(colmera::accent.name()));
+    auto* save = equipmentWideButton(
+        app::tr(QStringLiteral("Save")), colmera::accent, QStringLiteral("saveButton"), sheet);
     col->addWidget(save);
     QPointer<EquipmentScreen> self(this);
     QPointer<QWidget> guard(sheet);
@@ -806,7 +811,7 @@ void EquipmentDetailScreen::rebuild()
     hh->addWidget(new EquipmentQrView(code, 90, head), 0, Qt::AlignTop);
     auto* hv = new QVBoxLayout;
     hv->setSpacing(3);
-    hv->addWidget(eqText(text(_asset, "name"), 15, true, colmera::scheme().ink, head));
+    hv->addWidget(equipmentText(text(_asset, "name"), 15, true, colmera::scheme().ink, head));
     if (!model.isEmpty())
         hv->addWidget(eqCaption(model, head));
     if (!text(_asset, "serial_no").isEmpty())
@@ -820,8 +825,9 @@ void EquipmentDetailScreen::rebuild()
     c->addWidget(new AppCard(head));
 
     auto* pmHead = new QHBoxLayout;
-    pmHead->addWidget(
-        eqText(app::tr(QStringLiteral("Preventive Maintenance")), 15, true, colmera::scheme().ink, this), 1);
+    pmHead->addWidget(equipmentText(app::tr(QStringLiteral("Preventive Maintenance")), 15, true,
+                          colmera::scheme().ink, this),
+        1);
     auto* addTask = equipmentSmallButton(app::tr(QStringLiteral("Add task")), colmera::accent, this);
     addTask->setObjectName(QStringLiteral("addTask"));
     connect(addTask, &QPushButton::clicked, this, [self] {
@@ -833,8 +839,8 @@ void EquipmentDetailScreen::rebuild()
     if (_schedules.empty()) {
         auto* empty = new QWidget;
         auto* ev = new QVBoxLayout(empty);
-        ev->addWidget(
-            eqText(app::tr(QStringLiteral("No PM tasks yet")), 13, false, colmera::scheme().mutedText, empty),
+        ev->addWidget(equipmentText(app::tr(QStringLiteral("No PM tasks yet")), 13, false,
+                          colmera::scheme().mutedText, empty),
             0, Qt::AlignHCenter);
         auto* first = equipmentSmallButton(app::tr(QStringLiteral("Add first task")), colmera::accent, empty);
         connect(first, &QPushButton::clicked, this, [self] {
@@ -847,20 +853,21 @@ void EquipmentDetailScreen::rebuild()
     for (const Json& t : _schedules)
         c->addWidget(_taskCard(t));
 
-    c->addWidget(eqText(app::tr(QStringLiteral("Service History")), 15, true, colmera::scheme().ink, this));
+    c->addWidget(
+        equipmentText(app::tr(QStringLiteral("Service History")), 15, true, colmera::scheme().ink, this));
     if (_logsLoading)
         c->addWidget(new LoadingWidget({}, this));
     else if (_logs.empty())
-        c->addWidget(new AppCard(eqText(app::tr(QStringLiteral("No service logs yet")), 13, false,
+        c->addWidget(new AppCard(equipmentText(app::tr(QStringLiteral("No service logs yet")), 13, false,
             colmera::scheme().mutedText, nullptr)));
     for (const Json& log : _logs) {
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("logCard"));
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(eqText(QStringLiteral("\u2714"), 14, true, colmera::success, w), 0, Qt::AlignTop);
+        h->addWidget(equipmentText(QStringLiteral("\u2714"), 14, true, colmera::success, w), 0, Qt::AlignTop);
         auto* v = new QVBoxLayout;
-        v->addWidget(eqText(text(log, "task_name"), 13, true, colmera::scheme().ink, w));
+        v->addWidget(equipmentText(text(log, "task_name"), 13, true, colmera::scheme().ink, w));
         if (!text(log, "done_by_name").isEmpty())
             v->addWidget(eqCaption(QStringLiteral("By: ") + text(log, "done_by_name"), w));
         if (!text(log, "notes").isEmpty())
@@ -886,7 +893,7 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     auto* v = new QVBoxLayout;
-    v->addWidget(eqText(text(task, "task_name"), 13, true, colmera::scheme().ink, w));
+    v->addWidget(equipmentText(text(task, "task_name"), 13, true, colmera::scheme().ink, w));
     v->addWidget(
         eqCaption(QStringLiteral("Every ") + text(task, "interval_days") + QStringLiteral(" days"), w));
     if (!text(task, "last_done_at").isEmpty())
@@ -894,7 +901,7 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
     h->addLayout(v, 1);
     auto* r = new QVBoxLayout;
     if (hasDue) {
-        auto* label = eqText(equipmentDueLabel(d), 12, true, color, w);
+        auto* label = equipmentText(equipmentDueLabel(d), 12, true, color, w);
         label->setObjectName(QStringLiteral("dueLabel"));
         r->addWidget(label, 0, Qt::AlignRight);
         r->addWidget(eqCaption(due, w), 0, Qt::AlignRight);
@@ -923,7 +930,7 @@ QWidget* EquipmentDetailScreen::_taskCard(const Json& task)
         QVBoxLayout* col = nullptr;
         auto* sheet = taskSheet(
             self, QStringLiteral("deleteTaskSheet"), app::tr(QStringLiteral("Delete task?")), &col);
-        col->addWidget(eqText(
+        col->addWidget(equipmentText(
             QStringLiteral("Remove \"") + text(task, "task_name") + QStringLiteral("\" from this equipment?"),
             13, false, colmera::ink, sheet));
         auto* row = new QHBoxLayout;
@@ -981,12 +988,8 @@ QWidget* EquipmentDetailScreen::_addTask()
     auto* days = taskField(col, QStringLiteral("Repeat every (days) — e.g. 30, 90, 180"),
         QStringLiteral("daysField"), QStringLiteral("30"), false);
     col->addLayout(equipmentPresetRow(days, sheet));
-    auto* add = new QPushButton(app::tr(QStringLiteral("Add Task")), sheet);
-    add->setObjectName(QStringLiteral("addTaskButton"));
-    add->setMinimumHeight(44);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                      "font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    auto* add = equipmentWideButton(
+        app::tr(QStringLiteral("Add Task")), colmera::accent, QStringLiteral("addTaskButton"), sheet);
     col->addWidget(add);
     QPointer<EquipmentDetailScreen> self(this);
     QPointer<QWidget> guard(sheet);
@@ -1052,7 +1055,7 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
     const int interval = int(num(task, "interval_days"));
     const bool whole
         = field(task, "interval_days").is_number_integer() || field(task, "interval_days").is_string();
-    auto* note = eqText({}, 12, false, colmera::success, sheet);
+    auto* note = equipmentText({}, 12, false, colmera::success, sheet);
     note->setObjectName(QStringLiteral("nextNote"));
     auto showNext = [note, interval](const QDate& d) {
         note->setText(QStringLiteral("Next service will be scheduled in ") + QString::number(interval)

@@ -67,6 +67,11 @@ inline const QStringList& equipmentCategories()
 
 // Small shared pieces of the maintenance screens: a tinted pill, a counter tile (value
 // over caption, a top line in the colour), a small coloured text button.
+// Plain text in a size and colour, bold or not, wrapping.
+QLabel* equipmentText(const QString& text, int px, bool bold, const QColor& color, QWidget* parent);
+// A full-width filled button.
+QPushButton* equipmentWideButton(
+    const QString& label, const QColor& color, const QString& name, QWidget* parent);
 QLabel* equipmentPill(const QString& text, const QColor& color, QWidget* parent);
 QWidget* equipmentStatTile(
     const QString& value, const QString& caption, const QColor& color, QWidget* parent);

@@ -41,30 +41,9 @@ QList<QPair<QString, int>> analyticsSorted(const QList<QPair<QString, int>>& cou
     return out;
 }
 
-void analyticsCount(QList<QPair<QString, int>>& counts, const QString& key)
-{
-    for (auto& c : counts)
-        if (c.first == key) {
-            ++c.second;
-            return;
-        }
-    counts.append({ key, 1 });
-}
-
 QColor analyticsComplianceColor(double pct)
 {
     return pct >= 90 ? colmera::success : pct >= 70 ? colmera::warning : colmera::danger;
-}
-
-QLabel* analyticsLabel(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
-    return l;
 }
 
 QProgressBar* analyticsBar(double share, const QColor& color, QWidget* parent)
@@ -81,6 +60,16 @@ QProgressBar* analyticsBar(double share, const QColor& color, QWidget* parent)
 }
 
 } // namespace
+
+void maintenanceCount(QList<QPair<QString, int>>& counts, const QString& key)
+{
+    for (auto& c : counts)
+        if (c.first == key) {
+            ++c.second;
+            return;
+        }
+    counts.append({ key, 1 });
+}
 
 bool maintenanceIsOpenStatus(const QString& status)
 {
@@ -119,10 +108,10 @@ MaintenanceAnalyticsFigures maintenanceAnalyticsCompute(const Rows& requests, co
             if (days >= 0 && days < 365)
                 repairs << days;
         }
-        analyticsCount(
+        maintenanceCount(
             byCategory, field(r, "category").is_null() ? QStringLiteral("Other") : text(r, "category"));
         const QString branchId = text(r, "branch_id");
-        analyticsCount(byBranch,
+        maintenanceCount(byBranch,
             !branchId.isEmpty() && branchNames.contains(branchId) ? branchNames.value(branchId)
                                                                   : QStringLiteral("—"));
     }
@@ -275,14 +264,14 @@ void MaintenanceAnalyticsScreen::rebuild()
     cv->setContentsMargins(0, 0, 0, 0);
     auto* ch = new QHBoxLayout;
     ch->addWidget(
-        analyticsLabel(app::tr(QStringLiteral("PM compliance")), 14, true, colmera::scheme().ink, comp), 1);
+        equipmentText(app::tr(QStringLiteral("PM compliance")), 14, true, colmera::scheme().ink, comp), 1);
     auto* pctLabel
-        = analyticsLabel(QString::number(qint64(roundHalfAway(pct))) + QLatin1Char('%'), 16, true, pc, comp);
+        = equipmentText(QString::number(qint64(roundHalfAway(pct))) + QLatin1Char('%'), 16, true, pc, comp);
     pctLabel->setObjectName(QStringLiteral("compliancePercent"));
     ch->addWidget(pctLabel);
     cv->addLayout(ch);
     cv->addWidget(analyticsBar(ratio, pc, comp));
-    auto* onTime = analyticsLabel(QString::number(f.pmActive - f.pmOverdue) + QLatin1Char('/')
+    auto* onTime = equipmentText(QString::number(f.pmActive - f.pmOverdue) + QLatin1Char('/')
             + QString::number(f.pmActive) + QLatin1Char(' ') + app::tr(QStringLiteral("schedules on time")),
         12, false, colmera::scheme().mutedText, comp);
     onTime->setObjectName(QStringLiteral("onTimeLine"));
@@ -296,19 +285,19 @@ void MaintenanceAnalyticsScreen::rebuild()
         card->setObjectName(QStringLiteral("barCard"));
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(analyticsLabel(app::tr(title), 14, true, colmera::scheme().ink, card));
+        v->addWidget(equipmentText(app::tr(title), 14, true, colmera::scheme().ink, card));
         if (map.isEmpty())
-            v->addWidget(analyticsLabel(
+            v->addWidget(equipmentText(
                 app::tr(QStringLiteral("No data")), 12, false, colmera::scheme().mutedText, card));
         const int top = map.isEmpty() ? 1 : map.front().second;
         for (int i = 0; i < std::min<int>(8, map.size()); ++i) {
             auto* row = new QHBoxLayout;
             auto* key
-                = analyticsLabel(app::tr(map[i].first), 12, false, colmera::scheme().secondaryText, card);
+                = equipmentText(app::tr(map[i].first), 12, false, colmera::scheme().secondaryText, card);
             key->setFixedWidth(110);
             row->addWidget(key);
             row->addWidget(analyticsBar(std::clamp(double(map[i].second) / top, 0.02, 1.0), color, card), 1);
-            auto* n = analyticsLabel(QString::number(map[i].second), 12, true, colmera::scheme().ink, card);
+            auto* n = equipmentText(QString::number(map[i].second), 12, true, colmera::scheme().ink, card);
             n->setFixedWidth(24);
             n->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(n);

@@ -31,6 +31,8 @@ struct MaintenanceAnalyticsFigures {
     QList<QPair<QString, int>> byBranch;
 };
 
+// Adds one to the count of `key`, appending it in first-seen order.
+void maintenanceCount(QList<QPair<QString, int>>& counts, const QString& key);
 // Open work as the analytics and the copilot count it.
 bool maintenanceIsOpenStatus(const QString& status);
 // A parts row's amount: `total_cost` when present, else `unit_cost` × `qty`.

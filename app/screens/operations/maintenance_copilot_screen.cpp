@@ -40,16 +40,6 @@ const QString& copilotCloseTag()
     return t;
 }
 
-void copilotCount(QList<QPair<QString, int>>& counts, const QString& key)
-{
-    for (auto& c : counts)
-        if (c.first == key) {
-            ++c.second;
-            return;
-        }
-    counts.append({ key, 1 });
-}
-
 QString copilotJoinCounts(const QList<QPair<QString, int>>& counts)
 {
     QStringList parts;
@@ -80,8 +70,8 @@ QString copilotSnapshot(const QString& company, const Rows& requests, const Rows
     for (const Json& r : requests)
         if (maintenanceIsOpenStatus(text(r, "status"))) {
             open.push_back(r);
-            copilotCount(byBranch, copilotBranchOf(r));
-            copilotCount(byCategory, copilotCategoryOf(r));
+            maintenanceCount(byBranch, copilotBranchOf(r));
+            maintenanceCount(byCategory, copilotCategoryOf(r));
         }
     QStringList overdue;
     int overdueCount = 0;

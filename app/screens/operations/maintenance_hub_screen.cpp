@@ -33,18 +33,6 @@ QUILLORA_REGISTER_SCREEN(MaintenanceHubScreen)
 
 namespace {
 
-QLabel* hubLabel(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
-    return l;
-}
-
 const QString& hubWorkOrders()
 {
     static const QString s = QStringLiteral("MaintenanceAppScreen");
@@ -226,7 +214,7 @@ void MaintenanceHubScreen::_health(QVBoxLayout* c)
 {
     QPointer<MaintenanceHubScreen> self(this);
     c->addWidget(
-        hubLabel(app::tr(QStringLiteral("Maintenance Health")), 16, true, colmera::scheme().ink, this));
+        equipmentText(app::tr(QStringLiteral("Maintenance Health")), 16, true, colmera::scheme().ink, this));
     const MaintenanceHubFigures& f = _figures;
     auto grey = [](int n, const QColor& c) { return n == 0 ? colmera::mutedText : c; };
     const QList<std::tuple<QString, int, QColor, QString>> tiles {
@@ -268,7 +256,8 @@ void MaintenanceHubScreen::_health(QVBoxLayout* c)
 void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
 {
     QPointer<MaintenanceHubScreen> self(this);
-    c->addWidget(hubLabel(app::tr(QStringLiteral("Needs Attention")), 16, true, colmera::scheme().ink, this));
+    c->addWidget(
+        equipmentText(app::tr(QStringLiteral("Needs Attention")), 16, true, colmera::scheme().ink, this));
     const MaintenanceHubFigures& f = _figures;
     struct Attention {
         int count;
@@ -308,12 +297,12 @@ void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
         auto* v = new QVBoxLayout;
         v->addWidget(equipmentPill(app::tr(a.severity), sc, w), 0, Qt::AlignLeading);
         auto* title
-            = hubLabel(QString::number(a.count) + app::tr(a.title), 14, true, colmera::scheme().ink, w);
+            = equipmentText(QString::number(a.count) + app::tr(a.title), 14, true, colmera::scheme().ink, w);
         title->setObjectName(QStringLiteral("attentionTitle"));
         v->addWidget(title);
-        v->addWidget(hubLabel(app::tr(a.subtitle), 12, false, colmera::scheme().mutedText, w));
+        v->addWidget(equipmentText(app::tr(a.subtitle), 12, false, colmera::scheme().mutedText, w));
         h->addLayout(v, 1);
-        h->addWidget(hubLabel(app::tr(a.action) + QStringLiteral("  \u203A"), 12, true, sc, w));
+        h->addWidget(equipmentText(app::tr(a.action) + QStringLiteral("  \u203A"), 12, true, sc, w));
         AppCard::Options o;
         const QString target = a.screen;
         o.onTap = [self, target] {
@@ -323,7 +312,7 @@ void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
         c->addWidget(new AppCard(w, o));
     }
     if (shown == 0) {
-        auto* w = hubLabel(QStringLiteral("\u2714  ")
+        auto* w = equipmentText(QStringLiteral("\u2714  ")
                 + app::tr(QStringLiteral("All clear — no overdue or urgent maintenance.")),
             13, true, colmera::success, nullptr);
         w->setObjectName(QStringLiteral("allClear"));
@@ -339,18 +328,18 @@ void MaintenanceHubScreen::_modulesByPriority(QVBoxLayout* c)
     QPointer<MaintenanceHubScreen> self(this);
     const Workspace ws = workspaceById(QStringLiteral("maintenance"));
     for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
-        c->addWidget(hubLabel(app::tr(section.title), 16, true, colmera::scheme().ink, this));
+        c->addWidget(equipmentText(app::tr(section.title), 16, true, colmera::scheme().ink, this));
         for (const ModuleEntry& e : section.modules) {
             auto* w = new QWidget;
             w->setObjectName(QStringLiteral("moduleTile"));
             auto* h = new QHBoxLayout(w);
             h->setContentsMargins(0, 0, 0, 0);
             auto* v = new QVBoxLayout;
-            v->addWidget(hubLabel(app::tr(e.title), 14, true, colmera::scheme().ink, w));
+            v->addWidget(equipmentText(app::tr(e.title), 14, true, colmera::scheme().ink, w));
             if (!e.subtitle.isEmpty())
-                v->addWidget(hubLabel(app::tr(e.subtitle), 12, false, colmera::scheme().mutedText, w));
+                v->addWidget(equipmentText(app::tr(e.subtitle), 12, false, colmera::scheme().mutedText, w));
             h->addLayout(v, 1);
-            h->addWidget(hubLabel(QStringLiteral("\u203A"), 18, true, colmera::scheme().mutedText, w));
+            h->addWidget(equipmentText(QStringLiteral("\u203A"), 18, true, colmera::scheme().mutedText, w));
             AppCard::Options o;
             o.padding = QMargins(14, 10, 14, 10);
             const QString target = e.screen;

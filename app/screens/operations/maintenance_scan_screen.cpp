@@ -42,29 +42,6 @@ const QString& scanColumns()
     return c;
 }
 
-QLabel* scanLabel(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
-    return l;
-}
-
-QPushButton* scanWideButton(const QString& label, const QColor& color, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(label, parent);
-    b->setObjectName(name);
-    b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "font-weight:700;}")
-                         .arg(color.name()));
-    return b;
-}
-
 } // namespace
 
 bool maintenanceScanLooksLikeUuid(const QString& code)
@@ -151,7 +128,7 @@ void MaintenanceScanScreen::rebuild()
     frame->setStyleSheet(QStringLiteral("border:3px solid rgba(255,255,255,230);border-radius:20px;"));
     v->addWidget(frame, 0, Qt::AlignHCenter);
     QPointer<MaintenanceScanScreen> self(this);
-    auto* pick = scanWideButton(app::tr(QStringLiteral("Read a photo of the sticker")), colmera::accent,
+    auto* pick = equipmentWideButton(app::tr(QStringLiteral("Read a photo of the sticker")), colmera::accent,
         QStringLiteral("pickPhoto"), body);
     pick->setMaximumWidth(360);
     connect(pick, &QPushButton::clicked, this, [self] {
@@ -162,7 +139,7 @@ void MaintenanceScanScreen::rebuild()
     auto* entryRow = new QHBoxLayout;
     auto* entry = taskHintField(QStringLiteral("QUILLORA-EQ-…"), QStringLiteral("codeEntry"), 40, body);
     entry->setMaximumWidth(280);
-    auto* open = scanWideButton(
+    auto* open = equipmentWideButton(
         app::tr(QStringLiteral("Open")), colmera::scheme().green, QStringLiteral("openCode"), body);
     open->setMaximumWidth(80);
     entryRow->addStretch(1);
@@ -289,7 +266,7 @@ QWidget* MaintenanceScanScreen::_showActions(const Json& asset)
     auto* sheet = taskSheet(this, QStringLiteral("actionSheet"), name, &col);
     const QString sub = maintenanceScanSubtitle(asset);
     if (!sub.isEmpty())
-        col->addWidget(scanLabel(sub, 12, false, colmera::mutedText, sheet));
+        col->addWidget(equipmentText(sub, 12, false, colmera::mutedText, sheet));
     QPointer<MaintenanceScanScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     const QList<std::tuple<QString, QString, QString, int>> rows {
@@ -305,10 +282,10 @@ QWidget* MaintenanceScanScreen::_showActions(const Json& asset)
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         auto* v = new QVBoxLayout;
-        v->addWidget(scanLabel(app::tr(title), 14, true, colmera::ink, w));
-        v->addWidget(scanLabel(app::tr(subtitle), 12, false, colmera::mutedText, w));
+        v->addWidget(equipmentText(app::tr(title), 14, true, colmera::ink, w));
+        v->addWidget(equipmentText(app::tr(subtitle), 12, false, colmera::mutedText, w));
         h->addLayout(v, 1);
-        h->addWidget(scanLabel(QStringLiteral("\u203A"), 18, true, colmera::accent, w));
+        h->addWidget(equipmentText(QStringLiteral("\u203A"), 18, true, colmera::accent, w));
         AppCard::Options o;
         o.padding = QMargins(12, 8, 12, 8);
         // Sheets keep their light surface in both themes.
@@ -346,7 +323,7 @@ QWidget* MaintenanceScanScreen::_logService(const Json& asset)
         equipmentUserEmail(), false);
     auto* notes
         = taskField(col, app::tr(QStringLiteral("Notes (optional)")), QStringLiteral("notes"), {}, false);
-    auto* save = scanWideButton(
+    auto* save = equipmentWideButton(
         app::tr(QStringLiteral("Save")), colmera::success, QStringLiteral("saveButton"), sheet);
     col->addWidget(save);
     QPointer<MaintenanceScanScreen> self(this);
@@ -405,11 +382,11 @@ QWidget* MaintenanceScanScreen::_raiseWorkOrder(const Json& asset)
     for (const auto& [value, label] : { std::pair { "normal", "Normal" }, std::pair { "high", "Urgent" },
              std::pair { "critical", "Critical" } })
         priority->addItem(app::tr(QString::fromLatin1(label)), QString::fromLatin1(value));
-    col->addWidget(scanLabel(app::tr(QStringLiteral("Priority")), 11, false, colmera::mutedText, sheet));
+    col->addWidget(equipmentText(app::tr(QStringLiteral("Priority")), 11, false, colmera::mutedText, sheet));
     col->addWidget(priority);
     auto* details
         = taskField(col, app::tr(QStringLiteral("Fault Details")), QStringLiteral("faultDetails"), {}, false);
-    auto* submit = scanWideButton(
+    auto* submit = equipmentWideButton(
         app::tr(QStringLiteral("Submit Request")), colmera::accent, QStringLiteral("submitButton"), sheet);
     col->addWidget(submit);
     QPointer<MaintenanceScanScreen> self(this);

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -39,18 +40,6 @@ namespace {
 pmdb::BackendClient& pmDb()
 {
     return pmdb::BackendClient::instance();
-}
-
-QLabel* pmLabel(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
-    return l;
 }
 
 QColor pmDueColor(const Json& row, const QDate& today)
@@ -273,10 +262,10 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     h->addWidget(stripe);
     auto* v = new QVBoxLayout;
     v->setSpacing(4);
-    v->addWidget(pmLabel(text(row, "task_name"), 14, true, colmera::scheme().ink, w));
+    v->addWidget(equipmentText(text(row, "task_name"), 14, true, colmera::scheme().ink, w));
     const QString asset = text(field(row, "equipment"), "name");
     auto* sub = new QHBoxLayout;
-    sub->addWidget(pmLabel((asset.isEmpty() ? app::tr(QStringLiteral("General")) : asset)
+    sub->addWidget(equipmentText((asset.isEmpty() ? app::tr(QStringLiteral("General")) : asset)
                            + QStringLiteral(" · ") + app::tr(QStringLiteral("every")) + QLatin1Char(' ')
                            + text(row, "frequency_days") + QLatin1Char(' ') + app::tr(QStringLiteral("days")),
                        12, false, colmera::scheme().mutedText, w),
@@ -289,8 +278,8 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     v->addLayout(sub);
     const QStringList steps = preventiveStepsOf(field(row, "checklist"));
     if (!steps.isEmpty())
-        v->addWidget(pmLabel(QStringLiteral("\u2611 ") + QString::number(steps.size()) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("checklist items")),
+        v->addWidget(equipmentText(QStringLiteral("\u2611 ") + QString::number(steps.size())
+                + QLatin1Char(' ') + app::tr(QStringLiteral("checklist items")),
             12, false, colmera::scheme().secondaryText, w));
     auto* buttons = new QHBoxLayout;
     QPointer<PreventiveMaintenanceScreen> self(this);
@@ -320,7 +309,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
         QVBoxLayout* col = nullptr;
         auto* sheet = taskSheet(
             self, QStringLiteral("deleteSheet"), app::tr(QStringLiteral("Delete PM task?")), &col);
-        col->addWidget(pmLabel(text(row, "task_name"), 13, false, colmera::ink, sheet));
+        col->addWidget(equipmentText(text(row, "task_name"), 13, false, colmera::ink, sheet));
         auto* line = new QHBoxLayout;
         auto* cancel = equipmentSmallButton(app::tr(QStringLiteral("Cancel")), colmera::mutedText, sheet);
         auto* remove = equipmentSmallButton(app::tr(QStringLiteral("Delete")), colmera::danger, sheet);
@@ -367,7 +356,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     for (const Json& e : _equipment)
         equipment->addItem(text(e, "name"), text(e, "id"));
     equipment->setCurrentIndex(std::max(0, equipment->findData(text(row, "equipment_id"))));
-    col->addWidget(pmLabel(app::tr(QStringLiteral("Equipment")), 11, false, colmera::mutedText, sheet));
+    col->addWidget(equipmentText(app::tr(QStringLiteral("Equipment")), 11, false, colmera::mutedText, sheet));
     col->addWidget(equipment);
     auto* branch = new QComboBox(sheet);
     branch->setObjectName(QStringLiteral("branchBox"));
@@ -375,7 +364,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     for (const Json& b : _branches)
         branch->addItem(text(b, "name"), text(b, "id"));
     branch->setCurrentIndex(std::max(0, branch->findData(text(row, "branch_id"))));
-    col->addWidget(pmLabel(app::tr(QStringLiteral("Branch")), 11, false, colmera::mutedText, sheet));
+    col->addWidget(equipmentText(app::tr(QStringLiteral("Branch")), 11, false, colmera::mutedText, sheet));
     col->addWidget(branch);
     const Rows equipmentRows = _equipment;
     connect(equipment, &QComboBox::currentIndexChanged, branch, [equipment, branch, equipmentRows](int) {
@@ -399,14 +388,14 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     if (priority->findData(pv) < 0)
         priority->addItem(pv, pv); // a stored value outside the list is kept
     priority->setCurrentIndex(priority->findData(pv));
-    col->addWidget(pmLabel(app::tr(QStringLiteral("Priority")), 11, false, colmera::mutedText, sheet));
+    col->addWidget(equipmentText(app::tr(QStringLiteral("Priority")), 11, false, colmera::mutedText, sheet));
     col->addWidget(priority);
     col->addLayout(equipmentPresetRow(days, sheet));
     auto* description = taskField(col, app::tr(QStringLiteral("Description (optional)")),
         QStringLiteral("description"), text(row, "description"), false);
     auto* safety = taskField(col, app::tr(QStringLiteral("Safety instructions (optional)")),
         QStringLiteral("safety"), text(row, "safety_instructions"), false);
-    col->addWidget(pmLabel(app::tr(QStringLiteral("Checklist")), 11, false, colmera::mutedText, sheet));
+    col->addWidget(equipmentText(app::tr(QStringLiteral("Checklist")), 11, false, colmera::mutedText, sheet));
     auto steps = std::make_shared<QStringList>(preventiveStepsOf(field(row, "checklist")));
     auto* stepsBox = new QWidget(sheet);
     stepsBox->setObjectName(QStringLiteral("stepsBox"));
@@ -415,17 +404,13 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     col->addWidget(stepsBox);
     auto redraw = std::make_shared<std::function<void()>>();
     *redraw = [stepsCol, stepsBox, steps, redraw] {
-        while (QLayoutItem* item = stepsCol->takeAt(0)) {
-            if (item->widget())
-                item->widget()->deleteLater();
-            delete item;
-        }
+        opsClearLayout(stepsCol);
         for (int i = 0; i < steps->size(); ++i) {
             auto* line = new QWidget(stepsBox);
             auto* lh = new QHBoxLayout(line);
             lh->setContentsMargins(0, 0, 0, 0);
             lh->addWidget(
-                pmLabel(QStringLiteral("\u2261  ") + steps->at(i), 12, false, colmera::ink, line), 1);
+                equipmentText(QStringLiteral("\u2261  ") + steps->at(i), 12, false, colmera::ink, line), 1);
             auto* x = equipmentSmallButton(QStringLiteral("\u2715"), colmera::danger, line);
             QObject::connect(x, &QPushButton::clicked, stepsBox, [steps, redraw, i] {
                 if (i < steps->size())
@@ -462,12 +447,8 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     activeBox->setChecked(isNew || preventiveIsActive(row));
     col->addWidget(photos);
     col->addWidget(activeBox);
-    auto* save = new QPushButton(app::tr(QStringLiteral("Save")), sheet);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:700;}")
-                            .arg(colmera::accent.name()));
+    auto* save = equipmentWideButton(
+        app::tr(QStringLiteral("Save")), colmera::accent, QStringLiteral("saveButton"), sheet);
     col->addWidget(save);
     QPointer<PreventiveMaintenanceScreen> self(this);
     QPointer<QWidget> guard(sheet);
