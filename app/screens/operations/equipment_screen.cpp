@@ -197,6 +197,21 @@ QString equipmentUserEmail()
 
 // ---- shared pieces ----------------------------------------------------------------
 
+QCoro::Task<bool> equipmentSheetInsert(QString table, Json row, QPointer<QWidget> sheet, QString failure)
+{
+    try {
+        co_await eqDb().from(table).insert(row).execute();
+        if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
+            s->finishWith(QStringLiteral("saved"));
+        co_return true;
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (sheet)
+            platform::ui::showSnackBar(sheet, failure + why, colmera::danger);
+        co_return false;
+    }
+}
+
 QLabel* equipmentText(const QString& t, int px, bool bold, const QColor& c, QWidget* parent)
 {
     auto* l = new QLabel(t, parent);
@@ -687,29 +702,20 @@ QCoro::Task<bool> EquipmentScreen::_save(
     if (name.trimmed().isEmpty() || _saving)
         co_return false;
     _saving = true;
-    try {
-        const QString code = equipmentNewQrCode(platform::clock().nowUtc().toMSecsSinceEpoch());
-        Json row { { "name", eqStd(name.trimmed()) }, { "model", eqStd(model.trimmed()) },
-            { "serial_no", eqStd(serial.trimmed()) }, { "category", eqStd(category) },
-            { "branch_id", branchId.isEmpty() ? Json(nullptr) : Json(eqStd(branchId)) },
-            { "status", "Operational" }, { "qr_code", eqStd(code) },
-            { "tenant_id", eqStd(AppState::tenantId()) } };
-        co_await eqDb().from(QStringLiteral("equipment")).insert(row).execute();
-        if (self)
-            self->_saving = false;
-        if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
-            s->finishWith(QStringLiteral("saved"));
-        if (self)
-            co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self)
-            self->_saving = false;
-        if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not save: ") + why, colmera::danger);
-        co_return false;
-    }
+    const QString code = equipmentNewQrCode(platform::clock().nowUtc().toMSecsSinceEpoch());
+    const Json row { { "name", eqStd(name.trimmed()) }, { "model", eqStd(model.trimmed()) },
+        { "serial_no", eqStd(serial.trimmed()) }, { "category", eqStd(category) },
+        { "branch_id", branchId.isEmpty() ? Json(nullptr) : Json(eqStd(branchId)) },
+        { "status", "Operational" }, { "qr_code", eqStd(code) },
+        { "tenant_id", eqStd(AppState::tenantId()) } };
+    const bool ok = co_await equipmentSheetInsert(
+        QStringLiteral("equipment"), row, sheet, QStringLiteral("Could not save: "));
+    if (!self)
+        co_return ok;
+    self->_saving = false;
+    if (ok)
+        co_await self->_load();
+    co_return ok;
 }
 
 // ---- detail ---------------------------------------------------------------------
@@ -1015,25 +1021,16 @@ QCoro::Task<bool> EquipmentDetailScreen::_insertTask(QString name, QString days,
         co_return false;
     }
     _writing = true;
-    try {
-        Json row { { "equipment_id", field(_asset, "id") }, { "task_name", eqStd(name.trimmed()) },
-            { "interval_days", *interval }, { "tenant_id", eqStd(AppState::tenantId()) } };
-        co_await eqDb().from(QStringLiteral("equipment_pm_schedules")).insert(row).execute();
-        if (self)
-            self->_writing = false;
-        if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
-            s->finishWith(QStringLiteral("added"));
-        if (self)
-            co_await self->_reloadSchedules();
-        co_return true;
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self)
-            self->_writing = false;
-        if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Error: ") + why, colmera::danger);
-        co_return false;
-    }
+    const Json row { { "equipment_id", field(_asset, "id") }, { "task_name", eqStd(name.trimmed()) },
+        { "interval_days", *interval }, { "tenant_id", eqStd(AppState::tenantId()) } };
+    const bool ok = co_await equipmentSheetInsert(
+        QStringLiteral("equipment_pm_schedules"), row, sheet, QStringLiteral("Error: "));
+    if (!self)
+        co_return ok;
+    self->_writing = false;
+    if (ok)
+        co_await self->_reloadSchedules();
+    co_return ok;
 }
 
 QWidget* EquipmentDetailScreen::_markDone(const Json& task)

@@ -78,6 +78,9 @@ QWidget* equipmentStatTile(
 QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWidget* parent);
 // The five repeat presets (weekly .. annual) that write their days into `days`.
 QHBoxLayout* equipmentPresetRow(QLineEdit* days, QWidget* parent);
+// Inserts a row from a sheet: on success the sheet closes; on failure `failure` and the
+// error show over the sheet, which keeps its input. True when written.
+QCoro::Task<bool> equipmentSheetInsert(QString table, Json row, QPointer<QWidget> sheet, QString failure);
 // The signed-in user's id and e-mail address (empty when signed out).
 QString equipmentUserId();
 QString equipmentUserEmail();

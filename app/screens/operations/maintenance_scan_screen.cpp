@@ -343,33 +343,20 @@ QCoro::Task<bool> MaintenanceScanScreen::_saveService(
     if (task.trimmed().isEmpty() || _writing)
         co_return false;
     _writing = true;
-    try {
-        const Json row { { "tenant_id", AppState::tenantId().toStdString() },
-            { "equipment_id", field(asset, "id") }, { "task_name", task.trimmed().toStdString() },
-            { "done_at", equipmentLocalToday().toString(Qt::ISODate).toStdString() },
-            { "done_by_name", by.trimmed().toStdString() }, { "notes", notes.trimmed().toStdString() } };
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("equipment_service_logs"))
-            .insert(row)
-            .execute();
-        if (self)
-            self->_writing = false;
-        if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
-            s->finishWith(QStringLiteral("saved"));
-        if (self) {
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Service logged")), colmera::success);
-            emit self->written();
-        }
-        co_return true;
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self)
-            self->_writing = false;
-        if (sheet)
-            platform::ui::showSnackBar(
-                sheet, app::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, colmera::danger);
-        co_return false;
+    const Json row { { "tenant_id", AppState::tenantId().toStdString() },
+        { "equipment_id", field(asset, "id") }, { "task_name", task.trimmed().toStdString() },
+        { "done_at", equipmentLocalToday().toString(Qt::ISODate).toStdString() },
+        { "done_by_name", by.trimmed().toStdString() }, { "notes", notes.trimmed().toStdString() } };
+    const bool ok = co_await equipmentSheetInsert(QStringLiteral("equipment_service_logs"), row, sheet,
+        app::tr(QStringLiteral("Error")) + QStringLiteral(": "));
+    if (!self)
+        co_return ok;
+    self->_writing = false;
+    if (ok) {
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Service logged")), colmera::success);
+        emit self->written();
     }
+    co_return ok;
 }
 
 QWidget* MaintenanceScanScreen::_raiseWorkOrder(const Json& asset)
@@ -406,32 +393,18 @@ QCoro::Task<bool> MaintenanceScanScreen::_submitWorkOrder(
     if (_writing)
         co_return false;
     _writing = true;
-    try {
-        const Json row
-            = maintenanceScanWorkOrder(asset, priority, details, equipmentUserId(), equipmentUserEmail());
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("maintenance_requests"))
-            .insert(row)
-            .execute();
-        if (self)
-            self->_writing = false;
-        if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
-            s->finishWith(QStringLiteral("sent"));
-        if (self) {
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Work order created")), colmera::success);
-            emit self->written();
-        }
-        co_return true;
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self)
-            self->_writing = false;
-        if (sheet)
-            platform::ui::showSnackBar(sheet,
-                app::tr(QStringLiteral("Could not submit request")) + QStringLiteral(": ") + why,
-                colmera::danger);
-        co_return false;
+    const Json row
+        = maintenanceScanWorkOrder(asset, priority, details, equipmentUserId(), equipmentUserEmail());
+    const bool ok = co_await equipmentSheetInsert(QStringLiteral("maintenance_requests"), row, sheet,
+        app::tr(QStringLiteral("Could not submit request")) + QStringLiteral(": "));
+    if (!self)
+        co_return ok;
+    self->_writing = false;
+    if (ok) {
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Work order created")), colmera::success);
+        emit self->written();
     }
+    co_return ok;
 }
 
 } // namespace app
