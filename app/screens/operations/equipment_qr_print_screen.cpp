@@ -38,8 +38,7 @@ namespace {
 QComboBox* qrPrintDropdown(const QString& name, const QString& current,
     const QList<QPair<QString, QString>>& entries, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    auto* box = equipmentCombo(name, parent);
     for (const auto& [value, label] : entries)
         box->addItem(label, value);
     box->setCurrentIndex(std::max(0, box->findData(current)));

@@ -224,6 +224,15 @@ QLabel* equipmentText(const QString& t, int px, bool bold, const QColor& c, QWid
     return l;
 }
 
+QComboBox* equipmentCombo(const QString& name, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setMinimumHeight(40);
+    box->setStyleSheet(QStringLiteral("QComboBox{min-height:30px;padding:4px 10px;}"));
+    return box;
+}
+
 QPushButton* equipmentWideButton(
     const QString& label, const QColor& color, const QString& name, QWidget* parent)
 {
@@ -669,13 +678,11 @@ QWidget* EquipmentScreen::_addEquipment()
     auto* name = taskField(col, QStringLiteral("Equipment Name"), QStringLiteral("nameField"), {}, false);
     auto* model = taskField(col, QStringLiteral("Brand / Model"), QStringLiteral("modelField"), {}, false);
     auto* serial = taskField(col, QStringLiteral("Serial Number"), QStringLiteral("serialField"), {}, false);
-    auto* category = new QComboBox(sheet);
-    category->setObjectName(QStringLiteral("categoryBox"));
+    auto* category = equipmentCombo(QStringLiteral("categoryBox"), sheet);
     category->addItems(equipmentCategories());
     col->addWidget(eqCaption(QStringLiteral("Category"), sheet));
     col->addWidget(category);
-    auto* branch = new QComboBox(sheet);
-    branch->setObjectName(QStringLiteral("branchBox"));
+    auto* branch = equipmentCombo(QStringLiteral("branchBox"), sheet);
     branch->addItem(app::tr(QStringLiteral("Select Branch")), QString());
     for (const Json& b : _branches)
         branch->addItem(text(b, "name"), text(b, "id"));

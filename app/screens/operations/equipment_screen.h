@@ -21,6 +21,7 @@
 
 #include <qcorotask.h>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -69,6 +70,8 @@ inline const QStringList& equipmentCategories()
 // over caption, a top line in the colour), a small coloured text button.
 // Plain text in a size and colour, bold or not, wrapping.
 QLabel* equipmentText(const QString& text, int px, bool bold, const QColor& color, QWidget* parent);
+// A drop-down tall enough for the application font, named for tests.
+QComboBox* equipmentCombo(const QString& name, QWidget* parent);
 // A full-width filled button.
 QPushButton* equipmentWideButton(
     const QString& label, const QColor& color, const QString& name, QWidget* parent);

@@ -364,8 +364,7 @@ QWidget* MaintenanceScanScreen::_raiseWorkOrder(const Json& asset)
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("workOrderSheet"),
         app::tr(QStringLiteral("Raise work order")) + QStringLiteral(" — ") + text(asset, "name"), &col);
-    auto* priority = new QComboBox(sheet);
-    priority->setObjectName(QStringLiteral("priorityBox"));
+    auto* priority = equipmentCombo(QStringLiteral("priorityBox"), sheet);
     for (const auto& [value, label] : { std::pair { "normal", "Normal" }, std::pair { "high", "Urgent" },
              std::pair { "critical", "Critical" } })
         priority->addItem(app::tr(QString::fromLatin1(label)), QString::fromLatin1(value));

@@ -350,16 +350,14 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
         app::tr(isNew ? QStringLiteral("New PM Task") : QStringLiteral("Edit PM Task")), &col);
     auto* name = taskField(
         col, app::tr(QStringLiteral("Task name")), QStringLiteral("taskName"), text(row, "task_name"), false);
-    auto* equipment = new QComboBox(sheet);
-    equipment->setObjectName(QStringLiteral("equipmentBox"));
+    auto* equipment = equipmentCombo(QStringLiteral("equipmentBox"), sheet);
     equipment->addItem(app::tr(QStringLiteral("General / no specific asset")), QString());
     for (const Json& e : _equipment)
         equipment->addItem(text(e, "name"), text(e, "id"));
     equipment->setCurrentIndex(std::max(0, equipment->findData(text(row, "equipment_id"))));
     col->addWidget(equipmentText(app::tr(QStringLiteral("Equipment")), 11, false, colmera::mutedText, sheet));
     col->addWidget(equipment);
-    auto* branch = new QComboBox(sheet);
-    branch->setObjectName(QStringLiteral("branchBox"));
+    auto* branch = equipmentCombo(QStringLiteral("branchBox"), sheet);
     branch->addItem(app::tr(QStringLiteral("All")), QString());
     for (const Json& b : _branches)
         branch->addItem(text(b, "name"), text(b, "id"));
@@ -380,8 +378,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
         = text(row, "frequency_days").isEmpty() ? QStringLiteral("30") : text(row, "frequency_days");
     auto* days = taskField(
         col, app::tr(QStringLiteral("Repeat every (days)")), QStringLiteral("daysField"), daysText, false);
-    auto* priority = new QComboBox(sheet);
-    priority->setObjectName(QStringLiteral("priorityBox"));
+    auto* priority = equipmentCombo(QStringLiteral("priorityBox"), sheet);
     for (const auto& [value, label] : pmPriorities())
         priority->addItem(app::tr(label), value);
     const QString pv = text(row, "priority").isEmpty() ? QStringLiteral("normal") : text(row, "priority");
@@ -424,7 +421,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     (*redraw)();
     auto* entryRow = new QHBoxLayout;
     auto* entry = taskHintField(
-        app::tr(QStringLiteral("Add a checklist step…")), QStringLiteral("stepEntry"), 36, sheet);
+        app::tr(QStringLiteral("Add a checklist step…")), QStringLiteral("stepEntry"), 42, sheet);
     auto* addStep = equipmentSmallButton(QStringLiteral("+"), colmera::accent, sheet);
     addStep->setObjectName(QStringLiteral("addStep"));
     entryRow->addWidget(entry, 1);
