@@ -442,6 +442,9 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     auto* activeBox = new QCheckBox(app::tr(QStringLiteral("Active")), sheet);
     activeBox->setObjectName(QStringLiteral("activeBox"));
     activeBox->setChecked(isNew || preventiveIsActive(row));
+    // Sheets keep their light surface in both themes.
+    for (QCheckBox* box : { photos, activeBox })
+        box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
     col->addWidget(photos);
     col->addWidget(activeBox);
     auto* save = equipmentWideButton(
