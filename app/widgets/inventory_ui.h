@@ -15,6 +15,7 @@
 // reqStatusLabel, StatusBadge, ReqProgress, deptIcon); reqDeptLabel compares exactly.
 
 #include "app/utils/json.h"
+#include "platform/ui/surface.h"
 
 #include <QColor>
 #include <QPixmap>

@@ -18,6 +18,14 @@ std::optional<QString> reqSignedInUserId()
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
+QStringList reqToolKeys(bool manager)
+{
+    QStringList keys { QStringLiteral("direct") };
+    if (manager)
+        keys << QStringLiteral("pick") << QStringLiteral("replenish") << QStringLiteral("po");
+    return keys;
+}
+
 QStringList reqStatuses()
 {
     return { QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("dispatched"),

@@ -21,6 +21,10 @@ namespace app {
 // The signed-in user's id, none when nobody is signed in (demo mode).
 std::optional<QString> reqSignedInUserId();
 
+// The tools menu's entries: "direct" for everyone; "pick", "replenish" and "po" for a
+// requisition manager.
+QStringList reqToolKeys(bool manager);
+
 // The five statuses in the order of a requisition's life.
 QStringList reqStatuses();
 // The label of a status pill; anything but the five statuses reads "All" / "الكل".

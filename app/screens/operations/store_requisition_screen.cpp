@@ -365,10 +365,7 @@ bool StoreRequisitionScreen::manager() const
 
 QStringList StoreRequisitionScreen::toolKeys() const
 {
-    QStringList keys { QStringLiteral("direct") };
-    if (manager())
-        keys << QStringLiteral("pick") << QStringLiteral("replenish") << QStringLiteral("po");
-    return keys;
+    return reqToolKeys(manager());
 }
 
 ReqBoardFigures StoreRequisitionScreen::figures() const
