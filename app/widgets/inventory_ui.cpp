@@ -11,9 +11,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <charconv>
@@ -82,6 +86,15 @@ QString reqStatusLabel(const QString& status, bool arabic)
     if (s == QLatin1String("rejected"))
         return arabic ? QStringLiteral("مرفوض") : QStringLiteral("Rejected");
     return status;
+}
+
+QColor invInk(const QColor& color)
+{
+    if (!colmera::scheme().dark)
+        return color;
+    QColor c = color.toHsl();
+    c.setHsl(c.hslHue(), c.hslSaturation(), std::max(c.lightness(), 170));
+    return c.toRgb();
 }
 
 int reqProgressDone(const QString& status)
@@ -293,10 +306,43 @@ QCoro::Task<std::optional<double>> invAskQuantity(
     co_return *answer;
 }
 
+void invRestoreScroll(QScrollArea* area, int value)
+{
+    if (!area || value <= 0)
+        return;
+    QPointer<QScrollArea> guard(area);
+    QTimer::singleShot(0, area, [guard, value] {
+        if (guard)
+            guard->verticalScrollBar()->setValue(value);
+    });
+}
+
+void invSetButtonIcon(QPushButton* button, const QPixmap& icon)
+{
+    if (button->layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft)
+        return;
+    button->setIcon(QIcon(icon));
+}
+
+QPushButton* invStepButton(const QString& sign, bool enabled, QWidget* parent)
+{
+    auto* b = new QPushButton(sign, parent);
+    b->setFixedSize(32, 32);
+    b->setEnabled(enabled);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:rgba(191,91,33,0.12);color:%1;border:none;border-radius:8px;"
+                       "font-weight:700;font-size:16px;padding:0;min-width:32px;max-width:32px;"
+                       "min-height:32px;max-height:32px;}"
+                       "QPushButton:disabled{background:rgba(138,129,119,0.12);color:rgba(138,129,119,0.6);}")
+            .arg(colmera::accent.name()));
+    return b;
+}
+
 StatusBadge::StatusBadge(const QString& status, bool arabic, QWidget* parent)
     : QWidget(parent)
     , _label(reqStatusLabel(status, arabic).toUpper())
-    , _color(reqStatusColor(status))
+    , _color(invInk(reqStatusColor(status)))
 {
     setObjectName(QStringLiteral("statusBadge"));
     QFont f = font();
@@ -361,7 +407,9 @@ void ReqProgress::paintEvent(QPaintEvent*)
     const qreal cy = 12;
     for (int i = 0; i < 3; ++i) {
         const qreal x1 = centreX(i), x2 = centreX(i + 1);
-        p.setPen(QPen(barDone(i) ? colmera::success : kInvLightLine, 2));
+        p.setPen(QPen(barDone(i) ? colmera::success
+                                 : (colmera::scheme().dark ? colmera::scheme().strongLine : kInvLightLine),
+            2));
         p.drawLine(QPointF(x1 + (rtl ? -11 : 11), cy), QPointF(x2 + (rtl ? 11 : -11), cy));
     }
     QFont f = font();
@@ -384,9 +432,9 @@ void ReqProgress::paintEvent(QPaintEvent*)
             p.setPen(Qt::NoPen);
             p.setBrush(_color);
             p.drawEllipse(c, 3.5, 3.5);
-            nameColor = _color;
+            nameColor = invInk(_color);
         } else {
-            p.setPen(QPen(kInvFutureRing, 1.6));
+            p.setPen(QPen(colmera::scheme().dark ? colmera::scheme().strongLine : kInvFutureRing, 1.6));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(c, 8, 8);
             nameColor = colmera::mutedText;

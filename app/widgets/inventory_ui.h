@@ -31,6 +31,9 @@ class Surface;
 struct BoxShadow;
 } // namespace platform::ui
 
+class QPushButton;
+class QScrollArea;
+
 namespace app {
 
 // --- status colours and labels
@@ -51,6 +54,10 @@ int reqProgressDone(const QString& status);
 bool reqProgressShown(const QString& status);
 // The four step names in the language.
 QStringList reqProgressSteps(bool arabic);
+
+// A status colour as ink on the current theme: the colour itself on light surfaces, a
+// lighter tone of it on dark ones so text and marks stay readable.
+QColor invInk(const QColor& color);
 
 // --- stock levels
 
@@ -115,6 +122,19 @@ QCoro::Task<std::optional<double>> invAskQuantity(
     QWidget* parent, QString title, double current, QString unit, bool arabic);
 
 // --- widgets
+
+// Puts a rebuilt list back at the scroll position its predecessor had (once its layout
+// has run), so a redraw after a tap does not jump to the top.
+void invRestoreScroll(QScrollArea* area, int value);
+
+// Gives a styled action button its leading icon. Left to right only: a style-sheeted
+// button in a right-to-left layout parts its icon from its text, so there the text
+// stands alone.
+void invSetButtonIcon(QPushButton* button, const QPixmap& icon);
+
+// One square stepper button ("−" or "+"): the sign in the accent colour on a faint
+// accent ground, greyed while disabled.
+QPushButton* invStepButton(const QString& sign, bool enabled, QWidget* parent = nullptr);
 
 // A small pill: a dot and the upper-cased label of the status, in its colour on a 9 %
 // ground of it.

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -332,6 +334,10 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
 
 void WarehousePicklistScreen::rebuild()
 {
+    // A redraw after a tap keeps the list where it was.
+    int keptScroll = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body))
+        keptScroll = old->verticalScrollBar()->value();
     if (_body) {
         _col->removeWidget(_body);
         _body->deleteLater();
@@ -395,6 +401,7 @@ void WarehousePicklistScreen::rebuild()
     scroll->setWidget(page);
     _body = scroll;
     _col->addWidget(_body, 1);
+    invRestoreScroll(scroll, keptScroll);
 }
 
 QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
@@ -456,8 +463,8 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     send->setObjectName(QStringLiteral("sendButton"));
     send->setMinimumHeight(42);
     send->setEnabled(!busy);
-    send->setIcon(
-        QIcon(shellIconPixmap(QStringLiteral("truck"), Qt::white, 16, layoutDirection() == Qt::RightToLeft)));
+    invSetButtonIcon(
+        send, shellIconPixmap(QStringLiteral("truck"), Qt::white, 16, layoutDirection() == Qt::RightToLeft));
     send->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}"
         "QPushButton:disabled{background:rgba(191,91,33,0.5);}")
@@ -522,22 +529,13 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     }
     figures->addStretch();
     QPointer<WarehousePicklistScreen> self(this);
-    auto* minus = new QPushButton(QStringLiteral("−"), line);
+    QPushButton* minus = invStepButton(QStringLiteral("−"), send > 0, line);
     minus->setObjectName(QStringLiteral("sendMinus"));
-    minus->setEnabled(send > 0);
     auto* value = new QPushButton(reqQtyText(send) + QLatin1Char('\n') + unit, line);
     value->setObjectName(QStringLiteral("sendValue"));
     value->setFlat(true);
-    auto* plus = new QPushButton(QStringLiteral("+"), line);
+    QPushButton* plus = invStepButton(QStringLiteral("+"), true, line);
     plus->setObjectName(QStringLiteral("sendPlus"));
-    for (QPushButton* b : { minus, plus }) {
-        b->setFixedSize(30, 30);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:rgba(191,91,33,0.12);color:%1;border:none;border-radius:8px;font-weight:"
-            "700;}"
-            "QPushButton:disabled{background:rgba(138,129,119,0.12);color:rgba(138,129,119,0.6);}")
-                             .arg(colmera::accent.name()));
-    }
     value->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
             .arg(sc.ink.name()));

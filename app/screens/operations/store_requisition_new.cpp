@@ -44,26 +44,22 @@ QLabel* storeNewLabel(const QString& text, const QColor& color, int px, bool bol
     return l;
 }
 
-QPushButton* storeNewStepButton(const QString& sign, bool active, QWidget* parent)
-{
-    auto* b = new QPushButton(sign, parent);
-    b->setFixedSize(32, 32);
-    b->setEnabled(active);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgba(191,91,33,0.12);color:%1;border:none;border-radius:8px;"
-        "font-weight:700;font-size:16px;}QPushButton:disabled{background:rgba(138,129,119,0.12);"
-        "color:rgba(138,129,119,0.6);}")
-                         .arg(colmera::accent.name()));
-    return b;
-}
-
 QString storeNewDeptSentText(const QStringList& depts, bool arabic)
 {
     QStringList labels;
     for (const QString& d : depts)
         labels << reqDeptLabel(d, arabic);
     return labels.join(arabic ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
+// The full-width plus of the English texts, or the plain one where no font at hand can
+// draw it (a missing glyph would show as an empty box).
+QString storeNewPlus(const QString& text, const QFont& font)
+{
+    if (QFontMetrics(font).inFontUcs4(0xFF0B))
+        return text;
+    QString out = text;
+    return out.replace(QChar(0xFF0B), QLatin1Char('+'));
 }
 
 } // namespace
@@ -498,6 +494,7 @@ void StoreNewRequisitionPage::rebuild()
         = storeNewLabel(ar ? QStringLiteral("اضغط + بجانب كل صنف تحتاجه، ثم \"مراجعة وإرسال\"")
                            : QStringLiteral("Tap ＋ next to each item you need, then \"Review & send\"."),
             sc.mutedText, 12, false, _body);
+    help->setText(storeNewPlus(help->text(), help->font()));
     help->setWordWrap(true);
     col->addWidget(help);
     if (_loading) {
@@ -525,6 +522,8 @@ void StoreNewRequisitionPage::rebuild()
         label = ar ? QStringLiteral("اضغط + بجانب ما تحتاجه") : QStringLiteral("Tap ＋ on what you need");
     _send = new QPushButton(label, _body);
     _send->setObjectName(QStringLiteral("reviewButton"));
+    // A button reads "&" as the mark of its shortcut: doubled, it shows as written.
+    _send->setText(storeNewPlus(label, _send->font()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     _send->setMinimumHeight(46);
     _send->setEnabled(!_saving && n > 0);
     _send->setStyleSheet(QStringLiteral(
@@ -590,7 +589,7 @@ void StoreNewRequisitionPage::rebuildList()
         if (!unit.isEmpty())
             names->addWidget(storeNewLabel(unit, sc.mutedText, 12, false, row));
         h->addLayout(names, 1);
-        QPushButton* minus = storeNewStepButton(QStringLiteral("−"), q > 0, row);
+        QPushButton* minus = invStepButton(QStringLiteral("−"), q > 0, row);
         minus->setObjectName(QStringLiteral("productMinus"));
         connect(minus, &QPushButton::clicked, this, [self, id] {
             if (self)
@@ -617,7 +616,7 @@ void StoreNewRequisitionPage::rebuildList()
             }(self, id);
         });
         h->addWidget(value);
-        QPushButton* plusB = storeNewStepButton(QStringLiteral("+"), true, row);
+        QPushButton* plusB = invStepButton(QStringLiteral("+"), true, row);
         plusB->setObjectName(QStringLiteral("productPlus"));
         connect(plusB, &QPushButton::clicked, this, [self, id] {
             if (self)

@@ -32,20 +32,6 @@ QLabel* storeRecvLabel(const QString& text, const QColor& color, int px, bool bo
     return l;
 }
 
-QPushButton* storeRecvStepButton(const QString& sign, bool enabled, QWidget* parent)
-{
-    auto* b = new QPushButton(sign, parent);
-    b->setFixedSize(32, 32);
-    b->setEnabled(enabled);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgba(191,91,33,0.12);color:%1;border:none;border-radius:8px;"
-        "font-weight:700;font-size:16px;}QPushButton:disabled{background:rgba(138,129,119,0.12);"
-        "color:rgba(138,129,119,0.6);}")
-                         .arg(colmera::accent.name()));
-    return b;
-}
-
 } // namespace
 
 StoreReqReceiveSheet::StoreReqReceiveSheet(
@@ -117,7 +103,7 @@ StoreReqReceiveSheet::StoreReqReceiveSheet(
     _signOff = new QPushButton(content);
     _signOff->setObjectName(QStringLiteral("signOffButton"));
     _signOff->setMinimumHeight(44);
-    _signOff->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), Qt::white, 16)));
+    invSetButtonIcon(_signOff, shellIconPixmap(QStringLiteral("check"), Qt::white, 16));
     _signOff->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}")
                                 .arg(colmera::success.name()));
@@ -238,7 +224,10 @@ void StoreReqReceiveSheet::rebuildList()
         auto* circle = new QPushButton(mark, row);
         circle->setObjectName(QStringLiteral("receiveToggle"));
         circle->setFixedSize(28, 28);
-        circle->setStyleSheet(QStringLiteral("QPushButton{%1font-weight:700;}").arg(ringCss));
+        circle->setStyleSheet(
+            QStringLiteral("QPushButton{%1font-weight:700;padding:0;min-width:28px;max-width:28px;"
+                           "min-height:28px;max-height:28px;}")
+                .arg(ringCss));
         connect(circle, &QPushButton::clicked, this, [self, id] {
             if (self)
                 self->toggle(id);
@@ -255,7 +244,7 @@ void StoreReqReceiveSheet::rebuildList()
                 sc.mutedText, 12, false, row));
         h->addLayout(names, 1);
         if (open || isShort) {
-            QPushButton* minus = storeRecvStepButton(QStringLiteral("−"), r > 0, row);
+            QPushButton* minus = invStepButton(QStringLiteral("−"), r > 0, row);
             minus->setObjectName(QStringLiteral("receiveMinus"));
             connect(minus, &QPushButton::clicked, this, [self, id] {
                 if (self)
@@ -273,7 +262,7 @@ void StoreReqReceiveSheet::rebuildList()
                     self->typeQty(id);
             });
             h->addWidget(value);
-            QPushButton* plus = storeRecvStepButton(QStringLiteral("+"), r < d, row);
+            QPushButton* plus = invStepButton(QStringLiteral("+"), r < d, row);
             plus->setObjectName(QStringLiteral("receivePlus"));
             connect(plus, &QPushButton::clicked, this, [self, id] {
                 if (self)

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
@@ -69,8 +71,9 @@ QLabel* storeReqIcon(const QPixmap& pm, QWidget* parent)
 }
 
 // A full-width box tinted with its colour at 7 %: an icon and the text.
-QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const QColor& color, QWidget* parent)
+QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const QColor& tone, QWidget* parent)
 {
+    const QColor color = invInk(tone);
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("statusMessage"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -263,7 +266,7 @@ StoreReqDeptCard::StoreReqDeptCard(
             = storeReqButton(arabic ? QStringLiteral("تأكيد الاستلام") : QStringLiteral("Confirm receipt"),
                 colmera::success, false, frame);
         receive->setObjectName(QStringLiteral("confirmReceiptButton"));
-        receive->setIcon(QIcon(shellIconPixmap(QStringLiteral("box"), Qt::white, 16)));
+        invSetButtonIcon(receive, shellIconPixmap(QStringLiteral("box"), Qt::white, 16));
         receive->setEnabled(!busy);
         connect(receive, &QPushButton::clicked, this, [a = actions.confirmReceipt] { a(); });
         col->addWidget(receive);
@@ -623,6 +626,11 @@ void StoreRequisitionScreen::_openTool(const QString& key)
 
 void StoreRequisitionScreen::rebuild()
 {
+    // A redraw after a tap or a reload keeps the list where it was.
+    int keptScroll = 0;
+    if (_body)
+        if (auto* old = _body->findChild<QScrollArea*>(QStringLiteral("batchList")))
+            keptScroll = old->verticalScrollBar()->value();
     if (_body) {
         _col->removeWidget(_body);
         _body->deleteLater();
@@ -661,6 +669,7 @@ void StoreRequisitionScreen::rebuild()
         pv->addStretch();
         scroll->setWidget(page);
         col->addWidget(scroll, 1);
+        invRestoreScroll(scroll, keptScroll);
     }
 
     auto* bottom = new QHBoxLayout;
@@ -771,10 +780,10 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(12, 5, 12, 5);
     h->setSpacing(6);
-    QLabel* label
-        = storeReqLabel(reqSegLabel(status, arabic()), selected ? c : colmera::mutedText, 13, selected, pill);
+    QLabel* label = storeReqLabel(
+        reqSegLabel(status, arabic()), selected ? invInk(c) : colmera::mutedText, 13, selected, pill);
     h->addWidget(label);
-    QColor countColor = selected ? c : colmera::mutedText;
+    QColor countColor = selected ? invInk(c) : colmera::mutedText;
     if (!selected)
         countColor.setAlphaF(0.65);
     QLabel* n = storeReqLabel(QString::number(count), countColor, 13, selected, pill);
@@ -841,7 +850,7 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
                                 : QStringLiteral("Confirm branch order (%1)").arg(pendingIds.size()),
                 colmera::accent, false, card);
         all->setObjectName(QStringLiteral("approveAllButton"));
-        all->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), Qt::white, 16)));
+        invSetButtonIcon(all, shellIconPixmap(QStringLiteral("check"), Qt::white, 16));
         bool busy = false;
         for (const QString& id : pendingIds)
             busy = busy || _busy.contains(id);
