@@ -426,7 +426,7 @@ void ReqProgress::paintEvent(QPaintEvent*)
             p.drawPolyline(QPolygonF({ c + QPointF(-3.5, 0), c + QPointF(-1, 2.8), c + QPointF(3.8, -2.6) }));
             nameColor = colmera::scheme().dark ? colmera::scheme().ink : kInvDoneInk;
         } else if (i == _done) {
-            p.setPen(QPen(_color, 1.6));
+            p.setPen(QPen(invInk(_color), 1.6));
             p.setBrush(invAlpha(_color, 0.15));
             p.drawEllipse(c, 9.5, 9.5);
             p.setPen(Qt::NoPen);

@@ -39,7 +39,8 @@ QLabel* pickLabel(const QString& text, const QColor& color, int px, bool bold, Q
     f.setPixelSize(px);
     f.setBold(bold);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
+    l->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
     return l;
 }
 
@@ -52,8 +53,9 @@ QLabel* pickIcon(const QPixmap& pm, QWidget* parent)
     return l;
 }
 
-QLabel* pickPill(const QString& text, const QColor& color, QWidget* parent)
+QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
 {
+    const QColor color = invInk(tone);
     QLabel* l = pickLabel(text, color, 11, true, parent);
     l->setStyleSheet(
         QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:2px 8px;")

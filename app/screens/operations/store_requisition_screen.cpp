@@ -57,7 +57,8 @@ QLabel* storeReqLabel(const QString& text, const QColor& color, int px, bool bol
     f.setPixelSize(px);
     f.setBold(bold);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
+    l->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
     return l;
 }
 
