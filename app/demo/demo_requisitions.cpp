@@ -9,14 +9,13 @@
 #include "platform/clock/clock.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <array>
 #include <stdexcept>
 
 namespace app {
 
 namespace {
-
-constexpr const char* kDemoReqWarehouseId = "de7e0000-0000-0000-0000-000000000001";
 
 std::string demoReqId(const char* prefix, int n)
 {
@@ -50,7 +49,7 @@ constexpr std::array<DemoReqProduct, 22> kDemoReqProducts { {
     { "K-106", "Basmati Rice", "أرز بسمتي", "kg", "kitchen", 0, true, 80 },
     { "K-107", "Mozzarella Cheese", "جبنة موتزاريلا", "kg", "kitchen", 1, true, 12 },
     { "K-108", "Croissant Dough", "عجينة كرواسون", "pcs", "kitchen", 1, true, 200 },
-    { "K-109", "Truffle Oil", "زيت الكمأة", "L", "kitchen", 0, false, 2 },
+    { "K-109", "Truffle Oil", "زيت الكمأة", "L", "kitchen", 0, false, -1 },
     { "B-201", "Coffee Beans", "حبوب قهوة", "kg", "bar", -1, true, 18.5 },
     { "B-202", "Milk", "حليب", "L", "bar", -1, true, 60 },
     { "B-203", "Lemons", "ليمون", "kg", "bar", 0, true, 3 },
@@ -109,6 +108,12 @@ constexpr std::array<DemoReqOrder, 11> kDemoReqOrders { {
     { 1, "bar", "received", 12 * 86400, "", nullptr, { { { 9, 3, 3, 3 }, { 10, 10, 10, 10 }, kNo, kNo } } },
 } };
 
+// A quantity as the database hands it back: whole numbers without a fraction.
+Json demoReqQty(double q)
+{
+    return q == static_cast<double>(static_cast<long long>(q)) ? Json(static_cast<long long>(q)) : Json(q);
+}
+
 Json demoReqBrandOfOutlet(const DemoTables& t, int outlet)
 {
     for (const Json& b : t.rows("branches"))
@@ -123,10 +128,22 @@ void demoReqSeed(DemoTables& t)
     const Rows& tenants = t.rows("tenants");
     const Json tenant = tenants.empty() ? Json(nullptr) : field(tenants.front(), "id");
 
-    Rows& branches = t.ensure("branches");
-    branches.push_back(
-        Json { { "id", kDemoReqWarehouseId }, { "name", "Main Warehouse" }, { "location", "6th of October" },
-            { "is_active", true }, { "is_back_office", true }, { "tenant_id", tenant } });
+    // The central kitchen keeps the group's stock too: it is the warehouse the
+    // requisitions are picked from (the one branch whose name says "warehouse").
+    const QString kitchen = QString::fromLatin1(demoKitchenId());
+    for (Json& b : t.ensure("branches"))
+        if (text(b, "id") == kitchen)
+            b["name"] = "Central Kitchen & Warehouse";
+    // Rows seeded before that carry the branch's name beside its id follow it.
+    for (const std::string& name : t.names())
+        for (Json& row : t.ensure(name))
+            if (row.is_object() && row.contains("branch_name") && text(row, "branch_id") == kitchen)
+                row["branch_name"] = "Central Kitchen & Warehouse";
+    // Stock items that activity events point at keep their place as they are.
+    QSet<QString> recorded;
+    for (const Json& e : t.rows("activity_events"))
+        if (text(e, "record_table") == QLatin1String("inventory"))
+            recorded.insert(text(e, "record_id"));
 
     // The brands as the outlets carry them: Downtown and Marina the first, City Walk the second.
     const std::array<Json, 2> brands { demoReqBrandOfOutlet(t, 0), demoReqBrandOfOutlet(t, 2) };
@@ -141,11 +158,27 @@ void demoReqSeed(DemoTables& t)
             { "brand_id", p.brand < 0 ? Json(nullptr) : brands[std::size_t(p.brand)] },
             { "is_active", p.active }, { "par_level", 10 }, { "image_url", nullptr },
             { "tenant_id", tenant } });
-        if (p.warehouse >= 0)
-            inventory.push_back(Json { { "id", demoReqId("de7b0000", n) },
-                { "branch_id", kDemoReqWarehouseId }, { "product_master_id", id }, { "name", p.nameAr },
-                { "name_en", p.nameEn }, { "category", p.department }, { "unit", p.unit },
-                { "quantity", p.warehouse }, { "min_quantity", 5 }, { "tenant_id", tenant } });
+        if (p.warehouse < 0)
+            continue;
+        // A stock item the store already lists (by its English name) becomes the
+        // warehouse's row of the product; the others are added.
+        Json* stock = nullptr;
+        for (Json& row : inventory)
+            if (text(row, "name_en") == QString::fromUtf8(p.nameEn)
+                && field(row, "product_master_id").is_null() && !recorded.contains(text(row, "id")))
+                stock = &row;
+        if (!stock) {
+            inventory.push_back(Json { { "id", demoReqId("de7b0000", n) }, { "name", p.nameAr },
+                { "name_en", p.nameEn }, { "current_stock", demoReqQty(p.warehouse) }, { "unit", p.unit },
+                { "tenant_id", tenant } });
+            stock = &inventory.back();
+        }
+        const Json& held = field(*stock, "current_stock");
+        (*stock)["branch_id"] = demoKitchenId();
+        (*stock)["product_master_id"] = id;
+        (*stock)["category"] = p.department;
+        (*stock)["quantity"] = held.is_null() ? demoReqQty(p.warehouse) : held;
+        (*stock)["min_quantity"] = 5;
     }
 
     Rows& reqs = t.ensure("store_requisitions");
@@ -169,9 +202,9 @@ void demoReqSeed(DemoTables& t)
             items.push_back(Json { { "id", demoReqId("de7d0000", ++line) }, { "requisition_id", reqId },
                 { "product_master_id", demoReqId("de7a0000", l.product + 1) }, { "code", p.code },
                 { "name_ar", p.nameAr }, { "unit", p.unit }, { "qty_on_hand", nullptr },
-                { "qty_requested", l.requested },
-                { "qty_dispatched", l.dispatched < 0 ? Json(nullptr) : Json(l.dispatched) },
-                { "qty_received", l.received < 0 ? Json(nullptr) : Json(l.received) },
+                { "qty_requested", demoReqQty(l.requested) },
+                { "qty_dispatched", l.dispatched < 0 ? Json(nullptr) : demoReqQty(l.dispatched) },
+                { "qty_received", l.received < 0 ? Json(nullptr) : demoReqQty(l.received) },
                 { "tenant_id", tenant } });
         }
     }
@@ -230,7 +263,7 @@ Json demoReqFulfill(const Json& params)
     for (const auto& [item, q] : lines) {
         (*item)["qty_dispatched"] = q;
         for (Json& stock : inventory)
-            if (text(stock, "branch_id") == QLatin1String(kDemoReqWarehouseId)
+            if (text(stock, "branch_id") == QLatin1String(demoKitchenId())
                 && text(stock, "product_master_id") == text(*item, "product_master_id")) {
                 stock["quantity"] = std::max(0.0, num(stock, "quantity") - q);
                 break;

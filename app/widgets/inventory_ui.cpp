@@ -3,6 +3,8 @@
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/remote_photo_view.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/surface.h"
 
@@ -18,8 +20,11 @@
 #include <qcorosignal.h>
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrl>
 #include <charconv>
 #include <cmath>
 
@@ -315,6 +320,98 @@ void invRestoreScroll(QScrollArea* area, int value)
         if (guard)
             guard->verticalScrollBar()->setValue(value);
     });
+}
+
+QLabel* invLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(
+        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
+    return l;
+}
+
+QLabel* invIconLabel(const QPixmap& pixmap, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(pixmap);
+    l->setFixedSize(pixmap.size() / pixmap.devicePixelRatio());
+    l->setStyleSheet(QStringLiteral("background:transparent;"));
+    return l;
+}
+
+QScrollArea* invChipRow(QWidget* parent, int height, QHBoxLayout** row)
+{
+    QScrollArea* scroll = platform::ui::clearScrollArea(parent);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(height);
+    auto* content = new QWidget;
+    auto* h = new QHBoxLayout(content);
+    h->setContentsMargins(14, 6, 14, 6);
+    h->setSpacing(8);
+    scroll->setWidget(content);
+    *row = h;
+    return scroll;
+}
+
+namespace {
+
+QHash<QString, QImage>& invThumbCache()
+{
+    static QHash<QString, QImage> cache;
+    return cache;
+}
+
+QPixmap invThumbPixmap(const QImage& image, int size)
+{
+    const QImage filled
+        = image.scaled(size * 2, size * 2, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRect crop((filled.width() - size * 2) / 2, (filled.height() - size * 2) / 2, size * 2, size * 2);
+    QPixmap pm = QPixmap::fromImage(filled.copy(crop));
+    pm.setDevicePixelRatio(2.0);
+    return pm;
+}
+
+QCoro::Task<> invFetchThumb(QPointer<QLabel> label, QUrl link, int size)
+{
+    try {
+        const QImage image = co_await fetchRemoteImage(link);
+        invThumbCache().insert(link.toString(), image); // a failed fetch is kept as a null image
+        if (label && !image.isNull())
+            label->setPixmap(invThumbPixmap(image, size));
+    } catch (...) {
+        invThumbCache().insert(link.toString(), QImage());
+    }
+}
+
+} // namespace
+
+QLabel* invProductThumb(const QString& imageUrl, int size, QWidget* parent)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* thumb = new QLabel(parent);
+    thumb->setObjectName(QStringLiteral("productThumb"));
+    thumb->setFixedSize(size, size);
+    thumb->setAlignment(Qt::AlignCenter);
+    thumb->setPixmap(shellIconPixmap(QStringLiteral("box"), sc.mutedText, size / 2));
+    thumb->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(sc.raised.name()));
+    const QUrl link(imageUrl.trimmed());
+    const QString scheme = link.scheme().toLower();
+    if (imageUrl.trimmed().isEmpty() || !link.isValid()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return thumb;
+    const auto cached = invThumbCache().constFind(link.toString());
+    if (cached != invThumbCache().constEnd()) {
+        if (!cached->isNull())
+            thumb->setPixmap(invThumbPixmap(*cached, size));
+        return thumb;
+    }
+    invFetchThumb(QPointer<QLabel>(thumb), link, size);
+    return thumb;
 }
 
 void invSetButtonIcon(QPushButton* button, const QPixmap& icon)

@@ -31,6 +31,8 @@ class Surface;
 struct BoxShadow;
 } // namespace platform::ui
 
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -126,6 +128,20 @@ QCoro::Task<std::optional<double>> invAskQuantity(
 // Puts a rebuilt list back at the scroll position its predecessor had (once its layout
 // has run), so a redraw after a tap does not jump to the top.
 void invRestoreScroll(QScrollArea* area, int value);
+
+// A plain-text label of the stock screens: the text in the colour's readable ink
+// (invInk), at a pixel size, bold or regular, on no ground of its own.
+QLabel* invLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent = nullptr);
+// A label that shows one icon at its own size.
+QLabel* invIconLabel(const QPixmap& pixmap, QWidget* parent = nullptr);
+// A horizontally scrolling row of a fixed height (chips, filter pills): the row's
+// layout, already inside the returned area, with the given margins.
+QScrollArea* invChipRow(QWidget* parent, int height, QHBoxLayout** row);
+
+// A square product thumbnail of `size`: the photo at `imageUrl` (https or http only),
+// cropped to fill, fetched once per address and kept for the session; without an
+// address, with another kind of link, or when the photo cannot be fetched, a box icon.
+QLabel* invProductThumb(const QString& imageUrl, int size, QWidget* parent = nullptr);
 
 // Gives a styled action button its leading icon. Left to right only: a style-sheeted
 // button in a right-to-left layout parts its icon from its text, so there the text

@@ -31,32 +31,10 @@ namespace {
 
 const QColor kPickBrown { 0x7A, 0x52, 0x30 };
 
-QLabel* pickLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
-    return l;
-}
-
-QLabel* pickIcon(const QPixmap& pm, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setPixmap(pm);
-    l->setFixedSize(pm.size() / pm.devicePixelRatio());
-    l->setStyleSheet(QStringLiteral("background:transparent;"));
-    return l;
-}
-
 QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
 {
     const QColor color = invInk(tone);
-    QLabel* l = pickLabel(text, color, 11, true, parent);
+    QLabel* l = invLabel(text, color, 11, true, parent);
     l->setStyleSheet(
         QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:2px 8px;")
             .arg(color.name())
@@ -356,11 +334,10 @@ void WarehousePicklistScreen::rebuild()
         _body = new QWidget(this);
         auto* v = new QVBoxLayout(_body);
         v->addStretch();
-        v->addWidget(
-            pickIcon(shellIconPixmap(QStringLiteral("box"), sc.mutedText, 44), _body), 0, Qt::AlignHCenter);
-        QLabel* t
-            = pickLabel(ar ? QStringLiteral("لا توجد طلبات للتجهيز") : QStringLiteral("Nothing to pick"),
-                sc.mutedText, 15, true, _body);
+        v->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("box"), sc.mutedText, 44), _body), 0,
+            Qt::AlignHCenter);
+        QLabel* t = invLabel(ar ? QStringLiteral("لا توجد طلبات للتجهيز") : QStringLiteral("Nothing to pick"),
+            sc.mutedText, 15, true, _body);
         t->setObjectName(QStringLiteral("emptyText"));
         v->addWidget(t, 0, Qt::AlignHCenter);
         v->addStretch();
@@ -380,7 +357,7 @@ void WarehousePicklistScreen::rebuild()
     const QList<Rows> waiting = pickGroup(dispatched);
     auto heading = [&](const QString& title, int count, const QString& name) {
         auto* h = new QHBoxLayout;
-        QLabel* t = pickLabel(title, sc.ink, 16, true, page);
+        QLabel* t = invLabel(title, sc.ink, 16, true, page);
         t->setObjectName(name);
         h->addWidget(t);
         h->addWidget(pickPill(QString::number(count), colmera::accent, page));
@@ -418,13 +395,13 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     col->setSpacing(10);
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;
-    header->addWidget(pickIcon(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
+    header->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel* branch = pickLabel(pickBranchName(first), sc.ink, 15, true, card);
+    QLabel* branch = invLabel(pickBranchName(first), sc.ink, 15, true, card);
     branch->setObjectName(QStringLiteral("pickBranch"));
     names->addWidget(branch);
-    names->addWidget(pickLabel(text(first, "created_at").left(10), sc.mutedText, 12, false, card));
+    names->addWidget(invLabel(text(first, "created_at").left(10), sc.mutedText, 12, false, card));
     header->addLayout(names, 1);
     if (batch.size() > 1) {
         QLabel* p = pickPill(
@@ -437,9 +414,9 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     for (const Json& req : batch) {
         const QString dept = text(req, "department");
         auto* dh = new QHBoxLayout;
-        dh->addWidget(pickIcon(
+        dh->addWidget(invIconLabel(
             deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::accent, 18), card));
-        QLabel* dl = pickLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card);
+        QLabel* dl = invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card);
         dl->setObjectName(QStringLiteral("pickDept"));
         dh->addWidget(dl, 1);
         col->addLayout(dh);
@@ -447,10 +424,9 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
             col->addWidget(_pickLine(text(req, "id"), item));
     }
     if (pickBatchExceedsStock(batch, _stock, _stockKnown)) {
-        QLabel* warn
-            = pickLabel(ar ? QStringLiteral("بعض الأصناف أقل من المتاح — أرسل المتاح وسجّل النقص")
-                           : QStringLiteral("Some items exceed warehouse stock — send what you have"),
-                colmera::danger, 12, true, card);
+        QLabel* warn = invLabel(ar ? QStringLiteral("بعض الأصناف أقل من المتاح — أرسل المتاح وسجّل النقص")
+                                   : QStringLiteral("Some items exceed warehouse stock — send what you have"),
+            colmera::danger, 12, true, card);
         warn->setObjectName(QStringLiteral("stockWarning"));
         warn->setWordWrap(true);
         col->addWidget(warn);
@@ -502,7 +478,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(4);
     auto* top = new QHBoxLayout;
-    QLabel* name = pickLabel(pickItemName(item, ar), sc.ink, 14, true, line);
+    QLabel* name = invLabel(pickItemName(item, ar), sc.ink, 14, true, line);
     name->setObjectName(QStringLiteral("pickItemName"));
     top->addWidget(name, 1);
     if (_stockKnown) {
@@ -517,13 +493,13 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     col->addLayout(top);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(14);
-    QLabel* req = pickLabel((ar ? QStringLiteral("مطلوب") : QStringLiteral("Requested"))
-            + QStringLiteral(": ") + reqQtyText(f.requested) + QLatin1Char(' ') + unit,
+    QLabel* req = invLabel((ar ? QStringLiteral("مطلوب") : QStringLiteral("Requested")) + QStringLiteral(": ")
+            + reqQtyText(f.requested) + QLatin1Char(' ') + unit,
         sc.secondaryText, 12, false, line);
     req->setObjectName(QStringLiteral("requestedFigure"));
     figures->addWidget(req);
     if (_stockKnown) {
-        QLabel* wh = pickLabel((ar ? QStringLiteral("المستودع") : QStringLiteral("Warehouse"))
+        QLabel* wh = invLabel((ar ? QStringLiteral("المستودع") : QStringLiteral("Warehouse"))
                 + QStringLiteral(": ") + reqQtyText(f.stock) + QLatin1Char(' ') + unit,
             f.isShort ? colmera::danger : colmera::success, 12, true, line);
         wh->setObjectName(QStringLiteral("warehouseFigure"));
@@ -566,7 +542,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     figures->addWidget(plus);
     col->addLayout(figures);
     if (f.isShort) {
-        QLabel* s = pickLabel((ar ? QStringLiteral("نقص") : QStringLiteral("Shortage")) + QLatin1Char(' ')
+        QLabel* s = invLabel((ar ? QStringLiteral("نقص") : QStringLiteral("Shortage")) + QLatin1Char(' ')
                 + reqQtyText(f.shortage) + QLatin1Char(' ') + unit,
             colmera::danger, 12, true, line);
         s->setObjectName(QStringLiteral("shortageText"));
@@ -590,22 +566,22 @@ QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;
     header->addWidget(
-        pickLabel(pickBranchName(first) + QStringLiteral("  ·  ") + text(first, "created_at").left(10),
-            sc.ink, 14, true, card),
+        invLabel(pickBranchName(first) + QStringLiteral("  ·  ") + text(first, "created_at").left(10), sc.ink,
+            14, true, card),
         1);
     header->addWidget(new StatusBadge(QStringLiteral("dispatched"), ar, card));
     col->addLayout(header);
     for (const Json& req : batch) {
         const QString dept = text(req, "department");
         auto* dh = new QHBoxLayout;
-        dh->addWidget(pickIcon(
+        dh->addWidget(invIconLabel(
             deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, kPickBrown, 16), card));
-        dh->addWidget(pickLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card), 1);
+        dh->addWidget(invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card), 1);
         col->addLayout(dh);
         for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {
             auto* r = new QHBoxLayout;
-            r->addWidget(pickLabel(pickItemName(item, ar), sc.ink, 13, false, card), 1);
-            r->addWidget(pickLabel(
+            r->addWidget(invLabel(pickItemName(item, ar), sc.ink, 13, false, card), 1);
+            r->addWidget(invLabel(
                 (reqQtyText(num(item, "qty_dispatched")) + QLatin1Char(' ') + text(item, "unit")).trimmed(),
                 sc.secondaryText, 13, true, card));
             col->addLayout(r);

@@ -32,19 +32,6 @@ namespace {
 
 const QColor kStoreNewErrorRed { 0xD3, 0x2F, 0x2F };
 
-QLabel* storeNewLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
-    return l;
-}
-
 QString storeNewDeptSentText(const QStringList& depts, bool arabic)
 {
     QStringList labels;
@@ -90,7 +77,15 @@ StoreNewRequisitionPage::StoreNewRequisitionPage(QWidget* parent)
     _resolveBrandThenLoad();
 }
 
-StoreNewRequisitionPage::~StoreNewRequisitionPage() = default;
+StoreNewRequisitionPage::~StoreNewRequisitionPage()
+{
+    // The search field and the list host are kept across redraws, at times without a
+    // parent (on the error view).
+    if (_searchField && !_searchField->parent())
+        delete _searchField;
+    if (_listHost && !_listHost->parent())
+        delete _listHost;
+}
 
 int StoreNewRequisitionPage::cartIndex(const QString& productId) const
 {
@@ -301,21 +296,21 @@ QCoro::Task<> StoreNewRequisitionPage::_reviewAndSend()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(18, 12, 18, 16);
     col->setSpacing(8);
-    col->addWidget(storeNewLabel(
+    col->addWidget(invLabel(
         ar ? QStringLiteral("أنت تطلب:") : QStringLiteral("You're asking for:"), sc.ink, 17, true, content));
     for (const ReqCartLine& l : chosen) {
         auto* row = new QHBoxLayout;
-        QLabel* q = storeNewLabel(reqQtyText(l.quantity), colmera::accent, 13, true, content);
+        QLabel* q = invLabel(reqQtyText(l.quantity), colmera::accent, 13, true, content);
         q->setAlignment(Qt::AlignCenter);
         q->setMinimumSize(40, 28);
         q->setStyleSheet(QStringLiteral("color:%1;background:rgba(191,91,33,0.1);border-radius:6px;")
                              .arg(colmera::accent.name()));
         row->addWidget(q);
         const Json product = _index.value(l.productId, Json());
-        row->addWidget(storeNewLabel(product.is_object() ? reqItemName(product, ar) : QStringLiteral("—"),
-                           sc.ink, 14, false, content),
+        row->addWidget(invLabel(product.is_object() ? reqItemName(product, ar) : QStringLiteral("—"), sc.ink,
+                           14, false, content),
             1);
-        row->addWidget(storeNewLabel(
+        row->addWidget(invLabel(
             product.is_object() ? text(product, "unit") : QString(), sc.mutedText, 12, false, content));
         col->addLayout(row);
     }
@@ -444,6 +439,7 @@ void StoreNewRequisitionPage::rebuild()
     if (_listHost) {
         _listHost->setParent(nullptr);
     }
+    const bool searchHadFocus = _searchField->hasFocus();
     _searchField->setParent(nullptr);
     delete _body->layout();
     for (QWidget* w : _body->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -452,7 +448,7 @@ void StoreNewRequisitionPage::rebuild()
     col->setContentsMargins(14, 10, 14, 14);
     col->setSpacing(10);
     if (_error) {
-        QLabel* e = storeNewLabel(errorText(), sc.mutedText, 15, false, _body);
+        QLabel* e = invLabel(errorText(), sc.mutedText, 15, false, _body);
         e->setObjectName(QStringLiteral("errorView"));
         e->setAlignment(Qt::AlignCenter);
         e->setWordWrap(true);
@@ -466,7 +462,7 @@ void StoreNewRequisitionPage::rebuild()
         depts->addWidget(new QLabel(_body));
         static_cast<QLabel*>(depts->itemAt(0)->widget())
             ->setPixmap(shellIconPixmap(QStringLiteral("lock"), colmera::accent, 18));
-        QLabel* l = storeNewLabel(reqDeptLabel(*_locked, ar), sc.ink, 14, true, _body);
+        QLabel* l = invLabel(reqDeptLabel(*_locked, ar), sc.ink, 14, true, _body);
         l->setObjectName(QStringLiteral("lockedDept"));
         depts->addWidget(l);
     } else {
@@ -491,10 +487,11 @@ void StoreNewRequisitionPage::rebuild()
     _searchField->setParent(_body);
     col->addWidget(_searchField);
     _searchField->show();
-    QLabel* help
-        = storeNewLabel(ar ? QStringLiteral("اضغط + بجانب كل صنف تحتاجه، ثم \"مراجعة وإرسال\"")
-                           : QStringLiteral("Tap ＋ next to each item you need, then \"Review & send\"."),
-            sc.mutedText, 12, false, _body);
+    if (searchHadFocus)
+        _searchField->setFocus();
+    QLabel* help = invLabel(ar ? QStringLiteral("اضغط + بجانب كل صنف تحتاجه، ثم \"مراجعة وإرسال\"")
+                               : QStringLiteral("Tap ＋ next to each item you need, then \"Review & send\"."),
+        sc.mutedText, 12, false, _body);
     help->setText(storeNewPlus(help->text(), help->font()));
     help->setWordWrap(true);
     col->addWidget(help);
@@ -551,7 +548,7 @@ void StoreNewRequisitionPage::rebuildList()
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     if (_products.empty()) {
-        QLabel* none = storeNewLabel(ar ? QStringLiteral("لا توجد أصناف") : QStringLiteral("No items"),
+        QLabel* none = invLabel(ar ? QStringLiteral("لا توجد أصناف") : QStringLiteral("No items"),
             sc.mutedText, 14, false, _listHost);
         none->setObjectName(QStringLiteral("noItems"));
         none->setAlignment(Qt::AlignCenter);
@@ -577,18 +574,14 @@ void StoreNewRequisitionPage::rebuildList()
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);
-        auto* thumb = new QLabel(row);
-        thumb->setFixedSize(40, 40);
-        thumb->setAlignment(Qt::AlignCenter);
-        thumb->setPixmap(shellIconPixmap(QStringLiteral("box"), sc.mutedText, 20));
-        thumb->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(sc.raised.name()));
+        QLabel* thumb = invProductThumb(text(p, "image_url"), 40, row);
         h->addWidget(thumb);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        names->addWidget(storeNewLabel(reqItemName(p, ar), sc.ink, 14, true, row));
+        names->addWidget(invLabel(reqItemName(p, ar), sc.ink, 14, true, row));
         const QString unit = text(p, "unit").trimmed();
         if (!unit.isEmpty())
-            names->addWidget(storeNewLabel(unit, sc.mutedText, 12, false, row));
+            names->addWidget(invLabel(unit, sc.mutedText, 12, false, row));
         h->addLayout(names, 1);
         QPushButton* minus = invStepButton(QStringLiteral("−"), q > 0, row);
         minus->setObjectName(QStringLiteral("productMinus"));

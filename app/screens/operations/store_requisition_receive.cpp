@@ -20,19 +20,6 @@ namespace app {
 
 namespace {
 
-QLabel* storeRecvLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
-    return l;
-}
-
 } // namespace
 
 StoreReqReceiveSheet::StoreReqReceiveSheet(
@@ -57,19 +44,18 @@ StoreReqReceiveSheet::StoreReqReceiveSheet(
     QString title = arabic ? QStringLiteral("استلام") : QStringLiteral("Receive");
     if (!branchName.isEmpty())
         title += QStringLiteral(" · ") + branchName;
-    QLabel* t = storeRecvLabel(title, sc.ink, 18, true, content);
+    QLabel* t = invLabel(title, sc.ink, 18, true, content);
     t->setObjectName(QStringLiteral("receiveTitle"));
     col->addWidget(t);
-    QLabel* sub
-        = storeRecvLabel(arabic ? QStringLiteral("كل الأصناف مُعلَّمة مستلمة. اضغط فقط على الناقص.")
-                                : QStringLiteral("Everything's marked received. Tap only what's short."),
-            sc.mutedText, 13, false, content);
+    QLabel* sub = invLabel(arabic ? QStringLiteral("كل الأصناف مُعلَّمة مستلمة. اضغط فقط على الناقص.")
+                                  : QStringLiteral("Everything's marked received. Tap only what's short."),
+        sc.mutedText, 13, false, content);
     sub->setWordWrap(true);
     col->addWidget(sub);
     auto* pills = new QHBoxLayout;
-    _fullPill = storeRecvLabel(QString(), colmera::success, 12, true, content);
+    _fullPill = invLabel(QString(), colmera::success, 12, true, content);
     _fullPill->setObjectName(QStringLiteral("fullPill"));
-    _shortPill = storeRecvLabel(QString(), colmera::danger, 12, true, content);
+    _shortPill = invLabel(QString(), colmera::danger, 12, true, content);
     _shortPill->setObjectName(QStringLiteral("shortPill"));
     pills->addWidget(_fullPill);
     pills->addWidget(_shortPill);
@@ -236,12 +222,12 @@ void StoreReqReceiveSheet::rebuildList()
         h->addWidget(circle);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        QLabel* name = storeRecvLabel(reqItemName(line, _arabic), sc.ink, 14, true, row);
+        QLabel* name = invLabel(reqItemName(line, _arabic), sc.ink, 14, true, row);
         names->addWidget(name);
         names->addWidget(
-            storeRecvLabel(((_arabic ? QStringLiteral("مُرسل") : QStringLiteral("sent")) + QLatin1Char(' ')
-                               + reqQtyText(d) + QLatin1Char(' ') + text(line, "unit"))
-                               .trimmed(),
+            invLabel(((_arabic ? QStringLiteral("مُرسل") : QStringLiteral("sent")) + QLatin1Char(' ')
+                         + reqQtyText(d) + QLatin1Char(' ') + text(line, "unit"))
+                         .trimmed(),
                 sc.mutedText, 12, false, row));
         h->addLayout(names, 1);
         if (open || isShort) {

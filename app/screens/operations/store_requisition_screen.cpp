@@ -49,28 +49,6 @@ QString storeReqRgba(QColor c, qreal opacity)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QLabel* storeReqLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:transparent;").arg(invInk(color).name(QColor::HexArgb)));
-    return l;
-}
-
-QLabel* storeReqIcon(const QPixmap& pm, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setPixmap(pm);
-    l->setFixedSize(pm.size() / pm.devicePixelRatio());
-    l->setStyleSheet(QStringLiteral("background:transparent;"));
-    return l;
-}
-
 // A full-width box tinted with its colour at 7 %: an icon and the text.
 QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const QColor& tone, QWidget* parent)
 {
@@ -83,8 +61,8 @@ QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const Q
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(10, 8, 10, 8);
     h->addWidget(
-        storeReqIcon(shellIconPixmap(icon, color, 16, box->layoutDirection() == Qt::RightToLeft), box));
-    QLabel* l = storeReqLabel(text, color, 13, true, box);
+        invIconLabel(shellIconPixmap(icon, color, 16, box->layoutDirection() == Qt::RightToLeft), box));
+    QLabel* l = invLabel(text, color, 13, true, box);
     l->setWordWrap(true);
     h->addWidget(l, 1);
     return box;
@@ -157,20 +135,19 @@ StoreReqDeptCard::StoreReqDeptCard(
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(0, 0, 0, 0);
     hh->setSpacing(10);
-    hh->addWidget(storeReqIcon(deptIconPixmap(dept, colmera::accent, 22), header));
+    hh->addWidget(invIconLabel(deptIconPixmap(dept, colmera::accent, 22), header));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel* deptName = storeReqLabel(reqDeptLabel(dept, arabic), sc.ink, 15, true, header);
+    QLabel* deptName = invLabel(reqDeptLabel(dept, arabic), sc.ink, 15, true, header);
     deptName->setObjectName(QStringLiteral("deptLabel"));
     names->addWidget(deptName);
-    QLabel* count
-        = storeReqLabel(reqItemCountText(int(lines.size()), arabic), sc.mutedText, 12, false, header);
+    QLabel* count = invLabel(reqItemCountText(int(lines.size()), arabic), sc.mutedText, 12, false, header);
     count->setObjectName(QStringLiteral("itemCount"));
     names->addWidget(count);
     hh->addLayout(names, 1);
     hh->addWidget(new StatusBadge(status, arabic, header));
     if (!lines.empty()) {
-        _arrow = storeReqLabel(QString(), sc.mutedText, 14, false, header);
+        _arrow = invLabel(QString(), sc.mutedText, 14, false, header);
         _arrow->setObjectName(QStringLiteral("expandArrow"));
         hh->addWidget(_arrow);
         QPointer<StoreReqDeptCard> self(this);
@@ -199,12 +176,12 @@ StoreReqDeptCard::StoreReqDeptCard(
     lv->addWidget(divider);
     for (const Json& line : lines) {
         auto* r = new QHBoxLayout;
-        r->addWidget(storeReqLabel(QStringLiteral("•"), colmera::accent, 13, true, _lines));
-        QLabel* name = storeReqLabel(reqItemName(line, arabic), sc.ink, 13, false, _lines);
+        r->addWidget(invLabel(QStringLiteral("•"), colmera::accent, 13, true, _lines));
+        QLabel* name = invLabel(reqItemName(line, arabic), sc.ink, 13, false, _lines);
         name->setObjectName(QStringLiteral("lineName"));
         r->addWidget(name, 1);
         const QString qty = toText(field(line, "qty_requested")) + QLatin1Char(' ') + text(line, "unit");
-        QLabel* q = storeReqLabel(qty.trimmed(), sc.secondaryText, 13, true, _lines);
+        QLabel* q = invLabel(qty.trimmed(), sc.secondaryText, 13, true, _lines);
         q->setObjectName(QStringLiteral("lineQty"));
         r->addWidget(q);
         lv->addLayout(r);
@@ -213,7 +190,7 @@ StoreReqDeptCard::StoreReqDeptCard(
 
     const QString notes = text(row, "notes");
     if (!notes.isEmpty()) {
-        QLabel* n = storeReqLabel(notes, sc.mutedText, 12, false, frame);
+        QLabel* n = invLabel(notes, sc.mutedText, 12, false, frame);
         n->setObjectName(QStringLiteral("requesterNote"));
         QFont f = n->font();
         f.setItalic(true);
@@ -224,8 +201,8 @@ StoreReqDeptCard::StoreReqDeptCard(
     const QString managerNote = text(row, "approval_notes");
     if (!managerNote.isEmpty()) {
         auto* r = new QHBoxLayout;
-        r->addWidget(storeReqIcon(shellIconPixmap(QStringLiteral("info"), colmera::danger, 14), frame));
-        QLabel* m = storeReqLabel((arabic ? QStringLiteral("ملاحظة المدير") : QStringLiteral("Manager note"))
+        r->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("info"), colmera::danger, 14), frame));
+        QLabel* m = invLabel((arabic ? QStringLiteral("ملاحظة المدير") : QStringLiteral("Manager note"))
                 + QStringLiteral(": ") + managerNote,
             colmera::danger, 12, false, frame);
         m->setObjectName(QStringLiteral("managerNote"));
@@ -652,9 +629,8 @@ void StoreRequisitionScreen::rebuild()
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else if (f.batches.isEmpty()) {
-        QLabel* empty
-            = storeReqLabel(ar ? QStringLiteral("لا توجد طلبات") : QStringLiteral("No requisitions"),
-                colmera::scheme().mutedText, 15, false, _body);
+        QLabel* empty = invLabel(ar ? QStringLiteral("لا توجد طلبات") : QStringLiteral("No requisitions"),
+            colmera::scheme().mutedText, 15, false, _body);
         empty->setObjectName(QStringLiteral("emptyText"));
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty, 1);
@@ -693,14 +669,9 @@ void StoreRequisitionScreen::rebuild()
 QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
 {
     const bool ar = arabic();
-    QScrollArea* scroll = platform::ui::clearScrollArea(_body);
+    QHBoxLayout* h = nullptr;
+    QScrollArea* scroll = invChipRow(_body, 70, &h);
     scroll->setObjectName(QStringLiteral("branchChips"));
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(70);
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(14, 8, 14, 4);
-    h->setSpacing(8);
     QPointer<StoreRequisitionScreen> self(this);
     auto chip = [&](const std::optional<QString>& key, const QString& name, int pending) {
         const bool selected = _branchFilter == key;
@@ -717,13 +688,13 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(0);
-        QLabel* n = storeReqLabel(name, selected ? Qt::white : colmera::scheme().ink, 13, true, box);
+        QLabel* n = invLabel(name, selected ? Qt::white : colmera::scheme().ink, 13, true, box);
         n->setMaximumWidth(146);
         n->setText(n->fontMetrics().elidedText(name, Qt::ElideRight, 146));
         v->addWidget(n);
         const QColor countColor
             = selected ? Qt::white : (pending > 0 ? colmera::warning : colmera::mutedText);
-        QLabel* c = storeReqLabel(
+        QLabel* c = invLabel(
             QStringLiteral("%1 %2").arg(pending).arg(ar ? QStringLiteral("معلق") : QStringLiteral("pending")),
             countColor, 11, false, box);
         c->setObjectName(QStringLiteral("chipCount"));
@@ -741,25 +712,18 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
     for (const ReqBranch& b : f.chipsByPending())
         chip(b.id, b.name, b.pending);
     h->addStretch();
-    scroll->setWidget(row);
     return scroll;
 }
 
 QWidget* StoreRequisitionScreen::_statusFilterRow(const ReqBoardFigures& f)
 {
-    QScrollArea* scroll = platform::ui::clearScrollArea(_body);
+    QHBoxLayout* h = nullptr;
+    QScrollArea* scroll = invChipRow(_body, 52, &h);
     scroll->setObjectName(QStringLiteral("statusFilter"));
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(52);
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(14, 6, 14, 6);
-    h->setSpacing(8);
     h->addWidget(_statusSeg(QStringLiteral("all"), f.scopeTotal));
     for (const QString& s : f.pillStatuses())
         h->addWidget(_statusSeg(s, f.statusCounts.value(s)));
     h->addStretch();
-    scroll->setWidget(row);
     return scroll;
 }
 
@@ -781,13 +745,13 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(12, 5, 12, 5);
     h->setSpacing(6);
-    QLabel* label = storeReqLabel(
+    QLabel* label = invLabel(
         reqSegLabel(status, arabic()), selected ? invInk(c) : colmera::mutedText, 13, selected, pill);
     h->addWidget(label);
     QColor countColor = selected ? invInk(c) : colmera::mutedText;
     if (!selected)
         countColor.setAlphaF(0.65);
-    QLabel* n = storeReqLabel(QString::number(count), countColor, 13, selected, pill);
+    QLabel* n = invLabel(QString::number(count), countColor, 13, selected, pill);
     n->setObjectName(QStringLiteral("segCount"));
     h->addWidget(n);
     QPointer<StoreRequisitionScreen> self(this);
@@ -816,21 +780,21 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(storeReqIcon(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
+    header->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     const Json& b = field(first, "branches");
-    QLabel* branch = storeReqLabel(b.is_object() ? text(b, "name") : QString(), sc.ink, 15, true, card);
+    QLabel* branch = invLabel(b.is_object() ? text(b, "name") : QString(), sc.ink, 15, true, card);
     branch->setObjectName(QStringLiteral("batchBranch"));
     names->addWidget(branch);
     const QDate today = platform::clock().nowLocal().date();
-    QLabel* date = storeReqLabel(
+    QLabel* date = invLabel(
         reqHumanDate(text(first, "created_at").left(10), today, ar), sc.mutedText, 12, false, card);
     date->setObjectName(QStringLiteral("batchDate"));
     names->addWidget(date);
     header->addLayout(names, 1);
     if (batch.size() > 1) {
-        QLabel* pill = storeReqLabel(
+        QLabel* pill = invLabel(
             QString::number(batch.size()) + (ar ? QStringLiteral(" أقسام") : QStringLiteral(" depts")),
             colmera::accent, 12, true, card);
         pill->setObjectName(QStringLiteral("deptsPill"));

@@ -76,14 +76,14 @@ private slots:
         const std::vector<std::string> all = t.names();
         QVERIFY(all.size() >= names.size());
         QCOMPARE(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(names.size())), names);
-        const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 5 },
+        const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
             { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
             { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
             { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
-            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 30 }, { "leave_requests", 3 },
+            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 23 }, { "leave_requests", 3 },
             { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 },
             { "product_master", 22 }, { "store_requisitions", 11 }, { "store_requisition_items", 24 } };
         for (const auto& [name, n] : counts)

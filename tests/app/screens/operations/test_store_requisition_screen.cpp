@@ -278,7 +278,8 @@ private slots:
         const QString b1 = app::text(page.products()[0], "id");
         page.plus(b1);
         QCOMPARE(page._selectedCount(), 3);
-        QCOMPARE(page.sendButton()->text(), QStringLiteral("Review & send (3)"));
+        // "&&" is how a button writes a plain "&".
+        QCOMPARE(page.sendButton()->text(), QStringLiteral("Review && send (3)"));
 
         QSignalSpy sent(&page, &StoreNewRequisitionPage::sent);
         testsupport::waitTask(page._save());
