@@ -16,6 +16,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -441,8 +442,9 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     send->setObjectName(QStringLiteral("sendButton"));
     send->setMinimumHeight(42);
     send->setEnabled(!busy);
-    invSetButtonIcon(
-        send, shellIconPixmap(QStringLiteral("truck"), Qt::white, 16, layoutDirection() == Qt::RightToLeft));
+    invSetButtonIcon(send,
+        shellIconPixmap(
+            QStringLiteral("truck"), Qt::white, 16, QGuiApplication::layoutDirection() == Qt::RightToLeft));
     send->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}"
         "QPushButton:disabled{background:rgba(191,91,33,0.5);}")

@@ -24,6 +24,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,8 +61,8 @@ QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const Q
         QStringLiteral("#statusMessage{background:%1;border-radius:10px;}").arg(storeReqRgba(color, 0.07)));
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(10, 8, 10, 8);
-    h->addWidget(
-        invIconLabel(shellIconPixmap(icon, color, 16, box->layoutDirection() == Qt::RightToLeft), box));
+    h->addWidget(invIconLabel(
+        shellIconPixmap(icon, color, 16, QGuiApplication::layoutDirection() == Qt::RightToLeft), box));
     QLabel* l = invLabel(text, color, 13, true, box);
     l->setWordWrap(true);
     h->addWidget(l, 1);
@@ -467,11 +468,8 @@ QCoro::Task<> StoreRequisitionScreen::_decide(QStringList ids, Json values, QStr
 
 QCoro::Task<> StoreRequisitionScreen::_approve(QString id)
 {
-    Json values { { "status", "approved" }, { "approved_at", storeReqLocalNowIso().toStdString() } };
-    const auto user = storeReqUserId();
-    values["approved_by"] = user ? Json(user->toStdString()) : Json(nullptr);
     const QStringList ids(id);
-    co_await _decide(ids, values, QStringLiteral("approved"));
+    co_await _approveAll(ids);
 }
 
 QCoro::Task<> StoreRequisitionScreen::_approveAll(QStringList ids)
