@@ -212,7 +212,11 @@ Json reqItemRows(
         out.push_back(Json { { "requisition_id", requisitionId.toStdString() },
             { "product_master_id", l.productId.toStdString() }, { "code", field(product, "code") },
             { "name_ar", field(product, "name_ar") }, { "unit", field(product, "unit") },
-            { "qty_on_hand", nullptr }, { "qty_requested", l.quantity } });
+            { "qty_on_hand", nullptr },
+            // A whole quantity goes as a whole number, as the database hands it back.
+            { "qty_requested",
+                l.quantity == std::trunc(l.quantity) && l.quantity < 1e15 ? Json(qint64(l.quantity))
+                                                                          : Json(l.quantity) } });
     }
     return out;
 }

@@ -151,6 +151,8 @@ private slots:
         QCOMPARE(items[0]["requisition_id"], Json("req-9"));
         QCOMPARE(items[0]["code"], Json("B-1"));
         QCOMPARE(items[0]["qty_requested"], Json(1.5));
+        QCOMPARE(app::reqItemRows("req-9", { { "k1", "kitchen", 3 } }, index)[0]["qty_requested"].dump(),
+            std::string("3"));
         QVERIFY(items[0]["qty_on_hand"].is_null());
         const Json header = app::reqHeaderRow("b7", "brand-1", "bar", std::nullopt);
         QCOMPARE(header["status"], Json("pending"));
