@@ -83,8 +83,9 @@ private slots:
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
             { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
             { "pending_edits", 5 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
-            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
-            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
+            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 23 }, { "leave_requests", 3 },
+            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 },
+            { "product_master", 22 }, { "store_requisitions", 11 }, { "store_requisition_items", 24 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
         QVERIFY(t.rows("attendance").size() <= 24);
@@ -189,7 +190,7 @@ private slots:
             for (auto& [table, rows] : j->items())
                 for (Json& row : rows)
                     for (const char* c : { "created_at", "happened_at", "review_time", "reserved_for",
-                             "expires_at", "decided_at", "reviewed_at" })
+                             "expires_at", "decided_at", "reviewed_at", "approved_at" })
                         if (row.contains(c))
                             row[c] = "moment";
         QCOMPARE(QByteArray::fromStdString(ja.dump()), QByteArray::fromStdString(jb.dump()));
