@@ -347,6 +347,8 @@ void AdminCommandCenterScreen::rebuildBody()
 {
     if (_body) {
         _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
         _body = nullptr;
     }

@@ -198,6 +198,8 @@ void AdminModerationScreen::rebuild()
         QString::number(_rows.size()) + QStringLiteral(" pending review"), refresh, this);
     if (_top) {
         _col->replaceWidget(_top, top);
+        _top->hide();
+        _top->setParent(nullptr);
         _top->deleteLater();
     } else {
         _col->addWidget(top);
@@ -205,6 +207,8 @@ void AdminModerationScreen::rebuild()
     _top = top;
     if (_body) {
         _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
         _body = nullptr;
     }

@@ -200,6 +200,8 @@ void AuditLogScreen::rebuild()
     for (QWidget** old : { &_top, &_chips, &_body })
         if (*old) {
             _col->removeWidget(*old);
+            (*old)->hide();
+            (*old)->setParent(nullptr);
             (*old)->deleteLater();
             *old = nullptr;
         }

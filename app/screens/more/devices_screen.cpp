@@ -261,6 +261,7 @@ QCoro::Task<bool> DevicesScreen::_deregister(QString id)
                                  .from(QStringLiteral("registered_devices"))
                                  .update(values)
                                  .eq(QStringLiteral("id"), id)
+                                 .eq(QStringLiteral("is_active"), true)
                                  .select(QStringLiteral("id"))
                                  .execute();
         if (rowsOf(changed).empty())
@@ -359,6 +360,8 @@ void DevicesScreen::rebuild()
     bh->addStretch();
     if (_bar) {
         _col->replaceWidget(_bar, bar);
+        _bar->hide();
+        _bar->setParent(nullptr);
         _bar->deleteLater();
     } else {
         _col->insertWidget(1, bar);
@@ -386,6 +389,8 @@ void DevicesScreen::rebuild()
     }
     if (old) {
         _col->replaceWidget(old, _body);
+        old->hide();
+        old->setParent(nullptr);
         old->deleteLater();
     } else {
         _col->insertWidget(2, _body, 1);

@@ -133,6 +133,8 @@ void ProfileScreen::rebuild()
 {
     if (_body) {
         _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
         _body = nullptr;
     }

@@ -326,6 +326,8 @@ void SettingsScreen::rebuild()
 {
     if (_body) {
         _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
     }
     auto* area = new QScrollArea(this);

@@ -240,6 +240,10 @@ void SetupWizardScreen::rebuildHeader()
     col->addWidget(bar);
     if (_header) {
         _col->replaceWidget(_header, header);
+        // Out of the tree at once (the back arrow being clicked may be inside it),
+        // deleted once the click has been handled.
+        _header->hide();
+        _header->setParent(nullptr);
         _header->deleteLater();
     } else {
         _col->addWidget(header);
@@ -266,6 +270,8 @@ void SetupWizardScreen::rebuildPage(int i)
     }
     _pager->insertWidget(i, fresh);
     _pager->removeWidget(old);
+    old->hide();
+    old->setParent(nullptr);
     old->deleteLater();
     _pager->setCurrentIndex(_index);
 }

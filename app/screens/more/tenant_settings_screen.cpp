@@ -225,6 +225,8 @@ void TenantSettingsScreen::rebuild()
 {
     if (_body) {
         _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
         _body = nullptr;
     }
