@@ -223,6 +223,30 @@ QList<AdminAttention> adminAttentionCards(
     return out;
 }
 
+// The POS label in the display language: "Today" and the "d ago" ending translated.
+QString adminPosLabelShown(const QString& label)
+{
+    if (label.endsWith(QLatin1String("d ago")) && AppState::instance().isArabic())
+        return QStringLiteral("منذ ") + fmtDayCount(label.chopped(5).toLongLong());
+    return app::tr(label);
+}
+
+// An attention title in the display language: a leading count stays, the rest is looked
+// up; the stale-data title keeps its label.
+QString adminAttentionShown(const AdminAttention& a)
+{
+    const QString posPrefix = QStringLiteral("POS data is ");
+    if (a.title.startsWith(posPrefix))
+        return app::tr(posPrefix) + adminPosLabelShown(a.title.mid(posPrefix.size()));
+    const int space = a.title.indexOf(QLatin1Char(' '));
+    bool counted = false;
+    if (space > 0)
+        a.title.left(space).toLongLong(&counted);
+    if (counted)
+        return a.title.left(space) + app::tr(a.title.mid(space));
+    return app::tr(a.title);
+}
+
 // --- the screen
 
 AdminCommandCenterScreen::AdminCommandCenterScreen(QWidget* parent)
@@ -394,7 +418,8 @@ QWidget* AdminCommandCenterScreen::_systemHealth()
         QString screen;
     };
     const QList<Tile> tiles {
-        { _posLabel(), QStringLiteral("POS Data"), platform::ui::Glyph::Shop, adminPosColor(stale),
+        { adminPosLabelShown(_posLabel()), QStringLiteral("POS Data"), platform::ui::Glyph::Shop,
+            adminPosColor(stale),
             apex ? QStringLiteral("PosSyncScreen") : QStringLiteral("PosConnectionsScreen") },
         { QString::number(_counts.pendingEdits), QStringLiteral("Pending Approvals"),
             platform::ui::Glyph::CheckCircle, _counts.pendingEdits == 0 ? grey : colmera::warning,
@@ -479,7 +504,7 @@ QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
     chipRow->addWidget(new StatusChip(a.severity, c, inner));
     chipRow->addStretch();
     texts->addLayout(chipRow);
-    auto* title = adminCcText(app::tr(a.title), 14, QFont::Bold, colmera::scheme().ink, inner);
+    auto* title = adminCcText(adminAttentionShown(a), 14, QFont::Bold, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("attentionTitle"));
     title->setMaxLines(2);
     texts->addWidget(title);

@@ -63,6 +63,10 @@ struct AdminAttention {
 QList<AdminAttention> adminAttentionCards(
     const AdminCounts& c, int staleDays, const QString& posLabel, bool apexPos);
 
+// The POS label and an attention title as shown in the display language.
+QString adminPosLabelShown(const QString& label);
+QString adminAttentionShown(const AdminAttention& a);
+
 // --- the screen
 
 class AdminCommandCenterScreen : public QWidget {

@@ -195,7 +195,7 @@ void AdminModerationScreen::rebuild()
             self->_load();
     });
     auto* top = new AppTopBar(QStringLiteral("Product Moderation"),
-        QString::number(_rows.size()) + QStringLiteral(" pending review"), refresh, this);
+        QString::number(_rows.size()) + app::tr(QStringLiteral(" pending review")), refresh, this);
     if (_top) {
         _col->replaceWidget(_top, top);
         _top->hide();

@@ -162,7 +162,7 @@ void AuditLogScreen::rebuild()
             self->_load();
     });
     auto* top = new AppTopBar(QStringLiteral("Audit Log"),
-        QString::number(_rows.size()) + QStringLiteral(" system actions"), refresh, this);
+        QString::number(_rows.size()) + app::tr(QStringLiteral(" system actions")), refresh, this);
     auto* chips = new QScrollArea(this);
     chips->setObjectName(QStringLiteral("auditChips"));
     chips->setWidgetResizable(true);

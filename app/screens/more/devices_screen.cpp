@@ -355,7 +355,7 @@ void DevicesScreen::rebuild()
                     },
                     Qt::QueuedConnection);
         });
-        bh->addWidget(chip);
+        bh->addWidget(chip, 0, Qt::AlignVCenter);
     }
     bh->addStretch();
     if (_bar) {

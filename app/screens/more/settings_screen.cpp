@@ -309,7 +309,7 @@ QWidget* SettingsScreen::_tile(const QString& objectName, const QString& glyph, 
     texts->addWidget(t);
     auto* s = settingsText(app::tr(subtitle), 12, QFont::Normal, colmera::scheme().mutedText, card);
     s->setObjectName(QStringLiteral("tileSubtitle"));
-    s->setWrap(true);
+    s->setMaxLines(1);
     texts->addWidget(s);
     h->addLayout(texts, 1);
     if (trailing) {
@@ -343,8 +343,12 @@ void SettingsScreen::rebuild()
     const QColor accent = colmera::accent;
     auto sw = [&](bool on, std::function<void(bool)> changed, bool asks = false) {
         auto* s = new PrefSwitch(on, asks);
-        connect(s, &QAbstractButton::clicked, s,
-            [s, changed, asks](bool checked) { changed(asks ? !s->isChecked() : checked); });
+        connect(s, &QAbstractButton::clicked, s, [s, changed, asks](bool checked) {
+            const bool value = asks ? !s->isChecked() : checked;
+            // After the click has been handled: the change rebuilds the page the switch is on.
+            QMetaObject::invokeMethod(
+                s, [changed, value] { changed(value); }, Qt::QueuedConnection);
+        });
         return s;
     };
     auto run = [self](void (SettingsScreen::*m)()) {

@@ -1,6 +1,7 @@
 #include "app/screens/more/setup_wizard_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -197,7 +198,8 @@ void SetupWizardScreen::rebuildHeader()
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#wizardHeader{background:%1;}").arg(colmera::ink.name()));
     auto* col = new QVBoxLayout(header);
-    col->setContentsMargins(20, 16, 20, 14);
+    // The far end keeps clear of the demo ribbon.
+    col->setContentsMargins(20, 16, 20 + demoCornerClearance(), 14);
     col->setSpacing(10);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

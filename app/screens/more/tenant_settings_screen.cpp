@@ -279,9 +279,10 @@ void TenantSettingsScreen::rebuild()
         chip->setLayoutDirection(layoutDirection());
         chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 14));
         chip->setToolTip(app::tr(QStringLiteral("Remove")));
+        chip->setFixedHeight(30);
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:6px 12px;font-weight:600;}")
+                           "padding:0 12px;font-weight:600;}")
                 .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
                     colmera::scheme().line.name()));
         connect(chip, &QPushButton::clicked, this, [self, b] {
