@@ -13,6 +13,7 @@
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -163,26 +164,20 @@ void AuditLogScreen::rebuild()
     });
     auto* top = new AppTopBar(QStringLiteral("Audit Log"),
         QString::number(_rows.size()) + app::tr(QStringLiteral(" system actions")), refresh, this);
-    auto* chips = new QScrollArea(this);
+    // Six short chips fit the narrowest window in one row.
+    auto* chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("auditChips"));
-    chips->setWidgetResizable(true);
-    chips->setFixedHeight(52);
-    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    platform::ui::makeClearScrollArea(chips);
-    auto* strip = new QWidget;
+    chips->setFixedHeight(46);
+    QWidget* strip = chips;
     auto* sh = new QHBoxLayout(strip);
     sh->setContentsMargins(16, 6, 16, 6);
     sh->setSpacing(8);
     for (const QString& c : auditCategories()) {
         const bool on = c == _category;
-        auto* chip = new QPushButton(app::tr(c), strip);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(c), strip);
         chip->setObjectName(QStringLiteral("chip_") + c);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:%2;border:none;border-radius:15px;padding:7px 14px;"
-            "font-weight:600;}")
-                                .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
-                                    on ? colmera::white.name() : colmera::scheme().mutedText.name()));
+        chip->setSelectedColor(colmera::accent);
+        chip->setChecked(on);
         connect(chip, &QPushButton::clicked, this, [self, c] {
             if (self)
                 QMetaObject::invokeMethod(
@@ -196,7 +191,6 @@ void AuditLogScreen::rebuild()
         sh->addWidget(chip);
     }
     sh->addStretch();
-    chips->setWidget(strip);
     for (QWidget** old : { &_top, &_chips, &_body })
         if (*old) {
             _col->removeWidget(*old);

@@ -16,6 +16,7 @@
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/modal_dialog.h"
@@ -336,14 +337,10 @@ void DevicesScreen::rebuild()
         { QStringLiteral("all"), QStringLiteral("All") } };
     for (const auto& [key, label] : chips) {
         const bool on = key == _filter;
-        auto* chip = new QPushButton(app::tr(label), bar);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(label), bar);
         chip->setObjectName(QStringLiteral("filter_") + key);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:%2;border:none;border-radius:15px;padding:7px 14px;"
-            "font-weight:600;}")
-                                .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
-                                    on ? colmera::white.name() : colmera::scheme().mutedText.name()));
+        chip->setSelectedColor(colmera::accent);
+        chip->setChecked(on);
         const QString k = key;
         connect(chip, &QPushButton::clicked, this, [self, k] {
             if (self)

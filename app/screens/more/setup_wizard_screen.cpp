@@ -18,6 +18,7 @@
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -198,8 +199,7 @@ void SetupWizardScreen::rebuildHeader()
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#wizardHeader{background:%1;}").arg(colmera::ink.name()));
     auto* col = new QVBoxLayout(header);
-    // The far end keeps clear of the demo ribbon.
-    col->setContentsMargins(20, 16, 20 + demoCornerClearance(), 14);
+    col->setContentsMargins(20, 16, 20, 14);
     col->setSpacing(10);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -218,6 +218,14 @@ void SetupWizardScreen::rebuildHeader()
         _backButton = back;
     } else {
         _backButton = nullptr;
+        // The desktop has no system back action: the first page offers a way out.
+        auto* close = new QToolButton(header);
+        close->setObjectName(QStringLiteral("wizardClose"));
+        close->setAutoRaise(true);
+        close->setToolTip(app::tr(QStringLiteral("Close")));
+        close->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::white, 20));
+        connect(close, &QToolButton::clicked, this, [this] { platform::ui::Navigator::popFrom(this); });
+        row->addWidget(close);
     }
     auto* step = styledText(wizardStepText(_index),
         TextStyle::of(13, QFont::DemiBold, colmera::withOpacity(colmera::white, 0.7)), header);
@@ -228,6 +236,8 @@ void SetupWizardScreen::rebuildHeader()
         TextStyle::of(12, QFont::Medium, colmera::withOpacity(colmera::white, 0.54)), header);
     pct->setObjectName(QStringLiteral("wizardPercent"));
     row->addWidget(pct);
+    // The far end keeps clear of the demo ribbon.
+    row->addSpacing(demoCornerClearance());
     col->addLayout(row);
     auto* bar = new QProgressBar(header);
     bar->setObjectName(QStringLiteral("wizardProgress"));
@@ -544,6 +554,16 @@ QWidget* SetupWizardScreen::_stepFinish()
     col->addWidget(card);
     col->addStretch();
     return page;
+}
+
+void SetupWizardScreen::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the desktop's back action: it leaves the wizard, saving nothing.
+    if (e->key() == Qt::Key_Escape && !_saving) {
+        platform::ui::Navigator::popFrom(this);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void SetupWizardScreen::_next()

@@ -71,6 +71,9 @@ public:
 signals:
     void finished(bool ok);
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void rebuildHeader();
     void rebuildPage(int i);
