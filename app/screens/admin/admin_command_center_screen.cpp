@@ -492,7 +492,9 @@ QWidget* AdminCommandCenterScreen::_needsAttention()
 
 QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
 {
-    const QColor c = adminSeverityColor(a.severity);
+    QColor c = adminSeverityColor(a.severity);
+    if (colmera::scheme().page.lightness() < 128 && c == colmera::info)
+        c = c.lighter(170); // the information blue reads on a dark card only lifted
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);

@@ -35,8 +35,11 @@ platform::ui::TextBlock* moderationText(
     return t;
 }
 
-QLabel* moderationChip(const QString& s, const QColor& c, QWidget* parent)
+QLabel* moderationChip(const QString& s, const QColor& tone, QWidget* parent)
 {
+    // The information blue reads on a dark card only lifted.
+    const QColor c
+        = colmera::scheme().page.lightness() < 128 && tone == colmera::info ? tone.lighter(170) : tone;
     auto* chip = new QLabel(s, parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setObjectName(QStringLiteral("moderationChip"));

@@ -63,13 +63,37 @@ std::optional<QString> deviceOptText(const Json& row, std::string_view column)
     return toText(v);
 }
 
+// The dialog's card is light in either theme: its captions and fields take the light
+// palette words.
+void deviceFieldLook(QWidget* w)
+{
+    w->setStyleSheet(
+        QStringLiteral("QLineEdit,QPlainTextEdit,QComboBox{background:%1;color:%2;border:1px solid %3;"
+                       "border-radius:8px;padding:8px 10px;font-size:14px;}"
+                       "QComboBox::drop-down{border:none;width:26px;}"
+                       "QComboBox QAbstractItemView{background:%1;color:%2;}")
+            .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name()));
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, colmera::ink);
+    pal.setColor(QPalette::ButtonText, colmera::ink);
+    pal.setColor(QPalette::PlaceholderText, colmera::mutedText);
+    w->setPalette(pal);
+}
+
+// A type colour as drawn on the page: the dark theme lifts it so it reads on a dark card.
+QColor deviceInk(const QColor& c)
+{
+    return colmera::scheme().page.lightness() < 128 ? c.lighter(170) : c;
+}
+
 QWidget* deviceLabelled(const QString& label, QWidget* control)
 {
+    deviceFieldLook(control);
     auto* w = new QWidget;
     auto* c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
-    c->addWidget(styledText(label, TextStyle::of(12, QFont::DemiBold, colmera::scheme().secondaryText), w));
+    c->addWidget(styledText(label, TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), w));
     control->setParent(w);
     c->addWidget(control);
     return w;
@@ -396,7 +420,7 @@ void DevicesScreen::rebuild()
 
 QWidget* DevicesScreen::_card(const Device& d)
 {
-    const QColor c = deviceTypeColor(d.type);
+    const QColor c = deviceInk(deviceTypeColor(d.type));
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);

@@ -279,10 +279,9 @@ void TenantSettingsScreen::rebuild()
         chip->setLayoutDirection(layoutDirection());
         chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 14));
         chip->setToolTip(app::tr(QStringLiteral("Remove")));
-        chip->setFixedHeight(30);
         chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:0 12px;font-weight:600;}")
+            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
+                           "padding:6px 12px;font-weight:600;}")
                 .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
                     colmera::scheme().line.name()));
         connect(chip, &QPushButton::clicked, this, [self, b] {
@@ -329,7 +328,7 @@ void TenantSettingsScreen::rebuild()
     posRow->setFlat(true);
     posRow->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
     auto* ph = new QHBoxLayout(posRow);
-    ph->setContentsMargins(0, 4, 0, 4);
+    ph->setContentsMargins(0, 8, 0, 8);
     ph->addWidget(new ShellIconTile(
         QStringLiteral("plug"), colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 34, posRow));
     auto* pt = new QVBoxLayout;
@@ -340,7 +339,7 @@ void TenantSettingsScreen::rebuild()
     ph->addLayout(pt, 1);
     ph->addWidget(new platform::ui::GlyphWidget(
         platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, posRow));
-    posRow->setMinimumHeight(56);
+    posRow->setMinimumHeight(66);
     connect(posRow, &QPushButton::clicked, this, [self] {
         if (self)
             openScreenNamed(self, QStringLiteral("PosConnectionsScreen"));
