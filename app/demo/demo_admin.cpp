@@ -5,6 +5,7 @@
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
@@ -19,12 +20,19 @@ std::string demoAdminAgo(qint64 secs)
     return DemoStore::_isoUtc(platform::clock().nowUtc().addSecs(-secs));
 }
 
-// A device-local time without zone, as the register's writers send last_seen.
-std::string demoAdminLocalAgo(qint64 secs)
+// The register's moments count back from the opening of the business day, so two
+// seedings on one day agree. last_seen is a device-local time without zone, as its
+// writers send it.
+QDateTime demoAdminDayOpen()
 {
-    return platform::clock()
-        .nowLocal()
+    return cairoBusinessDayOpen(cairoBusinessDateOf(platform::clock().nowUtc()));
+}
+
+std::string demoAdminLocalBefore(qint64 secs)
+{
+    return demoAdminDayOpen()
         .addSecs(-secs)
+        .toTimeZone(platform::clock().localZone())
         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
         .toStdString();
 }
@@ -89,8 +97,8 @@ void demoAdminSeed(DemoTables& t)
         d["app_version"] = l.version ? Json(l.version) : Json(nullptr);
         d["branch_id"] = l.outlet < 0 ? Json(nullptr) : Json(demoOutletId(l.outlet));
         d["notes"] = nullptr;
-        d["registered_at"] = demoAdminAgo(40LL * 86400);
-        d["last_seen"] = l.seenAgo < 0 ? Json(nullptr) : Json(demoAdminLocalAgo(l.seenAgo));
+        d["registered_at"] = DemoStore::_isoUtc(demoAdminDayOpen().addDays(-40));
+        d["last_seen"] = l.seenAgo < 0 ? Json(nullptr) : Json(demoAdminLocalBefore(l.seenAgo));
     }
 
     struct Entry {

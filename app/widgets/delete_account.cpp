@@ -4,7 +4,6 @@
 #include "app/config/app_config.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
-#include "app/screens/auth/auth_gateway.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
@@ -174,7 +173,7 @@ QCoro::Task<DeleteAccountOutcome> deleteAccountConfirmed(QWidget* from, QString 
     ViewContext::instance().exit();
     AppState::instance().signOutClear();
     try {
-        co_await gateway::signOut();
+        co_await backend.auth().signOut();
     } catch (...) {
         // The account is gone; the local session is dropped either way.
     }
