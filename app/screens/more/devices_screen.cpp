@@ -548,7 +548,7 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent, const Rows& branches, std::fun
 }
 
 AddDeviceDialog::AddDeviceDialog(QWidget* parent, const Rows&, std::function<QCoro::Task<>()> reload, Parts p)
-    : FormDialog(parent, QStringLiteral("Register Device"), p.content, { p.cancel, p.save })
+    : FormDialog(parent, app::tr(QStringLiteral("Register Device")), p.content, { p.cancel, p.save })
     , _reload(std::move(reload))
     , _name(p.name)
     , _version(p.version)

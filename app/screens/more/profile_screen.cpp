@@ -109,8 +109,9 @@ QWidget* ProfileScreen::_infoCard(const QList<QPair<QString, QString>>& rows, co
     auto* card = new QWidget;
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px;}")
-                            .arg(name, colmera::scheme().surface.name(), colmera::scheme().line.name()));
+    card->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px;}")
+            .arg(name, colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 10, 14, 10);
     col->setSpacing(10);
@@ -197,7 +198,10 @@ void ProfileScreen::rebuild()
                     { QStringLiteral("Joined"), profileOr(text(e, "hire_date"), QStringLiteral("-")) } },
                 QStringLiteral("employeeCard")));
         }
-        auto* hr = new QPushButton(app::tr(QStringLiteral("My HR — payslip, attendance & leave")), page);
+        // A push button reads "&" as a shortcut marker: doubled, it shows as written.
+        auto* hr = new QPushButton(app::tr(QStringLiteral("My HR — payslip, attendance & leave"))
+                                       .replace(QLatin1Char('&'), QStringLiteral("&&")),
+            page);
         hr->setObjectName(QStringLiteral("myHr"));
         hr->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::white, 18));
         hr->setCursor(Qt::PointingHandCursor);

@@ -50,7 +50,7 @@ QString wizardFieldSheet()
         "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:12px;"
         "font-size:14px;}QLineEdit:focus{border:2px solid %4;}")
         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
-            colmera::scheme().strongLine.name(), colmera::accent.name());
+            colmera::scheme().strongLine.name(QColor::HexArgb), colmera::accent.name());
 }
 
 QString wizardChipSheet(bool on)
@@ -61,7 +61,7 @@ QString wizardChipSheet(bool on)
               : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
                                "padding:7px 16px;font-weight:600;}")
                     .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                        colmera::scheme().line.name());
+                        colmera::scheme().line.name(QColor::HexArgb));
 }
 
 // A page's scrolling frame with a title and a subtitle.
@@ -388,7 +388,7 @@ QWidget* SetupWizardScreen::_stepBranches()
         card->setAttribute(Qt::WA_StyledBackground);
         card->setStyleSheet(
             QStringLiteral("#branchCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name()));
+                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
         auto* cc = new QVBoxLayout(card);
         cc->setContentsMargins(14, 12, 14, 14);
         cc->setSpacing(8);
@@ -475,7 +475,7 @@ QWidget* SetupWizardScreen::_stepPOS()
                         : colmera::scheme().surface.name(),
                     colmera::scheme().ink.name(),
                     on ? QStringLiteral("2px solid ") + colmera::accent.name()
-                       : QStringLiteral("1px solid ") + colmera::scheme().line.name()));
+                       : QStringLiteral("1px solid ") + colmera::scheme().line.name(QColor::HexArgb)));
         connect(row, &QPushButton::clicked, this, [self, s] {
             if (self)
                 self->choosePos(s);
@@ -489,7 +489,7 @@ QWidget* SetupWizardScreen::_stepPOS()
         card->setAttribute(Qt::WA_StyledBackground);
         card->setStyleSheet(
             QStringLiteral("#posKeyCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name()));
+                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
         auto* cc = new QVBoxLayout(card);
         cc->setContentsMargins(14, 12, 14, 14);
         cc->setSpacing(8);
@@ -536,7 +536,7 @@ QWidget* SetupWizardScreen::_stepFinish()
     card->setObjectName(QStringLiteral("nextCard"));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#nextCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name()));
+                            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
     auto* cc = new QVBoxLayout(card);
     cc->setContentsMargins(16, 14, 16, 14);
     cc->setSpacing(10);

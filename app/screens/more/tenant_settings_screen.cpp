@@ -283,7 +283,7 @@ void TenantSettingsScreen::rebuild()
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
                            "padding:6px 12px;font-weight:600;}")
                 .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
-                    colmera::scheme().line.name()));
+                    colmera::scheme().line.name(QColor::HexArgb)));
         connect(chip, &QPushButton::clicked, this, [self, b] {
             if (self)
                 self->removeBrand(b);
