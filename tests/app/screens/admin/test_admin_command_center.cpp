@@ -119,7 +119,7 @@ private slots:
         testsupport::waitTask(app::AppState::instance().enterDemo());
         AdminCommandCenterScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
-        QCOMPARE(s.counts().pendingEdits, qint64(1));
+        QCOMPARE(s.counts().pendingEdits, qint64(3)); // the seeded edits still pending
         QCOMPARE(s.counts().migrationLeads, qint64(1)); // "done" leads are not counted
         QCOMPARE(s.counts().pendingProducts, qint64(3)); // verified and invoice rows are not
         QCOMPARE(s.counts().activeDevices, qint64(3));
