@@ -116,6 +116,43 @@ QDate invGenLocalToday()
     return platform::clock().nowLocal().date();
 }
 
+// Writes the header: an insert that gives the new id back, or an update of the known id.
+QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    if (!knownId.isEmpty()) {
+        co_await db.from(QStringLiteral("invoices"))
+            .update(header)
+            .eq(QStringLiteral("id"), knownId)
+            .execute();
+        co_return knownId;
+    }
+    const Json created = co_await db.from(QStringLiteral("invoices"))
+                             .insert(header)
+                             .select(QStringLiteral("id"))
+                             .single()
+                             .execute();
+    QString id = text(created, "id");
+    if (id.isEmpty())
+        throw std::runtime_error("the new invoice came back without an id");
+    co_return id;
+}
+
+// The line rows to store: each line's map with the invoice, the tenant and its place.
+Rows invGenLineRows(const Rows& maps, const QString& invoiceId, const QString& tenant)
+{
+    Rows rows;
+    int sort = 0;
+    for (const Json& m : maps) {
+        Json r = m;
+        r["invoice_id"] = invoiceId.toStdString();
+        r["tenant_id"] = tenant.toStdString();
+        r["sort"] = sort++;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 } // namespace
 
 const QStringList& InvoiceGeneratorScreen::textColumns()
@@ -334,38 +371,16 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
     _rebuild();
     const Json header = _invoiceMap(status);
     const Rows maps = _itemMaps();
-    const QString tenant = AppState::tenantId();
-    auto& db = platform::backend::BackendClient::instance();
+    const QString knownId = _invoiceId;
     try {
-        if (_invoiceId.isEmpty()) {
-            const Json created = co_await db.from(QStringLiteral("invoices"))
-                                     .insert(header)
-                                     .select(QStringLiteral("id"))
-                                     .single()
-                                     .execute();
-            const QString id = text(created, "id");
-            if (self)
-                self->_invoiceId = id;
-            if (id.isEmpty())
-                throw std::runtime_error("the new invoice came back without an id");
-        } else {
-            co_await db.from(QStringLiteral("invoices"))
-                .update(header)
-                .eq(QStringLiteral("id"), _invoiceId)
-                .execute();
-        }
+        const QString id = co_await invGenWriteHeader(knownId, header);
         if (!self)
             co_return false;
-        Rows rows;
-        int sort = 0;
-        for (const Json& m : maps) {
-            Json r = m;
-            r["invoice_id"] = self->_invoiceId.toStdString();
-            r["tenant_id"] = tenant.toStdString();
-            r["sort"] = sort++;
-            rows.push_back(std::move(r));
-        }
-        co_await invoiceReplaceLines(self ? self->_invoiceId : QString(), std::move(rows));
+        // The id of a new row stays with the editor even when the lines fail, so the
+        // next save updates that row instead of adding another.
+        self->_invoiceId = id;
+        const Rows rows = invGenLineRows(maps, id, AppState::tenantId());
+        co_await invoiceReplaceLines(id, rows);
         if (!self)
             co_return true;
         self->_status = status;
@@ -743,20 +758,34 @@ QCoro::Task<> InvoiceGeneratorScreen::_uploadAsset(
 
 void InvoiceGeneratorScreen::_rebuild()
 {
-    while (QLayoutItem* item = _col->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    // The top bar stays while its title holds; only its badge follows the status.
+    const QString title
+        = _invoiceId.isEmpty() ? QStringLiteral("New Invoice") : QStringLiteral("Edit Invoice");
+    if (!_topBar || _topBarTitle != title) {
+        if (_topBar) {
+            _col->removeWidget(_topBar);
+            _topBar->hide();
+            _topBar->deleteLater();
         }
-        delete item;
+        _badge = nullptr;
+        _topBar = new AppTopBar(title, QStringLiteral("Outgoing invoice"), _statusBadge(), this);
+        _topBarTitle = title;
+        _col->insertWidget(0, _topBar);
     }
+    _updateBadge();
+    for (QWidget* w : { _body, _bar }) {
+        if (!w)
+            continue;
+        _col->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    _body = _bar = nullptr;
     _lineTotals.clear();
     _subtotalLabel = _discountLabel = _taxLabel = _grandLabel = nullptr;
-    _col->addWidget(
-        new AppTopBar(_invoiceId.isEmpty() ? QStringLiteral("New Invoice") : QStringLiteral("Edit Invoice"),
-            QStringLiteral("Outgoing invoice"), _statusBadge(), this));
     if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
         return;
     }
     auto* scroll = new QScrollArea(this);
@@ -773,8 +802,10 @@ void InvoiceGeneratorScreen::_rebuild()
     col->addWidget(_totalsCard());
     col->addStretch();
     scroll->setWidget(page);
-    _col->addWidget(scroll, 1);
-    _col->addWidget(_actionBar());
+    _body = scroll;
+    _col->addWidget(_body, 1);
+    _bar = _actionBar();
+    _col->addWidget(_bar);
     _refreshFigures();
 }
 
@@ -794,20 +825,37 @@ void InvoiceGeneratorScreen::_refreshFigures()
 
 QWidget* InvoiceGeneratorScreen::_statusBadge()
 {
-    const QColor c = invoiceStatusColor(_status);
-    auto* b = new QToolButton;
-    b->setObjectName(QStringLiteral("statusBadge"));
-    b->setText(invoiceStatusLabel(_status) + QStringLiteral(" ▾"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:%2;border:none;border-radius:10px;"
-                                    "padding:4px 10px;font-weight:700;}")
-                         .arg(c.name(), colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
+    auto* holder = new QWidget;
+    auto* h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    _badge = new QToolButton(holder);
+    _badge->setObjectName(QStringLiteral("statusBadge"));
+    _badge->setCursor(Qt::PointingHandCursor);
+    _badge->setAutoRaise(true);
+    h->addWidget(_badge);
     QPointer<InvoiceGeneratorScreen> self(this);
-    connect(b, &QToolButton::clicked, this, [self] {
+    connect(_badge, &QToolButton::clicked, this, [self] {
         if (self)
             self->_pickStatus();
     });
-    return b;
+    return holder;
+}
+
+void InvoiceGeneratorScreen::_updateBadge()
+{
+    if (!_badge)
+        return;
+    const QColor c = invoiceStatusColor(_status);
+    _badge->setText(invoiceStatusLabel(_status) + QStringLiteral(" ▾"));
+    QPalette pal = _badge->palette();
+    pal.setColor(QPalette::ButtonText, c);
+    pal.setColor(QPalette::Button, colmera::withOpacity(c, 0.12));
+    pal.setColor(QPalette::Window, colmera::withOpacity(c, 0.12));
+    _badge->setPalette(pal);
+    _badge->setAutoFillBackground(true);
+    QFont f = _badge->font();
+    f.setBold(true);
+    _badge->setFont(f);
 }
 
 QWidget* InvoiceGeneratorScreen::_companyCard()

@@ -21,6 +21,7 @@ class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QLineEdit;
+class QToolButton;
 
 namespace platform::ui {
 class TextBlock;
@@ -93,6 +94,7 @@ private:
     QWidget* _totalsCard();
     QWidget* _actionBar();
     QWidget* _statusBadge();
+    void _updateBadge();
     QCoro::Task<> _saveCompany(Json copy, bool remember);
     QCoro::Task<> _uploadAsset(QPointer<QWidget> sheet, QString column, std::shared_ptr<Json> copy);
 
@@ -111,6 +113,10 @@ private:
 
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
+    QWidget* _bar = nullptr;
+    QWidget* _topBar = nullptr;
+    QString _topBarTitle;
+    QToolButton* _badge = nullptr;
     QList<QLabel*> _lineTotals;
     QLabel* _subtotalLabel = nullptr;
     QLabel* _discountLabel = nullptr;
