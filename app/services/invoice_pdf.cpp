@@ -230,24 +230,26 @@ QCoro::Task<QByteArray> InvoicePdf::build(Json company, Json invoice, Rows items
     }
 
     // Header: the invoice.
-    w.addSpace(6);
     w.addText(QStringLiteral("INVOICE"), invPdfStyle(24, true, kInvAccent, Qt::AlignTrailing));
     w.addBand({ PdfBandLine { status.toUpper(), invPdfStyle(9, true, kInvAccent, Qt::AlignTrailing), 0 } },
         kInvTint, 4, 4);
-    auto kv = [&w](const QString& label, const QString& value) {
-        w.addText(label + QStringLiteral(":  ") + value, invPdfStyle(10, false, kInvInk, Qt::AlignTrailing));
-        w.addSpace(2);
+    // The invoice's data as one block of key/value lines.
+    QList<PdfBandLine> data;
+    auto kv = [&data](const QString& label, const QString& value) {
+        data << PdfBandLine { label + QStringLiteral(":  ") + value,
+            invPdfStyle(10, false, kInvInk, Qt::AlignTrailing), 2 };
     };
     kv(QStringLiteral("Invoice #"), invPdfText(invoice, "invoice_no"));
     kv(QStringLiteral("Date"), invPdfText(invoice, "issue_date"));
     kv(QStringLiteral("Due"), invPdfText(invoice, "due_date"));
     if (const QString v = invPdfText(invoice, "po_ref"); !v.isEmpty())
         kv(QStringLiteral("PO / Ref"), v);
+    w.addBand(data, Qt::white, 0, 0);
 
     // Rule, then the customer.
-    w.addSpace(18);
+    w.addSpace(10);
     w.addBand({}, kInvRule, 0, 0.5);
-    w.addSpace(14);
+    w.addSpace(8);
     w.addText(QStringLiteral("BILL TO"), invPdfStyle(9, true, kInvMuted));
     const QString client = invPdfText(invoice, "client");
     w.addText(client.isEmpty() ? QStringLiteral("—") : client, invPdfStyle(12, true, kInvInk));
@@ -256,22 +258,23 @@ QCoro::Task<QByteArray> InvoicePdf::build(Json company, Json invoice, Rows items
     line(invPdfText(invoice, "customer_address"), mutedMid);
     if (const QString v = invPdfText(invoice, "customer_tax_no"); !v.isEmpty())
         w.addText(QStringLiteral("Tax No: ") + v, mutedMid);
-    w.addSpace(16);
+    w.addSpace(10);
 
     // Lines.
     w.addTable(table);
-    w.addSpace(14);
+    w.addSpace(8);
 
     // Totals.
     const PdfStyle totalStyle = invPdfStyle(10, false, kInvInk, Qt::AlignTrailing);
-    w.addText(QStringLiteral("Subtotal:  ") + money(cur, subtotal), totalStyle);
-    w.addText(QStringLiteral("Discount:  - ") + money(cur, discount), totalStyle);
-    w.addText(QStringLiteral("VAT:  ") + money(cur, tax), totalStyle);
+    w.addBand({ PdfBandLine { QStringLiteral("Subtotal:  ") + money(cur, subtotal), totalStyle, 0 },
+                  PdfBandLine { QStringLiteral("Discount:  - ") + money(cur, discount), totalStyle, 2 },
+                  PdfBandLine { QStringLiteral("VAT:  ") + money(cur, tax), totalStyle, 2 } },
+        Qt::white, 0, 0);
     w.addSpace(6);
     w.addBand({ PdfBandLine { QStringLiteral("TOTAL     ") + money(cur, grand),
                   invPdfStyle(13, true, Qt::white, Qt::AlignTrailing), 0 } },
-        kInvAccent, 6, 10);
-    w.addSpace(20);
+        kInvAccent, 6, 8);
+    w.addSpace(12);
 
     // Notes.
     if (const QString notes = invPdfText(invoice, "notes"); !notes.isEmpty()) {
@@ -297,7 +300,7 @@ QCoro::Task<QByteArray> InvoicePdf::build(Json company, Json invoice, Rows items
         if (const QString terms = invPdfText(company, "payment_terms"); !terms.isEmpty())
             pay << PdfBandLine { QStringLiteral("Terms: ") + terms, mutedSmall, 2 };
         w.addBand(pay, kInvTint, 6, 10);
-        w.addSpace(6);
+        w.addSpace(4);
         w.addImage(invPdfQr(qr, 240), 58);
         w.addSpace(14);
     }

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -35,6 +36,7 @@ QLabel* recurringLabel(const QString& s, int px, bool bold, const QColor& color,
 {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
     l->setStyleSheet(
         QStringLiteral("color:%1;font-size:%2px;%3")
             .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
@@ -361,7 +363,7 @@ void RecurringScreen::_rebuild()
         auto* end = new QVBoxLayout;
         auto* amount = recurringLabel(egp() + QLatin1Char(' ') + recurringMoney(num(s, "amount")), 14, true,
             colmera::scheme().ink, inner);
-        amount->setAlignment(Qt::AlignTrailing);
+        amount->setAlignment(invoiceEndAlign());
         end->addWidget(amount);
         const bool active = recurringIsActive(s);
         auto* pill = active

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
@@ -35,6 +36,7 @@ QLabel* cashFlowLabel(const QString& s, int px, bool bold, const QColor& color, 
 {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
     l->setStyleSheet(
         QStringLiteral("color:%1;font-size:%2px;%3")
             .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));

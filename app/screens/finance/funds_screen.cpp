@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -32,6 +33,7 @@ QLabel* fundsLabel(const QString& s, int px, bool bold, const QColor& color, QWi
 {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
     l->setWordWrap(true);
     l->setStyleSheet(
         QStringLiteral("color:%1;font-size:%2px;%3")

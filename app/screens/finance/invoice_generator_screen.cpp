@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/invoice_pdf.h"
 #include "app/theme/palette.h"
@@ -23,6 +24,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -56,6 +59,7 @@ QLabel* invGenLabel(const QString& s, int px, bool bold, const QColor& color, QW
 {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
     l->setWordWrap(true);
     l->setStyleSheet(
         QStringLiteral("color:%1;font-size:%2px;%3")
@@ -110,6 +114,33 @@ QPushButton* invGenButton(const QString& label, const QString& name, QWidget* pa
                 .arg(colmera::accent.name(), colmera::mutedText.name()));
     return b;
 }
+
+// A selector under a scrolling page turns the wheel into a page scroll until it is
+// focused, so scrolling past it never changes a currency or unit by accident.
+class InvGenWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+    static void install(QWidget* w)
+    {
+        static InvGenWheelGuard* guard = new InvGenWheelGuard(qApp);
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(guard);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::Wheel || !w || w->hasFocus())
+            return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                QCoreApplication::sendEvent(area->viewport(), e);
+                break;
+            }
+        return true;
+    }
+};
 
 QDate invGenLocalToday()
 {
@@ -977,6 +1008,7 @@ QWidget* InvoiceGeneratorScreen::_invoiceInfoCard()
     currency->setObjectName(QStringLiteral("currency"));
     currency->addItems(invoiceCurrencies());
     currency->setCurrentText(invoiceCurrencies().contains(_currency) ? _currency : QStringLiteral("EGP"));
+    InvGenWheelGuard::install(currency);
     connect(currency, &QComboBox::textActivated, this, [self](const QString& c) {
         if (self)
             self->setCurrency(c);
@@ -1039,6 +1071,7 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
             unit->addItem(current);
         unit->addItems(invoiceUnits());
         unit->setCurrentText(current);
+        InvGenWheelGuard::install(unit);
         connect(unit, &QComboBox::textActivated, this, [self, i](const QString& u) {
             if (self && i < self->_items.size())
                 self->_items[i].unit = u;
@@ -1053,7 +1086,7 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
             edit(&InvoiceLine::vat, app::tr(QStringLiteral("VAT %")), QStringLiteral("vat")), 2, 2, 1, 2);
         auto* total = invGenLabel({}, 13, true, colmera::scheme().ink, block);
         total->setObjectName(QStringLiteral("lineTotal"));
-        total->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        total->setAlignment(invoiceEndAlign());
         _lineTotals << total;
         g->addWidget(total, 2, 4, 1, 3);
         col->addWidget(block);

@@ -6,6 +6,7 @@
 #include "platform/documents/export_files.h"
 #include "platform/launcher/launcher.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 #include <QSet>
 
@@ -191,6 +192,18 @@ QString invoicePdfFileName(const QString& number)
     const QString base = number.trimmed();
     return platform::documents::safeFileName(base.isEmpty() ? QStringLiteral("invoice") : base)
         + QStringLiteral(".pdf");
+}
+
+Qt::Alignment invoiceStartAlign()
+{
+    return (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+        | Qt::AlignVCenter;
+}
+
+Qt::Alignment invoiceEndAlign()
+{
+    return (QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
+        | Qt::AlignVCenter;
 }
 
 QColor invoiceStatusColor(const QString& status)

@@ -79,6 +79,12 @@ QUrl invoiceMailUrl(const QString& address, const QString& number, const QString
 // The shared PDF's file name: the safe base name of the number, or "invoice", and ".pdf".
 QString invoicePdfFileName(const QString& number);
 
+// Where a label's text starts and ends on screen in the interface direction. A label
+// holding Latin text (a number, a name) in an Arabic screen otherwise aligns by its own
+// text and stands at the wrong edge.
+Qt::Alignment invoiceStartAlign();
+Qt::Alignment invoiceEndAlign();
+
 // Status colour and label of the finance screens' invoices.
 QColor invoiceStatusColor(const QString& status);
 QString invoiceStatusLabel(const QString& status);

@@ -33,6 +33,7 @@ QLabel* invListLabel(const QString& s, int px, bool bold, const QColor& color, Q
 {
     auto* l = new QLabel(s, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
     l->setStyleSheet(
         QStringLiteral("color:%1;font-size:%2px;%3")
             .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
@@ -179,7 +180,7 @@ void InvoiceScreen::_rebuild()
             auto* amount = invListLabel(
                 invoiceListMoney(invoiceListAmount(r)), 14, true, colmera::scheme().ink, inner);
             amount->setObjectName(QStringLiteral("invoiceAmount"));
-            amount->setAlignment(Qt::AlignTrailing);
+            amount->setAlignment(invoiceEndAlign());
             end->addWidget(amount);
             auto* chip = invListLabel(invoiceStatusLabel(status), 11, true, c, inner);
             chip->setObjectName(QStringLiteral("statusChip"));
