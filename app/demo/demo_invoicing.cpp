@@ -6,6 +6,8 @@
 #include "platform/clock/clock.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
 #include <array>
 #include <string>
 
@@ -20,9 +22,11 @@ std::string invoicingDay(int offset)
     return platform::clock().nowLocal().date().addDays(offset).toString(Qt::ISODate).toStdString();
 }
 
+// A moment on a local date, so two seedings of one day agree.
 std::string invoicingMoment(int daysAgo)
 {
-    return platform::clock().nowUtc().addDays(-daysAgo).toString(Qt::ISODateWithMs).toStdString();
+    const QDate day = platform::clock().nowLocal().date().addDays(-daysAgo);
+    return QDateTime(day, QTime(9, 0), QTimeZone::utc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
 struct InvoicingLine {

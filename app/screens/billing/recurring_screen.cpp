@@ -32,20 +32,9 @@ namespace app {
 
 namespace {
 
-QLabel* recurringLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
-    return l;
-}
-
 QLabel* recurringPill(const QString& s, const QColor& fill, const QColor& ink, QWidget* parent)
 {
-    auto* l = recurringLabel(s, 11, true, ink, parent);
+    auto* l = invoiceLabel(s, 11, true, ink, parent);
     l->setStyleSheet(l->styleSheet()
         + QStringLiteral("background:%1;border-radius:8px;padding:2px 8px;").arg(fill.name(QColor::HexArgb)));
     return l;
@@ -194,7 +183,7 @@ QWidget* RecurringScreen::_openCreateSheet()
     dateRow->addWidget(pick);
     col->addLayout(dateRow);
     col->addWidget(
-        recurringLabel(app::tr(QStringLiteral("Cadence")), 12, true, colmera::secondaryText, content));
+        invoiceLabel(app::tr(QStringLiteral("Cadence")), 12, true, colmera::secondaryText, content));
     auto cadence = std::make_shared<QString>(QStringLiteral("monthly"));
     auto* chips = new QHBoxLayout;
     QList<QPushButton*> chipButtons;
@@ -288,12 +277,7 @@ QCoro::Task<> RecurringScreen::_save(QPointer<QWidget> sheet, Json row, std::sha
 
 void RecurringScreen::_rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    invoiceSwapBody(_col, _body, nullptr);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _col->addWidget(_body, 1);
@@ -306,13 +290,13 @@ void RecurringScreen::_rebuild()
     auto* sumInner = new QWidget;
     auto* sc = new QVBoxLayout(sumInner);
     sc->setContentsMargins(0, 0, 0, 0);
-    sc->addWidget(recurringLabel(
+    sc->addWidget(invoiceLabel(
         app::tr(QStringLiteral("Monthly Recurring Revenue")), 12, true, colmera::darkMutedText, sumInner));
-    auto* mrr = recurringLabel(egp() + QLatin1Char(' ') + recurringMoney(recurringMrr(_schedules)), 28, true,
+    auto* mrr = invoiceLabel(egp() + QLatin1Char(' ') + recurringMoney(recurringMrr(_schedules)), 28, true,
         colmera::white, sumInner);
     mrr->setObjectName(QStringLiteral("mrr"));
     sc->addWidget(mrr);
-    auto* counts = recurringLabel(QString::number(recurringActiveCount(_schedules)) + QLatin1Char(' ')
+    auto* counts = invoiceLabel(QString::number(recurringActiveCount(_schedules)) + QLatin1Char(' ')
             + app::tr(QStringLiteral("active schedules")) + QStringLiteral(" · ")
             + QString::number(_schedules.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("total")),
         12, false, colmera::darkText, sumInner);
@@ -328,11 +312,11 @@ void RecurringScreen::_rebuild()
         empty->setObjectName(QStringLiteral("emptyState"));
         auto* ec = new QVBoxLayout(empty);
         ec->setContentsMargins(0, 40, 0, 0);
-        auto* a = recurringLabel(
+        auto* a = invoiceLabel(
             app::tr(QStringLiteral("No recurring schedules yet")), 15, true, colmera::scheme().ink, empty);
         a->setAlignment(Qt::AlignHCenter);
         ec->addWidget(a);
-        auto* b = recurringLabel(app::tr(QStringLiteral("Add a schedule to start automated billing.")), 12,
+        auto* b = invoiceLabel(app::tr(QStringLiteral("Add a schedule to start automated billing.")), 12,
             false, colmera::scheme().mutedText, empty);
         b->setAlignment(Qt::AlignHCenter);
         ec->addWidget(b);
@@ -345,7 +329,7 @@ void RecurringScreen::_rebuild()
         auto* names = new QVBoxLayout;
         names->setSpacing(4);
         const QString name = text(s, "name").trimmed();
-        auto* title = recurringLabel(name.isEmpty() ? app::tr(QStringLiteral("Untitled")) : name, 14, true,
+        auto* title = invoiceLabel(name.isEmpty() ? app::tr(QStringLiteral("Untitled")) : name, 14, true,
             colmera::scheme().ink, inner);
         title->setObjectName(QStringLiteral("scheduleName"));
         names->addWidget(title);
@@ -355,13 +339,13 @@ void RecurringScreen::_rebuild()
             recurringPill(app::tr(quarterly ? QStringLiteral("Quarterly") : QStringLiteral("Monthly")),
                 colmera::withOpacity(colmera::info, 0.08), colmera::info, inner));
         if (const QString next = text(s, "next_run_date"); !next.isEmpty())
-            meta->addWidget(recurringLabel(app::tr(QStringLiteral("Next")) + QStringLiteral(": ") + next, 11,
+            meta->addWidget(invoiceLabel(app::tr(QStringLiteral("Next")) + QStringLiteral(": ") + next, 11,
                 false, colmera::scheme().mutedText, inner));
         meta->addStretch();
         names->addLayout(meta);
         h->addLayout(names, 1);
         auto* end = new QVBoxLayout;
-        auto* amount = recurringLabel(egp() + QLatin1Char(' ') + recurringMoney(num(s, "amount")), 14, true,
+        auto* amount = invoiceLabel(egp() + QLatin1Char(' ') + recurringMoney(num(s, "amount")), 14, true,
             colmera::scheme().ink, inner);
         amount->setAlignment(invoiceEndAlign());
         end->addWidget(amount);

@@ -32,17 +32,6 @@ namespace app {
 
 namespace {
 
-QLabel* cashFlowLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
-    return l;
-}
-
 qint64 cashFlowRowCovers(const Json& row)
 {
     return qint64(std::trunc(num(row, "covers")));
@@ -155,18 +144,18 @@ QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget*
     auto* names = new QVBoxLayout;
     const QDate d = QDate::fromString(day, Qt::ISODate);
     auto* title
-        = cashFlowLabel(d.isValid() ? fmtDate(QDateTime(d, QTime(12, 0)), QStringLiteral("ddd dd MMM")) : day,
+        = invoiceLabel(d.isValid() ? fmtDate(QDateTime(d, QTime(12, 0)), QStringLiteral("ddd dd MMM")) : day,
             14, true, colmera::scheme().ink, header);
     title->setObjectName(QStringLiteral("dayTitle"));
     names->addWidget(title);
-    auto* sub = cashFlowLabel(cashFlowMoney(double(cashFlowCovers(rows))) + QLatin1Char(' ')
+    auto* sub = invoiceLabel(cashFlowMoney(double(cashFlowCovers(rows))) + QLatin1Char(' ')
             + app::tr(QStringLiteral("covers across")) + QLatin1Char(' ') + QString::number(rows.size())
             + QLatin1Char(' ') + app::tr(QStringLiteral("branches")),
         11, false, colmera::scheme().mutedText, header);
     sub->setObjectName(QStringLiteral("daySubtitle"));
     names->addWidget(sub);
     h->addLayout(names, 1);
-    auto* total = cashFlowLabel(egp() + QLatin1Char(' ') + cashFlowMoney(cashFlowTotal(rows)), 14, true,
+    auto* total = invoiceLabel(egp() + QLatin1Char(' ') + cashFlowMoney(cashFlowTotal(rows)), 14, true,
         colmera::scheme().ink, header);
     total->setObjectName(QStringLiteral("dayTotal"));
     h->addWidget(total);
@@ -182,13 +171,13 @@ QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget*
         lh->setContentsMargins(0, 2, 0, 2);
         auto* ln = new QVBoxLayout;
         QString branch = text(field(r, "branches"), "name");
-        ln->addWidget(cashFlowLabel(branch.isEmpty() ? app::tr(QStringLiteral("Unknown")) : branch, 13, true,
+        ln->addWidget(invoiceLabel(branch.isEmpty() ? app::tr(QStringLiteral("Unknown")) : branch, 13, true,
             colmera::scheme().ink, line));
-        ln->addWidget(cashFlowLabel(cashFlowMoney(double(cashFlowRowCovers(r))) + QLatin1Char(' ')
+        ln->addWidget(invoiceLabel(cashFlowMoney(double(cashFlowRowCovers(r))) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("covers")),
             11, false, colmera::scheme().mutedText, line));
         lh->addLayout(ln, 1);
-        lh->addWidget(cashFlowLabel(
+        lh->addWidget(invoiceLabel(
             egp() + QLatin1Char(' ') + cashFlowMoney(cashFlowRevenue(r)), 13, true, colmera::accent, line));
         dc->addWidget(line);
     }
@@ -208,12 +197,7 @@ QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget*
 
 void CashFlowScreen::_rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    invoiceSwapBody(_col, _body, nullptr);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _col->addWidget(_body, 1);
@@ -225,18 +209,18 @@ void CashFlowScreen::_rebuild()
     auto* totalInner = new QWidget;
     auto* tc = new QVBoxLayout(totalInner);
     tc->setContentsMargins(0, 0, 0, 0);
-    tc->addWidget(cashFlowLabel(
+    tc->addWidget(invoiceLabel(
         app::tr(QStringLiteral("7-Day Revenue")), 12, true, colmera::scheme().mutedText, totalInner));
-    auto* total = cashFlowLabel(egp() + QLatin1Char(' ') + cashFlowMoney(cashFlowTotal(_rows)), 24, true,
+    auto* total = invoiceLabel(egp() + QLatin1Char(' ') + cashFlowMoney(cashFlowTotal(_rows)), 24, true,
         colmera::scheme().ink, totalInner);
     total->setObjectName(QStringLiteral("windowTotal"));
     tc->addWidget(total);
     col->addWidget(new AppCard(totalInner, page));
     col->addWidget(
-        cashFlowLabel(app::tr(QStringLiteral("Daily Breakdown")), 15, true, colmera::scheme().ink, page));
+        invoiceLabel(app::tr(QStringLiteral("Daily Breakdown")), 15, true, colmera::scheme().ink, page));
     const QList<QPair<QString, Rows>> days = cashFlowDays(_rows);
     if (days.isEmpty()) {
-        auto* none = cashFlowLabel(
+        auto* none = invoiceLabel(
             app::tr(QStringLiteral("No sales in last 7 days")), 13, false, colmera::scheme().mutedText, page);
         none->setObjectName(QStringLiteral("emptyText"));
         col->addWidget(none);

@@ -29,15 +29,10 @@ namespace app {
 
 namespace {
 
-QLabel* fundsLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
+QLabel* fundsWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
 {
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
+    QLabel* l = invoiceLabel(s, px, bold, color, parent);
     l->setWordWrap(true);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
     return l;
 }
 
@@ -140,13 +135,13 @@ QWidget* fundsFigureCard(
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(fundsLabel(label, 11, true, colmera::scheme().mutedText, inner));
-    auto* v = fundsLabel(value, 16, true, color, inner);
+    col->addWidget(fundsWrapped(label, 11, true, colmera::scheme().mutedText, inner));
+    auto* v = fundsWrapped(value, 16, true, color, inner);
     v->setObjectName(QStringLiteral("figureValue"));
     v->setWordWrap(false);
     col->addWidget(v);
     if (!caption.isEmpty())
-        col->addWidget(fundsLabel(caption, 10, false, colmera::scheme().mutedText, inner));
+        col->addWidget(fundsWrapped(caption, 10, false, colmera::scheme().mutedText, inner));
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     auto* card = new AppCard(inner, o, parent);
@@ -162,11 +157,11 @@ QWidget* fundsListRow(
     h->setContentsMargins(0, 0, 0, 0);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(fundsLabel(title, 13, true, colmera::scheme().ink, inner));
+    names->addWidget(fundsWrapped(title, 13, true, colmera::scheme().ink, inner));
     if (!sub.isEmpty())
-        names->addWidget(fundsLabel(sub, 11, false, colmera::scheme().mutedText, inner));
+        names->addWidget(fundsWrapped(sub, 11, false, colmera::scheme().mutedText, inner));
     h->addLayout(names, 1);
-    auto* v = fundsLabel(value, 13, true, color, inner);
+    auto* v = fundsWrapped(value, 13, true, color, inner);
     v->setObjectName(QStringLiteral("rowValue"));
     v->setWordWrap(false);
     h->addWidget(v);
@@ -179,7 +174,7 @@ QWidget* fundsListRow(
 
 QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
 {
-    auto* l = fundsLabel(title, 15, true, colmera::scheme().ink, parent);
+    auto* l = fundsWrapped(title, 15, true, colmera::scheme().ink, parent);
     l->setObjectName(QStringLiteral("section_") + title);
     l->setContentsMargins(0, 8, 0, 0);
     return l;
@@ -256,12 +251,7 @@ QCoro::Task<> FundsScreen::_load()
 
 void FundsScreen::_rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    invoiceSwapBody(_col, _body, nullptr);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _col->addWidget(_body, 1);

@@ -43,6 +43,13 @@ namespace app {
 
 namespace {
 
+QLabel* invGenWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
+{
+    QLabel* l = invoiceLabel(s, px, bold, color, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
 struct InvGenCompanyField {
     const char* column;
     const char* label;
@@ -54,18 +61,6 @@ constexpr InvGenCompanyField kInvGenCompanyFields[]
           { "phone", "Phone" }, { "email", "Email" }, { "website", "Website" }, { "bank_name", "Bank Name" },
           { "bank_account", "Bank Account" }, { "iban", "IBAN" }, { "swift", "SWIFT" },
           { "payment_terms", "Default Payment Terms" }, { "footer", "Invoice Footer" } };
-
-QLabel* invGenLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    l->setWordWrap(true);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
-    return l;
-}
 
 QLineEdit* invGenField(const QString& hint, const QString& value, const QString& name, QWidget* parent)
 {
@@ -83,7 +78,7 @@ QWidget* invGenCaptioned(const QString& caption, QWidget* field, QWidget* parent
     auto* c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(3);
-    c->addWidget(invGenLabel(caption, 11, true, colmera::scheme().secondaryText, w));
+    c->addWidget(invGenWrapped(caption, 11, true, colmera::scheme().secondaryText, w));
     field->setParent(w);
     c->addWidget(field);
     return w;
@@ -96,7 +91,7 @@ QWidget* invGenCard(const QString& title, QVBoxLayout** col, QWidget* parent)
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(8);
     if (!title.isEmpty())
-        c->addWidget(invGenLabel(title, 15, true, colmera::scheme().ink, inner));
+        c->addWidget(invGenWrapped(title, 15, true, colmera::scheme().ink, inner));
     *col = c;
     return new AppCard(inner, parent);
 }
@@ -651,7 +646,8 @@ void InvoiceGeneratorScreen::_editCompany()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(8);
-    col->addWidget(invGenLabel(app::tr(QStringLiteral("Company Settings")), 17, true, colmera::ink, content));
+    col->addWidget(
+        invGenWrapped(app::tr(QStringLiteral("Company Settings")), 17, true, colmera::ink, content));
     QPointer<InvoiceGeneratorScreen> self(this);
     QPointer<QWidget> guard(sheet);
 
@@ -700,7 +696,7 @@ void InvoiceGeneratorScreen::_editCompany()
     remember->setChecked(true);
     col->addWidget(remember);
     col->addWidget(
-        invGenLabel(app::tr(QStringLiteral("Off = only this invoice · On = saved for future invoices")), 11,
+        invGenWrapped(app::tr(QStringLiteral("Off = only this invoice · On = saved for future invoices")), 11,
             false, colmera::mutedText, content));
     auto* save = invGenButton(app::tr(QStringLiteral("Save")), QStringLiteral("companySave"), content, true);
     col->addWidget(save);
@@ -897,7 +893,7 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     auto* row = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     const QString name = text(_company, "company_name");
-    auto* title = invGenLabel(
+    auto* title = invGenWrapped(
         name.isEmpty() ? QStringLiteral("Your Company") : name, 16, true, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("companyName"));
     names->addWidget(title);
@@ -906,7 +902,7 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
         if (const QString v = text(_company, k); !v.isEmpty())
             place << v;
     names->addWidget(
-        invGenLabel(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
+        invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
     row->addLayout(names, 1);
     auto* settings = new QToolButton(inner);
     settings->setObjectName(QStringLiteral("companySettings"));
@@ -929,8 +925,8 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
             parts << phone;
         if (const QString e = text(_company, "email"); !e.isEmpty())
             parts << e;
-        auto* contact
-            = invGenLabel(parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
+        auto* contact = invGenWrapped(
+            parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
         contact->setObjectName(QStringLiteral("companyContact"));
         col->addWidget(contact);
     }
@@ -983,7 +979,7 @@ QWidget* InvoiceGeneratorScreen::_invoiceInfoCard()
     numberRow->addWidget(dateField(false, "Due"), 1);
     col->addLayout(numberRow);
     if (!_numberNote.isEmpty()) {
-        auto* note = invGenLabel(_numberNote, 11, false, colmera::warning, inner);
+        auto* note = invGenWrapped(_numberNote, 11, false, colmera::warning, inner);
         note->setObjectName(QStringLiteral("numberNote"));
         col->addWidget(note);
     }
@@ -1084,7 +1080,7 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
             1, 2);
         g->addWidget(
             edit(&InvoiceLine::vat, app::tr(QStringLiteral("VAT %")), QStringLiteral("vat")), 2, 2, 1, 2);
-        auto* total = invGenLabel({}, 13, true, colmera::scheme().ink, block);
+        auto* total = invGenWrapped({}, 13, true, colmera::scheme().ink, block);
         total->setObjectName(QStringLiteral("lineTotal"));
         total->setAlignment(invoiceEndAlign());
         _lineTotals << total;
@@ -1107,10 +1103,11 @@ QWidget* InvoiceGeneratorScreen::_totalsCard()
     QWidget* inner = col->parentWidget();
     auto row = [&](const char* label, const QString& name, bool big) {
         auto* h = new QHBoxLayout;
-        h->addWidget(invGenLabel(app::tr(QString::fromLatin1(label)), big ? 16 : 13, big,
+        h->addWidget(invGenWrapped(app::tr(QString::fromLatin1(label)), big ? 16 : 13, big,
                          colmera::scheme().ink, inner),
             1);
-        auto* v = invGenLabel({}, big ? 18 : 13, true, big ? colmera::accent : colmera::scheme().ink, inner);
+        auto* v
+            = invGenWrapped({}, big ? 18 : 13, true, big ? colmera::accent : colmera::scheme().ink, inner);
         v->setObjectName(name);
         v->setWordWrap(false);
         h->addWidget(v);

@@ -7,8 +7,10 @@
 #include "platform/launcher/launcher.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QSet>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -204,6 +206,29 @@ Qt::Alignment invoiceEndAlign()
 {
     return (QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
         | Qt::AlignVCenter;
+}
+
+QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
+    l->setStyleSheet(
+        QStringLiteral("color:%1;font-size:%2px;%3")
+            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
+    return l;
+}
+
+void invoiceSwapBody(QVBoxLayout* col, QWidget*& body, QWidget* next)
+{
+    if (body) {
+        col->removeWidget(body);
+        body->hide();
+        body->deleteLater();
+    }
+    body = next;
+    if (body)
+        col->addWidget(body, 1);
 }
 
 QColor invoiceStatusColor(const QString& status)

@@ -14,6 +14,10 @@
 #include <QUrl>
 #include <optional>
 
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
 #include <qcorotask.h>
 
 namespace app {
@@ -84,6 +88,13 @@ QString invoicePdfFileName(const QString& number);
 // text and stands at the wrong edge.
 Qt::Alignment invoiceStartAlign();
 Qt::Alignment invoiceEndAlign();
+
+// A plain-text label of the finance screens: `px` pixels, bold or not, in a colour,
+// starting at the interface's own edge.
+QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent);
+// Puts `next` in place of the body `body` of a screen's column (the old one goes on the
+// next turn) and keeps the pointer.
+void invoiceSwapBody(QVBoxLayout* col, QWidget*& body, QWidget* next);
 
 // Status colour and label of the finance screens' invoices.
 QColor invoiceStatusColor(const QString& status);

@@ -29,17 +29,6 @@ namespace app {
 
 namespace {
 
-QLabel* invListLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
-    return l;
-}
-
 } // namespace
 
 double invoiceListAmount(const Json& row)
@@ -135,12 +124,7 @@ QWidget* InvoiceScreen::_open(const QString& id)
 
 void InvoiceScreen::_rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    invoiceSwapBody(_col, _body, nullptr);
     if (_loading) {
         _body = new LoadingWidget({}, this);
     } else if (_rows.empty()) {
@@ -164,12 +148,12 @@ void InvoiceScreen::_rebuild()
                 platform::ui::Glyph::Info, colmera::scheme().mutedText, 22, inner));
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
-            auto* title = invListLabel(invoiceListTitle(r), 14, true, colmera::scheme().ink, inner);
+            auto* title = invoiceLabel(invoiceListTitle(r), 14, true, colmera::scheme().ink, inner);
             title->setObjectName(QStringLiteral("invoiceTitle"));
             names->addWidget(title);
-            names->addWidget(invListLabel(text(r, "client"), 12, false, colmera::scheme().mutedText, inner));
+            names->addWidget(invoiceLabel(text(r, "client"), 12, false, colmera::scheme().mutedText, inner));
             if (const QString due = text(r, "due_date"); !due.isEmpty()) {
-                auto* d = invListLabel(QStringLiteral("Due: ") + due, 11, false,
+                auto* d = invoiceLabel(QStringLiteral("Due: ") + due, 11, false,
                     overdue ? colmera::danger : colmera::scheme().mutedText, inner);
                 d->setObjectName(QStringLiteral("dueLine"));
                 names->addWidget(d);
@@ -177,12 +161,12 @@ void InvoiceScreen::_rebuild()
             h->addLayout(names, 1);
             auto* end = new QVBoxLayout;
             end->setSpacing(4);
-            auto* amount = invListLabel(
+            auto* amount = invoiceLabel(
                 invoiceListMoney(invoiceListAmount(r)), 14, true, colmera::scheme().ink, inner);
             amount->setObjectName(QStringLiteral("invoiceAmount"));
             amount->setAlignment(invoiceEndAlign());
             end->addWidget(amount);
-            auto* chip = invListLabel(invoiceStatusLabel(status), 11, true, c, inner);
+            auto* chip = invoiceLabel(invoiceStatusLabel(status), 11, true, c, inner);
             chip->setObjectName(QStringLiteral("statusChip"));
             chip->setStyleSheet(chip->styleSheet()
                 + QStringLiteral("background:%1;border-radius:8px;padding:2px 8px;")

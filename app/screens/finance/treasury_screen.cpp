@@ -26,17 +26,6 @@ namespace app {
 
 namespace {
 
-QLabel* treasuryLabel(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(s, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(invoiceStartAlign());
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
-    return l;
-}
-
 } // namespace
 
 TreasuryFigures treasuryFiguresOf(
@@ -128,12 +117,7 @@ QCoro::Task<> TreasuryScreen::_load()
 
 void TreasuryScreen::_rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    invoiceSwapBody(_col, _body, nullptr);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _col->addWidget(_body, 1);
@@ -148,14 +132,14 @@ void TreasuryScreen::_rebuild()
     auto* posInner = new QWidget;
     auto* pc = new QVBoxLayout(posInner);
     pc->setContentsMargins(0, 0, 0, 0);
-    pc->addWidget(treasuryLabel(
+    pc->addWidget(invoiceLabel(
         app::tr(QStringLiteral("Net Treasury Position")), 12, true, colmera::darkMutedText, posInner));
     const bool positive = f.position() >= 0;
-    auto* pos = treasuryLabel(money(f.position()), 26, true,
+    auto* pos = invoiceLabel(money(f.position()), 26, true,
         positive ? QColor(0x69, 0xF0, 0xAE) : QColor(0xFF, 0x52, 0x52), posInner);
     pos->setObjectName(QStringLiteral("position"));
     pc->addWidget(pos);
-    pc->addWidget(treasuryLabel(
+    pc->addWidget(invoiceLabel(
         positive ? QStringLiteral("Positive position") : QStringLiteral("Negative — attention required"), 11,
         false, colmera::darkText, posInner));
     AppCard::Options po;
