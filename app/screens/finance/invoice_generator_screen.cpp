@@ -1142,6 +1142,10 @@ QWidget* InvoiceGeneratorScreen::_actionBar()
     };
     small("PDF", QStringLiteral("pdfButton"), [self] { self->_pdfBytesAction(false); });
     small("Share", QStringLiteral("shareButton"), [self] { self->_pdfBytesAction(true); });
+    // The word is the verb here; the shared tables hold it as a report column's noun.
+    if (AppState::instance().isArabic())
+        if (auto* share = bar->findChild<QPushButton*>(QStringLiteral("shareButton")))
+            share->setText(QStringLiteral("مشاركة"));
     small("Draft", QStringLiteral("draftButton"), [self] {
         [](QPointer<InvoiceGeneratorScreen> s) -> QCoro::Task<> {
             const bool ok = co_await s->_persist(QStringLiteral("draft"));
