@@ -9,6 +9,7 @@
 #include "app/demo/demo_random.h"
 #include "app/demo/demo_storage.h"
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
@@ -83,7 +84,8 @@ int peopleStaffNumber(const Json& e)
 void peopleSeed(DemoTables& t)
 {
     DemoRandom rng(2604);
-    const QDate today = platform::clock().nowLocal().date();
+    // The seeded day of today's punches is the business day; history runs back from it.
+    const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     for (Json& e : t.ensure("employees")) {
         const int n = peopleStaffNumber(e);
         if (!n)
@@ -91,7 +93,10 @@ void peopleSeed(DemoTables& t)
         const std::string position = text(e, "role").toStdString();
         e["branch_name"] = demoOutletName(demoStaffOutlet(n));
         e["department"] = peopleDepartment(position);
-        e["ihalvern_id"] = n % 6 == 0 ? Json(nullptr) : Json(1000 + n);
+        // Staff with a point-of-sale code keep it as their legacy code; of the others,
+        // every sixth has none.
+        if (field(e, "ihalvern_id").is_null())
+            e["ihalvern_id"] = n % 6 == 0 ? Json(nullptr) : Json(1000 + n);
         e["national_id"] = "2" + peopleDigits(9001010100000LL, n, 13);
         e["insurance_no"] = peopleDigits(40000000LL, n, 8);
         e["bank_name"] = n % 3 == 0 ? "QNB" : "CIB";
@@ -162,11 +167,12 @@ void peopleSeed(DemoTables& t)
         if (n % 2)
             allowances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
                 { "allowance_type", "Meals" }, { "amount", 300 }, { "tenant_id", kPeopleTenant } });
-        if (n % 6 == 0)
+        const Json code = field(employees[std::size_t(n - 1)], "ihalvern_id");
+        if (code.is_null())
             continue; // no legacy code, so no documents
         for (int k = 0; k < 1 + n % 4; ++k) {
-            const std::string path = "doc_" + std::to_string(1000 + n) + "_" + std::to_string(k) + ".jpg";
-            documents.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", 1000 + n },
+            const std::string path = "doc_" + toText(code).toStdString() + "_" + std::to_string(k) + ".jpg";
+            documents.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
                 { "tenant_id", kPeopleTenant }, { "doc_name", kDocs[k] }, { "doc_path", path },
                 { "file_name", path },
                 { "uploaded_on",
@@ -203,9 +209,9 @@ void peopleSeed(DemoTables& t)
 
 } // namespace app
 
-QUILLORA_DEMO_SEEDER(40_hr_people, [](app::DemoTables& t) { app::peopleSeed(t); })
+QUILLORA_DEMO_SEEDER(90_hr_people, [](app::DemoTables& t) { app::peopleSeed(t); })
 
-QUILLORA_DEMO_STORAGE_SEEDER(40_hr_people_photo, [](app::DemoTables&, app::DemoStorage& storage) {
+QUILLORA_DEMO_STORAGE_SEEDER(90_hr_people_photo, [](app::DemoTables& t, app::DemoStorage& storage) {
     storage.put("employee-photos", "employee_" + app::demoStaffId(1) + "_photo.jpg", app::peoplePhoto(),
         "image/jpeg");
     for (int n = 1; n <= 12; ++n)
@@ -213,4 +219,10 @@ QUILLORA_DEMO_STORAGE_SEEDER(40_hr_people_photo, [](app::DemoTables&, app::DemoS
             storage.put("employee-documents",
                 "doc_" + std::to_string(1000 + n) + "_" + std::to_string(k) + ".jpg", app::peoplePhoto(),
                 "image/jpeg");
+})
+
+// New staff are current staff unless the row says otherwise, as the database's default.
+QUILLORA_DEMO_INSERT_DEFAULTS(employees, [](app::Json& row) {
+    if (!row.contains("is_active") || row["is_active"].is_null())
+        row["is_active"] = true;
 })

@@ -124,6 +124,12 @@ QPushButton* profileButton(const QString& label, QWidget* parent)
 
 } // namespace
 
+std::function<bool()>& EmployeeFullProfileScreen::applyAtOnce()
+{
+    static std::function<bool()> f = [] { return AppState::instance().canAccessSettings(); };
+    return f;
+}
+
 const QStringList& EmployeeFullProfileScreen::documentTypes()
 {
     static const QStringList t { QStringLiteral("National ID"), QStringLiteral("Health Certificate"),
@@ -227,7 +233,11 @@ QCoro::Task<> EmployeeFullProfileScreen::_load()
                                     .execute();
         if (!self)
             co_return;
-        const QPixmap photo = link.isEmpty() ? QPixmap() : co_await profileFetchPhoto(link);
+        QPixmap photo;
+        if (!link.isEmpty()) {
+            QPixmap fetched = co_await profileFetchPhoto(link);
+            photo = fetched;
+        }
         if (!self || generation != self->_generation)
             co_return;
         self->_emp = emp;
@@ -678,7 +688,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_openDoc(QString path)
 
 platform::ui::BottomSheet* EmployeeFullProfileScreen::_editEmployee()
 {
-    const bool direct = AppState::instance().canAccessSettings();
+    const bool direct = applyAtOnce()();
     const QList<EditField> fields = profileEditFields(_emp, _name);
     QVBoxLayout* col = nullptr;
     auto* sheet = peopleSheet(
@@ -725,7 +735,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_submitEdit(
             sheet ? static_cast<QWidget*>(sheet) : this, app::tr(values.error), colmera::danger);
         co_return;
     }
-    const bool direct = AppState::instance().canAccessSettings();
+    const bool direct = applyAtOnce()();
     _writing = true;
     try {
         const std::optional<bool> result = co_await EditApproval::submit(

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include <qcorotask.h>
 
@@ -25,6 +26,10 @@ class EmployeeFullProfileScreen : public QWidget {
     Q_OBJECT
 public:
     EmployeeFullProfileScreen(QString employeeId, QString displayName, QWidget* parent = nullptr);
+
+    // Whether an edit applies at once (owner and gm) or is filed for approval; tests
+    // replace it.
+    static std::function<bool()>& applyAtOnce();
 
     static const QStringList& documentTypes();
     static const QStringList& bankNames();

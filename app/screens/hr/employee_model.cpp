@@ -548,7 +548,7 @@ HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leav
         throw std::runtime_error("attendance gaps are not a list");
     f.gaps = rowsOf(gaps);
     for (const auto& [branch, count] : perBranch)
-        if (branch != QLatin1String("—"))
+        if (branch != QStringLiteral("—"))
             f.branches.append({ branch, count, onShiftPerBranch.value(branch) });
     std::stable_sort(f.branches.begin(), f.branches.end(),
         [](const HrBranchRow& a, const HrBranchRow& b) { return a.headcount > b.headcount; });

@@ -87,7 +87,11 @@ private slots:
             { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
-        QVERIFY(t.rows("attendance").size() <= 24);
+        // Today's punches: at most one per member of staff (earlier days are history).
+        std::size_t todays = 0;
+        for (const Json& a : t.rows("attendance"))
+            todays += a["date"] == t.rows("sales").front()["date"] ? 1 : 0;
+        QVERIFY(todays <= 24);
         const std::size_t orders = t.rows("talabat_orders").size();
         QVERIFY(orders >= 30 && orders <= 44);
         for (const std::string& name : names) {
@@ -202,6 +206,8 @@ private slots:
         QCOMPARE(
             DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-11"));
         for (const Json& a : DemoStore::tables().rows("attendance")) {
+            if (a["date"].get<std::string>() < std::string("2026-03-11"))
+                continue; // the days before are history, clocked out
             QCOMPARE(a["date"].get<std::string>(), std::string("2026-03-11"));
             QVERIFY(a["clock_out"].is_null());
             QVERIFY(a["clock_in"].get<std::string>().starts_with("2026-03-11 09:"));
