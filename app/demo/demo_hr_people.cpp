@@ -18,22 +18,13 @@
 #include <QImage>
 
 #include <cstdio>
+#include <set>
 
 namespace app {
 
 namespace {
 
 constexpr const char* kPeopleTenant = "demo";
-// Staff who have not clocked in for several days.
-constexpr int kPeopleGapStaff[] = { 7, 15 };
-
-bool peopleIsGap(int n)
-{
-    for (int g : kPeopleGapStaff)
-        if (g == n)
-            return true;
-    return false;
-}
 
 const char* peopleDepartment(const std::string& position)
 {
@@ -46,6 +37,16 @@ const char* peopleDepartment(const std::string& position)
     if (p.contains(QLatin1String("cashier")))
         return "Finance";
     return "Service";
+}
+
+// Row keys of the people file, apart from the store's own running ids.
+int peopleIdCounter = 0;
+
+std::string peopleId()
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "de3a7e00-0000-0000-0000-%012d", ++peopleIdCounter);
+    return buf;
 }
 
 std::string peopleDigits(long long base, int n, int width)
@@ -84,6 +85,7 @@ int peopleStaffNumber(const Json& e)
 void peopleSeed(DemoTables& t)
 {
     DemoRandom rng(2604);
+    peopleIdCounter = 0;
     // The seeded day of today's punches is the business day; history runs back from it.
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     for (Json& e : t.ensure("employees")) {
@@ -113,24 +115,24 @@ void peopleSeed(DemoTables& t)
         employees[23]["phone"] = "010012345";
     }
 
-    // Drop today's punches of the people who stopped showing up, then sixty days of history.
+    // Two people who stopped showing up: the first two members of staff without a punch
+    // today get none in the last six days either.
     Rows& attendance = t.ensure("attendance");
-    Rows kept;
-    for (Json& a : attendance) {
-        bool gap = false;
-        for (int g : kPeopleGapStaff)
-            gap = gap || text(a, "employee_id").toStdString() == demoStaffId(g);
-        if (!gap)
-            kept.push_back(std::move(a));
+    std::set<int> gaps;
+    for (int n = 1; n <= kDemoStaff && gaps.size() < 2; ++n) {
+        bool punched = false;
+        for (const Json& a : attendance)
+            punched = punched || text(a, "employee_id").toStdString() == demoStaffId(n);
+        if (!punched)
+            gaps.insert(n);
     }
-    attendance = std::move(kept);
     for (int d = 1; d <= 60; ++d) {
         const QDate day = today.addDays(-d);
         if (day.dayOfWeek() == Qt::Friday)
             continue;
         const std::string date = day.toString(Qt::ISODate).toStdString();
         for (int n = 1; n <= kDemoStaff; ++n) {
-            if (peopleIsGap(n) && d <= 6)
+            if (gaps.count(n) && d <= 6)
                 continue;
             const double roll = rng.nextFrac();
             if (roll < 0.08)
@@ -142,7 +144,7 @@ void peopleSeed(DemoTables& t)
             std::snprintf(in, sizeof in, "%sT%02d:%02d:00.000", date.c_str(), late ? 9 : 8, minute);
             std::snprintf(
                 out, sizeof out, "%sT%02d:%02d:00.000", date.c_str(), 17 + rng.nextInt(2), rng.nextInt(60));
-            attendance.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+            attendance.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
                 { "branch_id", demoOutletId(demoStaffOutlet(n)) }, { "date", date },
                 { "clock_in", absent ? date + "T00:00:00.000" : std::string(in) },
                 { "clock_out", absent ? Json(date + "T00:00:00.000") : Json(std::string(out)) },
@@ -158,50 +160,50 @@ void peopleSeed(DemoTables& t)
     static const char* const kBanks[] = { "CIB", "QNB", "NBE", "Banque Misr" };
     static const char* const kDocs[] = { "National ID", "Health Certificate", "CV", "Employment Contract" };
     for (int n = 1; n <= 12; ++n) {
-        banks.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+        banks.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
             { "bank_name", kBanks[n % 4] }, { "account_number", peopleDigits(100200300400LL, n, 12) },
             { "is_primary", true }, { "tenant_id", kPeopleTenant } });
-        allowances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+        allowances.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
             { "allowance_type", "Transportation" }, { "amount", 400 + 50 * (n % 4) },
             { "tenant_id", kPeopleTenant } });
         if (n % 2)
-            allowances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+            allowances.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
                 { "allowance_type", "Meals" }, { "amount", 300 }, { "tenant_id", kPeopleTenant } });
         const Json code = field(employees[std::size_t(n - 1)], "ihalvern_id");
         if (code.is_null())
             continue; // no legacy code, so no documents
         for (int k = 0; k < 1 + n % 4; ++k) {
             const std::string path = "doc_" + toText(code).toStdString() + "_" + std::to_string(k) + ".jpg";
-            documents.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
-                { "tenant_id", kPeopleTenant }, { "doc_name", kDocs[k] }, { "doc_path", path },
-                { "file_name", path },
-                { "uploaded_on",
-                    today.addDays(-30 - n).toString(Qt::ISODate).toStdString() + "T10:00:00.000" } });
+            documents.push_back(
+                Json { { "id", peopleId() }, { "ihalvern_id", code }, { "tenant_id", kPeopleTenant },
+                    { "doc_name", kDocs[k] }, { "doc_path", path }, { "file_name", path },
+                    { "uploaded_on",
+                        today.addDays(-30 - n).toString(Qt::ISODate).toStdString() + "T10:00:00.000" } });
         }
     }
-    banks.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(1) },
-        { "bank_name", "Cash" }, { "account_number", "Paid at the branch" }, { "is_primary", false },
+    banks.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(1) }, { "bank_name", "Cash" },
+        { "account_number", "Paid at the branch" }, { "is_primary", false },
         { "tenant_id", kPeopleTenant } });
 
     Rows& advances = t.ensure("salary_advances");
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(4) },
-        { "amount", 1500 }, { "status", "pending" }, { "tenant_id", kPeopleTenant } });
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(12) },
-        { "amount", 2000 }, { "status", "pending" }, { "tenant_id", kPeopleTenant } });
+    advances.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(4) }, { "amount", 1500 },
+        { "status", "pending" }, { "tenant_id", kPeopleTenant } });
+    advances.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(12) }, { "amount", 2000 },
+        { "status", "pending" }, { "tenant_id", kPeopleTenant } });
     Rows& contracts = t.ensure("contracts");
-    contracts.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(3) },
+    contracts.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(3) },
         { "type", "Fixed term" }, { "status", "active" },
         { "start_date", today.addYears(-1).addDays(12).toString(Qt::ISODate).toStdString() },
         { "end_date", today.addDays(12).toString(Qt::ISODate).toStdString() },
         { "tenant_id", kPeopleTenant } });
-    contracts.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(18) },
+    contracts.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(18) },
         { "type", "Fixed term" }, { "status", "active" },
         { "start_date", today.addYears(-1).addDays(25).toString(Qt::ISODate).toStdString() },
         { "end_date", today.addDays(25).toString(Qt::ISODate).toStdString() },
         { "tenant_id", kPeopleTenant } });
     Rows& reviews = t.ensure("performance_reviews");
     for (int n = 1; n <= 10; ++n)
-        reviews.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+        reviews.push_back(Json { { "id", peopleId() }, { "employee_id", demoStaffId(n) },
             { "rating", 3 + (n % 3) }, { "tenant_id", kPeopleTenant } });
 }
 

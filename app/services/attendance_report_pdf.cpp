@@ -69,18 +69,22 @@ QByteArray AttendanceReportPdf::build(
 
 QCoro::Task<> AttendanceReportPdf::generateAndPrint(QWidget* from, QDate first, QDate last)
 {
-    const auto [lo, hi] = bounds(first, last);
-    const Rows rows = co_await fetchAllRows([lo, hi](int a, int b) {
-        return platform::backend::BackendClient::instance()
-            .from(QStringLiteral("attendance"))
-            .select(QStringLiteral("employee_id, status, date, clock_in, employees(name)"))
-            .gte(QStringLiteral("clock_in"), lo)
-            .lte(QStringLiteral("clock_in"), hi)
-            .order(QStringLiteral("clock_in"), platform::backend::SortOrder::Descending)
+    const QPair<QString, QString> period = bounds(first, last);
+    const QString lo = period.first;
+    const QString hi = period.second;
+    const PageRoutine page = [lo, hi](int a, int b) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("attendance"))
+                     .select(QStringLiteral("employee_id, status, date, clock_in, employees(name)"))
+                     .gte(QStringLiteral("clock_in"), lo)
+                     .lte(QStringLiteral("clock_in"), hi);
+        return q.order(QStringLiteral("clock_in"), platform::backend::SortOrder::Descending)
             .range(a, b)
             .execute();
-    });
-    const QByteArray bytes = build(attendanceTally(rows), first, last, platform::clock().nowLocal());
+    };
+    const Rows rows = co_await fetchAllRows(page);
+    const QList<AttendanceTally> tally = attendanceTally(rows);
+    const QByteArray bytes = build(tally, first, last, platform::clock().nowLocal());
     namespace docs = platform::documents;
     docs::ShareTexts texts;
     texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");

@@ -143,14 +143,16 @@ QCoro::Task<> HrScreen::_exportEmployeePdf()
 {
     QPointer<HrScreen> self(this);
     try {
-        const Rows all = co_await fetchAllRows([](int a, int b) {
+        // A named routine: a lambda passed straight into the awaited call is miscompiled.
+        const PageRoutine page = [](int a, int b) {
             return platform::backend::BackendClient::instance()
                 .from(QStringLiteral("employees"))
                 .select(QStringLiteral("id, name"))
                 .order(QStringLiteral("name"))
                 .range(a, b)
                 .execute();
-        });
+        };
+        const Rows all = co_await fetchAllRows(page);
         if (!self)
             co_return;
         QStringList names;

@@ -54,8 +54,8 @@ private slots:
         QVERIFY(text.contains(QString::fromStdString(app::demoStaffName(1))));
         QVERIFY(text.contains(QStringLiteral("Generated · ")));
 
-        const QByteArray empty = app::AttendanceReportPdf::build({}, QDate(2026, 1, 1), QDate(2026, 1, 2),
-            QDateTime(QDate(2026, 1, 3), QTime(10, 0)));
+        const QByteArray empty = app::AttendanceReportPdf::build(
+            {}, QDate(2026, 1, 1), QDate(2026, 1, 2), QDateTime(QDate(2026, 1, 3), QTime(10, 0)));
         const QString none = testsupport::pdfText(empty);
         QVERIFY(none.contains(QStringLiteral("No attendance records in this period.")));
         QVERIFY(none.contains(QStringLiteral("2026-01-01 → 2026-01-02")));
@@ -68,7 +68,8 @@ private slots:
         const QString id = QString::fromStdString(app::demoStaffId(1));
         app::EmployeeProfileData data = testsupport::waitTask(app::EmployeeProfilePdf::read(id));
         QVERIFY(app::privateVisible(data.employee));
-        const QString shown = testsupport::pdfText(app::EmployeeProfilePdf::build(data, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), false));
+        const QString shown = testsupport::pdfText(
+            app::EmployeeProfilePdf::build(data, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), false));
         QVERIFY(shown.contains(QStringLiteral("Employee Profile")));
         QVERIFY(shown.contains(QStringLiteral("BANK ACCOUNTS")));
         QVERIFY(shown.contains(QStringLiteral("PRIMARY")));
@@ -78,7 +79,8 @@ private slots:
 
         // Without private access the identity, salary and account numbers are masked.
         data.employee["_private_visible"] = false;
-        const QString masked = testsupport::pdfText(app::EmployeeProfilePdf::build(data, QDateTime::currentDateTime(), false));
+        const QString masked
+            = testsupport::pdfText(app::EmployeeProfilePdf::build(data, QDateTime::currentDateTime(), false));
         QVERIFY(!masked.contains(nationalId));
         QVERIFY(masked.contains(QStringLiteral("•••• ") + nationalId.right(4)));
         for (const Json& b : data.banks)
@@ -89,7 +91,8 @@ private slots:
         data.employee["name"] = "منى عادل";
         const QString arabic = testsupport::foldedPdfText(
             testsupport::pdfText(app::EmployeeProfilePdf::build(data, QDateTime::currentDateTime(), true)));
-        QVERIFY2(arabic.contains(testsupport::foldedPdfText(QStringLiteral("منى عادل"))), qPrintable(arabic.left(400)));
+        QVERIFY2(arabic.contains(testsupport::foldedPdfText(QStringLiteral("منى عادل"))),
+            qPrintable(arabic.left(400)));
     }
 
     void profileOfUnknownEmployeeFails()

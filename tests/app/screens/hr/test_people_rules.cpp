@@ -9,7 +9,8 @@ using app::Rows;
 
 namespace {
 
-app::EmpModel peopleEmp(const char* name, const char* role = "Waiter", std::optional<QString> phone = QStringLiteral("01001234567"),
+app::EmpModel peopleEmp(const char* name, const char* role = "Waiter",
+    std::optional<QString> phone = QStringLiteral("01001234567"),
     const char* branch = "00000000-0000-0000-0000-000000000101", const char* joined = "2024-05-01")
 {
     app::EmpModel m;
@@ -32,12 +33,18 @@ private slots:
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
         QTest::addColumn<bool>("onShift");
-        QTest::newRow("no clock-out") << "2026-03-10T09:00:00.000" << "" << true;
-        QTest::newRow("90 s double punch") << "2026-03-10T09:00:00.000" << "2026-03-10T09:01:30.000" << true;
-        QTest::newRow("91 s is done") << "2026-03-10T09:00:00.000" << "2026-03-10T09:01:31.000" << false;
-        QTest::newRow("out before in") << "2026-03-10T09:00:00.000" << "2026-03-10T08:00:00.000" << true;
-        QTest::newRow("unreadable out") << "2026-03-10T09:00:00.000" << "later" << true;
-        QTest::newRow("unreadable in") << "soon" << "" << false;
+        QTest::newRow("no clock-out") << "2026-03-10T09:00:00.000"
+                                      << "" << true;
+        QTest::newRow("90 s double punch") << "2026-03-10T09:00:00.000"
+                                           << "2026-03-10T09:01:30.000" << true;
+        QTest::newRow("91 s is done") << "2026-03-10T09:00:00.000"
+                                      << "2026-03-10T09:01:31.000" << false;
+        QTest::newRow("out before in") << "2026-03-10T09:00:00.000"
+                                       << "2026-03-10T08:00:00.000" << true;
+        QTest::newRow("unreadable out") << "2026-03-10T09:00:00.000"
+                                        << "later" << true;
+        QTest::newRow("unreadable in") << "soon"
+                                       << "" << false;
     }
     void onShiftAroundNinetySeconds()
     {
@@ -56,7 +63,8 @@ private slots:
             {"id":"a","branch_id":"b1","clock_in":"2026-03-10T08:00:00","clock_out":"2026-03-10T16:00:00"},
             {"id":"b","branch_id":"b1","clock_in":"2026-03-10T09:00:00"},
             {"id":"c","branch_id":null,"clock_in":"2026-03-10T10:00:00"},
-            {"id":"d","branch_id":"b2","clock_in":"2026-03-10T07:00:00"}])").get<Rows>();
+            {"id":"d","branch_id":"b2","clock_in":"2026-03-10T07:00:00"}])")
+                               .get<Rows>();
         QStringList order;
         for (const Json& r : app::attendanceFiltered(today, std::nullopt))
             order << app::text(r, "id");
@@ -74,9 +82,12 @@ private slots:
         QTest::addColumn<QString>("issue");
         QTest::newRow("10") << std::optional<QString>(QStringLiteral("0100123456")) << QString();
         QTest::newRow("13") << std::optional<QString>(QStringLiteral("+201001234567")) << QString();
-        QTest::newRow("9") << std::optional<QString>(QStringLiteral("010012345")) << QStringLiteral("Abnormal phone length");
-        QTest::newRow("14") << std::optional<QString>(QStringLiteral("+2010012345678")) << QStringLiteral("Abnormal phone length");
-        QTest::newRow("blanks only") << std::optional<QString>(QStringLiteral("   ")) << QStringLiteral("Abnormal phone length");
+        QTest::newRow("9") << std::optional<QString>(QStringLiteral("010012345"))
+                           << QStringLiteral("Abnormal phone length");
+        QTest::newRow("14") << std::optional<QString>(QStringLiteral("+2010012345678"))
+                            << QStringLiteral("Abnormal phone length");
+        QTest::newRow("blanks only") << std::optional<QString>(QStringLiteral("   "))
+                                     << QStringLiteral("Abnormal phone length");
         QTest::newRow("empty") << std::optional<QString>(QString()) << QStringLiteral("Missing phone");
         QTest::newRow("none") << std::optional<QString>() << QStringLiteral("Missing phone");
     }
@@ -110,7 +121,8 @@ private slots:
 
     void branchCodes()
     {
-        QCOMPARE(peopleEmp("A", "", {}, "00000000-0000-0000-0000-000000000123").branch(), QStringLiteral("B123"));
+        QCOMPARE(
+            peopleEmp("A", "", {}, "00000000-0000-0000-0000-000000000123").branch(), QStringLiteral("B123"));
         QCOMPARE(peopleEmp("A", "", {}, "branch-xyz").branch(), QStringLiteral("xyz"));
         QCOMPARE(peopleEmp("A", "", {}, "ab").branch(), QStringLiteral("ab"));
     }
@@ -119,13 +131,20 @@ private slots:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("category");
-        QTest::newRow("shisha chef") << "Shisha Chef" << "Kitchen";
-        QTest::newRow("hr manager") << "HR Manager" << "Management";
-        QTest::newRow("head waiter") << "Head Waiter" << "FOH";
-        QTest::newRow("cost controller") << "Cost Controller" << "Finance";
-        QTest::newRow("hr inside a word") << "Chrome polisher" << "HR/Admin";
-        QTest::newRow("office  boy") << "office  boy" << "Other";
-        QTest::newRow("empty") << "" << "Other";
+        QTest::newRow("shisha chef") << "Shisha Chef"
+                                     << "Kitchen";
+        QTest::newRow("hr manager") << "HR Manager"
+                                    << "Management";
+        QTest::newRow("head waiter") << "Head Waiter"
+                                     << "FOH";
+        QTest::newRow("cost controller") << "Cost Controller"
+                                         << "Finance";
+        QTest::newRow("hr inside a word") << "Chrome polisher"
+                                          << "HR/Admin";
+        QTest::newRow("office  boy") << "office  boy"
+                                     << "Other";
+        QTest::newRow("empty") << ""
+                               << "Other";
     }
     void categories()
     {
@@ -140,7 +159,8 @@ private slots:
     {
         const QList<app::EmpModel> list { peopleEmp("Mona Adel", "Waiter", QStringLiteral("01001234567")),
             peopleEmp("Omar Ali", "waiter", {}, "00000000-0000-0000-0000-000000000102", "2023-01-02"),
-            peopleEmp("Sara Nabil", "Grill Cook", QStringLiteral("0100"), "00000000-0000-0000-0000-000000000101", "") };
+            peopleEmp("Sara Nabil", "Grill Cook", QStringLiteral("0100"),
+                "00000000-0000-0000-0000-000000000101", "") };
         const app::EmpAnalytics a = app::empAnalytics(list);
         QCOMPARE(a.total, 3);
         QCOMPARE(a.withIssues, 2);
@@ -160,11 +180,15 @@ private slots:
     void staffFilterAndSort()
     {
         const QList<app::EmpModel> list { peopleEmp("Mona", "Waiter", {}, "x-101", "2024-01-01"),
-            peopleEmp("Adel", "Chef", {}, "x-102", ""), peopleEmp("Zed", "Head waiter", {}, "x-101", "2023-01-01") };
-        QCOMPARE(app::empFiltered(list, QStringLiteral("WAITER"), {}, QStringLiteral("name"), true).size(), 2);
+            peopleEmp("Adel", "Chef", {}, "x-102", ""),
+            peopleEmp("Zed", "Head waiter", {}, "x-101", "2023-01-01") };
+        QCOMPARE(
+            app::empFiltered(list, QStringLiteral("WAITER"), {}, QStringLiteral("name"), true).size(), 2);
         QCOMPARE(app::empFiltered(list, {}, QStringLiteral("101"), QStringLiteral("name"), true).size(), 2);
-        QCOMPARE(app::empFiltered(list, {}, {}, QStringLiteral("joined"), true).front().name, QStringLiteral("Adel"));
-        QCOMPARE(app::empFiltered(list, {}, {}, QStringLiteral("joined"), false).back().name, QStringLiteral("Adel"));
+        QCOMPARE(app::empFiltered(list, {}, {}, QStringLiteral("joined"), true).front().name,
+            QStringLiteral("Adel"));
+        QCOMPARE(app::empFiltered(list, {}, {}, QStringLiteral("joined"), false).back().name,
+            QStringLiteral("Adel"));
         QCOMPARE(app::empBranchChoices(list), QStringList({ "101", "102" }));
     }
 
@@ -213,15 +237,16 @@ private slots:
 
     void newEmployeeRow()
     {
-        const app::NewEmployee ok = app::newEmployeeRow(QStringLiteral("  mONA   adel "), QString(), QString(),
-            QStringLiteral("5000"), std::nullopt);
+        const app::NewEmployee ok = app::newEmployeeRow(
+            QStringLiteral("  mONA   adel "), QString(), QString(), QStringLiteral("5000"), std::nullopt);
         QVERIFY(ok.row);
         QCOMPARE((*ok.row)["name"].get<std::string>(), std::string("Mona Adel"));
         QCOMPARE((*ok.row)["role"].get<std::string>(), std::string());
         QVERIFY((*ok.row)["branch_id"].is_null());
         QCOMPARE((*ok.row)["salary"].get<double>(), 5000.0);
         QVERIFY(!app::newEmployeeRow(QStringLiteral("   "), {}, {}, {}, std::nullopt).row);
-        const app::NewEmployee refused = app::newEmployeeRow(QStringLiteral("Mona"), {}, {}, QStringLiteral("1,500"), std::nullopt);
+        const app::NewEmployee refused
+            = app::newEmployeeRow(QStringLiteral("Mona"), {}, {}, QStringLiteral("1,500"), std::nullopt);
         QVERIFY(!refused.row && !refused.error.isEmpty());
         QCOMPARE(app::nameInitials(QStringLiteral("mona adel nabil")), QStringLiteral("MA"));
         QCOMPARE(app::nameInitials(QString()), QStringLiteral("?"));
@@ -237,7 +262,8 @@ private slots:
             {"employee_id":"b","status":"weird","date":"2026-03-01","employees":null},
             {"employee_id":"b","date":"2026-03-02"},
             {"employee_id":"b","status":"present","date":"2026-03-03"},
-            {"employee_id":null,"status":"present","date":"2026-03-01"}])").get<Rows>();
+            {"employee_id":null,"status":"present","date":"2026-03-01"}])")
+                              .get<Rows>();
         const QList<app::AttendanceTally> t = app::attendanceTally(rows);
         QCOMPARE(t.size(), 2);
         QCOMPARE(t[0].name, QStringLiteral("—"));
@@ -255,11 +281,14 @@ private slots:
             {"id":"1","name":"Mona","branch_name":"Downtown","salary":1000},
             {"id":"2","name":"Omar","branch_name":"Downtown","salary":null},
             {"id":"3","name":null,"branch_name":null},
-            {"id":"4","name":"Sara","branch_name":"Marina","salary":"500"}])").get<Rows>();
+            {"id":"4","name":"Sara","branch_name":"Marina","salary":"500"}])")
+                                   .get<Rows>();
         const Json shift = Json::parse(R"({"on_shift_ids":["1","1","3","99",""],"worked_24h":7.9})");
-        const Rows leave = Json::parse(R"([{"employee_id":"1"},{"employee_id":"x","leave_type":"Sick"}])").get<Rows>();
+        const Rows leave
+            = Json::parse(R"([{"employee_id":"1"},{"employee_id":"x","leave_type":"Sick"}])").get<Rows>();
         const Rows ratings = Json::parse(R"([{"rating":0},{"rating":4},{"rating":5},{}])").get<Rows>();
-        const app::HrFigures f = app::hrFigures(employees, shift, leave, Rows {}, Rows {}, ratings, Json::array());
+        const app::HrFigures f
+            = app::hrFigures(employees, shift, leave, Rows {}, Rows {}, ratings, Json::array());
         QCOMPARE(f.headcount, 4);
         QCOMPARE(f.onShiftNow, 2);
         QCOMPARE(f.workedToday, 7);
@@ -286,19 +315,25 @@ private slots:
 
     void photoAndDocumentLinks()
     {
-        const app::PhotoRef signedAgain = app::photoRef(
-            QStringLiteral("https://x.example/storage/v1/object/sign/employee-photos/employee_1%20a.jpg?token=t"));
+        const app::PhotoRef signedAgain = app::photoRef(QStringLiteral(
+            "https://x.example/storage/v1/object/sign/employee-photos/employee_1%20a.jpg?token=t"));
         QCOMPARE(signedAgain.objectPath, QStringLiteral("employee_1 a.jpg"));
-        QCOMPARE(app::photoRef(QStringLiteral("https://other.example/p.jpg")).link, QStringLiteral("https://other.example/p.jpg"));
-        QCOMPARE(app::photoRef(QStringLiteral("employee_1_photo.jpg")).objectPath, QStringLiteral("employee_1_photo.jpg"));
+        QCOMPARE(app::photoRef(QStringLiteral("https://other.example/p.jpg")).link,
+            QStringLiteral("https://other.example/p.jpg"));
+        QCOMPARE(app::photoRef(QStringLiteral("employee_1_photo.jpg")).objectPath,
+            QStringLiteral("employee_1_photo.jpg"));
         QCOMPARE(app::docPathKind(QStringLiteral("/legacy/a.pdf")), app::DocPathKind::Legacy);
         QCOMPARE(app::docPathKind(QStringLiteral("doc_1.jpg")), app::DocPathKind::Object);
         QVERIFY(app::docSafeLink(QStringLiteral("javascript:alert(1)")).isEmpty());
         QVERIFY(app::docSafeLink(QStringLiteral("http://x.example/a")).isEmpty());
-        QCOMPARE(app::docSafeLink(QStringLiteral("https://x.example/a b")), QStringLiteral("https://x.example/a%20b"));
-        QCOMPARE(app::documentObjectName(QStringLiteral("1001"), QStringLiteral("Birth Certificate"), 5, QStringLiteral("png")),
+        QCOMPARE(app::docSafeLink(QStringLiteral("https://x.example/a b")),
+            QStringLiteral("https://x.example/a%20b"));
+        QCOMPARE(app::documentObjectName(
+                     QStringLiteral("1001"), QStringLiteral("Birth Certificate"), 5, QStringLiteral("png")),
             QStringLiteral("doc_1001_Birth_Certificate_5.png"));
-        QCOMPARE(app::documentObjectName(QStringLiteral("../x"), QStringLiteral("CV"), 5, {}).contains(QLatin1Char('/')), false);
+        QCOMPARE(app::documentObjectName(QStringLiteral("../x"), QStringLiteral("CV"), 5, {})
+                     .contains(QLatin1Char('/')),
+            false);
     }
 };
 

@@ -67,7 +67,8 @@ private slots:
     {
         app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
         app::AttendanceScreen::geoSource() = [] { return app::getGeoFix(); };
-        app::EmployeeFullProfileScreen::applyAtOnce() = [] { return app::AppState::instance().canAccessSettings(); };
+        app::EmployeeFullProfileScreen::applyAtOnce()
+            = [] { return app::AppState::instance().canAccessSettings(); };
         platform::pickers::setPickers(nullptr);
         if (app::AppConfig::isDemo())
             testsupport::waitTask(app::AppState::instance().exitDemo());
@@ -106,9 +107,11 @@ private slots:
         list->setSearch(QStringLiteral("nobody at all"));
         QVERIFY(list->_filtered().empty());
         // A salary with a thousands separator is refused and nothing is written.
-        QVERIFY(!testsupport::waitTask(list->_add(QStringLiteral("x y"), {}, {}, QStringLiteral("1,500"), std::nullopt, {})));
-        QVERIFY(testsupport::waitTask(list->_add(QStringLiteral("  nour   el  din "), QStringLiteral(" Cashier "),
-            QStringLiteral("01001112223"), QStringLiteral("5000"), QString::fromLatin1(app::demoOutletId(0)), {})));
+        QVERIFY(!testsupport::waitTask(
+            list->_add(QStringLiteral("x y"), {}, {}, QStringLiteral("1,500"), std::nullopt, {})));
+        QVERIFY(testsupport::waitTask(list->_add(QStringLiteral("  nour   el  din "),
+            QStringLiteral(" Cashier "), QStringLiteral("01001112223"), QStringLiteral("5000"),
+            QString::fromLatin1(app::demoOutletId(0)), {})));
         QCOMPARE(peopleRows("employees", "name", QStringLiteral("Nour El Din")), 1);
         QTRY_VERIFY(!list->loading());
         QCOMPARE(int(list->employees().size()), app::kDemoStaff + 1);
@@ -126,8 +129,10 @@ private slots:
         screen->selectEmployee(who);
         const int before = peopleRows("attendance", "employee_id", who);
         // At a branch with a location circle and no position source: said, nothing recorded.
-        app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
-        app::AttendanceScreen::geoSource() = []() -> QCoro::Task<std::optional<app::GeoFix>> { co_return std::nullopt; };
+        app::AppState::instance().selectBranch(
+            QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
+        app::AttendanceScreen::geoSource()
+            = []() -> QCoro::Task<std::optional<app::GeoFix>> { co_return std::nullopt; };
         testsupport::waitTask(screen->_clockIn());
         QVERIFY(peopleSnack(screen).contains(QStringLiteral("Cannot verify the location")));
         QCOMPARE(peopleRows("attendance", "employee_id", who), before);
@@ -140,15 +145,15 @@ private slots:
         QCOMPARE(peopleSnack(screen), QStringLiteral("Clocked in ✓"));
         Json open;
         for (const Json& r : screen->today())
-            if (app::text(r, "employee_id") == who)
-                open = r;
+            if (app::text(r, "employee_id") == who && open.is_null())
+                open = r; // the newest punch of the person comes first
         QVERIFY(app::attendanceStillIn(open));
         QCOMPARE(app::text(open, "branch_id"), QString::fromLatin1(app::demoOutletId(0)));
         // Clocking out at once (within 90 s) leaves the person on shift.
         testsupport::waitTask(screen->_clockOut(app::text(open, "id")));
         for (const Json& r : screen->today())
             if (app::text(r, "id") == app::text(open, "id"))
-                QVERIFY(app::attendanceStillIn(r));
+                QVERIFY2(app::attendanceStillIn(r), r.dump().c_str());
         QVERIFY(!screen->findChildren<QPushButton*>(QStringLiteral("clockOut")).isEmpty());
     }
 
@@ -184,12 +189,14 @@ private slots:
         const int pendingBefore = peopleRows("pending_edits");
         typed["role"] = QStringLiteral("Deputy Floor Lead");
         testsupport::waitTask(screen->_submitEdit(typed, {}));
-        QVERIFY2(peopleSnack(screen).startsWith(QStringLiteral("Sent for owner/GM approval")), qPrintable(peopleSnack(screen)));
+        QVERIFY2(peopleSnack(screen).startsWith(QStringLiteral("Sent for owner/GM approval")),
+            qPrintable(peopleSnack(screen)));
         QCOMPARE(peopleRows("pending_edits"), pendingBefore + 1);
         QVERIFY(app::text(screen->record(), "role") != QStringLiteral("Deputy Floor Lead"));
         Json pending;
         for (const Json& p : app::DemoStore::tables().rows("pending_edits"))
-            if (app::text(p, "target_id") == id && app::text(p, "target_table") == QStringLiteral("employees"))
+            if (app::text(p, "target_id") == id
+                && app::text(p, "target_table") == QStringLiteral("employees"))
                 pending = p;
         QVERIFY(pending.is_object());
         testsupport::waitTask(app::EditApproval::approve(pending));
@@ -208,17 +215,22 @@ private slots:
         platform::pickers::setPickers(pickers);
 
         // A picked file that is no image is refused; a PNG is stored as a PNG.
-        pickers->answers << platform::pickers::PickedFile { QStringLiteral("x.jpg"), QByteArray("not an image") };
+        pickers->answers << platform::pickers::PickedFile { QStringLiteral("x.jpg"),
+            QByteArray("not an image") };
         testsupport::waitTask(screen->_uploadDocument(QStringLiteral("Birth Certificate")));
         QVERIFY(peopleSnack(screen).startsWith(QStringLiteral("Could not save: ")));
-        pickers->answers << platform::pickers::PickedFile { QStringLiteral("../../evil name.jpg"), peoplePng() };
+        pickers->answers << platform::pickers::PickedFile { QStringLiteral("../../evil name.jpg"),
+            peoplePng() };
         testsupport::waitTask(screen->_uploadDocument(QStringLiteral("Birth Certificate")));
         QTRY_VERIFY(!screen->loading());
         int birth = 0;
         for (const Json& d : screen->documents())
             if (app::text(d, "doc_name") == QStringLiteral("Birth Certificate")) {
                 ++birth;
-                QVERIFY2(app::text(d, "doc_path").startsWith(QStringLiteral("doc_") + app::text(screen->record(), "ihalvern_id") + QStringLiteral("_Birth_Certificate_")), qPrintable(app::text(d, "doc_path")));
+                QVERIFY2(app::text(d, "doc_path")
+                             .startsWith(QStringLiteral("doc_") + app::text(screen->record(), "ihalvern_id")
+                                 + QStringLiteral("_Birth_Certificate_")),
+                    qPrintable(app::text(d, "doc_path")));
                 QVERIFY(app::text(d, "doc_path").endsWith(QStringLiteral(".png")));
             }
         QCOMPARE(birth, 1);
@@ -250,10 +262,12 @@ private slots:
         QCOMPARE(added, 1);
 
         // An allowance of a type already held changes the amount; "1,250" is refused.
-        testsupport::waitTask(screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("1,250"), {}));
+        testsupport::waitTask(
+            screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("1,250"), {}));
         QVERIFY(peopleSnack(screen).contains(QStringLiteral("plain number")));
         const int allowances = int(screen->allowances().size());
-        testsupport::waitTask(screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("900"), {}));
+        testsupport::waitTask(
+            screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("900"), {}));
         QTRY_VERIFY(!screen->loading());
         QCOMPARE(int(screen->allowances().size()), allowances);
         double transport = 0;
