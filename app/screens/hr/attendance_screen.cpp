@@ -294,8 +294,8 @@ void AttendanceScreen::rebuild()
     counters->addWidget(peopleStat(QString::number(on), QStringLiteral("On Shift"), colmera::success, page));
     counters->addWidget(
         peopleStat(QString::number(int(filtered.size()) - on), QStringLiteral("Done"), colmera::info, page));
-    counters->addWidget(
-        peopleStat(QString::number(filtered.size()), QStringLiteral("Total"), colmera::deepGreen, page));
+    counters->addWidget(peopleStat(QString::number(filtered.size()), QStringLiteral("Total"),
+        colmera::scheme().dark ? colmera::greenOnDark : colmera::deepGreen, page));
     col->addLayout(counters);
 
     auto* branchPicker = new QComboBox(page);
@@ -389,8 +389,7 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
     mid->addWidget(peopleText(text(employee, "role"), 12, QFont::Normal, colmera::scheme().mutedText, w));
     const QString branch = _branchName.value(text(row, "branch_id"));
     if (!branch.isEmpty())
-        mid->addWidget(
-            peopleText(QStringLiteral("⌂ ") + branch, 12, QFont::Normal, colmera::scheme().mutedText, w));
+        mid->addWidget(peopleText(branch, 12, QFont::Normal, colmera::scheme().mutedText, w));
     const QString inText = text(row, "clock_in"), outText = text(row, "clock_out");
     if (!history) {
         if (!inText.isEmpty())

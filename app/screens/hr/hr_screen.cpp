@@ -244,8 +244,8 @@ void HrScreen::rebuild()
             if (self)
                 self->_load();
         }));
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Human Resources"), QStringLiteral("People Command Center"), actions, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Human Resources")),
+        app::tr(QStringLiteral("People Command Center")), actions, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading HR data...")), this), 1);
         return;
