@@ -88,7 +88,11 @@ private slots:
             { "product_master", 22 }, { "store_requisitions", 11 }, { "store_requisition_items", 24 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
-        QVERIFY(t.rows("attendance").size() <= 24);
+        // Today's punches: at most one per member of staff (earlier days are history).
+        std::size_t todays = 0;
+        for (const Json& a : t.rows("attendance"))
+            todays += a["date"] == t.rows("sales").front()["date"] ? 1 : 0;
+        QVERIFY(todays <= 24);
         const std::size_t orders = t.rows("talabat_orders").size();
         QVERIFY(orders >= 30 && orders <= 44);
         for (const std::string& name : names) {
@@ -206,6 +210,8 @@ private slots:
         QCOMPARE(
             DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-11"));
         for (const Json& a : DemoStore::tables().rows("attendance")) {
+            if (a["date"].get<std::string>() < std::string("2026-03-11"))
+                continue; // the days before are history, clocked out
             QCOMPARE(a["date"].get<std::string>(), std::string("2026-03-11"));
             QVERIFY(a["clock_out"].is_null());
             QVERIFY(a["clock_in"].get<std::string>().starts_with("2026-03-11 09:"));

@@ -86,6 +86,8 @@ private slots:
 
     void cardsWithoutWritersAreDisabled()
     {
+        // Writers install themselves when the program loads; this case has none.
+        app::documentWriters() = app::DocumentWriters {};
         QVERIFY(app::ScreenRegistry::instance().has(QStringLiteral("PdfExportsScreen")));
         PdfExportsScreen screen;
         const auto cards = screen.cards();
