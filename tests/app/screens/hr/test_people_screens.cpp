@@ -195,8 +195,9 @@ private slots:
         QVERIFY(app::text(screen->record(), "role") != QStringLiteral("Deputy Floor Lead"));
         Json pending;
         for (const Json& p : app::DemoStore::tables().rows("pending_edits"))
-            if (app::text(p, "target_id") == id
-                && app::text(p, "target_table") == QStringLiteral("employees"))
+            if (app::text(p, "target_id") == id && app::text(p, "target_table") == QStringLiteral("employees")
+                && app::text(app::field(app::field(p, "changes"), "role"), "new")
+                    == QStringLiteral("Deputy Floor Lead"))
                 pending = p;
         QVERIFY(pending.is_object());
         testsupport::waitTask(app::EditApproval::approve(pending));
