@@ -208,7 +208,8 @@ QString mtDispatchLine(const Rows& dispatch, const Rows& techs, const QString& r
         notified += text(d, "status") == QLatin1String("notified") ? 1 : 0;
     if (notified == 0)
         return {};
-    return QString::number(notified) + QLatin1Char(' ') + tr(QStringLiteral("technician(s) notified — awaiting claim"));
+    return QString::number(notified) + QLatin1Char(' ')
+        + tr(QStringLiteral("technician(s) notified — awaiting claim"));
 }
 
 double mtPartAmount(const Json& part)
@@ -232,7 +233,8 @@ QList<MtButton> mtOpenButtons(const Json& request, bool inMyPool)
         return { { QStringLiteral("Pick Up"), colmera::deepGreen, MtAction::PickUp }, forward };
     }
     if (st == QLatin1String("picked_up"))
-        return { repaired, { QStringLiteral("Request Parts"), colmera::deepGreen, MtAction::RequestParts }, forward };
+        return { repaired, { QStringLiteral("Request Parts"), colmera::deepGreen, MtAction::RequestParts },
+            forward };
     if (st == QLatin1String("parts_pending"))
         return { { QStringLiteral("Approve"), colmera::success, MtAction::Approve },
             { QStringLiteral("Reject"), mtcolors::newRed, MtAction::Reject } };
@@ -248,8 +250,9 @@ QString mtInHouseSms(const QString& priority, const QString& trade, const QStrin
     QString label = mtPriorityLabel(priority);
     if (label.isEmpty())
         label = priority;
-    return QStringLiteral("New ") + label + QLatin1Char(' ') + trade + QStringLiteral(" maintenance request at ")
-        + branch + QStringLiteral(". Open Quillora - Maintenance to claim it.");
+    return QStringLiteral("New ") + label + QLatin1Char(' ') + trade
+        + QStringLiteral(" maintenance request at ") + branch
+        + QStringLiteral(". Open Quillora - Maintenance to claim it.");
 }
 
 QString mtExternalLink(const QString& backendBase, const QString& token)
