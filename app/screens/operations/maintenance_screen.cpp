@@ -216,6 +216,35 @@ QWidget* mtScrTechBlock(const MaintenanceAppScreen* s, const QString& trade,
     return w;
 }
 
+// One of the load's reads, scoped to the tenant (and to active rows when asked).
+QCoro::Task<Json> mtScrQuery(QString tenant, const char* table, const char* columns, const char* orderBy,
+    bool ascending, int limit, bool activeOnly = false)
+{
+    auto q = BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns)).eq(QStringLiteral("tenant_id"), tenant);
+    if (activeOnly)
+        q.eq(QStringLiteral("is_active"), true);
+    q.order(QString::fromLatin1(orderBy), ascending ? SortOrder::Ascending : SortOrder::Descending)
+        .limit(limit);
+    const Json rows = co_await q.execute();
+    co_return rows;
+}
+
+// The dispatch rows of a request: one per in-house technician, then one per outside
+// technician, all "notified".
+Json mtScrDispatchRows(const Rows& inHouse, const Rows& outside, const QString& tenant,
+    const QString& requestId, const QString& trade, const Json& createdBy)
+{
+    Json rows = Json::array();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Json& t : pass == 0 ? inHouse : outside)
+            rows.push_back(
+                Json { { "tenant_id", tenant.toStdString() }, { "request_id", requestId.toStdString() },
+                    { "technician_id", field(t, "id") }, { "trade", trade.toStdString() },
+                    { "is_outsource", pass == 1 }, { "status", "notified" }, { "created_by", createdBy } });
+    return rows;
+}
+
 QScrollArea* mtScrScroll(QWidget* page)
 {
     auto* scroll = new QScrollArea;
@@ -362,41 +391,23 @@ QCoro::Task<> MaintenanceAppScreen::_load()
     _loading = true;
     rebuildBody();
     try {
-        auto& db = BackendClient::instance();
         const QString tenant = mtScrTenant();
-        auto q = [&](const char* table, const char* cols) {
-            auto b = db.from(QString::fromLatin1(table));
-            b.select(QString::fromLatin1(cols)).eq(QStringLiteral("tenant_id"), tenant);
-            return b;
-        };
-        auto qReq = q("maintenance_requests",
+        auto t1 = mtScrQuery(tenant, "maintenance_requests",
             "id, status, category, trade, branch_id, brand_id, created_at, priority, reported_by_name, "
             "description, "
-            "description_ar, photo_url, video_url, media_type, assigned_to, assigned_technician_id");
-        qReq.order(QStringLiteral("created_at")).limit(200);
-        auto qBr = q("branches", "id, name, brand_id, location");
-        qBr.order(QStringLiteral("name"), SortOrder::Ascending).limit(50);
-        auto qBd = q("brands", "id, name");
-        qBd.order(QStringLiteral("name"), SortOrder::Ascending).limit(50);
-        auto qUs = q("tenant_users", "id, user_id, role, phone, display_name");
-        qUs.order(QStringLiteral("created_at")).limit(200);
-        auto qTe = q(
-            "maintenance_technicians", "id, name, phones, trades, is_outsource, user_id, is_active, notes");
-        qTe.order(QStringLiteral("name"), SortOrder::Ascending).limit(300);
-        auto qTr = q("maintenance_trades", "id, name, name_ar, sort, is_active");
-        qTr.eq(QStringLiteral("is_active"), true)
-            .order(QStringLiteral("sort"), SortOrder::Ascending)
-            .limit(100);
-        auto qDi = q("maintenance_dispatch",
-            "id, request_id, technician_id, trade, is_outsource, status, eta_date, token");
-        qDi.order(QStringLiteral("created_at")).limit(600);
-        auto t1 = qReq.execute();
-        auto t2 = qBr.execute();
-        auto t3 = qBd.execute();
-        auto t4 = qUs.execute();
-        auto t5 = qTe.execute();
-        auto t6 = qTr.execute();
-        auto t7 = qDi.execute();
+            "description_ar, photo_url, video_url, media_type, assigned_to, assigned_technician_id",
+            "created_at", false, 200);
+        auto t2 = mtScrQuery(tenant, "branches", "id, name, brand_id, location", "name", true, 50);
+        auto t3 = mtScrQuery(tenant, "brands", "id, name", "name", true, 50);
+        auto t4 = mtScrQuery(
+            tenant, "tenant_users", "id, user_id, role, phone, display_name", "created_at", false, 200);
+        auto t5 = mtScrQuery(tenant, "maintenance_technicians",
+            "id, name, phones, trades, is_outsource, user_id, is_active, notes", "name", true, 300);
+        auto t6 = mtScrQuery(
+            tenant, "maintenance_trades", "id, name, name_ar, sort, is_active", "sort", true, 100, true);
+        auto t7 = mtScrQuery(tenant, "maintenance_dispatch",
+            "id, request_id, technician_id, trade, is_outsource, status, eta_date, token", "created_at",
+            false, 600);
         const Json requests = co_await std::move(t1);
         const Json branches = co_await std::move(t2);
         const Json brands = co_await std::move(t3);
@@ -717,83 +728,40 @@ void MaintenanceAppScreen::_err(const QString& why)
 
 namespace {
 
-// Runs one card action with the screen's busy guard: a second tap while a write is in
-// flight does nothing. The body returns whether to reload.
-QCoro::Task<> mtScrGuarded(
-    QPointer<MaintenanceAppScreen> self, bool& busy, std::function<QCoro::Task<bool>()> body)
+// The writes behind the card buttons. Each answers a note to show in grey (empty for
+// none) and throws on failure.
+QCoro::Task<QString> mtScrPickUpWrite(QString id)
 {
-    if (busy)
-        co_return;
-    busy = true;
-    bool reload = false;
-    QString failure;
-    try {
-        reload = co_await body();
-    } catch (...) {
-        failure = friendlyError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    busy = false;
-    if (!failure.isEmpty()) {
-        mtScrRed(self, app::tr(QStringLiteral("Action failed: ")) + failure);
-        co_return;
-    }
-    if (reload)
-        co_await self->_load();
+    Json values = Json::object();
+    values["status"] = "picked_up";
+    values["assigned_to"] = mtScrUser();
+    co_await BackendClient::instance()
+        .from(QStringLiteral("maintenance_requests"))
+        .update(values)
+        .eq(QStringLiteral("id"), id)
+        .execute();
+    co_return QString();
 }
 
-} // namespace
-
-QCoro::Task<> MaintenanceAppScreen::_pickUp(QString id)
+QCoro::Task<QString> mtScrClaimWrite(Json params)
 {
-    co_await mtScrGuarded(QPointer<MaintenanceAppScreen>(this), _busy, [id]() -> QCoro::Task<bool> {
-        Json values = Json::object();
-        values["status"] = "picked_up";
-        values["assigned_to"] = mtScrUser();
-        co_await BackendClient::instance()
-            .from(QStringLiteral("maintenance_requests"))
-            .update(values)
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        co_return true;
-    });
+    const Json answer = co_await BackendClient::instance().rpc(QStringLiteral("mt_claim_request"), params);
+    if (answer.is_boolean() && !answer.get<bool>())
+        co_return app::tr(QStringLiteral("Already taken by another technician"));
+    co_return QString();
 }
-
-QCoro::Task<> MaintenanceAppScreen::_claim(QString id)
-{
-    const QStringList mine = _myTechIds();
-    if (mine.isEmpty()) {
-        co_await _pickUp(id);
-        co_return;
-    }
-    QPointer<MaintenanceAppScreen> self(this);
-    const QString tech = mine.first();
-    const Json params { { "p_request", id.toStdString() }, { "p_technician", tech.toStdString() },
-        { "p_user", mtScrUser() } };
-    co_await mtScrGuarded(self, _busy, [self, params]() -> QCoro::Task<bool> {
-        const Json answer
-            = co_await BackendClient::instance().rpc(QStringLiteral("mt_claim_request"), params);
-        if (answer.is_boolean() && !answer.get<bool>() && self)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Already taken by another technician")), colmera::mutedText);
-        co_return true;
-    });
-}
-
-namespace {
 
 // Moves the request's parts rows from one status to another, then the request itself
 // from the status the user saw to its next one. Only rows still in the expected state
 // change, so a decision taken twice (two managers, or a retry after a failure between
 // the two writes) changes nothing the second time; a request no longer in the state
-// shown answers false ("already decided").
-QCoro::Task<bool> mtScrDecide(QString id, QString partsFrom, QString partsTo, QString from, QString to)
+// shown answers "Already decided".
+QCoro::Task<QString> mtScrDecide(QString id, QString partsFrom, QString partsTo, QString from, QString to)
 {
-    auto& db = BackendClient::instance();
     const Json partsValues = mtScrStatus(partsTo);
     const Json requestValues = mtScrStatus(to);
-    co_await db.from(QStringLiteral("maintenance_parts"))
+    co_await BackendClient::instance()
+        .from(QStringLiteral("maintenance_parts"))
         .update(partsValues)
         .eq(QStringLiteral("request_id"), id)
         .eq(QStringLiteral("status"), partsFrom)
@@ -805,49 +773,88 @@ QCoro::Task<bool> mtScrDecide(QString id, QString partsFrom, QString partsTo, QS
                              .eq(QStringLiteral("status"), from)
                              .select(QStringLiteral("id"))
                              .execute();
-    co_return !rowsOf(changed).empty();
+    co_return rowsOf(changed).empty() ? app::tr(QStringLiteral("Already decided")) : QString();
+}
+
+QCoro::Task<QString> mtScrUpdateWrite(QString table, QString id, Json values)
+{
+    co_await BackendClient::instance().from(table).update(values).eq(QStringLiteral("id"), id).execute();
+    co_return QString();
 }
 
 } // namespace
 
-QCoro::Task<> MaintenanceAppScreen::_approve(QString id, bool approve)
+QCoro::Task<> MaintenanceAppScreen::_act(QCoro::Task<QString> write)
 {
     QPointer<MaintenanceAppScreen> self(this);
-    co_await mtScrGuarded(self, _busy, [self, id, approve]() -> QCoro::Task<bool> {
-        const bool done = co_await mtScrDecide(id, QStringLiteral("pending"),
-            approve ? QStringLiteral("approved") : QStringLiteral("rejected"),
-            QStringLiteral("parts_pending"),
-            approve ? QStringLiteral("parts_approved") : QStringLiteral("picked_up"));
-        if (!done && self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Already decided")), colmera::mutedText);
-        co_return true;
-    });
+    _busy = true;
+    QString note;
+    QString failure;
+    try {
+        note = co_await std::move(write);
+    } catch (...) {
+        failure = friendlyError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    self->_busy = false;
+    if (!failure.isEmpty()) {
+        self->_err(failure);
+        co_return;
+    }
+    if (!note.isEmpty())
+        platform::ui::showSnackBar(self, note, colmera::mutedText);
+    co_await self->_load();
+}
+
+QCoro::Task<> MaintenanceAppScreen::_pickUp(QString id)
+{
+    if (_busy)
+        co_return;
+    co_await _act(mtScrPickUpWrite(id));
+}
+
+QCoro::Task<> MaintenanceAppScreen::_claim(QString id)
+{
+    const QStringList mine = _myTechIds();
+    if (mine.isEmpty()) {
+        co_await _pickUp(id);
+        co_return;
+    }
+    if (_busy)
+        co_return;
+    Json params = Json::object();
+    params["p_request"] = id.toStdString();
+    params["p_technician"] = mine.first().toStdString();
+    params["p_user"] = mtScrUser();
+    co_await _act(mtScrClaimWrite(params));
+}
+
+QCoro::Task<> MaintenanceAppScreen::_approve(QString id, bool approve)
+{
+    if (_busy)
+        co_return;
+    co_await _act(mtScrDecide(id, QStringLiteral("pending"),
+        approve ? QStringLiteral("approved") : QStringLiteral("rejected"), QStringLiteral("parts_pending"),
+        approve ? QStringLiteral("parts_approved") : QStringLiteral("picked_up")));
 }
 
 QCoro::Task<> MaintenanceAppScreen::_purchase(QString id)
 {
-    QPointer<MaintenanceAppScreen> self(this);
-    co_await mtScrGuarded(self, _busy, [self, id]() -> QCoro::Task<bool> {
-        const bool done = co_await mtScrDecide(id, QStringLiteral("approved"), QStringLiteral("purchased"),
-            QStringLiteral("parts_approved"), QStringLiteral("purchased"));
-        if (!done && self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Already decided")), colmera::mutedText);
-        co_return true;
-    });
+    if (_busy)
+        co_return;
+    co_await _act(mtScrDecide(id, QStringLiteral("approved"), QStringLiteral("purchased"),
+        QStringLiteral("parts_approved"), QStringLiteral("purchased")));
 }
 
 QCoro::Task<> MaintenanceAppScreen::_markRepaired(QString id)
 {
-    const QString now = platform::clock().nowUtc().toString(Qt::ISODateWithMs);
-    const Json values { { "status", "repaired" }, { "completed_at", now.toStdString() } };
-    co_await mtScrGuarded(QPointer<MaintenanceAppScreen>(this), _busy, [id, values]() -> QCoro::Task<bool> {
-        co_await BackendClient::instance()
-            .from(QStringLiteral("maintenance_requests"))
-            .update(values)
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        co_return true;
-    });
+    if (_busy)
+        co_return;
+    Json values = Json::object();
+    values["status"] = "repaired";
+    values["completed_at"] = platform::clock().nowUtc().toString(Qt::ISODateWithMs).toStdString();
+    co_await _act(mtScrUpdateWrite(QStringLiteral("maintenance_requests"), id, values));
 }
 
 QCoro::Task<bool> MaintenanceAppScreen::_sendParts(QString id, QList<MtPartLine> lines)
@@ -926,16 +933,7 @@ QCoro::Task<> MaintenanceAppScreen::_dispatchRequest(
             picked.push_back(t);
     const QString branchName = _brName(branchId.value_or(QString()));
     const QString tenant = mtScrTenant();
-    Json rows = Json::array();
-    auto add = [&](const Rows& list, bool out) {
-        for (const Json& t : list)
-            rows.push_back(
-                Json { { "tenant_id", tenant.toStdString() }, { "request_id", requestId.toStdString() },
-                    { "technician_id", field(t, "id") }, { "trade", trade.toStdString() },
-                    { "is_outsource", out }, { "status", "notified" }, { "created_by", mtScrUser() } });
-    };
-    add(inHouse, false);
-    add(picked, true);
+    const Json rows = mtScrDispatchRows(inHouse, picked, tenant, requestId, trade, mtScrUser());
     Rows inserted;
     if (!rows.empty()) {
         const Json back = co_await BackendClient::instance()
@@ -1023,8 +1021,11 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
         QString priority = text(request, "priority");
         if (priority.isEmpty())
             priority = QStringLiteral("normal");
-        co_await self->_dispatchRequest(
-            branch.isEmpty() ? std::nullopt : std::optional<QString>(branch), outside, priority, id, trade);
+        // Named first: g++ 12 mishandles conditional temporaries inside an awaited call.
+        std::optional<QString> branchId;
+        if (!branch.isEmpty())
+            branchId = branch;
+        co_await self->_dispatchRequest(branchId, outside, priority, id, trade);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         mtScrRed(self, app::tr(QStringLiteral("Could not forward: ")) + why);
@@ -1165,6 +1166,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_addTradeNamed(QString english, QString 
     if (!ar.isEmpty())
         row["name_ar"] = ar.toStdString();
     row["sort"] = mtNextTradeSort(int(_trades.size()));
+    row["is_active"] = true; // only active trades are listed
     try {
         co_await BackendClient::instance().from(QStringLiteral("maintenance_trades")).insert(row).execute();
     } catch (...) {
@@ -1179,41 +1181,39 @@ QCoro::Task<bool> MaintenanceAppScreen::_addTradeNamed(QString english, QString 
 
 QCoro::Task<> MaintenanceAppScreen::_deleteTrade(QString id)
 {
-    const Json values { { "is_active", false } };
-    co_await mtScrGuarded(QPointer<MaintenanceAppScreen>(this), _busy, [id, values]() -> QCoro::Task<bool> {
-        co_await BackendClient::instance()
-            .from(QStringLiteral("maintenance_trades"))
-            .update(values)
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        co_return true;
-    });
+    if (_busy)
+        co_return;
+    Json values = Json::object();
+    values["is_active"] = false;
+    co_await _act(mtScrUpdateWrite(QStringLiteral("maintenance_trades"), id, values));
 }
 
 // --- sheets
 
 namespace {
 
-// Runs a sheet's send once at a time: the button is disabled while the send is in
+// A sheet's send runs once at a time: the button is disabled while the send is in
 // flight, and the sheet closes when the send says so.
-void mtScrSend(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button,
-    std::function<QCoro::Task<bool>()> send)
+bool mtScrBegin(QPushButton* button)
 {
     if (!button || !button->isEnabled())
-        return;
+        return false;
     button->setEnabled(false);
-    [](QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button,
-        std::function<QCoro::Task<bool>()> send) -> QCoro::Task<> {
-        bool close = false;
-        try {
-            close = co_await send();
-        } catch (...) {
-        }
-        if (button)
-            button->setEnabled(true);
-        if (close && sheet)
-            sheet->close();
-    }(sheet, button, std::move(send));
+    return true;
+}
+
+QCoro::Task<> mtScrFinish(
+    QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button, QCoro::Task<bool> send)
+{
+    bool close = false;
+    try {
+        close = co_await std::move(send);
+    } catch (...) {
+    }
+    if (button)
+        button->setEnabled(true);
+    if (close && sheet)
+        sheet->close();
 }
 
 QComboBox* mtScrCombo(QWidget* parent, const QString& name)
@@ -1269,11 +1269,9 @@ void MaintenanceAppScreen::_requestParts(const QString& id)
                 row->findChild<QLineEdit*>(QStringLiteral("partQty"))->text(),
                 row->findChild<QLineEdit*>(QStringLiteral("partPrice"))->text() };
         }
-        mtScrSend(guard, send, [self, id, lines]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await self->_sendParts(id, lines);
-        });
+        if (!self || !mtScrBegin(send))
+            return;
+        mtScrFinish(guard, send, self->_sendParts(id, lines));
     });
     sheet->open();
 }
@@ -1315,11 +1313,9 @@ void MaintenanceAppScreen::_forward(const Json& request)
     connect(send, &QPushButton::clicked, sheet, [self, guard, send, trades, picked, request] {
         const QString trade = trades->currentData().toString();
         const QStringList outside = *picked;
-        mtScrSend(guard, send, [self, request, trade, outside]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await self->_forwardTo(request, trade, outside);
-        });
+        if (!self || !mtScrBegin(send))
+            return;
+        mtScrFinish(guard, send, self->_forwardTo(request, trade, outside));
     });
     sheet->open();
 }
@@ -1453,11 +1449,9 @@ void MaintenanceAppScreen::_newRequest()
         MtNewRequest f = *form;
         f.details = details->toPlainText();
         f.outside = *picked;
-        mtScrSend(guard, submit, [self, f]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await self->_submitRequest(f);
-        });
+        if (!self || !mtScrBegin(submit))
+            return;
+        mtScrFinish(guard, submit, self->_submitRequest(f));
     });
     sheet->open();
 }
@@ -1757,11 +1751,9 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
             f.outsource = outsource->isChecked();
             f.userId = login->currentData().toString();
             f.active = active->isChecked();
-            mtScrSend(guard, save, [self, original, f]() -> QCoro::Task<bool> {
-                if (!self)
-                    co_return false;
-                co_return co_await self->_saveTechnician(original, f);
-            });
+            if (!self || !mtScrBegin(save))
+                return;
+            mtScrFinish(guard, save, self->_saveTechnician(original, f));
         });
     sheet->open();
 }
@@ -1782,11 +1774,9 @@ void MaintenanceAppScreen::_addTrade()
     connect(save, &QPushButton::clicked, sheet, [self, guard, save, en, ar] {
         const QString e = en->text();
         const QString a = ar->text();
-        mtScrSend(guard, save, [self, e, a]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await self->_addTradeNamed(e, a);
-        });
+        if (!self || !mtScrBegin(save))
+            return;
+        mtScrFinish(guard, save, self->_addTradeNamed(e, a));
     });
     sheet->open();
 }

@@ -146,6 +146,8 @@ private:
     QWidget* _reqCard(const Json& request, const QList<MtButton>& buttons);
     void _runAction(MtAction action, const Json& request);
     void _err(const QString& why);
+    // Runs a card action's write with the busy guard, then reports or reloads.
+    QCoro::Task<> _act(QCoro::Task<QString> write);
 
     bool _loading = true;
     Rows _requests, _branches, _brands, _users, _techs, _trades, _dispatch;
