@@ -42,7 +42,8 @@ public:
     {
         QFont f;
         f.setFamilies({ QStringLiteral("Cairo"), QStringLiteral("Noto Sans Arabic") });
-        f.setPointSizeF(size);
+        // The painter is scaled to points; the font is sized for the device underneath.
+        f.setPointSizeF(size * 72.0 / _p.device()->logicalDpiY());
         f.setBold(bold);
         return f;
     }
