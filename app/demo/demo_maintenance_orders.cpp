@@ -203,9 +203,6 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
     }
     auto newestFirst
         = [](const Json& a, const Json& b) { return text(a, "created_at") > text(b, "created_at"); };
-    std::sort(requests.begin(), requests.end(), newestFirst);
-    std::sort(parts.begin(), parts.end(), newestFirst);
-    std::sort(dispatch.begin(), dispatch.end(), newestFirst);
 
     Rows& tickets = t.ensure("it_requests");
     struct Ticket {
@@ -230,7 +227,6 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
             { "branch_id", demoOutletId(s.outlet) }, { "category", s.category }, { "priority", s.priority },
             { "status", s.status }, { "title", s.title }, { "description", s.description },
             { "photo_url", nullptr }, { "created_at", mtDemoAgo(s.ageHours) } });
-    std::sort(tickets.begin(), tickets.end(), newestFirst);
 })
 
 QUILLORA_DEMO_STORAGE_SEEDER(55_maint_orders, [](DemoTables&, DemoStorage& storage) {
