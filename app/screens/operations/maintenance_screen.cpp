@@ -672,7 +672,9 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
     }
     if (!buttons.isEmpty()) {
         auto* row = new QWidget(card);
-        auto* flow = new platform::ui::FlowLayout(row, 6);
+        auto* flow = new QHBoxLayout(row);
+        flow->setContentsMargins(0, 2, 0, 0);
+        flow->setSpacing(6);
         QPointer<MaintenanceAppScreen> self(this);
         for (const MtButton& b : buttons) {
             auto* btn = mtScrActBtn(b.label, b.color, row);
@@ -685,6 +687,7 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
             });
             flow->addWidget(btn);
         }
+        flow->addStretch();
         v->addWidget(row);
     }
     return card;
