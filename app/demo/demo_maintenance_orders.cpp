@@ -6,11 +6,13 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_storage.h"
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -29,6 +31,13 @@ constexpr const char* kMtDemoBucket = "maintenance-photos";
 std::string mtDemoAgo(qint64 hours)
 {
     return DemoStore::_isoUtc(platform::clock().nowUtc().addSecs(-hours * 3600));
+}
+
+// A moment on a business day before today (or after, for a negative count), at a fixed
+// hour, so two seedings of one day agree.
+std::string mtDemoDayAt(int daysAgo)
+{
+    return (cairoBusinessDaysAgo(daysAgo) + QStringLiteral("T09:00:00.000Z")).toStdString();
 }
 
 QString mtDemoPhotoPath(int n)
@@ -60,6 +69,26 @@ QByteArray mtDemoPhoto(const QString& caption, const QColor& tint)
     return png;
 }
 
+// Fixed ids and link keys of the seeded rows, the same on every seeding and apart from
+// the store's generated ids: a hash of the row's kind and number, written as a UUID.
+std::string mtDemoId(const char* kind, int n)
+{
+    const QByteArray h
+        = QCryptographicHash::hash(QByteArray(kind) + '-' + QByteArray::number(n), QCryptographicHash::Md5)
+              .toHex();
+    return (h.mid(0, 8) + '-' + h.mid(8, 4) + "-4" + h.mid(13, 3) + "-8" + h.mid(17, 3) + '-' + h.mid(20, 12))
+        .toStdString();
+}
+
+std::string mtDemoSeedToken(int n)
+{
+    return QCryptographicHash::hash("mt-token-" + QByteArray::number(n), QCryptographicHash::Sha1)
+        .toHex()
+        .left(24)
+        .toStdString();
+}
+
+// A fresh link key for a dispatch row written during the demo.
 std::string mtDemoToken()
 {
     static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -103,13 +132,14 @@ const MtDemoRequest kMtDemoRequests[] = {
 } // namespace
 
 QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
+    int nTrade = 0, nTech = 0, nReq = 0, nDisp = 0, nPart = 0, nTicket = 0;
     Rows& trades = t.ensure("maintenance_trades");
     const std::pair<const char*, const char*> tradeNames[] = { { "AC", "تكييف" }, { "Plumbing", "سباكة" },
         { "Electrical", "كهرباء" }, { "Kitchen Equipment", "معدات المطبخ" }, { "Carpentry", "نجارة" } };
     int sort = 0;
     for (const auto& [en, ar] : tradeNames)
-        trades.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", kMtDemoTenant }, { "name", en },
-            { "name_ar", ar }, { "sort", (sort += 10) }, { "is_active", true },
+        trades.push_back(Json { { "id", mtDemoId("mt-trade", ++nTrade) }, { "tenant_id", kMtDemoTenant },
+            { "name", en }, { "name_ar", ar }, { "sort", (sort += 10) }, { "is_active", true },
             { "created_at", mtDemoAgo(2000) } });
 
     Rows& techs = t.ensure("maintenance_technicians");
@@ -132,7 +162,7 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
         Json tradesJson = Json::array();
         for (const char* tr : s.trades)
             tradesJson.push_back(tr);
-        const std::string id = DemoStore::newId();
+        const std::string id = mtDemoId("mt-tech", ++nTech);
         techIds[s.name] = id;
         techs.push_back(Json { { "id", id }, { "tenant_id", kMtDemoTenant }, { "name", s.name },
             { "phones", *s.phone ? Json::array({ s.phone }) : Json::array() }, { "trades", tradesJson },
@@ -147,7 +177,7 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
     Rows& parts = t.ensure("maintenance_parts");
     Rows& dispatch = t.ensure("maintenance_dispatch");
     for (const MtDemoRequest& s : kMtDemoRequests) {
-        const std::string id = DemoStore::newId();
+        const std::string id = mtDemoId("mt-request", ++nReq);
         const QString status = QString::fromLatin1(s.status);
         Json row { { "id", id }, { "tenant_id", kMtDemoTenant }, { "branch_id", demoOutletId(s.outlet) },
             { "brand_id", nullptr }, { "equipment_id", nullptr }, { "trade", s.trade },
@@ -162,8 +192,8 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
             row["media_type"] = "photo";
         }
         if (status == QLatin1String("repaired") || status == QLatin1String("closed")) {
-            row["completed_at"] = mtDemoAgo(s.ageHours - 24);
-            row["resolved_at"] = mtDemoAgo(s.ageHours - 24);
+            row["completed_at"] = mtDemoDayAt(s.ageHours / 24 - 1);
+            row["resolved_at"] = mtDemoDayAt(s.ageHours / 24 - 1);
         }
         // Who was notified: the trade's in-house technicians; one of them claimed
         // everything past "open".
@@ -173,15 +203,16 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
                 continue;
             const bool claims = status != QLatin1String("open") && !claimed;
             claimed = claimed || claims;
-            dispatch.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", kMtDemoTenant },
-                { "request_id", id }, { "technician_id", field(tech, "id") }, { "trade", s.trade },
-                { "is_outsource", false }, { "status", claims ? "claimed" : "notified" },
-                { "eta_date", claims ? Json(mtDemoAgo(-24).substr(0, 10)) : Json(nullptr) },
-                { "token", mtDemoToken() }, { "created_by", nullptr },
-                { "created_at", mtDemoAgo(s.ageHours) } });
+            dispatch.push_back(
+                Json { { "id", mtDemoId("mt-dispatch", ++nDisp) }, { "tenant_id", kMtDemoTenant },
+                    { "request_id", id }, { "technician_id", field(tech, "id") }, { "trade", s.trade },
+                    { "is_outsource", false }, { "status", claims ? "claimed" : "notified" },
+                    { "eta_date", claims ? Json(cairoBusinessDaysAgo(-1).toStdString()) : Json(nullptr) },
+                    { "token", mtDemoSeedToken(nDisp) }, { "created_by", nullptr },
+                    { "created_at", mtDemoAgo(s.ageHours) } });
             if (claims) {
                 row["assigned_technician_id"] = field(tech, "id");
-                row["claimed_at"] = mtDemoAgo(s.ageHours - 1);
+                row["claimed_at"] = mtDemoDayAt(s.ageHours / 24);
             }
         }
         const char* partsStatus = status == QLatin1String("parts_pending") ? "pending"
@@ -189,12 +220,12 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
             : status == QLatin1String("purchased")                         ? "purchased"
                                                                            : nullptr;
         if (partsStatus) {
-            parts.push_back(
-                Json { { "id", DemoStore::newId() }, { "tenant_id", kMtDemoTenant }, { "request_id", id },
-                    { "part_name", status == QLatin1String("purchased") ? "Mixer tap" : "Thermostat" },
-                    { "qty", 1 }, { "unit_cost", 850 }, { "total_cost", nullptr }, { "status", partsStatus },
-                    { "created_at", mtDemoAgo(s.ageHours - 2) } });
-            parts.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", kMtDemoTenant },
+            parts.push_back(Json { { "id", mtDemoId("mt-part", ++nPart) }, { "tenant_id", kMtDemoTenant },
+                { "request_id", id },
+                { "part_name", status == QLatin1String("purchased") ? "Mixer tap" : "Thermostat" },
+                { "qty", 1 }, { "unit_cost", 850 }, { "total_cost", nullptr }, { "status", partsStatus },
+                { "created_at", mtDemoAgo(s.ageHours - 2) } });
+            parts.push_back(Json { { "id", mtDemoId("mt-part", ++nPart) }, { "tenant_id", kMtDemoTenant },
                 { "request_id", id }, { "part_name", "Door seal" }, { "qty", 2 }, { "unit_cost", 120 },
                 { "total_cost", nullptr }, { "status", partsStatus },
                 { "created_at", mtDemoAgo(s.ageHours - 2) } });
@@ -223,7 +254,7 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
         { "software", "low", "resolved", "Update the menu board screen", "New prices from Sunday", 0, 80 },
     };
     for (const Ticket& s : ticketSeeds)
-        tickets.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", kMtDemoTenant },
+        tickets.push_back(Json { { "id", mtDemoId("mt-ticket", ++nTicket) }, { "tenant_id", kMtDemoTenant },
             { "branch_id", demoOutletId(s.outlet) }, { "category", s.category }, { "priority", s.priority },
             { "status", s.status }, { "title", s.title }, { "description", s.description },
             { "photo_url", nullptr }, { "created_at", mtDemoAgo(s.ageHours) } });

@@ -672,6 +672,8 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
     }
     if (!buttons.isEmpty()) {
         auto* row = new QWidget(card);
+        row->setMinimumHeight(36);
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* flow = new QHBoxLayout(row);
         flow->setContentsMargins(0, 2, 0, 0);
         flow->setSpacing(6);

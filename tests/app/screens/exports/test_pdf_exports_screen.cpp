@@ -87,6 +87,8 @@ private slots:
     void cardsWithoutWritersAreDisabled()
     {
         QVERIFY(app::ScreenRegistry::instance().has(QStringLiteral("PdfExportsScreen")));
+        // Writers the subsystems install at load time are taken away first.
+        app::documentWriters() = app::DocumentWriters {};
         PdfExportsScreen screen;
         const auto cards = screen.cards();
         QCOMPARE(cards.size(), 4);
