@@ -298,7 +298,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
         b->setObjectName(QStringLiteral("ticketAction"));
         b->setFixedHeight(32);
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                                        "font-weight:700;padding:0 14px;}")
+                                        "font-weight:700;padding:0px 14px;margin:0px;min-height:0px;}")
                              .arg(colmera::deepGreen.name()));
         QPointer<ItSupportScreen> self(this);
         const QString id = text(t, "id");

@@ -102,10 +102,11 @@ QPushButton* mtScrActBtn(const QString& label, const QColor& color, QWidget* par
     b->setObjectName(QStringLiteral("act_") + QString(label).remove(QLatin1Char(' ')));
     b->setFixedHeight(32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                                    "font-weight:700;font-size:11pt;padding:0 12px;}"
-                                    "QPushButton:disabled{background:%2;}")
-                         .arg(color.name(), colmera::withOpacity(color, 0.4).name(QColor::HexArgb)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
+                       "font-weight:700;font-size:11pt;padding:0px 12px;margin:0px;min-height:0px;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(color.name(), colmera::withOpacity(color, 0.4).name(QColor::HexArgb)));
     return b;
 }
 
