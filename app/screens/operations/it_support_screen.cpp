@@ -164,7 +164,7 @@ ItSupportScreen::ItSupportScreen(QWidget* parent)
 
     _fab = taskFab(this, QString());
     _fab->setObjectName(QStringLiteral("newTicketButton"));
-    _fab->setText(QStringLiteral("+"));
+    _fab->setToolTip(itScrT("New Ticket", "تذكرة جديدة"));
     connect(_fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_newTicket();
