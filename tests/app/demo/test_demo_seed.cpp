@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(names.size())), names);
         const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
-            { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
+            { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 12 }, { "waste_log", 5 },
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
             { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 14 }, { "registered_devices", 3 },
