@@ -344,6 +344,9 @@ MaintenanceAppScreen::MaintenanceAppScreen(QWidget* parent)
             .arg(colmera::mutedText.name(), colmera::accent.name()));
     for (const char* label : { "Open", "Approvals", "Purchases", "Completed", "Setup" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
+    // "Open" names the open requests here; the shared tables hold it as the verb.
+    if (AppState::instance().isArabic())
+        _tabBar->setTabText(0, QStringLiteral("المفتوحة"));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
         if (!self)
             return;
