@@ -305,7 +305,7 @@ Json DemoStore::_homeDashboard(const Json& params)
 
     std::set<std::string> onShift;
     for (const Json& a : t.rows("attendance"))
-        if (s.inBranch(field(a, "branch_id")))
+        if (s.inBranch(field(a, "branch_id")) && field(a, "clock_out").is_null())
             onShift.insert(field(a, "employee_id").dump());
 
     return Json {

@@ -184,6 +184,9 @@ QUILLORA_DEMO_STORAGE_SEEDER(60_opsa_cctv, [](DemoTables&, DemoStorage& storage)
     }
 })
 
+// The maintenance copilot's answer lives beside its seeded data (demo_equipment.cpp).
+Json demoMaintenanceCopilotAnswer(const Json& body);
+
 // The CCTV classifier reads a still and names the closest category; other callers of
 // the same function get a short plain answer.
 QUILLORA_DEMO_FUNCTION(opsa_claude_proxy, "claude-proxy", [](const Json& body) {
@@ -196,6 +199,8 @@ QUILLORA_DEMO_FUNCTION(opsa_claude_proxy, "claude-proxy", [](const Json& body) {
                 for (const Json& part : content)
                     hasImage = hasImage || text(part, "type") == QLatin1String("image");
         }
+    if (text(body, "system").contains(QLatin1String("Maintenance Copilot")))
+        return demoMaintenanceCopilotAnswer(body);
     if (hasImage)
         return Json { { "text",
             "Reviewed the still.\n{\"category\":\"Uniform Violation\",\"details\":\"Staff member at the "

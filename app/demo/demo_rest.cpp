@@ -1022,6 +1022,23 @@ Json DemoRest::embed(const Json& row, std::string_view from, std::string_view he
     const Rows* rows = tables.find(to);
     if (!rows)
         return nullptr;
+    // A table whose rows point back at this one (declared from the child's side) embeds
+    // as the list of its rows that name this row.
+    if (hint.empty() && !tables.schema().relation(from, to)) {
+        if (const auto back = tables.schema().relation(to, from)) {
+            Json children = Json::array();
+            const Json& id = field(row, "id");
+            if (id.is_null())
+                return children;
+            const std::string idText = asComparableString(id);
+            for (const Json& child : *rows) {
+                const Json& ref = field(child, *back);
+                if (!ref.is_null() && asComparableString(ref) == idText)
+                    children.push_back(project(child, std::string(inner), tables, to));
+            }
+            return children;
+        }
+    }
     const Json& key = field(row, foreignKey(from, to, hint, tables));
     if (key.is_null())
         return nullptr;

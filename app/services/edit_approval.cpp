@@ -34,6 +34,15 @@ Json reviewColumns(const char* status)
     return row;
 }
 
+// The marking asks for the changed rows back: none means the edit was decided (or
+// removed) meanwhile, which is no success. An answer without a body (a server that
+// sends no rows back) cannot be counted and passes.
+void requireMarked(const Json& marked)
+{
+    if (marked.is_array() && marked.empty())
+        throw EditApprovalRefused(QStringLiteral("no row was changed"));
+}
+
 bool sameValue(const Json& a, const Json& b)
 {
     if (a.is_number() && b.is_number())
@@ -169,23 +178,27 @@ QCoro::Task<void> EditApproval::approve(Json pendingEdit)
     const Approval a = approvalOf(stored.front());
     if (!a.values.empty())
         co_await db().from(a.table).update(a.values).eq(QStringLiteral("id"), a.targetId).execute();
-    co_await db()
-        .from(QStringLiteral("pending_edits"))
-        .update(reviewColumns("approved"))
-        .eq(QStringLiteral("id"), id)
-        .eq(QStringLiteral("status"), QStringLiteral("pending"))
-        .execute();
+    const Json marked = co_await db()
+                            .from(QStringLiteral("pending_edits"))
+                            .update(reviewColumns("approved"))
+                            .eq(QStringLiteral("id"), id)
+                            .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                            .select(QStringLiteral("id"))
+                            .execute();
+    requireMarked(marked);
 }
 
 QCoro::Task<void> EditApproval::reject(Json pendingEdit)
 {
     // Only an edit still pending changes its status: a decided edit keeps its decision.
-    co_await db()
-        .from(QStringLiteral("pending_edits"))
-        .update(reviewColumns("rejected"))
-        .eq(QStringLiteral("id"), field(pendingEdit, "id"))
-        .eq(QStringLiteral("status"), QStringLiteral("pending"))
-        .execute();
+    const Json marked = co_await db()
+                            .from(QStringLiteral("pending_edits"))
+                            .update(reviewColumns("rejected"))
+                            .eq(QStringLiteral("id"), field(pendingEdit, "id"))
+                            .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                            .select(QStringLiteral("id"))
+                            .execute();
+    requireMarked(marked);
 }
 
 } // namespace app

@@ -37,8 +37,11 @@ public:
     // Applies a pending edit and marks it approved. The edit is read back from the
     // backend by its `id`: only a "pending" edit of "employees" or "branches" is
     // applied, and only to the columns the edit forms of those records change.
+    // Throws EditApprovalRefused ("no row was changed") when the marking finds the edit
+    // no longer pending.
     static QCoro::Task<void> approve(Json pendingEdit);
-    // Marks a pending edit rejected; the target record is not touched.
+    // Marks a pending edit rejected; the target record is not touched. Refused the same
+    // way when the edit is no longer pending.
     static QCoro::Task<void> reject(Json pendingEdit);
 
     // Empty after every submit with changes except one whose approver alert failed.

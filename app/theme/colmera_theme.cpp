@@ -15,6 +15,23 @@ QString rgba(const QColor& c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+// The inputs' part of the style sheet: fields, boxes and pickers in the scheme's roles.
+QString inputSheet(const colmera::Scheme& c)
+{
+    using namespace colmera;
+    return QStringLiteral(
+        "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
+        "background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
+        "selection-background-color:%4;}"
+        "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
+        "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}"
+        "QComboBox::drop-down{border:none;background:transparent;width:30px;}"
+        "QComboBox::down-arrow{image:url(:/assets/icon/chevron_down_%6.svg);width:18px;height:18px;}")
+        .arg(c.surface.name(), c.ink.name(), rgba(c.line), c.accent.name(),
+            c.dark ? c.accent.name() : deepGreen.name(),
+            c.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
 // The style sheet of the standard widgets, drawn in the roles of the light or dark
 // scheme: inputs, menus, cards, dividers, bars and scroll bars follow the theme; the
 // deep green filled buttons look the same in both.
@@ -32,14 +49,7 @@ QString themeSheet(const colmera::Scheme& c)
         "min-height:32px;min-width:0;padding:0 8px;font-size:13.5px;}")
              .arg(deepGreen.name(), paper.name(), rgba(withOpacity(deepGreen, 0.4)), c.ink.name(),
                  rgba(c.strongLine), c.accent.name());
-    s += QStringLiteral(
-        "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
-        "background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
-        "selection-background-color:%4;}"
-        "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
-        "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}")
-             .arg(c.surface.name(), c.ink.name(), rgba(c.line), c.accent.name(),
-                 c.dark ? c.accent.name() : deepGreen.name());
+    s += inputSheet(c);
     s += QStringLiteral(
         "QTabBar::tab{background:transparent;color:%1;padding:10px 16px;border:none;"
         "border-bottom:2px solid transparent;}"
@@ -93,6 +103,11 @@ QPalette lightPalette()
 }
 
 } // namespace
+
+QString lightInputStyleSheet()
+{
+    return inputSheet(colmera::lightScheme());
+}
 
 ColmeraTheme colmeraTheme()
 {

@@ -21,6 +21,9 @@ struct ColmeraTheme {
 ColmeraTheme colmeraTheme();
 // The dark theme, derived from the light one.
 ColmeraTheme colmeraDarkTheme();
+// The light scheme's inputs, for a panel drawn in the fixed light tones (a sheet of the
+// shared components) so that its fields match it under the dark theme too.
+QString lightInputStyleSheet();
 // Installs a theme on the application (palette, style sheet, font, toolkit colours).
 void applyColmeraTheme(const ColmeraTheme& theme);
 

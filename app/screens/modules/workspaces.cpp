@@ -356,7 +356,7 @@ Workspace adminWorkspace(const FeatureCheck& hasFeature)
                 entry("signature", "E-Signatures", "Sign contracts & POs", "EsignScreen", "settings"),
                 entry("shield", "Product Moderation", "Review submissions", "AdminModerationScreen",
                     "settings"),
-                entry("flag", "Onboarding", "Setup wizard", "OnboardingScreen", "settings") }),
+                entry("flag", "Onboarding", "Setup wizard", "SetupWizardScreen", "settings") }),
     };
     return w;
 }

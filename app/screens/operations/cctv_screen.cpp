@@ -98,7 +98,8 @@ QString cctvComboStyle()
     return QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
                           "border-radius:10px;padding:8px 10px;font-size:14px;}"
                           "QComboBox::drop-down{border:none;width:26px;}")
-        .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(), colmera::scheme().line.name(QColor::HexArgb));
+        .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
+            colmera::scheme().line.name(QColor::HexArgb));
 }
 
 QPushButton* cctvPrimaryButton(const QString& label, QWidget* parent)
@@ -214,7 +215,8 @@ protected:
             return;
         }
         p.fillRect(rect(),
-            _failed ? colmera::withOpacity(kCctvRed, 0.08) : colmera::withOpacity(colmera::scheme().ink, 0.06));
+            _failed ? colmera::withOpacity(kCctvRed, 0.08)
+                    : colmera::withOpacity(colmera::scheme().ink, 0.06));
         if (_failed)
             platform::ui::paintGlyph(p, QRectF(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28),
                 platform::ui::Glyph::BrokenImage, kCctvRed);
@@ -862,8 +864,9 @@ void CctvReportSheet::rebuild()
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
         h->addWidget(lead);
-        h->addWidget(
-            opsText(label, 13, QFont::DemiBold, attached ? kCctvOrange : colmera::scheme().secondaryText, box), 1);
+        h->addWidget(opsText(label, 13, QFont::DemiBold,
+                         attached ? kCctvOrange : colmera::scheme().secondaryText, box),
+            1);
         if (attached)
             h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Check, kCctvOrange, 18, box));
         auto* tap = new core::Tappable(box, std::move(onTap), 12);
@@ -880,7 +883,8 @@ void CctvReportSheet::rebuild()
         thumb->setPixmap(px.scaled(60, 60, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         photoLead = thumb;
     } else {
-        photoLead = new platform::ui::GlyphWidget(platform::ui::Glyph::Camera, colmera::scheme().mutedText, 22);
+        photoLead
+            = new platform::ui::GlyphWidget(platform::ui::Glyph::Camera, colmera::scheme().mutedText, 22);
     }
     tile(QStringLiteral("photoTile"), _photoBytes.has_value(), photoLead,
         app::tr(_photoBytes ? QStringLiteral("Photo attached — tap to change")

@@ -1,4 +1,6 @@
 #include "app/screens/tasks/task_kit.h"
+
+#include "app/theme/colmera_theme.h"
 #include "app/utils/media_type.h"
 
 #include "app/l10n/translations.h"
@@ -111,6 +113,9 @@ platform::ui::BottomSheet* taskSheet(
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
     auto* content = new QWidget;
+    // The sheet keeps the components' light tones in both themes; its fields follow it.
+    content->setStyleSheet(app::lightInputStyleSheet());
+    content->setPalette(app::colmeraTheme().palette);
     auto* c = new QVBoxLayout(content);
     c->setContentsMargins(20, 20, 20, 20);
     c->setSpacing(10);

@@ -171,7 +171,9 @@ private slots:
         const QString open = QString::number(openMaintenanceInDemo());
         QCOMPARE(role->kpiText("Open tickets"), open);
         QCOMPARE(role->alertText("Open tickets"), open);
-        QCOMPARE(role->kpiText("Equipment"), QStringLiteral("0"));
+        // The demo's equipment register is seeded.
+        const QString assets = QString::number(app::DemoStore::tables().rows("equipment").size());
+        QCOMPARE(role->kpiText("Equipment"), assets);
         QCOMPARE(role->alertText("PM due"), QStringLiteral("0"));
         // Choosing a branch reloads with it.
         const int loads = role->loadsStarted();

@@ -147,9 +147,11 @@ private slots:
         const Json home = rpc("home_dashboard");
         QCOMPARE(
             home["leave_pending"].get<qint64>(), testsupport::waitTask(app::DashCounts::pendingLeave({})));
-        QCOMPARE(home["on_shift"].get<std::size_t>(), listRows("attendance", {}).size());
-        QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow({})),
-            QString::number(listRows("attendance", {}).size()));
+        std::size_t open = 0; // punches without a clock-out: one per person on shift
+        for (const Json& a : listRows("attendance", {}))
+            open += app::field(a, "clock_out").is_null() ? 1 : 0;
+        QCOMPARE(home["on_shift"].get<std::size_t>(), open);
+        QCOMPARE(testsupport::waitTask(app::DashData::onShiftNow({})), QString::number(open));
         QVERIFY(home["maint_pending"].get<int>() > 0 && home["po_pending"].get<int>() > 0
             && home["leave_pending"].get<int>() > 0);
     }

@@ -94,7 +94,10 @@ private slots:
                 R"([{"id":"de300000-0000-0000-0000-000000000102","name":"Azure Bistro Marina","score":70},)"
                 R"({"id":"de300000-0000-0000-0000-000000000101","name":"Azure Bistro Downtown","score":85},)"
                 R"({"id":"de300000-0000-0000-0000-000000000103","name":"Coast Café City Walk","score":100}])"));
-        QCOMPARE(home["on_shift"].get<std::size_t>(), DemoStore::tables().rows("attendance").size());
+        std::size_t open = 0; // punches without a clock-out: one per person on shift
+        for (const Json& a : DemoStore::tables().rows("attendance"))
+            open += a["clock_out"].is_null() ? 1 : 0;
+        QCOMPARE(home["on_shift"].get<std::size_t>(), open);
         double sameTime = 0;
         const Json extras = DemoStore::rpc(QStringLiteral("home_dashboard_extras"), nullptr);
         for (const Json& p : extras["branch_perf"])
@@ -125,7 +128,7 @@ private slots:
         QVERIFY(one["sales"]["net_sale"].get<double>() < all["sales"]["net_sale"].get<double>());
         int downtownStaff = 0;
         for (const Json& a : DemoStore::tables().rows("attendance"))
-            downtownStaff += a["branch_id"] == kDowntown;
+            downtownStaff += a["branch_id"] == kDowntown && a["clock_out"].is_null();
         QCOMPARE(one["on_shift"], Json(downtownStaff));
     }
 

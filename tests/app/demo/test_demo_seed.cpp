@@ -78,16 +78,21 @@ private slots:
         QCOMPARE(std::vector<std::string>(all.begin(), all.begin() + std::ptrdiff_t(names.size())), names);
         const std::vector<std::pair<const char*, std::size_t>> counts { { "tenants", 1 }, { "branches", 4 },
             { "employees", 24 }, { "sales", 120 }, { "menu_items", 16 }, { "v_recipe_costs", 10 },
-            { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 4 }, { "waste_log", 5 },
+            { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 12 }, { "waste_log", 5 },
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
-            { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 9 }, { "registered_devices", 3 },
-            { "pending_edits", 1 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
-            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 9 }, { "leave_requests", 3 },
-            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 } };
+            { "delivery_vouchers", 4 }, { "suppliers", 3 }, { "audit_log", 14 }, { "registered_devices", 3 },
+            { "pending_edits", 5 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
+            { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 23 }, { "leave_requests", 3 },
+            { "purchase_orders", 3 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 },
+            { "product_master", 22 }, { "store_requisitions", 11 }, { "store_requisition_items", 24 } };
         for (const auto& [name, n] : counts)
             QVERIFY2(t.rows(name).size() == n, name);
-        QVERIFY(t.rows("attendance").size() <= 24);
+        // Today's punches: at most one per member of staff (earlier days are history).
+        std::size_t todays = 0;
+        for (const Json& a : t.rows("attendance"))
+            todays += a["date"] == t.rows("sales").front()["date"] ? 1 : 0;
+        QVERIFY(todays <= 24);
         const std::size_t orders = t.rows("talabat_orders").size();
         QVERIFY(orders >= 30 && orders <= 44);
         for (const std::string& name : names) {
@@ -160,11 +165,14 @@ private slots:
         QCOMPARE(t.rows("branches")[3]["id"].get<std::string>(),
             std::string("de300000-0000-0000-0000-000000000190"));
         long long last = -1;
+        std::set<long long> seen; // a row naming an id given before refers to it
         for (const std::string& name : t.names())
             for (const Json& row : t.rows(name))
                 for (const char* column : { "id", "user_id" }) {
                     const Json& id = app::field(row, column);
                     if (!id.is_string() || !id.get<std::string>().starts_with("de3aaaaa-"))
+                        continue;
+                    if (!seen.insert(counterOf(id)).second)
                         continue;
                     if (last >= 0)
                         QCOMPARE(counterOf(id), last + 1);
@@ -186,7 +194,7 @@ private slots:
             for (auto& [table, rows] : j->items())
                 for (Json& row : rows)
                     for (const char* c : { "created_at", "happened_at", "review_time", "reserved_for",
-                             "expires_at", "sent_at" })
+                             "expires_at", "decided_at", "reviewed_at", "approved_at", "sent_at" })
                         if (row.contains(c))
                             row[c] = "moment";
         QCOMPARE(QByteArray::fromStdString(ja.dump()), QByteArray::fromStdString(jb.dump()));
@@ -202,6 +210,8 @@ private slots:
         QCOMPARE(
             DemoStore::tables().rows("sales").front()["date"].get<std::string>(), std::string("2026-03-11"));
         for (const Json& a : DemoStore::tables().rows("attendance")) {
+            if (a["date"].get<std::string>() < std::string("2026-03-11"))
+                continue; // the days before are history, clocked out
             QCOMPARE(a["date"].get<std::string>(), std::string("2026-03-11"));
             QVERIFY(a["clock_out"].is_null());
             QVERIFY(a["clock_in"].get<std::string>().starts_with("2026-03-11 09:"));

@@ -86,7 +86,11 @@ private slots:
 
     void cardsWithoutWritersAreDisabled()
     {
+        // Writers install themselves when the program loads; this case has none.
+        app::documentWriters() = app::DocumentWriters {};
         QVERIFY(app::ScreenRegistry::instance().has(QStringLiteral("PdfExportsScreen")));
+        // Writers the subsystems install at load time are taken away first.
+        app::documentWriters() = app::DocumentWriters {};
         PdfExportsScreen screen;
         const auto cards = screen.cards();
         QCOMPARE(cards.size(), 4);

@@ -145,7 +145,9 @@ private slots:
         for (const Json& m : members) {
             bool clocked = false;
             for (const Json& a : app::DemoStore::tables().rows("attendance"))
-                clocked = clocked || app::text(a, "employee_id") == app::text(m, "id");
+                clocked = clocked
+                    || (app::text(a, "employee_id") == app::text(m, "id")
+                        && app::field(a, "clock_out").is_null());
             QCOMPARE(app::field(m, "present").get<bool>(), clocked);
             presentRows += clocked ? 1 : 0;
         }

@@ -1,0 +1,649 @@
+#include "app/screens/admin/admin_command_center_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspaces.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/section_title.h"
+#include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+constexpr int kAdminCcAuditRows = 6;
+
+platform::ui::TextBlock* adminCcText(
+    const QString& s, qreal size, int weight, const QColor& c, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, c), parent);
+}
+
+// One read of the centre: a failure is kept for the whole load rather than thrown, so
+// every read runs to its end.
+QCoro::Task<qint64> adminCcCount(platform::backend::QueryBuilder q, std::shared_ptr<QString> failure)
+{
+    try {
+        const qint64 n = co_await q.count();
+        co_return n;
+    } catch (...) {
+        if (failure->isEmpty())
+            *failure = friendlyError(std::current_exception());
+        co_return 0;
+    }
+}
+
+QCoro::Task<Json> adminCcRows(platform::backend::QueryBuilder q, std::shared_ptr<QString> failure)
+{
+    try {
+        const Json rows = co_await q.execute();
+        co_return rows;
+    } catch (...) {
+        if (failure->isEmpty())
+            *failure = friendlyError(std::current_exception());
+        co_return Json::array();
+    }
+}
+
+// The dot before an audit row.
+class AdminCcDot : public QWidget {
+public:
+    AdminCcDot(const QColor& c, QWidget* parent)
+        : QWidget(parent)
+        , _c(c)
+    {
+        setFixedSize(10, 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_c);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    QColor _c;
+};
+
+// The narrow bar at the leading edge of an attention card.
+class AdminCcBar : public QWidget {
+public:
+    AdminCcBar(const QColor& c, QWidget* parent)
+        : QWidget(parent)
+        , _c(c)
+    {
+        setFixedWidth(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_c);
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    QColor _c;
+};
+
+} // namespace
+
+// --- rules
+
+int adminPosStaleDays(const std::optional<QDate>& newest, const QDateTime& nowLocal)
+{
+    if (!newest || !newest->isValid())
+        return 999;
+    const QDateTime midnight(*newest, QTime(0, 0), nowLocal.timeZone());
+    const qint64 secs = midnight.secsTo(nowLocal);
+    if (secs <= 0)
+        return 0;
+    return int(secs / 86400);
+}
+
+QString adminPosLabel(const std::optional<QDate>& newest, int staleDays)
+{
+    if (!newest || !newest->isValid())
+        return QStringLiteral("—");
+    if (staleDays < 1)
+        return QStringLiteral("Today");
+    if (staleDays == 1)
+        return QStringLiteral("1d ago");
+    return QString::number(staleDays) + QStringLiteral("d ago");
+}
+
+QColor adminPosColor(int staleDays)
+{
+    if (staleDays <= 1)
+        return colmera::success;
+    if (staleDays == 2)
+        return colmera::warning;
+    return colmera::danger;
+}
+
+QString adminAuditAction(const QString& action)
+{
+    if (action.isEmpty())
+        return QStringLiteral("—");
+    QString s = action;
+    s.replace(QLatin1Char('_'), QLatin1Char(' '));
+    s[0] = s[0].toUpper();
+    return s;
+}
+
+QColor adminAuditDot(const QString& category)
+{
+    const QString c = category.toLower();
+    if (c == QLatin1String("security"))
+        return colmera::danger;
+    if (c == QLatin1String("settings"))
+        return colmera::info;
+    return colmera::success;
+}
+
+QString adminSevenDaysAgo(const QDateTime& nowUtc)
+{
+    return nowUtc.toUTC().addSecs(-604800).toString(Qt::ISODateWithMs);
+}
+
+QColor adminSeverityColor(const QString& severity)
+{
+    if (severity == QLatin1String("HIGH"))
+        return colmera::danger;
+    if (severity == QLatin1String("MEDIUM"))
+        return colmera::warning;
+    return colmera::info;
+}
+
+QList<AdminAttention> adminAttentionCards(
+    const AdminCounts& c, int staleDays, const QString& posLabel, bool apexPos)
+{
+    QList<AdminAttention> out;
+    if (staleDays > 1) {
+        const QString severity = staleDays <= 2 ? QStringLiteral("MEDIUM") : QStringLiteral("HIGH");
+        if (apexPos)
+            out << AdminAttention { severity, QStringLiteral("POS data is ") + posLabel.toLower(),
+                QStringLiteral("Sales may not be syncing from APEX — run POS Sync"),
+                QStringLiteral("POS Sync"), QStringLiteral("PosSyncScreen") };
+        else
+            out << AdminAttention { severity, QStringLiteral("No recent sales data"),
+                QStringLiteral("Connect your POS or enter daily sales manually"), QStringLiteral("Set up"),
+                QStringLiteral("PosConnectionsScreen") };
+    }
+    if (c.pendingEdits > 0)
+        out << AdminAttention { QStringLiteral("MEDIUM"),
+            QString::number(c.pendingEdits) + QStringLiteral(" change(s) awaiting approval"),
+            QStringLiteral("Employee & branch edits are queued for review"), QStringLiteral("Review"),
+            QStringLiteral("PendingEditsScreen") };
+    if (c.migrationLeads > 0)
+        out << AdminAttention { QStringLiteral("MEDIUM"),
+            QString::number(c.migrationLeads) + QStringLiteral(" new migration lead(s)"),
+            QStringLiteral("Incoming requests to bring data into Quillora"), QStringLiteral("Leads"),
+            QStringLiteral("MigrationAdminScreen") };
+    if (c.pendingProducts > 0)
+        out << AdminAttention { QStringLiteral("LOW"),
+            QString::number(c.pendingProducts) + QStringLiteral(" product submission(s) to moderate"),
+            QStringLiteral("Review before they publish to the catalogue"), QStringLiteral("Moderate"),
+            QStringLiteral("AdminModerationScreen") };
+    return out;
+}
+
+// The POS label in the display language: "Today" and the "d ago" ending translated.
+QString adminPosLabelShown(const QString& label)
+{
+    if (label.endsWith(QLatin1String("d ago")) && AppState::instance().isArabic())
+        return QStringLiteral("منذ ") + fmtDayCount(label.chopped(5).toLongLong());
+    return app::tr(label);
+}
+
+// An attention title in the display language: a leading count stays, the rest is looked
+// up; the stale-data title keeps its label.
+QString adminAttentionShown(const AdminAttention& a)
+{
+    const QString posPrefix = QStringLiteral("POS data is ");
+    if (a.title.startsWith(posPrefix))
+        return app::tr(posPrefix) + adminPosLabelShown(a.title.mid(posPrefix.size()));
+    const int space = a.title.indexOf(QLatin1Char(' '));
+    bool counted = false;
+    if (space > 0)
+        a.title.left(space).toLongLong(&counted);
+    if (counted)
+        return a.title.left(space) + app::tr(a.title.mid(space));
+    return app::tr(a.title);
+}
+
+// --- the screen
+
+AdminCommandCenterScreen::AdminCommandCenterScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AdminCommandCenterScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<AdminCommandCenterScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Administration"), QStringLiteral("System Command Center"), refresh, this));
+    rebuildBody();
+    _load();
+}
+
+int AdminCommandCenterScreen::_posStaleDays() const
+{
+    return adminPosStaleDays(_newestSales, platform::clock().nowLocal());
+}
+
+QString AdminCommandCenterScreen::_posLabel() const
+{
+    return adminPosLabel(_newestSales, _posStaleDays());
+}
+
+QCoro::Task<> AdminCommandCenterScreen::_load()
+{
+    QPointer<AdminCommandCenterScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuildBody();
+    auto& db = platform::backend::BackendClient::instance();
+    auto failure = std::make_shared<QString>();
+    using platform::backend::SortOrder;
+    // All nine reads go out at once; each keeps its failure for the whole load.
+    auto pending = adminCcCount(
+        db.from(QStringLiteral("pending_edits")).eq(QStringLiteral("status"), QStringLiteral("pending")),
+        failure);
+    auto leads = adminCcCount(
+        db.from(QStringLiteral("migration_requests"))
+            .in(QStringLiteral("status"), QStringList { QStringLiteral("new"), QStringLiteral("pending") }),
+        failure);
+    auto products = adminCcCount(
+        db.from(QStringLiteral("global_products")).eq(QStringLiteral("status"), QStringLiteral("pending")),
+        failure);
+    auto devices = adminCcCount(
+        db.from(QStringLiteral("registered_devices")).eq(QStringLiteral("is_active"), true), failure);
+    auto recent = adminCcRows(db.from(QStringLiteral("audit_log"))
+                                  .select(QStringLiteral("action,category,user_name,created_at"))
+                                  .order(QStringLiteral("created_at"), SortOrder::Descending)
+                                  .limit(20),
+        failure);
+    auto staff = adminCcCount(db.from(QStringLiteral("employees"))
+                                  .select(QStringLiteral("id"))
+                                  .eq(QStringLiteral("is_active"), true),
+        failure);
+    auto branches = adminCcCount(db.from(QStringLiteral("branches")), failure);
+    auto newest = adminCcRows(db.from(QStringLiteral("sales"))
+                                  .select(QStringLiteral("date"))
+                                  .order(QStringLiteral("date"), SortOrder::Descending)
+                                  .limit(1),
+        failure);
+    auto week
+        = adminCcCount(db.from(QStringLiteral("audit_log"))
+                           .gte(QStringLiteral("created_at"), adminSevenDaysAgo(platform::clock().nowUtc())),
+            failure);
+    AdminCounts c;
+    c.pendingEdits = co_await std::move(pending);
+    c.migrationLeads = co_await std::move(leads);
+    c.pendingProducts = co_await std::move(products);
+    c.activeDevices = co_await std::move(devices);
+    const Json recentRows = co_await std::move(recent);
+    c.activeStaff = co_await std::move(staff);
+    c.branches = co_await std::move(branches);
+    const Json newestRows = co_await std::move(newest);
+    c.auditWeek = co_await std::move(week);
+    if (!self || generation != self->_generation)
+        co_return;
+    if (failure->isEmpty()) {
+        self->_counts = c;
+        Rows top = rowsOf(recentRows);
+        if (top.size() > std::size_t(kAdminCcAuditRows))
+            top.resize(std::size_t(kAdminCcAuditRows));
+        self->_recentAudit = std::move(top);
+        self->_newestSales.reset();
+        const Rows sales = rowsOf(newestRows);
+        if (!sales.empty()) {
+            const QDate d = QDate::fromString(text(sales.front(), "date").left(10), Qt::ISODate);
+            if (d.isValid())
+                self->_newestSales = d;
+        }
+    }
+    self->_loading = false;
+    self->rebuildBody();
+    if (!failure->isEmpty())
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load admin: ")) + *failure, colmera::danger);
+    emit self->loaded();
+}
+
+void AdminCommandCenterScreen::_go(const QString& className)
+{
+    openScreenNamed(this, className);
+}
+
+void AdminCommandCenterScreen::rebuildBody()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->hide();
+        _body->setParent(nullptr);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    if (_loading) {
+        _body = new LoadingWidget(app::tr(QStringLiteral("Loading system…")), this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("adminScroll"));
+    area->setWidgetResizable(true);
+    platform::ui::makeClearScrollArea(area);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 12, 16, 24);
+    col->setSpacing(18);
+    col->addWidget(_systemHealth());
+    col->addWidget(_needsAttention());
+    if (QWidget* recent = _recentActivitySection())
+        col->addWidget(recent);
+    col->addWidget(_modulesByPriority());
+    col->addStretch();
+    area->setWidget(page);
+    _body = area;
+    _col->addWidget(_body, 1);
+}
+
+QWidget* AdminCommandCenterScreen::_systemHealth()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("systemHealth"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(new SectionTitle(QStringLiteral("System Health"), nullptr, box));
+    const int stale = _posStaleDays();
+    const bool apex = AppState::hasFeature(QStringLiteral("apex_pos"));
+    const QColor grey = colmera::mutedText;
+    struct Tile {
+        QString value, label;
+        platform::ui::Glyph icon;
+        QColor color;
+        QString screen;
+    };
+    const QList<Tile> tiles {
+        { adminPosLabelShown(_posLabel()), QStringLiteral("POS Data"), platform::ui::Glyph::Shop,
+            adminPosColor(stale),
+            apex ? QStringLiteral("PosSyncScreen") : QStringLiteral("PosConnectionsScreen") },
+        { QString::number(_counts.pendingEdits), QStringLiteral("Pending Approvals"),
+            platform::ui::Glyph::CheckCircle, _counts.pendingEdits == 0 ? grey : colmera::warning,
+            QStringLiteral("PendingEditsScreen") },
+        { QString::number(_counts.migrationLeads), QStringLiteral("Migration Leads"),
+            platform::ui::Glyph::ArrowDown, _counts.migrationLeads == 0 ? grey : colmera::accent,
+            QStringLiteral("MigrationAdminScreen") },
+        { QString::number(_counts.pendingProducts), QStringLiteral("Moderation Queue"),
+            platform::ui::Glyph::Warning, _counts.pendingProducts == 0 ? grey : colmera::accent,
+            QStringLiteral("AdminModerationScreen") },
+        { QString::number(_counts.activeDevices), QStringLiteral("Active Devices"), platform::ui::Glyph::Info,
+            _counts.activeDevices == 0 ? grey : colmera::success, QStringLiteral("DevicesScreen") },
+        { QString::number(_counts.auditWeek), QStringLiteral("Audit Events · 7d"), platform::ui::Glyph::Clock,
+            colmera::scheme().page.lightness() < 128 ? colmera::info.lighter(170) : colmera::info,
+            QStringLiteral("AuditLogScreen") },
+        { fmtNum(double(_counts.activeStaff)), QStringLiteral("Active Staff"), platform::ui::Glyph::City,
+            colmera::scheme().ink, QStringLiteral("RolesScreen") },
+        { QString::number(_counts.branches), QStringLiteral("Branches"), platform::ui::Glyph::Pin, grey,
+            QStringLiteral("DevicesScreen") },
+    };
+    QList<QWidget*> widgets;
+    QPointer<AdminCommandCenterScreen> self(this);
+    for (const Tile& t : tiles) {
+        StatTile::Options o;
+        const QString screen = t.screen;
+        o.onTap = [self, screen] {
+            if (self)
+                self->_go(screen);
+        };
+        auto* tile = new StatTile(t.value, t.label, t.icon, t.color, o);
+        tile->setObjectName(QStringLiteral("tile_") + t.label);
+        widgets << tile;
+    }
+    col->addWidget(new StatGrid(widgets, 4, 108, 10, box));
+    return box;
+}
+
+QWidget* AdminCommandCenterScreen::_needsAttention()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("needsAttention"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(new SectionTitle(QStringLiteral("Needs Attention"), nullptr, box));
+    const QList<AdminAttention> cards = adminAttentionCards(
+        _counts, _posStaleDays(), _posLabel(), AppState::hasFeature(QStringLiteral("apex_pos")));
+    for (const AdminAttention& a : cards)
+        col->addWidget(_attentionCard(a));
+    if (cards.isEmpty()) {
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 20, inner));
+        auto* t
+            = adminCcText(app::tr(QStringLiteral("All clear — data is fresh and no queues need attention.")),
+                13, QFont::DemiBold, colmera::success, inner);
+        t->setWrap(true);
+        h->addWidget(t, 1);
+        AppCard::Options o;
+        o.color = colmera::withOpacity(colmera::success, 0.10);
+        o.borderColor = colmera::withOpacity(colmera::success, 0.35);
+        auto* card = new AppCard(inner, o, box);
+        card->setObjectName(QStringLiteral("allClear"));
+        col->addWidget(card);
+    }
+    return box;
+}
+
+QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
+{
+    QColor c = adminSeverityColor(a.severity);
+    if (colmera::scheme().page.lightness() < 128 && c == colmera::info)
+        c = c.lighter(170); // the information blue reads on a dark card only lifted
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(new AdminCcBar(c, inner));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* chipRow = new QHBoxLayout;
+    chipRow->addWidget(new StatusChip(a.severity, c, inner));
+    chipRow->addStretch();
+    texts->addLayout(chipRow);
+    auto* title = adminCcText(adminAttentionShown(a), 14, QFont::Bold, colmera::scheme().ink, inner);
+    title->setObjectName(QStringLiteral("attentionTitle"));
+    title->setMaxLines(2);
+    texts->addWidget(title);
+    if (!a.detail.isEmpty()) {
+        auto* detail = adminCcText(app::tr(a.detail), 12, QFont::Normal, colmera::scheme().mutedText, inner);
+        detail->setMaxLines(2);
+        texts->addWidget(detail);
+    }
+    h->addLayout(texts, 1);
+    h->addWidget(adminCcText(app::tr(a.action), 13, QFont::Bold, c, inner));
+    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner));
+    AppCard::Options o;
+    o.padding = QMargins(10, 12, 12, 12);
+    QPointer<AdminCommandCenterScreen> self(this);
+    const QString screen = a.screen;
+    o.onTap = [self, screen] {
+        if (self)
+            self->_go(screen);
+    };
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("attention_") + a.screen);
+    return card;
+}
+
+QWidget* AdminCommandCenterScreen::_recentActivitySection()
+{
+    if (_recentAudit.empty())
+        return nullptr;
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("recentActivity"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* link = new QPushButton(app::tr(QStringLiteral("View log")));
+    link->setObjectName(QStringLiteral("viewLog"));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
+            .arg(colmera::scheme().accent.name()));
+    QPointer<AdminCommandCenterScreen> self(this);
+    connect(link, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_go(QStringLiteral("AuditLogScreen"));
+    });
+    col->addWidget(new SectionTitle(QStringLiteral("Recent Activity"), link, box));
+    auto* list = new QWidget;
+    auto* lc = new QVBoxLayout(list);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(8);
+    for (std::size_t i = 0; i < _recentAudit.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QWidget(list);
+            divider->setFixedHeight(1);
+            divider->setAttribute(Qt::WA_StyledBackground);
+            divider->setStyleSheet(
+                QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+            lc->addWidget(divider);
+        }
+        lc->addWidget(_auditRow(_recentAudit[i]));
+    }
+    col->addWidget(new AppCard(list, box));
+    return box;
+}
+
+QWidget* AdminCommandCenterScreen::_auditRow(const Json& row)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("auditRow"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(new AdminCcDot(adminAuditDot(text(row, "category")), w));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* action
+        = adminCcText(adminAuditAction(text(row, "action")), 13, QFont::DemiBold, colmera::scheme().ink, w);
+    action->setObjectName(QStringLiteral("auditAction"));
+    action->setMaxLines(1);
+    texts->addWidget(action);
+    const QString who = text(row, "user_name");
+    auto* user = adminCcText(
+        who.isEmpty() ? QStringLiteral("—") : who, 11, QFont::Normal, colmera::scheme().mutedText, w);
+    user->setMaxLines(1);
+    texts->addWidget(user);
+    h->addLayout(texts, 1);
+    const QDateTime at = parseIsoDateTime(text(row, "created_at"));
+    if (at.isValid())
+        h->addWidget(adminCcText(
+            fmtDate(at.toUTC(), QStringLiteral("d MMM")), 11, QFont::Medium, colmera::scheme().mutedText, w));
+    return w;
+}
+
+QWidget* AdminCommandCenterScreen::_modulesByPriority()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("adminModules"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    const Workspace ws = workspaceById(QStringLiteral("admin"), workspaceFeatureCheck());
+    QPointer<AdminCommandCenterScreen> self(this);
+    for (const WorkspaceSection& s : visibleSections(ws, currentModuleAccess())) {
+        col->addWidget(new SectionTitle(s.title, nullptr, box));
+        for (const ModuleEntry& e : s.modules) {
+            auto* row = new QWidget;
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            h->addWidget(new ShellIconTile(
+                e.icon, colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 38, row));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(adminCcText(app::tr(e.title), 14, QFont::DemiBold, colmera::scheme().ink, row));
+            if (!e.subtitle.isEmpty())
+                texts->addWidget(
+                    adminCcText(app::tr(e.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, row));
+            h->addLayout(texts, 1);
+            h->addWidget(new platform::ui::GlyphWidget(
+                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
+            AppCard::Options o;
+            o.padding = QMargins(12, 10, 12, 10);
+            const QString screen = e.screen;
+            o.onTap = [self, screen] {
+                if (self)
+                    self->_go(screen);
+            };
+            auto* card = new AppCard(row, o, box);
+            card->setObjectName(QStringLiteral("module_") + e.screen);
+            col->addWidget(card);
+        }
+        col->addSpacing(6);
+    }
+    return box;
+}
+
+QUILLORA_REGISTER_SCREEN(AdminCommandCenterScreen)
+
+} // namespace app

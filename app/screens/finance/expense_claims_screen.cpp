@@ -1,0 +1,485 @@
+#include "app/screens/finance/expense_claims_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const QStringList kClaimFilters { QStringLiteral("All"), QStringLiteral("Pending"),
+    QStringLiteral("Approved"), QStringLiteral("Rejected") };
+const QStringList kClaimCategories { QStringLiteral("Transport"), QStringLiteral("Supplies"),
+    QStringLiteral("Food"), QStringLiteral("Uniform"), QStringLiteral("Other") };
+
+platform::ui::TextBlock* claimText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+} // namespace
+
+QColor claimStatusColor(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return colmera::warning;
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    return colmera::danger;
+}
+
+Rows claimsFiltered(const Rows& claims, const QString& filter)
+{
+    if (filter == QLatin1String("All"))
+        return claims;
+    Rows out;
+    const QString want = filter.toLower();
+    for (const Json& c : claims)
+        if (text(c, "status") == want)
+            out.push_back(c);
+    return out;
+}
+
+ClaimTotals claimTotalsOf(const Rows& claims)
+{
+    ClaimTotals t;
+    for (const Json& c : claims) {
+        const QString s = text(c, "status");
+        if (s == QLatin1String("pending")) {
+            ++t.pendingCount;
+            t.pending += num(c, "amount");
+        } else if (s == QLatin1String("approved")) {
+            t.approved += num(c, "amount");
+        }
+    }
+    return t;
+}
+
+// --- the filing sheet
+
+ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
+    : platform::ui::BottomSheet(screen->window(), 0.95)
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("claimSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    col->addWidget(claimText(
+        app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::scheme().ink, content));
+    _employee = new QComboBox(content);
+    _employee->setObjectName(QStringLiteral("employeePicker"));
+    _employee->addItem(app::tr(QStringLiteral("Select employee")), QVariant());
+    for (const Json& e : employees)
+        _employee->addItem(text(e, "name"), text(e, "id"));
+    col->addWidget(_employee);
+    _category = new QComboBox(content);
+    _category->setObjectName(QStringLiteral("categoryPicker"));
+    _category->addItems(kClaimCategories);
+    col->addWidget(_category);
+    _amount = new QLineEdit(content);
+    _amount->setObjectName(QStringLiteral("amountField"));
+    _amount->setPlaceholderText(app::tr(QStringLiteral("Amount (EGP)")));
+    _amount->setMinimumHeight(40);
+    col->addWidget(_amount);
+    _description = new QLineEdit(content);
+    _description->setObjectName(QStringLiteral("descriptionField"));
+    _description->setPlaceholderText(app::tr(QStringLiteral("Description")));
+    _description->setMinimumHeight(40);
+    col->addWidget(_description);
+    _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
+    _submit->setObjectName(QStringLiteral("submitButton"));
+    _submit->setMinimumHeight(44);
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(_submit);
+    QPointer<ClaimSheet> self(this);
+    connect(_submit, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->submit();
+    });
+    setPanelColor(colmera::scheme().page);
+    setContent(new platform::ui::SheetScrollBody(content));
+}
+
+QCoro::Task<> ClaimSheet::submit()
+{
+    if (_submitting)
+        co_return;
+    QPointer<ClaimSheet> self(this);
+    const QVariant employee = _employee->currentData();
+    if (!employee.isValid() || employee.toString().isEmpty()) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Select employee")));
+        emit submitFinished(false);
+        co_return;
+    }
+    const std::optional<double> amount = parseTypedNumber(_amount->text());
+    if (!amount || *amount <= 0) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+        emit submitFinished(false);
+        co_return;
+    }
+    Json row = Json::object();
+    row["employee_id"] = platform::toUtf8(employee.toString());
+    row["amount"] = *amount;
+    row["description"] = platform::toUtf8(_description->text().trimmed());
+    row["category"] = platform::toUtf8(_category->currentText());
+    row["status"] = "pending";
+    const std::optional<QString>& branch = AppState::instance().selectedBranchId();
+    row["branch_id"] = branch ? Json(platform::toUtf8(*branch)) : Json(nullptr);
+    _submitting = true;
+    _submit->setEnabled(false);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("expense_claims"))
+            .insert(row)
+            .execute();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_submitting = false;
+        self->_submit->setEnabled(true);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not submit claim: ")) + why, colmera::danger);
+        emit self->submitFinished(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QPointer<ExpenseClaimsScreen> screen = self->_screen;
+    emit self->submitFinished(true);
+    self->close();
+    if (screen)
+        co_await screen->_load();
+}
+
+// --- the screen
+
+ExpenseClaimsScreen::ExpenseClaimsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ExpenseClaimsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<ExpenseClaimsScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    connect(&AppState::instance(), &AppState::changed, this, [self] {
+        if (self && !self->_loading)
+            self->rebuild();
+    });
+    rebuild();
+    _load();
+}
+
+bool ExpenseClaimsScreen::isApprover() const
+{
+    const QString& role = AppState::instance().role();
+    return role == QLatin1String("owner") || role == QLatin1String("manager");
+}
+
+void ExpenseClaimsScreen::setFilter(const QString& label)
+{
+    if (!kClaimFilters.contains(label))
+        return;
+    _filter = label;
+    rebuild();
+}
+
+QCoro::Task<> ExpenseClaimsScreen::_load()
+{
+    QPointer<ExpenseClaimsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("expense_claims"));
+        q.select(QStringLiteral("id, amount, status, description, employees(name, role)"))
+            .order(QStringLiteral("created_at"))
+            .limit(200);
+        const Json claims = co_await q.execute();
+        if (!self)
+            co_return;
+        const Rows employees = co_await RefData::activeEmployees();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_claims = rowsOf(claims);
+        self->_employees = employees;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load claims: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
+{
+    QPointer<ExpenseClaimsScreen> self(this);
+    if (_deciding.contains(id))
+        co_return;
+    _deciding.insert(id);
+    rebuild();
+    try {
+        Json values = Json::object();
+        values["status"] = platform::toUtf8(status);
+        // A claim still without a status is offered as pending: it is decided from that state.
+        std::optional<QString> seen = QStringLiteral("pending");
+        for (const Json& c : _claims)
+            if (text(c, "id") == id && field(c, "status").is_null())
+                seen.reset();
+        const bool changed
+            = co_await cashDecide(QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
+        if (!self)
+            co_return;
+        if (!changed)
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+        self->_deciding.remove(id);
+        co_await self->_load();
+        if (self)
+            emit self->decided();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_deciding.remove(id);
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not update claim: ")) + why, colmera::danger);
+        emit self->decided();
+    }
+}
+
+ClaimSheet* ExpenseClaimsScreen::_addClaim()
+{
+    if (_sheet)
+        return _sheet;
+    _sheet = new ClaimSheet(this, _employees);
+    _sheet->open();
+    return _sheet;
+}
+
+void ExpenseClaimsScreen::rebuild()
+{
+    const ClaimTotals totals = claimTotalsOf(_claims);
+    QPointer<ExpenseClaimsScreen> self(this);
+    if (_topBar) {
+        _col->removeWidget(_topBar);
+        _topBar->deleteLater();
+    }
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    _topBar = new AppTopBar(QStringLiteral("Expense Claims"),
+        QString::number(totals.pendingCount) + QStringLiteral(" pending"), refresh, this);
+    _col->insertWidget(0, _topBar);
+
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    _body = new QWidget(this);
+    _body->setObjectName(QStringLiteral("claimsBody"));
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* boxes = new QHBoxLayout;
+    boxes->setContentsMargins(16, 12, 16, 4);
+    boxes->setSpacing(10);
+    auto box = [&](const QString& value, const QString& caption, const QColor& c, const char* name) {
+        auto* inner = new QWidget;
+        auto* v = new QVBoxLayout(inner);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* val = claimText(value, 18, QFont::Bold, c, inner);
+        val->setObjectName(QString::fromLatin1(name));
+        v->addWidget(val);
+        v->addWidget(claimText(app::tr(caption), 11, QFont::Normal, colmera::scheme().mutedText, inner));
+        AppCard::Options o;
+        o.borderColor = c;
+        boxes->addWidget(new AppCard(inner, o, _body), 1);
+    };
+    box(cashWholeMoney(totals.pending), QStringLiteral("Pending"), colmera::warning, "pendingTotal");
+    box(cashWholeMoney(totals.approved), QStringLiteral("Approved"), colmera::success, "approvedTotal");
+    col->addLayout(boxes);
+    col->addWidget(cashChipRow(
+        kClaimFilters, _filter,
+        [self](const QString& label) {
+            if (self)
+                self->setFilter(label);
+        },
+        _body));
+
+    const Rows shown = claimsFiltered(_claims, _filter);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+    } else if (shown.empty()) {
+        auto* none = new QWidget(_body);
+        none->setObjectName(QStringLiteral("noClaims"));
+        auto* v = new QVBoxLayout(none);
+        v->addStretch();
+        auto* t = claimText(app::tr(QStringLiteral("No expense claims yet")), 14, QFont::DemiBold,
+            colmera::scheme().mutedText, none);
+        t->setHAlign(Qt::AlignHCenter);
+        v->addWidget(t);
+        auto* first = new QPushButton(app::tr(QStringLiteral("Submit First Claim")), none);
+        first->setObjectName(QStringLiteral("submitFirst"));
+        first->setFlat(true);
+        first->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+        connect(first, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_addClaim();
+        });
+        v->addWidget(first, 0, Qt::AlignHCenter);
+        v->addStretch();
+        col->addWidget(none, 1);
+    } else {
+        auto* scroll = new QScrollArea(_body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* pc = new QVBoxLayout(page);
+        pc->setContentsMargins(16, 6, 16, 72);
+        pc->setSpacing(8);
+        for (const Json& c : shown)
+            pc->addWidget(_card(c, page));
+        pc->addStretch();
+        scroll->setWidget(page);
+        col->addWidget(scroll, 1);
+    }
+    auto* fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 8, 16, 16);
+    fabRow->addStretch();
+    auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Submit Claim")), _body);
+    fab->setObjectName(QStringLiteral("submitClaim"));
+    fab->setMinimumHeight(44);
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
+                           .arg(colmera::accent.name()));
+    connect(fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_addClaim();
+    });
+    fabRow->addWidget(fab);
+    col->addLayout(fabRow);
+    _col->addWidget(_body, 1);
+}
+
+QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
+{
+    const QString status
+        = field(claim, "status").is_null() ? QStringLiteral("pending") : text(claim, "status");
+    const QColor color = claimStatusColor(status);
+    const QString id = text(claim, "id");
+    const Json& emp = field(claim, "employees");
+    QPointer<ExpenseClaimsScreen> self(this);
+    auto* inner = new QWidget;
+    auto* v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* name = claimText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    name->setObjectName(QStringLiteral("claimName"));
+    top->addWidget(name, 1);
+    auto* amount
+        = claimText(cashWholeMoney(num(claim, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
+    amount->setObjectName(QStringLiteral("claimAmount"));
+    top->addWidget(amount);
+    v->addLayout(top);
+    auto* sub = claimText(text(emp, "role") + QStringLiteral(" · ") + text(claim, "description"), 11,
+        QFont::Normal, colmera::scheme().mutedText, inner);
+    sub->setObjectName(QStringLiteral("claimLine"));
+    v->addWidget(sub);
+    v->addWidget(cashPill(status.toUpper(), color, inner), 0, Qt::AlignLeading);
+    if (status == QLatin1String("pending") && isApprover()) {
+        auto* h = new QHBoxLayout;
+        auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
+        approve->setObjectName(QStringLiteral("approve_") + id);
+        approve->setStyleSheet(
+            QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}")
+                .arg(colmera::success.name()));
+        auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
+        reject->setObjectName(QStringLiteral("reject_") + id);
+        reject->setStyleSheet(
+            QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}")
+                .arg(colmera::danger.name()));
+        const bool busy = _deciding.contains(id);
+        approve->setFixedHeight(36);
+        reject->setFixedHeight(36);
+        approve->setEnabled(!busy);
+        reject->setEnabled(!busy);
+        connect(approve, &QPushButton::clicked, this, [self, id] {
+            if (self)
+                self->_updateStatus(id, QStringLiteral("approved"));
+        });
+        connect(reject, &QPushButton::clicked, this, [self, id] {
+            if (self)
+                self->_updateStatus(id, QStringLiteral("rejected"));
+        });
+        h->addWidget(approve, 1);
+        h->addWidget(reject, 1);
+        v->addLayout(h);
+    }
+    AppCard::Options o;
+    o.borderColor = color;
+    auto* card = new AppCard(inner, o, parent);
+    card->setObjectName(QStringLiteral("claim_") + id);
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(ExpenseClaimsScreen)
+
+} // namespace app

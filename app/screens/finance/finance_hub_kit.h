@@ -1,0 +1,67 @@
+#pragma once
+
+// Pieces shared by the finance hub, the petty-cash register, the cheque register and the
+// expense claims: the whole-pound money text, generated storage names, guarded decisions,
+// signed-link opening and the filter-chip row.
+
+#include "app/utils/json.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcorotask.h>
+
+class QWidget;
+
+namespace app {
+
+// The currency word, a space and the amount rounded to whole pounds, no grouping
+// ("EGP 1250"; "ج.م" in Arabic).
+QString cashWholeMoney(double value);
+
+// The tail of a storage object name taken from a picked file's name: the safe base name
+// ([A-Za-z0-9._-], capped), whose extension is kept only when it is 1 to 5 letters or
+// digits; `fallback` when the name is empty or nothing is left.
+QString cashSafeObjectTail(const QString& pickedName, const QString& fallback);
+
+// Uploads the bytes under `path` without overwriting, the content type read from the bytes
+// (application/octet-stream when they are no known image).
+QCoro::Task<> cashUpload(QString bucket, QString path, QByteArray bytes);
+
+// Writes a decision onto a row only while it still has `fromStatus` (none: still without a
+// status); true when a row was changed, false when it had been decided meanwhile. Failures
+// reach the caller.
+QCoro::Task<bool> cashDecide(
+    QString table, QString id, Json values, std::optional<QString> fromStatus = QStringLiteral("pending"));
+
+// Asks storage for a 60-second link to the object and opens it outside the application;
+// only an https link is opened. Throws with a short reason otherwise. The link itself is
+// never written anywhere.
+QCoro::Task<> cashOpenSignedLink(QString bucket, QString path);
+
+// The text of a failure as the backend client gives it (its own words, not reworded).
+QString cashErrorText(std::exception_ptr failure);
+
+// The device's local time as ISO-8601 text without a zone ("2026-03-10T11:00:00").
+QString cashLocalStamp();
+
+// A sideways-scrolling row of choice chips, one per key shown with its label, the one whose
+// key is `current` highlighted in the accent colour. A tap calls `onPick` with the chip's
+// key once the tap has been handled, so the callback may rebuild the row.
+QWidget* cashChoiceRow(const QList<QPair<QString, QString>>& keysAndLabels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent = nullptr, int sideMargin = 16);
+// The filter-chip row: each label is its own key.
+QWidget* cashChipRow(const QStringList& labels, const QString& current,
+    std::function<void(const QString&)> onPick, QWidget* parent = nullptr, int sideMargin = 16);
+
+// A pill with `text` in `color` on a faint tint of it.
+QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+
+} // namespace app

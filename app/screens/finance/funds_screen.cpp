@@ -1,0 +1,323 @@
+#include "app/screens/finance/funds_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+QLabel* fundsWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
+{
+    QLabel* l = invoiceLabel(s, px, bold, color, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+const QColor kFundsGreen { 0x4C, 0xAF, 0x50 };
+const QColor kFundsBlue { 0x21, 0x96, 0xF3 };
+const QColor kFundsRed { 0xF4, 0x43, 0x36 };
+const QColor kFundsOrange { 0xFF, 0x98, 0x00 };
+
+} // namespace
+
+double fundsPettyAmount(const Json& row)
+{
+    const Json& approved = field(row, "approved_amount");
+    return approved.is_null() ? num(row, "amount") : toNum(approved);
+}
+
+double fundsPettyTotal(const Rows& petty)
+{
+    double total = 0;
+    for (const Json& r : petty)
+        total += fundsPettyAmount(r);
+    return total;
+}
+
+QList<FundsBranchCash> fundsPettyByBranch(const Rows& petty)
+{
+    QList<FundsBranchCash> out;
+    QMap<QString, int> index;
+    for (const Json& r : petty) {
+        QString name = text(field(r, "branches"), "name");
+        if (name.isEmpty())
+            name = QStringLiteral("Unknown");
+        auto it = index.find(name);
+        if (it == index.end()) {
+            it = index.insert(name, int(out.size()));
+            out.append({ name, 0 });
+        }
+        out[*it].amount += fundsPettyAmount(r);
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const FundsBranchCash& a, const FundsBranchCash& b) { return a.amount > b.amount; });
+    return out;
+}
+
+FundsChequeTotals fundsChequeTotals(const Rows& cheques, bool skipCleared)
+{
+    FundsChequeTotals t;
+    for (const Json& r : cheques) {
+        if (skipCleared && text(r, "status") == QLatin1String("cleared"))
+            continue;
+        const QString dir = text(r, "direction");
+        if (dir == QLatin1String("Received"))
+            t.in += num(r, "amount");
+        else if (dir == QLatin1String("Issued"))
+            t.out += num(r, "amount");
+    }
+    return t;
+}
+
+double fundsAmountSum(const Rows& rows)
+{
+    double total = 0;
+    for (const Json& r : rows)
+        total += num(r, "amount");
+    return total;
+}
+
+QString fundsMoney(double value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(roundHalfAway(value, 2), 'f', 2);
+}
+
+QString fundsChequeValue(const Json& cheque)
+{
+    const bool in = text(cheque, "direction") == QLatin1String("Received");
+    return (in ? QStringLiteral("+") : QStringLiteral("-")) + QStringLiteral(" EGP ")
+        + fundsMoney(num(cheque, "amount"));
+}
+
+QColor fundsChequeColor(const Json& cheque)
+{
+    return text(cheque, "direction") == QLatin1String("Received") ? kFundsBlue : kFundsRed;
+}
+
+QString fundsDueLine(
+    const QString& dueIso, const QString& pattern, const QString& tail, const QString& noDate)
+{
+    QString date = noDate;
+    if (!dueIso.isEmpty()) {
+        const QDate d = QDate::fromString(dueIso.left(10), Qt::ISODate);
+        date = d.isValid() ? fmtDate(QDateTime(d, QTime(12, 0)), pattern) : dueIso;
+    }
+    return app::tr(QStringLiteral("Due ")) + date + QStringLiteral(" · ") + tail;
+}
+
+QWidget* fundsFigureCard(
+    const QString& label, const QString& value, const QString& caption, const QColor& color, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    col->addWidget(fundsWrapped(label, 11, true, colmera::scheme().mutedText, inner));
+    auto* v = fundsWrapped(value, 16, true, color, inner);
+    v->setObjectName(QStringLiteral("figureValue"));
+    v->setWordWrap(false);
+    col->addWidget(v);
+    if (!caption.isEmpty())
+        col->addWidget(fundsWrapped(caption, 10, false, colmera::scheme().mutedText, inner));
+    AppCard::Options o;
+    o.padding = QMargins(12, 12, 12, 12);
+    auto* card = new AppCard(inner, o, parent);
+    card->setObjectName(QStringLiteral("figure_") + label);
+    return card;
+}
+
+QWidget* fundsListRow(
+    const QString& title, const QString& value, const QColor& color, const QString& sub, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(fundsWrapped(title, 13, true, colmera::scheme().ink, inner));
+    if (!sub.isEmpty())
+        names->addWidget(fundsWrapped(sub, 11, false, colmera::scheme().mutedText, inner));
+    h->addLayout(names, 1);
+    auto* v = fundsWrapped(value, 13, true, color, inner);
+    v->setObjectName(QStringLiteral("rowValue"));
+    v->setWordWrap(false);
+    h->addWidget(v);
+    AppCard::Options o;
+    o.padding = QMargins(12, 10, 12, 10);
+    auto* card = new AppCard(inner, o, parent);
+    card->setObjectName(QStringLiteral("listRow"));
+    return card;
+}
+
+QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
+{
+    auto* l = fundsWrapped(title, 15, true, colmera::scheme().ink, parent);
+    l->setObjectName(QStringLiteral("section_") + title);
+    l->setContentsMargins(0, 8, 0, 0);
+    return l;
+}
+
+FundsScreen::FundsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FundsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Funds Review"), QStringLiteral("Cash · Cheques · Receivables"), nullptr, this));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuild();
+    _load();
+}
+
+QCoro::Task<> FundsScreen::_load()
+{
+    QPointer<FundsScreen> self(this);
+    _loading = true;
+    _rebuild();
+    auto& db = platform::backend::BackendClient::instance();
+    using platform::backend::SortOrder;
+    try {
+        const Json petty = co_await db.from(QStringLiteral("petty_cash"))
+                               .select(QStringLiteral("amount, approved_amount, branch_id, branches(name)"))
+                               .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                               .limit(1000)
+                               .execute();
+        if (!self)
+            co_return;
+        const Rows pettyRows = rowsOf(petty);
+        self->_byBranch = fundsPettyByBranch(pettyRows);
+        self->_pettyTotal = fundsPettyTotal(pettyRows);
+        const Json cheques = co_await db.from(QStringLiteral("cheques"))
+                                 .select(QStringLiteral(
+                                     "direction, status, amount, party_name, cheque_no, due_date, bank_name"))
+                                 .order(QStringLiteral("due_date"), SortOrder::Descending)
+                                 .limit(300)
+                                 .execute();
+        if (!self)
+            co_return;
+        self->_cheques = rowsOf(cheques);
+        const FundsChequeTotals t = fundsChequeTotals(self->_cheques, true);
+        self->_chequesIn = t.in;
+        self->_chequesOut = t.out;
+        const Json invoices = co_await db.from(QStringLiteral("invoices"))
+                                  .select(QStringLiteral("amount, client, invoice_no, due_date, status"))
+                                  .neq(QStringLiteral("status"), QStringLiteral("paid"))
+                                  .order(QStringLiteral("due_date"), SortOrder::Descending)
+                                  .limit(200)
+                                  .execute();
+        if (!self)
+            co_return;
+        self->_invoices = rowsOf(invoices);
+        self->_receivables = fundsAmountSum(self->_invoices);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load funds data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void FundsScreen::_rebuild()
+{
+    invoiceSwapBody(_col, _body, nullptr);
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
+    QWidget* page = col->parentWidget();
+    const QString egpCaption = app::tr(QStringLiteral("EGP"));
+    auto* row1 = new QHBoxLayout;
+    row1->setSpacing(10);
+    row1->addWidget(
+        fundsFigureCard(QStringLiteral("Petty Cash"), fundsMoney(_pettyTotal), egpCaption, kFundsGreen, page),
+        1);
+    row1->addWidget(
+        fundsFigureCard(QStringLiteral("Cheques In"), fundsMoney(_chequesIn), egpCaption, kFundsBlue, page),
+        1);
+    row1->addWidget(
+        fundsFigureCard(QStringLiteral("Cheques Out"), fundsMoney(_chequesOut), egpCaption, kFundsRed, page),
+        1);
+    col->addLayout(row1);
+    auto* row2 = new QHBoxLayout;
+    row2->setSpacing(10);
+    row2->addWidget(fundsFigureCard(QStringLiteral("Net Cash Position"), fundsMoney(net()), egpCaption,
+                        net() >= 0 ? colmera::success : colmera::danger, page),
+        1);
+    row2->addWidget(
+        fundsFigureCard(QStringLiteral("AR Open"), fundsMoney(_receivables), egpCaption, kFundsOrange, page),
+        1);
+    row2->addStretch(1);
+    col->addLayout(row2);
+    if (!_byBranch.isEmpty()) {
+        col->addWidget(fundsSectionHeader(QStringLiteral("Petty Cash by Branch"), page));
+        for (const FundsBranchCash& b : _byBranch)
+            col->addWidget(fundsListRow(
+                b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::accent, {}, page));
+    }
+    Rows pending;
+    for (const Json& c : _cheques)
+        if (text(c, "status") != QLatin1String("cleared") && pending.size() < 10)
+            pending.push_back(c);
+    if (!pending.empty()) {
+        col->addWidget(fundsSectionHeader(QStringLiteral("Pending Cheques"), page));
+        for (const Json& c : pending)
+            col->addWidget(fundsListRow(text(c, "party_name") + QStringLiteral(" · ") + text(c, "cheque_no"),
+                fundsChequeValue(c), fundsChequeColor(c),
+                fundsDueLine(text(c, "due_date"), QStringLiteral("d MMM yyyy"), text(c, "bank_name")), page));
+    }
+    if (!_invoices.empty()) {
+        col->addWidget(fundsSectionHeader(QStringLiteral("Open Invoices (AR)"), page));
+        int shown = 0;
+        for (const Json& r : _invoices) {
+            if (shown++ >= 10)
+                break;
+            col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
+                egp() + QLatin1Char(' ') + fundsMoney(num(r, "amount")), kFundsOrange,
+                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), text(r, "status"),
+                    app::tr(QStringLiteral("No due date"))),
+                page));
+        }
+    }
+    col->addStretch();
+    _body = scroll;
+    _col->addWidget(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(FundsScreen)
+
+} // namespace app

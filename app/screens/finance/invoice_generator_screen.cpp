@@ -1,0 +1,1173 @@
+#include "app/screens/finance/invoice_generator_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/invoice_pdf.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/media_type.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/documents/document_output.h"
+#include "platform/launcher/launcher.h"
+#include "platform/pickers/pickers.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QLabel* invGenWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
+{
+    QLabel* l = invoiceLabel(s, px, bold, color, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+struct InvGenCompanyField {
+    const char* column;
+    const char* label;
+};
+constexpr InvGenCompanyField kInvGenCompanyFields[]
+    = { { "company_name", "Company Name" }, { "legal_name", "Legal Company Name" }, { "address", "Address" },
+          { "city", "City" }, { "country", "Country" }, { "postal_code", "Postal Code" },
+          { "tax_reg_no", "Tax Registration No." }, { "comm_reg_no", "Commercial Registration No." },
+          { "phone", "Phone" }, { "email", "Email" }, { "website", "Website" }, { "bank_name", "Bank Name" },
+          { "bank_account", "Bank Account" }, { "iban", "IBAN" }, { "swift", "SWIFT" },
+          { "payment_terms", "Default Payment Terms" }, { "footer", "Invoice Footer" } };
+
+QLineEdit* invGenField(const QString& hint, const QString& value, const QString& name, QWidget* parent)
+{
+    auto* e = new QLineEdit(value, parent);
+    e->setObjectName(name);
+    e->setPlaceholderText(hint);
+    e->setMinimumHeight(36);
+    return e;
+}
+
+// A captioned field in a column.
+QWidget* invGenCaptioned(const QString& caption, QWidget* field, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(3);
+    c->addWidget(invGenWrapped(caption, 11, true, colmera::scheme().secondaryText, w));
+    field->setParent(w);
+    c->addWidget(field);
+    return w;
+}
+
+QWidget* invGenCard(const QString& title, QVBoxLayout** col, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(8);
+    if (!title.isEmpty())
+        c->addWidget(invGenWrapped(title, 15, true, colmera::scheme().ink, inner));
+    *col = c;
+    return new AppCard(inner, parent);
+}
+
+QPushButton* invGenButton(const QString& label, const QString& name, QWidget* parent, bool primary = false)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(40);
+    b->setCursor(Qt::PointingHandCursor);
+    if (primary)
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                           "font-weight:600;padding:0 18px;}QPushButton:disabled{background:%2;}")
+                .arg(colmera::accent.name(), colmera::mutedText.name()));
+    return b;
+}
+
+// A selector under a scrolling page turns the wheel into a page scroll until it is
+// focused, so scrolling past it never changes a currency or unit by accident.
+class InvGenWheelGuard : public QObject {
+public:
+    using QObject::QObject;
+    static void install(QWidget* w)
+    {
+        static InvGenWheelGuard* guard = new InvGenWheelGuard(qApp);
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(guard);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() != QEvent::Wheel || !w || w->hasFocus())
+            return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+                QCoreApplication::sendEvent(area->viewport(), e);
+                break;
+            }
+        return true;
+    }
+};
+
+QDate invGenLocalToday()
+{
+    return platform::clock().nowLocal().date();
+}
+
+// Writes the header: an insert that gives the new id back, or an update of the known id.
+QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    if (!knownId.isEmpty()) {
+        co_await db.from(QStringLiteral("invoices"))
+            .update(header)
+            .eq(QStringLiteral("id"), knownId)
+            .execute();
+        co_return knownId;
+    }
+    const Json created = co_await db.from(QStringLiteral("invoices"))
+                             .insert(header)
+                             .select(QStringLiteral("id"))
+                             .single()
+                             .execute();
+    QString id = text(created, "id");
+    if (id.isEmpty())
+        throw std::runtime_error("the new invoice came back without an id");
+    co_return id;
+}
+
+// The line rows to store: each line's map with the invoice, the tenant and its place.
+Rows invGenLineRows(const Rows& maps, const QString& invoiceId, const QString& tenant)
+{
+    Rows rows;
+    int sort = 0;
+    for (const Json& m : maps) {
+        Json r = m;
+        r["invoice_id"] = invoiceId.toStdString();
+        r["tenant_id"] = tenant.toStdString();
+        r["sort"] = sort++;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+} // namespace
+
+const QStringList& InvoiceGeneratorScreen::textColumns()
+{
+    static const QStringList c { QStringLiteral("invoice_no"), QStringLiteral("client"),
+        QStringLiteral("customer_company"), QStringLiteral("customer_address"),
+        QStringLiteral("customer_tax_no"), QStringLiteral("customer_phone"), QStringLiteral("customer_email"),
+        QStringLiteral("po_ref"), QStringLiteral("notes") };
+    return c;
+}
+
+InvoiceGeneratorScreen::InvoiceGeneratorScreen(QString invoiceId, QWidget* parent)
+    : QWidget(parent)
+    , _invoiceId(std::move(invoiceId))
+{
+    setObjectName(QStringLiteral("InvoiceGeneratorScreen"));
+    const QDateTime now = platform::clock().nowLocal();
+    _issue = now.date();
+    _due = now.addSecs(14 * 24 * 3600).date();
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuild();
+    _load();
+}
+
+void InvoiceGeneratorScreen::setText(const QString& column, const QString& value)
+{
+    _texts[column] = value;
+}
+
+void InvoiceGeneratorScreen::setLine(int index, const InvoiceLine& line)
+{
+    if (index < 0 || index >= _items.size())
+        return;
+    _items[index] = line;
+    _refreshFigures();
+}
+
+void InvoiceGeneratorScreen::addLine()
+{
+    _items.append(invoiceLineOf(_defVat()));
+    _rebuild();
+}
+
+void InvoiceGeneratorScreen::removeLine(int index)
+{
+    if (index < 0 || index >= _items.size() || _items.size() <= 1)
+        return;
+    _items.removeAt(index);
+    _rebuild();
+}
+
+void InvoiceGeneratorScreen::setCurrency(const QString& code)
+{
+    _currency = code;
+    _rebuild();
+}
+
+void InvoiceGeneratorScreen::setCompany(const Json& company)
+{
+    _company = company.is_object() ? company : Json::object();
+    if (const QString c = text(_company, "currency"); !c.isEmpty())
+        _currency = c;
+    _rebuild();
+}
+
+double InvoiceGeneratorScreen::_defVat() const
+{
+    const Json& v = field(_company, "vat_pct");
+    return v.is_null() ? 14.0 : toNum(v);
+}
+
+Json InvoiceGeneratorScreen::_invoiceMap(const QString& status) const
+{
+    const InvoiceTotals t = totals();
+    Json m = Json::object();
+    m["tenant_id"] = AppState::tenantId().toStdString();
+    for (const QString& c : textColumns())
+        m[c.toStdString()] = _texts.value(c).trimmed().toStdString();
+    // Keys in the record's order: the texts above, then these.
+    Json out = Json::object();
+    out["tenant_id"] = m["tenant_id"];
+    for (const char* k : { "invoice_no", "client", "customer_company", "customer_address", "customer_tax_no",
+             "customer_phone", "customer_email", "po_ref", "notes" })
+        out[k] = m[k];
+    out["currency"] = _currency.toStdString();
+    out["status"] = status.toStdString();
+    out["issue_date"] = _fmtDate(_issue).toStdString();
+    out["due_date"] = _fmtDate(_due).toStdString();
+    out["subtotal"] = t.subtotal;
+    out["discount_total"] = t.discount;
+    out["tax_total"] = t.tax;
+    out["grand_total"] = t.grand;
+    out["amount"] = t.grand;
+    return out;
+}
+
+Rows InvoiceGeneratorScreen::_itemMaps() const
+{
+    Rows out;
+    for (const InvoiceLine& l : _items)
+        out.push_back(invoiceItemMap(l));
+    return out;
+}
+
+QString InvoiceGeneratorScreen::_summary() const
+{
+    return invoiceSummary(_texts.value(QStringLiteral("client")), _texts.value(QStringLiteral("invoice_no")),
+        _currency, totals().grand, _fmtDate(_due), text(_company, "company_name"));
+}
+
+void InvoiceGeneratorScreen::_notice(const QString& text, const QColor& color)
+{
+    platform::ui::showSnackBar(this, text, color);
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_load()
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    const quint64 generation = ++_generation;
+    auto& db = platform::backend::BackendClient::instance();
+    const QString tenant = AppState::tenantId();
+    try {
+        const Json company = co_await db.from(QStringLiteral("company_settings"))
+                                 .select(QStringLiteral("*"))
+                                 .eq(QStringLiteral("tenant_id"), tenant)
+                                 .maybeSingle()
+                                 .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_company = company.is_object() ? company : Json::object();
+        const QString cur = text(self->_company, "currency");
+        self->_currency = cur.isEmpty() ? QStringLiteral("EGP") : cur;
+        if (self->_invoiceId.isEmpty()) {
+            self->_items = { invoiceLineOf(self->_defVat()) };
+            self->_numberNote.clear();
+            try {
+                const QString number
+                    = co_await invoiceNextNumber(tenant, platform::clock().nowLocal().date().year());
+                if (!self || generation != self->_generation)
+                    co_return;
+                self->_texts[QStringLiteral("invoice_no")] = number;
+            } catch (...) {
+                if (!self || generation != self->_generation)
+                    co_return;
+                // No guessed number: the user types one.
+                self->_texts[QStringLiteral("invoice_no")].clear();
+                self->_numberNote = app::tr(QStringLiteral("Could not number this invoice; type a number"));
+            }
+        } else {
+            const Json row = co_await db.from(QStringLiteral("invoices"))
+                                 .select(QStringLiteral("*"))
+                                 .eq(QStringLiteral("id"), self->_invoiceId)
+                                 .single()
+                                 .execute();
+            if (!self || generation != self->_generation)
+                co_return;
+            const Json lines = co_await db.from(QStringLiteral("invoice_items"))
+                                   .select(QStringLiteral("*"))
+                                   .eq(QStringLiteral("invoice_id"), self->_invoiceId)
+                                   .order(QStringLiteral("sort"), platform::backend::SortOrder::Ascending)
+                                   .execute();
+            if (!self || generation != self->_generation)
+                co_return;
+            for (const QString& c : textColumns())
+                self->_texts[c] = text(row, c.toStdString());
+            const QString st = text(row, "status");
+            self->_status = st.isEmpty() ? QStringLiteral("draft") : st;
+            if (const QString c = text(row, "currency"); !c.isEmpty())
+                self->_currency = c;
+            const QDate issue = QDate::fromString(text(row, "issue_date").left(10), Qt::ISODate);
+            self->_issue = issue.isValid() ? issue : invGenLocalToday();
+            const QDate due = QDate::fromString(text(row, "due_date").left(10), Qt::ISODate);
+            self->_due = due.isValid() ? due : self->_issue.addDays(14);
+            self->_items.clear();
+            for (const Json& r : rowsOf(lines))
+                self->_items.append(invoiceLineOf(self->_defVat(), &r));
+            if (self->_items.isEmpty())
+                self->_items.append(invoiceLineOf(self->_defVat()));
+        }
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        self->_notice(QStringLiteral("Could not load: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    if (_busy)
+        co_return false; // a save is already running
+    if (_texts.value(QStringLiteral("client")).trimmed().isEmpty()) {
+        _notice(app::tr(QStringLiteral("Enter a customer name")), colmera::danger);
+        emit saved(false);
+        co_return false;
+    }
+    for (int i = 0; i < _items.size(); ++i)
+        if (const std::optional<QString> bad = invoiceLineProblem(_items.at(i))) {
+            // A typed number that does not parse is refused, never saved as 0.
+            _notice(app::tr(QStringLiteral("Check the number in line %1: ")).arg(i + 1) + app::tr(*bad),
+                colmera::danger);
+            emit saved(false);
+            co_return false;
+        }
+    _busy = true;
+    _rebuild();
+    const Json header = _invoiceMap(status);
+    const Rows maps = _itemMaps();
+    const QString knownId = _invoiceId;
+    try {
+        const QString id = co_await invGenWriteHeader(knownId, header);
+        if (!self)
+            co_return false;
+        // The id of a new row stays with the editor even when the lines fail, so the
+        // next save updates that row instead of adding another.
+        self->_invoiceId = id;
+        const Rows rows = invGenLineRows(maps, id, AppState::tenantId());
+        co_await invoiceReplaceLines(id, rows);
+        if (!self)
+            co_return true;
+        self->_status = status;
+        self->_busy = false;
+        self->_rebuild();
+        emit self->saved(true);
+        co_return true;
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy = false;
+        self->_rebuild();
+        self->_notice(QStringLiteral("Could not save: ") + why, colmera::danger);
+        emit self->saved(false);
+        co_return false;
+    }
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_sendWhatsApp()
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    try {
+        const QString digits = invoiceChatDigits(_texts.value(QStringLiteral("customer_phone")));
+        if (digits.isEmpty()) {
+            _notice(app::tr(QStringLiteral("Add a customer phone first")), colmera::warning);
+            co_return;
+        }
+        const bool ok = co_await _persist(QStringLiteral("sent"));
+        if (!self || !ok)
+            co_return; // nothing is sent for an invoice that was not saved
+        if (!platform::launcher::launchExternal(invoiceChatUrl(digits, self->_summary())))
+            self->_notice(app::tr(QStringLiteral("Could not open WhatsApp")), colmera::danger);
+    } catch (...) {
+        if (self)
+            self->_notice(app::tr(QStringLiteral("Could not open WhatsApp")), colmera::danger);
+    }
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_sendEmail()
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    try {
+        const QString email = _texts.value(QStringLiteral("customer_email")).trimmed();
+        if (email.isEmpty()) {
+            _notice(app::tr(QStringLiteral("Add a customer email first")), colmera::warning);
+            co_return;
+        }
+        const bool ok = co_await _persist(QStringLiteral("sent"));
+        if (!self || !ok)
+            co_return;
+        if (!platform::launcher::launchExternal(
+                invoiceMailUrl(email, self->_texts.value(QStringLiteral("invoice_no")), self->_summary())))
+            self->_notice(app::tr(QStringLiteral("Could not open email")), colmera::danger);
+    } catch (...) {
+        if (self)
+            self->_notice(app::tr(QStringLiteral("Could not open email")), colmera::danger);
+    }
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_sharePdfAfterSave()
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    const bool ok = co_await _persist(QStringLiteral("sent"));
+    if (!self || !ok)
+        co_return;
+    co_await self->_pdfBytesAction(true);
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_pdfBytesAction(bool share)
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    try {
+        const Json company = _company;
+        const Json invoice = _invoiceMap(_status);
+        const Rows items = _itemMaps();
+        const QByteArray bytes = co_await InvoicePdf::build(company, invoice, items);
+        if (!self)
+            co_return;
+        const QString name = invoicePdfFileName(self->_texts.value(QStringLiteral("invoice_no")));
+        if (share) {
+            const QString path = platform::documents::shareFile(self, name, bytes);
+            emit self->pdfDone(path);
+        } else {
+            platform::documents::printPdf(self, bytes, name);
+            emit self->pdfDone({});
+        }
+    } catch (...) {
+        // A document that cannot be built, printed or shared changes nothing.
+    }
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_applyStatus(QString status)
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    const QString previous = _status;
+    _status = status;
+    _rebuild();
+    if (_invoiceId.isEmpty())
+        co_return;
+    try {
+        Json values = Json::object();
+        values["status"] = status.toStdString();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("invoices"))
+            .update(values)
+            .eq(QStringLiteral("id"), _invoiceId)
+            .execute();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        self->_status = previous;
+        self->_rebuild();
+        self->_notice(QStringLiteral("Status not saved: ") + why, colmera::danger);
+    }
+}
+
+void InvoiceGeneratorScreen::_fillCustomer(const Json& row)
+{
+    for (const char* k : { "client", "customer_company", "customer_address", "customer_tax_no",
+             "customer_phone", "customer_email" })
+        _texts[QString::fromLatin1(k)] = text(row, k);
+    _rebuild();
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_pickRecentCustomer()
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    Rows customers;
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("invoices"))
+                              .select(QStringLiteral("client, customer_company, customer_address, "
+                                                     "customer_tax_no, customer_phone, customer_email"))
+                              .whereNot(platform::backend::Condition::is(
+                                  QStringLiteral("client"), platform::backend::IsValue::Null))
+                              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                              .limit(100)
+                              .execute();
+        customers = invoiceRecentCustomers(rowsOf(rows));
+    } catch (...) {
+        customers.clear();
+    }
+    if (!self)
+        co_return;
+    if (customers.empty()) {
+        self->_notice(app::tr(QStringLiteral("No previous customers")), colmera::warning);
+        co_return;
+    }
+    QVBoxLayout* col = nullptr;
+    auto* sheet = taskSheet(
+        self, QStringLiteral("recentCustomers"), app::tr(QStringLiteral("Recent customers")), &col);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    for (const Json& r : customers) {
+        QString caption = text(r, "client");
+        if (const QString company = text(r, "customer_company"); !company.isEmpty())
+            caption += QLatin1Char('\n') + company;
+        auto* b = new QPushButton(caption, col->parentWidget());
+        b->setObjectName(QStringLiteral("customerChoice"));
+        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;"));
+        connect(b, &QPushButton::clicked, self, [self, guard, r] {
+            if (guard)
+                guard->close();
+            if (self)
+                self->_fillCustomer(r);
+        });
+        col->addWidget(b);
+    }
+    sheet->open();
+}
+
+void InvoiceGeneratorScreen::_pickStatus()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = taskSheet(this, QStringLiteral("statusPicker"), app::tr(QStringLiteral("Status")), &col);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    QPointer<InvoiceGeneratorScreen> self(this);
+    for (const QString& s : invoiceStatuses()) {
+        auto* b = new QPushButton(
+            invoiceStatusLabel(s) + (s == _status ? QStringLiteral("  ✓") : QString()), col->parentWidget());
+        b->setObjectName(QStringLiteral("status_") + s);
+        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;color:%1;font-weight:600;")
+                             .arg(invoiceStatusColor(s).name()));
+        connect(b, &QPushButton::clicked, this, [self, guard, s] {
+            if (guard)
+                guard->close();
+            if (self)
+                self->_applyStatus(s);
+        });
+        col->addWidget(b);
+    }
+    sheet->open();
+}
+
+void InvoiceGeneratorScreen::_openSend()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = taskSheet(this, QStringLiteral("sendSheet"), app::tr(QStringLiteral("Send invoice")), &col);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    QPointer<InvoiceGeneratorScreen> self(this);
+    auto entry = [&](const char* title, const char* sub, const char* name, std::function<void()> run) {
+        auto* b = new QPushButton(
+            app::tr(QString::fromUtf8(title)) + QLatin1Char('\n') + app::tr(QString::fromUtf8(sub)),
+            col->parentWidget());
+        b->setObjectName(QString::fromLatin1(name));
+        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;"));
+        connect(b, &QPushButton::clicked, this, [guard, run] {
+            if (guard)
+                guard->close();
+            run();
+        });
+        col->addWidget(b);
+    };
+    entry("WhatsApp", "Message the customer a summary", "sendWhatsApp", [self] {
+        if (self)
+            self->_sendWhatsApp();
+    });
+    entry("Email", "Open your email app", "sendEmail", [self] {
+        if (self)
+            self->_sendEmail();
+    });
+    entry("Share PDF", "Attach the PDF via any app", "sendPdf", [self] {
+        if (self)
+            self->_sharePdfAfterSave();
+    });
+    sheet->open();
+}
+
+void InvoiceGeneratorScreen::_editCompany()
+{
+    auto copy = std::make_shared<Json>(_company);
+    auto* sheet = new platform::ui::DraggableSheet(window(), 0.9, 0.5, 0.95);
+    sheet->setObjectName(QStringLiteral("companySheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(8);
+    col->addWidget(
+        invGenWrapped(app::tr(QStringLiteral("Company Settings")), 17, true, colmera::ink, content));
+    QPointer<InvoiceGeneratorScreen> self(this);
+    QPointer<QWidget> guard(sheet);
+
+    auto* tiles = new QHBoxLayout;
+    for (const char* column : { "logo_url", "signature_url", "stamp_url" }) {
+        const QString c = QString::fromLatin1(column);
+        const QString label = c == QLatin1String("logo_url") ? QStringLiteral("Logo")
+            : c == QLatin1String("signature_url")            ? QStringLiteral("Signature")
+                                                             : QStringLiteral("Stamp");
+        const bool has = text(*copy, column).startsWith(QLatin1String("http"));
+        auto* b = new QPushButton(
+            platform::ui::glyphIcon(
+                has ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Gallery, colmera::accent, 20),
+            label, content);
+        b->setObjectName(QStringLiteral("asset_") + c);
+        b->setMinimumHeight(60);
+        connect(b, &QPushButton::clicked, this, [self, guard, c, copy] {
+            if (self)
+                self->_uploadAsset(guard, c, copy);
+        });
+        tiles->addWidget(b);
+    }
+    col->addLayout(tiles);
+
+    QList<QPair<QString, QLineEdit*>> edits;
+    for (const InvGenCompanyField& f : kInvGenCompanyFields) {
+        auto* e = invGenField(
+            {}, text(*copy, f.column), QStringLiteral("company_") + QLatin1String(f.column), content);
+        col->addWidget(invGenCaptioned(app::tr(QString::fromLatin1(f.label)), e, content));
+        edits << qMakePair(QString::fromLatin1(f.column), e);
+    }
+    const Json& vat = field(*copy, "vat_pct");
+    auto* vatEdit = invGenField({}, vat.is_null() ? QStringLiteral("14") : invoicePctText(toNum(vat)),
+        QStringLiteral("company_vat_pct"), content);
+    auto* currency = new QComboBox(content);
+    currency->setObjectName(QStringLiteral("company_currency"));
+    currency->addItems(invoiceCurrencies());
+    const QString copyCur = text(*copy, "currency");
+    currency->setCurrentText(copyCur.isEmpty() ? _currency : copyCur);
+    auto* row = new QHBoxLayout;
+    row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")), vatEdit, content), 1);
+    row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Currency")), currency, content), 1);
+    col->addLayout(row);
+    auto* remember = new QCheckBox(app::tr(QStringLiteral("Remember as company default")), content);
+    remember->setObjectName(QStringLiteral("rememberDefault"));
+    remember->setChecked(true);
+    col->addWidget(remember);
+    col->addWidget(
+        invGenWrapped(app::tr(QStringLiteral("Off = only this invoice · On = saved for future invoices")), 11,
+            false, colmera::mutedText, content));
+    auto* save = invGenButton(app::tr(QStringLiteral("Save")), QStringLiteral("companySave"), content, true);
+    col->addWidget(save);
+    connect(
+        save, &QPushButton::clicked, this, [self, guard, copy, edits, vatEdit, currency, remember, sheet] {
+            const std::optional<double> v = parseTypedNumber(vatEdit->text());
+            if (!v || *v < 0) {
+                platform::ui::showSnackBar(sheet,
+                    app::tr(QStringLiteral("Enter the VAT as a number, like 14 or 12.5")), colmera::danger);
+                return;
+            }
+            Json next = *copy;
+            for (const auto& [column, e] : edits)
+                next[column.toStdString()] = e->text().trimmed().toStdString();
+            next["vat_pct"] = *v;
+            next["currency"] = currency->currentText().toStdString();
+            const bool keep = remember->isChecked();
+            if (guard)
+                guard->close();
+            if (self)
+                self->_saveCompany(next, keep);
+        });
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
+    sheet->open();
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_saveCompany(Json copy, bool remember)
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    if (remember) {
+        try {
+            Json row = copy;
+            row["tenant_id"] = AppState::tenantId().toStdString();
+            const QString stamp = platform::clock().nowLocal().toString(Qt::ISODate).left(19);
+            row["updated_at"] = stamp.toStdString();
+            Json list = Json::array();
+            list.push_back(row);
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("company_settings"))
+                .upsert(std::move(list), QStringLiteral("tenant_id"))
+                .execute();
+            copy = row;
+        } catch (...) {
+            const QString why = failureOwnText(std::current_exception());
+            if (self)
+                self->_notice(QStringLiteral("Could not save defaults: ") + why, colmera::danger);
+        }
+    }
+    if (self)
+        self->setCompany(copy);
+}
+
+QCoro::Task<> InvoiceGeneratorScreen::_uploadAsset(
+    QPointer<QWidget> sheet, QString column, std::shared_ptr<Json> copy)
+{
+    QPointer<InvoiceGeneratorScreen> self(this);
+    try {
+        const std::optional<platform::pickers::PickedFile> picked = platform::pickers::pickers().pickImage(
+            sheet ? sheet.data() : this, platform::pickers::ImageSource::Gallery, 900, 85);
+        if (!picked)
+            co_return;
+        const std::optional<SniffedType> type = sniffImageType(picked->bytes);
+        if (!type)
+            throw std::runtime_error("the picked file is not an image");
+        // A generated name: the tenant, the column and the moment; never overwritten.
+        const QString path = AppState::tenantId() + QLatin1Char('/') + column + QLatin1Char('_')
+            + QString::number(platform::clock().nowUtc().toMSecsSinceEpoch()) + QLatin1Char('.')
+            + type->extension;
+        auto bucket = platform::backend::BackendClient::instance().storage(QStringLiteral("company-assets"));
+        platform::backend::UploadOptions options;
+        options.contentType = type->contentType;
+        options.upsert = false;
+        co_await bucket.upload(path, picked->bytes, options);
+        (*copy)[column.toStdString()] = bucket.getPublicUrl(path).toStdString();
+        if (sheet)
+            if (auto* b = sheet->findChild<QPushButton*>(QStringLiteral("asset_") + column))
+                b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::CheckCircle, colmera::accent, 20));
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (sheet)
+            platform::ui::showSnackBar(sheet, QStringLiteral("Upload failed: ") + why, colmera::danger);
+    }
+}
+
+// --- building the screen
+
+void InvoiceGeneratorScreen::_rebuild()
+{
+    // The top bar stays while its title holds; only its badge follows the status.
+    const QString title
+        = _invoiceId.isEmpty() ? QStringLiteral("New Invoice") : QStringLiteral("Edit Invoice");
+    if (!_topBar || _topBarTitle != title) {
+        if (_topBar) {
+            _col->removeWidget(_topBar);
+            _topBar->hide();
+            _topBar->deleteLater();
+        }
+        _badge = nullptr;
+        _topBar = new AppTopBar(title, QStringLiteral("Outgoing invoice"), _statusBadge(), this);
+        _topBarTitle = title;
+        _col->insertWidget(0, _topBar);
+    }
+    _updateBadge();
+    for (QWidget* w : { _body, _bar }) {
+        if (!w)
+            continue;
+        _col->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    _body = _bar = nullptr;
+    _lineTotals.clear();
+    _subtotalLabel = _discountLabel = _taxLabel = _grandLabel = nullptr;
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("invoiceScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 12, 16, 16);
+    col->setSpacing(12);
+    col->addWidget(_companyCard());
+    col->addWidget(_invoiceInfoCard());
+    col->addWidget(_itemsCard());
+    col->addWidget(_totalsCard());
+    col->addStretch();
+    scroll->setWidget(page);
+    _body = scroll;
+    _col->addWidget(_body, 1);
+    _bar = _actionBar();
+    _col->addWidget(_bar);
+    _refreshFigures();
+}
+
+void InvoiceGeneratorScreen::_refreshFigures()
+{
+    for (int i = 0; i < _lineTotals.size() && i < _items.size(); ++i)
+        _lineTotals.at(i)->setText(
+            _currency + QLatin1Char(' ') + invoiceMoney(invoiceLineValues(_items.at(i)).total));
+    if (!_grandLabel)
+        return;
+    const InvoiceTotals t = totals();
+    _subtotalLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.subtotal));
+    _discountLabel->setText(QStringLiteral("- ") + _currency + QLatin1Char(' ') + invoiceMoney(t.discount));
+    _taxLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.tax));
+    _grandLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.grand));
+}
+
+QWidget* InvoiceGeneratorScreen::_statusBadge()
+{
+    auto* holder = new QWidget;
+    auto* h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    _badge = new QToolButton(holder);
+    _badge->setObjectName(QStringLiteral("statusBadge"));
+    _badge->setCursor(Qt::PointingHandCursor);
+    _badge->setAutoRaise(true);
+    h->addWidget(_badge);
+    QPointer<InvoiceGeneratorScreen> self(this);
+    connect(_badge, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_pickStatus();
+    });
+    return holder;
+}
+
+void InvoiceGeneratorScreen::_updateBadge()
+{
+    if (!_badge)
+        return;
+    const QColor c = invoiceStatusColor(_status);
+    _badge->setText(invoiceStatusLabel(_status) + QStringLiteral(" ▾"));
+    QPalette pal = _badge->palette();
+    pal.setColor(QPalette::ButtonText, c);
+    pal.setColor(QPalette::Button, colmera::withOpacity(c, 0.12));
+    pal.setColor(QPalette::Window, colmera::withOpacity(c, 0.12));
+    _badge->setPalette(pal);
+    _badge->setAutoFillBackground(true);
+    QFont f = _badge->font();
+    f.setBold(true);
+    _badge->setFont(f);
+}
+
+QWidget* InvoiceGeneratorScreen::_companyCard()
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    const QString name = text(_company, "company_name");
+    auto* title = invGenWrapped(
+        name.isEmpty() ? QStringLiteral("Your Company") : name, 16, true, colmera::scheme().ink, inner);
+    title->setObjectName(QStringLiteral("companyName"));
+    names->addWidget(title);
+    QStringList place;
+    for (const char* k : { "city", "country" })
+        if (const QString v = text(_company, k); !v.isEmpty())
+            place << v;
+    names->addWidget(
+        invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
+    row->addLayout(names, 1);
+    auto* settings = new QToolButton(inner);
+    settings->setObjectName(QStringLiteral("companySettings"));
+    settings->setText(QStringLiteral("⚙"));
+    settings->setToolTip(app::tr(QStringLiteral("Company Settings")));
+    QPointer<InvoiceGeneratorScreen> self(this);
+    connect(settings, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_editCompany();
+    });
+    row->addWidget(settings);
+    col->addLayout(row);
+    const QString tax = text(_company, "tax_reg_no");
+    const QString phone = text(_company, "phone");
+    if (!tax.isEmpty() || !phone.isEmpty()) {
+        QStringList parts;
+        if (!tax.isEmpty())
+            parts << QStringLiteral("Tax ") + tax;
+        if (!phone.isEmpty())
+            parts << phone;
+        if (const QString e = text(_company, "email"); !e.isEmpty())
+            parts << e;
+        auto* contact = invGenWrapped(
+            parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
+        contact->setObjectName(QStringLiteral("companyContact"));
+        col->addWidget(contact);
+    }
+    return new AppCard(inner, this);
+}
+
+QWidget* InvoiceGeneratorScreen::_invoiceInfoCard()
+{
+    QVBoxLayout* col = nullptr;
+    QWidget* card = invGenCard(app::tr(QStringLiteral("Invoice")), &col, this);
+    QWidget* inner = col->parentWidget();
+    QPointer<InvoiceGeneratorScreen> self(this);
+    auto textField = [&](const QString& column, const char* caption) -> QWidget* {
+        auto* e = invGenField({}, _texts.value(column), QStringLiteral("field_") + column, inner);
+        connect(e, &QLineEdit::textEdited, this, [self, column](const QString& t) {
+            if (self)
+                self->_texts[column] = t;
+        });
+        return invGenCaptioned(app::tr(QString::fromLatin1(caption)), e, inner);
+    };
+    auto dateField = [&](bool issue, const char* caption) -> QWidget* {
+        auto* b = new QPushButton(_fmtDate(issue ? _issue : _due), inner);
+        b->setObjectName(issue ? QStringLiteral("issueDate") : QStringLiteral("dueDate"));
+        b->setMinimumHeight(36);
+        connect(b, &QPushButton::clicked, this, [self, issue] {
+            if (!self)
+                return;
+            const std::optional<QDate> d
+                = platform::ui::pickDate(self, issue ? self->_issue : self->_due, QDate(2020, 1, 1),
+                    QDate(2100, 1, 1), app::tr(issue ? QStringLiteral("Date") : QStringLiteral("Due")),
+                    app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+            if (!d || !self)
+                return;
+            (issue ? self->_issue : self->_due) = *d;
+            self->_rebuild();
+        });
+        return invGenCaptioned(app::tr(QString::fromLatin1(caption)), b, inner);
+    };
+    auto pair = [&](QWidget* a, QWidget* b, int wa = 1, int wb = 1) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(10);
+        h->addWidget(a, wa);
+        if (b)
+            h->addWidget(b, wb);
+        col->addLayout(h);
+    };
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addWidget(textField(QStringLiteral("invoice_no"), "Invoice #"), 2);
+    numberRow->addWidget(dateField(true, "Date"), 1);
+    numberRow->addWidget(dateField(false, "Due"), 1);
+    col->addLayout(numberRow);
+    if (!_numberNote.isEmpty()) {
+        auto* note = invGenWrapped(_numberNote, 11, false, colmera::warning, inner);
+        note->setObjectName(QStringLiteral("numberNote"));
+        col->addWidget(note);
+    }
+    auto* clientRow = new QHBoxLayout;
+    clientRow->addWidget(textField(QStringLiteral("client"), "Customer name"), 1);
+    auto* history = new QToolButton(inner);
+    history->setObjectName(QStringLiteral("recentCustomers"));
+    history->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().ink, 18));
+    history->setToolTip(app::tr(QStringLiteral("Recent customers")));
+    connect(history, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_pickRecentCustomer();
+    });
+    clientRow->addWidget(history, 0, Qt::AlignBottom);
+    col->addLayout(clientRow);
+    pair(textField(QStringLiteral("customer_company"), "Customer company"),
+        textField(QStringLiteral("customer_tax_no"), "Customer tax no."));
+    pair(textField(QStringLiteral("customer_address"), "Customer address"), nullptr);
+    pair(textField(QStringLiteral("customer_phone"), "Customer phone"),
+        textField(QStringLiteral("customer_email"), "Customer email"));
+    auto* currency = new QComboBox(inner);
+    currency->setObjectName(QStringLiteral("currency"));
+    currency->addItems(invoiceCurrencies());
+    currency->setCurrentText(invoiceCurrencies().contains(_currency) ? _currency : QStringLiteral("EGP"));
+    InvGenWheelGuard::install(currency);
+    connect(currency, &QComboBox::textActivated, this, [self](const QString& c) {
+        if (self)
+            self->setCurrency(c);
+    });
+    pair(textField(QStringLiteral("po_ref"), "PO / Reference"),
+        invGenCaptioned(app::tr(QStringLiteral("Currency")), currency, inner));
+    auto* notes = new QPlainTextEdit(_texts.value(QStringLiteral("notes")), inner);
+    notes->setObjectName(QStringLiteral("field_notes"));
+    notes->setFixedHeight(56);
+    connect(notes, &QPlainTextEdit::textChanged, this, [self, notes] {
+        if (self)
+            self->_texts[QStringLiteral("notes")] = notes->toPlainText();
+    });
+    col->addWidget(invGenCaptioned(app::tr(QStringLiteral("Notes")), notes, inner));
+    return card;
+}
+
+QWidget* InvoiceGeneratorScreen::_itemsCard()
+{
+    QVBoxLayout* col = nullptr;
+    QWidget* card = invGenCard(app::tr(QStringLiteral("Items")), &col, this);
+    QWidget* inner = col->parentWidget();
+    QPointer<InvoiceGeneratorScreen> self(this);
+    for (int i = 0; i < _items.size(); ++i) {
+        const InvoiceLine& line = _items.at(i);
+        auto* block = new QWidget(inner);
+        block->setObjectName(QStringLiteral("line_%1").arg(i));
+        auto* g = new QGridLayout(block);
+        g->setContentsMargins(0, 4, 0, 8);
+        g->setHorizontalSpacing(8);
+        auto edit = [&](QString InvoiceLine::*member, const QString& hint, const QString& name) {
+            auto* e = invGenField(hint, line.*member, name, block);
+            connect(e, &QLineEdit::textEdited, this, [self, i, member](const QString& t) {
+                if (!self || i >= self->_items.size())
+                    return;
+                self->_items[i].*member = t;
+                self->_refreshFigures();
+            });
+            return e;
+        };
+        g->addWidget(edit(&InvoiceLine::description, app::tr(QStringLiteral("Description")),
+                         QStringLiteral("description")),
+            0, 0, 1, 6);
+        if (_items.size() > 1) {
+            auto* del = new QToolButton(block);
+            del->setObjectName(QStringLiteral("removeLine"));
+            del->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::danger, 18));
+            connect(del, &QToolButton::clicked, this, [self, i] {
+                if (self)
+                    self->removeLine(i);
+            });
+            g->addWidget(del, 0, 6);
+        }
+        g->addWidget(
+            edit(&InvoiceLine::qty, app::tr(QStringLiteral("Qty")), QStringLiteral("qty")), 1, 0, 1, 2);
+        auto* unit = new QComboBox(block);
+        unit->setObjectName(QStringLiteral("unit"));
+        const QString current = line.unit.trimmed().isEmpty() ? QStringLiteral("pcs") : line.unit.trimmed();
+        if (!invoiceUnits().contains(current))
+            unit->addItem(current);
+        unit->addItems(invoiceUnits());
+        unit->setCurrentText(current);
+        InvGenWheelGuard::install(unit);
+        connect(unit, &QComboBox::textActivated, this, [self, i](const QString& u) {
+            if (self && i < self->_items.size())
+                self->_items[i].unit = u;
+        });
+        g->addWidget(unit, 1, 2, 1, 2);
+        g->addWidget(
+            edit(&InvoiceLine::price, app::tr(QStringLiteral("Price")), QStringLiteral("price")), 1, 4, 1, 3);
+        g->addWidget(
+            edit(&InvoiceLine::discount, app::tr(QStringLiteral("Disc %")), QStringLiteral("discount")), 2, 0,
+            1, 2);
+        g->addWidget(
+            edit(&InvoiceLine::vat, app::tr(QStringLiteral("VAT %")), QStringLiteral("vat")), 2, 2, 1, 2);
+        auto* total = invGenWrapped({}, 13, true, colmera::scheme().ink, block);
+        total->setObjectName(QStringLiteral("lineTotal"));
+        total->setAlignment(invoiceEndAlign());
+        _lineTotals << total;
+        g->addWidget(total, 2, 4, 1, 3);
+        col->addWidget(block);
+    }
+    auto* add = invGenButton(app::tr(QStringLiteral("Add item")), QStringLiteral("addItem"), inner);
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->addLine();
+    });
+    col->addWidget(add);
+    return card;
+}
+
+QWidget* InvoiceGeneratorScreen::_totalsCard()
+{
+    QVBoxLayout* col = nullptr;
+    QWidget* card = invGenCard({}, &col, this);
+    QWidget* inner = col->parentWidget();
+    auto row = [&](const char* label, const QString& name, bool big) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(invGenWrapped(app::tr(QString::fromLatin1(label)), big ? 16 : 13, big,
+                         colmera::scheme().ink, inner),
+            1);
+        auto* v
+            = invGenWrapped({}, big ? 18 : 13, true, big ? colmera::accent : colmera::scheme().ink, inner);
+        v->setObjectName(name);
+        v->setWordWrap(false);
+        h->addWidget(v);
+        col->addLayout(h);
+        return v;
+    };
+    _subtotalLabel = row("Subtotal", QStringLiteral("subtotal"), false);
+    _discountLabel = row("Discount", QStringLiteral("discountTotal"), false);
+    _taxLabel = row("VAT", QStringLiteral("taxTotal"), false);
+    auto* rule = new QFrame(inner);
+    rule->setFrameShape(QFrame::HLine);
+    col->addWidget(rule);
+    _grandLabel = row("Grand Total", QStringLiteral("grandTotal"), true);
+    return card;
+}
+
+QWidget* InvoiceGeneratorScreen::_actionBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("actionBar"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(16, 8, 16, 12);
+    h->setSpacing(8);
+    QPointer<InvoiceGeneratorScreen> self(this);
+    auto small = [&](const char* label, const QString& name, std::function<void()> run) {
+        auto* b = invGenButton(app::tr(QString::fromLatin1(label)), name, bar);
+        connect(b, &QPushButton::clicked, this, [self, run] {
+            if (self && !self->_busy)
+                run();
+        });
+        h->addWidget(b);
+    };
+    small("PDF", QStringLiteral("pdfButton"), [self] { self->_pdfBytesAction(false); });
+    small("Share", QStringLiteral("shareButton"), [self] { self->_pdfBytesAction(true); });
+    // The word is the verb here; the shared tables hold it as a report column's noun.
+    if (AppState::instance().isArabic())
+        if (auto* share = bar->findChild<QPushButton*>(QStringLiteral("shareButton")))
+            share->setText(QStringLiteral("مشاركة"));
+    small("Draft", QStringLiteral("draftButton"), [self] {
+        [](QPointer<InvoiceGeneratorScreen> s) -> QCoro::Task<> {
+            const bool ok = co_await s->_persist(QStringLiteral("draft"));
+            if (ok && s)
+                s->_notice(app::tr(QStringLiteral("Draft saved")), colmera::success);
+        }(self);
+    });
+    auto* send = invGenButton(_busy ? app::tr(QStringLiteral("Saving…")) : app::tr(QStringLiteral("Send")),
+        QStringLiteral("sendButton"), bar, true);
+    send->setEnabled(!_busy);
+    connect(send, &QPushButton::clicked, this, [self] {
+        if (self && !self->_busy)
+            self->_openSend();
+    });
+    h->addWidget(send, 1);
+    return bar;
+}
+
+namespace {
+const bool registeredInvoiceGenerator
+    = ScreenRegistry::instance().add(QStringLiteral("InvoiceGeneratorScreen"),
+        [](const Json& args) -> QWidget* { return new InvoiceGeneratorScreen(text(args, "invoiceId")); });
+} // namespace
+
+} // namespace app

@@ -1,0 +1,311 @@
+#include "app/screens/finance/invoice_rules.h"
+
+#include "app/theme/palette.h"
+#include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/documents/export_files.h"
+#include "platform/launcher/launcher.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// A number field as the line arithmetic reads it: 0 when it does not parse.
+double invoiceRulesLenient(const QString& text)
+{
+    return parseTypedNumber(text.trimmed()).value_or(0.0);
+}
+
+// Whether a number field holds a plain number of 0 or more (empty allowed when asked).
+bool invoiceRulesFieldOk(const QString& text, bool emptyOk)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return emptyOk;
+    const std::optional<double> v = parseTypedNumber(t);
+    return v && *v >= 0;
+}
+
+} // namespace
+
+const QStringList& invoiceStatuses()
+{
+    static const QStringList s { QStringLiteral("draft"), QStringLiteral("sent"), QStringLiteral("paid"),
+        QStringLiteral("overdue") };
+    return s;
+}
+
+const QStringList& invoiceCurrencies()
+{
+    static const QStringList s { QStringLiteral("EGP"), QStringLiteral("USD"), QStringLiteral("EUR"),
+        QStringLiteral("GBP"), QStringLiteral("SAR"), QStringLiteral("AED") };
+    return s;
+}
+
+const QStringList& invoiceUnits()
+{
+    static const QStringList s
+        = QStringLiteral("pcs box carton pack kg g L ml set service hour day meal person")
+              .split(QLatin1Char(' '));
+    return s;
+}
+
+QString invoicePlainNumber(double value)
+{
+    QString s = QString::number(roundHalfAway(value, 6), 'f', 6);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+QString invoicePctText(double pct)
+{
+    return invoicePlainNumber(roundHalfAway(pct, 4));
+}
+
+QString invoiceMoney(double value)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(roundHalfAway(value, 2), 'f', 2);
+}
+
+InvoiceLine invoiceLineOf(double defaultVat, const Json* row)
+{
+    InvoiceLine l;
+    l.vat = invoicePctText(defaultVat);
+    if (!row)
+        return l;
+    const Json& r = *row;
+    if (!field(r, "vat_pct").is_null())
+        l.vat = invoicePctText(num(r, "vat_pct"));
+    l.description = text(r, "description");
+    if (!field(r, "qty").is_null())
+        l.qty = invoicePlainNumber(num(r, "qty"));
+    if (const QString u = text(r, "unit"); !u.isEmpty())
+        l.unit = u;
+    if (!field(r, "unit_price").is_null())
+        l.price = invoicePlainNumber(num(r, "unit_price"));
+    if (!field(r, "discount_pct").is_null())
+        l.discount = invoicePctText(num(r, "discount_pct"));
+    return l;
+}
+
+InvoiceLineValues invoiceLineValues(const InvoiceLine& line)
+{
+    InvoiceLineValues v;
+    v.q = invoiceRulesLenient(line.qty);
+    v.p = invoiceRulesLenient(line.price);
+    v.d = invoiceRulesLenient(line.discount);
+    v.v = invoiceRulesLenient(line.vat);
+    v.gross = v.q * v.p;
+    v.discountAmt = v.q * v.p * v.d / 100.0;
+    v.net = v.gross - v.discountAmt;
+    v.vatAmt = (v.gross - v.discountAmt) * v.v / 100.0;
+    v.total = v.net + v.vatAmt;
+    return v;
+}
+
+std::optional<QString> invoiceLineProblem(const InvoiceLine& line)
+{
+    if (!invoiceRulesFieldOk(line.qty, false))
+        return QStringLiteral("Qty");
+    if (!invoiceRulesFieldOk(line.price, true))
+        return QStringLiteral("Price");
+    if (!invoiceRulesFieldOk(line.discount, true))
+        return QStringLiteral("Discount %");
+    if (!invoiceRulesFieldOk(line.vat, true))
+        return QStringLiteral("VAT %");
+    return std::nullopt;
+}
+
+InvoiceTotals invoiceTotals(const QList<InvoiceLine>& lines)
+{
+    InvoiceTotals t;
+    for (const InvoiceLine& l : lines) {
+        const InvoiceLineValues v = invoiceLineValues(l);
+        t.subtotal += v.q * v.p;
+        t.discount += v.discountAmt;
+        t.tax += v.vatAmt;
+    }
+    t.grand = t.subtotal - t.discount + t.tax;
+    return t;
+}
+
+Json invoiceItemMap(const InvoiceLine& line)
+{
+    const InvoiceLineValues v = invoiceLineValues(line);
+    Json m = Json::object();
+    m["description"] = line.description.trimmed().toStdString();
+    m["qty"] = v.q;
+    m["unit"] = line.unit.trimmed().toStdString();
+    m["unit_price"] = v.p;
+    m["discount_pct"] = v.d;
+    m["vat_pct"] = v.v;
+    m["line_total"] = v.total;
+    return m;
+}
+
+QString invoiceNumberFor(int year, qint64 seq)
+{
+    return QStringLiteral("INV-%1-%2").arg(year).arg(seq, 4, 10, QLatin1Char('0'));
+}
+
+QString invoiceSummary(const QString& client, const QString& number, const QString& currency, double grand,
+    const QString& dueDate, const QString& companyName)
+{
+    QString s = QStringLiteral("Hello ") + client.trimmed() + QStringLiteral(",\n\nHere is invoice ")
+        + number.trimmed() + QStringLiteral(" for ") + currency + QLatin1Char(' ') + invoiceMoney(grand)
+        + QStringLiteral(", due ") + dueDate + QStringLiteral(".\n\nThank you");
+    if (!companyName.isEmpty())
+        s += QStringLiteral(",\n") + companyName;
+    return s + QLatin1Char('.');
+}
+
+QString invoiceChatDigits(const QString& phone)
+{
+    QString out;
+    for (const QChar c : phone)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            out.append(c);
+    return out;
+}
+
+QUrl invoiceChatUrl(const QString& digits, const QString& message)
+{
+    return platform::launcher::whatsappChatUrl(digits, message);
+}
+
+QUrl invoiceMailUrl(const QString& address, const QString& number, const QString& message)
+{
+    const QUrl base = platform::launcher::mailtoUrl(address, QStringLiteral("Invoice ") + number.trimmed());
+    QByteArray encoded = base.toEncoded();
+    encoded += encoded.contains('?') ? "&body=" : "?body=";
+    encoded += QUrl::toPercentEncoding(message);
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+QString invoicePdfFileName(const QString& number)
+{
+    const QString base = number.trimmed();
+    return platform::documents::safeFileName(base.isEmpty() ? QStringLiteral("invoice") : base)
+        + QStringLiteral(".pdf");
+}
+
+Qt::Alignment invoiceStartAlign()
+{
+    return (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+        | Qt::AlignVCenter;
+}
+
+Qt::Alignment invoiceEndAlign()
+{
+    return (QGuiApplication::isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute
+        | Qt::AlignVCenter;
+}
+
+QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(invoiceStartAlign());
+    l->setStyleSheet(
+        QStringLiteral("color:%1;font-size:%2px;%3")
+            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
+    return l;
+}
+
+void invoiceSwapBody(QVBoxLayout* col, QWidget*& body, QWidget* next)
+{
+    if (body) {
+        col->removeWidget(body);
+        body->hide();
+        body->deleteLater();
+    }
+    body = next;
+    if (body)
+        col->addWidget(body, 1);
+}
+
+QColor invoiceStatusColor(const QString& status)
+{
+    if (status == QLatin1String("paid"))
+        return colmera::success;
+    if (status == QLatin1String("sent"))
+        return colmera::info;
+    if (status == QLatin1String("overdue"))
+        return colmera::danger;
+    return colmera::warning;
+}
+
+QString invoiceStatusLabel(const QString& status)
+{
+    return status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1);
+}
+
+Rows invoiceRecentCustomers(const Rows& newestFirst)
+{
+    Rows out;
+    QSet<QString> seen;
+    for (const Json& r : newestFirst) {
+        const QString client = text(r, "client");
+        if (client.isEmpty() || seen.contains(client))
+            continue;
+        seen.insert(client);
+        out.push_back(r);
+    }
+    return out;
+}
+
+QCoro::Task<QString> invoiceNextNumber(QString tenantId, int year)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const qint64 count
+        = co_await db.from(QStringLiteral("invoices")).eq(QStringLiteral("tenant_id"), tenantId).count();
+    qint64 seq = count + 1;
+    // A deleted invoice can leave a number in use above the count: step past it.
+    for (int step = 0; step < 500; ++step, ++seq) {
+        const QString candidate = invoiceNumberFor(year, seq);
+        const Json taken = co_await db.from(QStringLiteral("invoices"))
+                               .select(QStringLiteral("id"))
+                               .eq(QStringLiteral("tenant_id"), tenantId)
+                               .eq(QStringLiteral("invoice_no"), candidate)
+                               .limit(1)
+                               .execute();
+        if (rowsOf(taken).empty())
+            co_return candidate;
+    }
+    throw std::runtime_error("no free invoice number");
+}
+
+QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newRows)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const Json old = co_await db.from(QStringLiteral("invoice_items"))
+                         .select(QStringLiteral("id"))
+                         .eq(QStringLiteral("invoice_id"), invoiceId)
+                         .execute();
+    QStringList oldIds;
+    for (const Json& r : rowsOf(old))
+        if (const QString id = text(r, "id"); !id.isEmpty())
+            oldIds << id;
+    InvoiceLinesResult result;
+    if (!newRows.empty()) {
+        Json list = Json::array();
+        for (Json& r : newRows)
+            list.push_back(std::move(r));
+        co_await db.from(QStringLiteral("invoice_items")).insert(std::move(list)).execute();
+        result.inserted = int(newRows.size());
+    }
+    if (!oldIds.isEmpty()) {
+        co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), oldIds).execute();
+        result.removed = int(oldIds.size());
+    }
+    co_return result;
+}
+
+} // namespace app

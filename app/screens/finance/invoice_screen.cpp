@@ -1,0 +1,198 @@
+#include "app/screens/finance/invoice_screen.h"
+
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_generator_screen.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+} // namespace
+
+double invoiceListAmount(const Json& row)
+{
+    const double grand = num(row, "grand_total");
+    return grand > 0 ? grand : num(row, "amount");
+}
+
+QString invoiceListMoney(double value)
+{
+    return withCurrency(QString::number(qint64(roundHalfAway(value))), QLatin1Char(' '));
+}
+
+QString invoiceListTitle(const Json& row)
+{
+    const QString no = text(row, "invoice_no");
+    return no.isEmpty() ? text(row, "id").left(8).toUpper() : no;
+}
+
+InvoiceScreen::InvoiceScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("InvoiceScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Sales Invoices"), QStringLiteral("Outgoing invoices & billing"), nullptr, this));
+    addAction(new platform::ui::RefreshAction(this, [this] {
+        if (!_rows.empty())
+            _load();
+    }));
+    _fab = taskFab(this, app::tr(QStringLiteral("New Invoice")));
+    QPointer<InvoiceScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_open();
+    });
+    _rebuild();
+    _load();
+}
+
+void InvoiceScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> InvoiceScreen::_load()
+{
+    QPointer<InvoiceScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    try {
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("invoices"))
+                  .select(QStringLiteral("id,invoice_no,client,amount,grand_total,due_date,status"))
+                  .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load invoices: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QWidget* InvoiceScreen::_open(const QString& id)
+{
+    auto* editor = new InvoiceGeneratorScreen(id);
+    QPointer<InvoiceScreen> self(this);
+    // Closed by saving or by the back action alike: the list reads itself again.
+    connect(editor, &QObject::destroyed, this, [self] {
+        if (self)
+            self->_load();
+    });
+    if (!openScreen(this, editor))
+        return nullptr;
+    return editor;
+}
+
+void InvoiceScreen::_rebuild()
+{
+    invoiceSwapBody(_col, _body, nullptr);
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+    } else if (_rows.empty()) {
+        _body = taskCentredText(app::tr(QStringLiteral("No invoices. Tap New Invoice.")), this);
+        _body->setObjectName(QStringLiteral("emptyText"));
+    } else {
+        QVBoxLayout* col = nullptr;
+        QScrollArea* scroll = taskScrollColumn(this, 88, 8, &col);
+        QPointer<InvoiceScreen> self(this);
+        for (const Json& r : _rows) {
+            QString status = text(r, "status");
+            if (status.isEmpty())
+                status = QStringLiteral("draft");
+            const QColor c = invoiceStatusColor(status);
+            const bool overdue = status == QLatin1String("overdue");
+            auto* inner = new QWidget;
+            auto* h = new QHBoxLayout(inner);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            h->addWidget(new platform::ui::GlyphWidget(
+                platform::ui::Glyph::Info, colmera::scheme().mutedText, 22, inner));
+            auto* names = new QVBoxLayout;
+            names->setSpacing(2);
+            auto* title = invoiceLabel(invoiceListTitle(r), 14, true, colmera::scheme().ink, inner);
+            title->setObjectName(QStringLiteral("invoiceTitle"));
+            names->addWidget(title);
+            names->addWidget(invoiceLabel(text(r, "client"), 12, false, colmera::scheme().mutedText, inner));
+            if (const QString due = text(r, "due_date"); !due.isEmpty()) {
+                auto* d = invoiceLabel(QStringLiteral("Due: ") + due, 11, false,
+                    overdue ? colmera::danger : colmera::scheme().mutedText, inner);
+                d->setObjectName(QStringLiteral("dueLine"));
+                names->addWidget(d);
+            }
+            h->addLayout(names, 1);
+            auto* end = new QVBoxLayout;
+            end->setSpacing(4);
+            auto* amount = invoiceLabel(
+                invoiceListMoney(invoiceListAmount(r)), 14, true, colmera::scheme().ink, inner);
+            amount->setObjectName(QStringLiteral("invoiceAmount"));
+            amount->setAlignment(invoiceEndAlign());
+            end->addWidget(amount);
+            auto* chip = invoiceLabel(invoiceStatusLabel(status), 11, true, c, inner);
+            chip->setObjectName(QStringLiteral("statusChip"));
+            chip->setStyleSheet(chip->styleSheet()
+                + QStringLiteral("background:%1;border-radius:8px;padding:2px 8px;")
+                      .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb)));
+            end->addWidget(chip, 0, Qt::AlignTrailing);
+            h->addLayout(end);
+            AppCard::Options o;
+            if (overdue)
+                o.borderColor = colmera::withOpacity(colmera::danger, 0.35);
+            const QString id = text(r, "id");
+            auto* tap = new core::Tappable(inner, [self, id] {
+                if (self)
+                    self->_open(id);
+            });
+            auto* card = new AppCard(tap, o, col->parentWidget());
+            card->setObjectName(QStringLiteral("invoiceCard"));
+            col->addWidget(card);
+        }
+        col->addStretch();
+        _body = scroll;
+    }
+    _col->addWidget(_body, 1);
+    if (_fab)
+        _fab->raise();
+}
+
+QUILLORA_REGISTER_SCREEN(InvoiceScreen)
+
+} // namespace app

@@ -1,0 +1,867 @@
+#include "app/screens/finance/petty_cash_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/format.h"
+#include "app/utils/screen_usage.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/pickers/pickers.h"
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+platform::ui::TextBlock* pettyText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QLineEdit* pettyField(const QString& placeholder, QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setPlaceholderText(placeholder);
+    f->setMinimumHeight(40);
+    return f;
+}
+
+QWidget* pettyCaption(const QString& s, QWidget* parent)
+{
+    return pettyText(s, 12, QFont::DemiBold, colmera::scheme().secondaryText, parent);
+}
+
+std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, const QString& prefill)
+{
+    platform::ui::ModalDialog dialog(parent, app::tr(QStringLiteral("Approve request")));
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": EGP ")
+            + QString::number(qint64(roundHalfAway(requested))),
+        12, QFont::Normal, colmera::scheme().mutedText, content));
+    col->addWidget(pettyText(
+        QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
+    auto* field = new QLineEdit(prefill, content);
+    field->setObjectName(QStringLiteral("approvedAmount"));
+    col->addWidget(field);
+    dialog.setContent(content);
+    QPushButton* cancel
+        = dialog.addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+    QPushButton* ok
+        = dialog.addAction(app::tr(QStringLiteral("Approve")), platform::ui::DialogAction::Filled);
+    ok->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
+        "font-weight:600;}")
+                          .arg(colmera::success.name()));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    field->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return field->text();
+}
+
+} // namespace
+
+// --- rules
+
+PettyQuickEntry pettyParseQuickEntry(const QString& line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    static const QRegularExpression kNumber(QStringLiteral("[0-9][0-9,.]*"));
+    const QRegularExpressionMatch m = kNumber.match(line);
+    if (!m.hasMatch())
+        return { std::nullopt, trimmed };
+    PettyQuickEntry out;
+    QString digits = m.captured(0);
+    digits.remove(QLatin1Char(','));
+    static const QRegularExpression kPlain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (kPlain.match(digits).hasMatch())
+        out.amount = digits.toDouble();
+    QString rest = line;
+    rest.remove(m.capturedStart(0), m.capturedLength(0));
+    static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
+    rest.replace(kBlanks, QStringLiteral(" "));
+    rest = rest.trimmed();
+    out.reason = rest.isEmpty() ? trimmed : rest;
+    return out;
+}
+
+QString pettyQuickAmountText(double amount)
+{
+    return QString::number(qint64(roundHalfAway(amount)));
+}
+
+std::optional<double> pettyApprovedAmount(const QString& typed, double requested)
+{
+    if (typed.trimmed().isEmpty())
+        return requested > 0 ? std::optional<double>(requested) : std::nullopt;
+    const std::optional<double> v = parseTypedNumber(typed);
+    if (!v || *v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+QString pettyPrefill(double requested)
+{
+    if (requested == std::floor(requested))
+        return QString::number(qint64(requested));
+    return QString::number(requested, 'g', 15);
+}
+
+PettyTotals pettyTotalsOf(const Rows& rows)
+{
+    PettyTotals t;
+    for (const Json& row : rows) {
+        const QString status = text(row, "status");
+        if (status == QLatin1String("pending")) {
+            t.pending += num(row, "amount");
+            ++t.pendingCount;
+        } else if (status == QLatin1String("approved")) {
+            const Json& approved = field(row, "approved_amount");
+            t.approved += approved.is_null() ? num(row, "amount") : toNum(approved);
+        }
+    }
+    return t;
+}
+
+QString pettyThousands(double value)
+{
+    return withCurrency(
+        QString::number(roundHalfAway(value / 1000, 1), 'f', 1) + QLatin1Char('k'), QLatin1Char(' '));
+}
+
+QString pettyCategoryLabel(const QString& key)
+{
+    if (key == QLatin1String("raw_material"))
+        return app::tr(QStringLiteral("Raw material"));
+    if (key == QLatin1String("tool"))
+        return app::tr(QStringLiteral("Tool"));
+    if (key == QLatin1String("service"))
+        return app::tr(QStringLiteral("Service"));
+    return app::tr(QStringLiteral("Other"));
+}
+
+QColor pettyStatusColor(const QString& status)
+{
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    if (status == QLatin1String("rejected"))
+        return colmera::danger;
+    return colmera::warning;
+}
+
+QString pettyReceiptObjectName(qint64 epochMs, const QString& pickedName)
+{
+    return QStringLiteral("petty_cash_") + QString::number(epochMs) + QLatin1Char('_')
+        + cashSafeObjectTail(pickedName, QStringLiteral("receipt.jpg"));
+}
+
+// --- the request sheet
+
+PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branches)
+    : platform::ui::BottomSheet(screen->window(), 0.95)
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("pettyRequestSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    col->addWidget(pettyText(
+        app::tr(QStringLiteral("New Petty Cash Request")), 17, QFont::Bold, colmera::scheme().ink, content));
+
+    _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
+    _quick->setObjectName(QStringLiteral("quickEntry"));
+    _quick->setStyleSheet(
+        QStringLiteral("QLineEdit{background:#FFF3E8;color:#1E1B14;border-radius:8px;padding:0 10px;}"));
+    col->addWidget(_quick);
+    col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11,
+        QFont::Normal, colmera::scheme().mutedText, content));
+
+    _directionRow = new QWidget(content);
+    col->addWidget(_directionRow);
+
+    _branchBox = new QWidget(content);
+    auto* bv = new QVBoxLayout(_branchBox);
+    bv->setContentsMargins(0, 0, 0, 0);
+    bv->addWidget(pettyCaption(QStringLiteral("Branch"), _branchBox));
+    _branch = new QComboBox(_branchBox);
+    _branch->setObjectName(QStringLiteral("branchPicker"));
+    _branch->addItem(app::tr(QStringLiteral("Select Branch")), QVariant());
+    for (const Json& b : branches)
+        _branch->addItem(text(b, "name"), text(b, "id"));
+    bv->addWidget(_branch);
+    col->addWidget(_branchBox);
+
+    col->addWidget(pettyCaption(QStringLiteral("Amount (EGP)"), content));
+    _amount = pettyField({}, content);
+    _amount->setObjectName(QStringLiteral("amountField"));
+    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    col->addWidget(_amount);
+    col->addWidget(pettyCaption(QStringLiteral("Reason / Description"), content));
+    _description = new QPlainTextEdit(content);
+    _description->setObjectName(QStringLiteral("descriptionField"));
+    _description->setFixedHeight(64);
+    col->addWidget(_description);
+
+    col->addWidget(pettyCaption(app::tr(QStringLiteral("What was it for?")), content));
+    _categoryRow = new QWidget(content);
+    col->addWidget(_categoryRow);
+    col->addWidget(pettyCaption(app::tr(QStringLiteral("Receipt (optional)")), content));
+    _photoRow = new QWidget(content);
+    col->addWidget(_photoRow);
+    auto* pick = new QHBoxLayout;
+    auto* camera = new QPushButton(app::tr(QStringLiteral("Camera")), content);
+    camera->setObjectName(QStringLiteral("cameraButton"));
+    // "Gallery" names the component gallery in the shared tables: the picture source
+    // carries its own Arabic.
+    auto* gallery = new QPushButton(
+        appIsArabic() ? QString::fromUtf8("معرض الصور") : QStringLiteral("Gallery"), content);
+    gallery->setObjectName(QStringLiteral("galleryButton"));
+    for (QPushButton* b : { camera, gallery }) {
+        b->setMinimumHeight(40);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
+            "font-weight:600;}")
+                             .arg(colmera::accent.name()));
+    }
+    pick->addWidget(camera);
+    pick->addWidget(gallery);
+    col->addLayout(pick);
+    _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
+    _submit->setObjectName(QStringLiteral("submitButton"));
+    _submit->setMinimumHeight(44);
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(_submit);
+
+    QPointer<PettyRequestSheet> self(this);
+    connect(_quick, &QLineEdit::textChanged, this, [self](const QString& line) {
+        if (!self)
+            return;
+        const PettyQuickEntry e = pettyParseQuickEntry(line);
+        if (e.amount)
+            self->_amount->setText(pettyQuickAmountText(*e.amount));
+        if (!e.reason.isEmpty())
+            self->_description->setPlainText(e.reason);
+    });
+    connect(camera, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->pickPhoto(true);
+    });
+    connect(gallery, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->pickPhoto(false);
+    });
+    connect(_submit, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->submit();
+    });
+    setPanelColor(colmera::scheme().page);
+    setContent(new platform::ui::SheetScrollBody(content));
+    rebuildChoices();
+}
+
+void PettyRequestSheet::setDirection(const QString& direction)
+{
+    _direction = direction;
+    rebuildChoices();
+}
+
+void PettyRequestSheet::setCategory(const QString& key)
+{
+    _category = key;
+    rebuildChoices();
+}
+
+void PettyRequestSheet::setPhoto(const QByteArray& bytes, const QString& name)
+{
+    _photo = bytes;
+    _photoName = name;
+    rebuildChoices();
+}
+
+void PettyRequestSheet::pickPhoto(bool camera)
+{
+    const auto picked = platform::pickers::pickers().pickImage(this,
+        camera ? platform::pickers::ImageSource::Camera : platform::pickers::ImageSource::Gallery, 1200, 80);
+    if (picked)
+        setPhoto(picked->bytes, picked->name);
+}
+
+void PettyRequestSheet::rebuildChoices()
+{
+    QPointer<PettyRequestSheet> self(this);
+    auto refill = [](QWidget* w) {
+        qDeleteAll(w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        delete w->layout();
+    };
+    refill(_directionRow);
+    auto* dh = new QHBoxLayout(_directionRow);
+    dh->setContentsMargins(0, 0, 0, 0);
+    dh->addWidget(cashChipRow(
+        { QStringLiteral("Branch"), QStringLiteral("Head Office") }, _direction,
+        [self](const QString& d) {
+            if (self)
+                self->setDirection(d);
+        },
+        _directionRow, 0));
+    _branchBox->setVisible(_direction == QLatin1String("Branch"));
+
+    refill(_categoryRow);
+    auto* ch = new QHBoxLayout(_categoryRow);
+    ch->setContentsMargins(0, 0, 0, 0);
+    QList<QPair<QString, QString>> categories;
+    for (const QString& key : { QStringLiteral("raw_material"), QStringLiteral("tool"),
+             QStringLiteral("service"), QStringLiteral("other") })
+        categories.append({ key, pettyCategoryLabel(key) });
+    ch->addWidget(cashChoiceRow(
+        categories, _category.value_or(QString()),
+        [self](const QString& key) {
+            if (self)
+                self->setCategory(key);
+        },
+        _categoryRow, 0));
+
+    refill(_photoRow);
+    auto* ph = new QHBoxLayout(_photoRow);
+    ph->setContentsMargins(8, 4, 8, 4);
+    _photoRow->setVisible(_photo.has_value());
+    if (_photo) {
+        _photoRow->setAttribute(Qt::WA_StyledBackground, true);
+        _photoRow->setStyleSheet(QStringLiteral("background:#E7F3EC;border-radius:8px;"));
+        ph->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 16, _photoRow));
+        auto* name = pettyText(_photoName, 12, QFont::Normal, colmera::ink, _photoRow);
+        name->setMaxLines(1);
+        ph->addWidget(name, 1);
+        auto* drop = new QPushButton(QStringLiteral("✕"), _photoRow);
+        drop->setObjectName(QStringLiteral("dropPhoto"));
+        drop->setFlat(true);
+        connect(drop, &QPushButton::clicked, this, [self] {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->_photo.reset();
+                    self->_photoName.clear();
+                    self->rebuildChoices();
+                },
+                Qt::QueuedConnection);
+        });
+        ph->addWidget(drop);
+    }
+}
+
+QCoro::Task<> PettyRequestSheet::submit()
+{
+    if (_submitting)
+        co_return;
+    QPointer<PettyRequestSheet> self(this);
+    const std::optional<double> amount = parseTypedNumber(_amount->text());
+    if (!amount || *amount <= 0) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+        emit submitFinished(false);
+        co_return;
+    }
+    const QString description = _description->toPlainText().trimmed();
+    if (description.isEmpty()) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a description")));
+        emit submitFinished(false);
+        co_return;
+    }
+    // What was on screen at the tap is what is written.
+    Json row = Json::object();
+    row["amount"] = *amount;
+    row["description"] = platform::toUtf8(description);
+    row["direction"] = platform::toUtf8(_direction);
+    // A head-office request belongs to no branch, whatever was picked before.
+    const QVariant branch = _branch->currentData();
+    if (_direction == QLatin1String("Branch") && branch.isValid() && !branch.toString().isEmpty())
+        row["branch_id"] = platform::toUtf8(branch.toString());
+    row["status"] = "pending";
+    row["category"] = _category ? Json(platform::toUtf8(*_category)) : Json(nullptr);
+    const std::optional<QByteArray> photo = _photo;
+    const QString photoName = _photoName;
+    _submitting = true;
+    _submit->setEnabled(false);
+    try {
+        if (photo) {
+            const QString path
+                = pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
+            co_await cashUpload(QStringLiteral("petty-cash-receipts"), path, *photo);
+            if (!self)
+                co_return;
+            row["receipt_path"] = platform::toUtf8(path);
+        }
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("petty_cash"))
+            .insert(row)
+            .execute();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_submitting = false;
+        self->_submit->setEnabled(true);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not save request: ")) + why, colmera::danger);
+        emit self->submitFinished(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QPointer<PettyCashScreen> screen = self->_screen;
+    emit self->submitFinished(true);
+    self->close();
+    if (screen)
+        co_await screen->_load();
+}
+
+// --- the register
+
+PettyCashScreen::ApprovalPrompt& PettyCashScreen::approvalPrompt()
+{
+    static ApprovalPrompt prompt = pettyDefaultPrompt;
+    return prompt;
+}
+
+PettyCashScreen::PettyCashScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PettyCashScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Petty Cash"), QStringLiteral("Head office & branch cash management"), nullptr, this));
+    QPointer<PettyCashScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    ScreenUsage::logVisit(QStringLiteral("petty_cash"));
+    connect(&AppState::instance(), &AppState::changed, this, [self] {
+        if (self && !self->_loading)
+            self->rebuild();
+    });
+    rebuild();
+    _load();
+}
+
+bool PettyCashScreen::canDecide() const
+{
+    const QString& role = AppState::instance().role();
+    return role == QLatin1String("owner") || role == QLatin1String("manager");
+}
+
+void PettyCashScreen::setTab(int index)
+{
+    _tab = index;
+    rebuild();
+}
+
+QCoro::Task<> PettyCashScreen::_load()
+{
+    QPointer<PettyCashScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash"));
+        q.select(QStringLiteral("id, amount, approved_amount, status, description, direction, category, "
+                                "receipt_path, branches(name)"))
+            .order(QStringLiteral("created_at"))
+            .limit(200);
+        const Json rows = co_await q.execute();
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_branches = branches;
+        const PettyTotals t = pettyTotalsOf(self->_rows);
+        self->_pendingTotal = t.pending;
+        self->_approvedTotal = t.approved;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load petty cash: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> PettyCashScreen::_approve(Json row)
+{
+    QPointer<PettyCashScreen> self(this);
+    const QString id = text(row, "id");
+    if (_deciding.contains(id))
+        co_return;
+    const double requested = num(row, "amount");
+    const std::optional<QString> typed = approvalPrompt()(this, requested, pettyPrefill(requested));
+    if (!self || !typed)
+        co_return;
+    const std::optional<double> approved = pettyApprovedAmount(*typed, requested);
+    if (!approved) {
+        platform::ui::showSnack(self, platform::ui::SnackTone::Warning,
+            app::tr(QStringLiteral("Enter a valid approved amount (above 0)")));
+        co_return;
+    }
+    self->_deciding.insert(id);
+    self->rebuild();
+    try {
+        Json values = Json::object();
+        values["status"] = "approved";
+        values["approved_at"] = platform::toUtf8(cashLocalStamp());
+        values["approved_amount"] = *approved;
+        const bool changed = co_await cashDecide(QStringLiteral("petty_cash"), id, std::move(values));
+        if (!self)
+            co_return;
+        if (!changed)
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+        self->_deciding.remove(id);
+        co_await self->_load();
+        if (self)
+            emit self->decided();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_deciding.remove(id);
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not approve: ")) + why, colmera::danger);
+        emit self->decided();
+    }
+}
+
+QCoro::Task<> PettyCashScreen::_reject(Json row)
+{
+    QPointer<PettyCashScreen> self(this);
+    const QString id = text(row, "id");
+    if (_deciding.contains(id))
+        co_return;
+    _deciding.insert(id);
+    rebuild();
+    try {
+        Json values = Json::object();
+        values["status"] = "rejected";
+        const bool changed = co_await cashDecide(QStringLiteral("petty_cash"), id, std::move(values));
+        if (!self)
+            co_return;
+        if (!changed)
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+        self->_deciding.remove(id);
+        co_await self->_load();
+        if (self)
+            emit self->decided();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_deciding.remove(id);
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not reject: ")) + why, colmera::danger);
+        emit self->decided();
+    }
+}
+
+QCoro::Task<> PettyCashScreen::_viewReceipt(QString path)
+{
+    QPointer<PettyCashScreen> self(this);
+    try {
+        co_await cashOpenSignedLink(QStringLiteral("petty-cash-receipts"), path);
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not open receipt: ")) + why, colmera::danger);
+    }
+}
+
+PettyRequestSheet* PettyCashScreen::_newRequest()
+{
+    if (_sheet)
+        return _sheet;
+    _sheet = new PettyRequestSheet(this, _branches);
+    _sheet->open();
+    return _sheet;
+}
+
+void PettyCashScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    _body = new QWidget(this);
+    _body->setObjectName(QStringLiteral("pettyBody"));
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* strip = new QWidget(_body);
+    auto* sh = new QHBoxLayout(strip);
+    sh->setContentsMargins(16, 10, 16, 10);
+    sh->setSpacing(10);
+    sh->addWidget(
+        _statBox(pettyThousands(_pendingTotal), QStringLiteral("Pending"), colmera::warning, strip), 1);
+    sh->addWidget(
+        _statBox(pettyThousands(_approvedTotal), QStringLiteral("Approved"), colmera::success, strip), 1);
+    sh->addWidget(
+        _statBox(QString::number(_rows.size()), QStringLiteral("Total Requests"), colmera::accent, strip), 1);
+    col->addWidget(strip);
+
+    Rows pending, history;
+    for (const Json& r : _rows)
+        (text(r, "status") == QLatin1String("pending") ? pending : history).push_back(r);
+    auto* tabs = new QTabBar(_body);
+    tabs->setObjectName(QStringLiteral("pettyTabs"));
+    tabs->setExpanding(true);
+    tabs->setDrawBase(false);
+    tabs->addTab(QStringLiteral("Pending (") + QString::number(pending.size()) + QLatin1Char(')'));
+    tabs->addTab(QStringLiteral("History"));
+    tabs->setCurrentIndex(_tab);
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
+                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+                            .arg(colmera::scheme().mutedText.name(), colmera::accent.name()));
+    QPointer<PettyCashScreen> self(this);
+    connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
+        if (self && i != self->_tab)
+            QMetaObject::invokeMethod(
+                self,
+                [self, i] {
+                    if (self)
+                        self->setTab(i);
+                },
+                Qt::QueuedConnection);
+    });
+    col->addWidget(tabs);
+
+    if (_loading)
+        col->addWidget(new LoadingWidget({}, _body), 1);
+    else
+        col->addWidget(
+            _tab == 0 ? _buildList(pending, canDecide(), _body) : _buildList(history, false, _body), 1);
+
+    auto* fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 8, 16, 16);
+    fabRow->addStretch();
+    auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Request")), _body);
+    fab->setObjectName(QStringLiteral("newRequest"));
+    fab->setMinimumHeight(44);
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
+                           .arg(colmera::accent.name()));
+    connect(fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_newRequest();
+    });
+    fabRow->addWidget(fab);
+    col->addLayout(fabRow);
+    _col->addWidget(_body, 1);
+}
+
+QWidget* PettyCashScreen::_statBox(
+    const QString& value, const QString& caption, const QColor& color, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    auto* val = pettyText(value, 16, QFont::Bold, color, inner);
+    val->setObjectName(QStringLiteral("statValue"));
+    v->addWidget(val);
+    v->addWidget(pettyText(caption, 11, QFont::Normal, colmera::scheme().mutedText, inner));
+    AppCard::Options o;
+    o.padding = QMargins(12, 10, 12, 10);
+    o.borderColor = color;
+    auto* card = new AppCard(inner, o, parent);
+    card->setObjectName(QStringLiteral("stat_") + caption);
+    return card;
+}
+
+QWidget* PettyCashScreen::_buildList(const Rows& rows, bool decisions, QWidget* parent)
+{
+    if (rows.empty()) {
+        auto* none = new QWidget(parent);
+        auto* v = new QVBoxLayout(none);
+        auto* t = pettyText(
+            app::tr(QStringLiteral("No requests")), 13, QFont::Normal, colmera::scheme().mutedText, none);
+        t->setHAlign(Qt::AlignHCenter);
+        v->addStretch();
+        v->addWidget(t);
+        v->addStretch();
+        none->setObjectName(QStringLiteral("noRequests"));
+        return none;
+    }
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 10, 16, 16);
+    col->setSpacing(8);
+    for (const Json& r : rows)
+        col->addWidget(_card(r, decisions, page));
+    col->addStretch();
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent)
+{
+    const QString status = field(row, "status").is_null() ? QStringLiteral("pending") : text(row, "status");
+    const QColor color = pettyStatusColor(status);
+    const QString id = text(row, "id");
+    auto* inner = new QWidget;
+    auto* v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(pettyText(text(row, "description"), 14, QFont::Bold, colmera::scheme().ink, inner));
+    const Json& branch = field(row, "branches");
+    const QString branchName = branch.is_object() ? text(branch, "name") : QString();
+    names->addWidget(pettyText((branchName.isEmpty() ? app::tr(QStringLiteral("Head Office")) : branchName)
+            + QStringLiteral(" · ") + text(row, "direction"),
+        11, QFont::Normal, colmera::scheme().mutedText, inner));
+    top->addLayout(names, 1);
+    auto* amounts = new QVBoxLayout;
+    amounts->setSpacing(1);
+    const double amount = num(row, "amount");
+    const Json& approvedJ = field(row, "approved_amount");
+    if (status == QLatin1String("approved") && !approvedJ.is_null() && toNum(approvedJ) != amount) {
+        auto* a = pettyText(cashWholeMoney(toNum(approvedJ)), 14, QFont::Bold, colmera::scheme().ink, inner);
+        a->setObjectName(QStringLiteral("amountText"));
+        amounts->addWidget(a, 0, Qt::AlignTrailing);
+        amounts->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": ")
+                                   + QString::number(qint64(roundHalfAway(amount))),
+                               10, QFont::Normal, colmera::scheme().mutedText, inner),
+            0, Qt::AlignTrailing);
+    } else {
+        auto* a = pettyText(cashWholeMoney(amount), 14, QFont::Bold, colmera::scheme().ink, inner);
+        a->setObjectName(QStringLiteral("amountText"));
+        amounts->addWidget(a, 0, Qt::AlignTrailing);
+    }
+    top->addLayout(amounts);
+    v->addLayout(top);
+    const QString category = text(row, "category");
+    const QString receipt = text(row, "receipt_path");
+    QPointer<PettyCashScreen> self(this);
+    if (!category.isEmpty() || !receipt.isEmpty()) {
+        auto* h = new QHBoxLayout;
+        if (!category.isEmpty())
+            h->addWidget(cashPill(pettyCategoryLabel(category), colmera::accent, inner));
+        if (!receipt.isEmpty()) {
+            auto* link = new QPushButton(app::tr(QStringLiteral("Receipt")), inner);
+            link->setObjectName(QStringLiteral("receipt_") + id);
+            link->setFlat(true);
+            link->setStyleSheet(
+                QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+            connect(link, &QPushButton::clicked, this, [self, receipt] {
+                if (self)
+                    self->_viewReceipt(receipt);
+            });
+            h->addWidget(link);
+        }
+        h->addStretch();
+        v->addLayout(h);
+    }
+    if (decisions && status == QLatin1String("pending")) {
+        auto* h = new QHBoxLayout;
+        auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
+        reject->setObjectName(QStringLiteral("reject_") + id);
+        reject->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
+            "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
+                                  .arg(colmera::danger.name()));
+        auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
+        approve->setObjectName(QStringLiteral("approve_") + id);
+        approve->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}"
+                           "QPushButton:disabled{background:#9DBFAE;}")
+                .arg(colmera::success.name()));
+        const bool busy = _deciding.contains(id);
+        reject->setFixedHeight(36);
+        approve->setFixedHeight(36);
+        reject->setEnabled(!busy);
+        approve->setEnabled(!busy);
+        const Json copy = row;
+        connect(reject, &QPushButton::clicked, this, [self, copy] {
+            if (self)
+                self->_reject(copy);
+        });
+        connect(approve, &QPushButton::clicked, this, [self, copy] {
+            if (self)
+                self->_approve(copy);
+        });
+        h->addWidget(reject, 1);
+        h->addWidget(approve, 1);
+        v->addLayout(h);
+    } else {
+        v->addWidget(cashPill(status.toUpper(), color, inner), 0, Qt::AlignLeading);
+    }
+    AppCard::Options o;
+    o.borderColor = color;
+    auto* card = new AppCard(inner, o, parent);
+    card->setObjectName(QStringLiteral("request_") + id);
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(PettyCashScreen)
+
+} // namespace app

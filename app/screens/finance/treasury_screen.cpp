@@ -1,0 +1,194 @@
+#include "app/screens/finance/treasury_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/funds_screen.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+} // namespace
+
+TreasuryFigures treasuryFiguresOf(
+    const Rows& petty, const Rows& cheques, const Rows& invoices, const QDate& today)
+{
+    TreasuryFigures f;
+    f.cash = fundsPettyTotal(petty);
+    const FundsChequeTotals t = fundsChequeTotals(cheques, false);
+    f.chequesIn = t.in;
+    f.chequesOut = t.out;
+    const QString first = today.toString(Qt::ISODate);
+    const QString horizon = today.addDays(30).toString(Qt::ISODate);
+    for (const Json& c : cheques) {
+        const QString due = text(c, "due_date");
+        if (!due.isEmpty() && due >= first && due <= horizon)
+            f.due.push_back(c);
+    }
+    f.receivables = fundsAmountSum(invoices);
+    for (const Json& r : invoices) {
+        const QString due = text(r, "due_date");
+        if (!due.isEmpty() && due < first)
+            f.overdue.push_back(r);
+    }
+    return f;
+}
+
+TreasuryScreen::TreasuryScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TreasuryScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Treasury"), QStringLiteral("Cash position · Upcoming payments"), nullptr, this));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuild();
+    _load();
+}
+
+QCoro::Task<> TreasuryScreen::_load()
+{
+    QPointer<TreasuryScreen> self(this);
+    _loading = true;
+    _rebuild();
+    auto& db = platform::backend::BackendClient::instance();
+    using platform::backend::SortOrder;
+    try {
+        const QDate today = platform::clock().nowLocal().date();
+        const Json petty = co_await db.from(QStringLiteral("petty_cash"))
+                               .select(QStringLiteral("amount, approved_amount"))
+                               .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                               .limit(1000)
+                               .execute();
+        if (!self)
+            co_return;
+        const Json cheques = co_await db.from(QStringLiteral("cheques"))
+                                 .select(QStringLiteral(
+                                     "direction, status, amount, party_name, cheque_no, due_date, bank_name"))
+                                 .neq(QStringLiteral("status"), QStringLiteral("cleared"))
+                                 .order(QStringLiteral("due_date"), SortOrder::Descending)
+                                 .limit(300)
+                                 .execute();
+        if (!self)
+            co_return;
+        const Json invoices = co_await db.from(QStringLiteral("invoices"))
+                                  .select(QStringLiteral("amount, client, invoice_no, due_date, status"))
+                                  .neq(QStringLiteral("status"), QStringLiteral("paid"))
+                                  .order(QStringLiteral("due_date"), SortOrder::Descending)
+                                  .limit(200)
+                                  .execute();
+        if (!self)
+            co_return;
+        self->_figures = treasuryFiguresOf(rowsOf(petty), rowsOf(cheques), rowsOf(invoices), today);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load treasury data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void TreasuryScreen::_rebuild()
+{
+    invoiceSwapBody(_col, _body, nullptr);
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
+    QWidget* page = col->parentWidget();
+    const TreasuryFigures& f = _figures;
+    auto money = [](double v) { return egp() + QLatin1Char(' ') + fundsMoney(v); };
+
+    auto* posInner = new QWidget;
+    auto* pc = new QVBoxLayout(posInner);
+    pc->setContentsMargins(0, 0, 0, 0);
+    pc->addWidget(invoiceLabel(
+        app::tr(QStringLiteral("Net Treasury Position")), 12, true, colmera::darkMutedText, posInner));
+    const bool positive = f.position() >= 0;
+    auto* pos = invoiceLabel(money(f.position()), 26, true,
+        positive ? QColor(0x69, 0xF0, 0xAE) : QColor(0xFF, 0x52, 0x52), posInner);
+    pos->setObjectName(QStringLiteral("position"));
+    pc->addWidget(pos);
+    pc->addWidget(invoiceLabel(
+        positive ? QStringLiteral("Positive position") : QStringLiteral("Negative — attention required"), 11,
+        false, colmera::darkText, posInner));
+    AppCard::Options po;
+    po.color = colmera::darkSurface;
+    po.borderColor = colmera::darkSurface;
+    po.padding = QMargins(18, 16, 18, 16);
+    col->addWidget(new AppCard(posInner, po, page));
+
+    auto* row1 = new QHBoxLayout;
+    row1->setSpacing(10);
+    row1->addWidget(
+        fundsFigureCard(QStringLiteral("Cash on Hand"), money(f.cash), {}, QColor(0x4C, 0xAF, 0x50), page),
+        1);
+    row1->addWidget(
+        fundsFigureCard(QStringLiteral("Cheques In"), money(f.chequesIn), {}, QColor(0x21, 0x96, 0xF3), page),
+        1);
+    row1->addWidget(fundsFigureCard(QStringLiteral("Cheques Out"), money(f.chequesOut), {},
+                        QColor(0xF4, 0x43, 0x36), page),
+        1);
+    col->addLayout(row1);
+    auto* row2 = new QHBoxLayout;
+    row2->setSpacing(10);
+    row2->addWidget(
+        fundsFigureCard(QStringLiteral("AR Open"), money(f.receivables), {}, QColor(0xFF, 0x98, 0x00), page),
+        1);
+    row2->addWidget(fundsFigureCard(QStringLiteral("Overdue Inv."), QString::number(f.overdue.size()), {},
+                        QColor(0x9C, 0x27, 0xB0), page),
+        1);
+    row2->addStretch(1);
+    col->addLayout(row2);
+    if (!f.due.empty()) {
+        col->addWidget(fundsSectionHeader(app::tr(QStringLiteral("Cheques Due in 30 Days")), page));
+        for (const Json& c : f.due)
+            col->addWidget(fundsListRow(text(c, "party_name") + QStringLiteral(" · ") + text(c, "cheque_no"),
+                fundsChequeValue(c), fundsChequeColor(c),
+                fundsDueLine(text(c, "due_date"), QStringLiteral("d MMM"), text(c, "bank_name")), page));
+    }
+    if (!f.overdue.empty()) {
+        col->addWidget(fundsSectionHeader(app::tr(QStringLiteral("Overdue Invoices")), page));
+        for (const Json& r : f.overdue)
+            col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
+                money(num(r, "amount")), QColor(0xF4, 0x43, 0x36),
+                app::tr(QStringLiteral("Due ")) + text(r, "due_date"), page));
+    }
+    col->addStretch();
+    _body = scroll;
+    _col->addWidget(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(TreasuryScreen)
+
+} // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+
+// Treasury: the net position of approved petty cash, open cheques and unpaid invoices,
+// five mini figures, the cheques due within 30 days and the overdue invoices. Read only.
+
+#include "app/utils/json.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <qcorotask.h>
+
+class QVBoxLayout;
+
+namespace app {
+
+struct TreasuryFigures {
+    double cash = 0, chequesIn = 0, chequesOut = 0, receivables = 0;
+    Rows due; // cheques due from today to today + 30 days, both included
+    Rows overdue; // invoices due before today
+    double position() const { return cash + chequesIn + receivables - chequesOut; }
+};
+// The figures of the three reads for a local calendar date. The window is counted in
+// calendar days, so a change of summer time does not move it.
+TreasuryFigures treasuryFiguresOf(
+    const Rows& petty, const Rows& cheques, const Rows& invoices, const QDate& today);
+
+class TreasuryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TreasuryScreen(QWidget* parent = nullptr);
+
+    bool loading() const { return _loading; }
+    const TreasuryFigures& figures() const { return _figures; }
+
+    QCoro::Task<> _load();
+
+signals:
+    void loaded();
+
+private:
+    void _rebuild();
+
+    bool _loading = true;
+    TreasuryFigures _figures;
+    QVBoxLayout* _col = nullptr;
+    QWidget* _body = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,462 @@
+#include "app/screens/hr/attendance_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/exports/pdf_exports_screen.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/services/attendance_report_pdf.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/geo_stub.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString attendanceLocalIso(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+double attendanceMetres(double lat1, double lng1, double lat2, double lng2)
+{
+    constexpr double r = 6371000.0, rad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * rad, dLng = (lng2 - lng1) * rad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
+        + std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * r * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+} // namespace
+
+AttendanceScreen::GeoSource& AttendanceScreen::geoSource()
+{
+    static GeoSource source = [] { return getGeoFix(); };
+    return source;
+}
+
+AttendanceScreen::AttendanceScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AttendanceScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+void AttendanceScreen::selectEmployee(const QString& id)
+{
+    _selected = id;
+    rebuild();
+}
+
+void AttendanceScreen::setBranchFilter(const std::optional<QString>& branch)
+{
+    _branchFilter = branch;
+    rebuild();
+}
+
+QCoro::Task<> AttendanceScreen::_load()
+{
+    QPointer<AttendanceScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        using platform::backend::SortOrder;
+        auto& db = platform::backend::BackendClient::instance();
+        const QDateTime now = platform::clock().nowLocal();
+        const QString today = now.date().toString(Qt::ISODate);
+        const QString sixty = now.addSecs(-60LL * 24 * 3600).date().toString(Qt::ISODate);
+        const QString columns = QStringLiteral("id,employee_id,branch_id,date,clock_in,clock_out,status");
+        const Json day = co_await db.from(QStringLiteral("attendance"))
+                             .select(columns)
+                             .eq(QStringLiteral("date"), today)
+                             .order(QStringLiteral("clock_in"), SortOrder::Descending)
+                             .limit(500)
+                             .execute();
+        if (!self)
+            co_return;
+        const Rows employees = co_await RefData::activeEmployees();
+        if (!self)
+            co_return;
+        const Json history = co_await db.from(QStringLiteral("attendance"))
+                                 .select(columns)
+                                 .gte(QStringLiteral("date"), sixty)
+                                 .lt(QStringLiteral("date"), today)
+                                 .order(QStringLiteral("date"), SortOrder::Descending)
+                                 .limit(150)
+                                 .execute();
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches(false);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_today = rowsOf(day);
+        self->_employees = employees;
+        self->_history = rowsOf(history);
+        self->_branches = branches;
+        self->_employeeById.clear();
+        for (const Json& e : employees)
+            self->_employeeById.insert(text(e, "id"), e);
+        self->_branchName.clear();
+        for (const Json& b : branches)
+            self->_branchName.insert(text(b, "id"), text(b, "name"));
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load attendance: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<QString> AttendanceScreen::_placeCheck(std::optional<QString> branchId)
+{
+    if (!branchId)
+        co_return QString();
+    const Json fences = co_await platform::backend::BackendClient::instance()
+                            .from(QStringLiteral("outlets_coords"))
+                            .select(QStringLiteral("branch_id, latitude, longitude, radius_m"))
+                            .eq(QStringLiteral("branch_id"), *branchId)
+                            .limit(1)
+                            .execute();
+    const Rows rows = rowsOf(fences);
+    if (rows.empty())
+        co_return QString(); // the branch has no location circle: nothing to check against
+    const std::optional<GeoFix> fix = co_await geoSource()();
+    if (!fix)
+        co_return app::tr(QStringLiteral(
+            "Cannot verify the location: this device has no position source. Nothing was recorded."));
+    const Json& f = rows.front();
+    const double d = attendanceMetres(fix->latitude, fix->longitude, num(f, "latitude"), num(f, "longitude"));
+    if (d > num(f, "radius_m"))
+        co_return app::tr(QStringLiteral("Outside the branch area (%1 m away). Nothing was recorded."))
+            .arg(qint64(std::round(d)));
+    co_return QString();
+}
+
+QCoro::Task<> AttendanceScreen::_clockIn()
+{
+    if (!_selected || _busy)
+        co_return;
+    QPointer<AttendanceScreen> self(this);
+    _busy = true;
+    rebuild();
+    try {
+        const std::optional<QString> branch = AppState::instance().selectedBranchId();
+        const QString refused = co_await _placeCheck(branch);
+        if (!self)
+            co_return;
+        if (!refused.isEmpty()) {
+            platform::ui::showSnackBar(self, refused, colmera::danger);
+        } else {
+            const QDateTime now = platform::clock().nowLocal();
+            Json row = Json::object();
+            row["employee_id"] = self->_selected->toStdString();
+            row["branch_id"] = branch ? Json(branch->toStdString()) : Json(nullptr);
+            row["date"] = now.date().toString(Qt::ISODate).toStdString();
+            row["clock_in"] = attendanceLocalIso(now).toStdString();
+            row["status"] = "present";
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("attendance"))
+                .insert(std::move(row))
+                .execute();
+            if (!self)
+                co_return;
+            co_await self->_load();
+            if (!self)
+                co_return;
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Clocked in ✓")), colmera::success);
+            emit self->clockedIn();
+        }
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+    }
+    if (self) {
+        self->_busy = false;
+        self->rebuild();
+    }
+}
+
+QCoro::Task<> AttendanceScreen::_clockOut(QString rowId)
+{
+    QPointer<AttendanceScreen> self(this);
+    try {
+        Json values = Json::object();
+        values["clock_out"] = attendanceLocalIso(platform::clock().nowLocal()).toStdString();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("attendance"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), rowId)
+            .execute();
+        if (!self)
+            co_return;
+        co_await self->_load();
+        if (self)
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Clocked out ✓")), colmera::info);
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self, QStringLiteral("Could not clock out: ") + why, colmera::danger);
+    }
+}
+
+QCoro::Task<> AttendanceScreen::_exportPdf()
+{
+    QPointer<AttendanceScreen> self(this);
+    const QDate today = platform::clock().nowLocal().date();
+    const auto& pick = PdfExportsScreen::pickers().range;
+    const auto range = pick ? pick(this, today.addDays(-30), today, QDate(2020, 1, 1), today) : std::nullopt;
+    if (!range)
+        co_return;
+    try {
+        co_await AttendanceReportPdf::generateAndPrint(this, range->first, range->second);
+    } catch (...) {
+        // A failed document is said, never passed over in silence.
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Could not make the document: ")) + why, colmera::danger);
+    }
+}
+
+void AttendanceScreen::rebuild()
+{
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QPointer<AttendanceScreen> self(this);
+    auto* actions = new QWidget;
+    auto* ah = new QHBoxLayout(actions);
+    ah->setContentsMargins(0, 0, 0, 0);
+    ah->setSpacing(4);
+    auto* pdf = peopleToolButton(
+        platform::ui::Glyph::Calendar, app::tr(QStringLiteral("Export PDF")), actions, [self] {
+            if (self)
+                self->_exportPdf();
+        });
+    pdf->setObjectName(QStringLiteral("exportPdf"));
+    ah->addWidget(pdf);
+    auto* refresh
+        = peopleToolButton(platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), actions, [self] {
+              if (self)
+                  self->_load();
+          });
+    ah->addWidget(refresh);
+    const QString todayText = platform::clock().nowLocal().date().toString(Qt::ISODate);
+    _col->addWidget(new AppTopBar(
+        app::tr(QStringLiteral("Attendance")), QStringLiteral("Today — ") + todayText, actions, this));
+
+    auto* page = new QWidget(this);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 12, 16, 12);
+    col->setSpacing(10);
+    const Rows filtered = _filtered();
+    int on = 0;
+    for (const Json& r : filtered)
+        on += attendanceStillIn(r) ? 1 : 0;
+    auto* counters = new QHBoxLayout;
+    counters->setSpacing(8);
+    counters->addWidget(peopleStat(QString::number(on), QStringLiteral("On Shift"), colmera::success, page));
+    counters->addWidget(
+        peopleStat(QString::number(int(filtered.size()) - on), QStringLiteral("Done"), colmera::info, page));
+    counters->addWidget(peopleStat(QString::number(filtered.size()), QStringLiteral("Total"),
+        colmera::scheme().dark ? colmera::greenOnDark : colmera::deepGreen, page));
+    col->addLayout(counters);
+
+    auto* branchPicker = new QComboBox(page);
+    branchPicker->setObjectName(QStringLiteral("branchPicker"));
+    branchPicker->setIconSize(QSize(16, 16));
+    branchPicker->addItem(platform::ui::glyphIcon(platform::ui::Glyph::Shop, colmera::scheme().ink, 16),
+        app::tr(QStringLiteral("All branches")), QString());
+    for (const Json& b : _branches)
+        branchPicker->addItem(text(b, "name"), text(b, "id"));
+    if (_branchFilter)
+        branchPicker->setCurrentIndex(std::max(0, branchPicker->findData(*_branchFilter)));
+    connect(branchPicker, &QComboBox::activated, this, [self, branchPicker](int i) {
+        if (!self)
+            return;
+        const QString id = branchPicker->itemData(i).toString();
+        self->setBranchFilter(i == 0 ? std::nullopt : std::optional<QString>(id));
+    });
+    col->addWidget(branchPicker);
+
+    auto* employeePicker = new QComboBox(page);
+    employeePicker->setObjectName(QStringLiteral("employeePicker"));
+    employeePicker->setPlaceholderText(app::tr(QStringLiteral("Select employee to clock in")));
+    for (const Json& e : _employees)
+        employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + text(e, "role"), text(e, "id"));
+    employeePicker->setCurrentIndex(_selected ? employeePicker->findData(*_selected) : -1);
+    connect(employeePicker, &QComboBox::activated, this, [self, employeePicker](int i) {
+        if (self)
+            self->selectEmployee(employeePicker->itemData(i).toString());
+    });
+    col->addWidget(employeePicker);
+
+    auto* clockIn
+        = new QPushButton(_busy ? QStringLiteral("Clocking in...") : QStringLiteral("Clock In"), page);
+    clockIn->setObjectName(QStringLiteral("clockIn"));
+    clockIn->setMinimumHeight(42);
+    clockIn->setEnabled(_selected.has_value() && !_busy);
+    clockIn->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::success.name(), colmera::mutedText.name()));
+    connect(clockIn, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_clockIn();
+    });
+    col->addWidget(clockIn);
+
+    auto* tabs = peopleTabs({ QStringLiteral("Today"), QStringLiteral("History") }, page);
+    tabs->setObjectName(QStringLiteral("attendanceTabs"));
+    tabs->setCurrentIndex(_tab);
+    connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
+        if (!self)
+            return;
+        self->_tab = i;
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->rebuild();
+            },
+            Qt::QueuedConnection);
+    });
+    col->addWidget(tabs);
+    if (_loading)
+        col->addWidget(new LoadingWidget({}, page), 1);
+    else
+        col->addWidget(_tab == 0 ? _todayTab() : _historyTab(), 1);
+    _col->addWidget(page, 1);
+}
+
+QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
+{
+    const Json employee = _employeeById.value(text(row, "employee_id"), Json::object());
+    const QString name = text(employee, "name").trimmed();
+    const bool in = attendanceStillIn(row);
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(8, 6, 8, 6);
+    h->setSpacing(10);
+    if (!history) {
+        auto* badge = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
+            QFont::Bold, colmera::white, w);
+        badge->setFixedSize(34, 34);
+        badge->setHAlign(Qt::AlignHCenter);
+        badge->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:17px;").arg(colmera::deepGreen.name()));
+        h->addWidget(badge);
+    }
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(2);
+    mid->addWidget(peopleText(text(employee, "name"), 14, QFont::DemiBold, colmera::scheme().ink, w));
+    mid->addWidget(peopleText(text(employee, "role"), 12, QFont::Normal, colmera::scheme().mutedText, w));
+    const QString branch = _branchName.value(text(row, "branch_id"));
+    if (!branch.isEmpty())
+        mid->addWidget(peopleText(branch, 12, QFont::Normal, colmera::scheme().mutedText, w));
+    const QString inText = text(row, "clock_in"), outText = text(row, "clock_out");
+    if (!history) {
+        if (!inText.isEmpty())
+            mid->addWidget(peopleText(QStringLiteral("IN: ") + fmtClockTimeIso(inText), 12, QFont::Normal,
+                colmera::scheme().ink, w));
+        if (!outText.isEmpty() && !in)
+            mid->addWidget(peopleText(QStringLiteral("OUT: ") + fmtClockTimeIso(outText), 12, QFont::Normal,
+                colmera::scheme().ink, w));
+    }
+    h->addLayout(mid, 1);
+    if (history) {
+        auto* end = new QVBoxLayout;
+        end->addWidget(peopleText(text(row, "date"), 12, QFont::DemiBold, colmera::scheme().ink, w));
+        const auto time
+            = [](const QString& s) { return s.isEmpty() ? QStringLiteral("--") : fmtClockTimeIso(s); };
+        end->addWidget(peopleText(time(inText) + QStringLiteral(" → ") + time(outText), 12, QFont::Normal,
+            colmera::scheme().mutedText, w));
+        h->addLayout(end);
+    } else if (in) {
+        auto* out = new QPushButton(app::tr(QStringLiteral("Clock Out")), w);
+        out->setObjectName(QStringLiteral("clockOut"));
+        out->setFlat(true);
+        out->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::danger.name()));
+        QPointer<AttendanceScreen> self(this);
+        const QString id = text(row, "id");
+        connect(out, &QPushButton::clicked, this, [self, id] {
+            if (self)
+                self->_clockOut(id);
+        });
+        h->addWidget(out);
+    } else {
+        auto* check = peopleText(QStringLiteral("✓"), 18, QFont::Bold, colmera::success, w);
+        h->addWidget(check);
+    }
+    QWidget* card
+        = peopleCard(w, nullptr, {}, history ? QColor() : (in ? colmera::success : colmera::mutedText));
+    card->setObjectName(in && !history ? QStringLiteral("onShiftCard") : QStringLiteral("punchCard"));
+    return card;
+}
+
+QWidget* AttendanceScreen::_todayTab()
+{
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 6, 0, 6);
+    col->setSpacing(6);
+    for (const Json& r : _filtered())
+        col->addWidget(_punchCard(r, false));
+    col->addStretch();
+    return peopleScroll(page, nullptr);
+}
+
+QWidget* AttendanceScreen::_historyTab()
+{
+    const Rows rows = _historyFiltered();
+    if (rows.empty())
+        return peopleCentred(app::tr(QStringLiteral("No attendance history")), nullptr);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 6, 0, 6);
+    col->setSpacing(6);
+    for (const Json& r : rows)
+        col->addWidget(_punchCard(r, true));
+    col->addStretch();
+    return peopleScroll(page, nullptr);
+}
+
+QUILLORA_REGISTER_SCREEN(AttendanceScreen)
+
+} // namespace app

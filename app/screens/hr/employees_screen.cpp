@@ -1,0 +1,294 @@
+#include "app/screens/hr/employees_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/employee_private.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/employee_model.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+EmployeesScreen::EmployeesScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EmployeesScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+Rows EmployeesScreen::_filtered() const
+{
+    const QString q = _search.toLower();
+    Rows out;
+    for (const Json& e : _employees)
+        if (text(e, "name").toLower().contains(q))
+            out.push_back(e);
+    return out;
+}
+
+void EmployeesScreen::setSearch(const QString& s)
+{
+    _search = s;
+    rebuildList();
+}
+
+QCoro::Task<> EmployeesScreen::_load()
+{
+    QPointer<EmployeesScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Json rows = co_await db.from(QStringLiteral("employees"))
+                              .select(QStringLiteral("id, name, role, branches(name)"))
+                              .eq(QStringLiteral("is_active"), true)
+                              .order(QStringLiteral("name"))
+                              .limit(500)
+                              .execute();
+        if (!self)
+            co_return;
+        const Rows merged = co_await EmployeePrivate::merge(rowsOf(rows));
+        if (!self)
+            co_return;
+        const Json branches = co_await db.from(QStringLiteral("branches"))
+                                  .select(QStringLiteral("id, name"))
+                                  .eq(QStringLiteral("is_active"), true)
+                                  .limit(50)
+                                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_employees = merged;
+        self->_branches = rowsOf(branches);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load employees: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void EmployeesScreen::rebuild()
+{
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    _listCol = nullptr;
+    QPointer<EmployeesScreen> self(this);
+    auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")));
+    add->setObjectName(QStringLiteral("addEmployee"));
+    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
+                                      "padding:6px 14px;font-weight:700;}")
+                           .arg(colmera::accent.name()));
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_showAddEmployee();
+    });
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Employees")),
+        QString::number(_employees.size()) + app::tr(QStringLiteral(" active staff")), add, this));
+    auto* search = new QLineEdit(_search, this);
+    search->setObjectName(QStringLiteral("search"));
+    search->setPlaceholderText(app::tr(QStringLiteral("Search employees...")));
+    search->setClearButtonEnabled(true);
+    connect(search, &QLineEdit::textChanged, this, [self](const QString& s) {
+        if (self)
+            self->setSearch(s);
+    });
+    auto* bar = new QWidget(this);
+    auto* bl = new QVBoxLayout(bar);
+    bl->setContentsMargins(16, 10, 16, 4);
+    bl->addWidget(search);
+    _col->addWidget(bar);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    _listHost = new QWidget;
+    _listCol = new QVBoxLayout(_listHost);
+    _listCol->setContentsMargins(16, 6, 16, 16);
+    _listCol->setSpacing(6);
+    _col->addWidget(peopleScroll(_listHost, this), 1);
+    rebuildList();
+}
+
+void EmployeesScreen::rebuildList()
+{
+    if (!_listCol)
+        return;
+    while (QLayoutItem* item = _listCol->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    QPointer<EmployeesScreen> self(this);
+    const Rows rows = _filtered();
+    if (rows.empty()) {
+        _listCol->addStretch();
+        _listCol->addWidget(peopleCentred(app::tr(QStringLiteral("No employees found")), _listHost));
+        auto* link = new QPushButton(app::tr(QStringLiteral("Add your first employee")), _listHost);
+        link->setFlat(true);
+        link->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::accent.name()));
+        connect(link, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_showAddEmployee();
+        });
+        _listCol->addWidget(link, 0, Qt::AlignHCenter);
+        _listCol->addStretch();
+        return;
+    }
+    const bool arabic = appIsArabic();
+    for (const Json& e : rows) {
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(4, 4, 4, 4);
+        h->setSpacing(10);
+        const QString name = text(e, "name");
+        auto* avatar = peopleText(
+            nameInitials(field(e, "name").is_null() ? QString() : name), 14, QFont::Bold, colmera::white, w);
+        avatar->setFixedSize(38, 38);
+        avatar->setHAlign(Qt::AlignHCenter);
+        avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(colmera::accent.name()));
+        h->addWidget(avatar);
+        auto* mid = new QVBoxLayout;
+        mid->setSpacing(2);
+        mid->addWidget(peopleText(name, 14, QFont::DemiBold, colmera::scheme().ink, w));
+        const QString role = text(e, "role");
+        mid->addWidget(peopleText((role.isEmpty() ? QStringLiteral("Staff") : role) + QStringLiteral(" · ")
+                + text(field(e, "branches"), "name"),
+            12, QFont::Normal, colmera::scheme().mutedText, w));
+        h->addLayout(mid, 1);
+        if (!field(e, "salary").is_null()) {
+            auto* pay = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + toText(field(e, "salary")),
+                13, QFont::Bold, colmera::accent, w);
+            pay->setObjectName(QStringLiteral("salary"));
+            h->addWidget(pay);
+        }
+        const Json args { { "employeeId", text(e, "id").toStdString() }, { "name", name.toStdString() } };
+        QWidget* card = peopleCard(w, _listHost, [self, args] {
+            if (self)
+                openScreenNamed(self, QStringLiteral("EmployeeFullProfileScreen"), args);
+        });
+        card->setObjectName(QStringLiteral("employeeRow"));
+        _listCol->addWidget(card);
+    }
+    _listCol->addStretch();
+}
+
+platform::ui::BottomSheet* EmployeesScreen::_showAddEmployee()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("addEmployeeSheet"), app::tr(QStringLiteral("Add Employee")), &col);
+    QWidget* body = sheet->content();
+    QLineEdit* name = peopleField({}, {}, body, col);
+    name->setPlaceholderText(QStringLiteral("Full name"));
+    name->setObjectName(QStringLiteral("fullName"));
+    QLineEdit* role = peopleField({}, {}, body, col);
+    role->setPlaceholderText(QStringLiteral("Role (e.g. Cashier, Manager)"));
+    role->setObjectName(QStringLiteral("role"));
+    QLineEdit* phone = peopleField({}, {}, body, col);
+    phone->setPlaceholderText(QStringLiteral("Phone number"));
+    phone->setObjectName(QStringLiteral("phone"));
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    QLineEdit* salary = peopleField({}, {}, body, col);
+    salary->setPlaceholderText(QStringLiteral("Monthly salary (EGP)"));
+    salary->setObjectName(QStringLiteral("salary"));
+    salary->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* branch = new QComboBox(body);
+    branch->setObjectName(QStringLiteral("branch"));
+    for (const Json& b : _branches)
+        branch->addItem(text(b, "name"), text(b, "id"));
+    col->addWidget(branch);
+    auto* submit = new QPushButton(app::tr(QStringLiteral("Add Employee")), body);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setMinimumHeight(42);
+    submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(submit);
+    QPointer<EmployeesScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(submit, &QPushButton::clicked, sheet, [self, guard, name, role, phone, salary, branch] {
+        if (!self || !guard)
+            return;
+        const std::optional<QString> b = branch->currentIndex() >= 0
+            ? std::optional<QString>(branch->currentData().toString())
+            : std::nullopt;
+        self->_add(name->text(), role->text(), phone->text(), salary->text(), b, guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> EmployeesScreen::_add(QString name, QString role, QString phone, QString salary,
+    std::optional<QString> branchId, QPointer<platform::ui::BottomSheet> sheet)
+{
+    QPointer<EmployeesScreen> self(this);
+    const NewEmployee made = newEmployeeRow(name, role, phone, salary, branchId);
+    if (!made.error.isEmpty()) {
+        platform::ui::showSnackBar(
+            sheet ? static_cast<QWidget*>(sheet) : this, app::tr(made.error), colmera::danger);
+        co_return false;
+    }
+    if (!made.row || _adding)
+        co_return false;
+    _adding = true;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("employees"))
+            .insert(*made.row)
+            .execute();
+        if (!self)
+            co_return true;
+        self->_adding = false;
+        RefData::invalidateEmployees();
+        if (sheet)
+            sheet->close();
+        self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_adding = false;
+        if (self && sheet)
+            platform::ui::showSnackBar(
+                sheet, app::tr(QStringLiteral("Could not add employee: ")) + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(EmployeesScreen)
+
+} // namespace app

@@ -1,0 +1,327 @@
+#include "app/screens/hr/pending_edits_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/edit_approval.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(PendingEditsScreen)
+
+namespace {
+
+const QColor kPendingEditsAmber { 0xD9, 0x91, 0x2A };
+
+QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor& colour, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(38);
+    b->setStyleSheet(filled
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;}"
+                "QPushButton:disabled{background:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
+            : QStringLiteral(
+                "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
+                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
+                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    return b;
+}
+
+} // namespace
+
+QString pendingEditsShow(const Json& value)
+{
+    const QString t = toText(value);
+    return t.isEmpty() ? QStringLiteral("—") : t;
+}
+
+QString pendingEditsChangeLine(const std::string& fieldName, const Json& change)
+{
+    return platform::fromUtf8(fieldName) + QStringLiteral("  ") + pendingEditsShow(field(change, "old"))
+        + QStringLiteral("  →  ") + pendingEditsShow(field(change, "new"));
+}
+
+QString pendingEditsStatus(const Json& row)
+{
+    const QString s = text(row, "status");
+    return s.isEmpty() ? QStringLiteral("pending") : s;
+}
+
+QColor pendingEditsStatusColor(const QString& status)
+{
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    if (status == QLatin1String("rejected"))
+        return colmera::danger;
+    return kPendingEditsAmber;
+}
+
+QString pendingEditsSubtitle(const Json& row)
+{
+    const QString kind = text(row, "target_table") == QLatin1String("branches") ? QStringLiteral("Branch")
+                                                                                : QStringLiteral("Employee");
+    return app::tr(kind) + QStringLiteral(" · ") + text(row, "requested_by_name");
+}
+
+Rows pendingEditsPending(const Rows& rows)
+{
+    Rows out;
+    for (const Json& r : rows)
+        if (text(r, "status") == QLatin1String("pending"))
+            out.push_back(r);
+    return out;
+}
+
+Rows pendingEditsHistory(const Rows& rows)
+{
+    Rows out;
+    for (const Json& r : rows)
+        if (text(r, "status") != QLatin1String("pending"))
+            out.push_back(r);
+    return out;
+}
+
+PendingEditsScreen::PendingEditsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PendingEditsScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new AppTopBar(
+        QStringLiteral("Change Approvals"), QStringLiteral("Employee & branch edits"), nullptr, this));
+    _tabs = new QTabBar(this);
+    _tabs->setObjectName(QStringLiteral("pendingEditsTabs"));
+    _tabs->setExpanding(true);
+    _tabs->setDrawBase(false);
+    _tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+    _tabs->addTab(app::tr(QStringLiteral("Pending")));
+    _tabs->addTab(app::tr(QStringLiteral("History")));
+    outer->addWidget(_tabs);
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+    QPointer<PendingEditsScreen> self(this);
+    connect(_tabs, &QTabBar::currentChanged, this, [self](int i) {
+        if (self)
+            self->showTab(i);
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+bool PendingEditsScreen::mayDecide() const
+{
+    return AppState::instance().canAccessSettings();
+}
+
+void PendingEditsScreen::showTab(int index)
+{
+    _tab = index;
+    if (_tabs->currentIndex() != index)
+        _tabs->setCurrentIndex(index);
+    if (_stack)
+        _stack->setCurrentIndex(index);
+}
+
+QCoro::Task<> PendingEditsScreen::_load()
+{
+    QPointer<PendingEditsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("pending_edits"))
+                  .select(QStringLiteral("id, target_table, target_id, target_label, changes, status, "
+                                         "requested_by_name, reviewed_by_name, reviewed_at, created_at"))
+                  .order(QStringLiteral("created_at"))
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load: ")) + why, colmera::danger);
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<bool> PendingEditsScreen::_approve(Json row)
+{
+    const bool ok = co_await decide(std::move(row), true);
+    co_return ok;
+}
+
+QCoro::Task<bool> PendingEditsScreen::_reject(Json row)
+{
+    const bool ok = co_await decide(std::move(row), false);
+    co_return ok;
+}
+
+QCoro::Task<bool> PendingEditsScreen::decide(Json row, bool approve)
+{
+    // One decision at a time: a second tap while one is in flight does nothing.
+    if (!_deciding.isEmpty() || !mayDecide() || pendingEditsStatus(row) != QLatin1String("pending"))
+        co_return false;
+    QPointer<PendingEditsScreen> self(this);
+    _deciding = text(row, "id");
+    rebuild();
+    QString why;
+    bool ok = false;
+    try {
+        if (approve)
+            co_await EditApproval::approve(row);
+        else
+            co_await EditApproval::reject(row);
+        ok = true;
+    } catch (const EditApprovalRefused& refused) {
+        why = app::tr(refused.text());
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    self->_deciding.clear();
+    if (ok) {
+        self->_load();
+    } else {
+        const QString lead
+            = approve ? QStringLiteral("Could not approve: ") : QStringLiteral("Could not reject: ");
+        platform::ui::showSnackBar(self, app::tr(lead) + why, colmera::danger);
+        self->rebuild();
+    }
+    emit self->decided(ok);
+    co_return ok;
+}
+
+void PendingEditsScreen::rebuild()
+{
+    taskClearColumn(_col);
+    _stack = nullptr;
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    _stack = new QStackedWidget(this);
+    _stack->addWidget(_page(pendingEditsPending(_rows), mayDecide()));
+    _stack->addWidget(_page(pendingEditsHistory(_rows), false));
+    _stack->setCurrentIndex(_tab);
+    _col->addWidget(_stack, 1);
+}
+
+QWidget* PendingEditsScreen::_page(const Rows& rows, bool actions)
+{
+    if (rows.empty())
+        return taskCentredText(app::tr(QStringLiteral("Nothing here")), this);
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 10, &c);
+    for (const Json& r : rows)
+        c->addWidget(_card(r, actions));
+    c->addStretch(1);
+    return scroll;
+}
+
+QWidget* PendingEditsScreen::_card(const Json& row, bool actions)
+{
+    const QString status = pendingEditsStatus(row);
+    const QColor colour = pendingEditsStatusColor(status);
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    const QString label = text(row, "target_label");
+    auto* title = styledText(label.isEmpty() ? QStringLiteral("-") : label,
+        TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
+    title->setObjectName(QStringLiteral("editTitle"));
+    names->addWidget(title);
+    auto* sub = styledText(
+        pendingEditsSubtitle(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
+    sub->setObjectName(QStringLiteral("editSubtitle"));
+    names->addWidget(sub);
+    head->addLayout(names, 1);
+    auto* chip = new StatusChip(status, colour, inner);
+    chip->setObjectName(QStringLiteral("editStatus"));
+    head->addWidget(chip, 0, Qt::AlignTop);
+    col->addLayout(head);
+    const Json& changes = field(row, "changes");
+    if (changes.is_object()) {
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            auto* line = styledText(pendingEditsChangeLine(it.key(), it.value()),
+                TextStyle::of(13, QFont::Normal, colmera::scheme().secondaryText), inner);
+            line->setObjectName(QStringLiteral("changeLine"));
+            line->setWrap(true);
+            col->addWidget(line);
+        }
+    }
+    if (actions && status == QLatin1String("pending")) {
+        const bool idle = _deciding.isEmpty();
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(10);
+        auto* reject = pendingEditsButton(app::tr(QStringLiteral("Reject")), false, colmera::danger, inner);
+        reject->setObjectName(QStringLiteral("rejectButton"));
+        auto* approve = pendingEditsButton(app::tr(QStringLiteral("Approve")), true, colmera::success, inner);
+        approve->setObjectName(QStringLiteral("approveButton"));
+        reject->setEnabled(idle);
+        approve->setEnabled(idle);
+        QPointer<PendingEditsScreen> self(this);
+        connect(reject, &QPushButton::clicked, this, [self, row] {
+            if (self)
+                self->_reject(row);
+        });
+        connect(approve, &QPushButton::clicked, this, [self, row] {
+            if (self)
+                self->_approve(row);
+        });
+        buttons->addWidget(reject, 1);
+        buttons->addWidget(approve, 1);
+        col->addLayout(buttons);
+    }
+    AppCard::Options o;
+    o.padding = QMargins(14, 12, 14, 12);
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("editCard"));
+    return card;
+}
+
+} // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+// Small building blocks the people screens share: texts, cards, stat tiles, a tab strip
+// over a stack, a scroll page, the top-bar tool buttons and the sheet with its fields.
+
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QLineEdit;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace platform::ui {
+class BottomSheet;
+class TextBlock;
+enum class Glyph;
+} // namespace platform::ui
+
+namespace app {
+
+platform::ui::TextBlock* peopleText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent);
+// A card holding `child`; tapping runs `onTap` when given. `edge` draws a start-edge bar.
+QWidget* peopleCard(
+    QWidget* child, QWidget* parent, std::function<void()> onTap = {}, const QColor& edge = {});
+// A figure tile: the value large in the colour over the label.
+QWidget* peopleStat(const QString& value, const QString& label, const QColor& color, QWidget* parent,
+    std::function<void()> onTap = {});
+QWidget* peopleScroll(QWidget* page, QWidget* parent);
+QToolButton* peopleToolButton(
+    platform::ui::Glyph glyph, const QString& tip, QWidget* parent, std::function<void()> onTap);
+QTabBar* peopleTabs(const QStringList& labels, QWidget* parent);
+QWidget* peopleCentred(const QString& message, QWidget* parent);
+// A bottom sheet with a title and a column for its fields; deleted on close.
+platform::ui::BottomSheet* peopleSheet(
+    QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** column);
+QLineEdit* peopleField(const QString& label, const QString& initial, QWidget* parent, QVBoxLayout* column);
+
+} // namespace app

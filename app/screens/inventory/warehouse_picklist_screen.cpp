@@ -1,0 +1,597 @@
+#include "app/screens/inventory/warehouse_picklist_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/operations/store_requisition_rules.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+const QColor kPickBrown { 0x7A, 0x52, 0x30 };
+
+QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
+{
+    const QColor color = invInk(tone);
+    QLabel* l = invLabel(text, color, 11, true, parent);
+    l->setStyleSheet(
+        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:2px 8px;")
+            .arg(color.name())
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue()));
+    return l;
+}
+
+QString pickBranchName(const Json& row)
+{
+    const Json& b = field(row, "branches");
+    return b.is_object() ? text(b, "name") : QString();
+}
+
+} // namespace
+
+QList<Rows> pickGroup(const Rows& requisitions)
+{
+    return reqGroupBatches(requisitions);
+}
+
+double pickStockFor(const QMap<QString, double>& stock, const Json& item)
+{
+    return stock.value(text(item, "product_master_id"), 0.0);
+}
+
+QString pickItemName(const Json& item, bool arabic)
+{
+    if (!arabic) {
+        const Json& p = field(item, "product_master");
+        const QString en = p.is_object() ? text(p, "name_en") : QString();
+        if (!en.isEmpty())
+            return en;
+    }
+    const QString ar = text(item, "name_ar");
+    return ar.isEmpty() ? QStringLiteral("—") : ar;
+}
+
+QString pickDeptLabel(const QString& department, bool arabic)
+{
+    const QString d = department.toLower();
+    if (d == QLatin1String("kitchen") || d == QLatin1String("bar") || d == QLatin1String("shisha")
+        || d == QLatin1String("general"))
+        return reqDeptLabel(d, arabic);
+    return department;
+}
+
+double pickClampSend(double quantity)
+{
+    if (!(quantity > 0))
+        return 0;
+    return std::min(quantity, 999999.0);
+}
+
+PickLineFigures pickLineFigures(const Json& item, const QMap<QString, double>& stock, bool stockKnown)
+{
+    PickLineFigures f;
+    f.requested = num(item, "qty_requested");
+    f.stock = pickStockFor(stock, item);
+    f.isShort = stockKnown && f.requested > f.stock;
+    f.shortage = f.isShort ? std::max(0.0, f.requested - f.stock) : 0;
+    return f;
+}
+
+bool pickBatchExceedsStock(const Rows& batch, const QMap<QString, double>& stock, bool stockKnown)
+{
+    if (!stockKnown)
+        return false;
+    for (const Json& req : batch)
+        for (const Json& item : rowsOf(field(req, "store_requisition_items")))
+            if (pickLineFigures(item, stock, true).isShort)
+                return true;
+    return false;
+}
+
+Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends)
+{
+    Json out = Json::array();
+    for (const Json& item : rowsOf(field(requisition, "store_requisition_items"))) {
+        const QString id = text(item, "id");
+        const double q = sends.contains(id) ? sends.value(id) : num(item, "qty_requested");
+        out.push_back(Json { { "item_id", field(item, "id") }, { "qty_dispatched", q } });
+    }
+    return out;
+}
+
+WarehousePicklistScreen::WarehousePicklistScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WarehousePicklistScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(QStringLiteral("Warehouse Pick List"),
+        QStringLiteral("Approved branch requisitions"), nullptr, this));
+    QPointer<WarehousePicklistScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+WarehousePicklistScreen::~WarehousePicklistScreen() = default;
+
+double WarehousePicklistScreen::sendOf(const QString& reqId, const QString& itemId) const
+{
+    return _sends.value(reqId).value(itemId, 0.0);
+}
+
+void WarehousePicklistScreen::setSend(const QString& reqId, const QString& itemId, double quantity)
+{
+    _sends[reqId][itemId] = pickClampSend(quantity);
+    rebuild();
+}
+
+void WarehousePicklistScreen::step(const QString& reqId, const QString& itemId, int delta)
+{
+    const double now = sendOf(reqId, itemId);
+    if (delta < 0 && now <= 0)
+        return;
+    setSend(reqId, itemId, now + delta);
+}
+
+void WarehousePicklistScreen::_err(const QString& why)
+{
+    platform::ui::showSnackBar(this, QStringLiteral("Error: ") + why, colmera::danger);
+}
+
+QCoro::Task<> WarehousePicklistScreen::_load()
+{
+    QPointer<WarehousePicklistScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        using platform::backend::SortOrder;
+        const QStringList statuses { QStringLiteral("approved"), QStringLiteral("dispatched") };
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("store_requisitions"))
+                  .select(QStringLiteral(
+                      "id, status, department, created_at, branch_id, branches(name), "
+                      "store_requisition_items(id, qty_requested, qty_dispatched, qty_received, "
+                      "name_ar, code, unit, product_master_id, product_master(name_en))"))
+                  .in(QStringLiteral("status"), statuses)
+                  .order(QStringLiteral("created_at"), SortOrder::Ascending)
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_reqs = rowsOf(answer);
+        for (const Json& req : self->_reqs) {
+            QMap<QString, double>& sends = self->_sends[text(req, "id")];
+            for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {
+                const QString id = text(item, "id");
+                if (sends.contains(id))
+                    continue;
+                const Json& d = field(item, "qty_dispatched");
+                sends.insert(id, !d.is_null() ? toNum(d) : num(item, "qty_requested"));
+            }
+        }
+        co_await self->_loadWarehouseStock();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        self->_err(why);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> WarehousePicklistScreen::_loadWarehouseStock()
+{
+    QPointer<WarehousePicklistScreen> self(this);
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Json wh = co_await db.from(QStringLiteral("branches"))
+                            .select(QStringLiteral("id"))
+                            .ilike(QStringLiteral("name"), QStringLiteral("%warehouse%"))
+                            .maybeSingle()
+                            .execute();
+        if (!self)
+            co_return;
+        if (!wh.is_object()) {
+            self->_stockKnown = false;
+            co_return;
+        }
+        const Json rows = co_await db.from(QStringLiteral("inventory"))
+                              .select(QStringLiteral("product_master_id, quantity"))
+                              .eq(QStringLiteral("branch_id"), text(wh, "id"))
+                              .whereNot(platform::backend::Condition::is(
+                                  QStringLiteral("product_master_id"), platform::backend::IsValue::Null))
+                              .limit(6000)
+                              .execute();
+        if (!self)
+            co_return;
+        self->_stock.clear();
+        for (const Json& r : rowsOf(rows))
+            self->_stock[text(r, "product_master_id")] += num(r, "quantity");
+        self->_stockKnown = true;
+    } catch (...) {
+        if (self)
+            self->_stockKnown = false;
+    }
+}
+
+QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
+{
+    QPointer<WarehousePicklistScreen> self(this);
+    QStringList ids;
+    for (const Json& r : batch)
+        ids << text(r, "id");
+    for (const QString& id : ids)
+        if (_dispatching.contains(id))
+            co_return; // this batch is already being sent
+    for (const QString& id : ids)
+        _dispatching.insert(id);
+    rebuild();
+    const bool ar = AppState::instance().isArabic();
+    QStringList sent, notSent;
+    QString failure;
+    for (const Json& req : batch) {
+        const QString id = text(req, "id");
+        const QString dept = pickDeptLabel(reqRowDepartment(req), ar);
+        if (!failure.isEmpty()) {
+            notSent << dept;
+            continue;
+        }
+        try {
+            // Built just before its own call: a quantity changed meanwhile counts.
+            const Json params { { "p_req_id", id.toStdString() },
+                { "p_lines", pickDispatchLines(req, self->_sends.value(id)) } };
+            co_await platform::backend::BackendClient::instance().rpc(
+                QStringLiteral("fulfill_requisition"), params);
+            if (!self)
+                co_return;
+            sent << dept;
+        } catch (...) {
+            failure = friendlyError(std::current_exception());
+            if (!self)
+                co_return;
+            notSent << dept;
+        }
+    }
+    for (const QString& id : ids)
+        self->_dispatching.remove(id);
+    QString message;
+    if (!failure.isEmpty()) {
+        message = QStringLiteral("Error: ") + failure;
+        if (!sent.isEmpty())
+            message += ar ? QStringLiteral(" — أُرسل: %1؛ لم يُرسل: %2")
+                                .arg(sent.join(QStringLiteral("، ")), notSent.join(QStringLiteral("، ")))
+                          : QStringLiteral(" — sent: %1; not sent: %2")
+                                .arg(sent.join(QStringLiteral(", ")), notSent.join(QStringLiteral(", ")));
+        platform::ui::showSnackBar(self, message, colmera::danger);
+    }
+    // After a partial send the list is read again, so what went out moves under
+    // "Awaiting branch receipt" and cannot be sent twice; what did not keeps its
+    // quantities and stays to pick.
+    if (failure.isEmpty() || !sent.isEmpty())
+        co_await self->_load();
+    else
+        self->rebuild();
+    if (self)
+        emit self->dispatchDone(message);
+}
+
+void WarehousePicklistScreen::rebuild()
+{
+    // A redraw after a tap keeps the list where it was.
+    int keptScroll = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body))
+        keptScroll = old->verticalScrollBar()->value();
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    if (_reqs.empty()) {
+        _body = new QWidget(this);
+        auto* v = new QVBoxLayout(_body);
+        v->addStretch();
+        v->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("box"), sc.mutedText, 44), _body), 0,
+            Qt::AlignHCenter);
+        QLabel* t = invLabel(ar ? QStringLiteral("لا توجد طلبات للتجهيز") : QStringLiteral("Nothing to pick"),
+            sc.mutedText, 15, true, _body);
+        t->setObjectName(QStringLiteral("emptyText"));
+        v->addWidget(t, 0, Qt::AlignHCenter);
+        v->addStretch();
+        _col->addWidget(_body, 1);
+        return;
+    }
+    QScrollArea* scroll = platform::ui::clearScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pickList"));
+    auto* page = new QWidget;
+    auto* pv = new QVBoxLayout(page);
+    pv->setContentsMargins(14, 10, 14, 20);
+    pv->setSpacing(12);
+    Rows approved, dispatched;
+    for (const Json& r : _reqs)
+        (text(r, "status") == QLatin1String("approved") ? approved : dispatched).push_back(r);
+    const QList<Rows> pick = pickGroup(approved);
+    const QList<Rows> waiting = pickGroup(dispatched);
+    auto heading = [&](const QString& title, int count, const QString& name) {
+        auto* h = new QHBoxLayout;
+        QLabel* t = invLabel(title, sc.ink, 16, true, page);
+        t->setObjectName(name);
+        h->addWidget(t);
+        h->addWidget(pickPill(QString::number(count), colmera::accent, page));
+        h->addStretch();
+        pv->addLayout(h);
+    };
+    if (!pick.isEmpty()) {
+        heading(ar ? QStringLiteral("للتجهيز والإرسال") : QStringLiteral("To pick & dispatch"),
+            int(pick.size()), QStringLiteral("pickHeading"));
+        for (const Rows& b : pick)
+            pv->addWidget(_pickBatchCard(b));
+    }
+    if (!waiting.isEmpty()) {
+        heading(ar ? QStringLiteral("بانتظار استلام الفرع") : QStringLiteral("Awaiting branch receipt"),
+            int(waiting.size()), QStringLiteral("awaitingHeading"));
+        for (const Rows& b : waiting)
+            pv->addWidget(_awaitingBatchCard(b));
+    }
+    pv->addStretch();
+    scroll->setWidget(page);
+    _body = scroll;
+    _col->addWidget(_body, 1);
+    invRestoreScroll(scroll, keptScroll);
+}
+
+QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
+{
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("pickCard"));
+    applyInvCardDecoration(card);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(10);
+    const Json& first = batch.front();
+    auto* header = new QHBoxLayout;
+    header->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    QLabel* branch = invLabel(pickBranchName(first), sc.ink, 15, true, card);
+    branch->setObjectName(QStringLiteral("pickBranch"));
+    names->addWidget(branch);
+    names->addWidget(invLabel(text(first, "created_at").left(10), sc.mutedText, 12, false, card));
+    header->addLayout(names, 1);
+    if (batch.size() > 1) {
+        QLabel* p = pickPill(
+            QString::number(batch.size()) + (ar ? QStringLiteral(" أقسام") : QStringLiteral(" depts")),
+            colmera::accent, card);
+        p->setObjectName(QStringLiteral("deptsPill"));
+        header->addWidget(p);
+    }
+    col->addLayout(header);
+    for (const Json& req : batch) {
+        const QString dept = text(req, "department");
+        auto* dh = new QHBoxLayout;
+        dh->addWidget(invIconLabel(
+            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::accent, 18), card));
+        QLabel* dl = invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card);
+        dl->setObjectName(QStringLiteral("pickDept"));
+        dh->addWidget(dl, 1);
+        col->addLayout(dh);
+        for (const Json& item : rowsOf(field(req, "store_requisition_items")))
+            col->addWidget(_pickLine(text(req, "id"), item));
+    }
+    if (pickBatchExceedsStock(batch, _stock, _stockKnown)) {
+        QLabel* warn = invLabel(ar ? QStringLiteral("بعض الأصناف أقل من المتاح — أرسل المتاح وسجّل النقص")
+                                   : QStringLiteral("Some items exceed warehouse stock — send what you have"),
+            colmera::danger, 12, true, card);
+        warn->setObjectName(QStringLiteral("stockWarning"));
+        warn->setWordWrap(true);
+        col->addWidget(warn);
+    }
+    bool busy = false;
+    for (const Json& r : batch)
+        busy = busy || _dispatching.contains(text(r, "id"));
+    auto* send = new QPushButton(busy ? QStringLiteral("…")
+                                      : (ar ? QStringLiteral("إرسال إلى") : QStringLiteral("Send to"))
+                + QLatin1Char(' ') + pickBranchName(first),
+        card);
+    send->setObjectName(QStringLiteral("sendButton"));
+    send->setMinimumHeight(42);
+    send->setEnabled(!busy);
+    invSetButtonIcon(send,
+        shellIconPixmap(
+            QStringLiteral("truck"), Qt::white, 16, QGuiApplication::layoutDirection() == Qt::RightToLeft));
+    send->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}"
+        "QPushButton:disabled{background:rgba(191,91,33,0.5);}")
+                            .arg(colmera::accent.name()));
+    QPointer<WarehousePicklistScreen> self(this);
+    connect(send, &QPushButton::clicked, this, [self, batch] {
+        if (self)
+            self->_dispatchBatch(batch);
+    });
+    col->addWidget(send);
+    return card;
+}
+
+QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& item)
+{
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    const PickLineFigures f = pickLineFigures(item, _stock, _stockKnown);
+    const QString itemId = text(item, "id");
+    const double send = _sends.value(reqId).contains(itemId) ? sendOf(reqId, itemId) : f.requested;
+    const QString unit = text(item, "unit");
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("pickLine"));
+    line->setProperty("itemId", itemId);
+    line->setProperty("short", f.isShort);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(f.isShort
+            ? QStringLiteral("#pickLine{background:rgba(185,28,28,0.05);border:1px solid "
+                             "rgba(185,28,28,0.35);border-radius:10px;}")
+            : QStringLiteral("#pickLine{background:transparent;border:1px solid %1;border-radius:10px;}")
+                  .arg(sc.line.name(QColor::HexArgb)));
+    auto* col = new QVBoxLayout(line);
+    col->setContentsMargins(10, 8, 10, 8);
+    col->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    QLabel* name = invLabel(pickItemName(item, ar), sc.ink, 14, true, line);
+    name->setObjectName(QStringLiteral("pickItemName"));
+    top->addWidget(name, 1);
+    if (_stockKnown) {
+        QLabel* pill = f.isShort
+            ? pickPill(
+                ar ? QStringLiteral("مخزون غير كافٍ") : QStringLiteral("NOT ENOUGH"), colmera::danger, line)
+            : pickPill(
+                ar ? QStringLiteral("المخزون كافٍ") : QStringLiteral("Enough stock"), colmera::success, line);
+        pill->setObjectName(QStringLiteral("stockPill"));
+        top->addWidget(pill);
+    }
+    col->addLayout(top);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(14);
+    QLabel* req = invLabel((ar ? QStringLiteral("مطلوب") : QStringLiteral("Requested")) + QStringLiteral(": ")
+            + reqQtyText(f.requested) + QLatin1Char(' ') + unit,
+        sc.secondaryText, 12, false, line);
+    req->setObjectName(QStringLiteral("requestedFigure"));
+    figures->addWidget(req);
+    if (_stockKnown) {
+        QLabel* wh = invLabel((ar ? QStringLiteral("المستودع") : QStringLiteral("Warehouse"))
+                + QStringLiteral(": ") + reqQtyText(f.stock) + QLatin1Char(' ') + unit,
+            f.isShort ? colmera::danger : colmera::success, 12, true, line);
+        wh->setObjectName(QStringLiteral("warehouseFigure"));
+        figures->addWidget(wh);
+    }
+    figures->addStretch();
+    QPointer<WarehousePicklistScreen> self(this);
+    QPushButton* minus = invStepButton(QStringLiteral("−"), send > 0, line);
+    minus->setObjectName(QStringLiteral("sendMinus"));
+    auto* value = new QPushButton(reqQtyText(send) + QLatin1Char('\n') + unit, line);
+    value->setObjectName(QStringLiteral("sendValue"));
+    value->setFlat(true);
+    QPushButton* plus = invStepButton(QStringLiteral("+"), true, line);
+    plus->setObjectName(QStringLiteral("sendPlus"));
+    value->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
+            .arg(sc.ink.name()));
+    connect(minus, &QPushButton::clicked, this, [self, reqId, itemId] {
+        if (self)
+            self->step(reqId, itemId, -1);
+    });
+    connect(plus, &QPushButton::clicked, this, [self, reqId, itemId] {
+        if (self)
+            self->step(reqId, itemId, 1);
+    });
+    connect(value, &QPushButton::clicked, this, [self, reqId, itemId, unit] {
+        if (!self)
+            return;
+        [](QPointer<WarehousePicklistScreen> s, QString r, QString i, QString u) -> QCoro::Task<> {
+            const bool ar = AppState::instance().isArabic();
+            const std::optional<double> answer = co_await invAskQuantity(s,
+                ar ? QStringLiteral("الكمية المرسلة") : QStringLiteral("Send how much?"), s->sendOf(r, i), u,
+                ar);
+            if (s && answer)
+                s->setSend(r, i, *answer);
+        }(self, reqId, itemId, unit);
+    });
+    figures->addWidget(minus);
+    figures->addWidget(value);
+    figures->addWidget(plus);
+    col->addLayout(figures);
+    if (f.isShort) {
+        QLabel* s = invLabel((ar ? QStringLiteral("نقص") : QStringLiteral("Shortage")) + QLatin1Char(' ')
+                + reqQtyText(f.shortage) + QLatin1Char(' ') + unit,
+            colmera::danger, 12, true, line);
+        s->setObjectName(QStringLiteral("shortageText"));
+        col->addWidget(s);
+    }
+    return line;
+}
+
+QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
+{
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("awaitingCard"));
+    applyInvCardDecoration(card);
+    if (!sc.dark)
+        card->setFill(QColor(0xFB, 0xF6, 0xF0));
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(6);
+    const Json& first = batch.front();
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        invLabel(pickBranchName(first) + QStringLiteral("  ·  ") + text(first, "created_at").left(10), sc.ink,
+            14, true, card),
+        1);
+    header->addWidget(new StatusBadge(QStringLiteral("dispatched"), ar, card));
+    col->addLayout(header);
+    for (const Json& req : batch) {
+        const QString dept = text(req, "department");
+        auto* dh = new QHBoxLayout;
+        dh->addWidget(invIconLabel(
+            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, kPickBrown, 16), card));
+        dh->addWidget(invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card), 1);
+        col->addLayout(dh);
+        for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {
+            auto* r = new QHBoxLayout;
+            r->addWidget(invLabel(pickItemName(item, ar), sc.ink, 13, false, card), 1);
+            r->addWidget(invLabel(
+                (reqQtyText(num(item, "qty_dispatched")) + QLatin1Char(' ') + text(item, "unit")).trimmed(),
+                sc.secondaryText, 13, true, card));
+            col->addLayout(r);
+        }
+    }
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(WarehousePicklistScreen)
+
+} // namespace app

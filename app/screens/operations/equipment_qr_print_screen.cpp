@@ -1,0 +1,359 @@
+#include "app/screens/operations/equipment_qr_print_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/operations/equipment_screen.h"
+#include "app/screens/operations/ops_widgets.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/equipment_qr_pdf.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(EquipmentQrPrintScreen)
+
+namespace {
+
+QComboBox* qrPrintDropdown(const QString& name, const QString& current,
+    const QList<QPair<QString, QString>>& entries, QWidget* parent)
+{
+    auto* box = equipmentCombo(name, parent);
+    for (const auto& [value, label] : entries)
+        box->addItem(label, value);
+    box->setCurrentIndex(std::max(0, box->findData(current)));
+    return box;
+}
+
+} // namespace
+
+QStringList equipmentQrCategories(const Rows& rows)
+{
+    QStringList cats;
+    for (const Json& r : rows) {
+        const QString c = text(r, "category");
+        if (!c.isEmpty() && !cats.contains(c))
+            cats << c;
+    }
+    std::sort(cats.begin(), cats.end(),
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseSensitive) < 0; });
+    cats.prepend(QStringLiteral("All"));
+    return cats;
+}
+
+Rows equipmentQrFiltered(const Rows& rows, const EquipmentQrFilter& f)
+{
+    Rows out;
+    const QString needle = f.search.toLower();
+    for (const Json& r : rows) {
+        if (f.branch != QLatin1String("All") && text(r, "branch_id") != f.branch)
+            continue;
+        if (f.brand != QLatin1String("All") && text(r, "brand_id") != f.brand)
+            continue;
+        if (f.category != QLatin1String("All") && text(r, "category") != f.category)
+            continue;
+        if (!needle.isEmpty() && !text(r, "name").toLower().contains(needle))
+            continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+Rows equipmentQrSelected(const Rows& rows, const QSet<QString>& selection)
+{
+    Rows out;
+    for (const Json& r : rows)
+        if (selection.contains(text(r, "id")))
+            out.push_back(r);
+    return out;
+}
+
+EquipmentQrPrintScreen::EquipmentQrPrintScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EquipmentQrPrintScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _fab = new QPushButton(this);
+    _fab->setObjectName(QStringLiteral("printButton"));
+    _fab->setMinimumHeight(48);
+    _fab->setCursor(Qt::PointingHandCursor);
+    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                                       "padding:0 20px;font-weight:600;font-size:14px;}")
+                            .arg(colmera::accent.name()));
+    QPointer<EquipmentQrPrintScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_print();
+    });
+    rebuild();
+    _load();
+}
+
+void EquipmentQrPrintScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> EquipmentQrPrintScreen::_load()
+{
+    QPointer<EquipmentQrPrintScreen> self(this);
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Json equipment
+            = co_await db.from(QStringLiteral("equipment"))
+                  .select(QStringLiteral(
+                      "id, name, model, serial_no, qr_code, category, branch_id, brand_id, branches(name)"))
+                  .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                  .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                  .limit(1000)
+                  .execute();
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches();
+        if (!self)
+            co_return;
+        const Json brands = co_await db.from(QStringLiteral("brands"))
+                                .select(QStringLiteral("id, name"))
+                                .limit(50)
+                                .execute();
+        if (!self)
+            co_return;
+        self->_rows = rowsOf(equipment);
+        self->_branches = branches;
+        self->_brands = rowsOf(brands);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load assets: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void EquipmentQrPrintScreen::_toggle(const QString& id)
+{
+    if (_selection.contains(id))
+        _selection.remove(id);
+    else
+        _selection.insert(id);
+    rebuildList();
+}
+
+void EquipmentQrPrintScreen::_selectAllShown()
+{
+    for (const Json& r : equipmentQrFiltered(_rows, _filter))
+        _selection.insert(text(r, "id"));
+    rebuildList();
+}
+
+void EquipmentQrPrintScreen::_clear()
+{
+    _selection.clear();
+    rebuildList();
+}
+
+QCoro::Task<> EquipmentQrPrintScreen::_print()
+{
+    QPointer<EquipmentQrPrintScreen> self(this);
+    if (_printing)
+        co_return;
+    const Rows chosen = equipmentQrSelected(_rows, _selection);
+    if (chosen.empty())
+        co_return;
+    _printing = true;
+    rebuildList();
+    try {
+        co_await EquipmentQrPdf::printLabels(window(), chosen);
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self, QStringLiteral("Could not print: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    self->_printing = false;
+    self->rebuildList();
+    emit self->printed();
+}
+
+void EquipmentQrPrintScreen::rebuild()
+{
+    taskClearColumn(_col);
+    _list = nullptr;
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Print QR Labels"), QStringLiteral("Filter, select & print on A4"), nullptr, this));
+    QPointer<EquipmentQrPrintScreen> self(this);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("filterPanel"));
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(16, 10, 16, 6);
+    grid->setSpacing(8);
+    QList<QPair<QString, QString>> branchEntries { { QStringLiteral("All"),
+        app::tr(QStringLiteral("All branches")) } };
+    for (const Json& b : _branches)
+        branchEntries.append({ text(b, "id"), text(b, "name") });
+    QList<QPair<QString, QString>> brandEntries { { QStringLiteral("All"),
+        app::tr(QStringLiteral("All brands")) } };
+    for (const Json& b : _brands)
+        brandEntries.append({ text(b, "id"), text(b, "name") });
+    QList<QPair<QString, QString>> categoryEntries { { QStringLiteral("All"),
+        app::tr(QStringLiteral("All categories")) } };
+    for (const QString& c : equipmentQrCategories(_rows).mid(1))
+        categoryEntries.append({ c, c });
+    auto* branch = qrPrintDropdown(QStringLiteral("branchFilter"), _filter.branch, branchEntries, panel);
+    auto* brand = qrPrintDropdown(QStringLiteral("brandFilter"), _filter.brand, brandEntries, panel);
+    auto* category
+        = qrPrintDropdown(QStringLiteral("categoryFilter"), _filter.category, categoryEntries, panel);
+    auto* search
+        = taskHintField(app::tr(QStringLiteral("Search…")), QStringLiteral("searchField"), 32, panel);
+    search->setText(_filter.search);
+    grid->addWidget(branch, 0, 0);
+    grid->addWidget(brand, 0, 1);
+    grid->addWidget(category, 1, 0);
+    grid->addWidget(search, 1, 1);
+    auto onBox = [self](QComboBox* box, QString EquipmentQrFilter::*member) {
+        QObject::connect(box, &QComboBox::currentIndexChanged, box, [self, box, member](int) {
+            if (!self)
+                return;
+            self->_filter.*member = box->currentData().toString();
+            self->rebuildList();
+        });
+    };
+    onBox(branch, &EquipmentQrFilter::branch);
+    onBox(brand, &EquipmentQrFilter::brand);
+    onBox(category, &EquipmentQrFilter::category);
+    connect(search, &QLineEdit::textChanged, this, [self](const QString& t) {
+        if (!self)
+            return;
+        self->_filter.search = t;
+        self->rebuildList();
+    });
+    _col->addWidget(panel);
+    _countLine = new QWidget(this);
+    _col->addWidget(_countLine);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else {
+        _col->addWidget(taskScrollColumn(this, 80, 6, &_list), 1);
+    }
+    rebuildList();
+}
+
+void EquipmentQrPrintScreen::rebuildList()
+{
+    QPointer<EquipmentQrPrintScreen> self(this);
+    const Rows shown = equipmentQrFiltered(_rows, _filter);
+    if (_countLine) {
+        delete _countLine->layout();
+        for (QWidget* w : _countLine->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            w->deleteLater();
+        auto* h = new QHBoxLayout(_countLine);
+        h->setContentsMargins(16, 0, 16, 4);
+        auto* counts = new QLabel(QString::number(shown.size()) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("shown")) + QStringLiteral(" · ")
+                + QString::number(_selection.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("selected")),
+            _countLine);
+        counts->setObjectName(QStringLiteral("countLine"));
+        counts->setStyleSheet(
+            QStringLiteral("color:%1;font-size:12px;").arg(colmera::scheme().mutedText.name()));
+        h->addWidget(counts, 1);
+        auto* all = equipmentSmallButton(app::tr(QStringLiteral("Select all")), colmera::accent, _countLine);
+        all->setObjectName(QStringLiteral("selectAll"));
+        all->setEnabled(!shown.empty());
+        auto* clear = equipmentSmallButton(app::tr(QStringLiteral("Clear")), colmera::mutedText, _countLine);
+        clear->setObjectName(QStringLiteral("clearSelection"));
+        clear->setEnabled(!_selection.isEmpty());
+        connect(all, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_selectAllShown();
+        });
+        connect(clear, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_clear();
+        });
+        h->addWidget(all);
+        h->addWidget(clear);
+    }
+    if (_list) {
+        opsClearLayout(_list);
+        if (shown.empty())
+            _list->addWidget(taskCentredText(app::tr(QStringLiteral("No assets match")), this));
+        for (const Json& r : shown) {
+            const QString id = text(r, "id");
+            const bool on = _selection.contains(id);
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("assetRow"));
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(10);
+            auto* box = new QLabel(on ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), w);
+            box->setStyleSheet(QStringLiteral("font-size:20px;color:%1;")
+                                   .arg((on ? colmera::accent : colmera::mutedText).name()));
+            h->addWidget(box);
+            h->addWidget(new EquipmentQrView(EquipmentQrPdf::codeOf(r), 40, w));
+            auto* v = new QVBoxLayout;
+            auto* name = new QLabel(text(r, "name"), w);
+            name->setTextFormat(Qt::PlainText);
+            name->setStyleSheet(
+                QStringLiteral("font-weight:700;color:%1;").arg(colmera::scheme().ink.name()));
+            v->addWidget(name);
+            QStringList parts;
+            for (const QString& p :
+                { text(r, "category"), text(field(r, "branches"), "name"), text(r, "model") })
+                if (!p.trimmed().isEmpty())
+                    parts << p;
+            auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);
+            sub->setTextFormat(Qt::PlainText);
+            sub->setStyleSheet(
+                QStringLiteral("color:%1;font-size:11px;").arg(colmera::scheme().mutedText.name()));
+            v->addWidget(sub);
+            h->addLayout(v, 1);
+            AppCard::Options o;
+            o.padding = QMargins(10, 8, 10, 8);
+            o.borderColor = on ? colmera::accent : colmera::scheme().line;
+            o.onTap = [self, id] {
+                if (self)
+                    self->_toggle(id);
+            };
+            _list->addWidget(new AppCard(w, o));
+        }
+        _list->addStretch(1);
+    }
+    _fab->setVisible(!_selection.isEmpty());
+    _fab->setText(_printing ? QStringLiteral("…")
+                            : app::tr(QStringLiteral("Print")) + QStringLiteral(" (")
+                + QString::number(_selection.size()) + QLatin1Char(')'));
+    taskPlaceFab(this, _fab);
+    _fab->raise();
+}
+
+} // namespace app

@@ -1,0 +1,715 @@
+#include "app/screens/roles_screen.h"
+
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/demo/demo_access.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/roles_users_tab.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/permission_service.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(RolesScreen)
+
+namespace {
+
+platform::backend::BackendClient& rolesDb()
+{
+    return platform::backend::BackendClient::instance();
+}
+
+struct RolesModuleName {
+    const char* key;
+    const char* label;
+};
+constexpr RolesModuleName kRolesModuleNames[] = {
+    { "dashboard", "Dashboard" },
+    { "hr", "HR" },
+    { "attendance", "Attendance" },
+    { "payroll", "Payroll" },
+    { "leave", "Leave" },
+    { "contracts", "Contracts" },
+    { "misconduct", "Misconduct" },
+    { "finance", "Finance" },
+    { "petty_cash", "Petty Cash" },
+    { "cheques", "Cheques" },
+    { "expense_claims", "Expense Claims" },
+    { "vat", "VAT" },
+    { "cost_control", "Cost Control" },
+    { "recipes", "Recipes" },
+    { "inventory", "Inventory" },
+    { "purchasing", "Purchasing" },
+    { "suppliers", "Suppliers" },
+    { "waste", "Waste" },
+    { "maintenance", "Maintenance" },
+    { "equipment", "Equipment" },
+    { "operations", "Operations" },
+    { "tasks", "Tasks" },
+    { "pos", "POS" },
+    { "reports", "Reports" },
+    { "medical", "Medical" },
+    { "it", "IT Support" },
+    { "devices", "Devices" },
+    { "roles", "Roles & Access" },
+    { "settings", "Settings" },
+    { "store_orders", "Store Orders" },
+    { "branch_kpis", "Branch Dashboard" },
+};
+
+QStringList rolesKeys(std::initializer_list<const char*> keys)
+{
+    QStringList out;
+    for (const char* k : keys)
+        out << QString::fromLatin1(k);
+    return out;
+}
+
+// The accent success snack of the access screens.
+void rolesSnack(QWidget* anchor, const QString& text, const QColor& colour)
+{
+    if (anchor)
+        platform::ui::showSnackBar(anchor, text, colour);
+}
+
+QWidget* rolesRefusalPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(new AppTopBar(QStringLiteral("Roles & Access"), {}, nullptr, page));
+    col->addWidget(taskCentredText(QStringLiteral("You don’t have access"), page), 1);
+    return page;
+}
+
+} // namespace
+
+// --- modules, rights and presets
+
+QString roleModuleLabel(const QString& key)
+{
+    for (const auto& m : kRolesModuleNames)
+        if (key == QLatin1String(m.key))
+            return QString::fromLatin1(m.label);
+    return key;
+}
+
+const QStringList& roleRightNames()
+{
+    static const QStringList names = rolesKeys({ "view", "create", "edit", "delete" });
+    return names;
+}
+
+QString roleRightColumn(const QString& right)
+{
+    return QStringLiteral("can_") + right;
+}
+
+bool& RoleRights::of(const QString& right)
+{
+    if (right == QLatin1String("view"))
+        return view;
+    if (right == QLatin1String("create"))
+        return create;
+    if (right == QLatin1String("edit"))
+        return edit;
+    return del;
+}
+
+bool RoleRights::of(const QString& right) const
+{
+    return const_cast<RoleRights*>(this)->of(right);
+}
+
+const QList<QPair<QString, QStringList>>& rolePresets()
+{
+    static const QList<QPair<QString, QStringList>> presets = [] {
+        QList<QPair<QString, QStringList>> out;
+        const QStringList all = PermissionService::moduleKeys();
+        QStringList gm = all;
+        gm.removeAll(QStringLiteral("roles"));
+        gm.removeAll(QStringLiteral("settings"));
+        out.append({ QStringLiteral("Owner"), all });
+        out.append({ QStringLiteral("General Manager"), gm });
+        out.append({ QStringLiteral("Operations Manager"),
+            rolesKeys({ "dashboard", "hr", "attendance", "leave", "contracts", "misconduct", "cost_control",
+                "recipes", "inventory", "purchasing", "suppliers", "waste", "maintenance", "equipment",
+                "operations", "tasks", "pos", "reports" }) });
+        out.append({ QStringLiteral("Finance"),
+            rolesKeys(
+                { "dashboard", "finance", "petty_cash", "cheques", "expense_claims", "vat", "reports" }) });
+        out.append({ QStringLiteral("HR Manager"),
+            rolesKeys({ "dashboard", "hr", "attendance", "payroll", "leave", "contracts", "misconduct",
+                "medical", "reports" }) });
+        out.append({ QStringLiteral("Personnel & Payroll Officer"),
+            rolesKeys(
+                { "dashboard", "payroll", "contracts", "attendance", "leave", "medical", "reports" }) });
+        out.append({ QStringLiteral("Recruiter"),
+            rolesKeys({ "dashboard", "hr", "contracts", "attendance", "reports" }) });
+        out.append({ QStringLiteral("HR Coordinator"),
+            rolesKeys({ "dashboard", "hr", "attendance", "leave", "misconduct", "contracts" }) });
+        out.append({ QStringLiteral("IT"),
+            rolesKeys({ "dashboard", "it", "devices", "equipment", "settings", "tasks", "reports" }) });
+        out.append({ QStringLiteral("Branch Manager"),
+            rolesKeys({ "dashboard", "attendance", "leave", "operations", "tasks", "inventory", "waste",
+                "maintenance", "equipment", "pos", "suppliers", "store_orders", "branch_kpis" }) });
+        out.append({ QStringLiteral("Cost Control"),
+            rolesKeys({ "dashboard", "cost_control", "recipes", "inventory", "purchasing", "suppliers",
+                "waste", "reports" }) });
+        out.append({ QStringLiteral("Maintenance Supervisor"),
+            rolesKeys({ "dashboard", "maintenance", "equipment", "tasks", "operations" }) });
+        out.append({ QStringLiteral("Supervisor"),
+            rolesKeys({ "dashboard", "attendance", "operations", "tasks", "store_orders", "branch_kpis" }) });
+        return out;
+    }();
+    return presets;
+}
+
+RoleMatrix rolesEmptyMatrix()
+{
+    RoleMatrix m;
+    for (const QString& key : PermissionService::moduleKeys())
+        m.insert(key, RoleRights {});
+    return m;
+}
+
+void rolesApplyPreset(RoleMatrix& matrix, const QString& preset)
+{
+    QStringList modules;
+    for (const auto& [name, keys] : rolePresets())
+        if (name == preset)
+            modules = keys;
+    for (const QString& key : PermissionService::moduleKeys()) {
+        const bool in = modules.contains(key);
+        matrix[key] = RoleRights { in, in, in, false };
+    }
+}
+
+QString rolesPresetNotice(const QString& preset)
+{
+    return QStringLiteral("Applied \"") + preset + QStringLiteral("\" preset — review & Save");
+}
+
+void rolesMergeRows(RoleMatrix& matrix, const Json& rows)
+{
+    for (const Json& row : rowsOf(rows)) {
+        const QString module = text(row, "module");
+        if (!PermissionService::moduleKeys().contains(module))
+            continue;
+        RoleRights r;
+        for (const QString& right : roleRightNames())
+            r.of(right) = flag(row, roleRightColumn(right).toStdString());
+        matrix[module] = r;
+    }
+}
+
+Json rolesMatrixRows(const Json& roleId, const RoleMatrix& matrix)
+{
+    Json rows = Json::array();
+    for (const QString& key : PermissionService::moduleKeys()) {
+        const RoleRights r = matrix.value(key);
+        Json row = Json::object();
+        row["role_id"] = roleId;
+        row["module"] = platform::toUtf8(key);
+        row["can_view"] = r.view;
+        row["can_create"] = r.create;
+        row["can_edit"] = r.edit;
+        row["can_delete"] = r.del;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// --- who may change access
+
+AccessActor rolesCurrentActor()
+{
+    const PermissionService& perms = PermissionService::instance();
+    AccessActor a;
+    const auto& session = rolesDb().auth().currentSession();
+    if (session.isValid())
+        a.userId = session.userId();
+    else if (AppConfig::isDemo())
+        a.userId = demoOwnerUserId();
+    if (perms.previewPermissions())
+        a.roleKey = perms.previewRoleKey().value_or(QString());
+    else if (perms.roleKey())
+        a.roleKey = *perms.roleKey();
+    else
+        a.roleKey = AppState::instance().role();
+    a.isOwner = a.roleKey == QLatin1String("owner");
+    a.canEditRoles = perms.can(QStringLiteral("roles"), QStringLiteral("edit"));
+    return a;
+}
+
+QString rolesViewOnlyText()
+{
+    return QStringLiteral("View only — changing access needs the edit right on Roles & Access");
+}
+
+QString rolesOwnAccessText()
+{
+    return QStringLiteral("You cannot change your own access");
+}
+
+bool rolesOwnerOnlyRole(const QString& key, const QString& id, const QSet<QString>& roleEditorIds)
+{
+    return key == QLatin1String("owner") || key == QLatin1String("gm")
+        || (!id.isEmpty() && roleEditorIds.contains(id));
+}
+
+QString rolesMatrixRefusal(const AccessActor& actor, const QString& roleKey, const QString& roleId,
+    const RoleMatrix& matrix, const QSet<QString>& roleEditorIds)
+{
+    if (!actor.canEditRoles)
+        return rolesViewOnlyText();
+    if (actor.isOwner)
+        return {};
+    if (!roleKey.isEmpty() && roleKey == actor.roleKey)
+        return rolesOwnAccessText();
+    if (rolesOwnerOnlyRole(roleKey, roleId, roleEditorIds) || matrix.value(QStringLiteral("roles")).edit)
+        return QStringLiteral("Only an owner can change this role");
+    return {};
+}
+
+QString rolesAssignRefusal(const AccessActor& actor, const QString& memberUserId, const Json& current,
+    const Json& next, const QSet<QString>& roleEditorIds)
+{
+    if (!actor.canEditRoles)
+        return rolesViewOnlyText();
+    if (!actor.userId.isEmpty() && memberUserId == actor.userId)
+        return rolesOwnAccessText();
+    if (actor.isOwner)
+        return {};
+    if (rolesOwnerOnlyRole(text(next, "key"), text(next, "id"), roleEditorIds))
+        return QStringLiteral("Only an owner can assign this role");
+    if (current.is_object() && rolesOwnerOnlyRole(text(current, "key"), text(current, "id"), roleEditorIds))
+        return QStringLiteral("Only an owner can change this member’s access");
+    return {};
+}
+
+QString rolesMemberRefusal(const AccessActor& actor, const QString& memberUserId, const Json& currentRole,
+    const QSet<QString>& roleEditorIds)
+{
+    if (!actor.canEditRoles)
+        return rolesViewOnlyText();
+    if (!actor.userId.isEmpty() && memberUserId == actor.userId)
+        return rolesOwnAccessText();
+    if (!actor.isOwner && currentRole.is_object()
+        && rolesOwnerOnlyRole(text(currentRole, "key"), text(currentRole, "id"), roleEditorIds))
+        return QStringLiteral("Only an owner can change this member’s access");
+    return {};
+}
+
+QPushButton* rolesSaveButton(QWidget* editor)
+{
+    auto* b = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::white, 18),
+        QStringLiteral("Save"), editor);
+    b->setObjectName(QStringLiteral("saveButton"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(48);
+    return b;
+}
+
+void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, bool saving)
+{
+    const bool pressable = enabled && !saving;
+    button->setEnabled(pressable);
+    button->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                       "padding:0 20px;font-weight:600;font-size:14px;}")
+            .arg((pressable || saving ? colmera::accent : colmera::mutedText).name()));
+    taskPlaceFab(editor, button);
+}
+
+QCoro::Task<QSet<QString>> rolesReadEditorRoleIds()
+{
+    const Json rows = co_await rolesDb()
+                          .from(QStringLiteral("role_permissions"))
+                          .select(QStringLiteral("role_id"))
+                          .eq(QStringLiteral("module"), QStringLiteral("roles"))
+                          .eq(QStringLiteral("can_edit"), true)
+                          .execute();
+    QSet<QString> ids;
+    for (const Json& r : rowsOf(rows))
+        ids.insert(text(r, "role_id"));
+    co_return ids;
+}
+
+// --- the screen
+
+RolesScreen::RolesScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RolesScreen"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const PermissionService& perms = PermissionService::instance();
+    const std::optional<QString> key = perms.previewPermissions() ? perms.previewRoleKey() : perms.roleKey();
+    _admitted = (key && *key == QLatin1String("owner")) || perms.canView(QStringLiteral("roles"));
+    if (!_admitted) {
+        col->addWidget(rolesRefusalPage(this), 1);
+        return;
+    }
+    col->addWidget(new AppTopBar(QStringLiteral("Roles & Access"), {}, nullptr, this));
+    _tabs = new QTabBar(this);
+    _tabs->setObjectName(QStringLiteral("rolesTabs"));
+    _tabs->setExpanding(true);
+    _tabs->setDrawBase(false);
+    _tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+    _tabs->addTab(QStringLiteral("Roles"));
+    _tabs->addTab(QStringLiteral("Users"));
+    col->addWidget(_tabs);
+    _stack = new QStackedWidget(this);
+    _rolesTab = new RolesTab(_stack);
+    _stack->addWidget(_rolesTab);
+    col->addWidget(_stack, 1);
+    QPointer<RolesScreen> self(this);
+    connect(_tabs, &QTabBar::currentChanged, this, [self](int i) {
+        if (self)
+            self->showTab(i);
+    });
+}
+
+void RolesScreen::showTab(int index)
+{
+    if (!_admitted)
+        return;
+    if (index == 1 && !_usersTab) {
+        _usersTab = new UsersTab(_stack);
+        _stack->addWidget(_usersTab);
+    }
+    if (_tabs->currentIndex() != index)
+        _tabs->setCurrentIndex(index);
+    _stack->setCurrentWidget(index == 1 ? static_cast<QWidget*>(_usersTab) : _rolesTab);
+}
+
+// --- roles tab
+
+RolesTab::RolesTab(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RolesTab"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> RolesTab::_load()
+{
+    QPointer<RolesTab> self(this);
+    try {
+        const Json rows = co_await rolesDb()
+                              .from(QStringLiteral("roles"))
+                              .select(QStringLiteral("id, key, name_en, name_ar"))
+                              .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
+                              .limit(50)
+                              .execute();
+        if (!self)
+            co_return;
+        self->_roles = rowsOf(rows);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_error = why;
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+void RolesTab::rebuild()
+{
+    taskClearColumn(_col);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (!_error.isEmpty()) {
+        auto* w = taskCentredText(QStringLiteral("Could not load roles: ") + _error, this);
+        if (auto* t = w->findChild<platform::ui::TextBlock*>())
+            t->setColor(colmera::danger);
+        _col->addWidget(w, 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 8, &c);
+    QPointer<RolesTab> self(this);
+    for (const Json& role : _roles) {
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(
+            styledText(text(role, "name_en"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+        names->addWidget(styledText(
+            text(role, "key"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
+        h->addLayout(names, 1);
+        h->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 18, inner));
+        AppCard::Options o;
+        o.padding = QMargins(14, 12, 12, 12);
+        o.onTap = [self, role] {
+            if (!self)
+                return;
+            openScreen(
+                self, new RolePermissionEditor(field(role, "id"), text(role, "name_en"), text(role, "key")));
+        };
+        auto* card = new AppCard(inner, o);
+        card->setObjectName(QStringLiteral("roleCard"));
+        c->addWidget(card);
+    }
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+// --- role matrix editor
+
+RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString roleKey, QWidget* parent)
+    : QWidget(parent)
+    , _roleId(std::move(roleId))
+    , _nameEn(std::move(nameEn))
+    , _roleKey(std::move(roleKey))
+{
+    setObjectName(QStringLiteral("RolePermissionEditor"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+
+    auto* presets = new QToolButton(this);
+    presets->setObjectName(QStringLiteral("presetMenu"));
+    presets->setToolTip(QStringLiteral("Apply preset"));
+    presets->setText(QStringLiteral("Presets"));
+    presets->setPopupMode(QToolButton::InstantPopup);
+    presets->setCursor(Qt::PointingHandCursor);
+    presets->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:1px solid %1;"
+                                          "border-radius:12px;padding:4px 10px;}"
+                                          "QToolButton::menu-indicator{image:none;}")
+                               .arg(colmera::scheme().accent.name()));
+    auto* menu = new QMenu(presets);
+    QPointer<RolePermissionEditor> self(this);
+    for (const auto& preset : rolePresets()) {
+        const QString name = preset.first;
+        // "&" would mark a shortcut letter in a menu ("Personnel & Payroll Officer").
+        menu->addAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), this, [self, name] {
+            if (self)
+                self->_applyPreset(name);
+        });
+    }
+    presets->setMenu(menu);
+    _col->addWidget(new AppTopBar(_nameEn, {}, presets, this));
+
+    _saveButton = rolesSaveButton(this);
+    connect(_saveButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_save();
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QString RolePermissionEditor::refusal() const
+{
+    return rolesMatrixRefusal(rolesCurrentActor(), _roleKey, toText(_roleId), _matrix, _roleEditorIds);
+}
+
+QCheckBox* RolePermissionEditor::box(const QString& module, const QString& right) const
+{
+    return _boxes.value(module + QLatin1Char('/') + right);
+}
+
+QCoro::Task<> RolePermissionEditor::_load()
+{
+    QPointer<RolePermissionEditor> self(this);
+    const quint64 generation = ++_generation;
+    try {
+        const Json rows = co_await rolesDb()
+                              .from(QStringLiteral("role_permissions"))
+                              .select(QStringLiteral("module, can_view, can_create, can_edit, can_delete"))
+                              .eq(QStringLiteral("role_id"), _roleId)
+                              .limit(100)
+                              .execute();
+        const QSet<QString> editors = co_await rolesReadEditorRoleIds();
+        if (!self || generation != self->_generation)
+            co_return;
+        rolesMergeRows(self->_matrix, rows);
+        self->_roleEditorIds = editors;
+        self->_loading = false;
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_loadFailed = true;
+        rolesSnack(self, QStringLiteral("Could not load permissions: ") + why, colmera::danger);
+    }
+    self->rebuild();
+    emit self->loaded();
+}
+
+void RolePermissionEditor::_applyPreset(const QString& name)
+{
+    rolesApplyPreset(_matrix, name);
+    rebuild();
+    rolesSnack(this, rolesPresetNotice(name), colmera::ink);
+}
+
+QCoro::Task<> RolePermissionEditor::_save()
+{
+    if (_saving || _loadFailed || _loading)
+        co_return;
+    QPointer<RolePermissionEditor> self(this);
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        rolesSnack(this, refused, colmera::danger);
+        emit saved(false);
+        co_return;
+    }
+    _saving = true;
+    updateSaveButton();
+    bool ok = false;
+    try {
+        co_await rolesDb()
+            .from(QStringLiteral("role_permissions"))
+            .upsert(rolesMatrixRows(_roleId, _matrix), QStringLiteral("role_id,module"))
+            .execute();
+        ok = true;
+        if (self)
+            rolesSnack(self, QStringLiteral("Saved"), colmera::accent);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (self)
+            rolesSnack(self, QStringLiteral("Could not save permissions: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    self->_saving = false;
+    self->updateSaveButton();
+    emit self->saved(ok);
+}
+
+void RolePermissionEditor::updateSaveButton()
+{
+    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
+}
+
+void RolePermissionEditor::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _saveButton);
+}
+
+void RolePermissionEditor::rebuild()
+{
+    // Keep the top bar (first item); rebuild the body beneath it.
+    while (_col->count() > 1) {
+        QLayoutItem* item = _col->takeAt(1);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _boxes.clear();
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        updateSaveButton();
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 88, 0, &c);
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        auto* note = styledText(refused, TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
+        note->setObjectName(QStringLiteral("refusalNote"));
+        c->addWidget(note);
+        c->addSpacing(8);
+    }
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    const TextStyle head = TextStyle::of(12, QFont::Bold, colmera::scheme().mutedText);
+    grid->addWidget(styledText(QStringLiteral("Module"), head, scroll), 0, 0);
+    const char* heads[] = { "View", "Add", "Edit", "Del" };
+    for (int i = 0; i < 4; ++i)
+        grid->addWidget(styledText(QString::fromLatin1(heads[i]), head, scroll), 0, i + 1, Qt::AlignHCenter);
+    auto* divider = new QWidget(scroll);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    grid->addWidget(divider, 1, 0, 1, 5);
+    const bool editable = refused.isEmpty() && !_saving;
+    // Without the edit right there is nothing a preset could lead to.
+    if (auto* presets = findChild<QToolButton*>(QStringLiteral("presetMenu")))
+        presets->setEnabled(refused != rolesViewOnlyText());
+    QPointer<RolePermissionEditor> self(this);
+    int row = 2;
+    for (const QString& key : PermissionService::moduleKeys()) {
+        grid->addWidget(
+            styledText(roleModuleLabel(key), TextStyle::of(13, QFont::Medium, colmera::scheme().ink), scroll),
+            row, 0);
+        int column = 1;
+        for (const QString& right : roleRightNames()) {
+            auto* cb = new QCheckBox(scroll);
+            cb->setObjectName(QStringLiteral("right_") + key + QLatin1Char('_') + right);
+            cb->setChecked(_matrix.value(key).of(right));
+            cb->setEnabled(editable);
+            connect(cb, &QCheckBox::toggled, this, [self, key, right](bool on) {
+                if (self)
+                    self->_matrix[key].of(right) = on;
+            });
+            _boxes.insert(key + QLatin1Char('/') + right, cb);
+            grid->addWidget(cb, row, column++, Qt::AlignHCenter);
+        }
+        ++row;
+    }
+    // The check boxes stay near their labels on a wide window.
+    auto* table = new QWidget(scroll);
+    table->setMaximumWidth(720);
+    table->setLayout(grid);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(table, 100);
+    centred->addStretch(1);
+    c->addLayout(centred);
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+    updateSaveButton();
+}
+
+} // namespace app

@@ -1,0 +1,667 @@
+#include "app/screens/roles_users_tab.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/permission_service.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+platform::backend::BackendClient& usersDb()
+{
+    return platform::backend::BackendClient::instance();
+}
+
+void usersSnack(QWidget* anchor, const QString& text, const QColor& colour)
+{
+    if (anchor)
+        platform::ui::showSnackBar(anchor, text, colour);
+}
+
+QString usersTriGlyph(const std::optional<bool>& v)
+{
+    if (!v)
+        return QStringLiteral("–");
+    return *v ? QStringLiteral("✓") : QStringLiteral("✗");
+}
+
+void usersStyleTri(QToolButton* b, const std::optional<bool>& v)
+{
+    const QColor c = !v ? colmera::scheme().mutedText : (*v ? colmera::accent : colmera::danger);
+    b->setText(usersTriGlyph(v));
+    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:16px;font-weight:700;border:1px solid %2;"
+                                    "border-radius:8px;min-width:34px;min-height:28px;}"
+                                    "QToolButton:disabled{color:%3;}")
+                         .arg(c.name(QColor::HexArgb), colmera::scheme().line.name(QColor::HexArgb),
+                             colmera::withOpacity(c, 0.5).name(QColor::HexArgb)));
+}
+
+QComboBox* usersCombo(const QString& name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMinimumHeight(34);
+    return combo;
+}
+
+QWidget* usersLabelled(const QString& label, QWidget* control, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(styledText(label, TextStyle::of(11, QFont::DemiBold, colmera::scheme().mutedText), w));
+    col->addWidget(control);
+    return w;
+}
+
+} // namespace
+
+// --- overrides
+
+std::optional<bool>& OverrideRights::of(const QString& right)
+{
+    if (right == QLatin1String("view"))
+        return view;
+    if (right == QLatin1String("create"))
+        return create;
+    if (right == QLatin1String("edit"))
+        return edit;
+    return del;
+}
+
+std::optional<bool> OverrideRights::of(const QString& right) const
+{
+    return const_cast<OverrideRights*>(this)->of(right);
+}
+
+OverrideSet overridesEmpty()
+{
+    OverrideSet s;
+    for (const QString& key : PermissionService::moduleKeys())
+        s.insert(key, OverrideRights {});
+    return s;
+}
+
+void overridesMergeRows(OverrideSet& set, const Json& rows)
+{
+    OverrideSet next = set;
+    for (const Json& row : rowsOf(rows)) {
+        const QString module = text(row, "module");
+        if (!PermissionService::moduleKeys().contains(module))
+            continue;
+        OverrideRights r;
+        for (const QString& right : roleRightNames()) {
+            const Json& v = field(row, roleRightColumn(right).toStdString());
+            if (v.is_boolean())
+                r.of(right) = v.get<bool>();
+            else if (!v.is_null())
+                throw std::runtime_error(
+                    "an override of " + module.toStdString() + " holds a value that is not a right");
+        }
+        next[module] = r;
+    }
+    set = next;
+}
+
+OverrideWrites overridesWrites(const QString& userId, const OverrideSet& set)
+{
+    OverrideWrites w;
+    for (const QString& key : PermissionService::moduleKeys()) {
+        const OverrideRights r = set.value(key);
+        if (r.empty()) {
+            w.emptied << key;
+            continue;
+        }
+        Json row = Json::object();
+        row["user_id"] = platform::toUtf8(userId);
+        row["module"] = platform::toUtf8(key);
+        for (const QString& right : roleRightNames()) {
+            const std::optional<bool> v = r.of(right);
+            row[platform::toUtf8(roleRightColumn(right))] = v ? Json(*v) : Json();
+        }
+        w.upsertRows.push_back(std::move(row));
+    }
+    return w;
+}
+
+QString overridesRefusal(const AccessActor& actor, const QString& memberUserId, const Json& currentRole,
+    const QSet<QString>& roleEditorIds, const OverrideSet& set)
+{
+    const QString refused = rolesMemberRefusal(actor, memberUserId, currentRole, roleEditorIds);
+    if (!refused.isEmpty())
+        return refused;
+    // Allowing edit on "roles" makes the member an access administrator: an owner's call.
+    const std::optional<bool> rolesEdit = set.value(QStringLiteral("roles")).edit;
+    if (!actor.isOwner && rolesEdit && *rolesEdit)
+        return QStringLiteral("Only an owner can allow editing Roles & Access");
+    return {};
+}
+
+const QList<QPair<QString, QString>>& usersDepartmentChoices()
+{
+    static const QList<QPair<QString, QString>> choices {
+        { QStringLiteral("Unrestricted"), QString() },
+        { QStringLiteral("Bar"), QStringLiteral("bar") },
+        { QStringLiteral("Kitchen"), QStringLiteral("kitchen") },
+        { QStringLiteral("Shisha"), QStringLiteral("shisha") },
+        { QStringLiteral("General"), QStringLiteral("general") },
+    };
+    return choices;
+}
+
+// --- the tab
+
+UsersTab::UsersTab(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("UsersTab"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    QPointer<UsersTab> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QString UsersTab::displayName(const QString& userId) const
+{
+    const QString name = _names.value(userId);
+    return name.isEmpty() ? userId : name;
+}
+
+Json UsersTab::roleOf(const Json& member) const
+{
+    const QString id = text(member, "role_id");
+    if (id.isEmpty())
+        return nullptr;
+    for (const Json& r : _roles)
+        if (text(r, "id") == id)
+            return r;
+    return nullptr;
+}
+
+QCoro::Task<> UsersTab::_load()
+{
+    QPointer<UsersTab> self(this);
+    const quint64 generation = ++_generation;
+    std::optional<Rows> roles;
+    std::optional<Rows> members;
+    std::optional<QSet<QString>> editors;
+    QString failure;
+    try {
+        const Json r = co_await usersDb()
+                           .from(QStringLiteral("roles"))
+                           .select(QStringLiteral("id, key, name_en, name_ar"))
+                           .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
+                           .limit(50)
+                           .execute();
+        roles = rowsOf(r);
+    } catch (...) {
+        failure = taskErrorText(std::current_exception());
+    }
+    try {
+        const Json m = co_await usersDb()
+                           .from(QStringLiteral("tenant_users"))
+                           .select(QStringLiteral("user_id, role, role_id, department"))
+                           .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                           .limit(500)
+                           .execute();
+        members = rowsOf(m);
+        QSet<QString> e = co_await rolesReadEditorRoleIds();
+        editors = std::move(e);
+    } catch (...) {
+        if (failure.isEmpty())
+            failure = taskErrorText(std::current_exception());
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    if (roles)
+        self->_roles = *roles;
+    if (members)
+        self->_members = *members;
+    if (editors)
+        self->_roleEditorIds = *editors;
+    if (!failure.isEmpty()) {
+        usersSnack(self, QStringLiteral("Could not load users: ") + failure, colmera::danger);
+    } else {
+        try {
+            const Json p = co_await usersDb()
+                               .from(QStringLiteral("profiles"))
+                               .select(QStringLiteral("id, name"))
+                               .limit(500)
+                               .execute();
+            if (!self || generation != self->_generation)
+                co_return;
+            self->_names.clear();
+            for (const Json& row : rowsOf(p)) {
+                const QString name = text(row, "name");
+                self->_names.insert(text(row, "id"), name.isEmpty() ? text(row, "id") : name);
+            }
+        } catch (...) {
+            // Names stay unresolved: the account ids stand in.
+        }
+        if (!self || generation != self->_generation)
+            co_return;
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+void UsersTab::rebuild()
+{
+    taskClearColumn(_col);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 8, &c);
+    const AccessActor actor = rolesCurrentActor();
+    if (!actor.canEditRoles) {
+        auto* note
+            = styledText(rolesViewOnlyText(), TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
+        note->setObjectName(QStringLiteral("viewOnlyNote"));
+        c->addWidget(note);
+    }
+    for (const Json& m : _members)
+        c->addWidget(_card(m));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QWidget* UsersTab::_card(const Json& member)
+{
+    const QString userId = text(member, "user_id");
+    const Json current = roleOf(member);
+    const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, current, _roleEditorIds);
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* title
+        = styledText(displayName(userId), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner);
+    title->setObjectName(QStringLiteral("memberName"));
+    col->addWidget(title);
+
+    QPointer<UsersTab> self(this);
+    auto* roleRow = new QHBoxLayout;
+    auto* role = usersCombo(QStringLiteral("roleCombo"), inner);
+    int chosen = -1;
+    for (const Json& r : _roles) {
+        role->addItem(text(r, "name_en"), text(r, "id"));
+        if (text(r, "id") == text(member, "role_id") && !text(member, "role_id").isEmpty())
+            chosen = role->count() - 1;
+    }
+    role->setCurrentIndex(chosen);
+    role->setEnabled(refused.isEmpty() && !_busy);
+    connect(role, &QComboBox::activated, this, [self, role, userId](int index) {
+        if (self)
+            self->_assignRole(userId, role->itemData(index).toString());
+    });
+    roleRow->addWidget(usersLabelled(QStringLiteral("Role"), role, inner), 1);
+    auto* tune = new QToolButton(inner);
+    tune->setObjectName(QStringLiteral("overridesButton"));
+    tune->setToolTip(QStringLiteral("Overrides"));
+    tune->setText(QStringLiteral("⚙"));
+    tune->setCursor(Qt::PointingHandCursor);
+    tune->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:18px;border:none;padding:4px;}")
+                            .arg(colmera::scheme().accent.name()));
+    connect(tune, &QToolButton::clicked, this, [self, userId] {
+        if (self)
+            self->openOverrides(userId);
+    });
+
+    auto* dept = usersCombo(QStringLiteral("departmentCombo"), inner);
+    int deptIndex = -1;
+    const QString stored = text(member, "department");
+    for (const auto& [label, value] : usersDepartmentChoices()) {
+        dept->addItem(label, value);
+        if (value == stored)
+            deptIndex = dept->count() - 1;
+    }
+    dept->setCurrentIndex(deptIndex);
+    dept->setEnabled(refused.isEmpty() && !_busy);
+    connect(dept, &QComboBox::activated, this, [self, dept, userId](int index) {
+        if (self)
+            self->_assignDepartment(userId, dept->itemData(index).toString());
+    });
+    roleRow->addWidget(usersLabelled(QStringLiteral("Requisition department (optional)"), dept, inner), 1);
+    roleRow->addWidget(tune, 0, Qt::AlignBottom);
+    col->addLayout(roleRow);
+    if (!refused.isEmpty() && refused != rolesViewOnlyText()) {
+        auto* note
+            = styledText(refused, TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), inner);
+        note->setObjectName(QStringLiteral("memberRefusal"));
+        col->addWidget(note);
+    }
+    auto* card = new AppCard(inner, AppCard::Options {});
+    card->setObjectName(QStringLiteral("memberCard"));
+    return card;
+}
+
+QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
+{
+    Json member;
+    Json next;
+    for (const Json& m : _members)
+        if (text(m, "user_id") == userId)
+            member = m;
+    for (const Json& r : _roles)
+        if (text(r, "id") == roleId)
+            next = r;
+    const QString refused
+        = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
+    if (!member.is_object() || !next.is_object() || !refused.isEmpty()) {
+        usersSnack(this,
+            refused.isEmpty() ? QStringLiteral("Could not assign role: unknown member or role") : refused,
+            colmera::danger);
+        rebuild(); // the picker goes back to what is stored
+        emit assigned(false);
+        co_return false;
+    }
+    Json values = Json::object();
+    values["role_id"] = field(next, "id");
+    const bool ok = co_await writeMember(
+        userId, values, QStringLiteral("Role assigned"), QStringLiteral("Could not assign role: "));
+    co_return ok;
+}
+
+QCoro::Task<bool> UsersTab::_assignDepartment(QString userId, QString department)
+{
+    Json member;
+    for (const Json& m : _members)
+        if (text(m, "user_id") == userId)
+            member = m;
+    const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, roleOf(member), _roleEditorIds);
+    if (!member.is_object() || !refused.isEmpty()) {
+        usersSnack(this,
+            refused.isEmpty() ? QStringLiteral("Could not assign department: unknown member") : refused,
+            colmera::danger);
+        rebuild();
+        emit assigned(false);
+        co_return false;
+    }
+    Json values = Json::object();
+    values["department"] = department.isEmpty() ? Json() : Json(platform::toUtf8(department));
+    const bool ok = co_await writeMember(userId, values, QStringLiteral("Department assigned"),
+        QStringLiteral("Could not assign department: "));
+    co_return ok;
+}
+
+QCoro::Task<bool> UsersTab::writeMember(QString userId, Json values, QString success, QString failure)
+{
+    if (_busy)
+        co_return false;
+    QPointer<UsersTab> self(this);
+    _busy = true;
+    bool ok = false;
+    QString why;
+    try {
+        // Confined to this company's membership as well as the account.
+        const Json written = co_await usersDb()
+                                 .from(QStringLiteral("tenant_users"))
+                                 .update(values)
+                                 .eq(QStringLiteral("user_id"), userId)
+                                 .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                                 .select(QStringLiteral("user_id"))
+                                 .execute();
+        ok = written.is_array() && !written.empty();
+        if (!ok)
+            why = QStringLiteral("no row was changed");
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    self->_busy = false;
+    if (ok) {
+        usersSnack(self, success, colmera::accent);
+        self->_load();
+    } else {
+        usersSnack(self, failure + why, colmera::danger);
+        self->rebuild();
+    }
+    emit self->assigned(ok);
+    co_return ok;
+}
+
+QWidget* UsersTab::openOverrides(const QString& userId)
+{
+    Json member;
+    for (const Json& m : _members)
+        if (text(m, "user_id") == userId)
+            member = m;
+    auto* editor = new OverrideEditor(userId, displayName(userId), roleOf(member), _roleEditorIds);
+    if (!openScreen(this, editor))
+        return nullptr;
+    return editor;
+}
+
+// --- overrides editor
+
+OverrideEditor::OverrideEditor(
+    QString userId, QString displayName, Json currentRole, QSet<QString> roleEditorIds, QWidget* parent)
+    : QWidget(parent)
+    , _userId(std::move(userId))
+    , _displayName(std::move(displayName))
+    , _currentRole(std::move(currentRole))
+    , _roleEditorIds(std::move(roleEditorIds))
+{
+    setObjectName(QStringLiteral("OverrideEditor"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(title(), {}, nullptr, this));
+    QPointer<OverrideEditor> self(this);
+    _saveButton = rolesSaveButton(this);
+    connect(_saveButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_save();
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QString OverrideEditor::title() const
+{
+    return QStringLiteral("Overrides · ") + _displayName;
+}
+
+QString OverrideEditor::refusal() const
+{
+    return overridesRefusal(rolesCurrentActor(), _userId, _currentRole, _roleEditorIds, _values);
+}
+
+QCoro::Task<> OverrideEditor::_load()
+{
+    QPointer<OverrideEditor> self(this);
+    const quint64 generation = ++_generation;
+    try {
+        const Json rows = co_await usersDb()
+                              .from(QStringLiteral("user_permission_overrides"))
+                              .select(QStringLiteral("module, can_view, can_create, can_edit, can_delete"))
+                              .eq(QStringLiteral("user_id"), _userId)
+                              .limit(100)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        overridesMergeRows(self->_values, rows);
+        self->_loading = false;
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_loadFailed = true;
+        usersSnack(self, QStringLiteral("Could not load overrides: ") + why, colmera::danger);
+    }
+    self->rebuild();
+    emit self->loaded();
+}
+
+void OverrideEditor::_tri(const QString& module, const QString& right, std::optional<bool> value)
+{
+    if (!_values.contains(module) || _saving)
+        return;
+    _values[module].of(right) = value;
+    updateSaveButton();
+}
+
+QCoro::Task<> OverrideEditor::_save()
+{
+    if (_saving || _loadFailed || _loading)
+        co_return;
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        usersSnack(this, refused, colmera::danger);
+        emit saved(false);
+        co_return;
+    }
+    QPointer<OverrideEditor> self(this);
+    _saving = true;
+    rebuild();
+    const OverrideWrites writes = overridesWrites(_userId, _values);
+    QString failure;
+    bool upserted = writes.upsertRows.empty();
+    try {
+        if (!upserted) {
+            co_await usersDb()
+                .from(QStringLiteral("user_permission_overrides"))
+                .upsert(writes.upsertRows, QStringLiteral("user_id,module"))
+                .execute();
+            upserted = true;
+        }
+        if (!writes.emptied.isEmpty())
+            co_await usersDb()
+                .from(QStringLiteral("user_permission_overrides"))
+                .remove()
+                .eq(QStringLiteral("user_id"), _userId)
+                .in(QStringLiteral("module"), writes.emptied)
+                .execute();
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        failure = upserted && !writes.upsertRows.empty()
+            ? QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones were not "
+                             "removed — ")
+                + why
+            : QStringLiteral("Could not save overrides: nothing was written — ") + why;
+    }
+    if (!self)
+        co_return;
+    self->_saving = false;
+    self->rebuild();
+    usersSnack(self, failure.isEmpty() ? QStringLiteral("Saved") : failure,
+        failure.isEmpty() ? colmera::accent : colmera::danger);
+    emit self->saved(failure.isEmpty());
+}
+
+void OverrideEditor::updateSaveButton()
+{
+    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
+}
+
+void OverrideEditor::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _saveButton);
+}
+
+void OverrideEditor::rebuild()
+{
+    while (_col->count() > 1) {
+        QLayoutItem* item = _col->takeAt(1);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        updateSaveButton();
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 88, 8, &c);
+    // Only the rules that do not depend on the values being edited lock the pickers.
+    const QString locked = rolesMemberRefusal(rolesCurrentActor(), _userId, _currentRole, _roleEditorIds);
+    if (!locked.isEmpty()) {
+        auto* note = styledText(locked, TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
+        note->setObjectName(QStringLiteral("refusalNote"));
+        c->addWidget(note);
+    }
+    c->addWidget(styledText(QStringLiteral("Blank = inherit from role · ✓ allow · ✗ deny"),
+        TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), scroll));
+    const bool editable = locked.isEmpty() && !_saving;
+    QPointer<OverrideEditor> self(this);
+    for (const QString& key : PermissionService::moduleKeys()) {
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        h->addWidget(styledText(roleModuleLabel(key),
+                         TextStyle::of(13, QFont::DemiBold, colmera::scheme().ink), inner),
+            1, Qt::AlignVCenter);
+        for (const QString& right : roleRightNames()) {
+            auto* b = new QToolButton(inner);
+            b->setObjectName(QStringLiteral("tri_") + key + QLatin1Char('_') + right);
+            b->setToolTip(right);
+            b->setEnabled(editable);
+            b->setCursor(Qt::PointingHandCursor);
+            usersStyleTri(b, _values.value(key).of(right));
+            // Each tap moves on: inherit → allow → deny → inherit.
+            connect(b, &QToolButton::clicked, this, [self, b, key, right] {
+                if (!self)
+                    return;
+                const std::optional<bool> now = self->_values.value(key).of(right);
+                const std::optional<bool> next = !now ? std::optional<bool>(true)
+                    : *now                            ? std::optional<bool>(false)
+                                                      : std::nullopt;
+                self->_tri(key, right, next);
+                usersStyleTri(b, next);
+            });
+            h->addWidget(b);
+        }
+        AppCard::Options o;
+        o.padding = QMargins(12, 8, 12, 8);
+        auto* card = new AppCard(inner, o);
+        card->setObjectName(QStringLiteral("overrideCard"));
+        c->addWidget(card);
+    }
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+    updateSaveButton();
+}
+
+} // namespace app

@@ -1,0 +1,133 @@
+#include "app/app_state.h"
+#include "app/demo/demo_store.h"
+#include "app/screens/operations/it_support_screen.h"
+#include "app/utils/values.h"
+#include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+using app::Json;
+using app::Rows;
+
+class TestItSupportScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void vocabulary_data()
+    {
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("pending") << R"({"status":"pending"})"
+                                 << "pending"
+                                 << "#8a8177"
+                                 << "Start"
+                                 << "in_progress";
+        QTest::newRow("no status") << R"({})"
+                                   << "pending"
+                                   << "#8a8177"
+                                   << "Start"
+                                   << "in_progress";
+        QTest::newRow("in progress") << R"({"status":"in_progress"})"
+                                     << "in progress"
+                                     << "#a07808"
+                                     << "Resolve"
+                                     << "resolved";
+        QTest::newRow("resolved") << R"({"status":"resolved"})"
+                                  << "resolved"
+                                  << "#2e7d57"
+                                  << ""
+                                  << "";
+        QTest::newRow("other") << R"({"status":"on_hold_now"})"
+                               << "on hold now"
+                               << "#8a8177"
+                               << "Resolve"
+                               << "resolved";
+    }
+    void vocabulary()
+    {
+        QFETCH(QString, ticket);
+        QFETCH(QString, badge);
+        QFETCH(QString, colour);
+        QFETCH(QString, action);
+        QFETCH(QString, next);
+        const QString status = app::itStatusOf(Json::parse(ticket.toStdString()));
+        QCOMPARE(app::itStatusBadge(status), badge);
+        QCOMPARE(app::itStatusColor(status).name(), colour);
+        QCOMPARE(app::itActionOf(status, false).label, action);
+        QCOMPARE(app::itActionOf(status, false).next, next);
+    }
+
+    void prioritiesAndFilter()
+    {
+        QCOMPARE(app::itPriorityOf(Json::object()), QStringLiteral("medium"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("urgent")).name(), QStringLiteral("#b91c1c"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("high")).name(), QStringLiteral("#a07808"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("odd")).name(), QStringLiteral("#1a4a7a"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("low")).name(), QStringLiteral("#8a8177"));
+        QCOMPARE(app::itActionOf(QStringLiteral("pending"), true).label, QStringLiteral("بدء"));
+        const Rows rows = app::rowsOf(
+            Json::parse(R"([{"id":"1"},{"id":"2","status":"pending"},{"id":"3","status":"resolved"}])"));
+        QCOMPARE(int(app::itFiltered(rows, QStringLiteral("all")).size()), 3);
+        // A ticket without a status is pending on its card but listed only under "All".
+        QCOMPARE(int(app::itFiltered(rows, QStringLiteral("pending")).size()), 1);
+    }
+
+    void demoTicketsMoveOnAndNewOnesAreSaved()
+    {
+        opstest::enterDemo();
+        {
+            QWidget window;
+            window.resize(700, 800);
+            auto* screen = new app::ItSupportScreen(&window);
+            window.show();
+            QTRY_VERIFY(!screen->loading());
+            QCOMPARE(screen->tickets().size(), app::DemoStore::tables().rows("it_requests").size());
+            QVERIFY(!screen->tickets().empty());
+            screen->setFilter(QStringLiteral("resolved"));
+            opstest::flushDeletes();
+            for (const Json& t : app::itFiltered(screen->tickets(), QStringLiteral("resolved")))
+                QCOMPARE(app::text(t, "status"), QStringLiteral("resolved"));
+
+            QString pending;
+            for (const Json& t : screen->tickets())
+                if (app::text(t, "status") == QLatin1String("pending"))
+                    pending = app::text(t, "id");
+            testsupport::waitTask(screen->_updateStatus(pending, QStringLiteral("in_progress")));
+            QTRY_VERIFY(!screen->loading());
+            for (const Json& t : app::DemoStore::tables().rows("it_requests"))
+                if (app::text(t, "id") == pending)
+                    QCOMPARE(app::text(t, "status"), QStringLiteral("in_progress"));
+
+            QVERIFY(!testsupport::waitTask(screen->_save(app::ItNewTicket {}))); // no title
+            app::ItNewTicket ticket;
+            ticket.title = QStringLiteral("  Printer jam ");
+            ticket.category = QStringLiteral("printer");
+            QImage img(20, 20, QImage::Format_RGB32);
+            img.fill(Qt::green);
+            QBuffer buffer(&ticket.photo);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "JPEG");
+            QVERIFY(testsupport::waitTask(screen->_save(ticket)));
+            QTRY_VERIFY(!screen->loading());
+            Json saved;
+            for (const Json& t : app::DemoStore::tables().rows("it_requests"))
+                if (app::text(t, "title") == QLatin1String("Printer jam"))
+                    saved = t;
+            QVERIFY(saved.is_object());
+            QCOMPARE(app::text(saved, "priority"), QStringLiteral("medium"));
+            QVERIFY(saved["branch_id"].is_null()); // "All Branches"
+            QVERIFY(app::text(saved, "photo_url").contains(QStringLiteral("/it_requests/it_")));
+            QVERIFY(app::text(saved, "photo_url").endsWith(QStringLiteral(".jpg")));
+        }
+        opstest::leaveDemo();
+    }
+};
+
+QUILLORA_TEST(TestItSupportScreen)
+#include "test_it_support_screen.moc"

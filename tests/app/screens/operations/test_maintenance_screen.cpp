@@ -1,0 +1,308 @@
+#include "app/app_state.h"
+#include "app/demo/demo_store.h"
+#include "app/screens/operations/maintenance_screen.h"
+#include "app/utils/values.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using app::Json;
+using app::Rows;
+
+namespace {
+
+Json* mtTestRow(std::string_view table, const QString& id)
+{
+    for (Json& r : app::DemoStore::tables().ensure(table))
+        if (app::text(r, "id") == id)
+            return &r;
+    return nullptr;
+}
+
+// The first seeded request in a status.
+QString mtTestRequestIn(const QString& status)
+{
+    for (const Json& r : app::DemoStore::tables().rows("maintenance_requests"))
+        if (app::text(r, "status") == status)
+            return app::text(r, "id");
+    return {};
+}
+
+QStringList mtTestPartStatuses(const QString& requestId)
+{
+    QStringList out;
+    for (const Json& p : app::DemoStore::tables().rows("maintenance_parts"))
+        if (app::text(p, "request_id") == requestId)
+            out << app::text(p, "status");
+    out.sort();
+    return out;
+}
+
+QStringList mtTestButtonsOf(QWidget* card)
+{
+    QStringList out;
+    for (auto* b : card->findChildren<QPushButton*>())
+        if (b->objectName().startsWith(QLatin1String("act_")))
+            out << b->text();
+    return out;
+}
+
+QByteArray mtTestPng()
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+// Captures every log line while alive.
+struct MtLogCapture {
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous;
+    MtLogCapture()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { MtLogCapture::lines() << m; });
+    }
+    ~MtLogCapture() { qInstallMessageHandler(previous); }
+};
+
+} // namespace
+
+class TestMaintenanceScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { opstest::enterDemo(); }
+    void cleanup() { opstest::leaveDemo(); }
+
+    void demoRequestsFillTheTabs()
+    {
+        QWidget window;
+        window.resize(900, 900);
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const Rows& seeded = app::DemoStore::tables().rows("maintenance_requests");
+        QCOMPARE(screen->requests().size(), seeded.size());
+        int openWork = 0;
+        int doneWork = 0;
+        for (const Json& r : seeded) {
+            openWork += app::mtOpenStatuses().contains(app::text(r, "status")) ? 1 : 0;
+            doneWork += app::mtDoneStatuses().contains(app::text(r, "status")) ? 1 : 0;
+        }
+        QVERIFY(!screen->trades().empty());
+        QCOMPARE(app::text(screen->trades().front(), "name"), QStringLiteral("AC")); // by sort
+        opstest::flushDeletes();
+        QWidget* open = screen->tabPages()->widget(0);
+        const auto cards = open->findChildren<QWidget*>(QStringLiteral("reqCard"));
+        QCOMPARE(int(cards.size()), openWork);
+        // Nobody is signed in in the demo: no "Assign to me", every open card offers Pick Up.
+        for (QWidget* c : cards) {
+            const QString id = c->property("requestId").toString();
+            if (app::text(*mtTestRow("maintenance_requests", id), "status") == QLatin1String("open"))
+                QCOMPARE(mtTestButtonsOf(c), (QStringList { "Pick Up", "Forward" }));
+        }
+        QVERIFY(opstest::allTexts(open).join('|').contains(
+            QStringLiteral("technician(s) notified — awaiting claim")));
+        QVERIFY(opstest::allTexts(open).join('|').contains(QStringLiteral("Assigned: ")));
+        QCOMPARE(int(screen->tabPages()->widget(3)->findChildren<QWidget*>(QStringLiteral("reqCard")).size()),
+            doneWork);
+        // Purchases: every parts row, read once with the load, pending and purchased alike.
+        const Rows& parts = app::DemoStore::tables().rows("maintenance_parts");
+        QCOMPARE(screen->parts().size(), std::min<std::size_t>(parts.size(), 100));
+        double total = 0;
+        for (const Json& p : screen->parts())
+            total += app::mtPartAmount(p);
+        QVERIFY(total > 0);
+        QCOMPARE(opstest::textsNamed(screen->tabPages()->widget(2), "partsCount"),
+            (QStringList { QString::number(screen->parts().size()) }));
+    }
+
+    void approvalTouchesOnlyPendingParts()
+    {
+        QWidget window;
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        QTRY_VERIFY(!screen->loading());
+        const QString id = mtTestRequestIn(QStringLiteral("parts_pending"));
+        // An earlier rejected line of the same request stays rejected.
+        Rows& parts = app::DemoStore::tables().ensure("maintenance_parts");
+        parts.push_back(
+            Json { { "id", "old-part" }, { "tenant_id", "demo" }, { "request_id", id.toStdString() },
+                { "part_name", "Old" }, { "qty", 1 }, { "unit_cost", 5 }, { "status", "rejected" } });
+        testsupport::waitTask(screen->_approve(id, true));
+        QCOMPARE(
+            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "approved", "approved", "rejected" }));
+
+        // A second decision on the same request finds it decided and changes nothing.
+        testsupport::waitTask(screen->_approve(id, false));
+        QCOMPARE(
+            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_approved"));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "approved", "approved", "rejected" }));
+        auto* snack = platform::ui::SnackBar::current(&window);
+        QVERIFY(snack);
+        QCOMPARE(snack->text(), QStringLiteral("Already decided"));
+
+        // The purchase takes the approved lines only.
+        testsupport::waitTask(screen->_purchase(id));
+        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("purchased"));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "purchased", "purchased", "rejected" }));
+        testsupport::waitTask(screen->_markRepaired(id));
+        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("repaired"));
+        QVERIFY(!app::text(*mtTestRow("maintenance_requests", id), "completed_at").isEmpty());
+    }
+
+    void rejectionSendsBackAndPartsCanBeAskedAgain()
+    {
+        QWidget window;
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        QTRY_VERIFY(!screen->loading());
+        const QString id = mtTestRequestIn(QStringLiteral("parts_pending"));
+        testsupport::waitTask(screen->_approve(id, false));
+        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("picked_up"));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "rejected", "rejected" }));
+        // A refused quantity sends nothing and keeps the request where it was.
+        QVERIFY(!testsupport::waitTask(
+            screen->_sendParts(id, { { QStringLiteral("Valve"), QStringLiteral("1,250"), {} } })));
+        QCOMPARE(mtTestPartStatuses(id).size(), 2);
+        QVERIFY(testsupport::waitTask(screen->_sendParts(
+            id, { { QStringLiteral("Valve"), QStringLiteral("2"), QStringLiteral("75") } })));
+        QCOMPARE(
+            app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("parts_pending"));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "pending", "rejected", "rejected" }));
+        // Sending the same form twice writes the lines once.
+        testsupport::waitTask(
+            screen->_sendParts(id, { { QStringLiteral("Valve"), QStringLiteral("2"), {} } }));
+        QCOMPARE(mtTestPartStatuses(id).size(), 3);
+        testsupport::waitTask(screen->_approve(id, true));
+        QCOMPARE(mtTestPartStatuses(id), (QStringList { "approved", "rejected", "rejected" }));
+    }
+
+    void newRequestIsSavedAndDispatched()
+    {
+        QWidget window;
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        QTRY_VERIFY(!screen->loading());
+        QString outsideId;
+        for (const Json& t : screen->techs())
+            if (app::text(t, "name") == QLatin1String("CoolAir Services"))
+                outsideId = app::text(t, "id");
+        QVERIFY(!outsideId.isEmpty());
+        const std::size_t alertsBefore = app::DemoStore::tables().rows("alerts").size();
+
+        app::MtNewRequest form;
+        QVERIFY(!testsupport::waitTask(screen->_submitRequest(form))); // no branch, no trade
+        form.branchId = app::text(screen->branches().front(), "id");
+        form.trade = QStringLiteral("AC");
+        form.priority = QStringLiteral("critical");
+        form.details = QStringLiteral("  Compressor noise  ");
+        form.photo = mtTestPng();
+        form.outside = { outsideId };
+        MtLogCapture logs;
+        QVERIFY(testsupport::waitTask(screen->_submitRequest(form)));
+        QTRY_VERIFY(!screen->loading());
+
+        const Json saved = screen->requests().front();
+        QCOMPARE(app::text(saved, "description"), QStringLiteral("Compressor noise"));
+        QCOMPARE(app::text(saved, "status"), QStringLiteral("open"));
+        QCOMPARE(app::text(saved, "media_type"), QStringLiteral("photo"));
+        const QString photo = app::text(saved, "photo_url");
+        QVERIFY(photo.contains(QStringLiteral("/maintenance-photos/maint_")));
+        QVERIFY(photo.endsWith(QStringLiteral(".png"))); // named after its bytes
+        const QString id = app::text(saved, "id");
+        QStringList kinds;
+        QStringList tokens;
+        for (const Json& d : app::DemoStore::tables().rows("maintenance_dispatch"))
+            if (app::text(d, "request_id") == id) {
+                kinds << (app::flag(d, "is_outsource") ? "outside" : "in-house");
+                tokens << app::text(d, "token");
+            }
+        kinds.sort();
+        QCOMPARE(kinds, (QStringList { "in-house", "outside" })); // Hany for AC, and the pick
+        QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + 1);
+        Json alert;
+        for (const Json& a : app::DemoStore::tables().rows("alerts"))
+            if (app::text(a, "ref_id") == id)
+                alert = a;
+        QCOMPARE(app::text(alert, "type"), QStringLiteral("maintenance"));
+        QVERIFY(app::text(alert, "message").startsWith(QStringLiteral("New AC request at ")));
+        // The outside technician's link key never reaches the log.
+        for (const QString& token : tokens)
+            for (const QString& line : MtLogCapture::lines())
+                QVERIFY2(!line.contains(token), qPrintable(line));
+    }
+
+    void forwardMovesTheDispatch()
+    {
+        QWidget window;
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        QTRY_VERIFY(!screen->loading());
+        const QString id = mtTestRequestIn(QStringLiteral("open"));
+        Json request = *mtTestRow("maintenance_requests", id);
+        QVERIFY(testsupport::waitTask(screen->_forwardTo(request, QStringLiteral("Plumbing"), {})));
+        QTRY_VERIFY(!screen->loading());
+        const Json& after = *mtTestRow("maintenance_requests", id);
+        QCOMPARE(app::text(after, "trade"), QStringLiteral("Plumbing"));
+        QCOMPARE(app::text(after, "category"), QStringLiteral("Plumbing"));
+        QCOMPARE(app::text(after, "status"), QStringLiteral("open"));
+        QStringList states;
+        for (const Json& d : app::DemoStore::tables().rows("maintenance_dispatch"))
+            if (app::text(d, "request_id") == id)
+                states << app::text(d, "trade") + QLatin1Char(':') + app::text(d, "status");
+        QVERIFY(!states.filter(QStringLiteral(":notified")).isEmpty());
+        for (const QString& s : states)
+            QVERIFY2(s.startsWith(QLatin1String("Plumbing:notified"))
+                    || s.endsWith(QLatin1String(":forwarded_away")),
+                qPrintable(s));
+    }
+
+    void setupWrites()
+    {
+        QWidget window;
+        auto* screen = new app::MaintenanceAppScreen(&window);
+        QTRY_VERIFY(!screen->loading());
+        const int listed = int(screen->trades().size());
+        QVERIFY(!testsupport::waitTask(screen->_addTradeNamed(QStringLiteral("  "), QStringLiteral("x"))));
+        QVERIFY(testsupport::waitTask(screen->_addTradeNamed(QStringLiteral(" Painting "), QString())));
+        QTRY_VERIFY(!screen->loading());
+        const Json& added = screen->trades().back();
+        QCOMPARE(app::text(added, "name"), QStringLiteral("Painting"));
+        QCOMPARE(app::num(added, "sort"), double((listed + 1) * 10));
+        QVERIFY(!added.contains("name_ar") || added["name_ar"].is_null());
+        testsupport::waitTask(screen->_deleteTrade(app::text(added, "id")));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(int(screen->trades().size()), listed);
+
+        app::MtTechForm f;
+        QVERIFY(!testsupport::waitTask(screen->_saveTechnician(nullptr, f))); // a name is required
+        f.name = QStringLiteral("Zaki");
+        f.phones = { QStringLiteral(" 0100 "), QString() };
+        f.trades = { QStringLiteral("AC") };
+        QVERIFY(testsupport::waitTask(screen->_saveTechnician(nullptr, f)));
+        QTRY_VERIFY(!screen->loading());
+        Json zaki;
+        for (const Json& t : screen->techs())
+            if (app::text(t, "name") == QLatin1String("Zaki"))
+                zaki = t;
+        QCOMPARE(zaki["phones"], Json::array({ "0100" }));
+        QCOMPARE(int(screen->_techsForTrade(QStringLiteral("AC"), false).size()), 2);
+    }
+};
+
+QUILLORA_TEST(TestMaintenanceScreen)
+#include "test_maintenance_screen.moc"
