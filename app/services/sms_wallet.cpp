@@ -85,6 +85,12 @@ SmsDelivery smsDeliveryOf(const Json& answer, qint64 phoneCount)
     const Json& sent = field(answer, "sent");
     if (!answer.is_object() || !sent.is_number()) {
         d.failed = phoneCount;
+        // A refusal for want of credits may also come back as a plain answer.
+        if (text(answer, "error") == QLatin1String("insufficient_credits")) {
+            d.insufficient = true;
+            d.needed = field(answer, "needed");
+            d.balance = field(answer, "balance");
+        }
         return d;
     }
     d.answered = true;

@@ -75,6 +75,7 @@ struct SmsDelivery {
 // Reads a successful answer of `sms-broadcast` for a send to `phoneCount` phones. Only
 // an object with a numeric `sent` is an answer (a missing `failed` counts 0); anything
 // else (an empty object, a list, text) is a failed send: every phone failed, none sent.
+// An object whose `error` is "insufficient_credits" is the refusal for want of credits.
 SmsDelivery smsDeliveryOf(const Json& answer, qint64 phoneCount);
 
 // Calls `sms-broadcast` for the record `broadcastId`; never fails: a refusal for want of

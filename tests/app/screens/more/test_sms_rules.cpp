@@ -171,6 +171,18 @@ private slots:
         QCOMPARE(app::smsFinalStatus(d), status);
     }
 
+    void refusalForWantOfCredits()
+    {
+        const app::SmsDelivery d = app::smsDeliveryOf(
+            Json { { "error", "insufficient_credits" }, { "needed", 30 }, { "balance", 4 } }, 3);
+        QVERIFY(d.insufficient);
+        QCOMPARE(d.failed, 3);
+        QCOMPARE(d.sent, 0);
+        QCOMPARE(d.needed, Json(30));
+        QCOMPARE(d.balance, Json(4));
+        QVERIFY(!app::smsDeliveryOf(Json { { "error", "other" } }, 3).insufficient);
+    }
+
     void resultTexts()
     {
         QCOMPARE(app::smsStaffResultText(0, 0), QStringLiteral("Sent to 0 recipients"));

@@ -334,6 +334,29 @@ private slots:
         QCOMPARE(smsBodies.size(), 1);
     }
 
+    void theDemoWalletRefusesASendItCannotCover()
+    {
+        SmsScreen s;
+        smsOpened(s);
+        app::SmsComposeTab* c = s.composeTab();
+        // Spend the wallet down to less than the 24 SMS a one-part message to all staff takes.
+        app::DemoStore::tables()
+            .ensure("demo_sms_ledger")
+            .push_back(Json { { "id", "spent" }, { "reason", "broadcast" }, { "delta", -(s.balance() - 5) },
+                { "created_at", "2026-03-10T08:00:00Z" } });
+        smsType(c, QStringLiteral("All hands"), QStringLiteral("Staff meeting at 9"));
+        testsupport::waitTask(c->_send());
+        const Json row = smsRowNamed("sms_broadcasts", QStringLiteral("All hands"));
+        QCOMPARE(app::text(row, "status"), QStringLiteral("failed"));
+        QCOMPARE(qint64(app::num(row, "failed_count")), smsStaffCount({}, true));
+        QVERIFY(!row.contains("sent_at"));
+        QCOMPARE(smsSnackText(c),
+            QStringLiteral("Not enough SMS credits: needs %1, you have 5. Top up in the Credits tab.")
+                .arg(smsStaffCount({}, true)));
+        QCOMPARE(c->messageField()->toPlainText(), QStringLiteral("Staff meeting at 9"));
+        QTRY_COMPARE(s.balance(), 5);
+    }
+
     void insufficientCreditsKeepTheForm()
     {
         testsupport::leaveDemoBackend();
