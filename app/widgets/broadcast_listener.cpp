@@ -24,7 +24,10 @@ constexpr qint64 kBroadcastWindowSecs = 172'800; // 48 hours
 constexpr int kSeenKept = 200;
 const QString kSeenKey = QStringLiteral("seenBroadcasts");
 
-QString broadcastId(const Json& r) { return text(r, "id"); }
+QString broadcastId(const Json& r)
+{
+    return text(r, "id");
+}
 
 TextStyle cardText(qreal size, int weight, qreal opacity)
 {
@@ -57,7 +60,7 @@ QWidget* _BroadcastCard(const Json& msg, std::function<void()> onDismiss, QWidge
     auto* ml = new QVBoxLayout(mark);
     ml->setContentsMargins(0, 0, 0, 0);
     ml->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Megaphone, colmera::accent, 22, mark), 0,
-                  Qt::AlignCenter);
+        Qt::AlignCenter);
     line->addWidget(mark, 0, Qt::AlignTop);
     line->addSpacing(12);
     auto* col = new QVBoxLayout;
@@ -79,7 +82,8 @@ QWidget* _BroadcastCard(const Json& msg, std::function<void()> onDismiss, QWidge
     line->addLayout(col, 1);
     auto* close = new QToolButton(card);
     close->setObjectName(QStringLiteral("broadcastDismiss"));
-    close->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::withOpacity(colmera::white, 0.7), 20));
+    close->setIcon(
+        platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::withOpacity(colmera::white, 0.7), 20));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;padding:8px;}"));
@@ -90,7 +94,10 @@ QWidget* _BroadcastCard(const Json& msg, std::function<void()> onDismiss, QWidge
 }
 } // namespace
 
-QCoro::Task<void> IdleBroadcastSource::bootstrapped() { co_return; }
+QCoro::Task<void> IdleBroadcastSource::bootstrapped()
+{
+    co_return;
+}
 
 std::optional<QDateTime> parseBroadcastMoment(const QString& raw)
 {
@@ -114,8 +121,8 @@ std::optional<QDateTime> parseBroadcastMoment(const QString& raw)
     return d;
 }
 
-Rows broadcastsToQueue(const Rows& rows, const QStringList& seen, const QString& tenantId, const QDateTime& nowUtc,
-                       const Rows& queue, const QString& currentId)
+Rows broadcastsToQueue(const Rows& rows, const QStringList& seen, const QString& tenantId,
+    const QDateTime& nowUtc, const Rows& queue, const QString& currentId)
 {
     const QDateTime cutoff = nowUtc.addSecs(-kBroadcastWindowSecs);
     Rows out;
@@ -145,7 +152,9 @@ QStringList seenBroadcastsToSave(const QStringList& seen)
 }
 
 BroadcastListener::BroadcastListener(QWidget* child, std::shared_ptr<BroadcastSource> source, QWidget* parent)
-    : QWidget(parent), _child(child), _source(std::move(source))
+    : QWidget(parent)
+    , _child(child)
+    , _source(std::move(source))
 {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -211,8 +220,18 @@ void BroadcastListener::_stop()
 
 void BroadcastListener::_onRows(const Rows& rows)
 {
-    const Rows fresh = broadcastsToQueue(rows, _seen, KitState::app().tenantId(), platform::clock().nowUtc(), _queue,
-                                         _current ? broadcastId(*_current) : QString());
+    // Other parts of the program mark broadcasts seen too (the sender marks its own):
+    // take the stored marks in before deciding what is new.
+    try {
+        if (_load)
+            for (const QString& id : _load())
+                if (!_seen.contains(id))
+                    _seen << id;
+    } catch (...) {
+        // An unreadable preference leaves the marks known so far.
+    }
+    const Rows fresh = broadcastsToQueue(rows, _seen, KitState::app().tenantId(), platform::clock().nowUtc(),
+        _queue, _current ? broadcastId(*_current) : QString());
     _queue.insert(_queue.end(), fresh.begin(), fresh.end());
     _advance();
 }
@@ -256,7 +275,8 @@ void BroadcastListener::showCard()
     _card = new QWidget(this);
     auto* l = new QVBoxLayout(_card);
     l->setContentsMargins(12, 8, 12, 0);
-    l->addWidget(_BroadcastCard(*_current, [this] { _dismiss(); }, _card));
+    l->addWidget(_BroadcastCard(
+        *_current, [this] { _dismiss(); }, _card));
     placeCard();
     _card->show();
 }
@@ -265,11 +285,15 @@ void BroadcastListener::placeCard()
 {
     if (!_card)
         return;
-    const int h = _card->heightForWidth(width()) > 0 ? _card->heightForWidth(width()) : _card->sizeHint().height();
+    const int h
+        = _card->heightForWidth(width()) > 0 ? _card->heightForWidth(width()) : _card->sizeHint().height();
     _card->setGeometry(0, 0, width(), h);
     _card->raise();
 }
 
-void BroadcastListener::resizeEvent(QResizeEvent*) { placeCard(); }
+void BroadcastListener::resizeEvent(QResizeEvent*)
+{
+    placeCard();
+}
 
 } // namespace app

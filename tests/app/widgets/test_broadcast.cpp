@@ -34,11 +34,9 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
 
 app::Json msg(const QString& id, double hoursAgo, const QString& tenant = app::AppState::tenantId())
 {
-    return app::Json{{"id", id.toStdString()},
-                     {"tenant_id", tenant.toStdString()},
-                     {"title", "T"},
-                     {"body", "B"},
-                     {"created_at", kNow.addSecs(qint64(-hoursAgo * 3600)).toString(Qt::ISODate).toStdString()}};
+    return app::Json { { "id", id.toStdString() }, { "tenant_id", tenant.toStdString() }, { "title", "T" },
+        { "body", "B" },
+        { "created_at", kNow.addSecs(qint64(-hoursAgo * 3600)).toString(Qt::ISODate).toStdString() } };
 }
 
 QStringList ids(const app::Rows& rows)
@@ -71,10 +69,10 @@ private slots:
         app::Json unreadable = msg("bad", 1);
         unreadable["created_at"] = "yesterday";
         // Newest first, as the stream orders them.
-        const app::Rows rows{msg("new", 1), msg("47h", 47), msg("other", 2, QStringLiteral("tenant-b")),
-                             msg("49h", 49), noId, unreadable, msg("seen", 3)};
-        const app::Rows q = app::broadcastsToQueue(rows, {QStringLiteral("seen")}, t, kNow, {}, QString());
-        QCOMPARE(ids(q), (QStringList{"47h", "new"})); // oldest first
+        const app::Rows rows { msg("new", 1), msg("47h", 47), msg("other", 2, QStringLiteral("tenant-b")),
+            msg("49h", 49), noId, unreadable, msg("seen", 3) };
+        const app::Rows q = app::broadcastsToQueue(rows, { QStringLiteral("seen") }, t, kNow, {}, QString());
+        QCOMPARE(ids(q), (QStringList { "47h", "new" })); // oldest first
         // Already queued or on screen: not queued again.
         QCOMPARE(ids(app::broadcastsToQueue(rows, {}, t, kNow, q, QStringLiteral("seen"))), QStringList());
     }
@@ -97,7 +95,7 @@ private slots:
         QCOMPARE(app::parseBroadcastMoment(text).has_value(), valid);
         if (valid && text.contains(QLatin1Char('+')))
             QCOMPARE(app::parseBroadcastMoment(text)->toSecsSinceEpoch(),
-                     QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC).toSecsSinceEpoch());
+                QDateTime(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC).toSecsSinceEpoch());
     }
 
     void keepsTheLast200()
@@ -119,14 +117,14 @@ private slots:
         listener.setSeenStore([] { return QStringList(); }, [&](const QStringList& s) { saved = s; });
         QVERIFY(listener.listening()); // a session was already current
         QCOMPARE(source->opens, 1);
-        source->deliver({msg("c", 1), msg("b", 2), msg("a", 3)});
+        source->deliver({ msg("c", 1), msg("b", 2), msg("a", 3) });
         QCOMPARE(listener.current().value()["id"], "a");
-        QCOMPARE(ids(listener.queue()), (QStringList{"b", "c"}));
-        source->deliver({msg("c", 1), msg("b", 2), msg("a", 3)}); // re-sent list queues nothing new
+        QCOMPARE(ids(listener.queue()), (QStringList { "b", "c" }));
+        source->deliver({ msg("c", 1), msg("b", 2), msg("a", 3) }); // re-sent list queues nothing new
         QCOMPARE(listener.queue().size(), size_t(2));
         listener._dismiss();
         QCOMPARE(listener.current().value()["id"], "b");
-        QCOMPARE(saved, QStringList{QStringLiteral("a")});
+        QCOMPARE(saved, QStringList { QStringLiteral("a") });
         // The card shows stored text as plain text.
         QVERIFY(listener.card());
         listener.card()->findChild<QToolButton*>(QStringLiteral("broadcastDismiss"))->click();
@@ -138,14 +136,14 @@ private slots:
         auto source = std::make_shared<FakeBroadcastSource>();
         {
             app::BroadcastListener first(new QWidget, source);
-            source->deliver({msg("a", 1)});
+            source->deliver({ msg("a", 1) });
             first._dismiss();
         }
         // The default store is the preference store.
         QCOMPARE(platform::prefs().getStringList(QStringLiteral("seenBroadcasts")).value_or(QStringList()),
-                 QStringList{QStringLiteral("a")});
+            QStringList { QStringLiteral("a") });
         app::BroadcastListener second(new QWidget, source);
-        source->deliver({msg("b", 1), msg("a", 2)});
+        source->deliver({ msg("b", 1), msg("a", 2) });
         QCOMPARE(second.current().value()["id"], "b");
         source->signOut();
         QVERIFY(!second.current());
@@ -153,6 +151,19 @@ private slots:
         QVERIFY(!second.listening());
         source->signIn();
         QVERIFY(second.listening());
+    }
+
+    // A broadcast marked seen elsewhere while the listener runs (the sender's own) never pops up.
+    void marksStoredMeanwhileAreHonoured()
+    {
+        auto source = std::make_shared<FakeBroadcastSource>();
+        QStringList stored;
+        app::BroadcastListener listener(new QWidget, source);
+        listener.setSeenStore([&] { return stored; }, [&](const QStringList& s) { stored = s; });
+        stored << QStringLiteral("mine");
+        source->deliver({ msg("mine", 0), msg("theirs", 1) });
+        QCOMPARE(listener.current().value()["id"], "theirs");
+        QVERIFY(listener.queue().empty());
     }
 
     void dismissWithoutIdSavesNothing()
@@ -170,8 +181,8 @@ private slots:
         app::BroadcastListener idle(new QWidget, nullptr);
         QVERIFY(!idle.listening());
         // The backend binding without a session (as in CI) stays idle too.
-        app::BroadcastListener backend(
-            new QWidget, std::make_shared<app::BackendBroadcastSource>(platform::backend::BackendClient::instance()));
+        app::BroadcastListener backend(new QWidget,
+            std::make_shared<app::BackendBroadcastSource>(platform::backend::BackendClient::instance()));
         QVERIFY(!backend.listening());
         app::AppConfig::mode = app::AppMode::demo;
         auto source = std::make_shared<FakeBroadcastSource>();
