@@ -87,7 +87,8 @@ void demoSetlSeedCashVariance(DemoTables& t)
 void demoSetlSeed(DemoTables& t)
 {
     // One slip per terminal, batch and day of a branch; one audit per branch and day.
-    demoSetlDeclare(t, "card_settlements", { "tenant_id", "branch_id", "settled_on", "terminal_id", "batch_number" });
+    demoSetlDeclare(
+        t, "card_settlements", { "tenant_id", "branch_id", "settled_on", "terminal_id", "batch_number" });
     demoSetlDeclare(t, "income_audits", { "tenant_id", "branch_id", "date" });
     // The auditor's verdict words: a gap above EGP 100 is a discrepancy.
     for (Json& a : t.ensure("income_audits"))

@@ -45,7 +45,8 @@ double settlementAmount(const Json& row, std::string_view column)
 SettlementState settlementStateOf(const Json& row)
 {
     if (app::flag(row, "reconciled"))
-        return { SettlementState::Kind::reconciled, core::tr(QStringLiteral("Reconciled")), QlSeverity::good };
+        return { SettlementState::Kind::reconciled, core::tr(QStringLiteral("Reconciled")),
+            QlSeverity::good };
     if (settlementAmount(row, "pos_revenue") > 0)
         return { SettlementState::Kind::over,
             core::tr(QStringLiteral("Over by")) + QLatin1Char(' ') + qcEgp(settlementAmount(row, "variance")),
@@ -95,7 +96,8 @@ CardSettlementsScreen::CardSettlementsScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("CardSettlementsScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#CardSettlementsScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
+    setStyleSheet(
+        QStringLiteral("#CardSettlementsScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
@@ -119,9 +121,10 @@ QCoro::Task<> CardSettlementsScreen::_load()
     rebuild();
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("card_settlements"));
-        q.select(QStringLiteral("id, settled_on, terminal_id, batch_number, visa, mastercard, meeza, amex, other_card, "
-                                "card_total, cash_total, grand_total, pos_revenue, variance, reconciled, txn_count, "
-                                "receipt_url, branches(name)"))
+        q.select(QStringLiteral(
+                     "id, settled_on, terminal_id, batch_number, visa, mastercard, meeza, amex, other_card, "
+                     "card_total, cash_total, grand_total, pos_revenue, variance, reconciled, txn_count, "
+                     "receipt_url, branches(name)"))
             .order(QStringLiteral("settled_on"))
             .limit(200);
         const Json rows = co_await q.execute();
@@ -168,24 +171,26 @@ void CardSettlementsScreen::rebuild()
     v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(14);
     const SettlementSummary sum = settlementSummaryOf(_rows);
-    auto* summary = new QcSummary({ { core::tr(QStringLiteral("Settled")), qcEgp(sum.settled), std::nullopt },
-                                      { core::tr(QStringLiteral("Over POS")), QString::number(sum.over),
-                                          sum.over >= 1 ? std::optional<QColor>(ql::warning) : std::nullopt },
-                                      { core::tr(QStringLiteral("Awaiting POS")), QString::number(sum.awaiting),
-                                          std::nullopt } },
+    auto* summary = new QcSummary(
+        { { core::tr(QStringLiteral("Settled")), qcEgp(sum.settled), std::nullopt },
+            { core::tr(QStringLiteral("Over POS")), QString::number(sum.over),
+                sum.over >= 1 ? std::optional<QColor>(ql::warning) : std::nullopt },
+            { core::tr(QStringLiteral("Awaiting POS")), QString::number(sum.awaiting), std::nullopt } },
         inner);
     summary->setObjectName(QStringLiteral("settlementSummary"));
     v->addWidget(summary);
     if (_rows.empty()) {
-        auto* empty = new QcEmpty(platform::ui::Glyph::Info, core::tr(QStringLiteral("No settlements scanned yet")),
-            core::tr(QStringLiteral("Scan a close-batch slip from Settlement Slip.")), inner);
+        auto* empty
+            = new QcEmpty(platform::ui::Glyph::Info, core::tr(QStringLiteral("No settlements scanned yet")),
+                core::tr(QStringLiteral("Scan a close-batch slip from Settlement Slip.")), inner);
         empty->setObjectName(QStringLiteral("noSettlements"));
         v->addWidget(empty, 1);
     } else {
         QList<QWidget*> rows;
         for (const Json& r : _rows)
             rows << _row(r, inner);
-        auto* panel = new QcListPanel(core::tr(QStringLiteral("Slips")), rows, int(_rows.size()), std::nullopt, inner);
+        auto* panel = new QcListPanel(
+            core::tr(QStringLiteral("Slips")), rows, int(_rows.size()), std::nullopt, inner);
         panel->setObjectName(QStringLiteral("slipsPanel"));
         v->addWidget(panel);
         v->addStretch();
@@ -199,11 +204,12 @@ QWidget* CardSettlementsScreen::_errorState(QWidget* parent)
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("settlementsError"));
     auto* v = new QVBoxLayout(box);
-    v->addWidget(new QcEmpty(platform::ui::Glyph::Error, core::tr(QStringLiteral("Could not load settlements")),
-                     _error.value_or(QString()), box),
+    v->addWidget(new QcEmpty(platform::ui::Glyph::Error,
+                     core::tr(QStringLiteral("Could not load settlements")), _error.value_or(QString()), box),
         1);
     QPointer<CardSettlementsScreen> self(this);
-    auto* retry = new QcSecondaryButton(core::tr(QStringLiteral("Retry")),
+    auto* retry = new QcSecondaryButton(
+        core::tr(QStringLiteral("Retry")),
         [self] {
             if (self)
                 self->_load();
@@ -222,8 +228,9 @@ QWidget* CardSettlementsScreen::_row(const Json& row, QWidget* parent)
     const QString name = branch.is_object() ? app::text(branch, "name") : QString();
     QcRow::Options o;
     o.lines << settlementFirstLine(row)
-            << core::tr(QStringLiteral("Card")) + QLatin1Char(' ') + qcEgp(settlementAmount(row, "card_total"))
-            + QStringLiteral(" · ") + core::tr(QStringLiteral("Cash")) + QLatin1Char(' ')
+            << core::tr(QStringLiteral("Card")) + QLatin1Char(' ')
+            + qcEgp(settlementAmount(row, "card_total")) + QStringLiteral(" · ")
+            + core::tr(QStringLiteral("Cash")) + QLatin1Char(' ')
             + qcEgp(settlementAmount(row, "cash_total"));
     o.value = qcEgp(settlementAmount(row, "grand_total"));
     o.badge = new QlBadge(st.label, st.severity);
@@ -266,22 +273,28 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
     const SettlementState st = settlementStateOf(row);
     const Json& branch = app::field(row, "branches");
     auto* head = new QHBoxLayout;
-    head->addWidget(setlText(branch.is_object() ? app::text(branch, "name") : QString(), QlText::title(), content), 1);
+    head->addWidget(
+        setlText(branch.is_object() ? app::text(branch, "name") : QString(), QlText::title(), content), 1);
     head->addWidget(new QlBadge(st.label, st.severity, content));
     v->addLayout(head);
     v->addWidget(setlText(settlementDetailLine(row), QlText::small(), content));
     v->addSpacing(8);
     for (const char* network : { "Visa", "Mastercard", "Meeza", "Amex" })
-        v->addWidget(_detailRow(QString::fromLatin1(network), settlementAmount(row, QString::fromLatin1(network).toLower().toStdString()), content));
-    v->addWidget(_detailRow(core::tr(QStringLiteral("Other card")), settlementAmount(row, "other_card"), content));
+        v->addWidget(_detailRow(QString::fromLatin1(network),
+            settlementAmount(row, QString::fromLatin1(network).toLower().toStdString()), content));
+    v->addWidget(
+        _detailRow(core::tr(QStringLiteral("Other card")), settlementAmount(row, "other_card"), content));
     v->addWidget(new QlDivider(0, content));
-    v->addWidget(_detailRow(core::tr(QStringLiteral("Card subtotal")), settlementAmount(row, "card_total"), content, true));
+    v->addWidget(_detailRow(
+        core::tr(QStringLiteral("Card subtotal")), settlementAmount(row, "card_total"), content, true));
     v->addWidget(_detailRow(core::tr(QStringLiteral("Cash")), settlementAmount(row, "cash_total"), content));
-    v->addWidget(_detailRow(core::tr(QStringLiteral("Grand total")), settlementAmount(row, "grand_total"), content, true));
+    v->addWidget(_detailRow(
+        core::tr(QStringLiteral("Grand total")), settlementAmount(row, "grand_total"), content, true));
     v->addWidget(new QlDivider(0, content));
-    v->addWidget(_detailRow(core::tr(QStringLiteral("POS sales that day")), settlementAmount(row, "pos_revenue"), content));
-    v->addWidget(_detailRow(core::tr(QStringLiteral("Difference")), settlementAmount(row, "variance"), content, true,
-        qlSeverityColor(st.severity)));
+    v->addWidget(_detailRow(
+        core::tr(QStringLiteral("POS sales that day")), settlementAmount(row, "pos_revenue"), content));
+    v->addWidget(_detailRow(core::tr(QStringLiteral("Difference")), settlementAmount(row, "variance"),
+        content, true, qlSeverityColor(st.severity)));
     const Json& txns = app::field(row, "txn_count");
     if (!txns.is_null()) {
         auto* t = setlText(app::toText(txns) + QLatin1Char(' ') + core::tr(QStringLiteral("transactions")),
@@ -292,7 +305,8 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
     const QString receipt = app::text(row, "receipt_url");
     if (!receipt.isEmpty()) {
         QPointer<CardSettlementsScreen> self(this);
-        auto* view = new QcSecondaryButton(core::tr(QStringLiteral("View receipt")),
+        auto* view = new QcSecondaryButton(
+            core::tr(QStringLiteral("View receipt")),
             [self, receipt] {
                 if (self)
                     self->_openReceipt(receipt);
@@ -325,7 +339,8 @@ QCoro::Task<> CardSettlementsScreen::_openReceipt(QString path)
         const QString why = app::failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
+        platform::ui::showSnackBar(
+            self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
         emit self->receiptOpened(false);
     }
 }

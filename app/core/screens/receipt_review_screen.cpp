@@ -81,10 +81,10 @@ ReceiptReviewStatus receiptReviewStatus(const Json& record, bool isVoid)
 
 const QStringList& receiptReviewReasons()
 {
-    static const QStringList reasons { QStringLiteral("No discount card attached"), QStringLiteral("Missing name"),
-        QStringLiteral("Missing signature"), QStringLiteral("Missing discount % written"),
-        QStringLiteral("Picture not clear"), QStringLiteral("Signature not clear"),
-        QStringLiteral("Amount / total mismatch") };
+    static const QStringList reasons { QStringLiteral("No discount card attached"),
+        QStringLiteral("Missing name"), QStringLiteral("Missing signature"),
+        QStringLiteral("Missing discount % written"), QStringLiteral("Picture not clear"),
+        QStringLiteral("Signature not clear"), QStringLiteral("Amount / total mismatch") };
     return reasons;
 }
 
@@ -122,7 +122,8 @@ QList<ReceiptReviewDetail> receiptReviewDetails(const Json& record, bool isVoid)
         add(QStringLiteral("Reason"), app::text(record, "reason"));
         add(QStringLiteral("Signatures detected (AI)"), app::text(record, "ai_signature_count"));
         for (int n = 1; n <= 3; ++n)
-            add(QStringLiteral("Approver"), reviewApprover(record, n), QStringLiteral(" ") + QString::number(n));
+            add(QStringLiteral("Approver"), reviewApprover(record, n),
+                QStringLiteral(" ") + QString::number(n));
     } else {
         add(QStringLiteral("Signer"), app::text(record, "signer_name"));
         add(QStringLiteral("Company"), app::text(record, "signer_company"));
@@ -165,11 +166,13 @@ ReceiptReviewScreen::ReceiptReviewScreen(const QString& table, const QString& re
 {
     setObjectName(QStringLiteral("ReceiptReviewScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#ReceiptReviewScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
+    setStyleSheet(
+        QStringLiteral("#ReceiptReviewScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(core::tr(_isVoid() ? QStringLiteral("Review Void") : QStringLiteral("Review Signed Receipt")),
+    _col->addWidget(new AppTopBar(
+        core::tr(_isVoid() ? QStringLiteral("Review Void") : QStringLiteral("Review Signed Receipt")),
         core::tr(QStringLiteral("Check the original photo before approving")), nullptr, this));
     rebuild();
     _load();
@@ -182,7 +185,8 @@ QCoro::Task<> ReceiptReviewScreen::_load()
     rebuild();
     try {
         // Only the two receipt tables are ever read, whatever the alert named.
-        const QString table = _isVoid() ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts");
+        const QString table
+            = _isVoid() ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts");
         auto q = platform::backend::BackendClient::instance().from(table);
         q.select(QStringLiteral("*, branches(name)")).eq(QStringLiteral("id"), _recordId).maybeSingle();
         const Json row = co_await q.execute();
@@ -208,8 +212,8 @@ QCoro::Task<> ReceiptReviewScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, core::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why,
-            ql::danger);
+        platform::ui::showSnackBar(
+            self, core::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why, ql::danger);
         emit self->loaded();
     }
 }
@@ -225,8 +229,10 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
     const bool isVoid = _isVoid();
     try {
         auto& db = platform::backend::BackendClient::instance();
-        auto record = db.from(isVoid ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts"));
-        record.update(receiptReviewDecision(isVoid, approve, rejectReason, now)).eq(QStringLiteral("id"), _recordId);
+        auto record
+            = db.from(isVoid ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts"));
+        record.update(receiptReviewDecision(isVoid, approve, rejectReason, now))
+            .eq(QStringLiteral("id"), _recordId);
         co_await record.execute();
         auto alerts = db.from(QStringLiteral("alerts"));
         alerts.update(Json { { "is_read", true } })
@@ -239,13 +245,15 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
             co_return;
         self->_busy = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
+        platform::ui::showSnackBar(
+            self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
         emit self->decided(false);
         co_return;
     }
     if (!self)
         co_return;
-    platform::ui::showSnackBar(reviewSnackAnchor(self), core::tr(approve ? QStringLiteral("Approved") : QStringLiteral("Rejected")),
+    platform::ui::showSnackBar(reviewSnackAnchor(self),
+        core::tr(approve ? QStringLiteral("Approved") : QStringLiteral("Rejected")),
         approve ? ql::success : ql::danger);
     emit self->decided(true);
     platform::ui::Navigator::popFrom(self);
@@ -265,7 +273,8 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
     col->setContentsMargins(20, 18, 20, 20);
     col->setSpacing(10);
     col->addWidget(reviewText(core::tr(QStringLiteral("Reason for rejection")), QlText::heading(), content));
-    col->addWidget(reviewText(core::tr(QStringLiteral("Pick one or more, or type another.")), QlText::small(), content));
+    col->addWidget(
+        reviewText(core::tr(QStringLiteral("Pick one or more, or type another.")), QlText::small(), content));
     auto* chipsBox = new QWidget(content);
     chipsBox->setObjectName(QStringLiteral("reasonChips"));
     col->addWidget(chipsBox);
@@ -289,11 +298,13 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
         int used = 0;
         const int room = std::max(320, box->width());
         for (const QString& reason : receiptReviewReasons()) {
-            auto* chip = new QcChip(core::tr(reason), chosen->contains(reason),
+            auto* chip = new QcChip(
+                core::tr(reason), chosen->contains(reason),
                 [box, chosen, reason, weakRedraw] {
                     *chosen = receiptReviewToggle(*chosen, reason);
                     if (auto again = weakRedraw.lock())
-                        QMetaObject::invokeMethod(box, [again] { (*again)(); }, Qt::QueuedConnection);
+                        QMetaObject::invokeMethod(
+                            box, [again] { (*again)(); }, Qt::QueuedConnection);
                 },
                 ql::danger, box);
             chip->setObjectName(QStringLiteral("reason_") + reason);
@@ -313,7 +324,8 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
     };
     (*redraw)();
     QPointer<ReceiptReviewScreen> self(this);
-    auto* confirm = new QcPrimaryButton(core::tr(QStringLiteral("Confirm Reject")),
+    auto* confirm = new QcPrimaryButton(
+        core::tr(QStringLiteral("Confirm Reject")),
         [self, sh, chosen, other, redraw] {
             const QString reason = receiptReviewRejectText(*chosen, other->text());
             if (sh)
@@ -345,7 +357,8 @@ void ReceiptReviewScreen::rebuild()
         return;
     }
     if (!_record) {
-        auto* empty = new QcEmpty(platform::ui::Glyph::Error, core::tr(QStringLiteral("Record not found")), {}, _body);
+        auto* empty = new QcEmpty(
+            platform::ui::Glyph::Error, core::tr(QStringLiteral("Record not found")), {}, _body);
         empty->setObjectName(QStringLiteral("recordNotFound"));
         col->addWidget(empty, 1);
         return;
@@ -381,9 +394,11 @@ QWidget* ReceiptReviewScreen::_photoCard(QWidget* parent)
     if (!_photoLink) {
         card->setFixedHeight(200);
         v->addStretch();
-        v->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::BrokenImage, QColor(0xBD, 0xBD, 0xBD), 40, card),
+        v->addWidget(new platform::ui::GlyphWidget(
+                         platform::ui::Glyph::BrokenImage, QColor(0xBD, 0xBD, 0xBD), 40, card),
             0, Qt::AlignHCenter);
-        auto* t = reviewText(core::tr(QStringLiteral("No photo attached")), QlText::small(QColor(0xBD, 0xBD, 0xBD)), card);
+        auto* t = reviewText(
+            core::tr(QStringLiteral("No photo attached")), QlText::small(QColor(0xBD, 0xBD, 0xBD)), card);
         t->setObjectName(QStringLiteral("noPhoto"));
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
@@ -406,7 +421,8 @@ QWidget* ReceiptReviewScreen::_flagBanner(QWidget* parent)
                                app::colmera::withOpacity(ql::danger, 0.25).name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(12, 10, 12, 10);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, ql::danger, 20, box), 0, Qt::AlignTop);
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, ql::danger, 20, box), 0, Qt::AlignTop);
     auto* t = reviewText(app::text(*_record, "flag_reason"), QlText::body(ql::danger, QFont::DemiBold), box);
     t->setObjectName(QStringLiteral("flagReason"));
     h->addWidget(t, 1);
@@ -454,16 +470,18 @@ QWidget* ReceiptReviewScreen::_actionBar(QWidget* parent)
     reject->setObjectName(QStringLiteral("rejectButton"));
     reject->setFixedHeight(50);
     reject->setEnabled(!_busy);
-    reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
-                                         "border-radius:12px;font-weight:600;}"
-                                         "QPushButton:disabled{color:%2;border-color:%2;}")
-                              .arg(ql::danger.name(), app::colmera::withOpacity(ql::danger, 0.4).name(QColor::HexArgb)));
+    reject->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
+                       "border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{color:%2;border-color:%2;}")
+            .arg(ql::danger.name(), app::colmera::withOpacity(ql::danger, 0.4).name(QColor::HexArgb)));
     connect(reject, &QPushButton::clicked, this, [self] {
         if (self)
             self->_onReject();
     });
     h->addWidget(reject, 1);
-    auto* approve = new QcPrimaryButton(core::tr(QStringLiteral("Approve")),
+    auto* approve = new QcPrimaryButton(
+        core::tr(QStringLiteral("Approve")),
         [self] {
             if (self)
                 self->_decide(true);

@@ -52,7 +52,8 @@ struct ReceiptReviewDetail {
 QList<ReceiptReviewDetail> receiptReviewDetails(const app::Json& record, bool isVoid);
 
 // The record's columns a decision writes.
-app::Json receiptReviewDecision(bool isVoid, bool approve, const QString& rejectReason, const QString& nowIso);
+app::Json receiptReviewDecision(
+    bool isVoid, bool approve, const QString& rejectReason, const QString& nowIso);
 
 class ReceiptReviewScreen : public QWidget {
     Q_OBJECT
@@ -60,7 +61,10 @@ public:
     ReceiptReviewScreen(const QString& table, const QString& recordId, QWidget* parent = nullptr);
 
     bool _isVoid() const { return _table == QLatin1String("void_authorizations"); }
-    QString _bucket() const { return _isVoid() ? QStringLiteral("void-receipts") : QStringLiteral("signed-receipts"); }
+    QString _bucket() const
+    {
+        return _isVoid() ? QStringLiteral("void-receipts") : QStringLiteral("signed-receipts");
+    }
     bool loading() const { return _loading; }
     bool busy() const { return _busy; }
     const std::optional<app::Json>& record() const { return _record; }

@@ -149,12 +149,14 @@ ReceiptScannerScreen::ReceiptScannerScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("ReceiptScannerScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#ReceiptScannerScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
+    setStyleSheet(
+        QStringLiteral("#ReceiptScannerScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     QPointer<ReceiptScannerScreen> self(this);
-    auto* history = new QcSecondaryButton(core::tr(QStringLiteral("History")),
+    auto* history = new QcSecondaryButton(
+        core::tr(QStringLiteral("History")),
         [self] {
             if (self)
                 app::openScreenNamed(self, QStringLiteral("CardSettlementsScreen"));
@@ -164,7 +166,8 @@ ReceiptScannerScreen::ReceiptScannerScreen(QWidget* parent)
     _col->addWidget(new AppTopBar(core::tr(QStringLiteral("Card Settlement")),
         core::tr(QStringLiteral("Scan close-batch slips")), history, this));
     for (int f = 0; f < FieldCount; ++f) {
-        auto* field = new QcField({}, scanLabel(f), kScanFields[f].number, 1,
+        auto* field = new QcField(
+            {}, scanLabel(f), kScanFields[f].number, 1,
             [self](const QString&) {
                 if (self)
                     self->_refreshFigures();
@@ -238,10 +241,11 @@ QCoro::Task<> ReceiptScannerScreen::_pickAndScan(platform::pickers::ImageSource 
         co_return;
     // The type is read from the bytes; the name only decides when the bytes say nothing.
     const std::optional<QByteArray> sniffed = receiptPhotoContentType(picked->bytes);
-    const QByteArray mediaType = sniffed ? *sniffed
+    const QByteArray mediaType = sniffed                                     ? *sniffed
         : picked->name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? QByteArray("image/png")
-                                                                              : QByteArray("image/jpeg");
-    const qsizetype slash = std::max(picked->name.lastIndexOf(QLatin1Char('/')), picked->name.lastIndexOf(QLatin1Char('\\')));
+                                                                             : QByteArray("image/jpeg");
+    const qsizetype slash
+        = std::max(picked->name.lastIndexOf(QLatin1Char('/')), picked->name.lastIndexOf(QLatin1Char('\\')));
     _bytes = picked->bytes;
     _mediaType = mediaType;
     _fileName = picked->name.mid(slash + 1);
@@ -252,8 +256,8 @@ QCoro::Task<> ReceiptScannerScreen::_pickAndScan(platform::pickers::ImageSource 
     try {
         Json body { { "file_base64", picked->bytes.toBase64().toStdString() },
             { "media_type", mediaType.toStdString() } };
-        const Json answer
-            = co_await platform::backend::BackendClient::instance().invoke(QStringLiteral("settlement-scan"), body);
+        const Json answer = co_await platform::backend::BackendClient::instance().invoke(
+            QStringLiteral("settlement-scan"), body);
         if (!self)
             co_return;
         if (!answer.is_object() || !app::flag(answer, "ok"))
@@ -314,7 +318,8 @@ QCoro::Task<> ReceiptScannerScreen::_save()
     const QString typedDay = _allCtrls[Date]->text().trimmed();
     const QString day = typedDay.isEmpty() ? cairoBusinessToday() : typedDay;
     if (!scannerDayValid(day)) {
-        platform::ui::showSnackBar(this, core::tr(QStringLiteral("Enter the settlement date as YYYY-MM-DD.")), ql::warning);
+        platform::ui::showSnackBar(
+            this, core::tr(QStringLiteral("Enter the settlement date as YYYY-MM-DD.")), ql::warning);
         co_return;
     }
     // Every figure must read in full: "10,050" or a lone blank is refused, never taken as 0.
@@ -357,7 +362,8 @@ QCoro::Task<> ReceiptScannerScreen::_save()
         if (!self)
             co_return;
         const bool imageMissing = hadPhoto && !path;
-        auto optText = [](const QString& t) { return t.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(t)); };
+        auto optText
+            = [](const QString& t) { return t.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(t)); };
         Json row = Json::object();
         row["branch_id"] = platform::toUtf8(branchId);
         row["settled_on"] = platform::toUtf8(day);
@@ -453,15 +459,18 @@ void ReceiptScannerScreen::_refreshFigures()
         l->addWidget(child);
     };
     if (_subtotalValue)
-        refill(_subtotalValue, _summaryRow(core::tr(QStringLiteral("Card subtotal")), qcEgp(_cardSubtotal()), nullptr));
+        refill(_subtotalValue,
+            _summaryRow(core::tr(QStringLiteral("Card subtotal")), qcEgp(_cardSubtotal()), nullptr));
     if (_matchLine) {
         const bool match = figuresMatch();
         auto* line = new QWidget;
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 4, 0, 0);
-        h->addWidget(new QlSeverityDot(match ? QlSeverity::good : QlSeverity::attention, 8, line), 0, Qt::AlignVCenter);
-        auto* t = scanText(match ? core::tr(QStringLiteral("Card + cash matches the grand total"))
-                                 : core::tr(QStringLiteral("Card + cash does not match the grand total — check the entries")),
+        h->addWidget(new QlSeverityDot(match ? QlSeverity::good : QlSeverity::attention, 8, line), 0,
+            Qt::AlignVCenter);
+        auto* t = scanText(match
+                ? core::tr(QStringLiteral("Card + cash matches the grand total"))
+                : core::tr(QStringLiteral("Card + cash does not match the grand total — check the entries")),
             QlText::small(match ? ql::success : ql::warning, QFont::DemiBold), line);
         t->setObjectName(QStringLiteral("matchText"));
         h->addWidget(t, 1);
@@ -506,25 +515,29 @@ void ReceiptScannerScreen::rebuild()
         if (self)
             self->_branchId = branchBox->currentData().toString();
     });
-    auto* slot = new QcPhotoSlot(_bytes.value_or(QByteArray()),
+    auto* slot = new QcPhotoSlot(
+        _bytes.value_or(QByteArray()),
         [self] {
             if (self)
                 self->_pickAndScan(platform::pickers::ImageSource::Camera);
         },
-        core::tr(QStringLiteral("Tap to photograph the settlement slip")), core::tr(QStringLiteral("Retake")), 200);
+        core::tr(QStringLiteral("Tap to photograph the settlement slip")), core::tr(QStringLiteral("Retake")),
+        200);
     slot->setObjectName(QStringLiteral("photoSlot"));
     auto* sources = new QWidget;
     auto* sh = new QHBoxLayout(sources);
     sh->setContentsMargins(0, 0, 0, 0);
     sh->setSpacing(10);
-    auto* camera = new QcSecondaryButton(core::tr(QStringLiteral("Camera")),
+    auto* camera = new QcSecondaryButton(
+        core::tr(QStringLiteral("Camera")),
         [self] {
             if (self)
                 self->_pickAndScan(platform::pickers::ImageSource::Camera);
         },
         platform::ui::Glyph::Camera);
     camera->setObjectName(QStringLiteral("cameraButton"));
-    auto* gallery = new QcSecondaryButton(core::tr(QStringLiteral("Gallery")),
+    auto* gallery = new QcSecondaryButton(
+        core::tr(QStringLiteral("Gallery")),
         [self] {
             if (self)
                 self->_pickAndScan(platform::pickers::ImageSource::Gallery);
@@ -534,7 +547,8 @@ void ReceiptScannerScreen::rebuild()
     sh->addWidget(camera, 1);
     sh->addWidget(gallery, 1);
     v->addWidget(new QcSection(core::tr(QStringLiteral("Settlement slip")),
-        core::tr(QStringLiteral("Works with any bank or POS machine")), { branchLabel, branchBox, slot, sources }, inner));
+        core::tr(QStringLiteral("Works with any bank or POS machine")),
+        { branchLabel, branchBox, slot, sources }, inner));
 
     if (_reading) {
         auto* row = new QWidget;
@@ -548,10 +562,11 @@ void ReceiptScannerScreen::rebuild()
 
     if (_formShown) {
         QList<QWidget*> rows;
-        rows << _pair(_allCtrls[Date], _allCtrls[Txns], nullptr) << _pair(_allCtrls[Terminal], _allCtrls[Batch], nullptr)
-             << new QlDivider(0) << _pair(_allCtrls[Visa], _allCtrls[Mastercard], nullptr)
-             << _pair(_allCtrls[Meeza], _allCtrls[Amex], nullptr) << _pair(_allCtrls[OtherCard], _allCtrls[Cash], nullptr)
-             << new QlDivider(0);
+        rows << _pair(_allCtrls[Date], _allCtrls[Txns], nullptr)
+             << _pair(_allCtrls[Terminal], _allCtrls[Batch], nullptr) << new QlDivider(0)
+             << _pair(_allCtrls[Visa], _allCtrls[Mastercard], nullptr)
+             << _pair(_allCtrls[Meeza], _allCtrls[Amex], nullptr)
+             << _pair(_allCtrls[OtherCard], _allCtrls[Cash], nullptr) << new QlDivider(0);
         auto* subtotal = new QWidget;
         _subtotalValue = subtotal;
         rows << subtotal;
@@ -566,7 +581,8 @@ void ReceiptScannerScreen::rebuild()
         section->setObjectName(QStringLiteral("figuresSection"));
         v->addWidget(section);
         _refreshFigures();
-        auto* save = new QcPrimaryButton(core::tr(QStringLiteral("Save settlement")),
+        auto* save = new QcPrimaryButton(
+            core::tr(QStringLiteral("Save settlement")),
             [self] {
                 if (self)
                     self->_save();

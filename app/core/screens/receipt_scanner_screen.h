@@ -52,7 +52,20 @@ class ReceiptScannerScreen : public QWidget {
     Q_OBJECT
 public:
     // The eleven fields, in their order.
-    enum Field { Date, Terminal, Batch, Visa, Mastercard, Meeza, Amex, OtherCard, Cash, GrandTotal, Txns, FieldCount };
+    enum Field {
+        Date,
+        Terminal,
+        Batch,
+        Visa,
+        Mastercard,
+        Meeza,
+        Amex,
+        OtherCard,
+        Cash,
+        GrandTotal,
+        Txns,
+        FieldCount
+    };
 
     explicit ReceiptScannerScreen(QWidget* parent = nullptr);
 

@@ -32,7 +32,8 @@ namespace app {
 
 namespace {
 
-platform::ui::TextBlock* auditText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* auditText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -43,10 +44,11 @@ QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget*
     b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().accent, 16));
     b->setMinimumHeight(38);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                    "padding:0 12px;font-weight:600;text-align:left;}")
-                         .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
-                             colmera::scheme().line.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 12px;font-weight:600;text-align:left;}")
+            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
+                colmera::scheme().line.name()));
     return b;
 }
 
@@ -71,8 +73,8 @@ QString incomeAuditStatus(double variance)
 
 QString incomeAuditAlertMessage(double variance, const QString& branchName)
 {
-    return QStringLiteral("Cash variance of EGP ") + QString::number(qint64(roundHalfAway(std::abs(variance))))
-        + QStringLiteral(" at ") + branchName;
+    return QStringLiteral("Cash variance of EGP ")
+        + QString::number(qint64(roundHalfAway(std::abs(variance)))) + QStringLiteral(" at ") + branchName;
 }
 
 QString incomeAuditVarianceText(double variance)
@@ -129,11 +131,12 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     for (const Json& b : branches)
         _branch->addItem(text(b, "name"), text(b, "id"));
     col->addWidget(_branch);
-    col->addWidget(auditText(QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(auditText(
+        QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
     _apex = auditField(QStringLiteral("apexField"), content, true);
     col->addWidget(_apex);
-    col->addWidget(
-        auditText(QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(auditText(
+        QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
     _cash = auditField(QStringLiteral("cashField"), content, true);
     col->addWidget(_cash);
     col->addWidget(auditText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
@@ -142,9 +145,10 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
     _submit->setObjectName(QStringLiteral("submitAudit"));
     _submit->setMinimumHeight(46);
-    _submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                                          "QPushButton:disabled{background:#C9B8A8;}")
-                               .arg(colmera::accent.name()));
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
     col->addWidget(_submit);
     QPointer<IncomeAuditSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -299,7 +303,8 @@ QCoro::Task<> IncomeAuditorScreen::_load()
         self->_audits.clear();
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load income audits: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load income audits: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -318,7 +323,8 @@ void IncomeAuditorScreen::_setBranchFilter(std::optional<QString> branchId)
 
 IncomeAuditSheet* IncomeAuditorScreen::_addAudit()
 {
-    if (_sheet)
+    // A sheet that is closing (hidden, not yet deleted) gives way to a fresh one.
+    if (_sheet && _sheet->isVisible())
         return _sheet;
     _sheet = new IncomeAuditSheet(this, _branches);
     _sheet->open();
@@ -328,8 +334,8 @@ IncomeAuditSheet* IncomeAuditorScreen::_addAudit()
 void IncomeAuditorScreen::_pickDate()
 {
     const QDate today = platform::clock().nowLocal().date();
-    const auto picked = platform::ui::pickDate(this, _date, QDate(2024, 1, 1), today, app::tr(QStringLiteral("Date")),
-        app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    const auto picked = platform::ui::pickDate(this, _date, QDate(2024, 1, 1), today,
+        app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
     if (picked)
         _setDate(*picked);
 }
@@ -349,8 +355,9 @@ void IncomeAuditorScreen::_openBranchSheet()
         auto* b = new QPushButton(label, content);
         b->setFlat(true);
         b->setMinimumHeight(42);
-        b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 12px;color:%1;font-size:14px;}")
-                             .arg(colmera::scheme().ink.name()));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{text-align:left;padding:0 12px;color:%1;font-size:14px;}")
+                .arg(colmera::scheme().ink.name()));
         connect(b, &QPushButton::clicked, content, [self, sh, id] {
             if (sh)
                 sh->close();
@@ -388,13 +395,15 @@ void IncomeAuditorScreen::rebuild()
         v->addStretch();
         auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, s.mutedText, 48, empty);
         v->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* t = auditText(app::tr(QStringLiteral("No audits for this date")), 15, QFont::DemiBold, s.mutedText, empty);
+        auto* t = auditText(
+            app::tr(QStringLiteral("No audits for this date")), 15, QFont::DemiBold, s.mutedText, empty);
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
         auto* add = new QPushButton(app::tr(QStringLiteral("Add Audit")), empty);
         add->setObjectName(QStringLiteral("addAudit"));
         add->setFlat(true);
-        add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+        add->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
         connect(add, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addAudit();
@@ -422,9 +431,9 @@ void IncomeAuditorScreen::rebuild()
     auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Audit")), _body);
     fab->setObjectName(QStringLiteral("newAudit"));
     fab->setMinimumHeight(44);
-    fab->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-            .arg(colmera::accent.name()));
+    fab->setStyleSheet(QStringLiteral(
+        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
+                           .arg(colmera::accent.name()));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_addAudit();
@@ -466,22 +475,28 @@ QWidget* IncomeAuditorScreen::_header(QWidget* parent)
         const QColor verdict = t.discrepancies == 0 ? colmera::success : colmera::danger;
         auto* stats = new QHBoxLayout;
         stats->setSpacing(8);
-        stats->addWidget(_stat(QString::number(t.audited), QStringLiteral("Audited"), colmera::accent, panel), 1);
-        stats->addWidget(_stat(QString::number(t.discrepancies), QStringLiteral("Discrepancies"), verdict, panel), 1);
-        stats->addWidget(_stat(cashWholeMoney(t.totalVariance), QStringLiteral("Total Variance"), verdict, panel), 1);
+        stats->addWidget(
+            _stat(QString::number(t.audited), QStringLiteral("Audited"), colmera::accent, panel), 1);
+        stats->addWidget(
+            _stat(QString::number(t.discrepancies), QStringLiteral("Discrepancies"), verdict, panel), 1);
+        stats->addWidget(
+            _stat(cashWholeMoney(t.totalVariance), QStringLiteral("Total Variance"), verdict, panel), 1);
         v->addLayout(stats);
     }
     return panel;
 }
 
-QWidget* IncomeAuditorScreen::_stat(const QString& value, const QString& label, const QColor& color, QWidget* parent)
+QWidget* IncomeAuditorScreen::_stat(
+    const QString& value, const QString& label, const QColor& color, QWidget* parent)
 {
     const auto& s = colmera::scheme();
     auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("stat_") + label.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
+    box->setObjectName(
+        QStringLiteral("stat_") + label.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-top:3px solid %4;border-radius:8px;}")
-                           .arg(box->objectName(), s.raised.name(), s.line.name(), color.name()));
+    box->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-top:3px solid %4;border-radius:8px;}")
+            .arg(box->objectName(), s.raised.name(), s.line.name(), color.name()));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
@@ -515,22 +530,27 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("audit_") + text(row, "id"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-left:4px solid %4;border-radius:10px;}")
-                            .arg(card->objectName(), s.surface.name(), s.line.name(), edge.name()));
+    card->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-left:4px solid %4;border-radius:10px;}")
+            .arg(card->objectName(), s.surface.name(), s.line.name(), edge.name()));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(8);
     auto* top = new QHBoxLayout;
     const Json& branch = field(row, "branches");
-    top->addWidget(auditText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
-    auto* badge = auditText(ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY"), 11, QFont::Bold, edge, card);
+    top->addWidget(
+        auditText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
+    auto* badge = auditText(
+        ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY"), 11, QFont::Bold, edge, card);
     badge->setObjectName(QStringLiteral("auditBadge"));
     top->addWidget(badge);
     v->addLayout(top);
     const double variance = num(row, "variance");
     auto* figures = new QHBoxLayout;
-    figures->addWidget(_row2(QStringLiteral("APEX"), cashWholeMoney(num(row, "apex_revenue")), std::nullopt, card), 1);
-    figures->addWidget(_row2(QStringLiteral("Actual"), cashWholeMoney(num(row, "actual_cash")), std::nullopt, card), 1);
+    figures->addWidget(
+        _row2(QStringLiteral("APEX"), cashWholeMoney(num(row, "apex_revenue")), std::nullopt, card), 1);
+    figures->addWidget(
+        _row2(QStringLiteral("Actual"), cashWholeMoney(num(row, "actual_cash")), std::nullopt, card), 1);
     figures->addWidget(_row2(QStringLiteral("Variance"), incomeAuditVarianceText(variance),
                            std::abs(variance) > 100 ? colmera::danger : colmera::success, card),
         1);

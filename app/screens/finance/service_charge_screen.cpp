@@ -32,7 +32,8 @@ namespace app {
 
 namespace {
 
-platform::ui::TextBlock* svcText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* svcText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -89,8 +90,8 @@ double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
 
 QString serviceChargeSplitLine(double pool)
 {
-    return QStringLiteral("Staff: EGP ") + svcWhole(pool * kServiceStaffShare) + QStringLiteral(" · Mgmt: EGP ")
-        + svcWhole(pool * (1 - kServiceStaffShare));
+    return QStringLiteral("Staff: EGP ") + svcWhole(pool * kServiceStaffShare)
+        + QStringLiteral(" · Mgmt: EGP ") + svcWhole(pool * (1 - kServiceStaffShare));
 }
 
 // --- the screen
@@ -142,7 +143,8 @@ QCoro::Task<> ServiceChargeScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load service charge: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load service charge: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -157,8 +159,8 @@ void ServiceChargeScreen::_pickMonth()
 {
     // The last month that can be chosen is the current one: nothing later has sales.
     const QDate today = platform::clock().nowLocal().date();
-    platform::ui::DatePickerDialog dialog(this, today, QDate(2024, 1, 1), today, app::tr(QStringLiteral("Month")),
-        app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    platform::ui::DatePickerDialog dialog(this, today, QDate(2024, 1, 1), today,
+        app::tr(QStringLiteral("Month")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
     if (dialog.exec() == QDialog::Accepted)
         _setMonth(dialog.date());
 }
@@ -193,9 +195,10 @@ void ServiceChargeScreen::rebuild()
     chip->setObjectName(QStringLiteral("monthChip"));
     chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, s.accent, 16));
     chip->setMinimumHeight(38);
-    chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                       "padding:0 12px;font-weight:600;text-align:left;}")
-                            .arg(s.raised.name(), s.ink.name(), s.line.name()));
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 12px;font-weight:600;text-align:left;}")
+            .arg(s.raised.name(), s.ink.name(), s.line.name()));
     QPointer<ServiceChargeScreen> self(this);
     connect(chip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -229,8 +232,9 @@ void ServiceChargeScreen::rebuild()
     tv->setContentsMargins(18, 16, 18, 16);
     tv->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(
-        svcText(app::tr(QStringLiteral("Total Service Charge")), 14, QFont::DemiBold, colmera::greenOnDark, totalCard), 1);
+    top->addWidget(svcText(app::tr(QStringLiteral("Total Service Charge")), 14, QFont::DemiBold,
+                       colmera::greenOnDark, totalCard),
+        1);
     auto* totalText = svcText(cashWholeMoney(total), 22, QFont::Bold, colmera::white, totalCard);
     totalText->setObjectName(QStringLiteral("totalPool"));
     top->addWidget(totalText);

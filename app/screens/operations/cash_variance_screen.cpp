@@ -32,7 +32,8 @@ namespace app {
 
 namespace {
 
-platform::ui::TextBlock* cvText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* cvText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -61,11 +62,12 @@ bool cashVarianceIsShortage(double variance)
     return variance < -500;
 }
 
-QString cashVarianceAlertMessage(const QString& date, const QString& branchName, double expected, double actual)
+QString cashVarianceAlertMessage(
+    const QString& date, const QString& branchName, double expected, double actual)
 {
-    return QStringLiteral("Cash shortage ") + date + QStringLiteral(" — ") + branchName + QStringLiteral(": EGP ")
-        + cvWhole(actual - expected) + QStringLiteral(" (expected ") + cvWhole(expected)
-        + QStringLiteral(", counted ") + cvWhole(actual) + QLatin1Char(')');
+    return QStringLiteral("Cash shortage ") + date + QStringLiteral(" — ") + branchName
+        + QStringLiteral(": EGP ") + cvWhole(actual - expected) + QStringLiteral(" (expected ")
+        + cvWhole(expected) + QStringLiteral(", counted ") + cvWhole(actual) + QLatin1Char(')');
 }
 
 double cashVarianceTotal(const Rows& records)
@@ -90,7 +92,8 @@ QString cashVarianceStored(const Json& row, std::string_view column)
         return QString::number(v.get<qint64>());
     if (v.is_number()) {
         const double d = v.get<double>();
-        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d))
+                                                        : QString::number(d, 'g', 15);
     }
     return toText(v);
 }
@@ -174,7 +177,8 @@ QCoro::Task<> CashVarianceScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load cash variance: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load cash variance: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -195,7 +199,8 @@ QCoro::Task<> CashVarianceScreen::_save()
     const std::optional<double> actual = parseTypedNumber(_actual->text());
     if (!expected || !actual) {
         platform::ui::showSnackBar(this,
-            QStringLiteral("Enter the amounts as plain numbers, without commas (for example 1200)."), colmera::warning);
+            QStringLiteral("Enter the amounts as plain numbers, without commas (for example 1200)."),
+            colmera::warning);
         co_return;
     }
     const QString branchId = *_branch;
@@ -270,8 +275,8 @@ void CashVarianceScreen::_chooseBranch(const QString& id, bool reload)
 void CashVarianceScreen::_pickDate()
 {
     const QDate today = platform::clock().nowLocal().date();
-    const auto picked = platform::ui::pickDate(this, _date, QDate(2024, 1, 1), today, app::tr(QStringLiteral("Date")),
-        app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    const auto picked = platform::ui::pickDate(this, _date, QDate(2024, 1, 1), today,
+        app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
     if (picked)
         _setDate(*picked);
 }
@@ -311,7 +316,8 @@ QComboBox* CashVarianceScreen::_branchBox(QWidget* parent, bool compact, bool re
 
 void CashVarianceScreen::rebuild()
 {
-    for (QWidget* f : { static_cast<QWidget*>(_expected), static_cast<QWidget*>(_actual), static_cast<QWidget*>(_notes) }) {
+    for (QWidget* f :
+        { static_cast<QWidget*>(_expected), static_cast<QWidget*>(_actual), static_cast<QWidget*>(_notes) }) {
         f->setParent(this);
         f->hide();
     }
@@ -338,13 +344,15 @@ void CashVarianceScreen::rebuild()
 
     const double total = _totalVariance();
     const QColor tone = total >= 0 ? colmera::success : colmera::danger;
-    auto* summary = cvCard(page, QStringLiteral("varianceSummary"), colmera::withOpacity(tone, 0.08), colmera::withOpacity(tone, 0.3));
+    auto* summary = cvCard(page, QStringLiteral("varianceSummary"), colmera::withOpacity(tone, 0.08),
+        colmera::withOpacity(tone, 0.3));
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(16, 14, 16, 14);
     sh->addWidget(new platform::ui::GlyphWidget(
         total >= 0 ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Warning, tone, 28, summary));
     auto* sv = new QVBoxLayout;
-    sv->addWidget(cvText(app::tr(QStringLiteral("Total Variance (30 days)")), 12, QFont::DemiBold, tone, summary));
+    sv->addWidget(
+        cvText(app::tr(QStringLiteral("Total Variance (30 days)")), 12, QFont::DemiBold, tone, summary));
     auto* totalText = cvText(cashWholeMoney(total), 22, QFont::Bold, tone, summary);
     totalText->setObjectName(QStringLiteral("totalVariance"));
     sv->addWidget(totalText);
@@ -360,9 +368,10 @@ void CashVarianceScreen::rebuild()
     auto* dateChip = new QPushButton(_date.toString(Qt::ISODate), _form);
     dateChip->setObjectName(QStringLiteral("dateChip"));
     dateChip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 16));
-    dateChip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;"
-                                           "font-weight:600;}")
-                                .arg(s.accentTint.name(QColor::HexArgb), s.accent.name()));
+    dateChip->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;"
+                       "font-weight:600;}")
+            .arg(s.accentTint.name(QColor::HexArgb), s.accent.name()));
     QPointer<CashVarianceScreen> self(this);
     connect(dateChip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -393,9 +402,10 @@ void CashVarianceScreen::rebuild()
     submit->setObjectName(QStringLiteral("submitButton"));
     submit->setMinimumHeight(46);
     submit->setEnabled(!_saving);
-    submit->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                                         "QPushButton:disabled{background:%2;}")
-                              .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.6).name(QColor::HexArgb)));
+    submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.6).name(QColor::HexArgb)));
     connect(submit, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -433,16 +443,19 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
     const double variance = num(row, "variance");
     const bool over = variance >= 0;
     const QColor tone = over ? colmera::success : colmera::danger;
-    auto* card = cvCard(parent, QStringLiteral("record_") + text(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));
+    auto* card = cvCard(
+        parent, QStringLiteral("record_") + text(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 12, 10);
     h->setSpacing(10);
-    auto* iconBox = cvCard(card, QStringLiteral("icon_") + text(row, "id"), colmera::withOpacity(tone, 0.12), colmera::withOpacity(tone, 0.12));
+    auto* iconBox = cvCard(card, QStringLiteral("icon_") + text(row, "id"), colmera::withOpacity(tone, 0.12),
+        colmera::withOpacity(tone, 0.12));
     iconBox->setFixedSize(38, 38);
     auto* ib = new QHBoxLayout(iconBox);
     ib->setContentsMargins(0, 0, 0, 0);
-    ib->addWidget(new platform::ui::GlyphWidget(
-                      over ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown, tone, 20, iconBox),
+    ib->addWidget(
+        new platform::ui::GlyphWidget(
+            over ? platform::ui::Glyph::ArrowUp : platform::ui::Glyph::ArrowDown, tone, 20, iconBox),
         0, Qt::AlignCenter);
     h->addWidget(iconBox, 0, Qt::AlignTop);
     auto* v = new QVBoxLayout;
