@@ -13,6 +13,8 @@
 #include <QDate>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -127,14 +129,17 @@ Json demoSetlScan(const Json& body)
     const double master = roundHalfAway(card * 0.31);
     const double meeza = roundHalfAway(card * 0.12);
     const double amex = card - visa - master - meeza;
+    // A slip prints whole pounds.
+    auto whole = [](double v) { return static_cast<std::int64_t>(roundHalfAway(v)); };
     const int txns = 20 + int(std::fmod(card, 37));
     const int batch = 400 + int(text(body, "file_base64").size() % 500);
     return Json { { "ok", true },
         { "data",
             Json { { "settlement_date", day }, { "terminal_id", "40021877" },
-                { "batch_number", std::to_string(batch) }, { "visa", visa }, { "mastercard", master },
-                { "meeza", meeza }, { "amex", amex }, { "other_card", 0 }, { "cash_total", cash },
-                { "grand_total", card + cash }, { "transaction_count", txns } } } };
+                { "batch_number", std::to_string(batch) }, { "visa", whole(visa) },
+                { "mastercard", whole(master) }, { "meeza", whole(meeza) }, { "amex", whole(amex) },
+                { "other_card", 0 }, { "cash_total", whole(cash) }, { "grand_total", whole(card + cash) },
+                { "transaction_count", txns } } } };
 }
 
 } // namespace

@@ -195,6 +195,8 @@ void CardSettlementsScreen::rebuild()
         v->addWidget(panel);
         v->addStretch();
     }
+    // The column takes the content width (760) rather than its contents' narrow hint.
+    inner->setMinimumWidth(760);
     scroll->setWidget(new QcContent(inner));
     col->addWidget(scroll, 1);
 }
@@ -313,6 +315,7 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
             },
             platform::ui::Glyph::Gallery, ql::deepGreen, false, content);
         view->setObjectName(QStringLiteral("viewReceipt"));
+        view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         v->addSpacing(8);
         v->addWidget(view);
     }

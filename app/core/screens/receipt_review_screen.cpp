@@ -375,6 +375,8 @@ void ReceiptReviewScreen::rebuild()
         v->addWidget(_flagBanner(inner));
     v->addWidget(_detailsCard(inner));
     v->addStretch();
+    // The column takes the content width (760) rather than its contents' narrow hint.
+    inner->setMinimumWidth(760);
     auto* page = new QcContent(inner);
     scroll->setWidget(page);
     col->addWidget(scroll, 1);

@@ -427,9 +427,13 @@ QWidget* ReceiptScannerScreen::_pair(QcField* a, QcField* b, QWidget* parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     for (QcField* f : { a, b }) {
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(4);
+        cell->addWidget(new QcLabel(scanLabel(int(_allCtrls.indexOf(f))), false, w));
         f->setParent(w);
         f->show();
-        h->addWidget(f, 1);
+        cell->addWidget(f);
+        h->addLayout(cell, 1);
     }
     return w;
 }
@@ -544,6 +548,8 @@ void ReceiptScannerScreen::rebuild()
         },
         platform::ui::Glyph::Gallery);
     gallery->setObjectName(QStringLiteral("galleryButton"));
+    camera->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    gallery->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     sh->addWidget(camera, 1);
     sh->addWidget(gallery, 1);
     v->addWidget(new QcSection(core::tr(QStringLiteral("Settlement slip")),
@@ -570,6 +576,7 @@ void ReceiptScannerScreen::rebuild()
         auto* subtotal = new QWidget;
         _subtotalValue = subtotal;
         rows << subtotal;
+        rows << new QcLabel(scanLabel(GrandTotal), false);
         auto* grand = _allCtrls[GrandTotal];
         grand->show();
         rows << grand;
@@ -610,6 +617,8 @@ void ReceiptScannerScreen::rebuild()
         v->addWidget(another, 0, Qt::AlignHCenter);
     }
     v->addStretch();
+    // The column takes the content width (760) rather than its contents' narrow hint.
+    inner->setMinimumWidth(760);
     scroll->setWidget(new QcContent(inner));
     col->addWidget(scroll, 1);
 }

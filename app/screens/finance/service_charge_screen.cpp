@@ -206,7 +206,8 @@ void ServiceChargeScreen::rebuild()
     });
     hh->addWidget(chip, 1);
     hh->addWidget(svcText(QStringLiteral("Rate: ") + svcWhole(kServiceRate * 100) + QLatin1Char('%'), 13,
-        QFont::DemiBold, s.secondaryText, header));
+                      QFont::DemiBold, s.secondaryText, header),
+        0, Qt::AlignVCenter);
     col->addWidget(header);
 
     if (_loading) {
