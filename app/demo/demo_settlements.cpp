@@ -86,8 +86,38 @@ void demoSetlSeedCashVariance(DemoTables& t)
     }
 }
 
+// The seeded receipt alerts point at the receipts they speak of, so the alerts screen
+// leads a reviewer to them; a flagged receipt carries the reason it was flagged.
+void demoSetlLinkReceiptAlerts(DemoTables& t)
+{
+    struct Link {
+        const char* type;
+        const char* table;
+        const char* reason;
+    };
+    static constexpr std::array<Link, 2> kLinks { {
+        { "void_unsigned", "void_authorizations", "Only 2 of 3 required signatures on the slip" },
+        { "signed_unsigned", "signed_receipts", "Only 1 of 3 required signatures on the receipt" },
+    } };
+    for (const Link& l : kLinks) {
+        Rows* records = t.find(l.table);
+        if (!records || records->empty())
+            continue;
+        Json& record = records->front();
+        if (flag(record, "is_flagged") && text(record, "flag_reason").isEmpty())
+            record["flag_reason"] = l.reason;
+        for (Json& a : t.ensure("alerts"))
+            if (text(a, "type") == QLatin1String(l.type) && field(a, "ref_id").is_null()) {
+                a["ref_table"] = l.table;
+                a["ref_id"] = field(record, "id");
+                break;
+            }
+    }
+}
+
 void demoSetlSeed(DemoTables& t)
 {
+    demoSetlLinkReceiptAlerts(t);
     // One slip per terminal, batch and day of a branch; one audit per branch and day.
     demoSetlDeclare(
         t, "card_settlements", { "tenant_id", "branch_id", "settled_on", "terminal_id", "batch_number" });

@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -291,12 +292,7 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
             return;
         qDeleteAll(box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
         delete box->layout();
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(8);
-        QHBoxLayout* line = nullptr;
-        int used = 0;
-        const int room = std::max(320, box->width());
+        auto* flow = new platform::ui::FlowLayout(box, 8);
         for (const QString& reason : receiptReviewReasons()) {
             auto* chip = new QcChip(
                 core::tr(reason), chosen->contains(reason),
@@ -308,19 +304,8 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
                 },
                 ql::danger, box);
             chip->setObjectName(QStringLiteral("reason_") + reason);
-            const int w = chip->sizeHint().width() + 8;
-            if (!line || used + w > room) {
-                line = new QHBoxLayout;
-                line->setSpacing(8);
-                line->setContentsMargins(0, 0, 0, 0);
-                v->addLayout(line);
-                used = 0;
-            }
-            line->addWidget(chip);
-            used += w;
+            flow->addWidget(chip);
         }
-        if (line)
-            line->addStretch();
     };
     (*redraw)();
     QPointer<ReceiptReviewScreen> self(this);
