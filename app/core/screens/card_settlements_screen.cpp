@@ -216,7 +216,7 @@ QWidget* CardSettlementsScreen::_errorState(QWidget* parent)
             if (self)
                 self->_load();
         },
-        platform::ui::Glyph::Refresh, ql::deepGreen, false, box);
+        platform::ui::Glyph::Refresh, app::colmera::scheme().green, false, box);
     retry->setObjectName(QStringLiteral("retryButton"));
     v->addWidget(retry, 0, Qt::AlignHCenter);
     v->addStretch();
@@ -313,7 +313,7 @@ platform::ui::BottomSheet* CardSettlementsScreen::_showDetail(const Json& row)
                 if (self)
                     self->_openReceipt(receipt);
             },
-            platform::ui::Glyph::Gallery, ql::deepGreen, false, content);
+            platform::ui::Glyph::Gallery, app::colmera::scheme().green, false, content);
         view->setObjectName(QStringLiteral("viewReceipt"));
         view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         v->addSpacing(8);

@@ -452,20 +452,18 @@ QWidget* ReceiptReviewScreen::_actionBar(QWidget* parent)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
     QPointer<ReceiptReviewScreen> self(this);
-    auto* reject = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Close, ql::danger, 18),
-        core::tr(QStringLiteral("Reject")), row);
+    // Outlined in red; while a decision runs it has no action, so it shows greyed.
+    std::function<void()> onReject;
+    if (!_busy)
+        onReject = [self] {
+            if (self)
+                self->_onReject();
+        };
+    auto* reject = new QcSecondaryButton(
+        core::tr(QStringLiteral("Reject")), onReject, platform::ui::Glyph::Close, ql::danger, false, row);
     reject->setObjectName(QStringLiteral("rejectButton"));
     reject->setFixedHeight(50);
-    reject->setEnabled(!_busy);
-    reject->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
-                       "border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(ql::danger.name(), app::colmera::withOpacity(ql::danger, 0.4).name(QColor::HexArgb)));
-    connect(reject, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_onReject();
-    });
+    reject->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     h->addWidget(reject, 1);
     auto* approve = new QcPrimaryButton(
         core::tr(QStringLiteral("Approve")),

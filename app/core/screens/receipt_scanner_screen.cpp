@@ -161,7 +161,7 @@ ReceiptScannerScreen::ReceiptScannerScreen(QWidget* parent)
             if (self)
                 app::openScreenNamed(self, QStringLiteral("CardSettlementsScreen"));
         },
-        platform::ui::Glyph::Clock, ql::deepGreen, true);
+        platform::ui::Glyph::Clock, app::colmera::scheme().green, true);
     history->setObjectName(QStringLiteral("historyButton"));
     _col->addWidget(new AppTopBar(core::tr(QStringLiteral("Card Settlement")),
         core::tr(QStringLiteral("Scan close-batch slips")), history, this));
@@ -538,7 +538,7 @@ void ReceiptScannerScreen::rebuild()
             if (self)
                 self->_pickAndScan(platform::pickers::ImageSource::Camera);
         },
-        platform::ui::Glyph::Camera);
+        platform::ui::Glyph::Camera, app::colmera::scheme().green);
     camera->setObjectName(QStringLiteral("cameraButton"));
     auto* gallery = new QcSecondaryButton(
         core::tr(QStringLiteral("Gallery")),
@@ -546,7 +546,7 @@ void ReceiptScannerScreen::rebuild()
             if (self)
                 self->_pickAndScan(platform::pickers::ImageSource::Gallery);
         },
-        platform::ui::Glyph::Gallery);
+        platform::ui::Glyph::Gallery, app::colmera::scheme().green);
     gallery->setObjectName(QStringLiteral("galleryButton"));
     camera->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     gallery->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
