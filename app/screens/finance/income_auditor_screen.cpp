@@ -48,7 +48,7 @@ QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget*
         QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                        "padding:0 12px;font-weight:600;text-align:left;}")
             .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
-                colmera::scheme().line.name()));
+                colmera::scheme().line.name(QColor::HexArgb)));
     return b;
 }
 
@@ -496,7 +496,7 @@ QWidget* IncomeAuditorScreen::_stat(
     box->setAttribute(Qt::WA_StyledBackground, true);
     box->setStyleSheet(
         QStringLiteral("#%1{background:%2;border:1px solid %3;border-top:3px solid %4;border-radius:8px;}")
-            .arg(box->objectName(), s.raised.name(), s.line.name(), color.name()));
+            .arg(box->objectName(), s.raised.name(), s.line.name(QColor::HexArgb), color.name()));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
@@ -530,9 +530,12 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("audit_") + text(row, "id"));
     card->setAttribute(Qt::WA_StyledBackground, true);
+    // The coloured edge stands at the start of the line: the left, or the right in Arabic.
+    const QString edgeSide
+        = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
     card->setStyleSheet(
-        QStringLiteral("#%1{background:%2;border:1px solid %3;border-left:4px solid %4;border-radius:10px;}")
-            .arg(card->objectName(), s.surface.name(), s.line.name(), edge.name()));
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-%5:4px solid %4;border-radius:10px;}")
+            .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb), edge.name(), edgeSide));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(8);

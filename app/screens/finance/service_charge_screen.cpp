@@ -198,7 +198,7 @@ void ServiceChargeScreen::rebuild()
     chip->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                        "padding:0 12px;font-weight:600;text-align:left;}")
-            .arg(s.raised.name(), s.ink.name(), s.line.name()));
+            .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
     QPointer<ServiceChargeScreen> self(this);
     connect(chip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -264,7 +264,7 @@ void ServiceChargeScreen::rebuild()
         card->setObjectName(QStringLiteral("branchPool_") + id);
         card->setAttribute(Qt::WA_StyledBackground, true);
         card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                                .arg(card->objectName(), s.surface.name(), s.line.name()));
+                                .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb)));
         auto* cv = new QVBoxLayout(card);
         cv->setContentsMargins(14, 12, 14, 12);
         cv->setSpacing(6);
