@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -31,12 +32,6 @@
 namespace app {
 
 namespace {
-
-platform::ui::TextBlock* auditText(
-    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
-{
-    return styledText(s, TextStyle::of(size, weight, color), parent);
-}
 
 QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent)
 {
@@ -73,8 +68,8 @@ QString incomeAuditStatus(double variance)
 
 QString incomeAuditAlertMessage(double variance, const QString& branchName)
 {
-    return QStringLiteral("Cash variance of EGP ")
-        + QString::number(qint64(roundHalfAway(std::abs(variance)))) + QStringLiteral(" at ") + branchName;
+    return QStringLiteral("Cash variance of EGP ") + revenueWhole(std::abs(variance)) + QStringLiteral(" at ")
+        + branchName;
 }
 
 QString incomeAuditVarianceText(double variance)
@@ -122,8 +117,9 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     const auto& s = colmera::scheme();
-    col->addWidget(auditText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
-    col->addWidget(auditText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(
+        revenueText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
+    col->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, content));
     _branch = new QComboBox(content);
     _branch->setObjectName(QStringLiteral("auditBranch"));
     _branch->setMinimumHeight(40);
@@ -131,15 +127,15 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     for (const Json& b : branches)
         _branch->addItem(text(b, "name"), text(b, "id"));
     col->addWidget(_branch);
-    col->addWidget(auditText(
+    col->addWidget(revenueText(
         QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
     _apex = auditField(QStringLiteral("apexField"), content, true);
     col->addWidget(_apex);
-    col->addWidget(auditText(
+    col->addWidget(revenueText(
         QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
     _cash = auditField(QStringLiteral("cashField"), content, true);
     col->addWidget(_cash);
-    col->addWidget(auditText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(revenueText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
     _notes = auditField(QStringLiteral("notesField"), content, false);
     col->addWidget(_notes);
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
@@ -258,10 +254,7 @@ IncomeAuditorScreen::IncomeAuditorScreen(QWidget* parent)
 
 QString IncomeAuditorScreen::_branchName(const QString& id) const
 {
-    for (const Json& b : _branches)
-        if (text(b, "id") == id)
-            return text(b, "name");
-    return {};
+    return revenueBranchName(_branches, id);
 }
 
 QString IncomeAuditorScreen::branchChipText() const
@@ -395,7 +388,7 @@ void IncomeAuditorScreen::rebuild()
         v->addStretch();
         auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, s.mutedText, 48, empty);
         v->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* t = auditText(
+        auto* t = revenueText(
             app::tr(QStringLiteral("No audits for this date")), 15, QFont::DemiBold, s.mutedText, empty);
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
@@ -428,16 +421,13 @@ void IncomeAuditorScreen::rebuild()
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
     fabRow->addStretch();
-    auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Audit")), _body);
-    fab->setObjectName(QStringLiteral("newAudit"));
-    fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
-    connect(fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_addAudit();
-    });
+    auto* fab = revenueFab(
+        app::tr(QStringLiteral("New Audit")), QStringLiteral("newAudit"),
+        [self] {
+            if (self)
+                self->_addAudit();
+        },
+        _body);
     fabRow->addWidget(fab);
     col->addLayout(fabRow);
     _col->addWidget(_body, 1);
@@ -500,10 +490,10 @@ QWidget* IncomeAuditorScreen::_stat(
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
-    auto* val = auditText(value, 16, QFont::Bold, color, box);
+    auto* val = revenueText(value, 16, QFont::Bold, color, box);
     val->setObjectName(QStringLiteral("statValue"));
     v->addWidget(val);
-    v->addWidget(auditText(label, 11, QFont::Normal, s.mutedText, box));
+    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, box));
     return box;
 }
 
@@ -515,10 +505,10 @@ QWidget* IncomeAuditorScreen::_row2(
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(1);
-    auto* val = auditText(value, 14, QFont::Bold, color.value_or(s.ink), w);
+    auto* val = revenueText(value, 14, QFont::Bold, color.value_or(s.ink), w);
     val->setObjectName(QStringLiteral("figure_") + label);
     v->addWidget(val);
-    v->addWidget(auditText(label, 11, QFont::Normal, s.mutedText, w));
+    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, w));
     return w;
 }
 
@@ -542,8 +532,8 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     auto* top = new QHBoxLayout;
     const Json& branch = field(row, "branches");
     top->addWidget(
-        auditText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
-    auto* badge = auditText(
+        revenueText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
+    auto* badge = revenueText(
         ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY"), 11, QFont::Bold, edge, card);
     badge->setObjectName(QStringLiteral("auditBadge"));
     top->addWidget(badge);
@@ -560,7 +550,7 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     v->addLayout(figures);
     const QString notes = text(row, "notes");
     if (!notes.isEmpty())
-        v->addWidget(auditText(notes, 12, QFont::Normal, s.mutedText, card));
+        v->addWidget(revenueText(notes, 12, QFont::Normal, s.mutedText, card));
     return card;
 }
 

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -29,21 +30,6 @@
 #include <algorithm>
 
 namespace app {
-
-namespace {
-
-platform::ui::TextBlock* svcText(
-    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
-{
-    return styledText(s, TextStyle::of(size, weight, color), parent);
-}
-
-QString svcWhole(double v)
-{
-    return QString::number(qint64(roundHalfAway(v)));
-}
-
-} // namespace
 
 // --- rules
 
@@ -90,8 +76,8 @@ double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
 
 QString serviceChargeSplitLine(double pool)
 {
-    return QStringLiteral("Staff: EGP ") + svcWhole(pool * kServiceStaffShare)
-        + QStringLiteral(" · Mgmt: EGP ") + svcWhole(pool * (1 - kServiceStaffShare));
+    return QStringLiteral("Staff: EGP ") + revenueWhole(pool * kServiceStaffShare)
+        + QStringLiteral(" · Mgmt: EGP ") + revenueWhole(pool * (1 - kServiceStaffShare));
 }
 
 // --- the screen
@@ -205,8 +191,8 @@ void ServiceChargeScreen::rebuild()
             self->_pickMonth();
     });
     hh->addWidget(chip, 1);
-    hh->addWidget(svcText(QStringLiteral("Rate: ") + svcWhole(kServiceRate * 100) + QLatin1Char('%'), 13,
-                      QFont::DemiBold, s.secondaryText, header),
+    hh->addWidget(revenueText(QStringLiteral("Rate: ") + revenueWhole(kServiceRate * 100) + QLatin1Char('%'),
+                      13, QFont::DemiBold, s.secondaryText, header),
         0, Qt::AlignVCenter);
     col->addWidget(header);
 
@@ -233,20 +219,20 @@ void ServiceChargeScreen::rebuild()
     tv->setContentsMargins(18, 16, 18, 16);
     tv->setSpacing(10);
     auto* top = new QHBoxLayout;
-    top->addWidget(svcText(app::tr(QStringLiteral("Total Service Charge")), 14, QFont::DemiBold,
+    top->addWidget(revenueText(app::tr(QStringLiteral("Total Service Charge")), 14, QFont::DemiBold,
                        colmera::greenOnDark, totalCard),
         1);
-    auto* totalText = svcText(cashWholeMoney(total), 22, QFont::Bold, colmera::white, totalCard);
+    auto* totalText = revenueText(cashWholeMoney(total), 22, QFont::Bold, colmera::white, totalCard);
     totalText->setObjectName(QStringLiteral("totalPool"));
     top->addWidget(totalText);
     tv->addLayout(top);
     auto* split = new QHBoxLayout;
     auto figure = [&](const QString& value, const QString& label, const QString& name) {
         auto* cell = new QVBoxLayout;
-        auto* val = svcText(value, 17, QFont::Bold, colmera::white, totalCard);
+        auto* val = revenueText(value, 17, QFont::Bold, colmera::white, totalCard);
         val->setObjectName(name);
         cell->addWidget(val);
-        cell->addWidget(svcText(label, 11, QFont::Normal, colmera::greenOnDark, totalCard));
+        cell->addWidget(revenueText(label, 11, QFont::Normal, colmera::greenOnDark, totalCard));
         split->addLayout(cell, 1);
     };
     figure(cashWholeMoney(total * kServiceStaffShare), app::tr(QStringLiteral("Staff Share (85%)")),
@@ -256,7 +242,7 @@ void ServiceChargeScreen::rebuild()
     tv->addLayout(split);
     v->addWidget(totalCard);
 
-    v->addWidget(svcText(app::tr(QStringLiteral("BY BRANCH")), 12, QFont::Bold, s.mutedText, page));
+    v->addWidget(revenueText(app::tr(QStringLiteral("BY BRANCH")), 12, QFont::Bold, s.mutedText, page));
     for (const Json& b : _branches) {
         const QString id = text(b, "id");
         const double pool = pools.value(id, 0);
@@ -269,8 +255,8 @@ void ServiceChargeScreen::rebuild()
         cv->setContentsMargins(14, 12, 14, 12);
         cv->setSpacing(6);
         auto* row = new QHBoxLayout;
-        row->addWidget(svcText(text(b, "name"), 14, QFont::Bold, s.ink, card), 1);
-        auto* poolText = svcText(cashWholeMoney(pool), 14, QFont::Bold, s.accent, card);
+        row->addWidget(revenueText(text(b, "name"), 14, QFont::Bold, s.ink, card), 1);
+        auto* poolText = revenueText(cashWholeMoney(pool), 14, QFont::Bold, s.accent, card);
         poolText->setObjectName(QStringLiteral("branchPool"));
         row->addWidget(poolText);
         cv->addLayout(row);
@@ -284,7 +270,7 @@ void ServiceChargeScreen::rebuild()
                                            "QProgressBar::chunk{background:%2;border-radius:3px;}")
                                 .arg(s.raised.name(), s.accent.name()));
         cv->addWidget(barW);
-        auto* splitLine = svcText(serviceChargeSplitLine(pool), 11, QFont::Normal, s.mutedText, card);
+        auto* splitLine = revenueText(serviceChargeSplitLine(pool), 11, QFont::Normal, s.mutedText, card);
         splitLine->setObjectName(QStringLiteral("splitLine"));
         cv->addWidget(splitLine);
         v->addWidget(card);

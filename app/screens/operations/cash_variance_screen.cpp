@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -30,31 +31,6 @@
 
 namespace app {
 
-namespace {
-
-platform::ui::TextBlock* cvText(
-    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
-{
-    return styledText(s, TextStyle::of(size, weight, color), parent);
-}
-
-QString cvWhole(double v)
-{
-    return QString::number(qint64(roundHalfAway(v)));
-}
-
-QWidget* cvCard(QWidget* parent, const QString& name, const QColor& fill, const QColor& border)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    w->setAttribute(Qt::WA_StyledBackground, true);
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                         .arg(name, fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    return w;
-}
-
-} // namespace
-
 // --- rules
 
 bool cashVarianceIsShortage(double variance)
@@ -66,8 +42,8 @@ QString cashVarianceAlertMessage(
     const QString& date, const QString& branchName, double expected, double actual)
 {
     return QStringLiteral("Cash shortage ") + date + QStringLiteral(" — ") + branchName
-        + QStringLiteral(": EGP ") + cvWhole(actual - expected) + QStringLiteral(" (expected ")
-        + cvWhole(expected) + QStringLiteral(", counted ") + cvWhole(actual) + QLatin1Char(')');
+        + QStringLiteral(": EGP ") + revenueWhole(actual - expected) + QStringLiteral(" (expected ")
+        + revenueWhole(expected) + QStringLiteral(", counted ") + revenueWhole(actual) + QLatin1Char(')');
 }
 
 double cashVarianceTotal(const Rows& records)
@@ -80,7 +56,8 @@ double cashVarianceTotal(const Rows& records)
 
 QString cashVarianceFigure(double variance)
 {
-    return (variance >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("EGP ") + cvWhole(variance);
+    return (variance >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("EGP ")
+        + revenueWhole(variance);
 }
 
 QString cashVarianceStored(const Json& row, std::string_view column)
@@ -138,10 +115,7 @@ CashVarianceScreen::CashVarianceScreen(QWidget* parent)
 
 QString CashVarianceScreen::_branchName(const QString& id) const
 {
-    for (const Json& b : _branches)
-        if (text(b, "id") == id)
-            return text(b, "name");
-    return {};
+    return revenueBranchName(_branches, id);
 }
 
 QCoro::Task<> CashVarianceScreen::_load()
@@ -250,7 +224,7 @@ QCoro::Task<> CashVarianceScreen::_save()
     self->_expected->clear();
     self->_actual->clear();
     self->_notes->clear();
-    platform::ui::showSnackBar(self, QStringLiteral("Variance logged: EGP ") + cvWhole(variance),
+    platform::ui::showSnackBar(self, QStringLiteral("Variance logged: EGP ") + revenueWhole(variance),
         variance >= 0 ? QColor(0x4C, 0xAF, 0x50) : colmera::danger);
     self->_saving = false;
     emit self->saved();
@@ -344,7 +318,7 @@ void CashVarianceScreen::rebuild()
 
     const double total = _totalVariance();
     const QColor tone = total >= 0 ? colmera::success : colmera::danger;
-    auto* summary = cvCard(page, QStringLiteral("varianceSummary"), colmera::withOpacity(tone, 0.08),
+    auto* summary = revenueBox(page, QStringLiteral("varianceSummary"), colmera::withOpacity(tone, 0.08),
         colmera::withOpacity(tone, 0.3));
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(16, 14, 16, 14);
@@ -352,19 +326,19 @@ void CashVarianceScreen::rebuild()
         total >= 0 ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Warning, tone, 28, summary));
     auto* sv = new QVBoxLayout;
     sv->addWidget(
-        cvText(app::tr(QStringLiteral("Total Variance (30 days)")), 12, QFont::DemiBold, tone, summary));
-    auto* totalText = cvText(cashWholeMoney(total), 22, QFont::Bold, tone, summary);
+        revenueText(app::tr(QStringLiteral("Total Variance (30 days)")), 12, QFont::DemiBold, tone, summary));
+    auto* totalText = revenueText(cashWholeMoney(total), 22, QFont::Bold, tone, summary);
     totalText->setObjectName(QStringLiteral("totalVariance"));
     sv->addWidget(totalText);
     sh->addLayout(sv, 1);
     v->addWidget(summary);
 
-    _form = cvCard(page, QStringLiteral("cashCountForm"), s.surface, s.line);
+    _form = revenueBox(page, QStringLiteral("cashCountForm"), s.surface, s.line);
     auto* fv = new QVBoxLayout(_form);
     fv->setContentsMargins(16, 14, 16, 16);
     fv->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(cvText(app::tr(QStringLiteral("Log Cash Count")), 16, QFont::Bold, s.ink, _form), 1);
+    head->addWidget(revenueText(app::tr(QStringLiteral("Log Cash Count")), 16, QFont::Bold, s.ink, _form), 1);
     auto* dateChip = new QPushButton(_date.toString(Qt::ISODate), _form);
     dateChip->setObjectName(QStringLiteral("dateChip"));
     dateChip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 16));
@@ -379,7 +353,7 @@ void CashVarianceScreen::rebuild()
     });
     head->addWidget(dateChip);
     fv->addLayout(head);
-    fv->addWidget(cvText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, _form));
+    fv->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, _form));
     auto* formBranch = _branchBox(_form, false, false);
     formBranch->setObjectName(QStringLiteral("formBranch"));
     fv->addWidget(formBranch);
@@ -387,14 +361,15 @@ void CashVarianceScreen::rebuild()
     for (auto [label, f] : { std::pair { QStringLiteral("Expected (EGP)"), _expected },
              std::pair { QStringLiteral("Actual (EGP)"), _actual } }) {
         auto* cell = new QVBoxLayout;
-        cell->addWidget(cvText(label, 12, QFont::DemiBold, s.secondaryText, _form));
+        cell->addWidget(revenueText(label, 12, QFont::DemiBold, s.secondaryText, _form));
         f->setParent(_form);
         f->show();
         cell->addWidget(f);
         pair->addLayout(cell, 1);
     }
     fv->addLayout(pair);
-    fv->addWidget(cvText(QStringLiteral("Notes (optional)"), 12, QFont::DemiBold, s.secondaryText, _form));
+    fv->addWidget(
+        revenueText(QStringLiteral("Notes (optional)"), 12, QFont::DemiBold, s.secondaryText, _form));
     _notes->setParent(_form);
     _notes->show();
     fv->addWidget(_notes);
@@ -414,7 +389,8 @@ void CashVarianceScreen::rebuild()
     v->addWidget(_form);
 
     auto* recentHead = new QHBoxLayout;
-    recentHead->addWidget(cvText(app::tr(QStringLiteral("Recent Records")), 16, QFont::Bold, s.ink, page), 1);
+    recentHead->addWidget(
+        revenueText(app::tr(QStringLiteral("Recent Records")), 16, QFont::Bold, s.ink, page), 1);
     if (_branches.size() >= 2) {
         auto* listBranch = _branchBox(page, true, true);
         listBranch->setObjectName(QStringLiteral("listBranch"));
@@ -422,10 +398,11 @@ void CashVarianceScreen::rebuild()
     }
     v->addLayout(recentHead);
     if (_records.empty()) {
-        auto* none = cvCard(page, QStringLiteral("noRecords"), s.surface, s.line);
+        auto* none = revenueBox(page, QStringLiteral("noRecords"), s.surface, s.line);
         auto* nv = new QVBoxLayout(none);
         nv->setContentsMargins(16, 20, 16, 20);
-        auto* t = cvText(app::tr(QStringLiteral("No records yet")), 13, QFont::Normal, s.mutedText, none);
+        auto* t
+            = revenueText(app::tr(QStringLiteral("No records yet")), 13, QFont::Normal, s.mutedText, none);
         t->setHAlign(Qt::AlignHCenter);
         nv->addWidget(t);
         v->addWidget(none);
@@ -443,13 +420,13 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
     const double variance = num(row, "variance");
     const bool over = variance >= 0;
     const QColor tone = over ? colmera::success : colmera::danger;
-    auto* card = cvCard(
+    auto* card = revenueBox(
         parent, QStringLiteral("record_") + text(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 12, 10);
     h->setSpacing(10);
-    auto* iconBox = cvCard(card, QStringLiteral("icon_") + text(row, "id"), colmera::withOpacity(tone, 0.12),
-        colmera::withOpacity(tone, 0.12));
+    auto* iconBox = revenueBox(card, QStringLiteral("icon_") + text(row, "id"),
+        colmera::withOpacity(tone, 0.12), colmera::withOpacity(tone, 0.12));
     iconBox->setFixedSize(38, 38);
     auto* ib = new QHBoxLayout(iconBox);
     ib->setContentsMargins(0, 0, 0, 0);
@@ -462,9 +439,10 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
     v->setSpacing(2);
     const Json& branch = field(row, "branches");
     const QString name = branch.is_object() ? text(branch, "name") : QString();
-    v->addWidget(cvText(name.isEmpty() ? QStringLiteral("Unknown") : name, 14, QFont::Bold, s.ink, card));
-    v->addWidget(cvText(text(row, "date"), 11, QFont::Normal, s.mutedText, card));
-    v->addWidget(cvText(QStringLiteral("Expected: EGP ") + cashVarianceStored(row, "expected")
+    v->addWidget(
+        revenueText(name.isEmpty() ? QStringLiteral("Unknown") : name, 14, QFont::Bold, s.ink, card));
+    v->addWidget(revenueText(text(row, "date"), 11, QFont::Normal, s.mutedText, card));
+    v->addWidget(revenueText(QStringLiteral("Expected: EGP ") + cashVarianceStored(row, "expected")
             + QStringLiteral("  Actual: EGP ") + cashVarianceStored(row, "actual"),
         12, QFont::Normal, s.secondaryText, card));
     const QString notes = text(row, "notes");
@@ -477,7 +455,7 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
         v->addWidget(n);
     }
     h->addLayout(v, 1);
-    auto* fig = cvText(cashVarianceFigure(variance), 14, QFont::Bold, tone, card);
+    auto* fig = revenueText(cashVarianceFigure(variance), 14, QFont::Bold, tone, card);
     fig->setObjectName(QStringLiteral("varianceFigure"));
     h->addWidget(fig, 0, Qt::AlignVCenter);
     return card;
