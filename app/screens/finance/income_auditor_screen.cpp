@@ -1,0 +1,559 @@
+#include "app/screens/finance/income_auditor_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().accent, 16));
+    b->setMinimumHeight(38);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 12px;font-weight:600;text-align:left;}")
+            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
+                colmera::scheme().line.name(QColor::HexArgb)));
+    return b;
+}
+
+QLineEdit* auditField(const QString& objectName, QWidget* parent, bool numeric)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(objectName);
+    f->setMinimumHeight(40);
+    if (numeric)
+        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return f;
+}
+
+} // namespace
+
+// --- rules
+
+QString incomeAuditStatus(double variance)
+{
+    return std::abs(variance) > 100 ? QStringLiteral("discrepancy") : QStringLiteral("ok");
+}
+
+QString incomeAuditAlertMessage(double variance, const QString& branchName)
+{
+    return QStringLiteral("Cash variance of EGP ") + revenueWhole(std::abs(variance)) + QStringLiteral(" at ")
+        + branchName;
+}
+
+QString incomeAuditVarianceText(double variance)
+{
+    QString out = cashWholeMoney(std::abs(variance));
+    if (variance > 0)
+        out += QStringLiteral(" over");
+    else if (variance < 0)
+        out += QStringLiteral(" short");
+    return out;
+}
+
+QString incomeAuditDateText(QDate day)
+{
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
+}
+
+IncomeAuditTotals incomeAuditTotalsOf(const Rows& audits)
+{
+    IncomeAuditTotals t;
+    for (const Json& a : audits) {
+        ++t.audited;
+        if (text(a, "status") == QLatin1String("discrepancy"))
+            ++t.discrepancies;
+        t.totalVariance += std::abs(num(a, "variance"));
+    }
+    return t;
+}
+
+IncomeAuditAmounts incomeAuditParse(const QString& apex, const QString& cash)
+{
+    return { parseTypedNumber(apex), parseTypedNumber(cash) };
+}
+
+// --- the form
+
+IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& branches)
+    : platform::ui::BottomSheet(screen->window(), 0.95)
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("incomeAuditSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    const auto& s = colmera::scheme();
+    col->addWidget(
+        revenueText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
+    col->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, content));
+    _branch = new QComboBox(content);
+    _branch->setObjectName(QStringLiteral("auditBranch"));
+    _branch->setMinimumHeight(40);
+    _branch->addItem(app::tr(QStringLiteral("Select Branch")), QVariant());
+    for (const Json& b : branches)
+        _branch->addItem(text(b, "name"), text(b, "id"));
+    col->addWidget(_branch);
+    col->addWidget(revenueText(
+        QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+    _apex = auditField(QStringLiteral("apexField"), content, true);
+    col->addWidget(_apex);
+    col->addWidget(revenueText(
+        QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+    _cash = auditField(QStringLiteral("cashField"), content, true);
+    col->addWidget(_cash);
+    col->addWidget(revenueText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
+    _notes = auditField(QStringLiteral("notesField"), content, false);
+    col->addWidget(_notes);
+    _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
+    _submit->setObjectName(QStringLiteral("submitAudit"));
+    _submit->setMinimumHeight(46);
+    _submit->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(_submit);
+    QPointer<IncomeAuditSheet> self(this);
+    connect(_submit, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->submit();
+    });
+    setPanelColor(s.page);
+    setContent(new platform::ui::SheetScrollBody(content));
+}
+
+QCoro::Task<> IncomeAuditSheet::submit()
+{
+    if (_submitting)
+        co_return;
+    QPointer<IncomeAuditSheet> self(this);
+    const QVariant branchData = _branch->currentData();
+    if (!branchData.isValid() || branchData.toString().isEmpty()) {
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Select a branch first.")), colmera::warning);
+        emit submitFinished(false);
+        co_return;
+    }
+    // A figure that does not read in full ("5,000", a blank) is refused, never saved as 0.
+    const IncomeAuditAmounts amounts = incomeAuditParse(_apex->text(), _cash->text());
+    if (!amounts.ok()) {
+        platform::ui::showSnackBar(this,
+            QStringLiteral("Enter both amounts as plain numbers, without commas (for example 5000)."),
+            colmera::warning);
+        emit submitFinished(false);
+        co_return;
+    }
+    const QString branchId = branchData.toString();
+    const double variance = *amounts.cash - *amounts.apex;
+    const QString status = incomeAuditStatus(variance);
+    Json row = Json::object();
+    row["branch_id"] = platform::toUtf8(branchId);
+    row["date"] = platform::toUtf8(_screen ? _screen->date().toString(Qt::ISODate) : QString());
+    row["apex_revenue"] = *amounts.apex;
+    row["actual_cash"] = *amounts.cash;
+    row["variance"] = variance;
+    row["notes"] = platform::toUtf8(_notes->text().trimmed());
+    row["status"] = platform::toUtf8(status);
+    const QString branchName = _screen ? _screen->_branchName(branchId) : QString();
+    _submitting = true;
+    _submit->setEnabled(false);
+    auto& db = platform::backend::BackendClient::instance();
+    try {
+        co_await db.from(QStringLiteral("income_audits"))
+            .upsert(row, QStringLiteral("tenant_id,branch_id,date"))
+            .execute();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        self->_submitting = false;
+        self->_submit->setEnabled(true);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not save audit: ") + why, colmera::danger);
+        emit self->submitFinished(false);
+        co_return;
+    }
+    if (std::abs(variance) > 100) {
+        Json alert = Json::object();
+        alert["type"] = "finance";
+        alert["branch_id"] = platform::toUtf8(branchId);
+        alert["message"] = platform::toUtf8(
+            incomeAuditAlertMessage(variance, branchName.isEmpty() ? QStringLiteral("branch") : branchName));
+        alert["is_read"] = false;
+        try {
+            co_await db.from(QStringLiteral("alerts")).insert(alert).execute();
+        } catch (...) {
+            const QString why = friendlyError(std::current_exception());
+            QWidget* anchor = self ? static_cast<QWidget*>(self.data()) : nullptr;
+            if (anchor)
+                platform::ui::showSnackBar(anchor,
+                    QStringLiteral("Audit saved, but the variance alert could not be posted: ") + why,
+                    colmera::warning);
+        }
+    }
+    if (!self)
+        co_return;
+    QPointer<IncomeAuditorScreen> screen = self->_screen;
+    emit self->submitFinished(true);
+    self->close();
+    if (screen)
+        co_await screen->_load();
+}
+
+// --- the screen
+
+IncomeAuditorScreen::IncomeAuditorScreen(QWidget* parent)
+    : QWidget(parent)
+    , _date(platform::clock().nowLocal().date())
+{
+    setObjectName(QStringLiteral("IncomeAuditorScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Income Auditor")),
+        app::tr(QStringLiteral("Daily cash variance tracking")), nullptr, this));
+    QPointer<IncomeAuditorScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QString IncomeAuditorScreen::_branchName(const QString& id) const
+{
+    return revenueBranchName(_branches, id);
+}
+
+QString IncomeAuditorScreen::branchChipText() const
+{
+    if (!_branchFilter)
+        return QStringLiteral("All");
+    const QString name = _branchName(*_branchFilter);
+    return name.isEmpty() ? QStringLiteral("...") : name;
+}
+
+QCoro::Task<> IncomeAuditorScreen::_load()
+{
+    QPointer<IncomeAuditorScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("income_audits"));
+        q.select(QStringLiteral("id, status, variance, apex_revenue, actual_cash, notes, branches(name)"))
+            .eq(QStringLiteral("date"), _date.toString(Qt::ISODate));
+        if (_branchFilter)
+            q.eq(QStringLiteral("branch_id"), *_branchFilter);
+        q.order(QStringLiteral("created_at")).limit(50);
+        const Json rows = co_await q.execute();
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_audits = rowsOf(rows);
+        self->_branches = branches;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_audits.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load income audits: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void IncomeAuditorScreen::_setDate(QDate day)
+{
+    _date = day;
+    _load();
+}
+
+void IncomeAuditorScreen::_setBranchFilter(std::optional<QString> branchId)
+{
+    _branchFilter = std::move(branchId);
+    _load();
+}
+
+IncomeAuditSheet* IncomeAuditorScreen::_addAudit()
+{
+    // A sheet that is closing (hidden, not yet deleted) gives way to a fresh one.
+    if (_sheet && _sheet->isVisible())
+        return _sheet;
+    _sheet = new IncomeAuditSheet(this, _branches);
+    _sheet->open();
+    return _sheet;
+}
+
+void IncomeAuditorScreen::_pickDate()
+{
+    const QDate today = platform::clock().nowLocal().date();
+    const auto picked = platform::ui::pickDate(this, _date, QDate(2024, 1, 1), today,
+        app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    if (picked)
+        _setDate(*picked);
+}
+
+void IncomeAuditorScreen::_openBranchSheet()
+{
+    auto* sheet = new platform::ui::BottomSheet(window(), 0.8);
+    sheet->setObjectName(QStringLiteral("auditBranchSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(12, 12, 12, 16);
+    col->setSpacing(2);
+    QPointer<IncomeAuditorScreen> self(this);
+    QPointer<platform::ui::BottomSheet> sh(sheet);
+    auto add = [&](const QString& label, std::optional<QString> id) {
+        auto* b = new QPushButton(label, content);
+        b->setFlat(true);
+        b->setMinimumHeight(42);
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{text-align:left;padding:0 12px;color:%1;font-size:14px;}")
+                .arg(colmera::scheme().ink.name()));
+        connect(b, &QPushButton::clicked, content, [self, sh, id] {
+            if (sh)
+                sh->close();
+            if (self)
+                self->_setBranchFilter(id);
+        });
+        col->addWidget(b);
+    };
+    add(app::tr(QStringLiteral("All Branches")), std::nullopt);
+    for (const Json& b : _branches)
+        add(text(b, "name"), text(b, "id"));
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
+    sheet->open();
+}
+
+void IncomeAuditorScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+    }
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(_header(_body));
+    QPointer<IncomeAuditorScreen> self(this);
+    const auto& s = colmera::scheme();
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+    } else if (_audits.empty()) {
+        auto* empty = new QWidget(_body);
+        empty->setObjectName(QStringLiteral("noAudits"));
+        auto* v = new QVBoxLayout(empty);
+        v->addStretch();
+        auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Shop, s.mutedText, 48, empty);
+        v->addWidget(icon, 0, Qt::AlignHCenter);
+        auto* t = revenueText(
+            app::tr(QStringLiteral("No audits for this date")), 15, QFont::DemiBold, s.mutedText, empty);
+        t->setHAlign(Qt::AlignHCenter);
+        v->addWidget(t);
+        auto* add = new QPushButton(app::tr(QStringLiteral("Add Audit")), empty);
+        add->setObjectName(QStringLiteral("addAudit"));
+        add->setFlat(true);
+        add->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+        connect(add, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->_addAudit();
+        });
+        v->addWidget(add, 0, Qt::AlignHCenter);
+        v->addStretch();
+        col->addWidget(empty, 1);
+    } else {
+        auto* scroll = new QScrollArea(_body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(16, 12, 16, 16);
+        v->setSpacing(8);
+        for (const Json& r : _audits)
+            v->addWidget(_card(r, page));
+        v->addStretch();
+        scroll->setWidget(page);
+        col->addWidget(scroll, 1);
+    }
+    auto* fabRow = new QHBoxLayout;
+    fabRow->setContentsMargins(16, 8, 16, 16);
+    fabRow->addStretch();
+    auto* fab = revenueFab(
+        app::tr(QStringLiteral("New Audit")), QStringLiteral("newAudit"),
+        [self] {
+            if (self)
+                self->_addAudit();
+        },
+        _body);
+    fabRow->addWidget(fab);
+    col->addLayout(fabRow);
+    _col->addWidget(_body, 1);
+}
+
+QWidget* IncomeAuditorScreen::_header(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("auditHeader"));
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(QStringLiteral("#auditHeader{background:%1;}").arg(s.surface.name()));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(16, 10, 16, 10);
+    v->setSpacing(10);
+    auto* chips = new QHBoxLayout;
+    auto* dateChip = auditChip(platform::ui::Glyph::Calendar, incomeAuditDateText(_date), panel);
+    dateChip->setObjectName(QStringLiteral("dateChip"));
+    auto* branchChip = auditChip(platform::ui::Glyph::Shop, branchChipText(), panel);
+    branchChip->setObjectName(QStringLiteral("branchChip"));
+    QPointer<IncomeAuditorScreen> self(this);
+    connect(dateChip, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_pickDate();
+    });
+    connect(branchChip, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_openBranchSheet();
+    });
+    chips->addWidget(dateChip, 1);
+    chips->addWidget(branchChip);
+    v->addLayout(chips);
+    if (!_loading && !_audits.empty()) {
+        const IncomeAuditTotals t = incomeAuditTotalsOf(_audits);
+        const QColor verdict = t.discrepancies == 0 ? colmera::success : colmera::danger;
+        auto* stats = new QHBoxLayout;
+        stats->setSpacing(8);
+        stats->addWidget(
+            _stat(QString::number(t.audited), QStringLiteral("Audited"), colmera::accent, panel), 1);
+        stats->addWidget(
+            _stat(QString::number(t.discrepancies), QStringLiteral("Discrepancies"), verdict, panel), 1);
+        stats->addWidget(
+            _stat(cashWholeMoney(t.totalVariance), QStringLiteral("Total Variance"), verdict, panel), 1);
+        v->addLayout(stats);
+    }
+    return panel;
+}
+
+QWidget* IncomeAuditorScreen::_stat(
+    const QString& value, const QString& label, const QColor& color, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* box = new QWidget(parent);
+    box->setObjectName(
+        QStringLiteral("stat_") + label.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-top:3px solid %4;border-radius:8px;}")
+            .arg(box->objectName(), s.raised.name(), s.line.name(QColor::HexArgb), color.name()));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(10, 8, 10, 8);
+    v->setSpacing(2);
+    auto* val = revenueText(value, 16, QFont::Bold, color, box);
+    val->setObjectName(QStringLiteral("statValue"));
+    v->addWidget(val);
+    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, box));
+    return box;
+}
+
+QWidget* IncomeAuditorScreen::_row2(
+    const QString& label, const QString& value, std::optional<QColor> color, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    auto* val = revenueText(value, 14, QFont::Bold, color.value_or(s.ink), w);
+    val->setObjectName(QStringLiteral("figure_") + label);
+    v->addWidget(val);
+    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, w));
+    return w;
+}
+
+QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    const bool ok = text(row, "status") == QLatin1String("ok");
+    const QColor edge = ok ? colmera::success : colmera::danger;
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("audit_") + text(row, "id"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    // The coloured edge stands at the start of the line: the left, or the right in Arabic.
+    const QString edgeSide
+        = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    card->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border:1px solid %3;border-%5:4px solid %4;border-radius:10px;}")
+            .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb), edge.name(), edgeSide));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(14, 10, 14, 10);
+    v->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    const Json& branch = field(row, "branches");
+    top->addWidget(
+        revenueText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
+    auto* badge = revenueText(
+        ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY"), 11, QFont::Bold, edge, card);
+    badge->setObjectName(QStringLiteral("auditBadge"));
+    top->addWidget(badge);
+    v->addLayout(top);
+    const double variance = num(row, "variance");
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(
+        _row2(QStringLiteral("APEX"), cashWholeMoney(num(row, "apex_revenue")), std::nullopt, card), 1);
+    figures->addWidget(
+        _row2(QStringLiteral("Actual"), cashWholeMoney(num(row, "actual_cash")), std::nullopt, card), 1);
+    figures->addWidget(_row2(QStringLiteral("Variance"), incomeAuditVarianceText(variance),
+                           std::abs(variance) > 100 ? colmera::danger : colmera::success, card),
+        1);
+    v->addLayout(figures);
+    const QString notes = text(row, "notes");
+    if (!notes.isEmpty())
+        v->addWidget(revenueText(notes, 12, QFont::Normal, s.mutedText, card));
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(IncomeAuditorScreen)
+
+} // namespace app

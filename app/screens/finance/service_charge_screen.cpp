@@ -1,0 +1,285 @@
+#include "app/screens/finance/service_charge_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QCalendarWidget>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+// --- rules
+
+std::pair<QString, QString> serviceChargeRange(const QString& month)
+{
+    const QStringList parts = month.split(QLatin1Char('-'));
+    const int year = parts.value(0).toInt();
+    const int m = parts.value(1).toInt();
+    const QString end = m >= 12 ? QString::number(year + 1) + QStringLiteral("-01-01")
+                                : QStringLiteral("%1-%2-01").arg(year).arg(m + 1, 2, 10, QLatin1Char('0'));
+    return { month + QStringLiteral("-01"), end };
+}
+
+QMap<QString, double> serviceChargeByBranch(const Rows& sales)
+{
+    QMap<QString, double> out;
+    for (const Json& row : sales) {
+        const QString key = text(row, "branch_id");
+        double value = num(row, "service");
+        if (!(value > 0))
+            value = num(row, "amount") * kServiceRate;
+        out[key] += value;
+    }
+    return out;
+}
+
+double serviceChargeTotal(const QMap<QString, double>& pools)
+{
+    double sum = 0;
+    for (double v : pools)
+        sum += v;
+    return sum;
+}
+
+double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
+{
+    if (pools.isEmpty())
+        return 0;
+    const double largest = *std::max_element(pools.cbegin(), pools.cend());
+    if (largest <= 0)
+        return 0;
+    return std::clamp(pool / largest, 0.0, 1.0);
+}
+
+QString serviceChargeSplitLine(double pool)
+{
+    return QStringLiteral("Staff: EGP ") + revenueWhole(pool * kServiceStaffShare)
+        + QStringLiteral(" · Mgmt: EGP ") + revenueWhole(pool * (1 - kServiceStaffShare));
+}
+
+// --- the screen
+
+ServiceChargeScreen::ServiceChargeScreen(QWidget* parent)
+    : QWidget(parent)
+    , _currentMonth(cairoBusinessMonth())
+{
+    setObjectName(QStringLiteral("ServiceChargeScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<ServiceChargeScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ServiceChargeScreen::_load()
+{
+    QPointer<ServiceChargeScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    const auto [from, to] = serviceChargeRange(_currentMonth);
+    try {
+        const Rows branches = co_await RefData::branches();
+        if (!self)
+            co_return;
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("sales"));
+        q.select(QStringLiteral("amount, branch_id, service"))
+            .gte(QStringLiteral("date"), from)
+            .lt(QStringLiteral("date"), to)
+            .limit(5000);
+        const Json rows = co_await q.execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_branches = branches;
+        self->_sales = rowsOf(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load service charge: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void ServiceChargeScreen::_setMonth(QDate day)
+{
+    _currentMonth = QStringLiteral("%1-%2").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0'));
+    _load();
+}
+
+void ServiceChargeScreen::_pickMonth()
+{
+    // The last month that can be chosen is the current one: nothing later has sales.
+    const QDate today = platform::clock().nowLocal().date();
+    platform::ui::DatePickerDialog dialog(this, today, QDate(2024, 1, 1), today,
+        app::tr(QStringLiteral("Month")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    if (dialog.exec() == QDialog::Accepted)
+        _setMonth(dialog.date());
+}
+
+void ServiceChargeScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+    }
+    if (_bar) {
+        _col->removeWidget(_bar);
+        _bar->deleteLater();
+    }
+    auto* bar = new AppTopBar(app::tr(QStringLiteral("Service Charge")), _currentMonth, nullptr, this);
+    _bar = bar;
+    _col->insertWidget(0, bar);
+    const auto& s = colmera::scheme();
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _col->addWidget(_body, 1);
+
+    auto* header = new QWidget(_body);
+    header->setObjectName(QStringLiteral("serviceHeader"));
+    header->setAttribute(Qt::WA_StyledBackground, true);
+    header->setStyleSheet(QStringLiteral("#serviceHeader{background:%1;}").arg(s.surface.name()));
+    auto* hh = new QHBoxLayout(header);
+    hh->setContentsMargins(16, 10, 16, 10);
+    auto* chip = new QPushButton(_currentMonth, header);
+    chip->setObjectName(QStringLiteral("monthChip"));
+    chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, s.accent, 16));
+    chip->setMinimumHeight(38);
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 12px;font-weight:600;text-align:left;}")
+            .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
+    QPointer<ServiceChargeScreen> self(this);
+    connect(chip, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_pickMonth();
+    });
+    hh->addWidget(chip, 1);
+    hh->addWidget(revenueText(QStringLiteral("Rate: ") + revenueWhole(kServiceRate * 100) + QLatin1Char('%'),
+                      13, QFont::DemiBold, s.secondaryText, header),
+        0, Qt::AlignVCenter);
+    col->addWidget(header);
+
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+        return;
+    }
+    const QMap<QString, double> pools = _calcByBranch();
+    const double total = serviceChargeTotal(pools);
+    auto* scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(16, 14, 16, 20);
+    v->setSpacing(10);
+
+    auto* totalCard = new QWidget(page);
+    totalCard->setObjectName(QStringLiteral("serviceTotal"));
+    totalCard->setAttribute(Qt::WA_StyledBackground, true);
+    totalCard->setStyleSheet(
+        QStringLiteral("#serviceTotal{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
+    auto* tv = new QVBoxLayout(totalCard);
+    tv->setContentsMargins(18, 16, 18, 16);
+    tv->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->addWidget(revenueText(app::tr(QStringLiteral("Total Service Charge")), 14, QFont::DemiBold,
+                       colmera::greenOnDark, totalCard),
+        1);
+    auto* totalText = revenueText(cashWholeMoney(total), 22, QFont::Bold, colmera::white, totalCard);
+    totalText->setObjectName(QStringLiteral("totalPool"));
+    top->addWidget(totalText);
+    tv->addLayout(top);
+    auto* split = new QHBoxLayout;
+    auto figure = [&](const QString& value, const QString& label, const QString& name) {
+        auto* cell = new QVBoxLayout;
+        auto* val = revenueText(value, 17, QFont::Bold, colmera::white, totalCard);
+        val->setObjectName(name);
+        cell->addWidget(val);
+        cell->addWidget(revenueText(label, 11, QFont::Normal, colmera::greenOnDark, totalCard));
+        split->addLayout(cell, 1);
+    };
+    figure(cashWholeMoney(total * kServiceStaffShare), app::tr(QStringLiteral("Staff Share (85%)")),
+        QStringLiteral("staffShare"));
+    figure(cashWholeMoney(total * (1 - kServiceStaffShare)), app::tr(QStringLiteral("Management (15%)")),
+        QStringLiteral("managementShare"));
+    tv->addLayout(split);
+    v->addWidget(totalCard);
+
+    v->addWidget(revenueText(app::tr(QStringLiteral("BY BRANCH")), 12, QFont::Bold, s.mutedText, page));
+    for (const Json& b : _branches) {
+        const QString id = text(b, "id");
+        const double pool = pools.value(id, 0);
+        auto* card = new QWidget(page);
+        card->setObjectName(QStringLiteral("branchPool_") + id);
+        card->setAttribute(Qt::WA_StyledBackground, true);
+        card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
+                                .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb)));
+        auto* cv = new QVBoxLayout(card);
+        cv->setContentsMargins(14, 12, 14, 12);
+        cv->setSpacing(6);
+        auto* row = new QHBoxLayout;
+        row->addWidget(revenueText(text(b, "name"), 14, QFont::Bold, s.ink, card), 1);
+        auto* poolText = revenueText(cashWholeMoney(pool), 14, QFont::Bold, s.accent, card);
+        poolText->setObjectName(QStringLiteral("branchPool"));
+        row->addWidget(poolText);
+        cv->addLayout(row);
+        auto* barW = new QProgressBar(card);
+        barW->setObjectName(QStringLiteral("poolBar"));
+        barW->setRange(0, 1000);
+        barW->setValue(int(std::lround(serviceChargeBarFraction(pool, pools) * 1000)));
+        barW->setTextVisible(false);
+        barW->setFixedHeight(6);
+        barW->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
+                                           "QProgressBar::chunk{background:%2;border-radius:3px;}")
+                                .arg(s.raised.name(), s.accent.name()));
+        cv->addWidget(barW);
+        auto* splitLine = revenueText(serviceChargeSplitLine(pool), 11, QFont::Normal, s.mutedText, card);
+        splitLine->setObjectName(QStringLiteral("splitLine"));
+        cv->addWidget(splitLine);
+        v->addWidget(card);
+    }
+    v->addStretch();
+    scroll->setWidget(page);
+    col->addWidget(scroll, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(ServiceChargeScreen)
+
+} // namespace app
