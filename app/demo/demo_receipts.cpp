@@ -69,8 +69,11 @@ int receiptsDemoNames(const Json& row)
     return n;
 }
 
-const Json* receiptsDemoRowOf(const char* table, const QString& path)
+// The row whose photo is at `path`, when the photo is in its bucket.
+const Json* receiptsDemoRowOf(const char* table, const char* bucket, const QString& path)
 {
+    if (!DemoStore::storage().find(bucket, path.toStdString()))
+        return nullptr;
     for (const Json& r : DemoStore::tables().rows(table))
         if (!path.isEmpty() && text(r, "receipt_image_url") == path)
             return &r;
@@ -84,7 +87,7 @@ Json receiptsDemoAnalyze(const Json& body)
     const QString type = text(body, "type");
     const QString path = text(body, "image_storage_path");
     if (type == QLatin1String("void")) {
-        const Json* row = receiptsDemoRowOf("void_authorizations", path);
+        const Json* row = receiptsDemoRowOf("void_authorizations", "void-receipts", path);
         if (!row)
             return Json { { "error", "The slip photo could not be read" } };
         const int seen = receiptsDemoNames(*row);
@@ -96,7 +99,7 @@ Json receiptsDemoAnalyze(const Json& body)
                              : "All three signature lines are signed." } } } };
     }
     if (type == QLatin1String("signed")) {
-        const Json* row = receiptsDemoRowOf("signed_receipts", path);
+        const Json* row = receiptsDemoRowOf("signed_receipts", "signed-receipts", path);
         if (!row)
             return Json { { "error", "The receipt photo could not be read" } };
         const bool suspicious = flag(*row, "is_flagged");

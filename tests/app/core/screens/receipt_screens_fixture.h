@@ -60,9 +60,16 @@ struct Captured {
     QStringList links;
 };
 
+// The pinned clock of the running test.
+inline std::shared_ptr<platform::FixedClock>& testClock()
+{
+    static std::shared_ptr<platform::FixedClock> c;
+    return c;
+}
+
 inline std::shared_ptr<HoldingTransport> enterDemo(Captured& captured)
 {
-    testsupport::pinDefaultClock();
+    testClock() = testsupport::pinDefaultClock();
     platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
     testsupport::useDemoBackend();
     auto holding = std::make_shared<HoldingTransport>(
