@@ -53,6 +53,19 @@ QToolButton* voidSignedIconButton(platform::ui::Glyph glyph, const QString& tool
     return b;
 }
 
+// A column that asks for the kit's full content width, so a centred column fills it
+// (and still narrows with the window).
+class VoidSignedWide : public QWidget {
+public:
+    explicit VoidSignedWide(QWidget* child)
+    {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(child);
+    }
+    QSize sizeHint() const override { return { 760, QWidget::sizeHint().height() }; }
+};
+
 // Starts a task from a tap; the task catches at its own top.
 void voidSignedStart(QCoro::Task<> task)
 {
@@ -202,7 +215,7 @@ void ReceiptSlipScreen::rebuild()
         area->setFrameShape(QFrame::NoFrame);
         area->viewport()->setAutoFillBackground(false);
         QWidget* form = buildForm();
-        area->setWidget(new QcContent(form));
+        area->setWidget(new QcContent(new VoidSignedWide(form)));
         area->widget()->setAutoFillBackground(false);
         col->addWidget(area, 1);
         auto* submit = new QcPrimaryButton(core::tr(_cfg.submitLabel),
@@ -382,7 +395,7 @@ QWidget* ReceiptSlipScreen::buildList()
         col->addWidget(pad);
     }
     col->addStretch(1);
-    area->setWidget(new QcContent(inner));
+    area->setWidget(new QcContent(new VoidSignedWide(inner)));
     area->widget()->setAutoFillBackground(false);
     return area;
 }
