@@ -36,12 +36,18 @@ namespace {
 
 using app::Json;
 
+// Deep green on paper; its readable form on a dark page.
+QColor voidSignedInk()
+{
+    return app::colmera::scheme().dark ? app::colmera::scheme().green : ql::deepGreen;
+}
+
 QToolButton* voidSignedIconButton(platform::ui::Glyph glyph, const QString& tooltip,
     std::function<void()> onTap, const char* name, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(platform::ui::glyphIcon(glyph, ql::deepGreen, 22));
+    b->setIcon(platform::ui::glyphIcon(glyph, voidSignedInk(), 22));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(tooltip);
     b->setAutoRaise(true);
@@ -341,13 +347,14 @@ QWidget* ReceiptSlipScreen::bulkBar()
     if (!_bulkRunning && count > 0)
         analyze = [this] { voidSignedStart(_reanalyzeAll()); };
     auto* left = new QcSecondaryButton(receiptBulkLabel(_bulkRunning, _bulkDone, _bulkTotal, count), analyze,
-        platform::ui::Glyph::Refresh, ql::deepGreen, true);
+        platform::ui::Glyph::Refresh, voidSignedInk(), true);
     left->setObjectName(QStringLiteral("analyzeAllButton"));
     std::function<void()> mark;
     if (!_bulkRunning && !_rows.empty())
         mark = [this] { voidSignedStart(_markAllAnalyzed()); };
     auto* right = new QcSecondaryButton(core::tr(QStringLiteral("Mark all analyzed")), mark,
-        platform::ui::Glyph::Check, QColor(0x5C, 0x55, 0x46), true);
+        platform::ui::Glyph::Check,
+        app::colmera::scheme().dark ? app::colmera::scheme().secondaryText : QColor(0x5C, 0x55, 0x46), true);
     right->setObjectName(QStringLiteral("markAllButton"));
     row->addWidget(left, 1);
     row->addWidget(right, 1);
@@ -405,7 +412,7 @@ QWidget* ReceiptSlipScreen::aiButton(const Json& row, bool hasReading, QWidget* 
     const QString id = app::text(row, "id");
     if (_analysingRowId && *_analysingRowId == id) {
         auto* b = new QcSecondaryButton(
-            core::tr(QStringLiteral("Analyzing…")), {}, std::nullopt, ql::deepGreen, true, parent);
+            core::tr(QStringLiteral("Analyzing…")), {}, std::nullopt, voidSignedInk(), true, parent);
         b->setObjectName(QStringLiteral("aiButton_") + id);
         return b;
     }
@@ -418,7 +425,7 @@ QWidget* ReceiptSlipScreen::aiButton(const Json& row, bool hasReading, QWidget* 
         onTap = [this, row] { voidSignedStart(_analyzeExisting(row)); };
     auto* b = new QcSecondaryButton(
         core::tr(hasReading ? QStringLiteral("Re-analyze") : QStringLiteral("Analyze with AI")), onTap,
-        platform::ui::Glyph::Refresh, ql::deepGreen, true, parent);
+        platform::ui::Glyph::Refresh, voidSignedInk(), true, parent);
     b->setObjectName(QStringLiteral("aiButton_") + id);
     return b;
 }
