@@ -17,6 +17,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -203,6 +204,12 @@ void ReceiptSlipScreen::rebuild()
     for (QWidget* w : _kept) {
         w->setParent(_keptHome);
         w->hide();
+        // The suggestion field of the old page put its arrow on the input; the new
+        // page's field puts its own.
+        for (QAction* a : w->actions()) {
+            w->removeAction(a);
+            a->deleteLater();
+        }
     }
     if (_page) {
         _page->hide();
