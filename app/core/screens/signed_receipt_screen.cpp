@@ -42,18 +42,6 @@ Json signedNumberOrNull(const std::optional<double>& v)
     return v ? Json(*v) : Json(nullptr);
 }
 
-QWidget* signedFieldBlock(const QString& label, bool required, QWidget* field)
-{
-    auto* box = new QWidget;
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    if (!label.isEmpty())
-        col->addWidget(new QcLabel(label, required));
-    col->addWidget(field);
-    return box;
-}
-
 QString signedLocalNow()
 {
     return platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -163,7 +151,7 @@ QWidget* SignedReceiptScreen::buildForm()
         kinds << QcSegment::Option(QString::fromLatin1(k), signedKindLabel(QString::fromLatin1(k)));
     auto* segment = new QcSegment(kinds, _kind, [this](const QVariant& v) { setKind(v.toString()); });
     segment->setObjectName(QStringLiteral("kindSegment"));
-    receipt << signedFieldBlock(core::tr(QStringLiteral("Receipt type")), false, segment);
+    receipt << fieldBlock(core::tr(QStringLiteral("Receipt type")), false, segment);
     receipt << photoSlot(QStringLiteral("Tap to photograph the signed receipt"), form);
     col->addWidget(new QcSection(core::tr(QStringLiteral("Receipt")), {}, receipt));
 
@@ -181,8 +169,8 @@ QWidget* SignedReceiptScreen::buildForm()
             ? QString()
             : core::tr(QStringLiteral(
                 "Saved names for this type appear as you type. A new name is remembered on submit.")),
-        { signedFieldBlock(core::tr(QStringLiteral("Signer name")), true, signer),
-            signedFieldBlock(core::tr(QStringLiteral("Company / account (optional)")), false, company) }));
+        { fieldBlock(core::tr(QStringLiteral("Signer name")), true, signer),
+            fieldBlock(core::tr(QStringLiteral("Company / account (optional)")), false, company) }));
 
     qcInput(QStringLiteral("0")).applyTo(_check);
     qcInput(QStringLiteral("0")).applyTo(_discount);
@@ -190,8 +178,8 @@ QWidget* SignedReceiptScreen::buildForm()
     auto* ah = new QHBoxLayout(amounts);
     ah->setContentsMargins(0, 0, 0, 0);
     ah->setSpacing(12);
-    ah->addWidget(signedFieldBlock(core::tr(QStringLiteral("Check amount (EGP)")), false, _check), 1);
-    ah->addWidget(signedFieldBlock(core::tr(QStringLiteral("Discount (EGP)")), false, _discount), 1);
+    ah->addWidget(fieldBlock(core::tr(QStringLiteral("Check amount (EGP)")), false, _check), 1);
+    ah->addWidget(fieldBlock(core::tr(QStringLiteral("Discount (EGP)")), false, _discount), 1);
     col->addWidget(new QcSection(core::tr(QStringLiteral("Amounts")), {}, { amounts }));
 
     const int need = signedRequiredSigs(_kind);
@@ -200,8 +188,8 @@ QWidget* SignedReceiptScreen::buildForm()
     QList<QWidget*> sigs;
     for (int i = 0; i < need; ++i) {
         auto* f = new NameAutocompleteField(_sig[i], _signatories, core::tr(hints[i]));
-        auto* block = signedFieldBlock(
-            core::tr(QStringLiteral("Signature")) + QStringLiteral(" %1").arg(i + 1), false, f);
+        auto* block
+            = fieldBlock(core::tr(QStringLiteral("Signature")) + QStringLiteral(" %1").arg(i + 1), false, f);
         block->setObjectName(QStringLiteral("signatureBlock%1").arg(i + 1));
         sigs << block;
     }
@@ -365,7 +353,6 @@ QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
 
 QWidget* SignedReceiptScreen::buildRow(const Json& row)
 {
-    const bool flagged = app::flag(row, "is_flagged");
     const QString type = app::text(row, "receipt_type");
     QStringList first, second;
     if (!type.isEmpty())
@@ -375,58 +362,27 @@ QWidget* SignedReceiptScreen::buildRow(const Json& row)
     for (const QString& part : { app::text(app::field(row, "branches"), "name"), app::text(row, "date") })
         if (!part.isEmpty())
             second << part;
-    QcRow::Options o;
     const Json& check = app::field(row, "check_amount");
-    o.lines = QStringList { first.join(QStringLiteral(" · ")), second.join(QStringLiteral(" · ")),
-        check.is_null() ? QString()
-                        : core::tr(QStringLiteral("Check")) + QLatin1Char(' ') + qcEgp(app::toNum(check)),
-        receiptSignedByLine(row) };
-    if (flagged)
-        o.flagReason = app::text(row, "flag_reason");
-    const Json& discount = app::field(row, "discount_amount");
-    if (!discount.is_null())
-        o.value = qcEgp(app::toNum(discount));
-    o.badge = new QlBadge(signedBadgeText(row), flagged ? QlSeverity::critical : QlSeverity::good);
-    o.footer = _aiFooter(row);
-    const QString path = app::text(row, "receipt_image_url");
-    QPointer<SignedReceiptScreen> self(this);
-    o.onTap = [self, path] {
-        if (self)
-            [](QPointer<SignedReceiptScreen> s, QString p) -> QCoro::Task<> {
-                try {
-                    co_await s->_viewReceipt(p);
-                } catch (...) {
-                }
-            }(self, path);
-    };
-    const Json& name = app::field(row, "signer_name");
-    auto* r = new QcRow(name.is_null() ? QStringLiteral("—") : app::toText(name),
-        flagged ? QlSeverity::critical : QlSeverity::good, o);
-    r->setObjectName(QStringLiteral("row_") + app::text(row, "id"));
-    return r;
+    return slipRow(row, "signer_name",
+        { first.join(QStringLiteral(" · ")), second.join(QStringLiteral(" · ")),
+            check.is_null() ? QString()
+                            : core::tr(QStringLiteral("Check")) + QLatin1Char(' ') + qcEgp(app::toNum(check)),
+            receiptSignedByLine(row) },
+        signedBadgeText(row), "discount_amount", _aiFooter(row));
 }
 
 QCoro::Task<std::optional<Json>> SignedReceiptScreen::analyzeOne(Json row)
 {
-    const QString path = app::text(row, "receipt_image_url");
-    if (path.isEmpty())
-        co_return std::nullopt;
     Json body = Json::object();
     body["type"] = "signed";
-    body["image_storage_path"] = platform::toUtf8(path);
     if (!app::field(row, "signer_name").is_null())
         body["signer_name"] = app::field(row, "signer_name");
-    auto& db = platform::backend::BackendClient::instance();
-    const Json answer = co_await db.invoke(QStringLiteral("analyze-receipt"), body);
-    const Json safe = answer.is_object() ? answer : Json::object();
-    const SignedAiOutcome out = signedAiOutcome(safe, row, signedLocalNow());
-    auto q = db.from(QStringLiteral("signed_receipts"));
-    q.update(out.update).eq(QStringLiteral("id"), app::text(row, "id"));
-    co_await q.execute();
-    if (out.flagged)
-        co_await insertReceiptAlert(QStringLiteral("signature_fraud"), app::field(row, "branch_id"),
-            out.alertMessage, QStringLiteral("signed_receipts"), app::text(row, "id"));
-    co_return safe;
+    const std::optional<Json> answer = co_await askReader(row, std::move(body));
+    if (!answer)
+        co_return std::nullopt;
+    const SignedAiOutcome out = signedAiOutcome(*answer, row, signedLocalNow());
+    co_await storeReading(row, out.update, out.flagged, QStringLiteral("signature_fraud"), out.alertMessage);
+    co_return *answer;
 }
 
 void SignedReceiptScreen::showAnalysis(const Json& row, const Json& result)

@@ -35,17 +35,6 @@ Json voidNameOrNull(const QString& s)
     return t.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(t));
 }
 
-QWidget* voidFieldBlock(const QString& label, bool required, QWidget* field)
-{
-    auto* box = new QWidget;
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    col->addWidget(new QcLabel(label, required));
-    col->addWidget(field);
-    return box;
-}
-
 } // namespace
 
 const QStringList& voidStandardReasons()
@@ -149,10 +138,10 @@ QWidget* VoidReceiptScreen::buildForm()
     auto* reason = new NameAutocompleteField(
         _reason, _reasons, core::tr(QStringLiteral("Pick a reason or type your own")));
     col->addWidget(new QcSection(core::tr(QStringLiteral("What was voided")), {},
-        { voidFieldBlock(core::tr(QStringLiteral("Item type")), false, segment),
-            voidFieldBlock(core::tr(QStringLiteral("Voided item")), true, _item),
-            voidFieldBlock(core::tr(QStringLiteral("Amount (EGP)")), false, _amount),
-            voidFieldBlock(core::tr(QStringLiteral("Reason for void")), true, reason) }));
+        { fieldBlock(core::tr(QStringLiteral("Item type")), false, segment),
+            fieldBlock(core::tr(QStringLiteral("Voided item")), true, _item),
+            fieldBlock(core::tr(QStringLiteral("Amount (EGP)")), false, _amount),
+            fieldBlock(core::tr(QStringLiteral("Reason for void")), true, reason) }));
 
     const QStringList titles { voidApprover1Title(_itemType), QStringLiteral("Branch Manager"),
         QStringLiteral("Cashier") };
@@ -160,7 +149,7 @@ QWidget* VoidReceiptScreen::buildForm()
     for (int i = 0; i < 3; ++i) {
         auto* f = new NameAutocompleteField(_sig[i], _knownNames.value(titles[i]), core::tr(titles[i]));
         f->setObjectName(QStringLiteral("signatoryField%1").arg(i + 1));
-        auto* block = voidFieldBlock(QStringLiteral("%1 · ").arg(i + 1) + core::tr(titles[i]), false, f);
+        auto* block = fieldBlock(QStringLiteral("%1 · ").arg(i + 1) + core::tr(titles[i]), false, f);
         block->setObjectName(QStringLiteral("signatoryBlock%1").arg(i + 1));
         sigs << block;
     }
@@ -280,58 +269,26 @@ QWidget* VoidReceiptScreen::_aiFooter(const Json& row)
 
 QWidget* VoidReceiptScreen::buildRow(const Json& row)
 {
-    const bool flagged = app::flag(row, "is_flagged");
     QStringList first;
     const QString type = app::text(row, "item_type");
     for (const QString& part : { type.isEmpty() ? QString() : core::tr(receiptCap(type)),
              app::text(app::field(row, "branches"), "name"), app::text(row, "date") })
         if (!part.isEmpty())
             first << part;
-    QcRow::Options o;
-    o.lines = QStringList { first.join(QStringLiteral(" · ")), app::text(row, "reason"),
-        receiptSignedByLine(row) };
-    if (flagged)
-        o.flagReason = app::text(row, "flag_reason");
-    const Json& amount = app::field(row, "amount");
-    if (!amount.is_null())
-        o.value = qcEgp(app::toNum(amount));
-    o.badge = new QlBadge(voidBadgeText(row), flagged ? QlSeverity::critical : QlSeverity::good);
-    o.footer = _aiFooter(row);
-    const QString path = app::text(row, "receipt_image_url");
-    QPointer<VoidReceiptScreen> self(this);
-    o.onTap = [self, path] {
-        if (self)
-            [](QPointer<VoidReceiptScreen> s, QString p) -> QCoro::Task<> {
-                try {
-                    co_await s->_viewReceipt(p);
-                } catch (...) {
-                }
-            }(self, path);
-    };
-    const Json& name = app::field(row, "item_name");
-    auto* r = new QcRow(name.is_null() ? QStringLiteral("—") : app::toText(name),
-        flagged ? QlSeverity::critical : QlSeverity::good, o);
-    r->setObjectName(QStringLiteral("row_") + app::text(row, "id"));
-    return r;
+    return slipRow(row, "item_name",
+        { first.join(QStringLiteral(" · ")), app::text(row, "reason"), receiptSignedByLine(row) },
+        voidBadgeText(row), "amount", _aiFooter(row));
 }
 
 QCoro::Task<std::optional<Json>> VoidReceiptScreen::analyzeOne(Json row)
 {
-    const QString path = app::text(row, "receipt_image_url");
-    if (path.isEmpty())
-        co_return std::nullopt;
-    auto& db = platform::backend::BackendClient::instance();
     Json body = Json::object();
     body["type"] = "void";
-    body["image_storage_path"] = platform::toUtf8(path);
-    const Json answer = co_await db.invoke(QStringLiteral("analyze-receipt"), std::move(body));
-    const VoidAiOutcome out = voidAiOutcome(answer.is_object() ? answer : Json::object(), row);
-    auto q = db.from(QStringLiteral("void_authorizations"));
-    q.update(out.update).eq(QStringLiteral("id"), app::text(row, "id"));
-    co_await q.execute();
-    if (out.flagged)
-        co_await insertReceiptAlert(QStringLiteral("void_unsigned"), app::field(row, "branch_id"),
-            out.alertMessage, QStringLiteral("void_authorizations"), app::text(row, "id"));
+    const std::optional<Json> answer = co_await askReader(row, std::move(body));
+    if (!answer)
+        co_return std::nullopt;
+    const VoidAiOutcome out = voidAiOutcome(*answer, row);
+    co_await storeReading(row, out.update, out.flagged, QStringLiteral("void_unsigned"), out.alertMessage);
     co_return out.extracted;
 }
 

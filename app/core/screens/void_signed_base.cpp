@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/modal_dialog.h"
@@ -795,6 +796,66 @@ QCoro::Task<> ReceiptSlipScreen::_viewReceipt(QString path)
         co_return;
     }
     photoViewer()(self, *link);
+}
+
+QWidget* ReceiptSlipScreen::fieldBlock(const QString& label, bool required, QWidget* field)
+{
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    if (!label.isEmpty())
+        col->addWidget(new QcLabel(label, required));
+    col->addWidget(field);
+    return box;
+}
+
+QWidget* ReceiptSlipScreen::slipRow(const Json& row, const char* titleColumn, const QStringList& lines,
+    const QString& badge, const char* valueColumn, QWidget* footer)
+{
+    const bool flagged = app::flag(row, "is_flagged");
+    QcRow::Options o;
+    o.lines = lines;
+    if (flagged)
+        o.flagReason = app::text(row, "flag_reason");
+    const Json& value = app::field(row, valueColumn);
+    if (!value.is_null())
+        o.value = qcEgp(app::toNum(value));
+    o.badge = new QlBadge(badge, flagged ? QlSeverity::critical : QlSeverity::good);
+    o.footer = footer;
+    const QString path = app::text(row, "receipt_image_url");
+    QPointer<ReceiptSlipScreen> self(this);
+    o.onTap = [self, path] {
+        if (self)
+            voidSignedStart(self->_viewReceipt(path));
+    };
+    const Json& title = app::field(row, titleColumn);
+    auto* r = new QcRow(title.is_null() ? QStringLiteral("—") : app::toText(title),
+        flagged ? QlSeverity::critical : QlSeverity::good, o);
+    r->setObjectName(QStringLiteral("row_") + app::text(row, "id"));
+    return r;
+}
+
+QCoro::Task<std::optional<Json>> ReceiptSlipScreen::askReader(Json row, Json body)
+{
+    const QString path = app::text(row, "receipt_image_url");
+    if (path.isEmpty())
+        co_return std::nullopt;
+    body["image_storage_path"] = platform::toUtf8(path);
+    const Json answer = co_await platform::backend::BackendClient::instance().invoke(
+        QStringLiteral("analyze-receipt"), std::move(body));
+    co_return answer.is_object() ? answer : Json::object();
+}
+
+QCoro::Task<> ReceiptSlipScreen::storeReading(
+    Json row, Json update, bool flagged, QString alertType, QString message)
+{
+    auto q = platform::backend::BackendClient::instance().from(_cfg.table);
+    q.update(std::move(update)).eq(QStringLiteral("id"), app::text(row, "id"));
+    co_await q.execute();
+    if (flagged)
+        co_await insertReceiptAlert(
+            alertType, app::field(row, "branch_id"), message, _cfg.table, app::text(row, "id"));
 }
 
 void ReceiptSlipScreen::showResultLines(const QString& title, const QList<QPair<QString, QString>>& lines)

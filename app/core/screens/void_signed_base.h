@@ -124,6 +124,18 @@ protected:
     // A persistent one-line input (kept across rebuilds).
     QLineEdit* keptLine(const char* objectName, bool numeric = false);
     void showResultLines(const QString& title, const QList<QPair<QString, QString>>& lines);
+    // A label over a field; no label when the text is empty.
+    static QWidget* fieldBlock(const QString& label, bool required, QWidget* field);
+    // A list row: the title column (or "—"), its lines, the flag reason of a flagged row,
+    // the amount of `valueColumn`, the badge and the footer; a tap opens the slip photo.
+    QWidget* slipRow(const app::Json& row, const char* titleColumn, const QStringList& lines,
+        const QString& badge, const char* valueColumn, QWidget* footer);
+    // Sends the row's photo path (with `body`) to the reader and gives its answer, or
+    // none when the row has no photo.
+    QCoro::Task<std::optional<app::Json>> askReader(app::Json row, app::Json body);
+    // Writes a reading to the row and, when it flags, raises the alert.
+    QCoro::Task<> storeReading(
+        app::Json row, app::Json update, bool flagged, QString alertType, QString message);
 
     Config _cfg;
     bool _loading = true;

@@ -327,7 +327,11 @@ private slots:
         receipttest::waitLoaded(screen);
         const auto branch = screen.formBranch();
         screen.setFormMode(true);
+        screen.setItemType(QStringLiteral("beverage"));
         screen.setItemType(QStringLiteral("shisha"));
+        receipttest::settle();
+        // Rebuilt pages leave each suggestion input with its one drop-down arrow.
+        QCOMPARE(screen.reasonField()->actions().size(), 1);
         voidFill(screen, QStringLiteral("Double apple"), QStringLiteral("x"), { QStringLiteral("A") });
         screen.takePhoto(receipttest::picked(QStringLiteral("a.png"), "PNG"));
         screen.cancelForm();
