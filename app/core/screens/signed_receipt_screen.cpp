@@ -31,12 +31,6 @@ const QString& signedBucket()
     return b;
 }
 
-Json signedTextOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(t));
-}
-
 Json signedNumberOrNull(const std::optional<double>& v)
 {
     return v ? Json(*v) : Json(nullptr);
@@ -261,28 +255,19 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
     QString path;
     if (!co_await uploadPickedPhoto(branch, &path))
         co_return false;
-    auto& db = platform::backend::BackendClient::instance();
     Json row { { "branch_id", platform::toUtf8(branch) }, { "date", platform::toUtf8(cairoBusinessToday()) },
         { "receipt_type", platform::toUtf8(kind) }, { "signer_name", platform::toUtf8(signer) },
-        { "signer_company", signedTextOrNull(company) },
+        { "signer_company", receiptTextOrNull(company) },
         { "check_amount", signedNumberOrNull(amounts.check) },
         { "discount_amount", signedNumberOrNull(amounts.discount) },
         { "discount_pct", signedNumberOrNull(amounts.pct) }, { "receipt_image_url", platform::toUtf8(path) },
-        { "notes", signedTextOrNull(notes) }, { "approver1_name", signedTextOrNull(names[0]) },
-        { "approver2_name", signedTextOrNull(names[1]) },
-        { "approver3_name", need == 3 ? signedTextOrNull(names[2]) : Json(nullptr) },
+        { "notes", receiptTextOrNull(notes) }, { "approver1_name", receiptTextOrNull(names[0]) },
+        { "approver2_name", receiptTextOrNull(names[1]) },
+        { "approver3_name", need == 3 ? receiptTextOrNull(names[2]) : Json(nullptr) },
         { "signatures_count", count }, { "is_flagged", flagged },
         { "flag_reason", flagged ? Json(platform::toUtf8(flagReason)) : Json(nullptr) },
         { "flagged_at", flagged ? Json(platform::toUtf8(signedLocalNow())) : Json(nullptr) } };
-    const auto& session = db.auth().currentSession();
-    const QString user = session.isValid() ? session.userId() : QString();
-    row["submitted_by"] = user.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(user));
-    Json rows = Json::array();
-    rows.push_back(std::move(row));
-    auto q = db.from(QStringLiteral("signed_receipts"));
-    q.insert(std::move(rows)).select(QStringLiteral("id")).maybeSingle();
-    const Json inserted = co_await q.execute();
-    const QString newId = app::text(inserted, "id");
+    const QString newId = co_await insertRecord(std::move(row));
     if (flagged)
         co_await insertReceiptAlert(QStringLiteral("signed_unsigned"), Json(platform::toUtf8(branch)),
             signedAlertMessage(signer, flagReason), QStringLiteral("signed_receipts"), newId);

@@ -29,12 +29,6 @@ const QString& voidBucket()
     return b;
 }
 
-Json voidNameOrNull(const QString& s)
-{
-    const QString t = s.trimmed();
-    return t.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(t));
-}
-
 } // namespace
 
 const QStringList& voidStandardReasons()
@@ -208,26 +202,17 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
     QString path;
     if (!co_await uploadPickedPhoto(branch, &path))
         co_return false;
-    auto& db = platform::backend::BackendClient::instance();
     Json row { { "branch_id", platform::toUtf8(branch) }, { "date", platform::toUtf8(cairoBusinessToday()) },
         { "item_name", platform::toUtf8(item) }, { "item_type", platform::toUtf8(type) },
         { "amount", amount.value ? Json(*amount.value) : Json(nullptr) },
-        { "reason", platform::toUtf8(reason) }, { "approver1_name", voidNameOrNull(names[0]) },
-        { "approver2_name", voidNameOrNull(names[1]) }, { "approver3_name", voidNameOrNull(names[2]) },
+        { "reason", platform::toUtf8(reason) }, { "approver1_name", receiptTextOrNull(names[0]) },
+        { "approver2_name", receiptTextOrNull(names[1]) }, { "approver3_name", receiptTextOrNull(names[2]) },
         { "approver1_role", platform::toUtf8(title1) }, { "approver2_role", "Branch Manager" },
         { "approver3_role", "Cashier" }, { "signatures_count", count },
         { "receipt_image_url", platform::toUtf8(path) }, { "status", flagged ? "flagged" : "signed" },
         { "is_flagged", flagged },
         { "flag_reason", flagged ? Json(platform::toUtf8(flagReason)) : Json(nullptr) } };
-    const auto& session = db.auth().currentSession();
-    const QString user = session.isValid() ? session.userId() : QString();
-    row["submitted_by"] = user.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(user));
-    Json rows = Json::array();
-    rows.push_back(std::move(row));
-    auto q = db.from(QStringLiteral("void_authorizations"));
-    q.insert(std::move(rows)).select(QStringLiteral("id")).maybeSingle();
-    const Json inserted = co_await q.execute();
-    const QString newId = app::text(inserted, "id");
+    const QString newId = co_await insertRecord(std::move(row));
     if (flagged)
         co_await insertReceiptAlert(QStringLiteral("void_unsigned"), Json(platform::toUtf8(branch)),
             voidAlertMessage(item, flagReason), QStringLiteral("void_authorizations"), newId);

@@ -847,6 +847,20 @@ QCoro::Task<std::optional<Json>> ReceiptSlipScreen::askReader(Json row, Json bod
     co_return answer.is_object() ? answer : Json::object();
 }
 
+QCoro::Task<QString> ReceiptSlipScreen::insertRecord(Json row)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const auto& session = db.auth().currentSession();
+    const QString user = session.isValid() ? session.userId() : QString();
+    row["submitted_by"] = user.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(user));
+    Json rows = Json::array();
+    rows.push_back(std::move(row));
+    auto q = db.from(_cfg.table);
+    q.insert(std::move(rows)).select(QStringLiteral("id")).maybeSingle();
+    const Json inserted = co_await q.execute();
+    co_return app::text(inserted, "id");
+}
+
 QCoro::Task<> ReceiptSlipScreen::storeReading(
     Json row, Json update, bool flagged, QString alertType, QString message)
 {

@@ -133,6 +133,9 @@ protected:
     // Sends the row's photo path (with `body`) to the reader and gives its answer, or
     // none when the row has no photo.
     QCoro::Task<std::optional<app::Json>> askReader(app::Json row, app::Json body);
+    // Inserts the new record with the signed-in user as its submitter; gives its id
+    // ("" when the insert returned none).
+    QCoro::Task<QString> insertRecord(app::Json row);
     // Writes a reading to the row and, when it flags, raises the alert.
     QCoro::Task<> storeReading(
         app::Json row, app::Json update, bool flagged, QString alertType, QString message);

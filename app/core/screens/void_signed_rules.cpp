@@ -142,6 +142,12 @@ ReceiptTypedAmount receiptTypedAmount(const QString& text)
     return { v, false };
 }
 
+app::Json receiptTextOrNull(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? app::Json(nullptr) : app::Json(platform::toUtf8(t));
+}
+
 int receiptFilledCount(const QStringList& fields)
 {
     int n = 0;

@@ -51,6 +51,9 @@ struct ReceiptTypedAmount {
 };
 ReceiptTypedAmount receiptTypedAmount(const QString& text);
 
+// The trimmed text, or null when blank.
+app::Json receiptTextOrNull(const QString& text);
+
 // The number of fields among `fields` that are not blank after trimming.
 int receiptFilledCount(const QStringList& fields);
 
