@@ -285,24 +285,19 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
         for (const QString& n : names)
             self->_signatories = signedWithName(self->_signatories, n);
     }
-    self->toast(core::tr(QStringLiteral("Signed receipt recorded.")), ql::success);
-    self->cancelForm();
-    co_await self->reload();
+    co_await self->finishRecorded(core::tr(QStringLiteral("Signed receipt recorded.")));
     co_return true;
 }
 
 QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
 {
-    auto* footer = new QWidget;
-    auto* h = new QHBoxLayout(footer);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    QWidget* lines = nullptr;
     const Json& risk = app::field(row, "ai_fraud_risk");
     if (!risk.is_null()) {
         const QString r = app::toText(risk);
         const QlSeverity sev = signedRiskSeverity(r);
         const QColor color = qlSeverityColor(sev);
-        auto* lines = new QWidget(footer);
+        lines = new QWidget;
         auto* col = new QVBoxLayout(lines);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
@@ -328,12 +323,8 @@ QWidget* SignedReceiptScreen::_aiFooter(const Json& row)
             t->setWrap(true);
             col->addWidget(t);
         }
-        h->addWidget(lines, 1);
-    } else {
-        h->addStretch(1);
     }
-    h->addWidget(aiButton(row, !risk.is_null(), footer), 0, Qt::AlignBottom);
-    return footer;
+    return aiFooterRow(lines, row, !risk.is_null());
 }
 
 QWidget* SignedReceiptScreen::buildRow(const Json& row)

@@ -226,30 +226,21 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
         copy << reason;
         self->_reasons = copy;
     }
-    self->toast(core::tr(QStringLiteral("Void receipt recorded.")), ql::success);
-    self->cancelForm();
-    co_await self->reload();
+    co_await self->finishRecorded(core::tr(QStringLiteral("Void receipt recorded.")));
     co_return true;
 }
 
 QWidget* VoidReceiptScreen::_aiFooter(const Json& row)
 {
-    auto* footer = new QWidget;
-    auto* h = new QHBoxLayout(footer);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
     const Json& count = app::field(row, "ai_signature_count");
+    platform::ui::TextBlock* caption = nullptr;
     if (!count.is_null()) {
-        auto* caption = app::styledText(core::tr(QStringLiteral("AI")) + QStringLiteral(": ")
-                + app::toText(count) + QLatin1Char(' ') + core::tr(QStringLiteral("signature(s) visible")),
-            QlText::caption(), footer);
+        caption = app::styledText(core::tr(QStringLiteral("AI")) + QStringLiteral(": ") + app::toText(count)
+                + QLatin1Char(' ') + core::tr(QStringLiteral("signature(s) visible")),
+            QlText::caption());
         caption->setObjectName(QStringLiteral("aiCaption"));
-        h->addWidget(caption, 1);
-    } else {
-        h->addStretch(1);
     }
-    h->addWidget(aiButton(row, !count.is_null(), footer));
-    return footer;
+    return aiFooterRow(caption, row, !count.is_null());
 }
 
 QWidget* VoidReceiptScreen::buildRow(const Json& row)

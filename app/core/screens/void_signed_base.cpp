@@ -415,6 +415,27 @@ QWidget* ReceiptSlipScreen::buildList()
     return area;
 }
 
+QCoro::Task<> ReceiptSlipScreen::finishRecorded(QString message)
+{
+    toast(message, ql::success);
+    cancelForm();
+    co_await reload();
+}
+
+QWidget* ReceiptSlipScreen::aiFooterRow(QWidget* lines, const Json& row, bool hasReading)
+{
+    auto* footer = new QWidget;
+    auto* h = new QHBoxLayout(footer);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    if (lines)
+        h->addWidget(lines, 1);
+    else
+        h->addStretch(1);
+    h->addWidget(aiButton(row, hasReading, footer), 0, Qt::AlignBottom);
+    return footer;
+}
+
 QWidget* ReceiptSlipScreen::aiButton(const Json& row, bool hasReading, QWidget* parent)
 {
     const QString id = app::text(row, "id");

@@ -116,6 +116,10 @@ protected:
     // The upload of the picked photo under a fresh path; false (with the message shown)
     // when it failed. `path` gets the stored path.
     QCoro::Task<bool> uploadPickedPhoto(QString branch, QString* path);
+    // After a stored record: the green message, the form cleared, the list again.
+    QCoro::Task<> finishRecorded(QString message);
+    // A row footer: `lines` (or free space) and the reading button at its end.
+    QWidget* aiFooterRow(QWidget* lines, const app::Json& row, bool hasReading);
     // The compact button at a row footer's end.
     QWidget* aiButton(const app::Json& row, bool hasReading, QWidget* parent);
     // The branch drop-down of the form, or nullptr with one branch or none.
