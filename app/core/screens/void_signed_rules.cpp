@@ -6,6 +6,9 @@
 #include "app/utils/values.h"
 #include "platform/core/utf8.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -37,6 +40,20 @@ void voidSignedThrowOnError(const app::Json& answer)
     const app::Json& error = app::field(answer, "error");
     if (!error.is_null())
         throw std::runtime_error(("Exception: " + app::toText(error)).toStdString());
+}
+
+QString voidSignedTrimmed(const app::Json& v)
+{
+    return v.is_null() ? QString() : app::toText(v).trimmed();
+}
+
+// Sorted by character codes, upper-case before lower-case.
+QStringList voidSignedSorted(const QSet<QString>& set)
+{
+    QStringList l(set.begin(), set.end());
+    std::sort(l.begin(), l.end(),
+        [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    return l;
 }
 
 } // namespace
@@ -125,6 +142,12 @@ ReceiptTypedAmount receiptTypedAmount(const QString& text)
     return { v, false };
 }
 
+app::Json receiptTextOrNull(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? app::Json(nullptr) : app::Json(platform::toUtf8(t));
+}
+
 int receiptFilledCount(const QStringList& fields)
 {
     int n = 0;
@@ -189,6 +212,60 @@ VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row)
             + QStringLiteral("\" shows only %1 signature(s) — 3 required").arg(*out.count);
     }
     return out;
+}
+
+QMap<QString, QStringList> voidKnownNames(const app::Rows& rows)
+{
+    QMap<QString, QSet<QString>> sets;
+    for (const app::Json& r : rows) {
+        const app::Json& role = app::field(r, "approver1_role");
+        const QString title = role.is_null() ? QStringLiteral("Approver") : app::toText(role);
+        const QString names[3] = { voidSignedTrimmed(app::field(r, "approver1_name")),
+            voidSignedTrimmed(app::field(r, "approver2_name")),
+            voidSignedTrimmed(app::field(r, "approver3_name")) };
+        const QString titles[3] = { title, QStringLiteral("Branch Manager"), QStringLiteral("Cashier") };
+        for (int i = 0; i < 3; ++i)
+            if (!names[i].isEmpty())
+                sets[titles[i]].insert(names[i]);
+    }
+    QMap<QString, QStringList> out;
+    for (auto it = sets.cbegin(); it != sets.cend(); ++it)
+        out[it.key()] = voidSignedSorted(it.value());
+    return out;
+}
+
+SignedSuggestions signedSuggestions(const app::Rows& rows)
+{
+    QMap<QString, QSet<QString>> signers, companies;
+    QSet<QString> sigs;
+    for (const app::Json& r : rows) {
+        const app::Json& kind = app::field(r, "receipt_type");
+        const QString k = kind.is_null() ? QStringLiteral("other") : app::toText(kind);
+        if (const QString n = voidSignedTrimmed(app::field(r, "signer_name")); !n.isEmpty())
+            signers[k].insert(n);
+        if (const QString c = voidSignedTrimmed(app::field(r, "signer_company")); !c.isEmpty())
+            companies[k].insert(c);
+        for (const char* col : { "approver1_name", "approver2_name", "approver3_name" })
+            if (const QString s = voidSignedTrimmed(app::field(r, col)); !s.isEmpty())
+                sigs.insert(s);
+    }
+    SignedSuggestions out;
+    for (auto it = signers.cbegin(); it != signers.cend(); ++it)
+        out.signers[it.key()] = voidSignedSorted(it.value());
+    for (auto it = companies.cbegin(); it != companies.cend(); ++it)
+        out.companies[it.key()] = voidSignedSorted(it.value());
+    out.signatories = voidSignedSorted(sigs);
+    return out;
+}
+
+QStringList signedWithName(const QStringList& list, const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || list.contains(n))
+        return list;
+    QSet<QString> set(list.begin(), list.end());
+    set.insert(n);
+    return voidSignedSorted(set);
 }
 
 int signedRequiredSigs(const QString& kind)

@@ -8,6 +8,7 @@
 #include "app/utils/json.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,6 +51,9 @@ struct ReceiptTypedAmount {
 };
 ReceiptTypedAmount receiptTypedAmount(const QString& text);
 
+// The trimmed text, or null when blank.
+app::Json receiptTextOrNull(const QString& text);
+
 // The number of fields among `fields` that are not blank after trimming.
 int receiptFilledCount(const QStringList& fields);
 
@@ -74,7 +78,21 @@ struct VoidAiOutcome {
 };
 VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row);
 
+// The signatory suggestions read from stored voids: by role title (approver1_role, or
+// "Approver" when null; "Branch Manager"; "Cashier"), distinct trimmed names, sorted.
+QMap<QString, QStringList> voidKnownNames(const app::Rows& rows);
+
 // --- signed receipts
+
+// The suggestions read from stored receipts: signer names and companies by kind
+// ("other" when null), and one list of signatories; sorted by character codes.
+struct SignedSuggestions {
+    QMap<QString, QStringList> signers, companies;
+    QStringList signatories;
+};
+SignedSuggestions signedSuggestions(const app::Rows& rows);
+// Adds a name to a sorted suggestion list, as a new list; blank and known names leave it.
+QStringList signedWithName(const QStringList& list, const QString& name);
 
 // 2 for "discount", 3 for every other kind.
 int signedRequiredSigs(const QString& kind);

@@ -1,5 +1,6 @@
 #include "app/core/utils/receipt_photos.h"
 
+#include "app/config/app_config.h"
 #include "app/utils/media_type.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -70,6 +71,10 @@ QCoro::Task<std::optional<QString>> receiptPhotoLink(QString bucket, QString pat
     } catch (...) {
         co_return std::nullopt;
     }
+    // Without a backend address the demo hands out links relative to itself; they are
+    // answered inside the program whatever host they name.
+    if (app::AppConfig::isDemo() && link.startsWith(QLatin1String("/storage/v1/object/sign/")))
+        link.prepend(QStringLiteral("https://demo.invalid"));
     if (!isSecurePhotoLink(link))
         co_return std::nullopt;
     co_return link;

@@ -1,3 +1,4 @@
+#include "app/core/screens/void_receipt_screen.h"
 #include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
 #include "app/widgets/nav/main_nav_shell.h"
@@ -179,6 +180,16 @@ private slots:
 
     void quickActionOpensOverTheShell()
     {
+        // An action whose screen is not registered shows disabled: take the void screen
+        // out of the registry for this check, and put it back after.
+        app::ScreenRegistry::instance().remove(QStringLiteral("VoidReceiptScreen"));
+        struct Restore {
+            ~Restore()
+            {
+                app::ScreenRegistry::instance().add(QStringLiteral("VoidReceiptScreen"),
+                    [](const app::Json&) -> QWidget* { return new core::VoidReceiptScreen(); });
+            }
+        } restore;
         platform::ui::Navigator nav;
         auto* shell = new MainNavShell;
         nav.push(shell);
