@@ -257,7 +257,9 @@ private slots:
         QCOMPARE(odd._bucket(), QStringLiteral("signed-receipts"));
 
         // No photo path: the placeholder, and the decision still works.
-        const QString id = app::text(app::DemoStore::tables().rows("signed_receipts").back(), "id");
+        app::Json& bare = app::DemoStore::tables().ensure("signed_receipts").back();
+        bare["receipt_image_url"] = nullptr;
+        const QString id = app::text(bare, "id");
         ReceiptReviewScreen plain(QStringLiteral("signed_receipts"), id);
         plain.show();
         QTRY_VERIFY_WITH_TIMEOUT(!plain.loading(), 5000);
