@@ -467,17 +467,19 @@ void StockCommandCenterScreen::_stockStatus(QVBoxLayout* c)
     // The legend (_legend): a dot, the label and the count of each segment.
     auto* legend = new QHBoxLayout;
     legend->setSpacing(16);
-    const QList<std::tuple<QString, int, QColor>> parts { { QStringLiteral("In stock"), inStock,
-                                                              colmera::success },
-        { QStringLiteral("Low"), _f.low, colmera::warning },
-        { QStringLiteral("Out"), _f.out, colmera::danger } };
+    // The legend's words have their own Arabic here: the shared tables give "Out" and
+    // "Low" other senses.
+    const bool ar = appIsArabic();
+    const QList<std::tuple<QString, int, QColor>> parts {
+        { ar ? QStringLiteral("متوفر") : QStringLiteral("In stock"), inStock, colmera::success },
+        { ar ? QStringLiteral("منخفض") : QStringLiteral("Low"), _f.low, colmera::warning },
+        { ar ? QStringLiteral("نفد") : QStringLiteral("Out"), _f.out, colmera::danger }
+    };
     for (const auto& [label, n, col] : parts) {
-        QLabel* l
-            = stockCcText(QStringLiteral("\u25CF ") + app::tr(label) + QLatin1Char(' ') + QString::number(n),
-                12, false, sc.secondaryText);
-        l->setText(QStringLiteral("<span style='color:%1'>\u25CF</span> %2")
-                       .arg(invInk(col).name(),
-                           (app::tr(label) + QLatin1Char(' ') + QString::number(n)).toHtmlEscaped()));
+        QLabel* l = stockCcText(QString(), 12, false, sc.secondaryText);
+        l->setText(
+            QStringLiteral("<span style='color:%1'>\u25CF</span> %2")
+                .arg(invInk(col).name(), (label + QLatin1Char(' ') + QString::number(n)).toHtmlEscaped()));
         l->setTextFormat(Qt::RichText);
         l->setObjectName(QStringLiteral("legendEntry"));
         legend->addWidget(l);

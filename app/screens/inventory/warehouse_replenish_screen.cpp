@@ -543,10 +543,8 @@ void WarehouseReplenishScreen::rebuild()
         _col->addStretch(1);
         return;
     }
-    _col->addWidget(
-        new AppTopBar(ar ? QStringLiteral("تجديد مخزون المستودع") : QStringLiteral("Warehouse Replenishment"),
-            ar ? QStringLiteral("ما الذي يحتاج إعادة طلب") : QStringLiteral("What needs reordering"), nullptr,
-            this));
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Warehouse Replenishment"), QStringLiteral("What needs reordering"), nullptr, this));
     QHBoxLayout* brandRow = nullptr;
     QScrollArea* brandArea = invChipRow(this, 42, &brandRow);
     brandRow->setContentsMargins(16, 4, 16, 4);

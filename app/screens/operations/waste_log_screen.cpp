@@ -213,7 +213,7 @@ void WasteLogScreen::_pickPhoto()
 {
     QPointer<WasteLogScreen> self(this);
     platform::ui::BottomSheet* sheet = core::showQcSourceSheet(this, app::tr(QStringLiteral("Camera")),
-        app::tr(QStringLiteral("Gallery")), app::tr(QStringLiteral("Add photo (optional)")),
+        app::tr(QStringLiteral("Photo gallery")), app::tr(QStringLiteral("Add photo (optional)")),
         [self](std::optional<platform::pickers::ImageSource> source) {
             if (!self || !source)
                 return;
