@@ -31,6 +31,14 @@ std::string demoStockId(const char* prefix, int n)
     return buf;
 }
 
+// Transfer ids differ in their first characters: a transfer without a number is shown by them.
+std::string demoStockTransferId(int n)
+{
+    static constexpr std::array<const char*, 4> heads { "a7c31e90", "b81d44f2", "c2e907aa", "d4f0b315" };
+    return std::string(heads[std::size_t(n - 1) % heads.size()]) + "-5e0c-4a1b-9d2e-"
+        + demoStockId("0", n).substr(17);
+}
+
 Json demoStockQty(double q)
 {
     return q == static_cast<double>(static_cast<long long>(q)) ? Json(static_cast<long long>(q)) : Json(q);
@@ -212,7 +220,7 @@ void demoStockSeed(DemoTables& t)
     Rows& lineRows = t.ensure("stock_transfer_lines");
     int k = 0;
     for (const Transfer& tr : transfers)
-        transferRows.push_back(Json { { "id", demoStockId("de800000", ++k) },
+        transferRows.push_back(Json { { "id", demoStockTransferId(++k) },
             { "transfer_no", tr.number ? Json(tr.number) : Json(nullptr) },
             { "transfer_date", today.addDays(-tr.daysAgo).toString(Qt::ISODate).toStdString() },
             { "status", tr.status }, { "from_branch_id", demoOutletId(tr.from) },
@@ -220,7 +228,7 @@ void demoStockSeed(DemoTables& t)
     int l = 0;
     for (const Line& line : lines)
         lineRows.push_back(Json { { "id", demoStockId("de810000", ++l) },
-            { "transfer_id", demoStockId("de800000", line.transfer + 1) }, { "product_id", nullptr },
+            { "transfer_id", demoStockTransferId(line.transfer + 1) }, { "product_id", nullptr },
             { "product_name", line.name }, { "qty_sent", demoStockQty(line.sent) },
             { "qty_received", line.received < 0 ? Json(nullptr) : demoStockQty(line.received) },
             { "unit", line.unit ? Json(line.unit) : Json(nullptr) }, { "unit_cost", nullptr },

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -192,8 +193,8 @@ void ReplenishScreen::rebuild()
         h->addWidget(tile);
         auto* v = new QVBoxLayout;
         v->setSpacing(2);
-        v->addWidget(invLabel(localizedName(r, ar), sc.ink, 14, true, card));
-        QLabel* figures = invLabel(replenishFigures(r), sc.mutedText, 12, false, card);
+        v->addWidget(stockLabel(localizedName(r, ar), sc.ink, 14, true, this, card));
+        QLabel* figures = stockLabel(replenishFigures(r), sc.mutedText, 12, false, this, card);
         figures->setObjectName(QStringLiteral("replenishFigures"));
         v->addWidget(figures);
         h->addLayout(v, 1);

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -230,6 +231,10 @@ void StockAlertsScreen::rebuild()
             QStringLiteral("QPushButton{background:#1E1B14;color:white;border:none;border-radius:12px;"
                            "font-weight:700;font-size:14px;}"
                            "QPushButton:disabled{background:rgba(30,27,20,0.6);color:white;}"));
+        // The dark button keeps an outline on the dark page.
+        if (sc.dark)
+            order->setStyleSheet(order->styleSheet().replace(
+                QStringLiteral("border:none"), QStringLiteral("border:1px solid rgba(239,234,216,0.35)")));
         connect(order, &QPushButton::clicked, this, [self] {
             if (!self)
                 return;
@@ -325,15 +330,25 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     QString name = localizedName(row, arabic);
     if (name.isEmpty())
         name = QStringLiteral("Unknown Item");
-    QLabel* n = invLabel(name, sc.ink, 14, true, card);
+    QLabel* n = stockLabel(name, sc.ink, 14, true, this, card);
     n->setObjectName(QStringLiteral("alertName"));
     v->addWidget(n);
     const Json& branch = field(row, "branches");
     if (branch.is_object() && !text(branch, "name").isEmpty())
-        v->addWidget(invLabel(text(branch, "name"), sc.mutedText, 12, false, card));
-    QLabel* stock = invLabel(stockAlertStockLine(row), tone, 12, true, card);
+        v->addWidget(stockLabel(text(branch, "name"), sc.mutedText, 12, false, this, card));
+    // The stock in the card's colour, the minimum after it in grey.
+    const QString line = stockAlertStockLine(row);
+    const QString minPart = app::tr(QStringLiteral(" / Min: "));
+    const int cut = num(row, "minimum_stock") > 0 ? int(line.indexOf(minPart)) : -1;
+    auto* stockRow = new QHBoxLayout;
+    stockRow->setSpacing(0);
+    QLabel* stock = invLabel(cut < 0 ? line : line.left(cut), tone, 12, true, card);
     stock->setObjectName(QStringLiteral("alertStock"));
-    v->addWidget(stock);
+    stockRow->addWidget(stock);
+    if (cut >= 0)
+        stockRow->addWidget(invLabel(line.mid(cut), sc.mutedText, 12, false, card));
+    stockRow->addStretch(1);
+    v->addLayout(stockRow);
     h->addLayout(v, 1);
     QLabel* badge = invLabel(out ? QStringLiteral("OUT") : QStringLiteral("LOW"), tone, 11, true, card);
     const QColor ink = invInk(tone);
@@ -343,7 +358,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
             .arg(tone.red())
             .arg(tone.green())
             .arg(tone.blue()));
-    h->addWidget(badge);
+    h->addWidget(badge, 0, Qt::AlignVCenter);
     return card;
 }
 

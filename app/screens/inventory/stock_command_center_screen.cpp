@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
@@ -374,6 +375,7 @@ QWidget* StockCommandCenterScreen::_attentionCard(const StockCcAttention& a)
     v->addWidget(new StatusChip(a.level, tone, w), 0, Qt::AlignLeading);
     QLabel* title = stockCcText(a.title, 14, true, sc.ink, w);
     title->setObjectName(QStringLiteral("attentionTitle"));
+    stockPageSide(title, this);
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     v->addWidget(title);
@@ -382,6 +384,7 @@ QWidget* StockCommandCenterScreen::_attentionCard(const StockCcAttention& a)
         sub->setObjectName(QStringLiteral("attentionSubtitle"));
         sub->setMinimumWidth(10);
         sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stockPageSide(sub, this);
         v->addWidget(sub);
     }
     h->addLayout(v, 1);
@@ -535,6 +538,7 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
         left->setSpacing(4);
         QLabel* n = stockCcText(name, 13, true, sc.ink, row);
         n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stockPageSide(n, this);
         left->addWidget(n);
         auto* bar = new QProgressBar(row);
         bar->setTextVisible(false);
@@ -549,6 +553,8 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
         h->addLayout(left, 1);
         QLabel* amount = stockCcText(stockCcEgp(value), 13, true, sc.ink, row);
         amount->setObjectName(QStringLiteral("holdingValue"));
+        amount->setMinimumWidth(84);
+        amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         h->addWidget(amount);
         iv->addWidget(row);
     }

@@ -4,10 +4,12 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -262,40 +264,33 @@ void StockTransfersScreen::rebuild()
     _col->addWidget(taskScrollColumn(this, 24, 8, &c), 1);
     for (const Json& t : _transfers) {
         const QString status = text(t, "status");
-        auto* card = new platform::ui::Surface;
-        card->setObjectName(QStringLiteral("transferCard"));
-        card->setProperty("transferId", text(t, "id"));
-        applyInvCardDecoration(card);
-        card->setCursor(Qt::PointingHandCursor);
-        auto* h = new QHBoxLayout(card);
-        h->setContentsMargins(0, 0, 14, 0);
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
-        auto* edge = new QFrame(card);
-        edge->setFixedWidth(4);
+        auto* edge = new QFrame(w);
+        edge->setFixedSize(4, 40);
         edge->setStyleSheet(
             QStringLiteral("background:%1;border-radius:2px;").arg(transferStatusColor(status).name()));
         h->addWidget(edge);
         auto* v = new QVBoxLayout;
-        v->setContentsMargins(0, 12, 0, 12);
         v->setSpacing(2);
-        QLabel* title = invLabel(transferTitle(t), sc.ink, 14, true, card);
+        QLabel* title = stockLabel(transferTitle(t), sc.ink, 14, true, this, w);
         title->setObjectName(QStringLiteral("transferTitle"));
         v->addWidget(title);
-        v->addWidget(invLabel(text(t, "transfer_date"), sc.mutedText, 12, false, card));
+        v->addWidget(invLabel(text(t, "transfer_date"), sc.mutedText, 12, false, w));
         h->addLayout(v, 1);
-        h->addWidget(transferChip(status, card, false));
-        auto* tap = new QPushButton(card);
-        tap->setObjectName(QStringLiteral("openTransfer"));
-        tap->setFlat(true);
-        tap->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
-        tap->setCursor(Qt::PointingHandCursor);
-        tap->setText(QStringLiteral("\u203A"));
+        h->addWidget(transferChip(status, w, false), 0, Qt::AlignVCenter);
+        AppCard::Options o;
+        o.padding = QMargins(10, 10, 14, 10);
         const Json row = t;
-        connect(tap, &QPushButton::clicked, this, [self, row] {
+        o.onTap = [self, row] {
             if (self)
                 self->_open(row);
-        });
-        h->addWidget(tap);
+        };
+        auto* card = new AppCard(w, o);
+        card->setObjectName(QStringLiteral("transferCard"));
+        card->setProperty("transferId", text(t, "id"));
         c->addWidget(card);
     }
     c->addStretch(1);

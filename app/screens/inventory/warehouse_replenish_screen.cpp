@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -66,7 +67,7 @@ QPushButton* whChip(const QString& label, bool on, bool enabled, QWidget* parent
 {
     const colmera::Scheme& sc = colmera::scheme();
     auto* b = new QPushButton(label, parent);
-    b->setMinimumHeight(32);
+    b->setFixedHeight(34);
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
@@ -546,11 +547,12 @@ void WarehouseReplenishScreen::rebuild()
     _col->addWidget(new AppTopBar(
         QStringLiteral("Warehouse Replenishment"), QStringLiteral("What needs reordering"), nullptr, this));
     QHBoxLayout* brandRow = nullptr;
-    QScrollArea* brandArea = invChipRow(this, 42, &brandRow);
+    QScrollArea* brandArea = invChipRow(this, 48, &brandRow);
     brandRow->setContentsMargins(16, 4, 16, 4);
     brandRow->setSpacing(8);
     for (const auto& [id, name] : _brands) {
-        QPushButton* chip = whChip(name, _brand && *_brand == id, !_loading, this);
+        QPushButton* chip = whChip(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")),
+            _brand && *_brand == id, !_loading, this);
         chip->setObjectName(QStringLiteral("brandChip"));
         const QString bid = id;
         connect(chip, &QPushButton::clicked, this, [self, bid] {
@@ -562,7 +564,7 @@ void WarehouseReplenishScreen::rebuild()
     brandRow->addStretch(1);
     _col->addWidget(brandArea);
     QHBoxLayout* deptRow = nullptr;
-    QScrollArea* deptArea = invChipRow(this, 42, &deptRow);
+    QScrollArea* deptArea = invChipRow(this, 48, &deptRow);
     deptRow->setContentsMargins(16, 0, 16, 4);
     deptRow->setSpacing(8);
     for (const QString& d : whDepartments()) {
@@ -692,7 +694,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
     bar->setFixedSize(4, 20);
     bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
     top->addWidget(bar);
-    top->addWidget(invLabel(localizedName(row, ar), sc.ink, 14, true, card), 1);
+    top->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card), 1);
     QLabel* lv = invLabel(whLevelWord(level, ar).toUpper(), tone, 11, true, card);
     lv->setObjectName(QStringLiteral("levelPill"));
     top->addWidget(lv);

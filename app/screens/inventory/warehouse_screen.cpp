@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/replenish_screen.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -194,11 +195,11 @@ QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
 {
     const colmera::Scheme& sc = colmera::scheme();
     const bool on = _filter == value;
-    auto* b = new QPushButton(label);
+    auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     b->setObjectName(QStringLiteral("branchChip"));
     b->setProperty("filter", value);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(32);
+    b->setFixedHeight(34);
     b->setStyleSheet(on
             ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
                              "padding:0 14px;font-weight:700;}")
@@ -232,7 +233,7 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
     h->setSpacing(10);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
-    v->addWidget(invLabel(localizedName(row, ar), sc.ink, 14, true, card));
+    v->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card));
     QLabel* min = invLabel((QStringLiteral("Min: ") + QString::number(num(row, "min_quantity"), 'f', 1)
                                + QLatin1Char(' ') + unit)
                                .trimmed(),
@@ -271,7 +272,7 @@ void WarehouseScreen::rebuild()
     const Rows shown = warehouseShownRows(_rows, _filter);
     _col->addWidget(new AppTopBar(QStringLiteral("Warehouse"), warehouseSubtitle(shown), nullptr, this));
     QHBoxLayout* chips = nullptr;
-    QScrollArea* chipRow = invChipRow(this, 44, &chips);
+    QScrollArea* chipRow = invChipRow(this, 52, &chips);
     chipRow->setObjectName(QStringLiteral("branchChips"));
     chips->setContentsMargins(16, 4, 16, 4);
     chips->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
@@ -522,9 +523,9 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(
-        invLabel(field(entry, "item_name").is_null() ? QStringLiteral("Unknown") : text(entry, "item_name"),
-            sc.ink, 14, true, card));
-    QLabel* line = invLabel(wasteEntryLine(entry), sc.secondaryText, 12, false, card);
+        stockLabel(field(entry, "item_name").is_null() ? QStringLiteral("Unknown") : text(entry, "item_name"),
+            sc.ink, 14, true, this, card));
+    QLabel* line = stockLabel(wasteEntryLine(entry), sc.secondaryText, 12, false, this, card);
     line->setObjectName(QStringLiteral("entryLine"));
     v->addWidget(line);
     if (!text(entry, "reason").isEmpty()) {
