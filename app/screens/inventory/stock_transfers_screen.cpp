@@ -40,6 +40,7 @@ namespace {
 QLabel* transferSheetText(const QString& s, const QColor& color, int px, bool bold, QWidget* parent)
 {
     auto* l = new QLabel(s, parent);
+    stockPageSide(l, parent);
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
                          .arg(color.name())
@@ -278,7 +279,7 @@ void StockTransfersScreen::rebuild()
         QLabel* title = stockLabel(transferTitle(t), sc.ink, 14, true, this, w);
         title->setObjectName(QStringLiteral("transferTitle"));
         v->addWidget(title);
-        v->addWidget(invLabel(text(t, "transfer_date"), sc.mutedText, 12, false, w));
+        v->addWidget(stockLabel(text(t, "transfer_date"), sc.mutedText, 12, false, this, w));
         h->addLayout(v, 1);
         h->addWidget(transferChip(status, w, false), 0, Qt::AlignVCenter);
         AppCard::Options o;
@@ -401,7 +402,7 @@ QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
         co_return true;
     self->say(fn == QLatin1String("dispatch_transfer") ? QStringLiteral("Dispatched ✓")
                                                        : QStringLiteral("Received ✓"),
-        colmera::scheme().ink);
+        platform::ui::snackColor(platform::ui::SnackTone::Neutral));
     co_return true;
 }
 
@@ -412,8 +413,9 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
     const auto plan = transferPlan(form.from, form.to, form.lines);
     if (const QString* refusal = std::get_if<QString>(&plan)) {
         say(app::tr(*refusal),
-            *refusal == QLatin1String("Select different branches") ? colmera::scheme().ink
-                                                                   : colmera::warning);
+            *refusal == QLatin1String("Select different branches")
+                ? platform::ui::snackColor(platform::ui::SnackTone::Neutral)
+                : colmera::warning);
         co_return false;
     }
     const QList<TransferPlanLine> lines = std::get<QList<TransferPlanLine>>(plan);
@@ -486,7 +488,8 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
         self->_sheet->close();
     co_await self->_load();
     if (self)
-        self->say(QStringLiteral("Transfer created ✓"), colmera::scheme().ink);
+        self->say(
+            QStringLiteral("Transfer created ✓"), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
     co_return true;
 }
 

@@ -316,11 +316,11 @@ void WasteLogScreen::rebuild()
         auto* box = new QComboBox(row);
         box->setObjectName(QStringLiteral("branchBox"));
         box->setMinimumHeight(36);
-        box->addItem(QString(), QString());
+        // No "all" choice: until a branch is chosen the box shows its caption.
+        box->setPlaceholderText(app::tr(QStringLiteral("Branch")));
         for (const Json& b : _branches)
             box->addItem(text(b, "name"), text(b, "id"));
-        const int at = _branch ? box->findData(*_branch) : 0;
-        box->setCurrentIndex(at < 0 ? 0 : at);
+        box->setCurrentIndex(_branch ? box->findData(*_branch) : -1);
         connect(box, &QComboBox::activated, this, [self, box](int) {
             if (!self)
                 return;
@@ -460,7 +460,9 @@ QWidget* WasteLogScreen::_formCard()
     } else {
         photoBox->setFixedHeight(48);
         photoBox->setText(QStringLiteral("  ") + app::tr(QStringLiteral("Add photo (optional)")));
-        photoBox->setIcon(QIcon(shellIconPixmap(QStringLiteral("camera"), sc.mutedText, 18)));
+        // A styled button parts its icon from its text right to left: there the text stands alone.
+        if (layoutDirection() != Qt::RightToLeft)
+            photoBox->setIcon(QIcon(shellIconPixmap(QStringLiteral("camera"), sc.mutedText, 18)));
     }
     photoBox->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:1px dashed %3;border-radius:10px;}")
@@ -529,7 +531,7 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
     line->setObjectName(QStringLiteral("entryLine"));
     v->addWidget(line);
     if (!text(entry, "reason").isEmpty()) {
-        QLabel* r = invLabel(text(entry, "reason"), sc.mutedText, 11, false, card);
+        QLabel* r = stockLabel(text(entry, "reason"), sc.mutedText, 11, false, this, card);
         r->setWordWrap(true);
         v->addWidget(r);
     }
