@@ -57,7 +57,7 @@ struct DemoOutletStock {
 
 constexpr std::array<DemoOutletStock, 15> kDemoOutletStock { {
     { 0, "Tomatoes", "طماطم", "kg", "kitchen", 0, 8 },
-    { 0, "Olive Oil", "زيت زيتون", "L", "kitchen", 3, 5 },
+    { 0, "Fresh Basil", "ريحان طازج", "bunch", "kitchen", 3, 5 },
     { 0, "Coffee Beans", "حبوب قهوة", "kg", "bar", 6.5, 4 },
     { 0, "Milk", "حليب", "L", "bar", 14, 12 },
     { 0, "Napkins", "مناديل", "pack", "general", 40, 20 },
@@ -209,7 +209,7 @@ void demoStockSeed(DemoTables& t)
     };
     static constexpr std::array<Line, 7> lines { {
         { 0, "Tomatoes", 5, -1, "kg" },
-        { 0, "Olive Oil", 2, -1, "L" },
+        { 0, "Fresh Basil", 2, -1, "bunch" },
         { 1, "Lemons", 3, -1, "kg" },
         { 1, "Fresh Mint", 4, -1, nullptr },
         { 2, "Croissant Dough", 40, 40, "pcs" },

@@ -36,11 +36,6 @@ bool replenishListed(const Json& row)
     return minimum > 0 && num(row, "quantity") <= minimum;
 }
 
-QString replenishChangedText()
-{
-    return app::tr(QStringLiteral("This item's stock changed meanwhile — the list was reloaded."));
-}
-
 QString replenishFigures(const Json& row)
 {
     const Json& b = field(row, "branches");
@@ -115,20 +110,13 @@ QCoro::Task<> ReplenishScreen::_restock(QString id, double loadedQuantity)
     try {
         // Written only while the row still holds what was loaded: a change made
         // elsewhere meanwhile is not overwritten with a stale sum.
-        Json values = Json::object();
-        values["quantity"] = loadedQuantity + kReplenishStep;
-        const Json written = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("inventory"))
-                                 .update(values)
-                                 .eq(QStringLiteral("id"), id)
-                                 .eq(QStringLiteral("quantity"), loadedQuantity)
-                                 .select(QStringLiteral("id"))
-                                 .execute();
+        const bool written
+            = co_await stockWriteQuantityIfUnchanged(id, loadedQuantity + kReplenishStep, loadedQuantity);
         if (!self)
             co_return;
         reload = true;
-        if (rowsOf(written).empty())
-            message = replenishChangedText();
+        if (!written)
+            message = stockChangedMeanwhileText();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)

@@ -19,8 +19,6 @@ namespace app {
 bool replenishListed(const Json& row);
 // What one tap stores: the loaded quantity plus ten.
 constexpr double kReplenishStep = 10;
-// What a top-up that found the row changed says.
-QString replenishChangedText();
 // "Downtown · 2.0/5.0 kg"
 QString replenishFigures(const Json& row);
 

@@ -190,11 +190,7 @@ void StockAlertsScreen::rebuild()
     QPointer<StockAlertsScreen> self(this);
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = stockRefreshButton(this, [self] {
         if (self)
             self->_load();
     });

@@ -277,11 +277,7 @@ void StockCommandCenterScreen::rebuild()
 {
     taskClearColumn(_col);
     QPointer<StockCommandCenterScreen> self(this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = stockRefreshButton(this, [self] {
         if (self)
             self->_load();
     });

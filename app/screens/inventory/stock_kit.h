@@ -2,10 +2,16 @@
 
 // Small pieces the stock screens share beyond the inventory components.
 
-class QLabel;
-class QWidget;
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <qcorotask.h>
+
 class QColor;
-class QString;
+class QLabel;
+class QToolButton;
+class QWidget;
 
 namespace app {
 
@@ -15,5 +21,16 @@ void stockPageSide(QLabel* label, const QWidget* page);
 // An inventory label (invLabel) that keeps to the page's reading side.
 QLabel* stockLabel(
     const QString& text, const QColor& color, int px, bool bold, const QWidget* page, QWidget* parent);
+
+// The top bar's refresh button ("refreshButton") of a stock screen.
+QToolButton* stockRefreshButton(QWidget* screen, std::function<void()> onRefresh);
+
+// Writes `quantity` onto one `inventory` row only while the row still holds
+// `expected` (none: no quantity), so a figure changed elsewhere since it was shown is
+// not overwritten from a stale one. True when the row was written, false when it had
+// changed; a failed request throws.
+QCoro::Task<bool> stockWriteQuantityIfUnchanged(QString id, double quantity, std::optional<double> expected);
+// What a write that found its row changed says.
+QString stockChangedMeanwhileText();
 
 } // namespace app

@@ -562,6 +562,7 @@ void WarehouseReplenishScreen::rebuild()
         brandRow->addWidget(chip);
     }
     brandRow->addStretch(1);
+    brandRow->parentWidget()->adjustSize();
     _col->addWidget(brandArea);
     QHBoxLayout* deptRow = nullptr;
     QScrollArea* deptArea = invChipRow(this, 48, &deptRow);
@@ -579,6 +580,7 @@ void WarehouseReplenishScreen::rebuild()
         deptRow->addWidget(chip);
     }
     deptRow->addStretch(1);
+    deptRow->parentWidget()->adjustSize();
     _col->addWidget(deptArea);
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -602,6 +604,7 @@ void WarehouseReplenishScreen::rebuild()
                 true, summary);
             p->setObjectName(
                 l == StockLevel::critical ? QStringLiteral("criticalPill") : QStringLiteral("lowPill"));
+            p->setFixedHeight(24);
             p->setStyleSheet(p->styleSheet()
                 + QStringLiteral("background:rgba(%1,%2,%3,0.1);border-radius:10px;padding:3px 10px;")
                       .arg(c.red())

@@ -5,7 +5,6 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
-#include "app/screens/inventory/replenish_screen.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -152,28 +151,18 @@ QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)
     QString message;
     bool reload = false;
     try {
-        Json values = Json::object();
-        values["quantity"] = warehouseSteppedQty(current, step);
-        auto write = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("inventory"))
-                         .update(values)
-                         .eq(QStringLiteral("id"), id);
         // Only while the row still holds the quantity the card showed.
-        Json before;
+        std::optional<double> before;
         for (const Json& r : _rows)
-            if (text(r, "id") == id)
-                before = field(r, "quantity");
-        if (before.is_null())
-            write.is(QStringLiteral("quantity"), platform::backend::IsValue::Null);
-        else
-            write.eq(QStringLiteral("quantity"), current);
-        write.select(QStringLiteral("id"));
-        const Json written = co_await write.execute();
+            if (text(r, "id") == id && !field(r, "quantity").is_null())
+                before = current;
+        const bool written
+            = co_await stockWriteQuantityIfUnchanged(id, warehouseSteppedQty(current, step), before);
         if (!self)
             co_return;
         reload = true;
-        if (rowsOf(written).empty())
-            message = replenishChangedText();
+        if (!written)
+            message = stockChangedMeanwhileText();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)
@@ -280,6 +269,7 @@ void WarehouseScreen::rebuild()
     for (const Json& b : _branches)
         chips->addWidget(_branchBtn(text(b, "id"), app::tr(text(b, "name"))));
     chips->addStretch(1);
+    chips->parentWidget()->adjustSize();
     _col->addWidget(chipRow);
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);

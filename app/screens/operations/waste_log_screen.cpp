@@ -296,11 +296,7 @@ void WasteLogScreen::rebuild()
     taskClearColumn(_col);
     const colmera::Scheme& sc = colmera::scheme();
     QPointer<WasteLogScreen> self(this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = stockRefreshButton(this, [self] {
         if (self)
             self->_load();
     });
