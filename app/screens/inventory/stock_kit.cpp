@@ -5,6 +5,7 @@
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -23,6 +24,17 @@ QLabel* stockLabel(
     QLabel* l = invLabel(text, color, px, bold, parent);
     stockPageSide(l, page);
     return l;
+}
+
+QWidget* stockChipRow(QWidget* parent, int height, QHBoxLayout** row)
+{
+    auto* w = new QWidget(parent);
+    w->setFixedHeight(height);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(16, 0, 16, 0);
+    h->setSpacing(8);
+    *row = h;
+    return w;
 }
 
 QToolButton* stockRefreshButton(QWidget* screen, std::function<void()> onRefresh)

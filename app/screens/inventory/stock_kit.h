@@ -22,6 +22,9 @@ void stockPageSide(QLabel* label, const QWidget* page);
 QLabel* stockLabel(
     const QString& text, const QColor& color, int px, bool bold, const QWidget* page, QWidget* parent);
 
+// A row of filter chips `height` high: the row's layout, inside the returned widget.
+QWidget* stockChipRow(QWidget* parent, int height, class QHBoxLayout** row);
+
 // The top bar's refresh button ("refreshButton") of a stock screen.
 QToolButton* stockRefreshButton(QWidget* screen, std::function<void()> onRefresh);
 

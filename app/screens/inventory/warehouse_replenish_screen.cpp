@@ -71,11 +71,13 @@ QPushButton* whChip(const QString& label, bool on, bool enabled, QWidget* parent
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                             "padding:0 14px;font-weight:700;}")
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:16px;min-height:0px;"
+                "padding:0 14px;font-weight:700;}")
                   .arg(colmera::accent.name())
-            : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                             "padding:0 14px;}")
+            : QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
+                "padding:0 14px;}")
                   .arg(sc.surface.name(), sc.secondaryText.name(), sc.line.name(QColor::HexArgb)));
     return b;
 }
@@ -547,8 +549,8 @@ void WarehouseReplenishScreen::rebuild()
     _col->addWidget(new AppTopBar(
         QStringLiteral("Warehouse Replenishment"), QStringLiteral("What needs reordering"), nullptr, this));
     QHBoxLayout* brandRow = nullptr;
-    QScrollArea* brandArea = invChipRow(this, 48, &brandRow);
-    brandRow->setContentsMargins(16, 4, 16, 4);
+    QWidget* brandArea = stockChipRow(this, 46, &brandRow);
+    brandRow->setContentsMargins(16, 0, 16, 0);
     brandRow->setSpacing(8);
     for (const auto& [id, name] : _brands) {
         QPushButton* chip = whChip(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")),
@@ -562,11 +564,10 @@ void WarehouseReplenishScreen::rebuild()
         brandRow->addWidget(chip);
     }
     brandRow->addStretch(1);
-    brandRow->parentWidget()->adjustSize();
     _col->addWidget(brandArea);
     QHBoxLayout* deptRow = nullptr;
-    QScrollArea* deptArea = invChipRow(this, 48, &deptRow);
-    deptRow->setContentsMargins(16, 0, 16, 4);
+    QWidget* deptArea = stockChipRow(this, 46, &deptRow);
+    deptRow->setContentsMargins(16, 0, 16, 0);
     deptRow->setSpacing(8);
     for (const QString& d : whDepartments()) {
         QPushButton* chip = whChip(reqDeptLabel(d, ar), _dept == d, !_loading, this);
@@ -580,7 +581,6 @@ void WarehouseReplenishScreen::rebuild()
         deptRow->addWidget(chip);
     }
     deptRow->addStretch(1);
-    deptRow->parentWidget()->adjustSize();
     _col->addWidget(deptArea);
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -707,8 +707,8 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
     auto metric = [&](const QString& label, const QString& value, const QColor& c, const QString& name) {
         auto* m = new QVBoxLayout;
         m->setSpacing(0);
-        m->addWidget(invLabel(label, sc.mutedText, 11, false, card));
-        QLabel* l = invLabel(value, c, 14, true, card);
+        m->addWidget(stockLabel(label, sc.mutedText, 11, false, this, card));
+        QLabel* l = stockLabel(value, c, 14, true, this, card);
         l->setObjectName(name);
         m->addWidget(l);
         metrics->addLayout(m, 1);

@@ -190,11 +190,13 @@ QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(34);
     b->setStyleSheet(on
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                             "padding:0 14px;font-weight:700;}")
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:16px;min-height:0px;"
+                "padding:0 14px;font-weight:700;}")
                   .arg(colmera::accent.name())
-            : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                             "padding:0 14px;}")
+            : QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
+                "padding:0 14px;}")
                   .arg(sc.surface.name(), sc.secondaryText.name(), sc.line.name(QColor::HexArgb)));
     QPointer<WarehouseScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self, value] {
@@ -261,15 +263,13 @@ void WarehouseScreen::rebuild()
     const Rows shown = warehouseShownRows(_rows, _filter);
     _col->addWidget(new AppTopBar(QStringLiteral("Warehouse"), warehouseSubtitle(shown), nullptr, this));
     QHBoxLayout* chips = nullptr;
-    QScrollArea* chipRow = invChipRow(this, 52, &chips);
+    QWidget* chipRow = stockChipRow(this, 52, &chips);
     chipRow->setObjectName(QStringLiteral("branchChips"));
-    chips->setContentsMargins(16, 4, 16, 4);
     chips->setSpacing(8);
     chips->addWidget(_branchBtn(QStringLiteral("all"), app::tr(QStringLiteral("All Branches"))));
     for (const Json& b : _branches)
         chips->addWidget(_branchBtn(text(b, "id"), app::tr(text(b, "name"))));
     chips->addStretch(1);
-    chips->parentWidget()->adjustSize();
     _col->addWidget(chipRow);
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
