@@ -1,0 +1,209 @@
+#include "app/screens/inventory/replenish_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/i18n_name.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(ReplenishScreen)
+
+bool replenishListed(const Json& row)
+{
+    if (field(row, "quantity").is_null())
+        return false;
+    const double minimum = num(row, "min_quantity");
+    return minimum > 0 && num(row, "quantity") <= minimum;
+}
+
+QString replenishFigures(const Json& row)
+{
+    const Json& b = field(row, "branches");
+    const QString branch = b.is_object() ? text(b, "name") : QString();
+    return (branch + QStringLiteral(" · ") + QString::number(num(row, "quantity"), 'f', 1) + QLatin1Char('/')
+        + QString::number(num(row, "min_quantity"), 'f', 1) + QLatin1Char(' ') + text(row, "unit"))
+        .trimmed();
+}
+
+ReplenishScreen::ReplenishScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReplenishScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<ReplenishScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ReplenishScreen::_load()
+{
+    QPointer<ReplenishScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
+            return db.from(QStringLiteral("inventory"))
+                .select(QStringLiteral("id, name_en, name, quantity, min_quantity, unit, branches(name)"))
+                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        Rows listed;
+        for (const Json& r : rows)
+            if (replenishListed(r))
+                listed.push_back(r);
+        self->_items = std::move(listed);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load replenishment items: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> ReplenishScreen::_restock(QString id, double loadedQuantity)
+{
+    if (_busy.contains(id))
+        co_return;
+    QPointer<ReplenishScreen> self(this);
+    _busy.insert(id);
+    rebuild();
+    QString message;
+    bool reload = false;
+    try {
+        // Written only while the row still holds what was loaded: a change made
+        // elsewhere meanwhile is not overwritten with a stale sum.
+        const bool written
+            = co_await stockWriteQuantityIfUnchanged(id, loadedQuantity + kReplenishStep, loadedQuantity);
+        if (!self)
+            co_return;
+        reload = true;
+        if (!written)
+            message = stockChangedMeanwhileText();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        message = QStringLiteral("Could not restock: ") + why;
+    }
+    self->_busy.remove(id);
+    if (!message.isEmpty())
+        platform::ui::showSnackBar(self, message, reload ? colmera::warning : colmera::danger);
+    if (reload)
+        co_await self->_load();
+    else
+        self->rebuild();
+    if (self)
+        emit self->restockDone(message);
+}
+
+void ReplenishScreen::rebuild()
+{
+    taskClearColumn(_col);
+    QPointer<ReplenishScreen> self(this);
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    _col->addWidget(new AppTopBar(QStringLiteral("Replenish"),
+        QString::number(_items.size()) + QStringLiteral(" items need restocking"), nullptr, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 10, &c), 1);
+    if (_items.empty()) {
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("allOk"));
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 60, 0, 0);
+        v->setSpacing(8);
+        v->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("check"), colmera::success, 56), box), 0,
+            Qt::AlignHCenter);
+        v->addWidget(invLabel(app::tr(QStringLiteral("All stock levels OK")), sc.ink, 17, true, box), 0,
+            Qt::AlignHCenter);
+        v->addWidget(
+            invLabel(app::tr(QStringLiteral("No items need restocking")), sc.mutedText, 13, false, box), 0,
+            Qt::AlignHCenter);
+        c->addWidget(box);
+    }
+    for (const Json& r : _items) {
+        const QString id = text(r, "id");
+        const double q = num(r, "quantity");
+        auto* card = new platform::ui::Surface;
+        card->setObjectName(QStringLiteral("replenishCard"));
+        card->setProperty("itemId", id);
+        applyInvCardDecoration(card);
+        auto* h = new QHBoxLayout(card);
+        h->setContentsMargins(14, 12, 14, 12);
+        h->setSpacing(12);
+        auto* tile
+            = invIconLabel(shellIconPixmap(QStringLiteral("warning"), invInk(colmera::danger), 20), card);
+        tile->setFixedSize(40, 40);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setStyleSheet(QStringLiteral("background:rgba(185,28,28,0.08);border-radius:10px;"));
+        h->addWidget(tile);
+        auto* v = new QVBoxLayout;
+        v->setSpacing(2);
+        v->addWidget(stockLabel(localizedName(r, ar), sc.ink, 14, true, this, card));
+        QLabel* figures = stockLabel(replenishFigures(r), sc.mutedText, 12, false, this, card);
+        figures->setObjectName(QStringLiteral("replenishFigures"));
+        v->addWidget(figures);
+        h->addLayout(v, 1);
+        const bool busy = _busy.contains(id);
+        auto* plus = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("+10"), card);
+        plus->setObjectName(QStringLiteral("plusTen"));
+        plus->setEnabled(!busy);
+        plus->setMinimumSize(64, 36);
+        plus->setCursor(Qt::PointingHandCursor);
+        plus->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                           "font-weight:800;}QPushButton:disabled{background:rgba(191,91,33,0.5);}")
+                .arg(colmera::accent.name()));
+        connect(plus, &QPushButton::clicked, this, [self, id, q] {
+            if (self)
+                self->_restock(id, q);
+        });
+        h->addWidget(plus);
+        c->addWidget(card);
+    }
+    c->addStretch(1);
+}
+
+} // namespace app

@@ -1,0 +1,361 @@
+#include "app/screens/inventory/stock_alerts_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/i18n_name.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(StockAlertsScreen)
+
+namespace {
+
+QString alertsOneDecimal(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+} // namespace
+
+StockAlertKind stockAlertKind(const Json& row)
+{
+    const Json& stock = field(row, "current_stock");
+    if (stock.is_null())
+        return StockAlertKind::none;
+    const double minimum = num(row, "minimum_stock");
+    if (!(minimum > 0))
+        return StockAlertKind::none;
+    const double q = toNum(stock);
+    if (q == 0)
+        return StockAlertKind::out;
+    if (q <= minimum)
+        return StockAlertKind::low;
+    return StockAlertKind::none;
+}
+
+PurchaseOrderDraft stockAlertDraft(const Rows& alerts)
+{
+    PurchaseOrderDraft d;
+    // Purchasing lists only the warehouse category, so the draft carries it.
+    d.category = QStringLiteral("warehouse");
+    d.status = QStringLiteral("draft");
+    d.notes = QStringLiteral("Auto-generated from low stock alert");
+    for (const Json& r : alerts) {
+        PurchaseOrderLine l;
+        l.itemName = text(r, "name_en");
+        if (field(r, "name_en").is_null())
+            l.itemName = field(r, "name").is_null() ? QStringLiteral("Unknown") : text(r, "name");
+        l.quantity = 2 * num(r, "minimum_stock");
+        l.unit = field(r, "unit").is_null() ? QStringLiteral("kg") : text(r, "unit");
+        l.notes = QStringLiteral("Low stock alert");
+        d.lines << l;
+    }
+    return d;
+}
+
+QString stockAlertStockLine(const Json& row)
+{
+    const QString unit = text(row, "unit");
+    QString s
+        = QStringLiteral("Stock: ") + alertsOneDecimal(num(row, "current_stock")) + QLatin1Char(' ') + unit;
+    const double minimum = num(row, "minimum_stock");
+    if (minimum > 0)
+        s = s.trimmed() + app::tr(QStringLiteral(" / Min: ")) + alertsOneDecimal(minimum) + QLatin1Char(' ')
+            + unit;
+    return s.trimmed();
+}
+
+StockAlertsScreen::StockAlertsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StockAlertsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<StockAlertsScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> StockAlertsScreen::_load()
+{
+    QPointer<StockAlertsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
+            return db.from(QStringLiteral("inventory"))
+                .select(QStringLiteral("name_en, name, current_stock, minimum_stock, unit, branches(name)"))
+                .order(QStringLiteral("current_stock"), platform::backend::SortOrder::Ascending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        Rows out, low;
+        for (const Json& r : rows) {
+            const StockAlertKind k = stockAlertKind(r);
+            if (k == StockAlertKind::out)
+                out.push_back(r);
+            else if (k == StockAlertKind::low)
+                low.push_back(r);
+        }
+        self->_out = std::move(out);
+        self->_low = std::move(low);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load stock alerts: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
+{
+    if (_creating || alerts.empty())
+        co_return; // one press writes one draft
+    QPointer<StockAlertsScreen> self(this);
+    _creating = true;
+    rebuild();
+    QString message;
+    try {
+        const PurchaseOrderWritten w = co_await writePurchaseOrder(stockAlertDraft(alerts));
+        if (!self)
+            co_return;
+        self->_lastOrder = w;
+        message = QStringLiteral("PO created: ") + w.number;
+        platform::ui::showSnackBar(
+            self, message, QColor(0x4C, 0xAF, 0x50), app::tr(QStringLiteral("View")),
+            [self] {
+                if (self)
+                    openScreenNamed(self, QStringLiteral("PurchaseOrdersScreen"));
+            },
+            0);
+    } catch (const PurchaseOrderWriteError& e) {
+        if (!self)
+            co_return;
+        message = QStringLiteral("Error: ") + e.cause();
+        message += e.orderLeft() ? QStringLiteral(" — order %1 was saved without its lines").arg(e.number())
+                                 : QStringLiteral(" — nothing was written");
+        platform::ui::showSnackBar(self, message, colmera::danger);
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        message = QStringLiteral("Error: ") + why;
+        platform::ui::showSnackBar(self, message, colmera::danger);
+    }
+    self->_creating = false;
+    self->rebuild();
+    emit self->orderDone(message);
+}
+
+void StockAlertsScreen::rebuild()
+{
+    taskClearColumn(_col);
+    QPointer<StockAlertsScreen> self(this);
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* refresh = stockRefreshButton(this, [self] {
+        if (self)
+            self->_load();
+    });
+    const std::size_t count = _out.size() + _low.size();
+    _col->addWidget(new AppTopBar(QStringLiteral("Stock Alerts"),
+        QString::number(count) + QStringLiteral(" items need attention"), refresh, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget(QStringLiteral("Checking stock levels..."), this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 12, &c), 1);
+    auto* counters = new QHBoxLayout;
+    counters->setSpacing(12);
+    counters->addWidget(_summaryCard(QString::number(_out.size()), QStringLiteral("Out of Stock"),
+                            colmera::danger, QStringLiteral("close")),
+        1);
+    counters->addWidget(_summaryCard(QString::number(_low.size()), QStringLiteral("Low Stock"),
+                            colmera::warning, QStringLiteral("warning")),
+        1);
+    c->addLayout(counters);
+    if (count > 0) {
+        auto* order = new QPushButton(_creating ? QStringLiteral("Creating PO...")
+                                                : QStringLiteral("Auto-Create Purchase Order (")
+                    + QString::number(count) + QStringLiteral(" items)"),
+            this);
+        order->setObjectName(QStringLiteral("createPoButton"));
+        order->setMinimumHeight(48);
+        order->setEnabled(!_creating);
+        order->setCursor(Qt::PointingHandCursor);
+        if (!_creating && !ar)
+            invSetButtonIcon(order, shellIconPixmap(QStringLiteral("cart"), Qt::white, 18));
+        order->setStyleSheet(
+            QStringLiteral("QPushButton{background:#1E1B14;color:white;border:none;border-radius:12px;"
+                           "font-weight:700;font-size:14px;}"
+                           "QPushButton:disabled{background:rgba(30,27,20,0.6);color:white;}"));
+        // The dark button keeps an outline on the dark page.
+        if (sc.dark)
+            order->setStyleSheet(order->styleSheet().replace(
+                QStringLiteral("border:none"), QStringLiteral("border:1px solid rgba(239,234,216,0.35)")));
+        connect(order, &QPushButton::clicked, this, [self] {
+            if (!self)
+                return;
+            Rows all = self->_out;
+            all.insert(all.end(), self->_low.begin(), self->_low.end());
+            self->_createPO(std::move(all));
+        });
+        c->addWidget(order);
+    }
+    if (!_out.empty()) {
+        c->addWidget(
+            _sectionHeader(QStringLiteral("Out of Stock"), colmera::danger, QStringLiteral("close")));
+        for (const Json& r : _out)
+            c->addWidget(_itemCard(r, true, ar));
+    }
+    if (!_low.empty()) {
+        c->addWidget(
+            _sectionHeader(QStringLiteral("Low Stock"), colmera::warning, QStringLiteral("warning")));
+        for (const Json& r : _low)
+            c->addWidget(_itemCard(r, false, ar));
+    }
+    if (count == 0) {
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("allHealthy"));
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 40, 0, 0);
+        v->setSpacing(8);
+        v->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("check"), colmera::success, 56), box), 0,
+            Qt::AlignHCenter);
+        v->addWidget(
+            invLabel(app::tr(QStringLiteral("All stock levels are healthy!")), sc.ink, 17, true, box), 0,
+            Qt::AlignHCenter);
+        v->addWidget(invLabel(app::tr(QStringLiteral("No items need reordering right now.")), sc.mutedText,
+                         13, false, box),
+            0, Qt::AlignHCenter);
+        c->addWidget(box);
+    }
+    c->addStretch(1);
+}
+
+QWidget* StockAlertsScreen::_summaryCard(
+    const QString& value, const QString& label, const QColor& color, const QString& icon)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("summaryCard"));
+    applyInvCardDecoration(card, colmera::withOpacity(color, 0.3));
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(16, 14, 16, 14);
+    v->setSpacing(4);
+    v->addWidget(invIconLabel(shellIconPixmap(icon, invInk(color), 24), card));
+    QLabel* n = invLabel(value, color, 28, true, card);
+    n->setObjectName(QStringLiteral("summaryValue"));
+    v->addWidget(n);
+    v->addWidget(invLabel(app::tr(label), sc.mutedText, 13, false, card));
+    return card;
+}
+
+QWidget* StockAlertsScreen::_sectionHeader(const QString& title, const QColor& color, const QString& icon)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("sectionHeader"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 8, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(invIconLabel(shellIconPixmap(icon, invInk(color), 18), w));
+    h->addWidget(invLabel(app::tr(title), color, 15, true, w), 1);
+    return w;
+}
+
+QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const QColor tone = out ? colmera::danger : colmera::warning;
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(out ? QStringLiteral("outCard") : QStringLiteral("lowCard"));
+    applyInvCardDecoration(card);
+    auto* h = new QHBoxLayout(card);
+    h->setContentsMargins(14, 12, 14, 12);
+    h->setSpacing(12);
+    auto* tile = invIconLabel(
+        shellIconPixmap(out ? QStringLiteral("cart") : QStringLiteral("warning"), invInk(tone), 20), card);
+    tile->setFixedSize(40, 40);
+    tile->setAlignment(Qt::AlignCenter);
+    const QColor ground = out
+        ? colmera::withOpacity(colmera::danger, 0.08)
+        : (sc.dark ? colmera::withOpacity(colmera::warning, 0.18) : QColor(0xFB, 0xF5, 0xE6));
+    tile->setStyleSheet(
+        QStringLiteral("background:%1;border-radius:10px;").arg(ground.name(QColor::HexArgb)));
+    h->addWidget(tile);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    QString name = localizedName(row, arabic);
+    if (name.isEmpty())
+        name = QStringLiteral("Unknown Item");
+    QLabel* n = stockLabel(name, sc.ink, 14, true, this, card);
+    n->setObjectName(QStringLiteral("alertName"));
+    v->addWidget(n);
+    const Json& branch = field(row, "branches");
+    if (branch.is_object() && !text(branch, "name").isEmpty())
+        v->addWidget(stockLabel(text(branch, "name"), sc.mutedText, 12, false, this, card));
+    // The stock in the card's colour, the minimum after it in grey.
+    const QString line = stockAlertStockLine(row);
+    const QString minPart = app::tr(QStringLiteral(" / Min: "));
+    const int cut = num(row, "minimum_stock") > 0 ? int(line.indexOf(minPart)) : -1;
+    auto* stockRow = new QHBoxLayout;
+    stockRow->setSpacing(0);
+    QLabel* stock = invLabel(cut < 0 ? line : line.left(cut), tone, 12, true, card);
+    stock->setObjectName(QStringLiteral("alertStock"));
+    stockRow->addWidget(stock);
+    if (cut >= 0)
+        stockRow->addWidget(invLabel(line.mid(cut), sc.mutedText, 12, false, card));
+    stockRow->addStretch(1);
+    v->addLayout(stockRow);
+    h->addLayout(v, 1);
+    QLabel* badge = invLabel(out ? QStringLiteral("OUT") : QStringLiteral("LOW"), tone, 11, true, card);
+    const QColor ink = invInk(tone);
+    badge->setStyleSheet(
+        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:8px;padding:3px 8px;")
+            .arg(ink.name())
+            .arg(tone.red())
+            .arg(tone.green())
+            .arg(tone.blue()));
+    h->addWidget(badge, 0, Qt::AlignVCenter);
+    return card;
+}
+
+} // namespace app

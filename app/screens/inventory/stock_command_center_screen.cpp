@@ -1,0 +1,608 @@
+#include "app/screens/inventory/stock_command_center_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspaces.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(StockCommandCenterScreen)
+
+namespace {
+
+QString stockCcName(const Json& row)
+{
+    QString n = text(row, "name");
+    if (n.isEmpty())
+        n = text(row, "name_en");
+    return n.isEmpty() ? QStringLiteral("—") : n;
+}
+
+// The segmented stock status bar: in stock, low and out, each as wide as its count.
+class StockCcBar : public QWidget {
+public:
+    StockCcBar(int inStock, int low, int out, QWidget* parent)
+        : QWidget(parent)
+        , _parts { { inStock, colmera::success }, { low, colmera::warning }, { out, colmera::danger } }
+    {
+        setFixedHeight(12);
+        setObjectName(QStringLiteral("stockStatusBar"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 6, 6);
+        p.setClipPath(clip);
+        p.fillRect(rect(), colmera::scheme().raised);
+        int total = 0;
+        for (const auto& [n, c] : _parts)
+            total += std::max(0, n);
+        if (total <= 0)
+            return;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        qreal x = 0;
+        for (const auto& [n, c] : _parts) {
+            if (n <= 0)
+                continue;
+            const qreal w = qreal(width()) * n / total;
+            const QRectF r(rtl ? width() - x - w : x, 0, w, height());
+            p.fillRect(r, c);
+            x += w;
+        }
+    }
+
+private:
+    QList<QPair<int, QColor>> _parts;
+};
+
+QLabel* stockCcText(const QString& s, int px, bool bold, const QColor& color, QWidget* parent = nullptr)
+{
+    return invLabel(s, color, px, bold, parent);
+}
+
+} // namespace
+
+StockCcFigures stockCcCompute(const Rows& valuation, const Rows& inventory, qint64 pendingTransfers,
+    const Rows& wasteToday, qint64 unreadAlerts)
+{
+    StockCcFigures f;
+    f.skuCount = int(valuation.size());
+    for (const Json& r : valuation)
+        f.stockValue += num(r, "total_value");
+    Rows sorted = valuation;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const Json& a, const Json& b) { return num(a, "total_value") > num(b, "total_value"); });
+    for (std::size_t i = 0; i < sorted.size() && i < 6; ++i) {
+        QString name = text(sorted[i], "product_name");
+        if (name.isEmpty())
+            name = QStringLiteral("—");
+        f.topHoldings.append({ name, num(sorted[i], "total_value") });
+    }
+    for (const Json& r : inventory) {
+        const QString name = stockCcName(r);
+        const double minimum = num(r, "min_quantity");
+        if (num(r, "reorder_qty") > 0)
+            ++f.reorder;
+        if (field(r, "quantity").is_null() || minimum <= 0)
+            continue;
+        ++f.tracked;
+        const double q = num(r, "quantity");
+        if (q > 0 && q > minimum)
+            continue;
+        if (q > 0) {
+            ++f.low;
+            if (f.lowNames.size() < 8)
+                f.lowNames << name;
+        } else {
+            ++f.out;
+            if (f.outNames.size() < 8)
+                f.outNames << name;
+        }
+    }
+    f.pendingTransfers = pendingTransfers;
+    for (const Json& w : wasteToday)
+        f.wasteToday += num(w, "cost");
+    f.unreadAlerts = unreadAlerts;
+    return f;
+}
+
+int stockCcHealthyPct(const StockCcFigures& f)
+{
+    if (f.tracked <= 0)
+        return 100;
+    return int(roundHalfAway(double(f.tracked - f.out - f.low) / f.tracked * 100.0));
+}
+
+QColor stockCcHealthyColor(int pct)
+{
+    if (pct >= 90)
+        return colmera::success;
+    if (pct >= 75)
+        return colmera::warning;
+    return colmera::danger;
+}
+
+QString stockCcEgp(double amount)
+{
+    return fmtEgpCompact(amount);
+}
+
+QList<StockCcAttention> stockCcAttention(const StockCcFigures& f)
+{
+    QList<StockCcAttention> out;
+    if (f.out > 0)
+        out.append({ QStringLiteral("HIGH"), QString::number(f.out) + QStringLiteral(" item(s) out of stock"),
+            QStringList(f.outNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("View"),
+            QStringLiteral("StockAlertsScreen") });
+    if (f.low > 0)
+        out.append(
+            { QStringLiteral("MEDIUM"), QString::number(f.low) + QStringLiteral(" item(s) low on stock"),
+                QStringList(f.lowNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("Replenish"),
+                QStringLiteral("ReplenishScreen") });
+    if (f.reorder > 0)
+        out.append({ QStringLiteral("MEDIUM"),
+            QString::number(f.reorder) + QStringLiteral(" item(s) at reorder level"),
+            QStringLiteral("Raise replenishment orders"), QStringLiteral("Reorder"),
+            QStringLiteral("ReplenishScreen") });
+    if (f.pendingTransfers > 0)
+        out.append({ QStringLiteral("LOW"),
+            QString::number(f.pendingTransfers) + QStringLiteral(" transfer(s) pending"),
+            QStringLiteral("Awaiting receipt between branches"), QStringLiteral("Transfers"),
+            QStringLiteral("StockTransfersScreen") });
+    if (f.unreadAlerts > 0)
+        out.append(
+            { QStringLiteral("LOW"), QString::number(f.unreadAlerts) + QStringLiteral(" stock alert(s)"),
+                QStringLiteral("Unread notifications"), QStringLiteral("Alerts"),
+                QStringLiteral("StockAlertsScreen") });
+    return out;
+}
+
+QColor stockCcLevelColor(const QString& level)
+{
+    if (level == QLatin1String("HIGH"))
+        return colmera::danger;
+    if (level == QLatin1String("MEDIUM"))
+        return colmera::warning;
+    return colmera::info;
+}
+
+StockCommandCenterScreen::StockCommandCenterScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StockCommandCenterScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<StockCommandCenterScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void StockCommandCenterScreen::_go(const QString& screenClass)
+{
+    openScreenNamed(this, screenClass);
+}
+
+QCoro::Task<> StockCommandCenterScreen::_load()
+{
+    QPointer<StockCommandCenterScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const QString today = cairoBusinessToday();
+        using platform::backend::Condition;
+        using platform::backend::IsValue;
+        // The five reads run together.
+        auto valuationTask = db.from(QStringLiteral("stock_on_hand"))
+                                 .select(QStringLiteral("product_name, qty_on_hand, total_value"))
+                                 .limit(3000)
+                                 .execute();
+        auto inventoryTask = db.from(QStringLiteral("inventory"))
+                                 .select(QStringLiteral("name, name_en, quantity, min_quantity, reorder_qty"))
+                                 .limit(5000)
+                                 .execute();
+        auto transfersTask = db.from(QStringLiteral("stock_transfers"))
+                                 .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                                 .count();
+        auto wasteTask = db.from(QStringLiteral("waste_log"))
+                             .select(QStringLiteral("cost"))
+                             .eq(QStringLiteral("date"), today)
+                             .limit(2000)
+                             .execute();
+        auto alertsTask = db.from(QStringLiteral("alerts"))
+                              .ilike(QStringLiteral("type"), QStringLiteral("%stock%"))
+                              .orWhere({ Condition::eq(QStringLiteral("is_read"), false),
+                                  Condition::is(QStringLiteral("is_read"), IsValue::Null) })
+                              .count();
+        const Json valuation = co_await std::move(valuationTask);
+        const Json inventory = co_await std::move(inventoryTask);
+        const qint64 pending = co_await std::move(transfersTask);
+        const Json waste = co_await std::move(wasteTask);
+        const qint64 alerts = co_await std::move(alertsTask);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_f = stockCcCompute(rowsOf(valuation), rowsOf(inventory), pending, rowsOf(waste), alerts);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load inventory: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void StockCommandCenterScreen::rebuild()
+{
+    taskClearColumn(_col);
+    QPointer<StockCommandCenterScreen> self(this);
+    auto* refresh = stockRefreshButton(this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(
+        new AppTopBar(QStringLiteral("Inventory"), QStringLiteral("Stock Command Center"), refresh, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading stock…")), this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 20, &c), 1);
+    _stockHealth(c);
+    _needsAttention(c);
+    _stockStatus(c);
+    _topHoldingsSection(c);
+    _modulesByPriority(c);
+    c->addStretch(1);
+}
+
+void StockCommandCenterScreen::_stockHealth(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    v->addWidget(stockCcText(app::tr(QStringLiteral("Stock Health")), 16, true, sc.ink));
+    const StockCcFigures& f = _f;
+    auto grey = [](qint64 n, const QColor& col) { return n > 0 ? col : colmera::mutedText; };
+    const int pct = _healthyPct();
+    using platform::ui::Glyph;
+    struct Tile {
+        QString label;
+        QString value;
+        Glyph icon;
+        QColor color;
+        QString screen;
+    };
+    const QList<Tile> tiles {
+        { QStringLiteral("SKUs Tracked"), QString::number(f.skuCount), Glyph::Shop, colmera::info,
+            QStringLiteral("InventoryScreen") },
+        { QStringLiteral("Stock Value"), stockCcEgp(f.stockValue), Glyph::City,
+            sc.dark ? sc.ink : colmera::ink, QStringLiteral("InventoryScreen") },
+        { QStringLiteral("Out of Stock"), QString::number(f.out), Glyph::Error, grey(f.out, colmera::danger),
+            QStringLiteral("StockAlertsScreen") },
+        { QStringLiteral("Low Stock"), QString::number(f.low), Glyph::ArrowDown,
+            grey(f.low, colmera::warning), QStringLiteral("StockAlertsScreen") },
+        { QStringLiteral("To Reorder"), QString::number(f.reorder), Glyph::Refresh,
+            grey(f.reorder, colmera::accent), QStringLiteral("ReplenishScreen") },
+        { QStringLiteral("Transfers"), QString::number(f.pendingTransfers), Glyph::Forward,
+            grey(f.pendingTransfers, colmera::info), QStringLiteral("StockTransfersScreen") },
+        { QStringLiteral("Waste Today"), stockCcEgp(f.wasteToday), Glyph::Close, QColor(0xE8, 0x85, 0x0C),
+            QStringLiteral("InventoryScreen") },
+        { QStringLiteral("Healthy"), QString::number(pct) + QLatin1Char('%'), Glyph::CheckCircle,
+            stockCcHealthyColor(pct), QStringLiteral("StockAlertsScreen") },
+    };
+    QPointer<StockCommandCenterScreen> self(this);
+    QList<QWidget*> widgets;
+    for (const Tile& t : tiles) {
+        StatTile::Options o;
+        const QString target = t.screen;
+        o.onTap = [self, target] {
+            if (self)
+                self->_go(target);
+        };
+        auto* tile = new StatTile(t.value, t.label, t.icon, invInk(t.color), o);
+        tile->setObjectName(QStringLiteral("healthTile"));
+        tile->setProperty("figure", t.label);
+        tile->setProperty("value", t.value);
+        tile->setProperty("tone", t.color);
+        widgets << tile;
+    }
+    v->addWidget(new StatGrid(widgets, 4, 108, 10));
+    c->addWidget(box);
+}
+
+QWidget* StockCommandCenterScreen::_attentionCard(const StockCcAttention& a)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const QColor tone = invInk(stockCcLevelColor(a.level));
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* bar = new QFrame(w);
+    bar->setFixedSize(4, 38);
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
+    h->addWidget(bar);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(3);
+    v->addWidget(new StatusChip(a.level, tone, w), 0, Qt::AlignLeading);
+    QLabel* title = stockCcText(a.title, 14, true, sc.ink, w);
+    title->setObjectName(QStringLiteral("attentionTitle"));
+    stockPageSide(title, this);
+    title->setWordWrap(true);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    v->addWidget(title);
+    if (!a.subtitle.isEmpty()) {
+        QLabel* sub = stockCcText(a.subtitle, 12, false, sc.mutedText, w);
+        sub->setObjectName(QStringLiteral("attentionSubtitle"));
+        sub->setMinimumWidth(10);
+        sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stockPageSide(sub, this);
+        v->addWidget(sub);
+    }
+    h->addLayout(v, 1);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QLabel* action
+        = stockCcText(app::tr(a.action) + (rtl ? QStringLiteral("  \u2039") : QStringLiteral("  \u203A")), 12,
+            true, tone, w);
+    action->setObjectName(QStringLiteral("attentionAction"));
+    h->addWidget(action);
+    AppCard::Options o;
+    o.margin = QMargins(0, 0, 0, 8);
+    QPointer<StockCommandCenterScreen> self(this);
+    const QString target = a.screen;
+    o.onTap = [self, target] {
+        if (self)
+            self->_go(target);
+    };
+    auto* card = new AppCard(w, o);
+    card->setObjectName(QStringLiteral("attentionCard"));
+    card->setProperty("screen", a.screen);
+    return card;
+}
+
+void StockCommandCenterScreen::_needsAttention(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    QLabel* heading = stockCcText(app::tr(QStringLiteral("Needs Attention")), 16, true, sc.ink);
+    heading->setContentsMargins(0, 0, 0, 10);
+    v->addWidget(heading);
+    const QList<StockCcAttention> cards = stockCcAttention(_f);
+    for (const StockCcAttention& a : cards)
+        v->addWidget(_attentionCard(a));
+    if (cards.isEmpty()) {
+        auto* w = stockCcText(QStringLiteral("\u2714  ")
+                + app::tr(QStringLiteral("All clear — stock is healthy across the network.")),
+            13, true, invInk(colmera::success));
+        w->setObjectName(QStringLiteral("allClear"));
+        w->setWordWrap(true);
+        AppCard::Options o;
+        o.color = sc.dark ? colmera::withOpacity(colmera::success, 0.18) : QColor(0xEA, 0xF6, 0xEF);
+        o.borderColor = sc.dark ? colmera::withOpacity(colmera::success, 0.4) : QColor(0xCD, 0xE9, 0xD8);
+        v->addWidget(new AppCard(w, o));
+    }
+    c->addWidget(box);
+}
+
+void StockCommandCenterScreen::_stockStatus(QVBoxLayout* c)
+{
+    if (_f.tracked <= 0)
+        return;
+    const colmera::Scheme& sc = colmera::scheme();
+    const int inStock = std::clamp(_f.tracked - _f.out - _f.low, 0, _f.tracked);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("stockStatus"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    v->addWidget(stockCcText(app::tr(QStringLiteral("Stock Status")), 16, true, sc.ink));
+    auto* inner = new QWidget;
+    auto* iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(0, 0, 0, 0);
+    iv->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    const int pct = _healthyPct();
+    QLabel* big
+        = stockCcText(QString::number(pct) + QLatin1Char('%'), 26, true, invInk(stockCcHealthyColor(pct)));
+    big->setObjectName(QStringLiteral("statusPct"));
+    head->addWidget(big);
+    head->addWidget(
+        stockCcText(app::tr(QStringLiteral("healthy")), 13, false, sc.mutedText), 0, Qt::AlignBottom);
+    head->addStretch(1);
+    QLabel* tracked
+        = stockCcText(QString::number(_f.tracked) + QLatin1Char(' ') + app::tr(QStringLiteral("tracked")), 13,
+            true, sc.secondaryText);
+    tracked->setObjectName(QStringLiteral("statusTracked"));
+    head->addWidget(tracked, 0, Qt::AlignBottom);
+    iv->addLayout(head);
+    iv->addWidget(new StockCcBar(inStock, _f.low, _f.out, inner));
+    // The legend (_legend): a dot, the label and the count of each segment.
+    auto* legend = new QHBoxLayout;
+    legend->setSpacing(16);
+    // The legend's words have their own Arabic here: the shared tables give "Out" and
+    // "Low" other senses.
+    const bool ar = appIsArabic();
+    const QList<std::tuple<QString, int, QColor>> parts {
+        { ar ? QStringLiteral("متوفر") : QStringLiteral("In stock"), inStock, colmera::success },
+        { ar ? QStringLiteral("منخفض") : QStringLiteral("Low"), _f.low, colmera::warning },
+        { ar ? QStringLiteral("نفد") : QStringLiteral("Out"), _f.out, colmera::danger }
+    };
+    for (const auto& [label, n, col] : parts) {
+        QLabel* l = stockCcText(QString(), 12, false, sc.secondaryText);
+        l->setText(
+            QStringLiteral("<span style='color:%1'>\u25CF</span> %2")
+                .arg(invInk(col).name(), (label + QLatin1Char(' ') + QString::number(n)).toHtmlEscaped()));
+        l->setTextFormat(Qt::RichText);
+        l->setObjectName(QStringLiteral("legendEntry"));
+        legend->addWidget(l);
+    }
+    legend->addStretch(1);
+    iv->addLayout(legend);
+    v->addWidget(new AppCard(inner));
+    c->addWidget(box);
+}
+
+void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
+{
+    QList<QPair<QString, double>> shown;
+    for (const auto& h : _f.topHoldings)
+        if (h.second > 0)
+            shown << h;
+    if (shown.isEmpty())
+        return;
+    const colmera::Scheme& sc = colmera::scheme();
+    const double largest = shown.front().second;
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("topHoldings"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    head->addWidget(stockCcText(app::tr(QStringLiteral("Biggest Holdings")), 16, true, sc.ink), 1);
+    auto* all = new QToolButton;
+    all->setObjectName(QStringLiteral("viewAll"));
+    all->setText(app::tr(QStringLiteral("View all")));
+    all->setAutoRaise(true);
+    all->setCursor(Qt::PointingHandCursor);
+    all->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:none;}")
+                           .arg(invInk(colmera::accent).name()));
+    QPointer<StockCommandCenterScreen> self(this);
+    connect(all, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_go(QStringLiteral("InventoryScreen"));
+    });
+    head->addWidget(all);
+    v->addLayout(head);
+    auto* inner = new QWidget;
+    auto* iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(0, 0, 0, 0);
+    iv->setSpacing(12);
+    for (const auto& [name, value] : shown) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("holdingRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        auto* left = new QVBoxLayout;
+        left->setSpacing(4);
+        QLabel* n = stockCcText(name, 13, true, sc.ink, row);
+        n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stockPageSide(n, this);
+        left->addWidget(n);
+        auto* bar = new QProgressBar(row);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        bar->setRange(0, 1000);
+        bar->setValue(largest > 0 ? int(std::clamp(value / largest, 0.0, 1.0) * 1000) : 0);
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
+                           "QProgressBar::chunk{background:%2;border-radius:3px;}")
+                .arg((sc.dark ? sc.raised : QColor(0xEF, 0xE7, 0xD8)).name(), colmera::accent.name()));
+        left->addWidget(bar);
+        h->addLayout(left, 1);
+        QLabel* amount = stockCcText(stockCcEgp(value), 13, true, sc.ink, row);
+        amount->setObjectName(QStringLiteral("holdingValue"));
+        amount->setMinimumWidth(84);
+        amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        h->addWidget(amount);
+        iv->addWidget(row);
+    }
+    v->addWidget(new AppCard(inner));
+    c->addWidget(box);
+}
+
+void StockCommandCenterScreen::_modulesByPriority(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    QPointer<StockCommandCenterScreen> self(this);
+    const Workspace ws = workspaceById(QStringLiteral("stock"));
+    for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
+        auto* box = new QWidget;
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 10);
+        v->setSpacing(8);
+        v->addWidget(stockCcText(app::tr(section.title), 16, true, sc.ink));
+        for (const ModuleEntry& e : section.modules) {
+            auto* w = new QWidget;
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            auto* icon = new QLabel(w);
+            icon->setFixedSize(36, 36);
+            icon->setAlignment(Qt::AlignCenter);
+            icon->setPixmap(shellIconPixmap(e.icon, colmera::accent, 20));
+            icon->setStyleSheet(QStringLiteral("background:rgba(191,91,33,0.08);border-radius:10px;"));
+            h->addWidget(icon);
+            auto* tv = new QVBoxLayout;
+            tv->setSpacing(1);
+            tv->addWidget(stockCcText(app::tr(e.title), 14, true, sc.ink, w));
+            if (!e.subtitle.isEmpty())
+                tv->addWidget(stockCcText(app::tr(e.subtitle), 12, false, sc.mutedText, w));
+            h->addLayout(tv, 1);
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            h->addWidget(stockCcText(
+                rtl ? QStringLiteral("\u2039") : QStringLiteral("\u203A"), 18, true, sc.mutedText, w));
+            AppCard::Options o;
+            o.padding = QMargins(12, 10, 12, 10);
+            const QString target = e.screen;
+            o.onTap = [self, target] {
+                if (self)
+                    self->_go(target);
+            };
+            auto* card = new AppCard(w, o);
+            card->setObjectName(QStringLiteral("moduleTile"));
+            card->setProperty("screen", e.screen);
+            v->addWidget(card);
+        }
+        c->addWidget(box);
+    }
+}
+
+} // namespace app

@@ -1,0 +1,623 @@
+#include "app/screens/inventory/stock_transfers_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(StockTransfersScreen)
+
+namespace {
+
+// Text on the light sheets: their colours stay light in both themes.
+QLabel* transferSheetText(const QString& s, const QColor& color, int px, bool bold, QWidget* parent)
+{
+    auto* l = new QLabel(s, parent);
+    stockPageSide(l, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
+                         .arg(color.name())
+                         .arg(px)
+                         .arg(bold ? 700 : 400));
+    return l;
+}
+
+QLabel* transferChip(const QString& status, QWidget* parent, bool onLight)
+{
+    const QColor c = transferStatusColor(status);
+    const QColor ink = onLight ? c : invInk(c);
+    auto* l = new QLabel(status.toUpper(), parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setObjectName(QStringLiteral("statusChip"));
+    l->setStyleSheet(
+        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:8px;padding:3px 8px;"
+                       "font-size:11px;font-weight:700;")
+            .arg(ink.name())
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue()));
+    return l;
+}
+
+QString transferOneDecimal(double v)
+{
+    return QString::number(v, 'f', 1);
+}
+
+} // namespace
+
+QColor transferStatusColor(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return QColor(0xF5, 0xA6, 0x23);
+    if (status == QLatin1String("in_transit"))
+        return QColor(0x21, 0x96, 0xF3);
+    if (status == QLatin1String("received"))
+        return colmera::success;
+    return colmera::mutedText;
+}
+
+QString transferTitle(const Json& transfer)
+{
+    if (!field(transfer, "transfer_no").is_null())
+        return text(transfer, "transfer_no");
+    return QLatin1Char('#') + text(transfer, "id").left(8);
+}
+
+QString transferNextStep(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return QStringLiteral("dispatch_transfer");
+    if (status == QLatin1String("in_transit"))
+        return QStringLiteral("receive_transfer");
+    return {};
+}
+
+QString transferNextStepLabel(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return QStringLiteral("Dispatch");
+    if (status == QLatin1String("in_transit"))
+        return QStringLiteral("Receive (accept all quantities)");
+    return {};
+}
+
+QString transferSentText(const Json& line)
+{
+    const QString unit = field(line, "unit").is_null() || text(line, "unit").isEmpty() ? QStringLiteral("kg")
+                                                                                       : text(line, "unit");
+    return transferOneDecimal(num(line, "qty_sent")) + QLatin1Char(' ') + unit;
+}
+
+std::optional<QString> transferReceivedText(const Json& line)
+{
+    if (field(line, "qty_received").is_null())
+        return std::nullopt;
+    return QStringLiteral(" → ") + transferOneDecimal(num(line, "qty_received"));
+}
+
+QColor transferReceivedColor(const Json& line)
+{
+    return num(line, "qty_received") >= num(line, "qty_sent") ? colmera::success : QColor(0xF4, 0x43, 0x36);
+}
+
+std::variant<QString, QList<TransferPlanLine>> transferPlan(const std::optional<QString>& from,
+    const std::optional<QString>& to, const QList<TransferLineDraft>& lines)
+{
+    if (!from || !to || from->isEmpty() || to->isEmpty() || *from == *to)
+        return QStringLiteral("Select different branches");
+    QList<TransferPlanLine> out;
+    for (const TransferLineDraft& l : lines) {
+        const QString name = l.name.trimmed();
+        if (name.isEmpty() && l.qty.trimmed().isEmpty() && l.cost.trimmed().isEmpty())
+            continue; // a blank line
+        if (name.isEmpty())
+            return QStringLiteral("Enter the product name of every line");
+        const std::optional<double> q = parseTypedNumber(l.qty);
+        if (!q || !(*q > 0))
+            return QStringLiteral("Enter a quantity above 0 for ") + name;
+        TransferPlanLine p;
+        p.name = name;
+        p.qty = *q;
+        if (!l.cost.trimmed().isEmpty()) {
+            const std::optional<double> c = parseTypedNumber(l.cost);
+            if (!c || *c < 0)
+                return QStringLiteral("Enter a valid cost for ") + name;
+            p.cost = *c;
+        }
+        out << p;
+    }
+    if (out.isEmpty())
+        return QStringLiteral("Add at least one item");
+    return out;
+}
+
+Json transferHeaderRow(const QString& number, const QDate& date, const QString& from, const QString& to)
+{
+    const QString n = number.trimmed();
+    return Json { { "transfer_no", n.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(n)) },
+        { "transfer_date", platform::toUtf8(date.toString(Qt::ISODate)) },
+        { "from_branch_id", platform::toUtf8(from) }, { "to_branch_id", platform::toUtf8(to) } };
+}
+
+std::optional<QString> transferProductId(const Rows& matches, const QString& name)
+{
+    if (matches.size() == 1)
+        return text(matches.front(), "id");
+    for (const Json& m : matches)
+        if (text(m, "name") == name)
+            return text(m, "id");
+    return std::nullopt;
+}
+
+StockTransfersScreen::StockTransfersScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StockTransfersScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<StockTransfersScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void StockTransfersScreen::say(const QString& message, const QColor& color)
+{
+    platform::ui::showSnackBar(this, message, color);
+    emit notice(message);
+}
+
+QCoro::Task<> StockTransfersScreen::_load()
+{
+    QPointer<StockTransfersScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("stock_transfers"))
+                              .select(QStringLiteral(
+                                  "id, transfer_no, transfer_date, status, from_branch_id, to_branch_id"))
+                              .order(QStringLiteral("transfer_date"))
+                              .limit(100)
+                              .execute();
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches(false);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_transfers = rowsOf(rows);
+        self->_branches = branches;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load stock transfers: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void StockTransfersScreen::rebuild()
+{
+    taskClearColumn(_col);
+    const colmera::Scheme& sc = colmera::scheme();
+    QPointer<StockTransfersScreen> self(this);
+    auto* add = new QPushButton(QStringLiteral("\u21C4  ") + app::tr(QStringLiteral("Transfer")), this);
+    add->setObjectName(QStringLiteral("newTransferButton"));
+    add->setMinimumHeight(36);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
+                                      "padding:0 16px;font-weight:700;}")
+                           .arg(colmera::accent.name()));
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_newTransfer();
+    });
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Stock Transfers"), QStringLiteral("Inter-branch movements"), add, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (_transfers.empty()) {
+        _col->addWidget(taskCentredText(app::tr(QStringLiteral("No transfers yet")), this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 8, &c), 1);
+    for (const Json& t : _transfers) {
+        const QString status = text(t, "status");
+        auto* w = new QWidget;
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        auto* edge = new QFrame(w);
+        edge->setFixedSize(4, 40);
+        edge->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:2px;").arg(transferStatusColor(status).name()));
+        h->addWidget(edge);
+        auto* v = new QVBoxLayout;
+        v->setSpacing(2);
+        QLabel* title = stockLabel(transferTitle(t), sc.ink, 14, true, this, w);
+        title->setObjectName(QStringLiteral("transferTitle"));
+        v->addWidget(title);
+        v->addWidget(stockLabel(text(t, "transfer_date"), sc.mutedText, 12, false, this, w));
+        h->addLayout(v, 1);
+        h->addWidget(transferChip(status, w, false), 0, Qt::AlignVCenter);
+        AppCard::Options o;
+        o.padding = QMargins(10, 10, 14, 10);
+        const Json row = t;
+        o.onTap = [self, row] {
+            if (self)
+                self->_open(row);
+        };
+        auto* card = new AppCard(w, o);
+        card->setObjectName(QStringLiteral("transferCard"));
+        card->setProperty("transferId", text(t, "id"));
+        c->addWidget(card);
+    }
+    c->addStretch(1);
+}
+
+QCoro::Task<> StockTransfersScreen::_open(Json transfer)
+{
+    QPointer<StockTransfersScreen> self(this);
+    Rows lines;
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("stock_transfer_lines"))
+                              .select(QStringLiteral("id, product_name, qty_sent, qty_received, unit"))
+                              .eq(QStringLiteral("transfer_id"), text(transfer, "id"))
+                              .limit(200)
+                              .execute();
+        lines = rowsOf(rows);
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load transfer lines: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    const QString status = text(transfer, "status");
+    QVBoxLayout* col = nullptr;
+    auto* sheet = taskSheet(self, QStringLiteral("transferSheet"),
+        QStringLiteral("Transfer ")
+            + (field(transfer, "transfer_no").is_null() ? QString() : text(transfer, "transfer_no")),
+        &col);
+    QWidget* content = col->parentWidget();
+    col->addWidget(transferChip(status, content, true), 0, Qt::AlignLeading);
+    col->addWidget(
+        transferSheetText(text(transfer, "transfer_date"), colmera::mutedText, 12, false, content));
+    for (const Json& l : lines) {
+        auto* row = new QWidget(content);
+        row->setObjectName(QStringLiteral("transferLine"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 4, 0, 4);
+        h->addWidget(transferSheetText(text(l, "product_name"), colmera::ink, 14, false, row), 1);
+        QLabel* sent = transferSheetText(transferSentText(l), colmera::ink, 14, true, row);
+        sent->setObjectName(QStringLiteral("lineSent"));
+        h->addWidget(sent);
+        if (const std::optional<QString> r = transferReceivedText(l)) {
+            QLabel* got = transferSheetText(*r, transferReceivedColor(l), 14, true, row);
+            got->setObjectName(QStringLiteral("lineReceived"));
+            h->addWidget(got);
+        }
+        col->addWidget(row);
+    }
+    const QString label = transferNextStepLabel(status);
+    if (!label.isEmpty()) {
+        auto* act = new QPushButton(app::tr(label), content);
+        act->setObjectName(QStringLiteral("advanceButton"));
+        act->setMinimumHeight(44);
+        const QColor tone = status == QLatin1String("pending") ? QColor(0x21, 0x96, 0xF3) : colmera::success;
+        act->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                           "font-weight:700;}QPushButton:disabled{background:%2;}")
+                .arg(tone.name(), colmera::mutedText.name()));
+        QPointer<QPushButton> button(act);
+        connect(act, &QPushButton::clicked, content, [self, transfer, button] {
+            if (!self || self->_busy)
+                return;
+            if (button)
+                button->setEnabled(false);
+            [](QPointer<StockTransfersScreen> s, Json t, QPointer<QPushButton> b) -> QCoro::Task<> {
+                const bool ok = co_await s->_advance(t);
+                if (!ok && b)
+                    b->setEnabled(true);
+            }(self, transfer, button);
+        });
+        col->addWidget(act);
+    }
+    self->_sheet = sheet;
+    sheet->open();
+}
+
+QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
+{
+    const QString status = text(transfer, "status");
+    const QString fn = transferNextStep(status);
+    if (fn.isEmpty() || _busy)
+        co_return false;
+    QPointer<StockTransfersScreen> self(this);
+    _busy = true;
+    try {
+        Json params = Json::object();
+        params["p_transfer_id"] = field(transfer, "id");
+        co_await platform::backend::BackendClient::instance().rpc(fn, params);
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy = false;
+        self->say(QStringLiteral("Error: ") + why, colmera::danger);
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    self->_busy = false;
+    if (self->_sheet)
+        self->_sheet->close();
+    co_await self->_load();
+    if (!self)
+        co_return true;
+    self->say(fn == QLatin1String("dispatch_transfer") ? QStringLiteral("Dispatched ✓")
+                                                       : QStringLiteral("Received ✓"),
+        platform::ui::snackColor(platform::ui::SnackTone::Neutral));
+    co_return true;
+}
+
+QCoro::Task<bool> StockTransfersScreen::_create(Form form)
+{
+    if (_busy)
+        co_return false;
+    const auto plan = transferPlan(form.from, form.to, form.lines);
+    if (const QString* refusal = std::get_if<QString>(&plan)) {
+        say(app::tr(*refusal),
+            *refusal == QLatin1String("Select different branches")
+                ? platform::ui::snackColor(platform::ui::SnackTone::Neutral)
+                : colmera::warning);
+        co_return false;
+    }
+    const QList<TransferPlanLine> lines = std::get<QList<TransferPlanLine>>(plan);
+    QPointer<StockTransfersScreen> self(this);
+    _busy = true;
+    auto& db = platform::backend::BackendClient::instance();
+    QString transferId;
+    QString failure;
+    bool headerLeft = false;
+    try {
+        // The product lookups come first: a failed lookup leaves nothing written.
+        Json rows = Json::array();
+        QList<std::optional<QString>> products;
+        for (const TransferPlanLine& l : lines) {
+            const Json found = co_await db.from(QStringLiteral("global_products"))
+                                   .select(QStringLiteral("id, name"))
+                                   .ilike(QStringLiteral("name"), platform::backend::likeLiteral(l.name))
+                                   .limit(2)
+                                   .execute();
+            if (!self)
+                co_return false;
+            products << transferProductId(rowsOf(found), l.name);
+        }
+        const Json header = co_await db.from(QStringLiteral("stock_transfers"))
+                                .insert(transferHeaderRow(form.number, form.date, *form.from, *form.to))
+                                .select(QStringLiteral("id"))
+                                .single()
+                                .execute();
+        if (!self)
+            co_return false;
+        transferId = text(header, "id");
+        for (int i = 0; i < lines.size(); ++i) {
+            const TransferPlanLine& l = lines[i];
+            rows.push_back(Json { { "transfer_id", platform::toUtf8(transferId) },
+                { "product_id", products[i] ? Json(platform::toUtf8(*products[i])) : Json(nullptr) },
+                { "product_name", platform::toUtf8(l.name) }, { "qty_sent", l.qty },
+                { "unit_cost", l.cost ? Json(*l.cost) : Json(nullptr) } });
+        }
+        try {
+            co_await db.from(QStringLiteral("stock_transfer_lines")).insert(rows).execute();
+        } catch (...) {
+            failure = friendlyError(std::current_exception());
+        }
+        if (!failure.isEmpty()) {
+            // The lines are one request: none of them is stored, so the header goes too.
+            try {
+                co_await db.from(QStringLiteral("stock_transfers"))
+                    .remove()
+                    .eq(QStringLiteral("id"), transferId)
+                    .execute();
+            } catch (...) {
+                headerLeft = true;
+            }
+        }
+    } catch (...) {
+        failure = friendlyError(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    self->_busy = false;
+    if (!failure.isEmpty()) {
+        self->say(QStringLiteral("Error: ") + failure
+                + (headerLeft
+                        ? QStringLiteral(" — the transfer was saved without its items; open it and check")
+                        : QStringLiteral(" — nothing was written")),
+            colmera::danger);
+        co_return false;
+    }
+    if (self->_sheet)
+        self->_sheet->close();
+    co_await self->_load();
+    if (self)
+        self->say(
+            QStringLiteral("Transfer created ✓"), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
+    co_return true;
+}
+
+platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet
+        = taskSheet(this, QStringLiteral("newTransferSheet"), app::tr(QStringLiteral("New transfer")), &col);
+    QWidget* content = col->parentWidget();
+    auto form = std::make_shared<Form>();
+    form->date = platform::clock().nowLocal().date();
+    auto* number = taskHintField(
+        QStringLiteral("Transfer # (optional)"), QStringLiteral("transferNumber"), 40, content);
+    connect(number, &QLineEdit::textChanged, content, [form](const QString& t) { form->number = t; });
+    col->addWidget(number);
+    auto branchBox = [&](const QString& hint, const QString& name, bool source) {
+        auto* box = new QComboBox(content);
+        box->setObjectName(name);
+        box->setMinimumHeight(40);
+        box->addItem(app::tr(hint), QString());
+        for (const Json& b : _branches)
+            box->addItem(text(b, "name"), text(b, "id"));
+        connect(box, &QComboBox::currentIndexChanged, content, [form, box, source](int) {
+            const QString id = box->currentData().toString();
+            (source ? form->from : form->to) = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        });
+        col->addWidget(box);
+    };
+    branchBox(QStringLiteral("From branch"), QStringLiteral("fromBranch"), true);
+    branchBox(QStringLiteral("To branch"), QStringLiteral("toBranch"), false);
+    auto* head = new QHBoxLayout;
+    head->addWidget(transferSheetText(app::tr(QStringLiteral("Items")), colmera::ink, 15, true, content), 1);
+    auto* addLine = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")), content);
+    addLine->setObjectName(QStringLiteral("addLine"));
+    addLine->setFlat(true);
+    addLine->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
+            .arg(colmera::accent.name()));
+    head->addWidget(addLine);
+    col->addLayout(head);
+    auto* linesBox = new QWidget(content);
+    auto* linesCol = new QVBoxLayout(linesBox);
+    linesCol->setContentsMargins(0, 0, 0, 0);
+    linesCol->setSpacing(8);
+    col->addWidget(linesBox);
+    // Each line card keeps its own draft; the list is rebuilt from the cards.
+    auto cards = std::make_shared<QList<QPointer<QWidget>>>();
+    auto refreshCloseButtons = [cards] {
+        int alive = 0;
+        for (const auto& c : *cards)
+            alive += c ? 1 : 0;
+        for (const auto& c : *cards)
+            if (c)
+                if (auto* x = c->findChild<QToolButton*>(QStringLiteral("removeLine")))
+                    x->setVisible(alive > 1);
+    };
+    std::function<void()> appendLine = [linesBox, linesCol, cards, refreshCloseButtons] {
+        auto* card = new QFrame(linesBox);
+        card->setObjectName(QStringLiteral("lineCard"));
+        card->setStyleSheet(
+            QStringLiteral("#lineCard{background:#FBF8F2;border:1px solid #E5DBC8;border-radius:10px;}"));
+        auto* v = new QVBoxLayout(card);
+        v->setContentsMargins(10, 8, 10, 8);
+        auto* top = new QHBoxLayout;
+        top->addWidget(
+            taskHintField(QStringLiteral("Product name"), QStringLiteral("lineName"), 36, card), 1);
+        auto* x = new QToolButton(card);
+        x->setObjectName(QStringLiteral("removeLine"));
+        x->setText(QStringLiteral("\u2715"));
+        x->setAutoRaise(true);
+        top->addWidget(x);
+        v->addLayout(top);
+        auto* bottom = new QHBoxLayout;
+        bottom->addWidget(taskHintField(QStringLiteral("Qty"), QStringLiteral("lineQty"), 36, card), 1);
+        bottom->addWidget(
+            taskHintField(QStringLiteral("Cost/unit (optional)"), QStringLiteral("lineCost"), 36, card), 1);
+        v->addLayout(bottom);
+        linesCol->addWidget(card);
+        cards->append(card);
+        QPointer<QFrame> guard(card);
+        QObject::connect(x, &QToolButton::clicked, card, [guard, cards, refreshCloseButtons] {
+            if (!guard)
+                return;
+            cards->removeAll(QPointer<QWidget>(guard.data()));
+            guard->deleteLater();
+            QPointer<QWidget> none;
+            cards->removeAll(none);
+            refreshCloseButtons();
+        });
+        refreshCloseButtons();
+    };
+    appendLine();
+    connect(addLine, &QPushButton::clicked, content, [appendLine] { appendLine(); });
+    auto* create = new QPushButton(app::tr(QStringLiteral("Create transfer")), content);
+    create->setObjectName(QStringLiteral("createTransfer"));
+    create->setMinimumHeight(48);
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
+                       "font-weight:700;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::mutedText.name()));
+    col->addWidget(create);
+    QPointer<StockTransfersScreen> self(this);
+    QPointer<QPushButton> createGuard(create);
+    connect(create, &QPushButton::clicked, content, [self, form, cards, createGuard] {
+        if (!self || self->_busy)
+            return;
+        Form f = *form;
+        f.lines.clear();
+        for (const auto& c : *cards) {
+            if (!c)
+                continue;
+            TransferLineDraft d;
+            d.name = c->findChild<QLineEdit*>(QStringLiteral("lineName"))->text();
+            d.qty = c->findChild<QLineEdit*>(QStringLiteral("lineQty"))->text();
+            d.cost = c->findChild<QLineEdit*>(QStringLiteral("lineCost"))->text();
+            f.lines << d;
+        }
+        if (createGuard)
+            createGuard->setEnabled(false);
+        [](QPointer<StockTransfersScreen> s, Form form, QPointer<QPushButton> b) -> QCoro::Task<> {
+            co_await s->_create(std::move(form));
+            if (b)
+                b->setEnabled(true);
+        }(self, f, createGuard);
+    });
+    _sheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+} // namespace app

@@ -1,0 +1,295 @@
+#include "app/screens/inventory/warehouse_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/i18n_name.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(WarehouseScreen)
+
+bool warehouseIsLow(const Json& row)
+{
+    if (field(row, "quantity").is_null())
+        return false;
+    const double minimum = num(row, "min_quantity");
+    return minimum > 0 && num(row, "quantity") <= minimum;
+}
+
+double warehouseSteppedQty(double current, int step)
+{
+    return std::clamp(current + step, 0.0, 99999.0);
+}
+
+Rows warehouseShownRows(const Rows& rows, const QString& filter)
+{
+    if (filter == QLatin1String("all"))
+        return rows;
+    Rows out;
+    for (const Json& r : rows)
+        if (text(r, "branch_id") == filter)
+            out.push_back(r);
+    return out;
+}
+
+QList<QPair<QString, Rows>> warehouseSections(const Rows& shown)
+{
+    QList<QPair<QString, Rows>> out;
+    for (const Json& r : shown) {
+        QString cat = text(r, "category");
+        if (cat.isEmpty())
+            cat = QStringLiteral("Other");
+        auto it = std::find_if(out.begin(), out.end(), [&](const auto& s) { return s.first == cat; });
+        if (it == out.end()) {
+            out.append({ cat, Rows {} });
+            it = out.end() - 1;
+        }
+        it->second.push_back(r);
+    }
+    return out;
+}
+
+QString warehouseSubtitle(const Rows& shown)
+{
+    const auto low
+        = std::count_if(shown.begin(), shown.end(), [](const Json& r) { return warehouseIsLow(r); });
+    return QString::number(shown.size()) + QStringLiteral(" items · ") + QString::number(low)
+        + QStringLiteral(" low stock");
+}
+
+WarehouseScreen::WarehouseScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WarehouseScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<WarehouseScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void WarehouseScreen::setBranchFilter(const QString& filter)
+{
+    _filter = filter;
+    rebuild();
+}
+
+QCoro::Task<> WarehouseScreen::_load()
+{
+    QPointer<WarehouseScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        using platform::backend::SortOrder;
+        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
+            return db.from(QStringLiteral("inventory"))
+                .select(
+                    QStringLiteral("id, name_en, name, quantity, min_quantity, unit, category, branch_id"))
+                .order(QStringLiteral("category"), SortOrder::Ascending)
+                .order(QStringLiteral("name"), SortOrder::Ascending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self)
+            co_return;
+        const Rows branches = co_await RefData::branches();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rows;
+        self->_branches = branches;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load warehouse items: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)
+{
+    if (_busy.contains(id))
+        co_return;
+    QPointer<WarehouseScreen> self(this);
+    _busy.insert(id);
+    rebuild();
+    QString message;
+    bool reload = false;
+    try {
+        // Only while the row still holds the quantity the card showed.
+        std::optional<double> before;
+        for (const Json& r : _rows)
+            if (text(r, "id") == id && !field(r, "quantity").is_null())
+                before = current;
+        const bool written
+            = co_await stockWriteQuantityIfUnchanged(id, warehouseSteppedQty(current, step), before);
+        if (!self)
+            co_return;
+        reload = true;
+        if (!written)
+            message = stockChangedMeanwhileText();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        message = QStringLiteral("Could not update quantity: ") + why;
+    }
+    self->_busy.remove(id);
+    if (!message.isEmpty())
+        platform::ui::showSnackBar(self, message, reload ? colmera::warning : colmera::danger);
+    if (reload)
+        co_await self->_load();
+    else
+        self->rebuild();
+    if (self)
+        emit self->qtyDone(message);
+}
+
+QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const bool on = _filter == value;
+    auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    b->setObjectName(QStringLiteral("branchChip"));
+    b->setProperty("filter", value);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(34);
+    b->setStyleSheet(on
+            ? QStringLiteral(
+                "QPushButton{background:%1;color:white;border:none;border-radius:16px;min-height:0px;"
+                "padding:0 14px;font-weight:700;}")
+                  .arg(colmera::accent.name())
+            : QStringLiteral(
+                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
+                "padding:0 14px;}")
+                  .arg(sc.surface.name(), sc.secondaryText.name(), sc.line.name(QColor::HexArgb)));
+    QPointer<WarehouseScreen> self(this);
+    connect(b, &QPushButton::clicked, this, [self, value] {
+        if (self)
+            self->setBranchFilter(value);
+    });
+    return b;
+}
+
+QWidget* WarehouseScreen::_itemCard(const Json& row)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const bool ar = AppState::instance().isArabic();
+    const bool low = warehouseIsLow(row);
+    const QString id = text(row, "id");
+    const double q = num(row, "quantity");
+    const QString unit = text(row, "unit");
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("warehouseItem"));
+    card->setProperty("itemId", id);
+    card->setProperty("low", low);
+    applyInvCardDecoration(card, low ? colmera::withOpacity(colmera::danger, 0.35) : QColor());
+    auto* h = new QHBoxLayout(card);
+    h->setContentsMargins(14, 10, 10, 10);
+    h->setSpacing(10);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    v->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card));
+    QLabel* min = invLabel((QStringLiteral("Min: ") + QString::number(num(row, "min_quantity"), 'f', 1)
+                               + QLatin1Char(' ') + unit)
+                               .trimmed(),
+        low ? colmera::danger : sc.mutedText, 12, false, card);
+    min->setObjectName(QStringLiteral("minLine"));
+    v->addWidget(min);
+    h->addLayout(v, 1);
+    const bool busy = _busy.contains(id);
+    QPointer<WarehouseScreen> self(this);
+    QPushButton* minus = invStepButton(QStringLiteral("−"), !busy, card);
+    minus->setObjectName(QStringLiteral("qtyMinus"));
+    QLabel* value = invLabel(QString::number(q, 'f', 1), low ? colmera::danger : sc.ink, 15, true, card);
+    value->setObjectName(QStringLiteral("qtyValue"));
+    value->setMinimumWidth(54);
+    value->setAlignment(Qt::AlignCenter);
+    QPushButton* plus = invStepButton(QStringLiteral("+"), !busy, card);
+    plus->setObjectName(QStringLiteral("qtyPlus"));
+    connect(minus, &QPushButton::clicked, this, [self, id, q] {
+        if (self)
+            self->_updateQty(id, q, -1);
+    });
+    connect(plus, &QPushButton::clicked, this, [self, id, q] {
+        if (self)
+            self->_updateQty(id, q, 1);
+    });
+    h->addWidget(minus);
+    h->addWidget(value);
+    h->addWidget(plus);
+    return card;
+}
+
+void WarehouseScreen::rebuild()
+{
+    taskClearColumn(_col);
+    const colmera::Scheme& sc = colmera::scheme();
+    const Rows shown = warehouseShownRows(_rows, _filter);
+    _col->addWidget(new AppTopBar(QStringLiteral("Warehouse"), warehouseSubtitle(shown), nullptr, this));
+    QHBoxLayout* chips = nullptr;
+    QWidget* chipRow = stockChipRow(this, 52, &chips);
+    chipRow->setObjectName(QStringLiteral("branchChips"));
+    chips->setSpacing(8);
+    chips->addWidget(_branchBtn(QStringLiteral("all"), app::tr(QStringLiteral("All Branches"))));
+    for (const Json& b : _branches)
+        chips->addWidget(_branchBtn(text(b, "id"), app::tr(text(b, "name"))));
+    chips->addStretch(1);
+    _col->addWidget(chipRow);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (shown.empty()) {
+        _col->addWidget(taskCentredText(app::tr(QStringLiteral("No items found")), this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 8, &c), 1);
+    for (const auto& [category, rows] : warehouseSections(shown)) {
+        QLabel* heading = invLabel(category.toUpper(), sc.mutedText, 12, true);
+        heading->setObjectName(QStringLiteral("categoryHeading"));
+        heading->setContentsMargins(0, 8, 0, 2);
+        c->addWidget(heading);
+        for (const Json& r : rows)
+            c->addWidget(_itemCard(r));
+    }
+    c->addStretch(1);
+}
+
+} // namespace app

@@ -1,0 +1,131 @@
+#include "app/services/purchase_order_writer.h"
+
+#include "app/utils/errors.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+
+#include <QDateTime>
+
+namespace app {
+
+PurchaseOrderWriteError::PurchaseOrderWriteError(QString cause, bool orderLeft, QString number)
+    : std::runtime_error(cause.toStdString())
+    , _cause(std::move(cause))
+    , _orderLeft(orderLeft)
+    , _number(std::move(number))
+{
+}
+
+QString purchaseOrderNumber(qint64 epochMs, int attempt)
+{
+    const qint64 tail = ((epochMs % 1000000) + attempt) % 1000000;
+    return QStringLiteral("PO-") + QStringLiteral("%1").arg(tail, 6, 10, QLatin1Char('0'));
+}
+
+Json purchaseOrderHeaderRow(const PurchaseOrderDraft& draft, const QString& number, const QString& createdAt)
+{
+    Json row { { "po_number", platform::toUtf8(number) }, { "status", platform::toUtf8(draft.status) },
+        { "notes", platform::toUtf8(draft.notes) }, { "created_at", platform::toUtf8(createdAt) } };
+    if (!draft.category.isEmpty())
+        row["category"] = platform::toUtf8(draft.category);
+    if (draft.supplierId)
+        row["supplier_id"] = platform::toUtf8(*draft.supplierId);
+    if (draft.branchId)
+        row["branch_id"] = platform::toUtf8(*draft.branchId);
+    return row;
+}
+
+Json purchaseOrderLineRows(const PurchaseOrderDraft& draft, const QString& orderId)
+{
+    Json rows = Json::array();
+    for (const PurchaseOrderLine& l : draft.lines) {
+        Json r { { "po_id", platform::toUtf8(orderId) }, { "item_name", platform::toUtf8(l.itemName) },
+            { "quantity", l.quantity }, { "unit", platform::toUtf8(l.unit) },
+            { "notes", platform::toUtf8(l.notes) } };
+        if (l.productMasterId)
+            r["product_master_id"] = platform::toUtf8(*l.productMasterId);
+        if (l.unitPrice)
+            r["unit_price"] = *l.unitPrice;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+namespace {
+
+bool poDuplicate(const std::exception_ptr& failure)
+{
+    return failureFacts(failure).code == QLatin1String("23505");
+}
+
+} // namespace
+
+QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const QDateTime now = platform::clock().nowLocal();
+    const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
+    // Device-local time without an offset, as the order moments are written.
+    const QString createdAt = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString number;
+    QString orderId;
+    for (int attempt = 0; attempt < kPurchaseOrderNumberTries && orderId.isEmpty(); ++attempt) {
+        number = purchaseOrderNumber(ms, attempt);
+        try {
+            const qint64 taken = co_await db.from(QStringLiteral("purchase_orders"))
+                                     .eq(QStringLiteral("po_number"), number)
+                                     .count();
+            if (taken > 0)
+                continue;
+            const Json header = purchaseOrderHeaderRow(draft, number, createdAt);
+            const Json row = co_await db.from(QStringLiteral("purchase_orders"))
+                                 .insert(header)
+                                 .select(QStringLiteral("id, po_number"))
+                                 .single()
+                                 .execute();
+            orderId = toText(row.is_object() && row.contains("id") ? row["id"] : Json(nullptr));
+            if (orderId.isEmpty())
+                throw PurchaseOrderWriteError(
+                    QStringLiteral("The new order came back without an id"), false, {});
+        } catch (const PurchaseOrderWriteError&) {
+            throw;
+        } catch (...) {
+            // Another order took the number between the check and the insert: next one.
+            if (poDuplicate(std::current_exception()))
+                continue;
+            throw PurchaseOrderWriteError(friendlyError(std::current_exception()), false, {});
+        }
+    }
+    if (orderId.isEmpty())
+        throw PurchaseOrderWriteError(QStringLiteral("No free order number was found"), false, {});
+    if (!draft.lines.isEmpty()) {
+        QString cause;
+        try {
+            co_await db.from(QStringLiteral("po_items"))
+                .insert(purchaseOrderLineRows(draft, orderId))
+                .execute();
+        } catch (...) {
+            cause = friendlyError(std::current_exception());
+        }
+        if (!cause.isEmpty()) {
+            bool removed = false;
+            try {
+                co_await db.from(QStringLiteral("purchase_orders"))
+                    .remove()
+                    .eq(QStringLiteral("id"), orderId)
+                    .execute();
+                removed = true;
+            } catch (...) {
+            }
+            throw PurchaseOrderWriteError(cause, !removed, number);
+        }
+    }
+    PurchaseOrderWritten w;
+    w.id = orderId;
+    w.number = number;
+    w.lines = int(draft.lines.size());
+    co_return w;
+}
+
+} // namespace app

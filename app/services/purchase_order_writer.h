@@ -1,0 +1,77 @@
+#pragma once
+
+// The one writer of purchase orders: a header row in `purchase_orders` with a number
+// no other order carries, then its lines in `po_items` in one request. A failure of the
+// lines takes the header back out, so an order never stands without the lines it was
+// written with; when even that fails the failure says so.
+//
+//   PurchaseOrderDraft d;  d.category = "warehouse";  d.notes = "...";
+//   d.lines.push_back({"Flour", 20, "kg", "Low stock alert"});
+//   const PurchaseOrderWritten w = co_await writePurchaseOrder(d);   // w.id, w.number
+
+#include "app/utils/json.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include <qcorotask.h>
+
+namespace app {
+
+struct PurchaseOrderLine {
+    QString itemName;
+    double quantity = 0;
+    QString unit;
+    QString notes;
+    std::optional<QString> productMasterId;
+    std::optional<double> unitPrice;
+};
+
+struct PurchaseOrderDraft {
+    QString category; // "warehouse", "maintenance"
+    QString status = QStringLiteral("draft");
+    QString notes;
+    std::optional<QString> supplierId;
+    std::optional<QString> branchId;
+    QList<PurchaseOrderLine> lines;
+};
+
+struct PurchaseOrderWritten {
+    QString id;
+    QString number;
+    int lines = 0;
+};
+
+// Why an order could not be written, and what of it is left: `orderLeft` is set when
+// the header stayed behind without its lines (it could not be removed again).
+class PurchaseOrderWriteError : public std::runtime_error {
+public:
+    PurchaseOrderWriteError(QString cause, bool orderLeft, QString number);
+    const QString& cause() const { return _cause; }
+    bool orderLeft() const { return _orderLeft; }
+    const QString& number() const { return _number; }
+
+private:
+    QString _cause;
+    bool _orderLeft;
+    QString _number;
+};
+
+// An order number: "PO-" and the last six digits of the millisecond time moved on by
+// `attempt` (the digits wrap, so attempt 1 after …999999 gives …000000).
+QString purchaseOrderNumber(qint64 epochMs, int attempt = 0);
+// How many numbers are tried before the writer gives up.
+constexpr int kPurchaseOrderNumberTries = 25;
+
+// The header row and the line rows as they are sent.
+Json purchaseOrderHeaderRow(const PurchaseOrderDraft& draft, const QString& number, const QString& createdAt);
+Json purchaseOrderLineRows(const PurchaseOrderDraft& draft, const QString& orderId);
+
+// Writes the order: a free number (checked against the stored orders, and taken again
+// when the insert meets a duplicate), the header, then every line. Throws
+// PurchaseOrderWriteError.
+QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft);
+
+} // namespace app
