@@ -12,6 +12,7 @@
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/modal_dialog.h"
@@ -954,7 +955,8 @@ QCoro::Task<> CountDetailScreen::_saveLineQty(QString lineId, double value)
     try {
         Json values = Json::object();
         values["counted_qty"] = value;
-        values["counted_at"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+        values["counted_at"]
+            = platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
         const Json answer = co_await cycDb()
                                 .from(QStringLiteral("cycle_count_lines"))
                                 .update(values)

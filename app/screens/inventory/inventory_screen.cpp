@@ -12,6 +12,7 @@
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/refresh_action.h"
@@ -506,7 +507,7 @@ QCoro::Task<bool> InventoryScreen::_recordMovement(InvScrMovementForm form)
     QPointer<InventoryScreen> self(this);
     if (_recording)
         co_return false;
-    const InvScrMovementCheck check = invScrCheckMovement(form, QDate::currentDate());
+    const InvScrMovementCheck check = invScrCheckMovement(form, platform::clock().nowLocal().date());
     if (!check.row) {
         say(check.refusal, colmera::danger);
         co_return false;
