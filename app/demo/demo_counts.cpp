@@ -166,7 +166,7 @@ void demoCountsSeed(DemoTables& t)
         const int k = n++;
         if (k % 3 == 2)
             continue;
-        char code[16];
+        char code[24];
         std::snprintf(code, sizeof code, "62212345%05d", 100 + k);
         row["barcode"] = code;
         row["barcode_source"] = k % 3 == 0 ? "scan" : "lookup";
