@@ -59,6 +59,8 @@ QPushButton* cycFilledButton(const QString& label, const QColor& color, QWidget*
 {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    b->setFixedHeight(36);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
                                     "padding:7px 14px;font-weight:600;}QPushButton:disabled{background:%2;}")
                          .arg(color.name(), cycTint(color, 0.45)));
@@ -885,7 +887,6 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
             co_return;
         const CycLine line = *it;
         QPointer<platform::ui::ModalDialog> dialog = new platform::ui::ModalDialog(this, line.productName);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         auto* content = new QWidget;
         auto* col = new QVBoxLayout(content);
         const QString unit = line.unit.value_or(QString());
@@ -911,7 +912,9 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         col->addWidget(refusal);
         dialog->setContent(content);
         auto value = std::make_shared<std::optional<double>>();
-        dialog->addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+        QPushButton* cancel
+            = dialog->addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+        connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
         if (line.countedQty) {
             QPushButton* match = dialog->addAction(app::tr(QStringLiteral("Match System")));
             connect(match, &QPushButton::clicked, dialog.data(), [dialog, value, line] {
@@ -933,12 +936,11 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         };
         connect(ok, &QPushButton::clicked, dialog.data(), accept);
         connect(field, &QLineEdit::returnPressed, dialog.data(), accept);
-        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-        if (!buttons.isEmpty())
-            connect(buttons.first(), &QPushButton::clicked, dialog.data(), &QDialog::reject);
         dialog->open();
         field->setFocus();
         co_await qCoro(dialog.data(), &QDialog::finished);
+        if (dialog)
+            dialog->deleteLater();
         if (!self || !*value)
             co_return;
         co_await self->_saveLineQty(lineId, **value);

@@ -6,6 +6,8 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using app::CycFigures;
@@ -45,6 +47,15 @@ int cycTestCount(const char* table, const char* column, const QString& value)
         if (app::text(r, column) == value)
             ++n;
     return n;
+}
+
+QPushButton* cycTestButton(const QWidget& host, const QString& label)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QPushButton* b : host.window()->findChildren<QPushButton*>())
+        if (b->text() == label && b->isVisible())
+            return b;
+    return nullptr;
 }
 
 CycSession cycTestSession(const QString& id)
@@ -288,6 +299,39 @@ private slots:
         QVERIFY(app::cycLocked(done->sessionStatus()));
         testsupport::waitTask(done->_approve(true));
         QCOMPARE(cycTestCount("inventory_movements", "product_id", product), movesBefore + 1);
+    }
+
+    void quantityDialogSaves()
+    {
+        QWidget host;
+        host.resize(900, 700);
+        auto* sheet = new app::CountDetailScreen(cycTestSession(kCycCountingCount), &host);
+        sheet->resize(900, 700);
+        host.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading(), 8000);
+        const CycLine l = sheet->lines().front();
+        sheet->_enterQty(l.id);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = host.findChild<QLineEdit*>("cycQtyField")) != nullptr);
+        field->setText("1.2.3"); // refused: the dialog stays with the text
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(host.findChild<QLineEdit*>("cycQtyField"));
+        field->setText("7.25");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 7.25);
+        QTRY_VERIFY(sheet->lines().front().countedQty == 7.25);
+        // Once counted the row offers "Match System", which closes with the system figure.
+        sheet->_enterQty(l.id);
+        QPushButton* match = nullptr;
+        QTRY_VERIFY((match = cycTestButton(host, "Match System")) != nullptr);
+        QTest::mouseClick(match, Qt::LeftButton);
+        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), l.systemQty);
+        sheet->_enterQty(l.id);
+        QPushButton* ok = nullptr;
+        QTRY_VERIFY((ok = cycTestButton(host, "OK")) != nullptr);
+        host.findChild<QLineEdit*>("cycQtyField")->setText("9");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_COMPARE(app::num(*cycTestRow("cycle_count_lines", l.id), "counted_qty"), 9.0);
     }
 
     void reviewStillTakesCounts()
