@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -452,6 +453,7 @@ void CycleCountScreen::rebuild()
         _body->deleteLater();
     }
     _body = next;
+    stockAlignLabels(_body);
     _col->insertWidget(at, _body, 1);
 }
 
@@ -837,6 +839,8 @@ void CountDetailScreen::rebuild()
         _body->deleteLater();
     }
     _body = next;
+    stockAlignLabels(_body);
+    stockAlignLabels(_summary);
     _col->addWidget(_body, 1);
 }
 
@@ -910,6 +914,7 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         auto* refusal = invLabel(QString(), colmera::danger, 12, false, content);
         refusal->hide();
         col->addWidget(refusal);
+        stockAlignLabels(content);
         dialog->setContent(content);
         auto value = std::make_shared<std::optional<double>>();
         QPushButton* cancel

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -328,6 +329,7 @@ void InventoryScreen::rebuild()
         _body->deleteLater();
     }
     _body = next;
+    stockAlignLabels(_body);
     _col->insertWidget(std::max(2, at), _body, 1);
 }
 
@@ -440,6 +442,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(list);
         col->addWidget(scroll, 1);
+        stockAlignLabels(content);
         sheet->setContent(content);
         sheet->open();
     } catch (...) {
@@ -477,6 +480,7 @@ void InventoryScreen::_addAdjustment()
                        "padding:10px;font-weight:600;}QPushButton:disabled{background:#D9CDB6;}")
             .arg(kInvScrAccent.name()));
     col->addWidget(record);
+    stockAlignLabels(content);
     sheet->setContent(content);
     QPointer<InventoryScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -502,6 +503,7 @@ void KitchenLabelScreen::rebuild()
         _body->deleteLater();
     }
     _body = scroll;
+    stockAlignLabels(_body);
     _col->addWidget(_body, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
@@ -18,13 +19,16 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <ZXing/ReadBarcode.h>
@@ -308,6 +312,7 @@ void BarcodeEditor::refresh()
             box->addWidget(new AppCard(inner, o));
         }
     }
+    stockAlignLabels(this);
     emit changed();
 }
 
@@ -422,6 +427,15 @@ BarcodeEditor* ProductBarcodesScreen::_editSheet(const Json& row)
     sheet->setContent(editor);
     QPointer<ProductBarcodesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
+    // The panel follows the editor's height as suggestions and messages come and go.
+    connect(editor, &BarcodeEditor::changed, sheet, [guard] {
+        QTimer::singleShot(0, guard.data(), [guard] {
+            if (!guard)
+                return;
+            QResizeEvent e(guard->size(), guard->size());
+            QCoreApplication::sendEvent(guard.data(), &e);
+        });
+    });
     connect(editor, &BarcodeEditor::saved, this, [self, guard] {
         if (guard)
             guard->finishWith(true);
@@ -556,6 +570,7 @@ void ProductBarcodesScreen::rebuild()
         _body->deleteLater();
     }
     _body = next;
+    stockAlignLabels(_body);
     _col->addWidget(_body, 1);
 }
 

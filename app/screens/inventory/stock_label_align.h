@@ -1,0 +1,14 @@
+#pragma once
+
+// Plain-text labels take their alignment from their own text's direction, so a Latin
+// name in an Arabic screen would sit at the left. This puts every label under `root`
+// at the edge the screen's direction means: left-aligned labels at the leading edge,
+// right-aligned ones at the trailing edge, centred ones left alone.
+
+class QWidget;
+
+namespace app {
+
+void stockAlignLabels(QWidget* root);
+
+} // namespace app
