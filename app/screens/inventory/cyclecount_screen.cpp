@@ -18,6 +18,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/spinner.h"
@@ -234,8 +235,8 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
 {
     auto* col = new QVBoxLayout(this);
     col->setSpacing(8);
-    col->addWidget(
-        invLabel(app::tr(QStringLiteral("Branch *")), colmera::scheme().secondaryText, 12, true, this));
+    col->addWidget(stockSheetLabel(
+        app::tr(QStringLiteral("Branch *")), colmera::lightScheme().secondaryText, 12, true, this));
     _branchBox = new QComboBox(this);
     _branchBox->setObjectName(QStringLiteral("cycBranch"));
     _branchBox->addItem(QString(), QString());
@@ -245,11 +246,12 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
         [this](int) { _branchId = _branchBox->currentData().toString(); });
     col->addWidget(_branchBox);
 
-    col->addWidget(
-        invLabel(app::tr(QStringLiteral("Count Type")), colmera::scheme().mutedText, 12, false, this));
+    col->addWidget(stockSheetLabel(
+        app::tr(QStringLiteral("Count Type")), colmera::lightScheme().mutedText, 12, false, this));
     for (const QString& type : cycCountTypes()) {
         auto* r = new QRadioButton(cycCountTypeLabel(type), this);
         r->setChecked(type == _countType);
+        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;}").arg(colmera::lightScheme().ink.name()));
         connect(r, &QRadioButton::toggled, this, [this, type](bool on) {
             if (on)
                 setCountType(type);
@@ -260,8 +262,8 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
     _categoryRow = new QWidget(this);
     auto* catCol = new QVBoxLayout(_categoryRow);
     catCol->setContentsMargins(0, 0, 0, 0);
-    catCol->addWidget(invLabel(
-        app::tr(QStringLiteral("Category *")), colmera::scheme().secondaryText, 12, true, _categoryRow));
+    catCol->addWidget(stockSheetLabel(
+        app::tr(QStringLiteral("Category *")), colmera::lightScheme().secondaryText, 12, true, _categoryRow));
     _categoryBox = new QComboBox(_categoryRow);
     _categoryBox->addItem(QString());
     _categoryBox->addItems(cycCategories());
@@ -270,8 +272,8 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
     catCol->addWidget(_categoryBox);
     col->addWidget(_categoryRow);
 
-    col->addWidget(invLabel(
-        app::tr(QStringLiteral("Notes (optional)")), colmera::scheme().secondaryText, 12, true, this));
+    col->addWidget(stockSheetLabel(
+        app::tr(QStringLiteral("Notes (optional)")), colmera::lightScheme().secondaryText, 12, true, this));
     _notes = new QPlainTextEdit(this);
     _notes->setFixedHeight(56);
     col->addWidget(_notes);
@@ -284,6 +286,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
             self->_save();
     });
     col->addWidget(_start);
+    platform::ui::useSurfacePalette(this);
     refresh();
 }
 
@@ -894,11 +897,11 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         auto* content = new QWidget;
         auto* col = new QVBoxLayout(content);
         const QString unit = line.unit.value_or(QString());
-        col->addWidget(invLabel(QStringLiteral("System quantity: ") + cycQtyText(line.systemQty)
+        col->addWidget(stockSheetLabel(QStringLiteral("System quantity: ") + cycQtyText(line.systemQty)
                 + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit),
             QColor(0x75, 0x75, 0x75), 13, false, content));
         col->addWidget(
-            invLabel(QStringLiteral("Counted Qty ") + (unit.isEmpty() ? QString() : "(" + unit + ")"),
+            stockSheetLabel(QStringLiteral("Counted Qty ") + (unit.isEmpty() ? QString() : "(" + unit + ")"),
                 QColor(0x75, 0x75, 0x75), 12, false, content));
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("cycQtyField"));
@@ -911,10 +914,11 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         if (line.countedQty)
             field->setText(cycQtyText(*line.countedQty));
         col->addWidget(field);
-        auto* refusal = invLabel(QString(), colmera::danger, 12, false, content);
+        auto* refusal = stockSheetLabel(QString(), colmera::danger, 12, false, content);
         refusal->hide();
         col->addWidget(refusal);
         stockAlignLabels(content);
+        platform::ui::useSurfacePalette(content);
         dialog->setContent(content);
         auto value = std::make_shared<std::optional<double>>();
         QPushButton* cancel

@@ -16,6 +16,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
@@ -396,39 +397,40 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         const QString unit = invScrUnit(row);
         const QColor ink(0x1E, 0x1B, 0x14);
         const QColor muted(0x8A, 0x81, 0x77);
-        col->addWidget(invLabel(text(row, "product_name"), ink, 17, true, content));
-        col->addWidget(invLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + unit
+        col->addWidget(stockSheetLabel(text(row, "product_name"), ink, 17, true, content));
+        col->addWidget(stockSheetLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + unit
                 + QStringLiteral(" on hand · avg EGP ") + invScrFixed(num(row, "avg_cost"), 2)
                 + QStringLiteral("/kg"),
             muted, 12, false, content));
         col->addSpacing(6);
-        col->addWidget(invLabel(app::tr(QStringLiteral("Movement history")), ink, 14, true, content));
+        col->addWidget(stockSheetLabel(app::tr(QStringLiteral("Movement history")), ink, 14, true, content));
         auto* list = new QWidget;
         auto* lc = new QVBoxLayout(list);
         lc->setContentsMargins(0, 0, 0, 0);
         if (moves.empty())
-            lc->addWidget(invLabel(app::tr(QStringLiteral("No movements")), muted, 13, false, list));
+            lc->addWidget(stockSheetLabel(app::tr(QStringLiteral("No movements")), muted, 13, false, list));
         for (const Json& m : moves) {
             const double q = num(m, "qty");
             const QColor tone = q > 0 ? kInvScrIn : kInvScrOut;
             auto* line = new QWidget(list);
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 6, 0, 6);
-            h->addWidget(invLabel(q > 0 ? QStringLiteral("↓") : QStringLiteral("↑"), tone, 18, true, line));
+            h->addWidget(
+                stockSheetLabel(q > 0 ? QStringLiteral("↓") : QStringLiteral("↑"), tone, 18, true, line));
             auto* mid = new QVBoxLayout;
-            mid->addWidget(invLabel(invScrTypeLabel(text(m, "movement_type")), ink, 13, true, line));
-            mid->addWidget(invLabel(
+            mid->addWidget(stockSheetLabel(invScrTypeLabel(text(m, "movement_type")), ink, 13, true, line));
+            mid->addWidget(stockSheetLabel(
                 text(m, "movement_date") + QStringLiteral(" · ") + text(m, "notes"), muted, 11, false, line));
             h->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
-            auto* amount = invLabel(
+            auto* amount = stockSheetLabel(
                 (q > 0 ? QStringLiteral("+") : QString()) + invScrFixed(q, 2) + QLatin1Char(' ') + unit, tone,
                 13, true, line);
             amount->setObjectName(QStringLiteral("invScrMoveQty"));
             amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             end->addWidget(amount);
             if (!field(m, "unit_cost").is_null()) {
-                auto* at = invLabel(
+                auto* at = stockSheetLabel(
                     QStringLiteral("@") + invScrFixed(num(m, "unit_cost"), 2), muted, 11, false, line);
                 at->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 end->addWidget(at);
@@ -443,6 +445,10 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         scroll->setWidget(list);
         col->addWidget(scroll, 1);
         stockAlignLabels(content);
+        platform::ui::useSurfacePalette(content);
+        scroll->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         sheet->setContent(content);
         sheet->open();
     } catch (...) {
@@ -458,8 +464,8 @@ void InventoryScreen::_addAdjustment()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(
-        invLabel(app::tr(QStringLiteral("Stock movement")), QColor(0x1E, 0x1B, 0x14), 17, true, content));
+    col->addWidget(stockSheetLabel(
+        app::tr(QStringLiteral("Stock movement")), QColor(0x1E, 0x1B, 0x14), 17, true, content));
     auto* type = new QComboBox(content);
     for (const QString& t : invScrFormTypes())
         type->addItem(invScrTypeLabel(t), t);
@@ -481,6 +487,7 @@ void InventoryScreen::_addAdjustment()
             .arg(kInvScrAccent.name()));
     col->addWidget(record);
     stockAlignLabels(content);
+    platform::ui::useSurfacePalette(content);
     sheet->setContent(content);
     QPointer<InventoryScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);

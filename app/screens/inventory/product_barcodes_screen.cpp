@@ -16,6 +16,7 @@
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/overlay.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
@@ -190,7 +191,7 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(invLabel(barcodeItemName(_row), QColor(0x1E, 0x1B, 0x14), 17, true, this));
+    col->addWidget(stockSheetLabel(barcodeItemName(_row), QColor(0x1E, 0x1B, 0x14), 17, true, this));
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("barcodeField"));
     _field->setPlaceholderText(app::tr(QStringLiteral("Barcode / EAN")));
@@ -213,7 +214,7 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     buttons->addWidget(scanButton);
     buttons->addWidget(_lookupButton);
     col->addLayout(buttons);
-    _messageLabel = invLabel(QString(), QColor(0x8A, 0x81, 0x77), 12, false, this);
+    _messageLabel = stockSheetLabel(QString(), QColor(0x8A, 0x81, 0x77), 12, false, this);
     _messageLabel->setWordWrap(true);
     col->addWidget(_messageLabel);
     _suggestionBox = new QWidget(this);
@@ -289,16 +290,16 @@ void BarcodeEditor::refresh()
         delete item;
     }
     if (!_suggestions.isEmpty()) {
-        box->addWidget(invLabel(app::tr(QStringLiteral("Suggestions (tap to use — please verify)")),
+        box->addWidget(stockSheetLabel(app::tr(QStringLiteral("Suggestions (tap to use — please verify)")),
             QColor(0x5C, 0x55, 0x46), 12, true, _suggestionBox));
         for (int i = 0; i < _suggestions.size(); ++i) {
             const BarcodeSuggestion& s = _suggestions.at(i);
             auto* inner = new QWidget;
             auto* c = new QVBoxLayout(inner);
             c->setContentsMargins(0, 0, 0, 0);
-            c->addWidget(invLabel(s.name, QColor(0x1E, 0x1B, 0x14), 13, true, inner));
+            c->addWidget(stockSheetLabel(s.name, QColor(0x1E, 0x1B, 0x14), 13, true, inner));
             c->addWidget(
-                invLabel(s.code + (s.brands.isEmpty() ? QString() : QStringLiteral(" · ") + s.brands),
+                stockSheetLabel(s.code + (s.brands.isEmpty() ? QString() : QStringLiteral(" · ") + s.brands),
                     QColor(0x8A, 0x81, 0x77), 11, false, inner));
             AppCard::Options o;
             o.padding = { 12, 8, 12, 8 };
@@ -424,6 +425,7 @@ BarcodeEditor* ProductBarcodesScreen::_editSheet(const Json& row)
     auto* sheet = new platform::ui::BottomSheet(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* editor = new BarcodeEditor(row);
+    platform::ui::useSurfacePalette(editor);
     sheet->setContent(editor);
     QPointer<ProductBarcodesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);

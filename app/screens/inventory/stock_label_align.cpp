@@ -1,5 +1,6 @@
 #include "app/screens/inventory/stock_label_align.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QWidget>
@@ -21,6 +22,18 @@ void stockAlignLabels(QWidget* root)
         l->setAlignment((physicalRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
             | (vertical ? vertical : Qt::AlignVCenter));
     }
+}
+
+QLabel* stockSheetLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
+    return l;
 }
 
 } // namespace app

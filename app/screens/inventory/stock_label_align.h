@@ -5,10 +5,18 @@
 // at the edge the screen's direction means: left-aligned labels at the leading edge,
 // right-aligned ones at the trailing edge, centred ones left alone.
 
+class QColor;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace app {
 
 void stockAlignLabels(QWidget* root);
+
+// A plain-text label for the light surface of a sheet or dialog: the colour as given,
+// also under the dark theme (the page labels lighten theirs there).
+QLabel* stockSheetLabel(
+    const QString& text, const QColor& color, int px, bool bold, QWidget* parent = nullptr);
 
 } // namespace app
