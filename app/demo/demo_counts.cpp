@@ -8,10 +8,12 @@
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <array>
 #include <cmath>
 #include <map>
@@ -58,14 +60,20 @@ std::string demoCountProductId(int i)
     return demoCountId("dcp00001", i + 1);
 }
 
+// Seeded moments hang off noon (UTC) of the business day, so two seedings on one day agree.
+QDateTime demoCountBase()
+{
+    return QDateTime(cairoBusinessDateOf(platform::clock().nowUtc()), QTime(12, 0), QTimeZone::utc());
+}
+
 std::string demoCountIso(qint64 secsAgo)
 {
-    return platform::clock().nowUtc().addSecs(-secsAgo).toString(Qt::ISODateWithMs).toStdString();
+    return demoCountBase().addSecs(-secsAgo).toString(Qt::ISODateWithMs).toStdString();
 }
 
 std::string demoCountDay(int daysAgo)
 {
-    return platform::clock().nowUtc().addDays(-daysAgo).date().toString(Qt::ISODate).toStdString();
+    return demoCountBase().date().addDays(-daysAgo).toString(Qt::ISODate).toStdString();
 }
 
 // A branch's stock of a product: the ledger figure shifted a little per branch.
@@ -175,7 +183,7 @@ void demoCountsSeed(DemoTables& t)
 
     // Recent kitchen labels: one expired, one expiring, two fresh.
     Rows& labels = t.ensure("kitchen_labels");
-    const QDateTime now = platform::clock().nowUtc().toLocalTime();
+    const QDateTime now = demoCountBase().toTimeZone(platform::clock().localZone());
     struct Label {
         const char* name;
         qint64 expiresInSecs;
