@@ -276,6 +276,9 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
         app::tr(QStringLiteral("Notes (optional)")), colmera::lightScheme().secondaryText, 12, true, this));
     _notes = new QPlainTextEdit(this);
     _notes->setFixedHeight(56);
+    _notes->setStyleSheet(
+        QStringLiteral("QPlainTextEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
+                       "border-radius:10px;}"));
     col->addWidget(_notes);
 
     _start = cycFilledButton(app::tr(QStringLiteral("Start Count")), kCycAccent, this);
@@ -906,6 +909,9 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("cycQtyField"));
         field->setAlignment(Qt::AlignHCenter);
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
+                           "border-radius:10px;padding:8px 12px;}"));
         field->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
         QFont big = field->font();

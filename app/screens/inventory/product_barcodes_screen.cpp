@@ -196,6 +196,9 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     _field->setObjectName(QStringLiteral("barcodeField"));
     _field->setPlaceholderText(app::tr(QStringLiteral("Barcode / EAN")));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
+    _field->setStyleSheet(
+        QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
+                       "border-radius:10px;padding:8px 12px;}"));
     _field->setText(text(_row, "barcode"));
     connect(_field, &QLineEdit::textEdited, this, [this](const QString&) {
         _source = QStringLiteral("manual");
@@ -468,7 +471,8 @@ void ProductBarcodesScreen::rebuild()
         auto* cells = new QHBoxLayout(card);
         cells->setContentsMargins(16, 14, 16, 14);
         const QList<QPair<QString, QString>> figures {
-            { QString::number(s.withCode) + QStringLiteral(" / ") + QString::number(s.total),
+            { QChar(0x2066) + QString::number(s.withCode) + QStringLiteral(" / ") + QString::number(s.total)
+                    + QChar(0x2069),
                 app::tr(QStringLiteral("have a barcode")) },
             { QString::number(s.coverage) + QLatin1Char('%'), app::tr(QStringLiteral("coverage")) },
             { QString::number(s.unverified), app::tr(QStringLiteral("unverified")) },
