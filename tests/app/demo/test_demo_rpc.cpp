@@ -64,7 +64,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("bootstrap") << "bootstrap_session";
         QTest::newRow("report without fake") << "rpt_not_a_report";
-        QTest::newRow("unknown") << "approve_cycle_count";
+        QTest::newRow("unknown") << "approve_stock_take";
         QTest::newRow("case matters") << "Current_user_role";
     }
     void namesWithoutFakesAreRefused()
