@@ -123,8 +123,8 @@ void HolidaysScreen::rebuild()
     QPointer<HolidaysScreen> self(this);
     const QDateTime now = platform::clock().nowLocal();
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Public Holidays")),
-        app::tr(QString::number(holidaysUpcoming(_rows, now)) + QStringLiteral(" upcoming this year")), nullptr,
-        this));
+        QString::number(holidaysUpcoming(_rows, now)) + app::tr(QStringLiteral(" upcoming this year")),
+        nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -145,9 +145,10 @@ void HolidaysScreen::rebuild()
             auto* w = new QWidget;
             w->setObjectName(QStringLiteral("holidayRow"));
             w->setAttribute(Qt::WA_StyledBackground);
-            w->setStyleSheet(QStringLiteral("#holidayRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                                 .arg(past ? s.raised.name(QColor::HexArgb) : s.surface.name(),
-                                     s.line.name(QColor::HexArgb)));
+            w->setStyleSheet(
+                QStringLiteral("#holidayRow{background:%1;border:1px solid %2;border-radius:12px;}")
+                    .arg(past ? s.raised.name(QColor::HexArgb) : s.surface.name(),
+                        s.line.name(QColor::HexArgb)));
             auto* row = new QHBoxLayout(w);
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(12);
@@ -158,7 +159,8 @@ void HolidaysScreen::rebuild()
                                     .arg(colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(0, 0, 0, 0);
-            tl->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, c, 20, tile), 0, Qt::AlignCenter);
+            tl->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, c, 20, tile), 0,
+                Qt::AlignCenter);
             row->addWidget(tile);
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
@@ -181,10 +183,11 @@ void HolidaysScreen::rebuild()
         list->addStretch();
         _col->addWidget(peopleScroll(host, this), 1);
     }
-    _col->addWidget(scheduleFab(app::tr(QStringLiteral("Add Holiday")), QStringLiteral("addHoliday"), this, [self] {
-        if (self)
-            self->_add();
-    }));
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("Add Holiday")), QStringLiteral("addHoliday"), this, [self] {
+            if (self)
+                self->_add();
+        }));
 }
 
 QDialog* HolidaysScreen::_add()
@@ -197,10 +200,12 @@ QDialog* HolidaysScreen::_add()
     auto* col = new QVBoxLayout(dialog);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(8);
-    col->addWidget(peopleText(app::tr(QStringLiteral("Add Holiday")), 18, QFont::Bold, colmera::scheme().ink, dialog));
+    col->addWidget(
+        peopleText(app::tr(QStringLiteral("Add Holiday")), 18, QFont::Bold, colmera::scheme().ink, dialog));
     QLineEdit* name = peopleField(app::tr(QStringLiteral("Holiday Name")), {}, dialog, col);
     name->setObjectName(QStringLiteral("holidayName"));
-    col->addWidget(peopleText(app::tr(QStringLiteral("Date")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Date")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
     auto date = std::make_shared<QDate>(platform::clock().nowLocal().date());
     auto* dateBtn = new QPushButton(date->toString(Qt::ISODate), dialog);
     dateBtn->setObjectName(QStringLiteral("holidayDate"));
@@ -209,15 +214,16 @@ QDialog* HolidaysScreen::_add()
     connect(dateBtn, &QPushButton::clicked, dialog, [dialog, date, dateBtn] {
         // The picker reaches five years either side of the business year.
         const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
-        const std::optional<QDate> d = platform::ui::pickDate(dialog, *date, QDate(std::min(2020, year - 5), 1, 1),
-            QDate(year + 6, 1, 1), app::tr(QStringLiteral("Date")), QStringLiteral("OK"),
-            app::tr(QStringLiteral("Cancel")));
+        const std::optional<QDate> d = platform::ui::pickDate(dialog, *date,
+            QDate(std::min(2020, year - 5), 1, 1), QDate(year + 6, 1, 1), app::tr(QStringLiteral("Date")),
+            QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         *date = *d;
         dateBtn->setText(d->toString(Qt::ISODate));
     });
-    col->addWidget(peopleText(app::tr(QStringLiteral("Type")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Type")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
     auto* type = new QComboBox(dialog);
     type->setObjectName(QStringLiteral("holidayType"));
     type->addItems({ QStringLiteral("public"), QStringLiteral("company"), QStringLiteral("optional") });
@@ -271,7 +277,8 @@ QCoro::Task<bool> HolidaysScreen::_save(QString name, QDate date, QString type, 
         if (self)
             self->_saving = false;
         if (self && dialog)
-            platform::ui::showSnackBar(dialog, QStringLiteral("Could not save holiday: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                dialog, QStringLiteral("Could not save holiday: ") + why, colmera::danger);
         co_return false;
     }
 }
@@ -291,7 +298,8 @@ QCoro::Task<bool> HolidaysScreen::_delete(QString id)
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not delete holiday: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not delete holiday: ") + why, colmera::danger);
         co_return false;
     }
 }

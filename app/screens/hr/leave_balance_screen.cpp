@@ -120,7 +120,8 @@ QCoro::Task<> LeaveBalanceScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load leave balances: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load leave balances: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -129,19 +130,20 @@ void LeaveBalanceScreen::rebuild()
 {
     balanceClear(_col);
     _listCol = nullptr;
-    _col->addWidget(new AppTopBar(
-        app::tr(QStringLiteral("Leave Balances")), app::tr(QStringLiteral("Annual leave tracker")), nullptr, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Leave Balances")),
+        app::tr(QStringLiteral("Annual leave tracker")), nullptr, this));
     auto* stats = new QWidget(this);
     auto* sr = new QHBoxLayout(stats);
     sr->setContentsMargins(16, 10, 16, 4);
     sr->setSpacing(8);
-    sr->addWidget(balanceStatBox(
-        QString::number(_rows.size()), app::tr(QStringLiteral("Employees")), colmera::accent, stats), 1);
-    sr->addWidget(balanceStatBox(QString::number(leaveLowBalanceCount(_rows)), app::tr(QStringLiteral("Low Balance")),
-                      colmera::danger, stats),
+    sr->addWidget(balanceStatBox(QString::number(_rows.size()), app::tr(QStringLiteral("Employees")),
+                      colmera::accent, stats),
         1);
-    sr->addWidget(
-        balanceStatBox(QStringLiteral("21/30"), app::tr(QStringLiteral("Days (1yr/10yr)")), colmera::success, stats),
+    sr->addWidget(balanceStatBox(QString::number(leaveLowBalanceCount(_rows)),
+                      app::tr(QStringLiteral("Low Balance")), colmera::danger, stats),
+        1);
+    sr->addWidget(balanceStatBox(QStringLiteral("21/30"), app::tr(QStringLiteral("Days (1yr/10yr)")),
+                      colmera::success, stats),
         1);
     _col->addWidget(stats);
     auto* search = new QLineEdit(_search, this);
@@ -206,8 +208,8 @@ void LeaveBalanceScreen::rebuildList()
                                .arg(s.raised.name(QColor::HexArgb), c.name()));
         col->addWidget(bar);
         auto* foot = new QHBoxLayout;
-        foot->addWidget(peopleText(app::tr(QStringLiteral("Taken: ")) + QString::number(taken)
-                + app::tr(QStringLiteral(" days")),
+        foot->addWidget(peopleText(
+            app::tr(QStringLiteral("Taken: ")) + QString::number(taken) + app::tr(QStringLiteral(" days")),
             11, QFont::Normal, s.mutedText, w));
         foot->addStretch();
         foot->addWidget(peopleText(app::tr(QStringLiteral("Entitlement: ")) + QString::number(entitlement)

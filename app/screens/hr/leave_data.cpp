@@ -272,6 +272,21 @@ QCoro::Task<QString> leaveSignedInEmployeeId()
     co_return found.empty() ? QString() : text(found.front(), "id");
 }
 
+LeaveDeciderSource& leaveDeciderSource()
+{
+    static LeaveDeciderSource source;
+    return source;
+}
+
+QCoro::Task<LeaveDecider> leaveSignedInDecider()
+{
+    LeaveDecider d;
+    d.role = AppState::instance().role();
+    if (d.role != QLatin1String("owner"))
+        d.employeeId = co_await leaveSignedInEmployeeId();
+    co_return d;
+}
+
 double leaveTakenChange(const Json& request, const QString& newStatus)
 {
     const bool wasApproved = text(request, "status") == QLatin1String("approved");
@@ -296,12 +311,13 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
     const QString employeeId = text(request, "employee_id");
 
     // Nobody but an owner decides their own request.
-    const QString role = AppState::instance().role();
-    if (role != QLatin1String("owner")) {
-        const QString me = co_await leaveSignedInEmployeeId();
-        if (!leaveMayDecide(role, me, employeeId))
-            throw LeaveRefused("You cannot decide your own leave request");
-    }
+    LeaveDecider decider;
+    if (const LeaveDeciderSource& source = leaveDeciderSource())
+        decider = co_await source();
+    else
+        decider = co_await leaveSignedInDecider();
+    if (!leaveMayDecide(decider.role, decider.employeeId, employeeId))
+        throw LeaveRefused("You cannot decide your own leave request");
 
     const QString typeText = text(request, "leave_type");
     const QString type = typeText.isEmpty() ? QStringLiteral("Annual") : typeText;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 #include <stdexcept>
@@ -86,6 +87,16 @@ QCoro::Task<Json> submitLeaveRequest(const LeaveDraft& draft);
 bool leaveMayDecide(const QString& role, const QString& deciderEmployeeId, const QString& requesterId);
 // The signed-in user's employee id (matched by the login e-mail), empty when none.
 QCoro::Task<QString> leaveSignedInEmployeeId();
+// Who is deciding: the role and, unless the role is owner, the own employee id.
+struct LeaveDecider {
+    QString role;
+    QString employeeId;
+};
+using LeaveDeciderSource = std::function<QCoro::Task<LeaveDecider>()>;
+// The signed-in user: the session's role and the employee of the login e-mail.
+QCoro::Task<LeaveDecider> leaveSignedInDecider();
+// A replacement source for decideLeave (tests); empty means the signed-in user.
+LeaveDeciderSource& leaveDeciderSource();
 
 // The change of days taken when `request` moves to `newStatus`.
 double leaveTakenChange(const Json& request, const QString& newStatus);

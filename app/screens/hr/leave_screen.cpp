@@ -150,10 +150,12 @@ private:
                 b->setCursor(Qt::PointingHandCursor);
                 const QString role = text(e, "role");
                 b->setText(role.isEmpty() ? name : name + QLatin1Char('\n') + role);
-                b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:4px 8px;color:%1;border:none;}")
-                                     .arg(colmera::scheme().ink.name()));
+                b->setStyleSheet(
+                    QStringLiteral("QPushButton{text-align:left;padding:4px 8px;color:%1;border:none;}")
+                        .arg(colmera::scheme().ink.name()));
                 if (layoutDirection() == Qt::RightToLeft)
-                    b->setStyleSheet(b->styleSheet().replace(QStringLiteral("left"), QStringLiteral("right")));
+                    b->setStyleSheet(
+                        b->styleSheet().replace(QStringLiteral("left"), QStringLiteral("right")));
                 const QString id = text(e, "id");
                 connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
                 mcol->addWidget(b);
@@ -265,7 +267,8 @@ QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
         if (self) {
             self->_deciding.remove(id);
             self->rebuild();
-            platform::ui::showSnackBar(self, QStringLiteral("Could not update leave: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not update leave: ") + why, colmera::danger);
         }
         co_return false;
     }
@@ -276,8 +279,8 @@ void LeaveScreen::rebuild()
     leaveClear(_col);
     QPointer<LeaveScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Leave")), app::tr(QStringLiteral("Requests & balances")),
-        nullptr, this));
+    _col->addWidget(new AppTopBar(
+        app::tr(QStringLiteral("Leave")), app::tr(QStringLiteral("Requests & balances")), nullptr, this));
 
     // Status chips and the entitlements button.
     auto* band = new QWidget(this);
@@ -292,10 +295,11 @@ void LeaveScreen::rebuild()
         chip->setObjectName(QStringLiteral("chip:") + k);
         chip->setCursor(Qt::PointingHandCursor);
         const bool on = _filter == k;
-        chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                                           "padding:6px 14px;font-weight:600;}")
-                                .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
-                                    on ? QStringLiteral("white") : s.mutedText.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
+                           "padding:6px 14px;font-weight:600;}")
+                .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
+                    on ? QStringLiteral("white") : s.mutedText.name()));
         connect(chip, &QPushButton::clicked, this, [self, k] {
             if (self)
                 self->setFilter(k);
@@ -303,10 +307,11 @@ void LeaveScreen::rebuild()
         chips->addWidget(chip);
     }
     chips->addStretch();
-    auto* ent = peopleToolButton(platform::ui::Glyph::Calendar, app::tr(QStringLiteral("Entitlements")), band, [self] {
-        if (self)
-            self->_editBalances();
-    });
+    auto* ent = peopleToolButton(
+        platform::ui::Glyph::Calendar, app::tr(QStringLiteral("Entitlements")), band, [self] {
+            if (self)
+                self->_editBalances();
+        });
     ent->setObjectName(QStringLiteral("entitlements"));
     chips->addWidget(ent);
     _col->addWidget(band);
@@ -364,7 +369,8 @@ void LeaveScreen::rebuild()
                 bottom->addWidget(b);
             };
             if (status == QLatin1String("pending")) {
-                auto* reject = leaveTextButton(app::tr(QStringLiteral("Reject")), QColor(0xF4, 0x43, 0x36), w);
+                auto* reject
+                    = leaveTextButton(app::tr(QStringLiteral("Reject")), QColor(0xF4, 0x43, 0x36), w);
                 reject->setObjectName(QStringLiteral("reject"));
                 decideBtn(reject, QStringLiteral("rejected"));
                 auto* approve = scheduleAccentButton(app::tr(QStringLiteral("Approve")), w, colmera::success);
@@ -392,7 +398,8 @@ void LeaveScreen::rebuild()
 platform::ui::BottomSheet* LeaveScreen::_newRequest()
 {
     QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col);
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col);
     QWidget* body = sheet->content();
     const colmera::Scheme& s = colmera::scheme();
     struct State {
@@ -415,9 +422,10 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         c->setObjectName(QStringLiteral("type:") + t);
         c->setCheckable(true);
         c->setChecked(t == st->type);
-        c->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                                        "padding:4px 10px;}QPushButton:checked{background:%3;color:white;}")
-                             .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        c->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
+                           "padding:4px 10px;}QPushButton:checked{background:%3;color:white;}")
+                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
         group->addButton(c);
         typeRow->addWidget(c);
         typeChips.push_back(c);
@@ -493,8 +501,8 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     connect(fromBtn, &QPushButton::clicked, sheet, [sheet, st, refresh, recompute] {
         const auto [first, last] = leavePickerRange();
         const QDate initial = st->from.isValid() ? st->from : platform::clock().nowLocal().date();
-        const std::optional<QDate> d = platform::ui::pickDate(
-            sheet, initial, first, last, QStringLiteral("From"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
+            QStringLiteral("From"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         st->from = *d;
@@ -504,10 +512,10 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     connect(toBtn, &QPushButton::clicked, sheet, [sheet, st, refresh, recompute] {
         const auto [first, last] = leavePickerRange();
         const QDate initial = st->to.isValid() ? st->to
-            : st->from.isValid()                ? st->from
-                                                : platform::clock().nowLocal().date();
-        const std::optional<QDate> d = platform::ui::pickDate(
-            sheet, initial, first, last, QStringLiteral("To"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            : st->from.isValid()               ? st->from
+                                               : platform::clock().nowLocal().date();
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
+            QStringLiteral("To"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         st->to = *d;
@@ -560,7 +568,8 @@ QCoro::Task<bool> LeaveScreen::_submit(LeaveDraft draft, QPointer<platform::ui::
         if (self)
             self->_submitting = false;
         if (self && sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not submit leave request: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not submit leave request: ") + why, colmera::danger);
         co_return false;
     }
 }
@@ -605,9 +614,11 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
             return;
         const QStringList& types = kLeaveTypes();
         for (int i = 0; i < types.size(); ++i) {
-            const std::optional<Json> row = leaveEntitlementFor(self->_entitlements, picker->chosenId(), year, types[i]);
+            const std::optional<Json> row
+                = leaveEntitlementFor(self->_entitlements, picker->chosenId(), year, types[i]);
             // A fractional value is shown as stored, so saving untouched keeps it.
-            edits[i]->setText(row ? toText(Json(num(*row, "entitled_days"))).remove(QRegularExpression(QStringLiteral("\\.0$")))
+            edits[i]->setText(row ? toText(Json(num(*row, "entitled_days")))
+                                        .remove(QRegularExpression(QStringLiteral("\\.0$")))
                                   : QStringLiteral("0"));
         }
     };
@@ -651,7 +662,8 @@ QCoro::Task<bool> LeaveScreen::_saveEntitlements(
         if (self)
             self->_submitting = false;
         if (self && sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not save entitlements: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not save entitlements: ") + why, colmera::danger);
         co_return false;
     }
 }

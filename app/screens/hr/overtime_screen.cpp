@@ -95,7 +95,8 @@ Rows overtimeMerge(const Json& punches, const Rows& logs)
         e["reason"] = platform::toUtf8(text(l, "reason"));
         out.push_back(std::move(e));
     }
-    std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) { return text(a, "date") > text(b, "date"); });
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json& a, const Json& b) { return text(a, "date") > text(b, "date"); });
     return out;
 }
 
@@ -120,11 +121,13 @@ QCoro::Task<> OvertimeScreen::_load()
     try {
         auto& db = platform::backend::BackendClient::instance();
         Json params { { "p_days", 30 }, { "p_min_hours", 9 } };
-        const Json punches = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
+        const Json punches
+            = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
         if (!self)
             co_return;
         const Json logs = co_await db.from(QStringLiteral("overtime_logs"))
-                              .select(QStringLiteral("id, hours, amount, date, reason, employee_id, employees(name, role)"))
+                              .select(QStringLiteral(
+                                  "id, hours, amount, date, reason, employee_id, employees(name, role)"))
                               .eq(QStringLiteral("tenant_id"), AppState::tenantId())
                               .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
                               .limit(100)
@@ -156,7 +159,8 @@ void OvertimeScreen::rebuild()
         amount += num(e, "amount");
     }
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Overtime Tracker")),
-        app::tr(overtimeOneDecimal(hours) + QStringLiteral(" hrs · EGP ") + overtimeMoney(amount)), nullptr, this));
+        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · EGP ")) + overtimeMoney(amount), nullptr,
+        this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -166,7 +170,8 @@ void OvertimeScreen::rebuild()
         auto* empty = new QWidget(this);
         auto* ec = new QVBoxLayout(empty);
         ec->addStretch();
-        ec->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, s.mutedText, 48, empty), 0, Qt::AlignHCenter);
+        ec->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, s.mutedText, 48, empty), 0,
+            Qt::AlignHCenter);
         ec->addWidget(peopleCentred(app::tr(QStringLiteral("No overtime logged")), empty));
         ec->addStretch();
         _col->addWidget(empty, 1);
@@ -183,11 +188,12 @@ void OvertimeScreen::rebuild()
             row->setContentsMargins(4, 4, 4, 4);
             row->setSpacing(10);
             const QString name = text(e, "name").trimmed();
-            auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15, QFont::Bold,
-                colmera::white, w);
+            auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
+                QFont::Bold, colmera::white, w);
             avatar->setFixedSize(38, 38);
             avatar->setHAlign(Qt::AlignHCenter);
-            avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
+            avatar->setStyleSheet(
+                QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
             row->addWidget(avatar);
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
@@ -201,17 +207,18 @@ void OvertimeScreen::rebuild()
                 nameRow->addWidget(badge);
             }
             mid->addLayout(nameRow);
-            mid->addWidget(peopleText(overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"),
-                12, QFont::Normal, s.mutedText, w));
-            const QString third = isAuto
-                ? QStringLiteral("BioTime · worked ") + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
-                : text(e, "reason");
+            mid->addWidget(peopleText(
+                overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"), 12,
+                QFont::Normal, s.mutedText, w));
+            const QString third = isAuto ? QStringLiteral("BioTime · worked ")
+                    + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
+                                         : text(e, "reason");
             if (!third.isEmpty())
                 mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
-            auto* money = peopleText(
-                profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14, QFont::Bold,
-                colmera::warning, w);
+            auto* money
+                = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
+                    QFont::Bold, colmera::warning, w);
             money->setObjectName(QStringLiteral("amount"));
             row->addWidget(money);
             QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
@@ -231,10 +238,11 @@ void OvertimeScreen::rebuild()
         list->addStretch();
         _col->addWidget(peopleScroll(host, this), 1);
     }
-    _col->addWidget(scheduleFab(app::tr(QStringLiteral("Log Overtime")), QStringLiteral("logOvertime"), this, [self] {
-        if (self)
-            self->_add();
-    }));
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("Log Overtime")), QStringLiteral("logOvertime"), this, [self] {
+            if (self)
+                self->_add();
+        }));
 }
 
 QCoro::Task<QDialog*> OvertimeScreen::_add()
@@ -254,7 +262,8 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not load employees: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not load employees: ") + why, colmera::danger);
     }
     if (!self)
         co_return nullptr;
@@ -267,8 +276,10 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     auto* col = new QVBoxLayout(dialog);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(8);
-    col->addWidget(peopleText(app::tr(QStringLiteral("Log Overtime")), 18, QFont::Bold, colmera::scheme().ink, dialog));
-    col->addWidget(peopleText(app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    col->addWidget(
+        peopleText(app::tr(QStringLiteral("Log Overtime")), 18, QFont::Bold, colmera::scheme().ink, dialog));
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
     auto* pick = new QComboBox(dialog);
     pick->setObjectName(QStringLiteral("employee"));
     for (const Json& e : employees)
@@ -300,7 +311,8 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     co_return dialog;
 }
 
-QCoro::Task<bool> OvertimeScreen::_save(QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog)
+QCoro::Task<bool> OvertimeScreen::_save(
+    QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog)
 {
     if (employeeId.isEmpty() || _saving)
         co_return false;
@@ -340,7 +352,8 @@ QCoro::Task<bool> OvertimeScreen::_save(QString employeeId, QString hoursText, Q
         if (self)
             self->_saving = false;
         if (self && dialog)
-            platform::ui::showSnackBar(dialog, QStringLiteral("Could not save overtime: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                dialog, QStringLiteral("Could not save overtime: ") + why, colmera::danger);
         co_return false;
     }
 }
@@ -360,7 +373,8 @@ QCoro::Task<bool> OvertimeScreen::_delete(QString id)
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not delete entry: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not delete entry: ") + why, colmera::danger);
         co_return false;
     }
 }

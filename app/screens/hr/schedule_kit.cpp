@@ -112,7 +112,8 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
     return b;
 }
 
-QWidget* scheduleFab(const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap)
+QWidget* scheduleFab(
+    const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap)
 {
     auto* band = new QWidget(parent);
     auto* row = new QHBoxLayout(band);

@@ -41,7 +41,8 @@ QLabel* schedulePill(const QString& text, const QColor& color, QWidget* parent);
 // A filled accent button (white text).
 QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QColor& color = {});
 // The extended "+ label" action at the end of a screen, in the accent colour.
-QWidget* scheduleFab(const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap);
+QWidget* scheduleFab(
+    const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap);
 
 // The mime type a dragged employee chip carries (the employee id as UTF-8).
 QString scheduleEmployeeMime();

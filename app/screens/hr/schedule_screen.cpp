@@ -47,7 +47,8 @@ void schedClear(QLayout* layout)
 bool schedAskDuplicate(QWidget* parent)
 {
     QMessageBox box(QMessageBox::Question, app::tr(QStringLiteral("Already scheduled")),
-        app::tr(QStringLiteral("This employee already has a shift on this date.")), QMessageBox::NoButton, parent);
+        app::tr(QStringLiteral("This employee already has a shift on this date.")), QMessageBox::NoButton,
+        parent);
     box.addButton(app::tr(QStringLiteral("Cancel")), QMessageBox::RejectRole);
     QPushButton* yes = box.addButton(app::tr(QStringLiteral("Schedule Anyway")), QMessageBox::AcceptRole);
     box.exec();
@@ -173,10 +174,12 @@ void ScheduleScreen::rebuild()
         auto* cc = new QVBoxLayout(cell);
         cc->setContentsMargins(4, 4, 4, 6);
         cc->setSpacing(2);
-        auto* wd = peopleText(scheduleWeekdayName(day), 11, QFont::DemiBold, isToday ? colmera::accent : s.mutedText, cell);
+        auto* wd = peopleText(
+            scheduleWeekdayName(day), 11, QFont::DemiBold, isToday ? colmera::accent : s.mutedText, cell);
         wd->setHAlign(Qt::AlignHCenter);
         cc->addWidget(wd);
-        auto* dn = peopleText(QString::number(day.date().day()), 17, QFont::Bold, isToday ? colmera::accent : s.ink, cell);
+        auto* dn = peopleText(
+            QString::number(day.date().day()), 17, QFont::Bold, isToday ? colmera::accent : s.ink, cell);
         dn->setHAlign(Qt::AlignHCenter);
         cc->addWidget(dn);
         const int count = scheduleCountForDay(_shifts, day);
@@ -207,7 +210,8 @@ void ScheduleScreen::rebuild()
     auto* cr = new QHBoxLayout(chips);
     cr->setContentsMargins(12, 6, 12, 6);
     cr->setSpacing(6);
-    cr->addWidget(peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, chips));
+    cr->addWidget(
+        peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, chips));
     for (const Json& e : _employees)
         cr->addWidget(new ScheduleEmployeeChip(text(e, "id"), text(e, "name"), chips));
     cr->addStretch();
@@ -231,8 +235,8 @@ void ScheduleScreen::rebuild()
         t1->setObjectName(QStringLiteral("emptyText"));
         t1->setHAlign(Qt::AlignHCenter);
         ec->addWidget(t1);
-        auto* t2 = peopleText(
-            app::tr(QStringLiteral("Use the form above to schedule a shift")), 12, QFont::Normal, s.mutedText, empty);
+        auto* t2 = peopleText(app::tr(QStringLiteral("Use the form above to schedule a shift")), 12,
+            QFont::Normal, s.mutedText, empty);
         t2->setHAlign(Qt::AlignHCenter);
         ec->addWidget(t2);
         ec->addStretch();
@@ -256,17 +260,20 @@ void ScheduleScreen::rebuild()
                                     .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb)));
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(0, 0, 0, 0);
-            tl->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, c, 18, tile), 0, Qt::AlignCenter);
+            tl->addWidget(
+                new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, c, 18, tile), 0, Qt::AlignCenter);
             row->addWidget(tile);
             auto* mid = new QVBoxLayout;
             mid->addWidget(peopleText(text(field(sh, "employees"), "name"), 14, QFont::DemiBold, s.ink, w));
-            mid->addWidget(peopleText(text(field(sh, "employees"), "role"), 12, QFont::Normal, s.mutedText, w));
+            mid->addWidget(
+                peopleText(text(field(sh, "employees"), "role"), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
             auto* tt = peopleText(type, 13, QFont::Bold, c, w);
             tt->setObjectName(QStringLiteral("shiftType"));
             end->addWidget(tt, 0, Qt::AlignRight);
-            end->addWidget(peopleText(text(sh, "date").left(10), 11, QFont::Normal, s.mutedText, w), 0, Qt::AlignRight);
+            end->addWidget(
+                peopleText(text(sh, "date").left(10), 11, QFont::Normal, s.mutedText, w), 0, Qt::AlignRight);
             row->addLayout(end);
             QWidget* card = peopleCard(w, host, {}, c);
             card->setObjectName(QStringLiteral("shiftCard"));
@@ -275,16 +282,18 @@ void ScheduleScreen::rebuild()
         list->addStretch();
         _col->addWidget(peopleScroll(host, this), 1);
     }
-    _col->addWidget(scheduleFab(app::tr(QStringLiteral("Add Shift")), QStringLiteral("addShift"), this, [self] {
-        if (self)
-            self->_addShift();
-    }));
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("Add Shift")), QStringLiteral("addShift"), this, [self] {
+            if (self)
+                self->_addShift();
+        }));
 }
 
 platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QString& employeeId)
 {
     QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(this, QStringLiteral("scheduleSheet"), app::tr(QStringLiteral("Schedule Shift")), &col);
+    auto* sheet
+        = peopleSheet(this, QStringLiteral("scheduleSheet"), app::tr(QStringLiteral("Schedule Shift")), &col);
     QWidget* body = sheet->content();
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));
@@ -307,8 +316,9 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     col->addWidget(dateBox);
     connect(dateBox, &QPushButton::clicked, sheet, [sheet, chosen, dateBox] {
         const QDate now = platform::clock().nowLocal().date();
-        const std::optional<QDate> d = platform::ui::pickDate(sheet, *chosen, now.addDays(-30), now.addDays(60),
-            app::tr(QStringLiteral("Schedule Shift")), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, *chosen, now.addDays(-30),
+            now.addDays(60), app::tr(QStringLiteral("Schedule Shift")), QStringLiteral("OK"),
+            app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         *chosen = *d;
@@ -375,9 +385,8 @@ QCoro::Task<bool> ScheduleScreen::_schedule(
         const QString why = friendlyError(std::current_exception());
         if (self) {
             self->_scheduling = false;
-            platform::ui::showSnackBar(
-                sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self), QStringLiteral("Could not schedule: ") + why,
-                colmera::danger);
+            platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
+                QStringLiteral("Could not schedule: ") + why, colmera::danger);
         }
         co_return false;
     }

@@ -37,7 +37,8 @@ public:
     // The sheet, with its date (today when none) and employee preset when given.
     platform::ui::BottomSheet* _addShift(const QDate& date = {}, const QString& employeeId = {});
     // The sheet's "Schedule": the duplicate check, the question, the insert. True when written.
-    QCoro::Task<bool> _schedule(QString employeeId, QDate date, QString type, QPointer<platform::ui::BottomSheet> sheet);
+    QCoro::Task<bool> _schedule(
+        QString employeeId, QDate date, QString type, QPointer<platform::ui::BottomSheet> sheet);
 
     // Asks whether to add a second shift on the date (a dialog unless replaced).
     std::function<bool(QWidget*)> askDuplicate;

@@ -48,7 +48,8 @@ QToolButton* shiftsArrow(platform::ui::Glyph g, const QString& name, QWidget* pa
     b->setObjectName(name);
     b->setAutoRaise(true);
     b->setFixedSize(36, 36);
-    b->setIcon(platform::ui::glyphIcon(g, colmera::scheme().ink, 20, parent->layoutDirection() == Qt::RightToLeft));
+    b->setIcon(
+        platform::ui::glyphIcon(g, colmera::scheme().ink, 20, parent->layoutDirection() == Qt::RightToLeft));
     return b;
 }
 
@@ -133,12 +134,13 @@ void ShiftsScreen::rebuild()
     shiftsClear(_col);
     QPointer<ShiftsScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
-    auto* refresh = peopleToolButton(platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh
+        = peopleToolButton(platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), this, [self] {
+              if (self)
+                  self->_load();
+          });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Shift Schedule")),
-        app::tr(QString::number(_shifts.size()) + QStringLiteral(" shifts this week")), refresh, this));
+        QString::number(_shifts.size()) + app::tr(QStringLiteral(" shifts this week")), refresh, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(QStringLiteral("Loading schedule..."), this), 1);
         return;
@@ -156,8 +158,9 @@ void ShiftsScreen::rebuild()
             self->moveWeek(-1);
     });
     br->addWidget(prev);
-    auto* range = peopleText(scheduleDayLabel(_weekStart) + QStringLiteral(" — ") + scheduleDayLabel(_weekStart.addDays(6)),
-        15, QFont::Bold, s.ink, bar);
+    auto* range = peopleText(
+        scheduleDayLabel(_weekStart) + QStringLiteral(" — ") + scheduleDayLabel(_weekStart.addDays(6)), 15,
+        QFont::Bold, s.ink, bar);
     range->setObjectName(QStringLiteral("weekRange"));
     range->setHAlign(Qt::AlignHCenter);
     br->addWidget(range, 1);
@@ -174,7 +177,8 @@ void ShiftsScreen::rebuild()
     auto* sr = new QHBoxLayout(strip);
     sr->setContentsMargins(12, 6, 12, 6);
     sr->setSpacing(6);
-    sr->addWidget(peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, strip));
+    sr->addWidget(
+        peopleText(app::tr(QStringLiteral("Drag onto a day:")), 12, QFont::DemiBold, s.mutedText, strip));
     for (const Json& e : _employees)
         sr->addWidget(new ScheduleEmployeeChip(text(e, "id"), text(e, "name"), strip));
     sr->addStretch();
@@ -197,24 +201,25 @@ void ShiftsScreen::rebuild()
         auto* cell = new ScheduleDayCell(day.date(), grid);
         cell->setObjectName(QStringLiteral("dayCard"));
         cell->setMinimumWidth(150);
-        cell->setStyleSheet(QStringLiteral("#dayCard{background:%1;border:%2px solid %3;border-radius:12px;}"
-                                           "#dayCard[hot=\"true\"]{border:2px dashed %4;}")
-                                .arg(s.surface.name(), isToday ? QStringLiteral("2") : QStringLiteral("1"),
-                                    isToday ? colmera::accent.name() : s.line.name(QColor::HexArgb),
-                                    colmera::accent.name()));
+        cell->setStyleSheet(
+            QStringLiteral("#dayCard{background:%1;border:%2px solid %3;border-radius:12px;}"
+                           "#dayCard[hot=\"true\"]{border:2px dashed %4;}")
+                .arg(s.surface.name(), isToday ? QStringLiteral("2") : QStringLiteral("1"),
+                    isToday ? colmera::accent.name() : s.line.name(QColor::HexArgb), colmera::accent.name()));
         auto* cc = new QVBoxLayout(cell);
         cc->setContentsMargins(8, 8, 8, 8);
         cc->setSpacing(6);
         auto* head = new QHBoxLayout;
         auto* pill = new QLabel(scheduleDayLabel(day), cell);
         pill->setObjectName(QStringLiteral("dayPill"));
-        pill->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;font-weight:700;}")
+        pill->setStyleSheet(QStringLiteral(
+            "QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;font-weight:700;}")
                                 .arg(isToday ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
                                     isToday ? QStringLiteral("white") : s.ink.name()));
         head->addWidget(pill);
         const Rows dayShifts = _shiftsForDay(day);
-        head->addWidget(peopleText(QString::number(dayShifts.size()) + QStringLiteral(" shifts"), 11, QFont::Normal,
-            s.mutedText, cell));
+        head->addWidget(peopleText(QString::number(dayShifts.size()) + QStringLiteral(" shifts"), 11,
+            QFont::Normal, s.mutedText, cell));
         head->addStretch();
         cc->addLayout(head);
         auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")), cell);
@@ -230,7 +235,8 @@ void ShiftsScreen::rebuild()
         });
         cc->addWidget(add);
         if (dayShifts.empty()) {
-            auto* none = peopleText(app::tr(QStringLiteral("No shifts scheduled")), 12, QFont::Normal, s.mutedText, cell);
+            auto* none = peopleText(
+                app::tr(QStringLiteral("No shifts scheduled")), 12, QFont::Normal, s.mutedText, cell);
             none->setWrap(true);
             cc->addWidget(none);
         }
@@ -240,9 +246,10 @@ void ShiftsScreen::rebuild()
             auto* row = new QWidget(cell);
             row->setObjectName(QStringLiteral("shiftRow"));
             row->setAttribute(Qt::WA_StyledBackground);
-            row->setStyleSheet(QStringLiteral("#shiftRow{background:%1;border:1px solid %2;border-radius:8px;}")
-                                   .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb),
-                                       colmera::withOpacity(c, 0.30).name(QColor::HexArgb)));
+            row->setStyleSheet(
+                QStringLiteral("#shiftRow{background:%1;border:1px solid %2;border-radius:8px;}")
+                    .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb),
+                        colmera::withOpacity(c, 0.30).name(QColor::HexArgb)));
             auto* rl = new QHBoxLayout(row);
             rl->setContentsMargins(6, 4, 6, 4);
             rl->setSpacing(6);
@@ -251,7 +258,8 @@ void ShiftsScreen::rebuild()
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(c.name()));
             rl->addWidget(dot);
             const QString name = text(field(sh, "employees"), "name");
-            auto* n = peopleText(name.isEmpty() ? QStringLiteral("Unknown") : name, 12, QFont::DemiBold, s.ink, row);
+            auto* n = peopleText(
+                name.isEmpty() ? QStringLiteral("Unknown") : name, 12, QFont::DemiBold, s.ink, row);
             n->setMaxLines(1);
             rl->addWidget(n, 1);
             rl->addWidget(peopleText(type, 11, QFont::Bold, c, row));
@@ -288,16 +296,17 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     auto type = std::make_shared<QString>(QStringLiteral("Morning"));
     auto* chips = new QHBoxLayout;
     auto* group = new QButtonGroup(body);
-    for (const QString& t : { QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening"),
-             QStringLiteral("Night") }) {
+    for (const QString& t : { QStringLiteral("Morning"), QStringLiteral("Afternoon"),
+             QStringLiteral("Evening"), QStringLiteral("Night") }) {
         auto* c = new QPushButton(t, body);
         c->setObjectName(QStringLiteral("type:") + t);
         c->setCheckable(true);
         c->setChecked(t == *type);
-        c->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                                        "padding:4px 10px;}QPushButton:checked{background:%4;color:white;border:none;}")
-                             .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
-                                 colmera::accent.name()));
+        c->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
+                           "padding:4px 10px;}QPushButton:checked{background:%4;color:white;border:none;}")
+                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
+                    colmera::accent.name()));
         group->addButton(c);
         connect(c, &QPushButton::clicked, sheet, [type, t] { *type = t; });
         chips->addWidget(c);
@@ -334,7 +343,10 @@ QCoro::Task<bool> ShiftsScreen::_insert(QString employeeId, QDate day, QString t
         row["date"] = platform::toUtf8(day.toString(Qt::ISODate));
         row["shift_type"] = platform::toUtf8(type);
         row["status"] = "scheduled";
-        co_await platform::backend::BackendClient::instance().from(QStringLiteral("shifts")).insert(std::move(row)).execute();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("shifts"))
+            .insert(std::move(row))
+            .execute();
         if (self)
             self->_load();
         co_return true;
