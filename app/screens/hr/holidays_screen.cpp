@@ -140,7 +140,7 @@ void HolidaysScreen::rebuild()
         list->setSpacing(8);
         for (const Json& r : _rows) {
             const QString type = holidayType(r);
-            const QColor c = holidayTypeColor(type);
+            const QColor c = scheduleInk(holidayTypeColor(type));
             const bool past = holidayIsPast(r, today);
             auto* w = new QWidget;
             w->setObjectName(QStringLiteral("holidayRow"));
@@ -167,7 +167,7 @@ void HolidaysScreen::rebuild()
             auto* name = peopleText(text(r, "name"), 14, QFont::DemiBold, past ? s.mutedText : s.ink, w);
             name->setObjectName(QStringLiteral("holidayName"));
             mid->addWidget(name);
-            mid->addWidget(peopleText(text(r, "date"), 12, QFont::Normal, s.mutedText, w));
+            mid->addWidget(peopleText(scheduleLtr(text(r, "date")), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             QLabel* pill = schedulePill(type, c, w);
             pill->setObjectName(QStringLiteral("typePill"));

@@ -71,7 +71,9 @@ QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget*
     auto* b = new QPushButton(label, parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:6px 10px;}")
+    b->setFixedHeight(32);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:0;"
+                                    "background:transparent;}")
                          .arg(color.name()));
     return b;
 }
@@ -294,10 +296,11 @@ void LeaveScreen::rebuild()
         auto* chip = new QPushButton(app::tr(QString::fromLatin1(label)), band);
         chip->setObjectName(QStringLiteral("chip:") + k);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(32);
         const bool on = _filter == k;
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:6px 14px;font-weight:600;}")
+                           "padding:0 14px;min-height:0;font-weight:600;}")
                 .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
                     on ? QStringLiteral("white") : s.mutedText.name()));
         connect(chip, &QPushButton::clicked, this, [self, k] {
@@ -338,8 +341,8 @@ void LeaveScreen::rebuild()
             auto* top = new QHBoxLayout;
             auto* left = new QVBoxLayout;
             left->addWidget(peopleText(text(field(r, "employees"), "name"), 15, QFont::Bold, s.ink, w));
-            left->addWidget(peopleText(text(r, "leave_type") + QStringLiteral(" · ") + text(r, "from_date")
-                    + QStringLiteral(" → ") + text(r, "to_date"),
+            left->addWidget(peopleText(text(r, "leave_type") + QStringLiteral(" · ")
+                    + scheduleLtr(text(r, "from_date") + QStringLiteral(" → ") + text(r, "to_date")),
                 12, QFont::Normal, s.mutedText, w));
             top->addLayout(left, 1);
             auto* right = new QVBoxLayout;
@@ -357,7 +360,7 @@ void LeaveScreen::rebuild()
             if (!notes.trimmed().isEmpty())
                 col->addWidget(peopleText(notes, 12, QFont::Normal, s.mutedText, w));
             auto* bottom = new QHBoxLayout;
-            bottom->addWidget(schedulePill(status.toUpper(), sc, w));
+            bottom->addWidget(schedulePill(status.toUpper(), sc, w), 0, Qt::AlignVCenter);
             bottom->addStretch();
             const bool busy = _deciding.contains(text(r, "id"));
             auto decideBtn = [&](QPushButton* b, const QString& to) {
@@ -421,10 +424,11 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         auto* c = new QPushButton(t, body);
         c->setObjectName(QStringLiteral("type:") + t);
         c->setCheckable(true);
+        c->setFixedHeight(28);
         c->setChecked(t == st->type);
         c->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                           "padding:4px 10px;}QPushButton:checked{background:%3;color:white;}")
+                           "padding:0 10px;min-height:0;}QPushButton:checked{background:%3;color:white;}")
                 .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
         group->addButton(c);
         typeRow->addWidget(c);

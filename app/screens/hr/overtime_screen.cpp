@@ -218,7 +218,7 @@ void OvertimeScreen::rebuild()
             row->addLayout(mid, 1);
             auto* money
                 = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
-                    QFont::Bold, colmera::warning, w);
+                    QFont::Bold, scheduleInk(colmera::warning), w);
             money->setObjectName(QStringLiteral("amount"));
             row->addWidget(money);
             QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);

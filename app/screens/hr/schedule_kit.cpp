@@ -64,7 +64,9 @@ QString scheduleShiftType(const Json& shift)
     return t.isEmpty() ? QStringLiteral("Morning") : t;
 }
 
-QColor shiftBoardColor(const QString& type)
+namespace {
+
+QColor shiftBoardTone(const QString& type)
 {
     if (type == QLatin1String("Morning"))
         return QColor(0xFF, 0x95, 0x00);
@@ -73,27 +75,53 @@ QColor shiftBoardColor(const QString& type)
     if (type == QLatin1String("Evening"))
         return colmera::accent;
     if (type == QLatin1String("Night"))
-        return colmera::scheme().dark ? colmera::darkText : colmera::ink;
+        return colmera::ink;
     return colmera::mutedText;
 }
 
-QColor scheduleShiftColor(const QString& type)
+QColor scheduleShiftTone(const QString& type)
 {
     if (type == QLatin1String("Morning"))
         return QColor(0xFF, 0x95, 0x00);
     if (type == QLatin1String("Evening"))
         return QColor(0x58, 0x56, 0xD6);
     if (type == QLatin1String("Night"))
-        return colmera::scheme().dark ? colmera::darkText : QColor(0x1C, 0x1C, 0x1E);
+        return QColor(0x1C, 0x1C, 0x1E);
     if (type == QLatin1String("Split"))
         return colmera::success;
     return colmera::info;
 }
 
-QLabel* schedulePill(const QString& text, const QColor& color, QWidget* parent)
+} // namespace
+
+QColor shiftBoardColor(const QString& type)
 {
+    return scheduleInk(shiftBoardTone(type));
+}
+
+QColor scheduleShiftColor(const QString& type)
+{
+    return scheduleInk(scheduleShiftTone(type));
+}
+
+QColor scheduleInk(const QColor& c)
+{
+    if (colmera::scheme().dark && c.lightness() < 120)
+        return c.lightness() < 40 ? colmera::darkText : c.lighter(230);
+    return c;
+}
+
+QString scheduleLtr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+QLabel* schedulePill(const QString& text, const QColor& ink, QWidget* parent)
+{
+    const QColor color = scheduleInk(ink);
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
                                     "font-size:11px;font-weight:700;}")
                          .arg(color.name(), colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
@@ -103,10 +131,10 @@ QLabel* schedulePill(const QString& text, const QColor& color, QWidget* parent)
 QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QColor& color)
 {
     auto* b = new QPushButton(text, parent);
-    b->setMinimumHeight(38);
+    b->setFixedHeight(36);
     const QColor c = color.isValid() ? color : colmera::accent;
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "padding:6px 14px;font-weight:700;}"
+                                    "padding:0 14px;min-height:0;font-weight:700;}"
                                     "QPushButton:disabled{background:%2;}")
                          .arg(c.name(), colmera::withOpacity(c, 0.4).name(QColor::HexArgb)));
     return b;
@@ -121,9 +149,9 @@ QWidget* scheduleFab(
     row->addStretch();
     auto* b = new QPushButton(QStringLiteral("+  ") + label, band);
     b->setObjectName(objectName);
-    b->setMinimumHeight(44);
+    b->setFixedHeight(44);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
-                                    "padding:8px 20px;font-weight:700;font-size:14px;}")
+                                    "padding:0 20px;min-height:0;font-weight:700;font-size:14px;}")
                          .arg(colmera::accent.name()));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
     row->addWidget(b);

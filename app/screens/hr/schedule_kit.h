@@ -36,6 +36,10 @@ QString scheduleShiftType(const Json& shift);
 QColor shiftBoardColor(const QString& type);
 QColor scheduleShiftColor(const QString& type);
 
+// The colour as ink on the current scheme: dark tones are lightened on the dark theme.
+QColor scheduleInk(const QColor& c);
+// Text kept left to right inside a right-to-left line (dates, ranges).
+QString scheduleLtr(const QString& text);
 // A small rounded label in `color` on a 10 % tint of it.
 QLabel* schedulePill(const QString& text, const QColor& color, QWidget* parent);
 // A filled accent button (white text).

@@ -149,7 +149,7 @@ void ScheduleScreen::rebuild()
     ar->addWidget(prev);
     ar->addWidget(next);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Schedule")),
-        app::tr(QStringLiteral("Week of ")) + scheduleDateText(_weekStart()), arrows, this));
+        app::tr(QStringLiteral("Week of ")) + scheduleLtr(scheduleDateText(_weekStart())), arrows, this));
 
     // The day strip: counts, today underlined; a day takes a dropped employee or a tap.
     auto* strip = new QWidget(this);
@@ -273,7 +273,7 @@ void ScheduleScreen::rebuild()
             tt->setObjectName(QStringLiteral("shiftType"));
             end->addWidget(tt, 0, Qt::AlignRight);
             end->addWidget(
-                peopleText(text(sh, "date").left(10), 11, QFont::Normal, s.mutedText, w), 0, Qt::AlignRight);
+                peopleText(scheduleLtr(text(sh, "date").left(10)), 11, QFont::Normal, s.mutedText, w), 0, Qt::AlignRight);
             row->addLayout(end);
             QWidget* card = peopleCard(w, host, {}, c);
             card->setObjectName(QStringLiteral("shiftCard"));

@@ -225,8 +225,9 @@ void ShiftsScreen::rebuild()
         auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")), cell);
         add->setObjectName(QStringLiteral("addShift"));
         add->setCursor(Qt::PointingHandCursor);
+        add->setFixedHeight(28);
         add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                          "padding:3px 10px;font-weight:700;}")
+                                          "padding:0 10px;min-height:0;font-weight:700;}")
                                .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
                                    colmera::accent.name()));
         connect(add, &QPushButton::clicked, this, [self, day] {
@@ -301,10 +302,11 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
         auto* c = new QPushButton(t, body);
         c->setObjectName(QStringLiteral("type:") + t);
         c->setCheckable(true);
+        c->setFixedHeight(28);
         c->setChecked(t == *type);
         c->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                           "padding:4px 10px;}QPushButton:checked{background:%4;color:white;border:none;}")
+                           "padding:0 10px;min-height:0;}QPushButton:checked{background:%4;color:white;border:none;}")
                 .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
                     colmera::accent.name()));
         group->addButton(c);
