@@ -72,9 +72,10 @@ QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget*
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(32);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:0;"
-                                    "background:transparent;}")
-                         .arg(color.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:0;"
+                       "background:transparent;}")
+            .arg(color.name()));
     return b;
 }
 
@@ -151,7 +152,7 @@ private:
                 b->setFlat(true);
                 b->setCursor(Qt::PointingHandCursor);
                 const QString role = text(e, "role");
-                b->setText(role.isEmpty() ? name : name + QLatin1Char('\n') + role);
+                b->setText(role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role);
                 b->setStyleSheet(
                     QStringLiteral("QPushButton{text-align:left;padding:4px 8px;color:%1;border:none;}")
                         .arg(colmera::scheme().ink.name()));
@@ -182,9 +183,9 @@ QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* co
     col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
     auto* b = new QPushButton(QStringLiteral("Pick"), parent);
     b->setObjectName(QStringLiteral("date:") + label);
-    b->setMinimumHeight(36);
+    b->setFixedHeight(38);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:6px 10px;}")
+                                    "padding:0 10px;min-height:0;}")
                          .arg(colmera::scheme().raised.name(QColor::HexArgb), colmera::scheme().ink.name()));
     col->addWidget(b);
     return b;
@@ -401,9 +402,9 @@ void LeaveScreen::rebuild()
 platform::ui::BottomSheet* LeaveScreen::_newRequest()
 {
     QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(
-        this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col);
-    QWidget* body = sheet->content();
+    QWidget* body = nullptr;
+    auto* sheet = scheduleSheet(
+        this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col, &body);
     const colmera::Scheme& s = colmera::scheme();
     struct State {
         QString type = QStringLiteral("Annual");
@@ -582,9 +583,9 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
 {
     const int year = platform::clock().nowLocal().date().year();
     QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(this, QStringLiteral("entitlementsSheet"),
-        app::tr(QStringLiteral("Entitlements")) + QStringLiteral(" · ") + QString::number(year), &col);
-    QWidget* body = sheet->content();
+    QWidget* body = nullptr;
+    auto* sheet = scheduleSheet(this, QStringLiteral("entitlementsSheet"),
+        app::tr(QStringLiteral("Entitlements")) + QStringLiteral(" · ") + QString::number(year), &col, &body);
     const colmera::Scheme& s = colmera::scheme();
     auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search employee..."), body);
     col->addWidget(picker);

@@ -2,6 +2,7 @@
 
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 
 #include <QApplication>
@@ -150,12 +151,32 @@ QWidget* scheduleFab(
     auto* b = new QPushButton(QStringLiteral("+  ") + label, band);
     b->setObjectName(objectName);
     b->setFixedHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
                                     "padding:0 20px;min-height:0;font-weight:700;font-size:14px;}")
                          .arg(colmera::accent.name()));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
     row->addWidget(b);
     return band;
+}
+
+platform::ui::BottomSheet* scheduleSheet(
+    QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** column, QWidget** body)
+{
+    auto* sheet = new platform::ui::BottomSheet(anchor, 0.9);
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    auto* t = new QLabel(title, page);
+    t->setTextFormat(Qt::PlainText);
+    t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1;").arg(colmera::ink.name()));
+    col->addWidget(t);
+    sheet->setContent(new platform::ui::SheetScrollBody(page));
+    *column = col;
+    *body = page;
+    return sheet;
 }
 
 QString scheduleEmployeeMime()

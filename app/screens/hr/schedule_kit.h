@@ -15,6 +15,11 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
+
+namespace platform::ui {
+class BottomSheet;
+}
 
 namespace app {
 
@@ -47,6 +52,11 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
 // The extended "+ label" action at the end of a screen, in the accent colour.
 QWidget* scheduleFab(
     const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap);
+
+// A bottom sheet with a title and a column that scrolls once the sheet is full; deleted
+// on close. `body` receives the widget the fields go in.
+platform::ui::BottomSheet* scheduleSheet(
+    QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** column, QWidget** body);
 
 // The mime type a dragged employee chip carries (the employee id as UTF-8).
 QString scheduleEmployeeMime();

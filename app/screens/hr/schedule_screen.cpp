@@ -273,7 +273,8 @@ void ScheduleScreen::rebuild()
             tt->setObjectName(QStringLiteral("shiftType"));
             end->addWidget(tt, 0, Qt::AlignRight);
             end->addWidget(
-                peopleText(scheduleLtr(text(sh, "date").left(10)), 11, QFont::Normal, s.mutedText, w), 0, Qt::AlignRight);
+                peopleText(scheduleLtr(text(sh, "date").left(10)), 11, QFont::Normal, s.mutedText, w), 0,
+                Qt::AlignRight);
             row->addLayout(end);
             QWidget* card = peopleCard(w, host, {}, c);
             card->setObjectName(QStringLiteral("shiftCard"));
@@ -292,9 +293,9 @@ void ScheduleScreen::rebuild()
 platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QString& employeeId)
 {
     QVBoxLayout* col = nullptr;
-    auto* sheet
-        = peopleSheet(this, QStringLiteral("scheduleSheet"), app::tr(QStringLiteral("Schedule Shift")), &col);
-    QWidget* body = sheet->content();
+    QWidget* body = nullptr;
+    auto* sheet = scheduleSheet(
+        this, QStringLiteral("scheduleSheet"), app::tr(QStringLiteral("Schedule Shift")), &col, &body);
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));
     pick->setPlaceholderText(app::tr(QStringLiteral("Select employee")));

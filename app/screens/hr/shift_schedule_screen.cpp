@@ -283,9 +283,9 @@ void ShiftsScreen::rebuild()
 platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const QString& employeeId)
 {
     QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(this, QStringLiteral("addShiftSheet"),
-        app::tr(QStringLiteral("Add Shift")) + QStringLiteral(" — ") + scheduleDayLabel(day), &col);
-    QWidget* body = sheet->content();
+    QWidget* body = nullptr;
+    auto* sheet = scheduleSheet(this, QStringLiteral("addShiftSheet"),
+        app::tr(QStringLiteral("Add Shift")) + QStringLiteral(" — ") + scheduleDayLabel(day), &col, &body);
     const colmera::Scheme& s = colmera::scheme();
     col->addWidget(peopleText(app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, s.mutedText, body));
     auto* pick = new QComboBox(body);
@@ -304,11 +304,11 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == *type);
-        c->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                           "padding:0 10px;min-height:0;}QPushButton:checked{background:%4;color:white;border:none;}")
-                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
-                    colmera::accent.name()));
+        c->setStyleSheet(QStringLiteral(
+            "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
+            "padding:0 10px;min-height:0;}QPushButton:checked{background:%4;color:white;border:none;}")
+                             .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(),
+                                 s.line.name(QColor::HexArgb), colmera::accent.name()));
         group->addButton(c);
         connect(c, &QPushButton::clicked, sheet, [type, t] { *type = t; });
         chips->addWidget(c);

@@ -26,11 +26,10 @@ class TestLeaveShots : public QObject {
     Q_OBJECT
     QString _dir;
 
-    template <class Screen>
-    void shoot(const QString& name, std::function<void(Screen*)> then = {})
+    template <class Screen> void shoot(const QString& name, std::function<void(Screen*)> then = {})
     {
-        static const std::pair<const char*, bool> kVariants[] = { { "en_light", false }, { "en_dark", true },
-            { "ar_light", false }, { "ar_dark", true } };
+        static const std::pair<const char*, bool> kVariants[]
+            = { { "en_light", false }, { "en_dark", true }, { "ar_light", false }, { "ar_dark", true } };
         for (const auto& [variant, dark] : kVariants) {
             const bool arabic = QByteArray(variant).startsWith("ar");
             app::AppState::instance().setLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"));
@@ -46,8 +45,8 @@ class TestLeaveShots : public QObject {
             if (then)
                 then(screen);
             QTest::qWait(120);
-            QVERIFY(window.grab().save(_dir + QLatin1Char('/') + name + QLatin1Char('_') + QLatin1String(variant)
-                + QStringLiteral(".png")));
+            QVERIFY(window.grab().save(_dir + QLatin1Char('/') + name + QLatin1Char('_')
+                + QLatin1String(variant) + QStringLiteral(".png")));
         }
         app::AppState::instance().setLanguage(QStringLiteral("en"));
         QApplication::setLayoutDirection(Qt::LeftToRight);
@@ -82,7 +81,8 @@ private slots:
     void leave() { shoot<app::LeaveScreen>(QStringLiteral("leave")); }
     void leaveAll()
     {
-        shoot<app::LeaveScreen>(QStringLiteral("leave_all"), [](app::LeaveScreen* s) { s->setFilter(QStringLiteral("all")); });
+        shoot<app::LeaveScreen>(
+            QStringLiteral("leave_all"), [](app::LeaveScreen* s) { s->setFilter(QStringLiteral("all")); });
     }
     void leaveSheet()
     {
