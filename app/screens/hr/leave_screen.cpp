@@ -21,7 +21,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,7 +75,7 @@ QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget*
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(32);
     b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:0;"
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:30px;max-height:30px;"
                        "background:transparent;}")
             .arg(color.name()));
     return b;
@@ -110,7 +112,7 @@ private:
     void redraw()
     {
         leaveClear(_col);
-        const colmera::Scheme& s = colmera::scheme();
+        const colmera::Scheme& s = colmera::lightScheme();
         if (!_id.isEmpty()) {
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("chosenEmployee"));
@@ -152,13 +154,16 @@ private:
                 b->setFlat(true);
                 b->setCursor(Qt::PointingHandCursor);
                 const QString role = text(e, "role");
-                b->setText(role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role);
-                b->setStyleSheet(
-                    QStringLiteral("QPushButton{text-align:left;padding:4px 8px;color:%1;border:none;}")
-                        .arg(colmera::scheme().ink.name()));
-                if (layoutDirection() == Qt::RightToLeft)
-                    b->setStyleSheet(
-                        b->styleSheet().replace(QStringLiteral("left"), QStringLiteral("right")));
+                b->setFixedHeight(30);
+                b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+                auto* inner = new QHBoxLayout(b);
+                inner->setContentsMargins(8, 0, 8, 0);
+                auto* label = new QLabel(role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role, b);
+                label->setTextFormat(Qt::PlainText);
+                label->setAttribute(Qt::WA_TransparentForMouseEvents);
+                label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+                label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::ink.name()));
+                inner->addWidget(label);
                 const QString id = text(e, "id");
                 connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
                 mcol->addWidget(b);
@@ -180,13 +185,13 @@ private:
 
 QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* col)
 {
-    col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
+    col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::lightScheme().mutedText, parent));
     auto* b = new QPushButton(QStringLiteral("Pick"), parent);
     b->setObjectName(QStringLiteral("date:") + label);
     b->setFixedHeight(38);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:0 10px;min-height:0;}")
-                         .arg(colmera::scheme().raised.name(QColor::HexArgb), colmera::scheme().ink.name()));
+                                    "padding:0 10px;min-height:36px;max-height:36px;}")
+                         .arg(colmera::lightScheme().raised.name(QColor::HexArgb), colmera::lightScheme().ink.name()));
     col->addWidget(b);
     return b;
 }
@@ -301,7 +306,7 @@ void LeaveScreen::rebuild()
         const bool on = _filter == k;
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;min-height:0;font-weight:600;}")
+                           "padding:0 14px;min-height:30px;max-height:30px;font-weight:600;}")
                 .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
                     on ? QStringLiteral("white") : s.mutedText.name()));
         connect(chip, &QPushButton::clicked, this, [self, k] {
@@ -405,7 +410,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(
         this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col, &body);
-    const colmera::Scheme& s = colmera::scheme();
+    const colmera::Scheme& s = colmera::lightScheme();
     struct State {
         QString type = QStringLiteral("Annual");
         QDate from, to;
@@ -429,7 +434,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         c->setChecked(t == st->type);
         c->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                           "padding:0 10px;min-height:0;}QPushButton:checked{background:%3;color:white;}")
+                           "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%3;color:white;}")
                 .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
         group->addButton(c);
         typeRow->addWidget(c);
@@ -452,6 +457,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     days->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* paid = new QCheckBox(QStringLiteral("Paid"), body);
     paid->setObjectName(QStringLiteral("paid"));
+    paid->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
     paid->setChecked(true);
     col->addWidget(paid);
     auto* balance = peopleText({}, 12, QFont::DemiBold, s.mutedText, body);
@@ -483,11 +489,11 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         const double rem = leaveRemaining(self->_entitlements, picker->chosenId(), st->from.year(), st->type);
         if (std::isnan(rem)) {
             balance->setText(app::tr(QStringLiteral("No entitlement set for this type/year")));
-            balance->setColor(colmera::scheme().mutedText);
+            balance->setColor(colmera::lightScheme().mutedText);
         } else {
             balance->setText(QStringLiteral("Balance before this request: ") + fmtNum(roundHalfAway(rem))
                 + QStringLiteral(" days"));
-            balance->setColor(rem < 0 ? QColor(0xF4, 0x43, 0x36) : colmera::scheme().mutedText);
+            balance->setColor(rem < 0 ? QColor(0xF4, 0x43, 0x36) : colmera::lightScheme().mutedText);
         }
     };
     picker->onChanged = refresh;
@@ -586,7 +592,7 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(this, QStringLiteral("entitlementsSheet"),
         app::tr(QStringLiteral("Entitlements")) + QStringLiteral(" · ") + QString::number(year), &col, &body);
-    const colmera::Scheme& s = colmera::scheme();
+    const colmera::Scheme& s = colmera::lightScheme();
     auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search employee..."), body);
     col->addWidget(picker);
     auto* fieldsHost = new QWidget(body);

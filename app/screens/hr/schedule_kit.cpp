@@ -1,5 +1,6 @@
 #include "app/screens/hr/schedule_kit.h"
 
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "platform/ui/bottom_sheet.h"
@@ -135,7 +136,7 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
     b->setFixedHeight(36);
     const QColor c = color.isValid() ? color : colmera::accent;
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "padding:0 14px;min-height:0;font-weight:700;}"
+                                    "padding:0 14px;min-height:34px;max-height:34px;font-weight:700;}"
                                     "QPushButton:disabled{background:%2;}")
                          .arg(c.name(), colmera::withOpacity(c, 0.4).name(QColor::HexArgb)));
     return b;
@@ -152,7 +153,7 @@ QWidget* scheduleFab(
     b->setObjectName(objectName);
     b->setFixedHeight(44);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                                    "padding:0 20px;min-height:0;font-weight:700;font-size:14px;}")
+                                    "padding:0 20px;min-height:42px;max-height:42px;font-weight:700;font-size:14px;}")
                          .arg(colmera::accent.name()));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
     row->addWidget(b);
@@ -166,6 +167,7 @@ platform::ui::BottomSheet* scheduleSheet(
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new QWidget;
+    page->setStyleSheet(lightInputStyleSheet());
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);

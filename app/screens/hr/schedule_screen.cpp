@@ -312,7 +312,7 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     auto chosen = std::make_shared<QDate>(date.isValid() ? date : today);
     auto* dateBox = new QPushButton(chosen->toString(Qt::ISODate), body);
     dateBox->setObjectName(QStringLiteral("date"));
-    dateBox->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::scheme().ink, 16));
+    dateBox->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::lightScheme().ink, 16));
     dateBox->setMinimumHeight(36);
     col->addWidget(dateBox);
     connect(dateBox, &QPushButton::clicked, sheet, [sheet, chosen, dateBox] {

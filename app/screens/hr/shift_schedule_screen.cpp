@@ -227,7 +227,7 @@ void ShiftsScreen::rebuild()
         add->setCursor(Qt::PointingHandCursor);
         add->setFixedHeight(28);
         add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                          "padding:0 10px;min-height:0;font-weight:700;}")
+                                          "padding:0 10px;min-height:26px;max-height:26px;font-weight:700;}")
                                .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
                                    colmera::accent.name()));
         connect(add, &QPushButton::clicked, this, [self, day] {
@@ -286,7 +286,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(this, QStringLiteral("addShiftSheet"),
         app::tr(QStringLiteral("Add Shift")) + QStringLiteral(" — ") + scheduleDayLabel(day), &col, &body);
-    const colmera::Scheme& s = colmera::scheme();
+    const colmera::Scheme& s = colmera::lightScheme();
     col->addWidget(peopleText(app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, s.mutedText, body));
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));
@@ -306,7 +306,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
         c->setChecked(t == *type);
         c->setStyleSheet(QStringLiteral(
             "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-            "padding:0 10px;min-height:0;}QPushButton:checked{background:%4;color:white;border:none;}")
+            "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%4;color:white;border:none;}")
                              .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(),
                                  s.line.name(QColor::HexArgb), colmera::accent.name()));
         group->addButton(c);
