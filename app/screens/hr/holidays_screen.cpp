@@ -30,19 +30,6 @@
 
 namespace app {
 
-namespace {
-
-void holidaysClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
-} // namespace
-
 int holidaysUpcoming(const Rows& rows, const QDateTime& now)
 {
     int n = 0;
@@ -119,7 +106,7 @@ QCoro::Task<> HolidaysScreen::_load()
 
 void HolidaysScreen::rebuild()
 {
-    holidaysClear(_col);
+    scheduleClear(_col);
     QPointer<HolidaysScreen> self(this);
     const QDateTime now = platform::clock().nowLocal();
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Public Holidays")),

@@ -26,15 +26,6 @@ namespace app {
 
 namespace {
 
-void balanceClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 QWidget* balanceStatBox(const QString& value, const QString& caption, const QColor& color, QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -128,7 +119,7 @@ QCoro::Task<> LeaveBalanceScreen::_load()
 
 void LeaveBalanceScreen::rebuild()
 {
-    balanceClear(_col);
+    scheduleClear(_col);
     _listCol = nullptr;
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Leave Balances")),
         app::tr(QStringLiteral("Annual leave tracker")), nullptr, this));
@@ -176,7 +167,7 @@ void LeaveBalanceScreen::rebuildList()
 {
     if (!_listCol)
         return;
-    balanceClear(_listCol);
+    scheduleClear(_listCol);
     const colmera::Scheme& s = colmera::scheme();
     for (const Json& r : shownRows()) {
         const int entitlement = static_cast<int>(num(r, "entitlement"));

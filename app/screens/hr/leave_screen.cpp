@@ -50,17 +50,6 @@ QColor leaveStatusColor(const QString& status)
     return QColor(0xF5, 0xA6, 0x23);
 }
 
-void leaveClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* l = item->layout())
-            leaveClear(l);
-        delete item;
-    }
-}
-
 // The date picker's range: two years back to four ahead of the business year.
 std::pair<QDate, QDate> leavePickerRange()
 {
@@ -74,10 +63,10 @@ QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget*
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(32);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:30px;max-height:30px;"
-                       "background:transparent;}")
-            .arg(color.name()));
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:30px;max-height:30px;"
+        "background:transparent;}")
+                         .arg(color.name()));
     return b;
 }
 
@@ -111,7 +100,7 @@ public:
 private:
     void redraw()
     {
-        leaveClear(_col);
+        scheduleClear(_col);
         const colmera::Scheme& s = colmera::lightScheme();
         if (!_id.isEmpty()) {
             auto* box = new QWidget(this);
@@ -139,7 +128,7 @@ private:
         mcol->setSpacing(2);
         _col->addWidget(matches);
         auto fill = [this, mcol, matches] {
-            leaveClear(mcol);
+            scheduleClear(mcol);
             const QString q = _search.toLower();
             int shown = 0;
             for (const Json& e : _employees) {
@@ -189,9 +178,10 @@ QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* co
     auto* b = new QPushButton(QStringLiteral("Pick"), parent);
     b->setObjectName(QStringLiteral("date:") + label);
     b->setFixedHeight(38);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:0 10px;min-height:36px;max-height:36px;}")
-                         .arg(colmera::lightScheme().raised.name(QColor::HexArgb), colmera::lightScheme().ink.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
+                       "padding:0 10px;min-height:36px;max-height:36px;}")
+            .arg(colmera::lightScheme().raised.name(QColor::HexArgb), colmera::lightScheme().ink.name()));
     col->addWidget(b);
     return b;
 }
@@ -284,7 +274,7 @@ QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
 
 void LeaveScreen::rebuild()
 {
-    leaveClear(_col);
+    scheduleClear(_col);
     QPointer<LeaveScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     _col->addWidget(new AppTopBar(
@@ -432,10 +422,11 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == st->type);
-        c->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                           "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%3;color:white;}")
-                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        c->setStyleSheet(QStringLiteral(
+            "QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
+            "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%3;color:white;}")
+                             .arg(
+                                 s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
         group->addButton(c);
         typeRow->addWidget(c);
         typeChips.push_back(c);

@@ -36,15 +36,6 @@ namespace app {
 
 namespace {
 
-void overtimeClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 // "#,##0" with Western digits.
 QString overtimeMoney(double v)
 {
@@ -151,7 +142,7 @@ QCoro::Task<> OvertimeScreen::_load()
 
 void OvertimeScreen::rebuild()
 {
-    overtimeClear(_col);
+    scheduleClear(_col);
     QPointer<OvertimeScreen> self(this);
     double hours = 0, amount = 0;
     for (const Json& e : _merged) {

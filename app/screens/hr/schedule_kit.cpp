@@ -18,6 +18,17 @@
 
 namespace app {
 
+void scheduleClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* l = item->layout())
+            scheduleClear(l);
+        delete item;
+    }
+}
+
 QDateTime scheduleWeekStart(const QDateTime& moment)
 {
     return moment.addDays(-(moment.date().dayOfWeek() - 1));
@@ -152,9 +163,10 @@ QWidget* scheduleFab(
     auto* b = new QPushButton(QStringLiteral("+  ") + label, band);
     b->setObjectName(objectName);
     b->setFixedHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                                    "padding:0 20px;min-height:42px;max-height:42px;font-weight:700;font-size:14px;}")
-                         .arg(colmera::accent.name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
+                       "padding:0 20px;min-height:42px;max-height:42px;font-weight:700;font-size:14px;}")
+            .arg(colmera::accent.name()));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
     row->addWidget(b);
     return band;

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -22,6 +23,9 @@ class BottomSheet;
 }
 
 namespace app {
+
+// Removes and deletes every item of the layout, nested layouts included.
+void scheduleClear(QLayout* layout);
 
 // The moment minus (weekday - 1) whole days, Monday being 1; the time of day kept.
 QDateTime scheduleWeekStart(const QDateTime& moment);

@@ -35,15 +35,6 @@ namespace app {
 
 namespace {
 
-void schedClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 bool schedAskDuplicate(QWidget* parent)
 {
     QMessageBox box(QMessageBox::Question, app::tr(QStringLiteral("Already scheduled")),
@@ -123,7 +114,7 @@ QCoro::Task<> ScheduleScreen::_load()
 
 void ScheduleScreen::rebuild()
 {
-    schedClear(_col);
+    scheduleClear(_col);
     QPointer<ScheduleScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -33,15 +33,6 @@ namespace app {
 
 namespace {
 
-void shiftsClear(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
 QToolButton* shiftsArrow(platform::ui::Glyph g, const QString& name, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
@@ -131,7 +122,7 @@ QCoro::Task<> ShiftsScreen::_load()
 
 void ShiftsScreen::rebuild()
 {
-    shiftsClear(_col);
+    scheduleClear(_col);
     QPointer<ShiftsScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     auto* refresh
@@ -304,11 +295,13 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == *type);
-        c->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-            "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%4;color:white;border:none;}")
-                             .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(),
-                                 s.line.name(QColor::HexArgb), colmera::accent.name()));
+        c->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
+                           "padding:0 "
+                           "10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%4;color:"
+                           "white;border:none;}")
+                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
+                    colmera::accent.name()));
         group->addButton(c);
         connect(c, &QPushButton::clicked, sheet, [type, t] { *type = t; });
         chips->addWidget(c);
