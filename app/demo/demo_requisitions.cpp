@@ -173,7 +173,8 @@ void demoReqSeed(DemoTables& t)
                 { "tenant_id", tenant } });
             stock = &inventory.back();
         }
-        const Json& held = field(*stock, "current_stock");
+        // A copy: the writes below grow the row and move its values.
+        const Json held = field(*stock, "current_stock");
         (*stock)["branch_id"] = demoKitchenId();
         (*stock)["product_master_id"] = id;
         (*stock)["category"] = p.department;
