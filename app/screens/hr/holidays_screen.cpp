@@ -1,0 +1,309 @@
+#include "app/screens/hr/holidays_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+void holidaysClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+int holidaysUpcoming(const Rows& rows, const QDateTime& now)
+{
+    int n = 0;
+    for (const Json& r : rows) {
+        const QDate d = QDate::fromString(text(r, "date").left(10), Qt::ISODate);
+        if (d.isValid() && QDateTime(d, QTime(0, 0), now.timeZone()) > now)
+            ++n;
+    }
+    return n;
+}
+
+bool holidayIsPast(const Json& row, const QString& today)
+{
+    return text(row, "date") < today;
+}
+
+QString holidayType(const Json& row)
+{
+    const QString t = text(row, "type");
+    return t.isEmpty() ? QStringLiteral("public") : t;
+}
+
+QColor holidayTypeColor(const QString& type)
+{
+    if (type == QLatin1String("public"))
+        return colmera::info;
+    if (type == QLatin1String("company"))
+        return colmera::success;
+    return colmera::warning;
+}
+
+HolidaysScreen::HolidaysScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HolidaysScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> HolidaysScreen::_load()
+{
+    QPointer<HolidaysScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("holidays"))
+                              .select(QStringLiteral("id, date, name, type"))
+                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                              .limit(200)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load holidays: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void HolidaysScreen::rebuild()
+{
+    holidaysClear(_col);
+    QPointer<HolidaysScreen> self(this);
+    const QDateTime now = platform::clock().nowLocal();
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Public Holidays")),
+        QString::number(holidaysUpcoming(_rows, now)) + app::tr(QStringLiteral(" upcoming this year")),
+        nullptr, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (_rows.empty()) {
+        _col->addWidget(peopleCentred(app::tr(QStringLiteral("No holidays configured")), this), 1);
+    } else {
+        const QString today = now.date().toString(Qt::ISODate);
+        const colmera::Scheme& s = colmera::scheme();
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 8, 16, 16);
+        list->setSpacing(8);
+        for (const Json& r : _rows) {
+            const QString type = holidayType(r);
+            const QColor c = holidayTypeColor(type);
+            const bool past = holidayIsPast(r, today);
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("holidayRow"));
+            w->setAttribute(Qt::WA_StyledBackground);
+            w->setStyleSheet(
+                QStringLiteral("#holidayRow{background:%1;border:1px solid %2;border-radius:12px;}")
+                    .arg(past ? s.raised.name(QColor::HexArgb) : s.surface.name(),
+                        s.line.name(QColor::HexArgb)));
+            auto* row = new QHBoxLayout(w);
+            row->setContentsMargins(12, 10, 12, 10);
+            row->setSpacing(12);
+            auto* tile = new QWidget(w);
+            tile->setFixedSize(40, 40);
+            tile->setAttribute(Qt::WA_StyledBackground);
+            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                                    .arg(colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
+            auto* tl = new QHBoxLayout(tile);
+            tl->setContentsMargins(0, 0, 0, 0);
+            tl->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, c, 20, tile), 0,
+                Qt::AlignCenter);
+            row->addWidget(tile);
+            auto* mid = new QVBoxLayout;
+            mid->setSpacing(2);
+            auto* name = peopleText(text(r, "name"), 14, QFont::DemiBold, past ? s.mutedText : s.ink, w);
+            name->setObjectName(QStringLiteral("holidayName"));
+            mid->addWidget(name);
+            mid->addWidget(peopleText(text(r, "date"), 12, QFont::Normal, s.mutedText, w));
+            row->addLayout(mid, 1);
+            QLabel* pill = schedulePill(type, c, w);
+            pill->setObjectName(QStringLiteral("typePill"));
+            row->addWidget(pill);
+            auto* swipe = new ScheduleSwipeRow(w, host);
+            const QString id = text(r, "id");
+            swipe->onSwiped = [self, id] {
+                if (self)
+                    self->_delete(id);
+            };
+            list->addWidget(swipe);
+        }
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("Add Holiday")), QStringLiteral("addHoliday"), this, [self] {
+            if (self)
+                self->_add();
+        }));
+}
+
+QDialog* HolidaysScreen::_add()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("addHolidayDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(app::tr(QStringLiteral("Add Holiday")));
+    dialog->setMinimumWidth(360);
+    auto* col = new QVBoxLayout(dialog);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(8);
+    col->addWidget(
+        peopleText(app::tr(QStringLiteral("Add Holiday")), 18, QFont::Bold, colmera::scheme().ink, dialog));
+    QLineEdit* name = peopleField(app::tr(QStringLiteral("Holiday Name")), {}, dialog, col);
+    name->setObjectName(QStringLiteral("holidayName"));
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Date")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    auto date = std::make_shared<QDate>(platform::clock().nowLocal().date());
+    auto* dateBtn = new QPushButton(date->toString(Qt::ISODate), dialog);
+    dateBtn->setObjectName(QStringLiteral("holidayDate"));
+    dateBtn->setMinimumHeight(36);
+    col->addWidget(dateBtn);
+    connect(dateBtn, &QPushButton::clicked, dialog, [dialog, date, dateBtn] {
+        // The picker reaches five years either side of the business year.
+        const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
+        const std::optional<QDate> d = platform::ui::pickDate(dialog, *date,
+            QDate(std::min(2020, year - 5), 1, 1), QDate(year + 6, 1, 1), app::tr(QStringLiteral("Date")),
+            QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        *date = *d;
+        dateBtn->setText(d->toString(Qt::ISODate));
+    });
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Type")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    auto* type = new QComboBox(dialog);
+    type->setObjectName(QStringLiteral("holidayType"));
+    type->addItems({ QStringLiteral("public"), QStringLiteral("company"), QStringLiteral("optional") });
+    col->addWidget(type);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
+    save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(save);
+    col->addLayout(actions);
+    QPointer<HolidaysScreen> self(this);
+    QPointer<QDialog> guard(dialog);
+    connect(save, &QPushButton::clicked, dialog, [self, guard, name, date, type] {
+        if (self && guard)
+            self->_save(name->text(), *date, type->currentText(), guard);
+    });
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<bool> HolidaysScreen::_save(QString name, QDate date, QString type, QPointer<QDialog> dialog)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || !date.isValid() || _saving)
+        co_return false;
+    QPointer<HolidaysScreen> self(this);
+    _saving = true;
+    try {
+        Json row;
+        row["tenant_id"] = platform::toUtf8(AppState::tenantId());
+        row["name"] = platform::toUtf8(trimmed);
+        row["date"] = platform::toUtf8(date.toString(Qt::ISODate));
+        row["type"] = platform::toUtf8(type);
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("holidays"))
+            .insert(std::move(row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_saving = false;
+        if (dialog)
+            dialog->accept();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_saving = false;
+        if (self && dialog)
+            platform::ui::showSnackBar(
+                dialog, QStringLiteral("Could not save holiday: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> HolidaysScreen::_delete(QString id)
+{
+    QPointer<HolidaysScreen> self(this);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("holidays"))
+            .remove()
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        if (self)
+            co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not delete holiday: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(HolidaysScreen)
+
+} // namespace app

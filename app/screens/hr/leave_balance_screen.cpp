@@ -1,0 +1,228 @@
+#include "app/screens/hr/leave_balance_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/leave_data.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+void balanceClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+QWidget* balanceStatBox(const QString& value, const QString& caption, const QColor& color, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("statBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#statBox{background:%1;border-top:3px solid %2;border-radius:10px;}")
+                           .arg(colmera::scheme().surface.name(), color.name()));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(8, 10, 8, 10);
+    auto* v = peopleText(value, 20, QFont::Bold, color, box);
+    v->setObjectName(QStringLiteral("statValue"));
+    v->setHAlign(Qt::AlignHCenter);
+    col->addWidget(v);
+    auto* c = peopleText(caption, 11, QFont::DemiBold, colmera::scheme().mutedText, box);
+    c->setHAlign(Qt::AlignHCenter);
+    col->addWidget(c);
+    return box;
+}
+
+} // namespace
+
+QColor leaveBalanceColor(int balance)
+{
+    if (balance >= 8)
+        return colmera::success;
+    if (balance >= 4)
+        return colmera::warning;
+    return colmera::danger;
+}
+
+int leaveLowBalanceCount(const Rows& rows)
+{
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const Json& r) { return num(r, "balance") <= 5; }));
+}
+
+LeaveBalanceScreen::LeaveBalanceScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LeaveBalanceScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+Rows LeaveBalanceScreen::shownRows() const
+{
+    if (_search.isEmpty())
+        return _rows;
+    Rows out;
+    for (const Json& r : _rows)
+        if (text(r, "name").contains(_search, Qt::CaseInsensitive))
+            out.push_back(r);
+    return out;
+}
+
+void LeaveBalanceScreen::setSearch(const QString& s)
+{
+    _search = s;
+    rebuildList();
+}
+
+QCoro::Task<> LeaveBalanceScreen::_load()
+{
+    QPointer<LeaveBalanceScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        Rows rows = co_await loadLeaveBalances();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load leave balances: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void LeaveBalanceScreen::rebuild()
+{
+    balanceClear(_col);
+    _listCol = nullptr;
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Leave Balances")),
+        app::tr(QStringLiteral("Annual leave tracker")), nullptr, this));
+    auto* stats = new QWidget(this);
+    auto* sr = new QHBoxLayout(stats);
+    sr->setContentsMargins(16, 10, 16, 4);
+    sr->setSpacing(8);
+    sr->addWidget(balanceStatBox(QString::number(_rows.size()), app::tr(QStringLiteral("Employees")),
+                      colmera::accent, stats),
+        1);
+    sr->addWidget(balanceStatBox(QString::number(leaveLowBalanceCount(_rows)),
+                      app::tr(QStringLiteral("Low Balance")), colmera::danger, stats),
+        1);
+    sr->addWidget(balanceStatBox(QStringLiteral("21/30"), app::tr(QStringLiteral("Days (1yr/10yr)")),
+                      colmera::success, stats),
+        1);
+    _col->addWidget(stats);
+    auto* search = new QLineEdit(_search, this);
+    search->setObjectName(QStringLiteral("search"));
+    search->setPlaceholderText(app::tr(QStringLiteral("Search employee...")));
+    search->setClearButtonEnabled(true);
+    QPointer<LeaveBalanceScreen> self(this);
+    connect(search, &QLineEdit::textChanged, this, [self](const QString& s) {
+        if (self)
+            self->setSearch(s);
+    });
+    auto* bar = new QWidget(this);
+    auto* bl = new QVBoxLayout(bar);
+    bl->setContentsMargins(16, 6, 16, 4);
+    bl->addWidget(search);
+    _col->addWidget(bar);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    _listHost = new QWidget;
+    _listCol = new QVBoxLayout(_listHost);
+    _listCol->setContentsMargins(16, 6, 16, 16);
+    _listCol->setSpacing(8);
+    _col->addWidget(peopleScroll(_listHost, this), 1);
+    rebuildList();
+}
+
+void LeaveBalanceScreen::rebuildList()
+{
+    if (!_listCol)
+        return;
+    balanceClear(_listCol);
+    const colmera::Scheme& s = colmera::scheme();
+    for (const Json& r : shownRows()) {
+        const int entitlement = static_cast<int>(num(r, "entitlement"));
+        const int taken = static_cast<int>(num(r, "taken"));
+        const int balance = static_cast<int>(num(r, "balance"));
+        const QColor c = leaveBalanceColor(balance);
+        auto* w = new QWidget;
+        auto* col = new QVBoxLayout(w);
+        col->setContentsMargins(4, 4, 4, 4);
+        col->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        auto* names = new QVBoxLayout;
+        names->addWidget(peopleText(text(r, "name"), 14, QFont::Bold, s.ink, w));
+        names->addWidget(peopleText(text(r, "role"), 12, QFont::Normal, s.mutedText, w));
+        top->addLayout(names, 1);
+        QLabel* pill = schedulePill(QString::number(balance) + app::tr(QStringLiteral(" days left")), c, w);
+        pill->setObjectName(QStringLiteral("balancePill"));
+        top->addWidget(pill, 0, Qt::AlignTop);
+        col->addLayout(top);
+        auto* bar = new QProgressBar(w);
+        bar->setObjectName(QStringLiteral("takenBar"));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        bar->setRange(0, 1000);
+        const double share = entitlement > 0 ? std::clamp(double(taken) / entitlement, 0.0, 1.0) : 0.0;
+        bar->setValue(static_cast<int>(share * 1000));
+        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
+                                          "QProgressBar::chunk{background:%2;border-radius:3px;}")
+                               .arg(s.raised.name(QColor::HexArgb), c.name()));
+        col->addWidget(bar);
+        auto* foot = new QHBoxLayout;
+        foot->addWidget(peopleText(
+            app::tr(QStringLiteral("Taken: ")) + QString::number(taken) + app::tr(QStringLiteral(" days")),
+            11, QFont::Normal, s.mutedText, w));
+        foot->addStretch();
+        foot->addWidget(peopleText(app::tr(QStringLiteral("Entitlement: ")) + QString::number(entitlement)
+                + app::tr(QStringLiteral(" days")),
+            11, QFont::Normal, s.mutedText, w));
+        col->addLayout(foot);
+        QWidget* card = peopleCard(w, _listHost);
+        card->setObjectName(QStringLiteral("balanceRow"));
+        _listCol->addWidget(card);
+    }
+    _listCol->addStretch();
+}
+
+QUILLORA_REGISTER_SCREEN(LeaveBalanceScreen)
+
+} // namespace app

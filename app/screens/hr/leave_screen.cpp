@@ -1,0 +1,673 @@
+#include "app/screens/hr/leave_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+QColor leaveStatusColor(const QString& status)
+{
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    if (status == QLatin1String("rejected"))
+        return QColor(0xF4, 0x43, 0x36);
+    if (status == QLatin1String("cancelled"))
+        return colmera::mutedText;
+    return QColor(0xF5, 0xA6, 0x23);
+}
+
+void leaveClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* l = item->layout())
+            leaveClear(l);
+        delete item;
+    }
+}
+
+// The date picker's range: two years back to four ahead of the business year.
+std::pair<QDate, QDate> leavePickerRange()
+{
+    const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
+    return { QDate(year - 2, 1, 1), QDate(year + 4, 1, 1) };
+}
+
+QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:6px 10px;}")
+                         .arg(color.name()));
+    return b;
+}
+
+// The employee choice of both leave sheets: a search with the first six matches, or
+// the chosen name with "Change".
+class LeaveEmployeePicker : public QWidget {
+public:
+    LeaveEmployeePicker(Rows employees, const QString& hint, QWidget* parent)
+        : QWidget(parent)
+        , _employees(std::move(employees))
+    {
+        setObjectName(QStringLiteral("employeePicker"));
+        _col = new QVBoxLayout(this);
+        _col->setContentsMargins(0, 0, 0, 0);
+        _col->setSpacing(4);
+        _hint = hint;
+        redraw();
+    }
+    std::function<void()> onChanged;
+    const QString& chosenId() const { return _id; }
+    const QString& chosenName() const { return _name; }
+    void choose(const QString& id, const QString& name)
+    {
+        _id = id;
+        _name = name;
+        redraw();
+        if (onChanged)
+            onChanged();
+    }
+
+private:
+    void redraw()
+    {
+        leaveClear(_col);
+        const colmera::Scheme& s = colmera::scheme();
+        if (!_id.isEmpty()) {
+            auto* box = new QWidget(this);
+            box->setObjectName(QStringLiteral("chosenEmployee"));
+            box->setStyleSheet(QStringLiteral("#chosenEmployee{background:%1;border-radius:10px;}")
+                                   .arg(s.raised.name(QColor::HexArgb)));
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(12, 6, 6, 6);
+            row->addWidget(peopleText(_name, 14, QFont::DemiBold, s.ink, box), 1);
+            auto* change = leaveTextButton(app::tr(QStringLiteral("Change")), colmera::accent, box);
+            change->setObjectName(QStringLiteral("change"));
+            connect(change, &QPushButton::clicked, this, [this] { choose({}, {}); });
+            row->addWidget(change);
+            _col->addWidget(box);
+            return;
+        }
+        auto* search = new QLineEdit(_search, this);
+        search->setObjectName(QStringLiteral("employeeSearch"));
+        search->setPlaceholderText(_hint);
+        search->setMinimumHeight(36);
+        _col->addWidget(search);
+        auto* matches = new QWidget(this);
+        auto* mcol = new QVBoxLayout(matches);
+        mcol->setContentsMargins(0, 0, 0, 0);
+        mcol->setSpacing(2);
+        _col->addWidget(matches);
+        auto fill = [this, mcol, matches] {
+            leaveClear(mcol);
+            const QString q = _search.toLower();
+            int shown = 0;
+            for (const Json& e : _employees) {
+                if (shown >= 6)
+                    break;
+                const QString name = text(e, "name");
+                if (!name.toLower().contains(q))
+                    continue;
+                ++shown;
+                auto* b = new QPushButton(matches);
+                b->setObjectName(QStringLiteral("match"));
+                b->setFlat(true);
+                b->setCursor(Qt::PointingHandCursor);
+                const QString role = text(e, "role");
+                b->setText(role.isEmpty() ? name : name + QLatin1Char('\n') + role);
+                b->setStyleSheet(
+                    QStringLiteral("QPushButton{text-align:left;padding:4px 8px;color:%1;border:none;}")
+                        .arg(colmera::scheme().ink.name()));
+                if (layoutDirection() == Qt::RightToLeft)
+                    b->setStyleSheet(
+                        b->styleSheet().replace(QStringLiteral("left"), QStringLiteral("right")));
+                const QString id = text(e, "id");
+                connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
+                mcol->addWidget(b);
+            }
+        };
+        fill();
+        connect(search, &QLineEdit::textChanged, this, [this, fill](const QString& t) {
+            _search = t;
+            fill();
+        });
+    }
+
+    Rows _employees;
+    QString _hint;
+    QString _search;
+    QString _id, _name;
+    QVBoxLayout* _col = nullptr;
+};
+
+QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* col)
+{
+    col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
+    auto* b = new QPushButton(QStringLiteral("Pick"), parent);
+    b->setObjectName(QStringLiteral("date:") + label);
+    b->setMinimumHeight(36);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
+                                    "padding:6px 10px;}")
+                         .arg(colmera::scheme().raised.name(QColor::HexArgb), colmera::scheme().ink.name()));
+    col->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+LeaveScreen::LeaveScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LeaveScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+void LeaveScreen::setFilter(const QString& f)
+{
+    _filter = f;
+    rebuild();
+}
+
+QCoro::Task<> LeaveScreen::_load()
+{
+    QPointer<LeaveScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        LeaveData data = co_await loadLeaveData();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_employees = std::move(data.employees);
+        self->_requests = std::move(data.requests);
+        self->_entitlements = std::move(data.entitlements);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load leave: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
+{
+    const QString id = text(request, "id");
+    if (id.isEmpty() || _deciding.contains(id))
+        co_return false;
+    QPointer<LeaveScreen> self(this);
+    _deciding.insert(id);
+    rebuild();
+    const Rows entitlements = _entitlements;
+    try {
+        const LeaveDecisionOutcome outcome = co_await decideLeave(request, status, entitlements);
+        if (!self)
+            co_return outcome == LeaveDecisionOutcome::Decided;
+        self->_deciding.remove(id);
+        if (outcome == LeaveDecisionOutcome::AlreadyDecided)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("This request was already decided; the list is refreshed")),
+                colmera::warning);
+        co_await self->_load();
+        co_return outcome == LeaveDecisionOutcome::Decided;
+    } catch (const LeaveRefused& refused) {
+        if (self) {
+            self->_deciding.remove(id);
+            self->rebuild();
+            platform::ui::showSnackBar(self, app::tr(QString::fromUtf8(refused.what())), colmera::danger);
+        }
+        co_return false;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self) {
+            self->_deciding.remove(id);
+            self->rebuild();
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not update leave: ") + why, colmera::danger);
+        }
+        co_return false;
+    }
+}
+
+void LeaveScreen::rebuild()
+{
+    leaveClear(_col);
+    QPointer<LeaveScreen> self(this);
+    const colmera::Scheme& s = colmera::scheme();
+    _col->addWidget(new AppTopBar(
+        app::tr(QStringLiteral("Leave")), app::tr(QStringLiteral("Requests & balances")), nullptr, this));
+
+    // Status chips and the entitlements button.
+    auto* band = new QWidget(this);
+    auto* chips = new QHBoxLayout(band);
+    chips->setContentsMargins(16, 10, 16, 6);
+    chips->setSpacing(8);
+    static const std::pair<const char*, const char*> kChips[] = { { "pending", "Pending" },
+        { "approved", "Approved" }, { "rejected", "Rejected" }, { "all", "All" } };
+    for (const auto& [key, label] : kChips) {
+        const QString k = QString::fromLatin1(key);
+        auto* chip = new QPushButton(app::tr(QString::fromLatin1(label)), band);
+        chip->setObjectName(QStringLiteral("chip:") + k);
+        chip->setCursor(Qt::PointingHandCursor);
+        const bool on = _filter == k;
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
+                           "padding:6px 14px;font-weight:600;}")
+                .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
+                    on ? QStringLiteral("white") : s.mutedText.name()));
+        connect(chip, &QPushButton::clicked, this, [self, k] {
+            if (self)
+                self->setFilter(k);
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    auto* ent = peopleToolButton(
+        platform::ui::Glyph::Calendar, app::tr(QStringLiteral("Entitlements")), band, [self] {
+            if (self)
+                self->_editBalances();
+        });
+    ent->setObjectName(QStringLiteral("entitlements"));
+    chips->addWidget(ent);
+    _col->addWidget(band);
+
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    const Rows rows = _filtered();
+    if (rows.empty()) {
+        _col->addWidget(peopleCentred(app::tr(QStringLiteral("No leave requests")), this), 1);
+    } else {
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 6, 16, 16);
+        list->setSpacing(8);
+        for (const Json& r : rows) {
+            const QString status = leaveStatusOf(r);
+            const QColor sc = leaveStatusColor(status);
+            auto* w = new QWidget;
+            auto* col = new QVBoxLayout(w);
+            col->setContentsMargins(4, 4, 4, 4);
+            col->setSpacing(4);
+            auto* top = new QHBoxLayout;
+            auto* left = new QVBoxLayout;
+            left->addWidget(peopleText(text(field(r, "employees"), "name"), 15, QFont::Bold, s.ink, w));
+            left->addWidget(peopleText(text(r, "leave_type") + QStringLiteral(" · ") + text(r, "from_date")
+                    + QStringLiteral(" → ") + text(r, "to_date"),
+                12, QFont::Normal, s.mutedText, w));
+            top->addLayout(left, 1);
+            auto* right = new QVBoxLayout;
+            auto* days = peopleText(
+                fmtNum(roundHalfAway(num(r, "days"))) + QStringLiteral(" d"), 16, QFont::Bold, s.ink, w);
+            days->setObjectName(QStringLiteral("days"));
+            right->addWidget(days, 0, Qt::AlignRight);
+            const bool paid = flag(r, "paid");
+            right->addWidget(schedulePill(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"),
+                                 paid ? colmera::success : QColor(0xF4, 0x43, 0x36), w),
+                0, Qt::AlignRight);
+            top->addLayout(right);
+            col->addLayout(top);
+            const QString notes = text(r, "notes");
+            if (!notes.trimmed().isEmpty())
+                col->addWidget(peopleText(notes, 12, QFont::Normal, s.mutedText, w));
+            auto* bottom = new QHBoxLayout;
+            bottom->addWidget(schedulePill(status.toUpper(), sc, w));
+            bottom->addStretch();
+            const bool busy = _deciding.contains(text(r, "id"));
+            auto decideBtn = [&](QPushButton* b, const QString& to) {
+                b->setEnabled(!busy);
+                connect(b, &QPushButton::clicked, this, [self, r, to] {
+                    if (self)
+                        self->_decide(r, to);
+                });
+                bottom->addWidget(b);
+            };
+            if (status == QLatin1String("pending")) {
+                auto* reject
+                    = leaveTextButton(app::tr(QStringLiteral("Reject")), QColor(0xF4, 0x43, 0x36), w);
+                reject->setObjectName(QStringLiteral("reject"));
+                decideBtn(reject, QStringLiteral("rejected"));
+                auto* approve = scheduleAccentButton(app::tr(QStringLiteral("Approve")), w, colmera::success);
+                approve->setObjectName(QStringLiteral("approve"));
+                decideBtn(approve, QStringLiteral("approved"));
+            } else {
+                auto* cancel = leaveTextButton(app::tr(QStringLiteral("Cancel")), s.mutedText, w);
+                cancel->setObjectName(QStringLiteral("cancel"));
+                decideBtn(cancel, QStringLiteral("cancelled"));
+            }
+            col->addLayout(bottom);
+            QWidget* card = peopleCard(w, host, {}, sc);
+            card->setObjectName(QStringLiteral("leaveCard"));
+            list->addWidget(card);
+        }
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(scheduleFab(app::tr(QStringLiteral("Leave")), QStringLiteral("newLeave"), this, [self] {
+        if (self)
+            self->_newRequest();
+    }));
+}
+
+platform::ui::BottomSheet* LeaveScreen::_newRequest()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col);
+    QWidget* body = sheet->content();
+    const colmera::Scheme& s = colmera::scheme();
+    struct State {
+        QString type = QStringLiteral("Annual");
+        QDate from, to;
+    };
+    auto st = std::make_shared<State>();
+
+    col->addWidget(peopleText(QStringLiteral("Employee"), 12, QFont::DemiBold, s.mutedText, body));
+    auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search name..."), body);
+    col->addWidget(picker);
+
+    col->addWidget(peopleText(QStringLiteral("Type"), 12, QFont::DemiBold, s.mutedText, body));
+    auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(6);
+    auto* group = new QButtonGroup(body);
+    QList<QPushButton*> typeChips;
+    for (const QString& t : kLeaveTypes()) {
+        auto* c = new QPushButton(t, body);
+        c->setObjectName(QStringLiteral("type:") + t);
+        c->setCheckable(true);
+        c->setChecked(t == st->type);
+        c->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
+                           "padding:4px 10px;}QPushButton:checked{background:%3;color:white;}")
+                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        group->addButton(c);
+        typeRow->addWidget(c);
+        typeChips.push_back(c);
+    }
+    typeRow->addStretch();
+    col->addLayout(typeRow);
+
+    auto* dates = new QHBoxLayout;
+    auto* fromCol = new QVBoxLayout;
+    auto* toCol = new QVBoxLayout;
+    QPushButton* fromBtn = leaveDateBtn(QStringLiteral("From"), body, fromCol);
+    QPushButton* toBtn = leaveDateBtn(QStringLiteral("To"), body, toCol);
+    dates->addLayout(fromCol, 1);
+    dates->addLayout(toCol, 1);
+    col->addLayout(dates);
+
+    QLineEdit* days = peopleField(QStringLiteral("Days"), QStringLiteral("0"), body, col);
+    days->setObjectName(QStringLiteral("days"));
+    days->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* paid = new QCheckBox(QStringLiteral("Paid"), body);
+    paid->setObjectName(QStringLiteral("paid"));
+    paid->setChecked(true);
+    col->addWidget(paid);
+    auto* balance = peopleText({}, 12, QFont::DemiBold, s.mutedText, body);
+    balance->setObjectName(QStringLiteral("balanceLine"));
+    col->addWidget(balance);
+    col->addWidget(peopleText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.mutedText, body));
+    auto* notes = new QPlainTextEdit(body);
+    notes->setObjectName(QStringLiteral("notes"));
+    notes->setPlaceholderText(QStringLiteral("Optional"));
+    notes->setFixedHeight(60);
+    col->addWidget(notes);
+    auto* submit = scheduleAccentButton(app::tr(QStringLiteral("Submit request")), body);
+    submit->setObjectName(QStringLiteral("submit"));
+    col->addWidget(submit);
+
+    QPointer<LeaveScreen> self(this);
+    auto refresh = [self, st, picker, fromBtn, toBtn, balance, submit] {
+        if (!self)
+            return;
+        fromBtn->setText(st->from.isValid() ? st->from.toString(Qt::ISODate) : QStringLiteral("Pick"));
+        toBtn->setText(st->to.isValid() ? st->to.toString(Qt::ISODate) : QStringLiteral("Pick"));
+        submit->setEnabled(!picker->chosenId().isEmpty() && st->from.isValid() && st->to.isValid());
+        if (picker->chosenId().isEmpty() || !st->from.isValid()) {
+            balance->setText({});
+            balance->setVisible(false);
+            return;
+        }
+        balance->setVisible(true);
+        const double rem = leaveRemaining(self->_entitlements, picker->chosenId(), st->from.year(), st->type);
+        if (std::isnan(rem)) {
+            balance->setText(app::tr(QStringLiteral("No entitlement set for this type/year")));
+            balance->setColor(colmera::scheme().mutedText);
+        } else {
+            balance->setText(QStringLiteral("Balance before this request: ") + fmtNum(roundHalfAway(rem))
+                + QStringLiteral(" days"));
+            balance->setColor(rem < 0 ? QColor(0xF4, 0x43, 0x36) : colmera::scheme().mutedText);
+        }
+    };
+    picker->onChanged = refresh;
+    for (QPushButton* c : typeChips) {
+        const QString t = c->text();
+        connect(c, &QPushButton::clicked, sheet, [st, t, paid, refresh] {
+            st->type = t;
+            paid->setChecked(leavePaidDefault(t));
+            refresh();
+        });
+    }
+    auto recompute = [st, days] {
+        if (st->from.isValid() && st->to.isValid())
+            days->setText(QString::number(leaveDayCount(st->from, st->to)));
+    };
+    connect(fromBtn, &QPushButton::clicked, sheet, [sheet, st, refresh, recompute] {
+        const auto [first, last] = leavePickerRange();
+        const QDate initial = st->from.isValid() ? st->from : platform::clock().nowLocal().date();
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
+            QStringLiteral("From"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        st->from = *d;
+        recompute();
+        refresh();
+    });
+    connect(toBtn, &QPushButton::clicked, sheet, [sheet, st, refresh, recompute] {
+        const auto [first, last] = leavePickerRange();
+        const QDate initial = st->to.isValid() ? st->to
+            : st->from.isValid()               ? st->from
+                                               : platform::clock().nowLocal().date();
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
+            QStringLiteral("To"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        st->to = *d;
+        recompute();
+        refresh();
+    });
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(submit, &QPushButton::clicked, sheet, [self, guard, st, picker, days, paid, notes] {
+        if (!self || !guard)
+            return;
+        LeaveDraft d;
+        d.employeeId = picker->chosenId();
+        d.leaveType = st->type;
+        d.from = st->from;
+        d.to = st->to;
+        d.daysText = days->text();
+        d.paid = paid->isChecked();
+        d.notes = notes->toPlainText();
+        self->_submit(d, guard);
+    });
+    refresh();
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> LeaveScreen::_submit(LeaveDraft draft, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (_submitting)
+        co_return false;
+    QPointer<LeaveScreen> self(this);
+    QWidget* anchor = sheet ? static_cast<QWidget*>(sheet) : this;
+    try {
+        (void)leaveRequestRow(draft);
+    } catch (const LeaveRefused& refused) {
+        platform::ui::showSnackBar(anchor, app::tr(QString::fromUtf8(refused.what())), colmera::danger);
+        co_return false;
+    }
+    _submitting = true;
+    try {
+        co_await submitLeaveRequest(draft);
+        if (!self)
+            co_return true;
+        self->_submitting = false;
+        if (sheet)
+            sheet->close();
+        self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_submitting = false;
+        if (self && sheet)
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not submit leave request: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+platform::ui::BottomSheet* LeaveScreen::_editBalances()
+{
+    const int year = platform::clock().nowLocal().date().year();
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(this, QStringLiteral("entitlementsSheet"),
+        app::tr(QStringLiteral("Entitlements")) + QStringLiteral(" · ") + QString::number(year), &col);
+    QWidget* body = sheet->content();
+    const colmera::Scheme& s = colmera::scheme();
+    auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search employee..."), body);
+    col->addWidget(picker);
+    auto* fieldsHost = new QWidget(body);
+    auto* fcol = new QVBoxLayout(fieldsHost);
+    fcol->setContentsMargins(0, 0, 0, 0);
+    QList<QLineEdit*> edits;
+    for (const QString& t : kLeaveTypes()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(peopleText(t, 13, QFont::DemiBold, s.ink, fieldsHost), 1);
+        auto* e = new QLineEdit(QStringLiteral("0"), fieldsHost);
+        e->setObjectName(QStringLiteral("ent:") + t);
+        e->setPlaceholderText(QStringLiteral("days"));
+        e->setFixedWidth(110);
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        row->addWidget(e);
+        fcol->addLayout(row);
+        edits.push_back(e);
+    }
+    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save entitlements")), fieldsHost);
+    save->setObjectName(QStringLiteral("saveEntitlements"));
+    fcol->addWidget(save);
+    col->addWidget(fieldsHost);
+    fieldsHost->setVisible(false);
+    QPointer<LeaveScreen> self(this);
+    picker->onChanged = [self, picker, fieldsHost, edits, year] {
+        if (!self)
+            return;
+        fieldsHost->setVisible(!picker->chosenId().isEmpty());
+        if (picker->chosenId().isEmpty())
+            return;
+        const QStringList& types = kLeaveTypes();
+        for (int i = 0; i < types.size(); ++i) {
+            const std::optional<Json> row
+                = leaveEntitlementFor(self->_entitlements, picker->chosenId(), year, types[i]);
+            // A fractional value is shown as stored, so saving untouched keeps it.
+            edits[i]->setText(row ? toText(Json(num(*row, "entitled_days")))
+                                        .remove(QRegularExpression(QStringLiteral("\\.0$")))
+                                  : QStringLiteral("0"));
+        }
+    };
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, picker, edits, year] {
+        if (!self || !guard)
+            return;
+        QStringList texts;
+        for (QLineEdit* e : edits)
+            texts.push_back(e->text());
+        self->_saveEntitlements(picker->chosenId(), year, texts, guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> LeaveScreen::_saveEntitlements(
+    QString employeeId, int year, QStringList texts, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (_submitting || employeeId.isEmpty())
+        co_return false;
+    QPointer<LeaveScreen> self(this);
+    _submitting = true;
+    try {
+        co_await saveLeaveEntitlements(employeeId, year, texts);
+        if (!self)
+            co_return true;
+        self->_submitting = false;
+        if (sheet)
+            sheet->close();
+        self->_load();
+        co_return true;
+    } catch (const LeaveRefused& refused) {
+        if (self)
+            self->_submitting = false;
+        if (self && sheet)
+            platform::ui::showSnackBar(sheet, app::tr(QString::fromUtf8(refused.what())), colmera::danger);
+        co_return false;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_submitting = false;
+        if (self && sheet)
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not save entitlements: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(LeaveScreen)
+
+} // namespace app

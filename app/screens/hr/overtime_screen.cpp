@@ -1,0 +1,384 @@
+#include "app/screens/hr/overtime_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/employee_private.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/employee_model.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+void overtimeClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+// "#,##0" with Western digits.
+QString overtimeMoney(double v)
+{
+    return QLocale(QLocale::English).toString(roundHalfAway(v), 'f', 0);
+}
+
+QString overtimeOneDecimal(double v)
+{
+    return QString::number(roundHalfAway(v, 1), 'f', 1);
+}
+
+} // namespace
+
+double overtimeAmount(double monthlySalary, double hours)
+{
+    return monthlySalary / 26.0 / 8.0 * hours * 1.5;
+}
+
+std::optional<double> overtimeHours(const QString& typed)
+{
+    const std::optional<double> v = parseTypedNumber(typed);
+    if (!v || !(*v > 0) || !std::isfinite(*v))
+        return std::nullopt;
+    return v;
+}
+
+Rows overtimeMerge(const Json& punches, const Rows& logs)
+{
+    Rows out;
+    for (const Json& p : rowsOf(punches)) {
+        Json e;
+        e["auto"] = true;
+        e["name"] = platform::toUtf8(text(p, "name"));
+        e["hours"] = num(p, "ot_hours");
+        e["amount"] = num(p, "amount");
+        e["date"] = platform::toUtf8(text(p, "work_date"));
+        e["worked"] = num(p, "worked_hours");
+        out.push_back(std::move(e));
+    }
+    for (const Json& l : logs) {
+        Json e;
+        e["auto"] = false;
+        e["id"] = field(l, "id");
+        e["name"] = platform::toUtf8(text(field(l, "employees"), "name"));
+        e["hours"] = num(l, "hours");
+        e["amount"] = num(l, "amount");
+        e["date"] = platform::toUtf8(text(l, "date"));
+        e["reason"] = platform::toUtf8(text(l, "reason"));
+        out.push_back(std::move(e));
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json& a, const Json& b) { return text(a, "date") > text(b, "date"); });
+    return out;
+}
+
+OvertimeScreen::OvertimeScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OvertimeScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> OvertimeScreen::_load()
+{
+    QPointer<OvertimeScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        Json params { { "p_days", 30 }, { "p_min_hours", 9 } };
+        const Json punches
+            = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
+        if (!self)
+            co_return;
+        const Json logs = co_await db.from(QStringLiteral("overtime_logs"))
+                              .select(QStringLiteral(
+                                  "id, hours, amount, date, reason, employee_id, employees(name, role)"))
+                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                              .limit(100)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_merged = overtimeMerge(punches, rowsOf(logs));
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load overtime: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void OvertimeScreen::rebuild()
+{
+    overtimeClear(_col);
+    QPointer<OvertimeScreen> self(this);
+    double hours = 0, amount = 0;
+    for (const Json& e : _merged) {
+        hours += num(e, "hours");
+        amount += num(e, "amount");
+    }
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Overtime Tracker")),
+        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · EGP ")) + overtimeMoney(amount), nullptr,
+        this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    const colmera::Scheme& s = colmera::scheme();
+    if (_merged.empty()) {
+        auto* empty = new QWidget(this);
+        auto* ec = new QVBoxLayout(empty);
+        ec->addStretch();
+        ec->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, s.mutedText, 48, empty), 0,
+            Qt::AlignHCenter);
+        ec->addWidget(peopleCentred(app::tr(QStringLiteral("No overtime logged")), empty));
+        ec->addStretch();
+        _col->addWidget(empty, 1);
+    } else {
+        const bool arabic = appIsArabic();
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 8, 16, 16);
+        list->setSpacing(8);
+        for (const Json& e : _merged) {
+            const bool isAuto = flag(e, "auto");
+            auto* w = new QWidget;
+            auto* row = new QHBoxLayout(w);
+            row->setContentsMargins(4, 4, 4, 4);
+            row->setSpacing(10);
+            const QString name = text(e, "name").trimmed();
+            auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
+                QFont::Bold, colmera::white, w);
+            avatar->setFixedSize(38, 38);
+            avatar->setHAlign(Qt::AlignHCenter);
+            avatar->setStyleSheet(
+                QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
+            row->addWidget(avatar);
+            auto* mid = new QVBoxLayout;
+            mid->setSpacing(2);
+            auto* nameRow = new QHBoxLayout;
+            auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
+            n->setMaxLines(1);
+            nameRow->addWidget(n, 1);
+            if (isAuto) {
+                QLabel* badge = schedulePill(app::tr(QStringLiteral("Auto")), colmera::success, w);
+                badge->setObjectName(QStringLiteral("autoBadge"));
+                nameRow->addWidget(badge);
+            }
+            mid->addLayout(nameRow);
+            mid->addWidget(peopleText(
+                overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"), 12,
+                QFont::Normal, s.mutedText, w));
+            const QString third = isAuto ? QStringLiteral("BioTime · worked ")
+                    + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
+                                         : text(e, "reason");
+            if (!third.isEmpty())
+                mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
+            row->addLayout(mid, 1);
+            auto* money
+                = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
+                    QFont::Bold, colmera::warning, w);
+            money->setObjectName(QStringLiteral("amount"));
+            row->addWidget(money);
+            QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
+            card->setObjectName(QStringLiteral("overtimeCard"));
+            if (isAuto) {
+                list->addWidget(card);
+                continue;
+            }
+            auto* swipe = new ScheduleSwipeRow(card, host);
+            const QString id = text(e, "id");
+            swipe->onSwiped = [self, id] {
+                if (self)
+                    self->_delete(id);
+            };
+            list->addWidget(swipe);
+        }
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("Log Overtime")), QStringLiteral("logOvertime"), this, [self] {
+            if (self)
+                self->_add();
+        }));
+}
+
+QCoro::Task<QDialog*> OvertimeScreen::_add()
+{
+    QPointer<OvertimeScreen> self(this);
+    Rows employees;
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("employees"))
+                              .select(QStringLiteral("id, name"))
+                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                              .eq(QStringLiteral("is_active"), true)
+                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                              .limit(500)
+                              .execute();
+        employees = co_await EmployeePrivate::merge(rowsOf(rows));
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not load employees: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return nullptr;
+    self->_dialogEmployees = employees;
+    auto* dialog = new QDialog(self);
+    dialog->setObjectName(QStringLiteral("overtimeDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(app::tr(QStringLiteral("Log Overtime")));
+    dialog->setMinimumWidth(360);
+    auto* col = new QVBoxLayout(dialog);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(8);
+    col->addWidget(
+        peopleText(app::tr(QStringLiteral("Log Overtime")), 18, QFont::Bold, colmera::scheme().ink, dialog));
+    col->addWidget(peopleText(
+        app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, colmera::scheme().mutedText, dialog));
+    auto* pick = new QComboBox(dialog);
+    pick->setObjectName(QStringLiteral("employee"));
+    for (const Json& e : employees)
+        pick->addItem(text(e, "name"), text(e, "id"));
+    pick->setCurrentIndex(-1);
+    col->addWidget(pick);
+    QLineEdit* hours = peopleField(app::tr(QStringLiteral("Hours")), {}, dialog, col);
+    hours->setObjectName(QStringLiteral("hours"));
+    hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QLineEdit* reason = peopleField(app::tr(QStringLiteral("Reason")), {}, dialog, col);
+    reason->setObjectName(QStringLiteral("reason"));
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
+    cancel->setFlat(true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
+    save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(save);
+    col->addLayout(actions);
+    QPointer<QDialog> guard(dialog);
+    QObject::connect(save, &QPushButton::clicked, dialog, [self, guard, pick, hours, reason] {
+        if (!self || !guard || pick->currentIndex() < 0)
+            return;
+        self->_save(pick->currentData().toString(), hours->text(), reason->text(), guard);
+    });
+    dialog->open();
+    co_return dialog;
+}
+
+QCoro::Task<bool> OvertimeScreen::_save(
+    QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog)
+{
+    if (employeeId.isEmpty() || _saving)
+        co_return false;
+    QPointer<OvertimeScreen> self(this);
+    QWidget* anchor = dialog ? static_cast<QWidget*>(dialog) : this;
+    const std::optional<double> hours = overtimeHours(hoursText);
+    if (!hours) {
+        platform::ui::showSnackBar(anchor, app::tr(QStringLiteral("Enter valid hours > 0")), colmera::danger);
+        co_return false;
+    }
+    double salary = 0;
+    for (const Json& e : _dialogEmployees)
+        if (text(e, "id") == employeeId)
+            salary = num(e, "salary");
+    _saving = true;
+    try {
+        Json row;
+        row["tenant_id"] = platform::toUtf8(AppState::tenantId());
+        row["employee_id"] = platform::toUtf8(employeeId);
+        row["hours"] = *hours;
+        row["amount"] = overtimeAmount(salary, *hours);
+        row["reason"] = platform::toUtf8(reason);
+        row["date"] = platform::toUtf8(platform::clock().nowLocal().date().toString(Qt::ISODate));
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("overtime_logs"))
+            .insert(std::move(row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_saving = false;
+        if (dialog)
+            dialog->accept();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_saving = false;
+        if (self && dialog)
+            platform::ui::showSnackBar(
+                dialog, QStringLiteral("Could not save overtime: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> OvertimeScreen::_delete(QString id)
+{
+    QPointer<OvertimeScreen> self(this);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("overtime_logs"))
+            .remove()
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        if (self)
+            co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not delete entry: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(OvertimeScreen)
+
+} // namespace app

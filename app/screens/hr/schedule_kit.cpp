@@ -1,0 +1,294 @@
+#include "app/screens/hr/schedule_kit.h"
+
+#include "app/theme/palette.h"
+#include "app/utils/values.h"
+#include "platform/ui/glyphs.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+
+namespace app {
+
+QDateTime scheduleWeekStart(const QDateTime& moment)
+{
+    return moment.addDays(-(moment.date().dayOfWeek() - 1));
+}
+
+QString scheduleDateText(const QDateTime& moment)
+{
+    return moment.date().toString(Qt::ISODate).left(10);
+}
+
+QString scheduleWeekdayName(const QDateTime& moment)
+{
+    static const char* const names[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
+    const int d = moment.date().dayOfWeek();
+    return d >= 1 && d <= 7 ? QString::fromLatin1(names[d - 1]) : QString();
+}
+
+QString scheduleDayLabel(const QDateTime& moment)
+{
+    return scheduleWeekdayName(moment) + QLatin1Char(' ') + QString::number(moment.date().day());
+}
+
+Rows scheduleShiftsForDay(const Rows& shifts, const QDateTime& day)
+{
+    const QString d = scheduleDateText(day);
+    Rows out;
+    for (const Json& s : shifts)
+        if (text(s, "date") == d)
+            out.push_back(s);
+    return out;
+}
+
+int scheduleCountForDay(const Rows& shifts, const QDateTime& day)
+{
+    const QString d = scheduleDateText(day);
+    int n = 0;
+    for (const Json& s : shifts)
+        if (text(s, "date").startsWith(d))
+            ++n;
+    return n;
+}
+
+QString scheduleShiftType(const Json& shift)
+{
+    const QString t = text(shift, "shift_type");
+    return t.isEmpty() ? QStringLiteral("Morning") : t;
+}
+
+QColor shiftBoardColor(const QString& type)
+{
+    if (type == QLatin1String("Morning"))
+        return QColor(0xFF, 0x95, 0x00);
+    if (type == QLatin1String("Afternoon"))
+        return colmera::info;
+    if (type == QLatin1String("Evening"))
+        return colmera::accent;
+    if (type == QLatin1String("Night"))
+        return colmera::scheme().dark ? colmera::darkText : colmera::ink;
+    return colmera::mutedText;
+}
+
+QColor scheduleShiftColor(const QString& type)
+{
+    if (type == QLatin1String("Morning"))
+        return QColor(0xFF, 0x95, 0x00);
+    if (type == QLatin1String("Evening"))
+        return QColor(0x58, 0x56, 0xD6);
+    if (type == QLatin1String("Night"))
+        return colmera::scheme().dark ? colmera::darkText : QColor(0x1C, 0x1C, 0x1E);
+    if (type == QLatin1String("Split"))
+        return colmera::success;
+    return colmera::info;
+}
+
+QLabel* schedulePill(const QString& text, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
+                                    "font-size:11px;font-weight:700;}")
+                         .arg(color.name(), colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
+    return l;
+}
+
+QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QColor& color)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setMinimumHeight(38);
+    const QColor c = color.isValid() ? color : colmera::accent;
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                    "padding:6px 14px;font-weight:700;}"
+                                    "QPushButton:disabled{background:%2;}")
+                         .arg(c.name(), colmera::withOpacity(c, 0.4).name(QColor::HexArgb)));
+    return b;
+}
+
+QWidget* scheduleFab(
+    const QString& label, const QString& objectName, QWidget* parent, std::function<void()> onTap)
+{
+    auto* band = new QWidget(parent);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 8, 16, 12);
+    row->addStretch();
+    auto* b = new QPushButton(QStringLiteral("+  ") + label, band);
+    b->setObjectName(objectName);
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
+                                    "padding:8px 20px;font-weight:700;font-size:14px;}")
+                         .arg(colmera::accent.name()));
+    QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
+    row->addWidget(b);
+    return band;
+}
+
+QString scheduleEmployeeMime()
+{
+    return QStringLiteral("application/x-quillora-employee");
+}
+
+ScheduleEmployeeChip::ScheduleEmployeeChip(const QString& employeeId, const QString& name, QWidget* parent)
+    : QFrame(parent)
+    , _id(employeeId)
+{
+    setObjectName(QStringLiteral("employeeChip"));
+    setCursor(Qt::OpenHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    auto* l = new QLabel(name, this);
+    l->setTextFormat(Qt::PlainText);
+    row->addWidget(l);
+    const colmera::Scheme& s = colmera::scheme();
+    setStyleSheet(QStringLiteral("#employeeChip{background:%1;border:1px solid %2;border-radius:12px;}"
+                                 "QLabel{color:%3;font-size:12px;font-weight:600;}")
+                      .arg(s.raised.name(QColor::HexArgb), s.line.name(QColor::HexArgb), s.ink.name()));
+}
+
+void ScheduleEmployeeChip::mousePressEvent(QMouseEvent* e)
+{
+    _pressAt = e->position().toPoint();
+    QFrame::mousePressEvent(e);
+}
+
+void ScheduleEmployeeChip::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!(e->buttons() & Qt::LeftButton)
+        || (e->position().toPoint() - _pressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(scheduleEmployeeMime(), _id.toUtf8());
+    drag->setMimeData(mime);
+    drag->setPixmap(grab());
+    drag->exec(Qt::CopyAction);
+}
+
+ScheduleDayCell::ScheduleDayCell(const QDate& day, QWidget* parent)
+    : QFrame(parent)
+    , _day(day)
+{
+    setAcceptDrops(true);
+    setProperty("hot", false);
+}
+
+void ScheduleDayCell::setHot(bool on)
+{
+    setProperty("hot", on);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void ScheduleDayCell::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasFormat(scheduleEmployeeMime())) {
+        e->acceptProposedAction();
+        setHot(true);
+    }
+}
+
+void ScheduleDayCell::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    setHot(false);
+    QFrame::dragLeaveEvent(e);
+}
+
+void ScheduleDayCell::dropEvent(QDropEvent* e)
+{
+    setHot(false);
+    const QString id = QString::fromUtf8(e->mimeData()->data(scheduleEmployeeMime()));
+    if (id.isEmpty())
+        return;
+    e->acceptProposedAction();
+    if (onDrop)
+        onDrop(id);
+}
+
+void ScheduleDayCell::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap)
+        onTap();
+    QFrame::mouseReleaseEvent(e);
+}
+
+ScheduleSwipeRow::ScheduleSwipeRow(QWidget* content, QWidget* parent)
+    : QWidget(parent)
+    , _content(content)
+{
+    setObjectName(QStringLiteral("swipeRow"));
+    _ground = new QWidget(this);
+    _ground->setAttribute(Qt::WA_StyledBackground);
+    _ground->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(colmera::danger.name()));
+    auto* row = new QHBoxLayout(_ground);
+    row->setContentsMargins(16, 0, 16, 0);
+    auto* mark = new platform::ui::GlyphWidget(platform::ui::Glyph::Close, colmera::white, 20, _ground);
+    row->addStretch();
+    row->addWidget(mark);
+    _content->setParent(this);
+    _content->raise();
+}
+
+QSize ScheduleSwipeRow::sizeHint() const
+{
+    return _content->sizeHint();
+}
+
+QSize ScheduleSwipeRow::minimumSizeHint() const
+{
+    return _content->minimumSizeHint();
+}
+
+void ScheduleSwipeRow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    _ground->setGeometry(rect());
+    place(_travel);
+}
+
+void ScheduleSwipeRow::place(int travel)
+{
+    _travel = std::max(0, travel);
+    const int dx = layoutDirection() == Qt::RightToLeft ? _travel : -_travel;
+    _content->setGeometry(rect().translated(dx, 0));
+}
+
+void ScheduleSwipeRow::mousePressEvent(QMouseEvent* e)
+{
+    _pressed = e->button() == Qt::LeftButton;
+    _pressX = static_cast<int>(e->position().x());
+}
+
+void ScheduleSwipeRow::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!_pressed)
+        return;
+    const int dx = static_cast<int>(e->position().x()) - _pressX;
+    place(layoutDirection() == Qt::RightToLeft ? dx : -dx);
+}
+
+void ScheduleSwipeRow::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!_pressed)
+        return;
+    _pressed = false;
+    if (_travel > width() * 0.35)
+        swipe();
+    else
+        place(0);
+}
+
+void ScheduleSwipeRow::swipe()
+{
+    hide();
+    if (onSwiped)
+        onSwiped();
+}
+
+} // namespace app

@@ -1,0 +1,218 @@
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/demo/demo_people.h"
+#include "app/demo/demo_store.h"
+#include "app/screens/hr/leave_balance_screen.h"
+#include "app/screens/hr/leave_screen.h"
+#include "app/utils/values.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using app::Json;
+using testsupport::waitTask;
+
+namespace {
+
+const Json* leaveScreensRow(std::string_view table, const QString& id)
+{
+    for (const Json& r : app::DemoStore::tables().rows(table))
+        if (app::text(r, "id") == id)
+            return &r;
+    return nullptr;
+}
+
+std::optional<Json> leaveScreensEntitlement(const QString& employee, int year, const QString& type)
+{
+    for (const Json& r : app::DemoStore::tables().rows("leave_entitlements"))
+        if (app::text(r, "employee_id") == employee && int(app::num(r, "year")) == year
+            && app::text(r, "leave_type") == type)
+            return r;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestLeaveScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::useDemoBackend();
+        waitTask(app::AppState::instance().enterDemo());
+    }
+    void cleanup()
+    {
+        if (app::AppConfig::isDemo())
+            waitTask(app::AppState::instance().exitDemo());
+        testsupport::leaveDemoBackend();
+    }
+
+    // File a request, approve it: the year's entitlement moves by its days; cancel takes them back.
+    void approveMovesTheBalance()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::LeaveScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(!screen->_filtered().empty());
+        const QString employee = QString::fromStdString(app::demoStaffId(2));
+        const int year = platform::clock().nowLocal().date().year();
+        const QDate from(year, 12, 29);
+        app::LeaveDraft d;
+        d.employeeId = employee;
+        d.leaveType = QStringLiteral("Annual");
+        d.from = from;
+        d.to = from.addDays(4);
+        d.daysText = QString::number(app::leaveDayCount(d.from, d.to));
+        QCOMPARE(d.daysText, QStringLiteral("5"));
+        QVERIFY(waitTask(screen->_submit(d, nullptr)));
+        QTRY_VERIFY(!screen->loading());
+        const double before
+            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+        Json filed;
+        for (const Json& r : screen->requests())
+            if (app::text(r, "employee_id") == employee
+                && app::text(r, "from_date") == from.toString(Qt::ISODate))
+                filed = r;
+        QVERIFY(!filed.is_null());
+        QCOMPARE(app::leaveStatusOf(filed), QStringLiteral("pending"));
+
+        QVERIFY(waitTask(screen->_decide(filed, QStringLiteral("approved"))));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+            before + 5);
+        QCOMPARE(app::text(*leaveScreensRow("leave_requests", app::text(filed, "id")), "status"),
+            QStringLiteral("approved"));
+        QVERIFY(
+            !app::text(*leaveScreensRow("leave_requests", app::text(filed, "id")), "decided_at").isEmpty());
+
+        // Approving the same loaded row again finds it no longer pending and writes nothing.
+        QVERIFY(!waitTask(screen->_decide(filed, QStringLiteral("approved"))));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+            before + 5);
+
+        Json approved = *leaveScreensRow("leave_requests", app::text(filed, "id"));
+        QVERIFY(waitTask(screen->_decide(approved, QStringLiteral("cancelled"))));
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+            before);
+    }
+
+    // Approving a request of an employee without a row for the year creates one.
+    void approvalWithoutRowCreatesOne()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::LeaveScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const QString employee = QString::fromStdString(app::demoStaffId(20));
+        const int year = platform::clock().nowLocal().date().year() + 1;
+        app::LeaveDraft d;
+        d.employeeId = employee;
+        d.leaveType = QStringLiteral("Casual");
+        d.from = QDate(year, 2, 1);
+        d.to = QDate(year, 2, 2);
+        d.daysText = QStringLiteral("2");
+        QVERIFY(waitTask(screen->_submit(d, nullptr)));
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(!leaveScreensEntitlement(employee, year, QStringLiteral("Casual")));
+        Json filed;
+        for (const Json& r : screen->requests())
+            if (app::text(r, "employee_id") == employee
+                && app::text(r, "leave_type") == QLatin1String("Casual"))
+                filed = r;
+        QVERIFY(waitTask(screen->_decide(filed, QStringLiteral("approved"))));
+        QTRY_VERIFY(!screen->loading());
+        const std::optional<Json> made = leaveScreensEntitlement(employee, year, QStringLiteral("Casual"));
+        QVERIFY(made);
+        QCOMPARE(app::num(*made, "taken_days"), 2.0);
+        QCOMPARE(app::num(*made, "entitled_days"), 0.0);
+        QCOMPARE(app::leaveRemaining(screen->entitlements(), employee, year, QStringLiteral("Casual")), -2.0);
+    }
+
+    void typedDaysAreRefusedAndTheSheetKeepsIt()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::LeaveScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const std::size_t before = app::DemoStore::tables().rows("leave_requests").size();
+        platform::ui::BottomSheet* sheet = screen->_newRequest();
+        app::LeaveDraft d;
+        d.employeeId = QString::fromStdString(app::demoStaffId(2));
+        d.from = QDate(2026, 3, 3);
+        d.to = QDate(2026, 3, 5);
+        d.daysText = QStringLiteral("1,5");
+        QVERIFY(!waitTask(screen->_submit(d, sheet)));
+        QCOMPARE(app::DemoStore::tables().rows("leave_requests").size(), before);
+        QVERIFY(platform::ui::SnackBar::current(sheet));
+    }
+
+    void entitlementsSaveAllTypesAndKeepTaken()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::LeaveScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const QString employee = QString::fromStdString(app::demoStaffId(5));
+        const int year = platform::clock().nowLocal().date().year();
+        const double taken
+            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+        QVERIFY(taken >= 18);
+        // A field that is not a plain number writes nothing.
+        QVERIFY(!waitTask(screen->_saveEntitlements(
+            employee, year, { QStringLiteral("25"), QStringLiteral("abc"), {}, {}, {}, {} }, nullptr)));
+        QCOMPARE(
+            app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "entitled_days"),
+            21.0);
+        QVERIFY(waitTask(screen->_saveEntitlements(employee, year,
+            { QStringLiteral("22.5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("0"),
+                QStringLiteral("0"), QStringLiteral("0") },
+            nullptr)));
+        QTRY_VERIFY(!screen->loading());
+        const Json annual = *leaveScreensEntitlement(employee, year, QStringLiteral("Annual"));
+        QCOMPARE(app::num(annual, "entitled_days"), 22.5);
+        QCOMPARE(app::num(annual, "taken_days"), taken);
+        for (const QString& t : app::kLeaveTypes())
+            QVERIFY2(leaveScreensEntitlement(employee, year, t), qPrintable(t));
+    }
+
+    void balancesFollowServiceAndApprovedDays()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::LeaveBalanceScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        QCOMPARE(int(screen->rows().size()), app::kDemoStaff);
+        QHash<QString, Json> byId;
+        for (const Json& r : screen->rows())
+            byId.insert(app::text(r, "id"), r);
+        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(1))), "entitlement"), 30.0);
+        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(2))), "entitlement"), 21.0);
+        // 14 + 9 approved days of 21: two over.
+        QCOMPARE(app::num(byId.value(QString::fromStdString(app::demoStaffId(12))), "balance"), -2.0);
+        QVERIFY(app::leaveLowBalanceCount(screen->rows()) >= 2);
+        screen->setSearch(QStringLiteral("zzz-nobody"));
+        QVERIFY(screen->shownRows().empty());
+        QCOMPARE(app::leaveBalanceColor(5), QColor(0xA0, 0x78, 0x08));
+        QCOMPARE(app::leaveBalanceColor(3), QColor(0xB9, 0x1C, 0x1C));
+        QCOMPARE(app::leaveBalanceColor(8), QColor(0x2E, 0x7D, 0x57));
+    }
+};
+
+QUILLORA_TEST(TestLeaveScreens)
+#include "test_leave_screens.moc"

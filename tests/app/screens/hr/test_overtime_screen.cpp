@@ -1,0 +1,126 @@
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/demo/demo_people.h"
+#include "app/demo/demo_store.h"
+#include "app/screens/hr/overtime_screen.h"
+#include "app/utils/values.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QDialog>
+#include <QTest>
+
+using app::Json;
+using testsupport::waitTask;
+
+class TestOvertimeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::useDemoBackend();
+        waitTask(app::AppState::instance().enterDemo());
+    }
+    void cleanup()
+    {
+        if (app::AppConfig::isDemo())
+            waitTask(app::AppState::instance().exitDemo());
+        testsupport::leaveDemoBackend();
+    }
+
+    void amount_data()
+    {
+        QTest::addColumn<double>("salary");
+        QTest::addColumn<double>("hours");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("5,200 a month, 2 h") << 5200.0 << 2.0 << 75.0;
+        QTest::newRow("no salary visible") << 0.0 << 3.0 << 0.0;
+        QTest::newRow("half hour") << 6240.0 << 0.5 << 22.5;
+    }
+    void amount()
+    {
+        QFETCH(double, salary);
+        QFETCH(double, hours);
+        QFETCH(double, amount);
+        QCOMPARE(app::overtimeAmount(salary, hours), amount);
+    }
+
+    void hoursMustBeAPlainPositiveNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("2") << QStringLiteral("2") << true;
+        QTest::newRow("1.5") << QStringLiteral("1.5") << true;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("negative") << QStringLiteral("-1") << false;
+        QTest::newRow("comma") << QStringLiteral("1,5") << false;
+        QTest::newRow("text") << QStringLiteral("two") << false;
+    }
+    void hoursMustBeAPlainPositiveNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QCOMPARE(app::overtimeHours(typed).has_value(), ok);
+    }
+
+    void mergeSortsAndKeepsBothSources()
+    {
+        const Json punches
+            = Json::parse(R"([{"name":"Mona","ot_hours":1.5,"amount":60,"work_date":"2026-03-08",
+            "worked_hours":10.5},{"name":"Hany","ot_hours":1,"amount":40}])");
+        const app::Rows logs
+            = app::rowsOf(Json::parse(R"([{"id":"l1","hours":2,"amount":75,"date":"2026-03-08",
+            "reason":"Banquet","employees":{"name":"Mona"}},{"id":"l2","hours":1,"amount":30,"date":"2026-03-09"}])"));
+        const app::Rows merged = app::overtimeMerge(punches, logs);
+        QCOMPARE(int(merged.size()), 4);
+        QCOMPARE(app::text(merged[0], "date"), QStringLiteral("2026-03-09"));
+        QCOMPARE(app::text(merged[0], "name"), QString());
+        QCOMPARE(app::text(merged[3], "name"), QStringLiteral("Hany")); // undated last
+        QVERIFY(app::flag(merged[1], "auto")); // same date: both kept
+        QVERIFY(!app::flag(merged[2], "auto"));
+        // A result that is not a list leaves only the logged entries.
+        QCOMPARE(int(app::overtimeMerge(Json::object(), logs).size()), 2);
+    }
+
+    void logsFromTheDialogAndDeletes()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::OvertimeScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        int autos = 0;
+        for (const Json& e : screen->entries())
+            autos += app::flag(e, "auto") ? 1 : 0;
+        QVERIFY(autos > 0);
+        QDialog* dialog = waitTask(screen->_add());
+        QVERIFY(dialog);
+        QVERIFY(!screen->dialogEmployees().empty());
+        const Json first = screen->dialogEmployees().front();
+        const QString id = app::text(first, "id");
+        const std::size_t before = app::DemoStore::tables().rows("overtime_logs").size();
+        // Refused hours write nothing and keep the dialog.
+        QVERIFY(!waitTask(screen->_save(id, QStringLiteral("0"), {}, dialog)));
+        QVERIFY(!waitTask(screen->_save(id, QStringLiteral("1,5"), {}, dialog)));
+        QCOMPARE(app::DemoStore::tables().rows("overtime_logs").size(), before);
+        QVERIFY(waitTask(screen->_save(id, QStringLiteral("2"), QStringLiteral("Gala"), dialog)));
+        const app::Rows& logs = app::DemoStore::tables().rows("overtime_logs");
+        QCOMPARE(logs.size(), before + 1);
+        Json made;
+        for (const Json& l : logs)
+            if (app::text(l, "reason") == QLatin1String("Gala"))
+                made = l;
+        QCOMPARE(app::num(made, "amount"), app::overtimeAmount(app::num(first, "salary"), 2));
+        QCOMPARE(app::text(made, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
+        QCOMPARE(app::text(made, "tenant_id"), app::AppState::tenantId());
+        QTRY_VERIFY(!screen->loading());
+        QVERIFY(waitTask(screen->_delete(app::text(made, "id"))));
+        QCOMPARE(app::DemoStore::tables().rows("overtime_logs").size(), before);
+    }
+};
+
+QUILLORA_TEST(TestOvertimeScreen)
+#include "test_overtime_screen.moc"
