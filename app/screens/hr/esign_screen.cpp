@@ -329,10 +329,11 @@ void EsignScreen::rebuild()
         list->addStretch();
         _col->addWidget(peopleScroll(host, this), 1);
     }
-    _col->addWidget(scheduleFab(QStringLiteral("+"), QStringLiteral("addDocument"), this, [self] {
-        if (self)
-            self->_addDocument();
-    }));
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("New Document")), QStringLiteral("addDocument"), this, [self] {
+            if (self)
+                self->_addDocument();
+        }));
 }
 
 QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
@@ -401,6 +402,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
         });
         end->addWidget(sign, 0, Qt::AlignTrailing);
     }
+    end->addStretch();
     row->addLayout(end);
     return peopleCard(body, parent, {}, c);
 }
