@@ -1,7 +1,8 @@
 // The case registers of the people side in the demo: separation requests waiting for a
-// decision and decided ones, contracts of every kind (ending soon, ended, open-ended),
-// misconduct cases reported by hand, documents waiting for a signature, and the payroll
-// archive's payslips and leave balances for the staff who carry a legacy code.
+// decision and rejected ones (every demo employee stays on the staff), contracts of
+// every kind (ended, on hold, open-ended), misconduct cases reported by hand, documents
+// waiting for a signature, and the payroll archive's payslips and leave balances for
+// the staff who carry a legacy code.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
@@ -11,12 +12,23 @@
 
 #include <QDate>
 #include <cmath>
+#include <cstdio>
 
 namespace app {
 
 namespace {
 
 constexpr const char* kHrCasesTenant = "demo";
+int hrCasesIdCounter = 0;
+
+// Ids of a range of their own, so the store's generated ids stay without gaps; they
+// restart with every seeding, as the rows do.
+std::string hrCasesId()
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "de3ac500-0000-0000-0000-%012d", ++hrCasesIdCounter);
+    return buf;
+}
 
 std::string hrCasesDate(const QDate& d)
 {
@@ -25,6 +37,7 @@ std::string hrCasesDate(const QDate& d)
 
 void hrCasesSeed(DemoTables& t)
 {
+    hrCasesIdCounter = 0;
     const QDateTime now = platform::clock().nowUtc();
     const QDate today = platform::clock().nowLocal().date();
     auto at = [&](int daysAgo) { return DemoStore::_isoUtc(now.addDays(-daysAgo)); };
@@ -41,25 +54,17 @@ void hrCasesSeed(DemoTables& t)
     const Sep seps[] = {
         { 9, "Resignation", 21, "Moving to Alexandria; handing over the closing shift.", "pending", 1 },
         { 14, "End of Contract", 12, "", "pending", 3 },
-        { 16, "Termination", -40, "Repeated no-shows after two written warnings.", "approved", 45 },
+        { 16, "Termination", -40, "Withdrawn: the warnings were settled with HR.", "rejected", 45 },
         { 7, "Resignation", 0, "Withdrew the request after a schedule change.", "rejected", 60 },
     };
     for (const Sep& s : seps) {
-        Json row { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(s.staff) },
-            { "reason", s.reason },
+        Json row { { "id", hrCasesId() }, { "employee_id", demoStaffId(s.staff) }, { "reason", s.reason },
             { "last_working_day",
                 s.lastDayIn ? Json(hrCasesDate(today.addDays(s.lastDayIn))) : Json(nullptr) },
             { "notes", s.notes }, { "status", s.status }, { "created_at", at(s.age) },
             { "tenant_id", kHrCasesTenant } };
         separations.push_back(std::move(row));
     }
-    // The approved leaver is no longer on the staff.
-    for (Json& e : t.ensure("employees"))
-        if (text(e, "id") == QString::fromStdString(demoStaffId(16))) {
-            e["is_active"] = false;
-            e["separation_date"] = hrCasesDate(today.addDays(-40));
-        }
-
     Rows& contracts = t.ensure("contracts");
     struct Con {
         int staff;
@@ -71,14 +76,14 @@ void hrCasesSeed(DemoTables& t)
     const Con cons[] = {
         { 1, "Full Time", -700, 395, "active" },
         { 2, "Full Time", -400, 330, "active" },
-        { 5, "Part Time", -200, 5, "active" },
+        { 5, "Part Time", -200, 75, "active" },
         { 8, "Temporary", -120, -45, "expired" },
         { 10, "Freelance", -30, 9999, "active" },
         { 12, "Full Time", -900, 180, "on hold" },
     };
     for (const Con& c : cons)
         contracts.push_back(
-            Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(c.staff) }, { "type", c.type },
+            Json { { "id", hrCasesId() }, { "employee_id", demoStaffId(c.staff) }, { "type", c.type },
                 { "status", c.status }, { "start_date", hrCasesDate(today.addDays(c.startIn)) },
                 { "end_date", c.endIn == 9999 ? Json(nullptr) : Json(hrCasesDate(today.addDays(c.endIn))) },
                 { "notes", "" }, { "tenant_id", kHrCasesTenant } });
@@ -97,7 +102,7 @@ void hrCasesSeed(DemoTables& t)
         { 13, "Insubordination", "Refused the shift lead's station change twice.", "escalated", 15 },
     };
     for (const Mis& m : cases)
-        misconducts.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(m.staff) },
+        misconducts.push_back(Json { { "id", hrCasesId() }, { "employee_id", demoStaffId(m.staff) },
             { "type", m.type }, { "description", m.description }, { "status", m.status },
             { "created_at", at(m.age) }, { "tenant_id", kHrCasesTenant } });
 
@@ -117,14 +122,14 @@ void hrCasesSeed(DemoTables& t)
         { "PO-2280 Packaging supplies", "po", "draft", "", 20 },
     };
     for (const Doc& d : documents)
-        docs.push_back(Json { { "id", DemoStore::newId() }, { "title", d.title }, { "doc_type", d.type },
+        docs.push_back(Json { { "id", hrCasesId() }, { "title", d.title }, { "doc_type", d.type },
             { "status", d.status }, { "file_path", *d.path ? Json(d.path) : Json(nullptr) },
             { "branch_id", nullptr }, { "created_at", at(d.age) }, { "tenant_id", kHrCasesTenant } });
     Rows& signatures = t.ensure("esign_signatures");
-    signatures.push_back(
-        Json { { "id", DemoStore::newId() }, { "document_id", field(docs[docs.size() - 2], "id") },
-            { "signer_id", "demo-owner" }, { "signer_name", "Demo Owner" }, { "signer_role", "GM" },
-            { "signed_at", at(11) }, { "signature_text", "Demo Owner" }, { "tenant_id", kHrCasesTenant } });
+    signatures.push_back(Json { { "id", hrCasesId() }, { "document_id", field(docs[docs.size() - 2], "id") },
+        { "signer_id", "demo-owner" }, { "signer_name", "Demo Owner" }, { "signer_role", "GM" },
+        { "signed_at", DemoStore::_isoUtc(QDateTime(today.addDays(-11), QTime(10, 0), Qt::UTC)) },
+        { "signature_text", "Demo Owner" }, { "tenant_id", kHrCasesTenant } });
 
     // The payroll archive, keyed by the legacy code of each of the first six staff.
     Rows& payslips = t.ensure("payroll_history");
@@ -143,14 +148,14 @@ void hrCasesSeed(DemoTables& t)
             const double si = std::round(basic * 0.11);
             const double med = 150;
             const double ded = tax + si + med;
-            payslips.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
+            payslips.push_back(Json { { "id", hrCasesId() }, { "ihalvern_id", code },
                 { "pay_mnth", month.month() }, { "pay_yr", month.year() }, { "basic_sal", basic },
                 { "ttl_allow_pay", allow }, { "ttl_ern", gross }, { "tax", tax }, { "si_empl", si },
                 { "med_ins", med }, { "ttl_ded", ded }, { "net_pay", gross - ded }, { "d_day", 26 - back },
                 { "o_day", back - 1 }, { "a_day", back == 2 ? 1 : 0 }, { "s_day", 0 }, { "ul_day", 0 },
                 { "tenant_id", kHrCasesTenant } });
         }
-        balances.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code }, { "al_bal", 14 + n },
+        balances.push_back(Json { { "id", hrCasesId() }, { "ihalvern_id", code }, { "al_bal", 14 + n },
             { "s_bal", 6.5 }, { "ph_bal", 2 }, { "o_bal", 0 }, { "ul_bal", 0 }, { "a_bal", 3 },
             { "tenant_id", kHrCasesTenant } });
     }
