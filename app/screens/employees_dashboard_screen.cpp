@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/document_checklist_tab.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -459,9 +460,7 @@ void EmployeesDashboardScreen::rebuildStaffList()
 
 QWidget* EmployeesDashboardScreen::_documentsTab()
 {
-    auto* w = peopleCentred(app::tr(QStringLiteral("Paper-file checklist")), nullptr);
-    w->setObjectName(QStringLiteral("documentsTab"));
-    return w;
+    return new DocumentsTab(_emps);
 }
 
 QUILLORA_REGISTER_SCREEN(EmployeesDashboardScreen)

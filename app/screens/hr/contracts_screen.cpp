@@ -1,0 +1,307 @@
+#include "app/screens/hr/contracts_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+const QStringList& kContractTypes()
+{
+    static const QStringList types { QStringLiteral("Full Time"), QStringLiteral("Part Time"),
+        QStringLiteral("Temporary"), QStringLiteral("Freelance") };
+    return types;
+}
+
+std::optional<QDate> contractEndDate(const Json& row)
+{
+    const QDate d = QDate::fromString(text(row, "end_date").left(10), Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+int contractDaysLeft(const QDate& end, const QDateTime& now)
+{
+    const QDateTime midnight(end, QTime(0, 0), now.timeZone());
+    return int(now.secsTo(midnight) / 86400); // truncates toward zero
+}
+
+QColor contractStatusColor(const QString& status, const std::optional<QDate>& end, const QDateTime& now)
+{
+    if (end && QDateTime(*end, QTime(0, 0), now.timeZone()) < now.addSecs(2592000))
+        return colmera::warning;
+    if (status == QLatin1String("active"))
+        return colmera::success;
+    return colmera::mutedText;
+}
+
+QString contractWarning(const std::optional<QDate>& end, const QDateTime& now)
+{
+    if (!end)
+        return {};
+    const int days = contractDaysLeft(*end, now);
+    if (days >= 30)
+        return {};
+    if (days < 0)
+        return QStringLiteral("⚠ Expired ") + QString::number(-days) + QStringLiteral(" days ago");
+    return QStringLiteral("⚠ Expires in ") + QString::number(days) + QStringLiteral(" days");
+}
+
+QDate contractPickerLast(int yearsAhead)
+{
+    const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
+    return QDate(year + yearsAhead, 1, 1);
+}
+
+std::optional<Json> contractRow(const ContractDraft& draft)
+{
+    if (!draft.start.isValid() || !draft.end.isValid() || draft.end <= draft.start)
+        return std::nullopt;
+    Json row;
+    row["employee_id"] = platform::toUtf8(draft.employeeId);
+    row["type"] = platform::toUtf8(draft.type);
+    row["start_date"] = platform::toUtf8(draft.start.toString(Qt::ISODate));
+    row["end_date"] = platform::toUtf8(draft.end.toString(Qt::ISODate));
+    row["status"] = "active";
+    row["notes"] = platform::toUtf8(draft.notes);
+    return row;
+}
+
+ContractsScreen::ContractsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ContractsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ContractsScreen::_load()
+{
+    QPointer<ContractsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        CasesData data = co_await casesLoad(QStringLiteral("contracts"),
+            QStringLiteral("id, type, status, start_date, end_date, employees(name, role)"),
+            QStringLiteral("end_date"));
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(data.cases);
+        self->_employees = std::move(data.employees);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load contracts: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void ContractsScreen::rebuild()
+{
+    casesClear(_col);
+    QPointer<ContractsScreen> self(this);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Contracts")),
+        QString::number(_rows.size()) + QStringLiteral(" contracts"), nullptr, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else if (_rows.empty()) {
+        _col->addWidget(peopleCentred(app::tr(QStringLiteral("No contracts yet")), this), 1);
+    } else {
+        const colmera::Scheme& s = colmera::scheme();
+        const QDateTime now = platform::clock().nowLocal();
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 12, 16, 16);
+        list->setSpacing(10);
+        for (const Json& r : _rows) {
+            const std::optional<QDate> end = contractEndDate(r);
+            const QColor c = contractStatusColor(text(r, "status"), end, now);
+            const Json emp = field(r, "employees");
+            auto* body = new QWidget;
+            auto* col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(4);
+            auto* first = new QHBoxLayout;
+            first->addWidget(
+                peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);
+            QLabel* type = schedulePill(text(r, "type"), c, body);
+            type->setObjectName(QStringLiteral("typeBadge"));
+            first->addWidget(type);
+            col->addLayout(first);
+            col->addWidget(peopleText(
+                emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
+            auto* dates = new QHBoxLayout;
+            dates->setSpacing(6);
+            dates->addWidget(
+                new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, s.mutedText, 14, body));
+            dates->addWidget(peopleText(text(r, "start_date") + QStringLiteral(" → ") + text(r, "end_date"),
+                                 13, QFont::Normal, s.secondaryText, body),
+                1);
+            col->addLayout(dates);
+            const QString warning = contractWarning(end, now);
+            if (!warning.isEmpty()) {
+                auto* w = peopleText(warning, 13, QFont::Bold, c, body);
+                w->setObjectName(QStringLiteral("expiry"));
+                col->addWidget(w);
+            }
+            list->addWidget(peopleCard(body, host, {}, c));
+        }
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("New Contract")), QStringLiteral("newContract"), this, [self] {
+            if (self)
+                self->_addContract();
+        }));
+}
+
+platform::ui::BottomSheet* ContractsScreen::_addContract()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("newContractSheet"), app::tr(QStringLiteral("New Contract")), &col);
+    QWidget* body = sheet->content();
+    QComboBox* picker
+        = casesEmployeePicker(_employees, app::tr(QStringLiteral("Select employee")), false, body);
+    col->addWidget(picker);
+    auto* type = new QComboBox(body);
+    type->setObjectName(QStringLiteral("type"));
+    type->setMinimumHeight(36);
+    type->addItems(kContractTypes());
+    col->addWidget(type);
+    struct Dates {
+        QDate start, end;
+    };
+    const QDateTime opened = platform::clock().nowLocal();
+    auto dates = std::make_shared<Dates>(Dates { opened.date(), opened.addSecs(31536000).date() });
+    auto* row = new QHBoxLayout;
+    auto* startBtn = new QPushButton(QStringLiteral("Start: ") + dates->start.toString(Qt::ISODate), body);
+    startBtn->setObjectName(QStringLiteral("start"));
+    auto* endBtn = new QPushButton(QStringLiteral("End: ") + dates->end.toString(Qt::ISODate), body);
+    endBtn->setObjectName(QStringLiteral("end"));
+    startBtn->setMinimumHeight(40);
+    endBtn->setMinimumHeight(40);
+    row->addWidget(startBtn, 1);
+    row->addWidget(endBtn, 1);
+    col->addLayout(row);
+    connect(startBtn, &QPushButton::clicked, sheet, [sheet, dates, startBtn] {
+        const QDate last = contractPickerLast(4);
+        const std::optional<QDate> d
+            = platform::ui::pickDate(sheet, std::min(dates->start, last), QDate(2020, 1, 1), last,
+                QStringLiteral("Start: "), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        dates->start = *d;
+        startBtn->setText(QStringLiteral("Start: ") + d->toString(Qt::ISODate));
+    });
+    connect(endBtn, &QPushButton::clicked, sheet, [sheet, dates, endBtn] {
+        const QDate last = contractPickerLast(9);
+        const std::optional<QDate> d
+            = platform::ui::pickDate(sheet, std::min(dates->end, last), QDate(2020, 1, 1), last,
+                QStringLiteral("End: "), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        dates->end = *d;
+        endBtn->setText(QStringLiteral("End: ") + d->toString(Qt::ISODate));
+    });
+    auto* notes = new QLineEdit(body);
+    notes->setObjectName(QStringLiteral("notes"));
+    notes->setPlaceholderText(app::tr(QStringLiteral("Notes (optional)")));
+    notes->setMinimumHeight(36);
+    col->addWidget(notes);
+    auto* save = casesButton(app::tr(QStringLiteral("Save Contract")), colmera::accent, true, body);
+    save->setObjectName(QStringLiteral("saveContract"));
+    save->setMinimumHeight(46);
+    col->addWidget(save);
+    QPointer<ContractsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, picker, type, dates, notes] {
+        if (!self || !guard)
+            return;
+        ContractDraft d;
+        d.employeeId = casesPickedId(picker);
+        d.type = type->currentText();
+        d.start = dates->start;
+        d.end = dates->end;
+        d.notes = notes->text();
+        self->_save(d, guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> ContractsScreen::_save(ContractDraft draft, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (draft.employeeId.isEmpty() || _saving)
+        co_return false;
+    QWidget* anchor = sheet ? static_cast<QWidget*>(sheet) : this;
+    std::optional<Json> row = contractRow(draft);
+    if (!row) {
+        platform::ui::showSnackBar(
+            anchor, app::tr(QStringLiteral("End date must be after start date")), colmera::danger);
+        co_return false;
+    }
+    QPointer<ContractsScreen> self(this);
+    _saving = true;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("contracts"))
+            .insert(std::move(*row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_saving = false;
+        if (sheet)
+            sheet->close();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_saving = false;
+        platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : self.data(),
+            QStringLiteral("Could not save contract: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(ContractsScreen)
+
+} // namespace app

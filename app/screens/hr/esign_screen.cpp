@@ -1,0 +1,575 @@
+#include "app/screens/hr/esign_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+std::string esignU8(const QString& s)
+{
+    return platform::toUtf8(s);
+}
+
+QPushButton* esignChip(const QString& label, bool on, QWidget* parent)
+{
+    const colmera::Scheme& s = colmera::scheme();
+    auto* c = new QPushButton(label, parent);
+    c->setCursor(Qt::PointingHandCursor);
+    c->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
+                       "padding:5px 14px;font-weight:600;}")
+            .arg(on ? colmera::accent.name() : s.surface.name(),
+                on ? QStringLiteral("white") : s.mutedText.name(),
+                on ? colmera::accent.name() : s.line.name(QColor::HexArgb)));
+    return c;
+}
+
+QWidget* esignStat(const QString& value, const QString& label, const QColor& color, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto* v = peopleText(value, 22, QFont::Bold, color, w);
+    v->setObjectName(QStringLiteral("stat:") + label);
+    v->setHAlign(Qt::AlignHCenter);
+    col->addWidget(v);
+    auto* l = peopleText(app::tr(label), 12, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), w);
+    l->setHAlign(Qt::AlignHCenter);
+    col->addWidget(l);
+    return w;
+}
+
+} // namespace
+
+QString esignStatusOf(const Json& doc)
+{
+    const QString s = text(doc, "status");
+    return s.isEmpty() ? QStringLiteral("draft") : s;
+}
+
+QString esignTypeOf(const Json& doc)
+{
+    const QString t = text(doc, "doc_type");
+    return t.isEmpty() ? QStringLiteral("contract") : t;
+}
+
+QColor esignStatusColor(const QString& status)
+{
+    if (status == QLatin1String("signed"))
+        return colmera::success;
+    if (status == QLatin1String("sent"))
+        return colmera::info;
+    return colmera::warning;
+}
+
+Rows esignVisible(const Rows& docs, const QString& filter)
+{
+    if (filter == QLatin1String("All"))
+        return docs;
+    Rows out;
+    const QString want = filter.toLower();
+    for (const Json& d : docs)
+        if (text(d, "status") == want)
+            out.push_back(d);
+    return out;
+}
+
+EsignCounts esignCounts(const Rows& docs)
+{
+    EsignCounts c;
+    c.documents = int(docs.size());
+    for (const Json& d : docs) {
+        if (text(d, "status") == QLatin1String("signed"))
+            ++c.signedCount;
+        else
+            ++c.pending;
+    }
+    return c;
+}
+
+Json esignSignatureRow(const QString& documentId, const QString& role, const QString& signature)
+{
+    const CasesAccount account = casesSignedInAccount();
+    if (account.userId.isEmpty() || account.name.trimmed().isEmpty())
+        throw EsignRefused("Sign in to sign documents");
+    if (signature.trimmed().isEmpty())
+        throw EsignRefused("Type your signature");
+    Json row;
+    row["document_id"] = esignU8(documentId);
+    row["signer_id"] = esignU8(account.userId);
+    row["signer_name"] = esignU8(account.name.trimmed());
+    if (!role.trimmed().isEmpty())
+        row["signer_role"] = esignU8(role.trimmed());
+    row["signed_at"] = esignU8(platform::clock().nowUtc().toString(Qt::ISODateWithMs));
+    row["signature_text"] = esignU8(signature.trimmed());
+    return row;
+}
+
+QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
+{
+    Json signatureRow = esignSignatureRow(text(doc, "id"), role, signature);
+    const QString seen = text(doc, "status");
+    if (seen == QLatin1String("signed"))
+        co_return EsignOutcome::AlreadySigned;
+    Json status;
+    status["status"] = "signed";
+    const std::size_t n
+        = co_await casesDecide(QStringLiteral("esign_documents"), text(doc, "id"), seen, status);
+    if (n == 0)
+        co_return EsignOutcome::AlreadySigned;
+    std::exception_ptr failure;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("esign_signatures"))
+            .insert(std::move(signatureRow))
+            .execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Without its signature the document goes back to what it was.
+        Json back;
+        back["status"] = seen.isEmpty() ? Json(nullptr) : Json(esignU8(seen));
+        QString undoFailure;
+        try {
+            co_await casesDecide(
+                QStringLiteral("esign_documents"), text(doc, "id"), QStringLiteral("signed"), back);
+        } catch (...) {
+            undoFailure = friendlyError(std::current_exception());
+        }
+        if (!undoFailure.isEmpty())
+            throw std::runtime_error(esignU8(
+                QStringLiteral("the signature was not stored and the document still reads signed (%1)")
+                    .arg(undoFailure)));
+        std::rethrow_exception(failure);
+    }
+    co_return EsignOutcome::Signed;
+}
+
+EsignScreen::EsignScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EsignScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+void EsignScreen::setFilter(const QString& f)
+{
+    _filter = f;
+    rebuild();
+}
+
+QCoro::Task<> EsignScreen::_load()
+{
+    QPointer<EsignScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _loadFailed = false;
+    rebuild();
+    try {
+        Rows rows = co_await fetchAllRows([](int first, int last) {
+            return platform::backend::BackendClient::instance()
+                .from(QStringLiteral("esign_documents"))
+                .select(QStringLiteral("id, title, doc_type, status, file_path, branch_id, created_at"))
+                .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_loadFailed = true;
+        self->rebuild();
+        emit self->loaded();
+    }
+}
+
+void EsignScreen::rebuild()
+{
+    casesClear(_col);
+    QPointer<EsignScreen> self(this);
+    const colmera::Scheme& s = colmera::scheme();
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("E-Signatures")),
+        app::tr(QStringLiteral("Contract & PO signing")), nullptr, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else if (_loadFailed) {
+        auto* w = new QWidget(this);
+        w->setObjectName(QStringLiteral("failedState"));
+        auto* col = new QVBoxLayout(w);
+        col->addStretch();
+        col->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::NoWifi, s.mutedText, 48, w), 0,
+            Qt::AlignHCenter);
+        auto* t = peopleText(app::tr(QStringLiteral("Could not load documents")), 16, QFont::Bold, s.ink, w);
+        t->setHAlign(Qt::AlignHCenter);
+        col->addWidget(t);
+        auto* h = peopleText(app::tr(QStringLiteral("Check your connection and try again.")), 13,
+            QFont::Normal, s.mutedText, w);
+        h->setHAlign(Qt::AlignHCenter);
+        col->addWidget(h);
+        auto* retry = casesButton(app::tr(QStringLiteral("Retry")), colmera::accent, true, w);
+        retry->setObjectName(QStringLiteral("retry"));
+        retry->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::white, 16));
+        connect(retry, &QPushButton::clicked, w, [self] {
+            if (self)
+                self->_load();
+        });
+        col->addWidget(retry, 0, Qt::AlignHCenter);
+        col->addStretch();
+        _col->addWidget(w, 1);
+    } else {
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 12, 16, 16);
+        list->setSpacing(8);
+        // Summary over every document, whatever the filter.
+        const EsignCounts counts = esignCounts(_rows);
+        auto* summary = new QWidget(host);
+        summary->setObjectName(QStringLiteral("esignSummary"));
+        summary->setAttribute(Qt::WA_StyledBackground);
+        summary->setStyleSheet(
+            QStringLiteral("#esignSummary{background:%1;border-radius:16px;}").arg(colmera::ink.name()));
+        auto* figures = new QHBoxLayout(summary);
+        figures->setContentsMargins(12, 14, 12, 14);
+        auto divider = [summary] {
+            auto* d = new QWidget(summary);
+            d->setFixedSize(1, 36);
+            d->setAttribute(Qt::WA_StyledBackground);
+            d->setStyleSheet(QStringLiteral("background:rgba(255,255,255,40);"));
+            return d;
+        };
+        figures->addWidget(esignStat(QString::number(counts.documents), QStringLiteral("Documents"),
+                               colmera::white, summary),
+            1);
+        figures->addWidget(divider());
+        figures->addWidget(
+            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::warning, summary),
+            1);
+        figures->addWidget(divider());
+        figures->addWidget(esignStat(QString::number(counts.signedCount), QStringLiteral("Signed"),
+                               colmera::success, summary),
+            1);
+        list->addWidget(summary);
+        auto* chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        for (const QString f : { QStringLiteral("All"), QStringLiteral("Draft"), QStringLiteral("Sent"),
+                 QStringLiteral("Signed") }) {
+            QPushButton* c = esignChip(app::tr(f), f == _filter, host);
+            c->setObjectName(QStringLiteral("filter:") + f);
+            connect(c, &QPushButton::clicked, this, [self, f] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, f] {
+                            if (self)
+                                self->setFilter(f);
+                        },
+                        Qt::QueuedConnection);
+            });
+            chips->addWidget(c);
+        }
+        chips->addStretch();
+        list->addLayout(chips);
+        const Rows shown = esignVisible(_rows, _filter);
+        if (shown.empty()) {
+            list->addSpacing(60);
+            list->addWidget(
+                new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, s.mutedText, 48, host), 0,
+                Qt::AlignHCenter);
+            auto* t = peopleText(app::tr(QStringLiteral("No documents yet")), 15, QFont::Bold, s.ink, host);
+            t->setObjectName(QStringLiteral("emptyText"));
+            t->setHAlign(Qt::AlignHCenter);
+            list->addWidget(t);
+            auto* h = peopleText(app::tr(QStringLiteral("Tap + to add a contract or PO to sign")), 13,
+                QFont::Normal, s.mutedText, host);
+            h->setHAlign(Qt::AlignHCenter);
+            list->addWidget(h);
+        }
+        for (const Json& d : shown)
+            list->addWidget(_docCard(d, host));
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("New Document")), QStringLiteral("addDocument"), this, [self] {
+            if (self)
+                self->_addDocument();
+        }));
+}
+
+QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
+{
+    const colmera::Scheme& s = colmera::scheme();
+    const QString status = esignStatusOf(doc);
+    const QString type = esignTypeOf(doc);
+    const QColor c = esignStatusColor(status);
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* tile = new QWidget(body);
+    tile->setFixedSize(40, 40);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                            .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+    auto* tl = new QHBoxLayout(tile);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addWidget(new platform::ui::GlyphWidget(
+                      type == QLatin1String("po") ? platform::ui::Glyph::Shop : platform::ui::Glyph::Info,
+                      colmera::accent, 20, tile),
+        0, Qt::AlignCenter);
+    row->addWidget(tile);
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(2);
+    auto* title = peopleText(text(doc, "title"), 14, QFont::Bold, s.ink, body);
+    title->setObjectName(QStringLiteral("docTitle"));
+    mid->addWidget(title);
+    QString sub = type == QLatin1String("po") ? app::tr(QStringLiteral("Purchase Order"))
+                                              : app::tr(QStringLiteral("Contract"));
+    const QString created = text(doc, "created_at");
+    if (created.size() >= 10)
+        sub += QStringLiteral(" · ") + created.left(10);
+    mid->addWidget(peopleText(sub, 12, QFont::Normal, s.mutedText, body));
+    const QString path = text(doc, "file_path");
+    if (casesIsOpenable(path)) {
+        // Only an https reference opens; anything else is shown, never launched.
+        auto* open = new QPushButton(app::tr(QStringLiteral("Open document")), body);
+        open->setObjectName(QStringLiteral("openDocument"));
+        open->setFlat(true);
+        open->setStyleSheet(QStringLiteral("color:%1;text-align:left;padding:0;").arg(s.accent.name()));
+        connect(open, &QPushButton::clicked, body, [path] { casesOpenDocument(path); });
+        mid->addWidget(open, 0, Qt::AlignLeading);
+    } else if (!path.isEmpty()) {
+        mid->addWidget(peopleText(path, 11, QFont::Normal, s.mutedText, body));
+    }
+    row->addLayout(mid, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(4);
+    end->addWidget(casesBadge(status, c, body), 0, Qt::AlignTrailing);
+    if (status == QLatin1String("signed")) {
+        end->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 18, body), 0,
+            Qt::AlignTrailing);
+    } else {
+        auto* sign = new QPushButton(app::tr(QStringLiteral("Sign")), body);
+        sign->setObjectName(QStringLiteral("sign"));
+        sign->setFlat(true);
+        sign->setCursor(Qt::PointingHandCursor);
+        sign->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(s.accent.name()));
+        QPointer<EsignScreen> self(this);
+        connect(sign, &QPushButton::clicked, body, [self, doc] {
+            if (self)
+                self->_signDocument(doc);
+        });
+        end->addWidget(sign, 0, Qt::AlignTrailing);
+    }
+    end->addStretch();
+    row->addLayout(end);
+    return peopleCard(body, parent, {}, c);
+}
+
+platform::ui::BottomSheet* EsignScreen::_signDocument(const Json& doc)
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet
+        = peopleSheet(this, QStringLiteral("signSheet"), app::tr(QStringLiteral("Sign Document")), &col);
+    QWidget* body = sheet->content();
+    col->addWidget(peopleText(text(doc, "title"), 13, QFont::Normal, colmera::mutedText, body));
+    // The signer is the signed-in account; its name is shown, not typed.
+    const CasesAccount account = casesSignedInAccount();
+    col->addWidget(peopleText(QStringLiteral("Signer name"), 12, QFont::DemiBold, colmera::mutedText, body));
+    auto* signer = peopleText(account.name, 15, QFont::Bold, colmera::ink, body);
+    signer->setObjectName(QStringLiteral("signerName"));
+    col->addWidget(signer);
+    QLineEdit* role = peopleField(QStringLiteral("Signer role (e.g. GM, Vendor)"), {}, body, col);
+    QLineEdit* typed = peopleField(QStringLiteral("Typed signature"), {}, body, col);
+    auto* confirm = casesButton(app::tr(QStringLiteral("Confirm signature")), colmera::success, true, body);
+    confirm->setObjectName(QStringLiteral("confirmSignature"));
+    confirm->setMinimumHeight(48);
+    col->addWidget(confirm);
+    QPointer<EsignScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(confirm, &QPushButton::clicked, sheet, [self, guard, doc, role, typed] {
+        if (self && guard)
+            self->_confirmSign(doc, role->text(), typed->text(), guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> EsignScreen::_confirmSign(
+    Json doc, QString role, QString signature, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (signature.trimmed().isEmpty() || _saving)
+        co_return false;
+    QPointer<EsignScreen> self(this);
+    QPushButton* button
+        = sheet ? sheet->findChild<QPushButton*>(QStringLiteral("confirmSignature")) : nullptr;
+    QPointer<QPushButton> btn(button);
+    _saving = true;
+    if (btn) {
+        btn->setEnabled(false);
+        btn->setText(app::tr(QStringLiteral("Saving...")));
+    }
+    try {
+        const EsignOutcome outcome = co_await esignSign(doc, role, signature);
+        if (!self)
+            co_return outcome == EsignOutcome::Signed;
+        self->_saving = false;
+        if (sheet)
+            sheet->close();
+        co_await self->_load();
+        if (self)
+            platform::ui::showSnackBar(self,
+                outcome == EsignOutcome::Signed ? app::tr(QStringLiteral("Document signed"))
+                                                : app::tr(QStringLiteral("This document was already signed")),
+                outcome == EsignOutcome::Signed ? colmera::success : colmera::warning);
+        co_return outcome == EsignOutcome::Signed;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_saving = false;
+        if (btn) {
+            btn->setEnabled(true);
+            btn->setText(app::tr(QStringLiteral("Confirm signature")));
+        }
+        if (sheet)
+            platform::ui::showSnackBar(sheet, QStringLiteral("Could not sign: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+platform::ui::BottomSheet* EsignScreen::_addDocument()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("addDocumentSheet"), app::tr(QStringLiteral("New Document")), &col);
+    QWidget* body = sheet->content();
+    const colmera::Scheme& s = colmera::scheme();
+    auto type = std::make_shared<QString>(QStringLiteral("contract"));
+    auto* chips = new QHBoxLayout;
+    auto* group = new QButtonGroup(body);
+    for (const auto& [value, label] : { std::pair { QStringLiteral("contract"), QStringLiteral("Contract") },
+             std::pair { QStringLiteral("po"), QStringLiteral("Purchase Order") } }) {
+        auto* c = new QPushButton(app::tr(label), body);
+        c->setObjectName(QStringLiteral("type:") + value);
+        c->setCheckable(true);
+        c->setChecked(value == *type);
+        c->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
+                           "padding:6px 14px;}QPushButton:checked{background:%3;color:white;}")
+                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        group->addButton(c);
+        const QString v = value;
+        connect(c, &QPushButton::clicked, body, [type, v] { *type = v; });
+        chips->addWidget(c);
+    }
+    chips->addStretch();
+    col->addLayout(chips);
+    QLineEdit* title = peopleField(QStringLiteral("Title"), {}, body, col);
+    QLineEdit* path = peopleField(QStringLiteral("File path / reference (optional)"), {}, body, col);
+    auto* save = casesButton(app::tr(QStringLiteral("Save")), colmera::accent, true, body);
+    save->setObjectName(QStringLiteral("saveDocument"));
+    save->setMinimumHeight(48);
+    col->addWidget(save);
+    QPointer<EsignScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, type, title, path] {
+        if (self && guard)
+            self->_saveDocument(title->text(), *type, path->text(), guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> EsignScreen::_saveDocument(
+    QString title, QString type, QString path, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (title.trimmed().isEmpty() || _saving)
+        co_return false;
+    QPointer<EsignScreen> self(this);
+    QPointer<QPushButton> btn(
+        sheet ? sheet->findChild<QPushButton*>(QStringLiteral("saveDocument")) : nullptr);
+    _saving = true;
+    if (btn) {
+        btn->setEnabled(false);
+        btn->setText(app::tr(QStringLiteral("Saving...")));
+    }
+    try {
+        Json row;
+        row["title"] = esignU8(title.trimmed());
+        row["doc_type"] = esignU8(type);
+        row["status"] = "draft";
+        if (!path.trimmed().isEmpty())
+            row["file_path"] = esignU8(path.trimmed());
+        const std::optional<QString>& branch = AppState::instance().selectedBranchId();
+        if (branch)
+            row["branch_id"] = esignU8(*branch);
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("esign_documents"))
+            .insert(std::move(row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_saving = false;
+        if (sheet)
+            sheet->close();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_saving = false;
+        if (btn) {
+            btn->setEnabled(true);
+            btn->setText(app::tr(QStringLiteral("Save")));
+        }
+        if (sheet)
+            platform::ui::showSnackBar(
+                sheet, QStringLiteral("Could not save document: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(EsignScreen)
+
+} // namespace app

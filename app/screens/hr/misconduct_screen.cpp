@@ -1,0 +1,349 @@
+#include "app/screens/hr/misconduct_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QPushButton* misconductChip(const QString& label, bool on, QWidget* parent)
+{
+    const colmera::Scheme& s = colmera::scheme();
+    auto* c = new QPushButton(label, parent);
+    c->setObjectName(QStringLiteral("filter:") + label);
+    c->setCursor(Qt::PointingHandCursor);
+    c->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
+                                    "padding:5px 14px;font-weight:600;}")
+                         .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
+                             on ? QStringLiteral("white") : s.mutedText.name()));
+    return c;
+}
+
+} // namespace
+
+const QStringList& kMisconductTypes()
+{
+    static const QStringList types { QStringLiteral("Late Arrival"), QStringLiteral("No Show"),
+        QStringLiteral("Uniform Violation"), QStringLiteral("Insubordination"), QStringLiteral("Theft"),
+        QStringLiteral("Fighting"), QStringLiteral("Policy Violation"), QStringLiteral("Other") };
+    return types;
+}
+
+const QStringList& kMisconductFilters()
+{
+    static const QStringList f { QStringLiteral("All"), QStringLiteral("Pending"), QStringLiteral("Resolved"),
+        QStringLiteral("Escalated") };
+    return f;
+}
+
+Rows misconductFiltered(const Rows& rows, const QString& filter)
+{
+    if (filter == QLatin1String("All"))
+        return rows;
+    Rows out;
+    const QString want = filter.toLower();
+    for (const Json& r : rows)
+        if (text(r, "status") == want)
+            out.push_back(r);
+    return out;
+}
+
+int misconductPendingCount(const Rows& rows)
+{
+    int n = 0;
+    for (const Json& r : rows)
+        n += text(r, "status") == QLatin1String("pending") ? 1 : 0;
+    return n;
+}
+
+QColor misconductStatusColor(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return colmera::warning;
+    if (status == QLatin1String("resolved"))
+        return colmera::success;
+    return colmera::danger;
+}
+
+MisconductScreen::MisconductScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MisconductScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+void MisconductScreen::setFilter(const QString& f)
+{
+    _filter = f;
+    rebuild();
+}
+
+QCoro::Task<> MisconductScreen::_load()
+{
+    QPointer<MisconductScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        CasesData data = co_await casesLoad(QStringLiteral("misconducts"),
+            QStringLiteral("id, type, status, description, created_at, employees(name, role)"),
+            QStringLiteral("created_at"));
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(data.cases);
+        self->_employees = std::move(data.employees);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load misconduct records: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void MisconductScreen::rebuild()
+{
+    casesClear(_col);
+    QPointer<MisconductScreen> self(this);
+    const colmera::Scheme& s = colmera::scheme();
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Misconducts")),
+        QString::number(misconductPendingCount(_rows)) + QStringLiteral(" pending"), nullptr, this));
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("filterStrip"));
+    auto* chips = new QHBoxLayout(strip);
+    chips->setContentsMargins(16, 8, 16, 8);
+    chips->setSpacing(8);
+    for (const QString& f : kMisconductFilters()) {
+        QPushButton* c = misconductChip(f, f == _filter, strip);
+        connect(c, &QPushButton::clicked, this, [self, f] {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, f] {
+                        if (self)
+                            self->setFilter(f);
+                    },
+                    Qt::QueuedConnection);
+        });
+        chips->addWidget(c);
+    }
+    chips->addStretch();
+    _col->addWidget(strip);
+    const Rows shown = misconductFiltered(_rows, _filter);
+    auto report = [self] {
+        if (self)
+            self->_addMisconduct();
+    };
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else if (shown.empty()) {
+        auto* w = new QWidget(this);
+        w->setObjectName(QStringLiteral("emptyState"));
+        auto* col = new QVBoxLayout(w);
+        col->addStretch();
+        col->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, s.mutedText, 64, w), 0,
+            Qt::AlignHCenter);
+        auto* t = peopleText(
+            app::tr(QStringLiteral("No misconducts recorded")), 15, QFont::DemiBold, s.mutedText, w);
+        t->setHAlign(Qt::AlignHCenter);
+        col->addWidget(t);
+        auto* first = new QPushButton(app::tr(QStringLiteral("Report First")), w);
+        first->setObjectName(QStringLiteral("reportFirst"));
+        first->setFlat(true);
+        first->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(s.accent.name()));
+        connect(first, &QPushButton::clicked, w, report);
+        col->addWidget(first, 0, Qt::AlignHCenter);
+        col->addStretch();
+        _col->addWidget(w, 1);
+    } else {
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 12, 16, 16);
+        list->setSpacing(10);
+        for (const Json& r : shown) {
+            const QString stored = text(r, "status");
+            const QString status = stored.isEmpty() ? QStringLiteral("pending") : stored;
+            const QColor c = misconductStatusColor(status);
+            const Json emp = field(r, "employees");
+            auto* body = new QWidget;
+            auto* col = new QVBoxLayout(body);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(4);
+            auto* first = new QHBoxLayout;
+            first->addWidget(
+                peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);
+            first->addWidget(casesBadge(status, c, body));
+            col->addLayout(first);
+            col->addWidget(peopleText(
+                (emp.is_object() ? text(emp, "role") : QString()) + QStringLiteral(" · ") + text(r, "type"),
+                12, QFont::Normal, s.mutedText, body));
+            col->addWidget(peopleText(text(r, "description"), 13, QFont::Normal, s.secondaryText, body));
+            col->addWidget(peopleText(text(r, "created_at").left(10), 12, QFont::Normal, s.mutedText, body));
+            if (status == QLatin1String("pending")) {
+                auto* actions = new QHBoxLayout;
+                actions->setSpacing(8);
+                auto* resolve
+                    = casesButton(app::tr(QStringLiteral("Resolve")), colmera::success, false, body);
+                resolve->setObjectName(QStringLiteral("resolve"));
+                auto* escalate
+                    = casesButton(app::tr(QStringLiteral("Escalate")), colmera::danger, false, body);
+                escalate->setObjectName(QStringLiteral("escalate"));
+                resolve->setEnabled(!_busy);
+                escalate->setEnabled(!_busy);
+                actions->addWidget(resolve, 1);
+                actions->addWidget(escalate, 1);
+                col->addLayout(actions);
+                connect(resolve, &QPushButton::clicked, body, [self, r] {
+                    if (self)
+                        self->_updateStatus(r, QStringLiteral("resolved"));
+                });
+                connect(escalate, &QPushButton::clicked, body, [self, r] {
+                    if (self)
+                        self->_updateStatus(r, QStringLiteral("escalated"));
+                });
+            }
+            list->addWidget(peopleCard(body, host, {}, c));
+        }
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    _col->addWidget(scheduleFab(app::tr(QStringLiteral("Report")), QStringLiteral("report"), this, report));
+}
+
+QCoro::Task<bool> MisconductScreen::_updateStatus(Json row, QString status)
+{
+    if (_busy)
+        co_return false;
+    QPointer<MisconductScreen> self(this);
+    _busy = true;
+    rebuild();
+    try {
+        Json values;
+        values["status"] = platform::toUtf8(status);
+        const std::size_t n = co_await casesDecide(
+            QStringLiteral("misconducts"), text(row, "id"), text(row, "status"), values);
+        if (!self)
+            co_return n > 0;
+        self->_busy = false;
+        if (n == 0)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("This case was already decided")), colmera::warning);
+        co_await self->_load();
+        co_return n > 0;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not update: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+platform::ui::BottomSheet* MisconductScreen::_addMisconduct()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("reportSheet"), app::tr(QStringLiteral("Report Misconduct")), &col);
+    QWidget* body = sheet->content();
+    QComboBox* picker
+        = casesEmployeePicker(_employees, app::tr(QStringLiteral("Select employee")), true, body);
+    col->addWidget(picker);
+    auto* type = new QComboBox(body);
+    type->setObjectName(QStringLiteral("type"));
+    type->setMinimumHeight(36);
+    type->addItems(kMisconductTypes());
+    col->addWidget(type);
+    auto* description = new QPlainTextEdit(body);
+    description->setObjectName(QStringLiteral("description"));
+    description->setPlaceholderText(app::tr(QStringLiteral("Describe the incident…")));
+    description->setFixedHeight(80);
+    col->addWidget(description);
+    auto* submit = casesButton(app::tr(QStringLiteral("Submit")), colmera::accent, true, body);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setMinimumHeight(46);
+    col->addWidget(submit);
+    QPointer<MisconductScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(submit, &QPushButton::clicked, sheet, [self, guard, picker, type, description] {
+        if (self && guard)
+            self->_submit(casesPickedId(picker), type->currentText(), description->toPlainText(), guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> MisconductScreen::_submit(
+    QString employeeId, QString type, QString description, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (employeeId.isEmpty() || description.isEmpty() || _busy)
+        co_return false;
+    QPointer<MisconductScreen> self(this);
+    _busy = true;
+    try {
+        // The same four columns the CCTV review writes.
+        Json row;
+        row["employee_id"] = platform::toUtf8(employeeId);
+        row["type"] = platform::toUtf8(type);
+        row["description"] = platform::toUtf8(description.trimmed());
+        row["status"] = "pending";
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("misconducts"))
+            .insert(std::move(row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_busy = false;
+        if (sheet)
+            sheet->close();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy = false;
+        platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : self.data(),
+            QStringLiteral("Could not submit: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(MisconductScreen)
+
+} // namespace app

@@ -1,0 +1,495 @@
+#include "app/screens/hr/separations_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/leave_data.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+std::string separationU8(const QString& s)
+{
+    return platform::toUtf8(s);
+}
+
+} // namespace
+
+const QStringList& kSeparationReasons()
+{
+    static const QStringList reasons { QStringLiteral("Resignation"), QStringLiteral("Termination"),
+        QStringLiteral("End of Contract"), QStringLiteral("Retirement"), QStringLiteral("Abandonment"),
+        QStringLiteral("Other") };
+    return reasons;
+}
+
+QString separationStatusOf(const Json& row)
+{
+    const QString s = text(row, "status");
+    return s.isEmpty() ? QStringLiteral("pending") : s;
+}
+
+QColor separationStatusColor(const QString& status)
+{
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    if (status == QLatin1String("rejected"))
+        return colmera::danger;
+    return colmera::warning;
+}
+
+bool separationRoleMayDecide(const QString& role)
+{
+    return role == QLatin1String("owner") || role == QLatin1String("manager");
+}
+
+Rows separationPending(const Rows& rows)
+{
+    Rows out;
+    for (const Json& r : rows)
+        if (text(r, "status") == QLatin1String("pending"))
+            out.push_back(r);
+    return out;
+}
+
+Rows separationArchived(const Rows& rows)
+{
+    Rows out;
+    for (const Json& r : rows)
+        if (text(r, "status") != QLatin1String("pending"))
+            out.push_back(r);
+    return out;
+}
+
+Json separationRequestRow(const SeparationDraft& draft)
+{
+    Json row;
+    row["employee_id"] = separationU8(draft.employeeId);
+    row["reason"] = separationU8(draft.reason);
+    if (draft.lastWorkingDay && draft.lastWorkingDay->isValid())
+        row["last_working_day"] = separationU8(draft.lastWorkingDay->toString(Qt::ISODate));
+    row["notes"] = separationU8(draft.notes.trimmed());
+    row["status"] = "pending";
+    return row;
+}
+
+QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
+{
+    const QString requestId = text(request, "id");
+    const QString employeeId = text(request, "employee_id");
+    const QString seen = text(request, "status");
+    LeaveDecider decider;
+    if (leaveDeciderSource())
+        decider = co_await leaveDeciderSource()();
+    else
+        decider = co_await leaveSignedInDecider();
+    if (!separationRoleMayDecide(decider.role))
+        throw SeparationNotDecided("Only an owner or a manager can decide separation requests");
+    if (!leaveMayDecide(decider.role, decider.employeeId, employeeId))
+        throw SeparationNotDecided("You cannot decide your own separation request");
+    if (separationStatusOf(request) != QLatin1String("pending"))
+        co_return SeparationOutcome::AlreadyDecided;
+
+    auto& db = platform::backend::BackendClient::instance();
+    Json status;
+    status["status"] = separationU8(newStatus);
+    if (newStatus != QLatin1String("approved")) {
+        const std::size_t n
+            = co_await casesDecide(QStringLiteral("separation_requests"), requestId, seen, status);
+        co_return n > 0 ? SeparationOutcome::Decided : SeparationOutcome::AlreadyDecided;
+    }
+
+    // 1. The employee first, remembering what they were, so the request is never approved
+    //    beside a still-active employee.
+    const Json before = co_await db.from(QStringLiteral("employees"))
+                            .select(QStringLiteral("id, is_active, separation_date"))
+                            .eq(QStringLiteral("id"), employeeId)
+                            .maybeSingle()
+                            .execute();
+    if (!before.is_object())
+        throw SeparationNotDecided("The employee record was not found; the request stays pending");
+    Json leaver;
+    leaver["is_active"] = false;
+    leaver["separation_date"] = field(request, "last_working_day");
+    try {
+        const Json written = co_await db.from(QStringLiteral("employees"))
+                                 .update(std::move(leaver))
+                                 .eq(QStringLiteral("id"), employeeId)
+                                 .select(QStringLiteral("id"))
+                                 .execute();
+        if (rowsOf(written).empty())
+            throw std::runtime_error("no employee row was changed");
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        throw SeparationNotDecided(separationU8(
+            QStringLiteral("The employee could not be deactivated (%1); the request stays pending")
+                .arg(why)));
+    }
+
+    // 2. The request, only while still pending; otherwise the employee is put back.
+    std::exception_ptr failure;
+    std::size_t moved = 0;
+    try {
+        moved = co_await casesDecide(QStringLiteral("separation_requests"), requestId, seen, status);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure && moved > 0) {
+        RefData::invalidateEmployees();
+        co_return SeparationOutcome::Decided;
+    }
+    Json restore;
+    restore["is_active"] = field(before, "is_active").is_boolean() ? field(before, "is_active") : Json(true);
+    restore["separation_date"] = field(before, "separation_date");
+    try {
+        co_await db.from(QStringLiteral("employees"))
+            .update(std::move(restore))
+            .eq(QStringLiteral("id"), employeeId)
+            .execute();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        throw SeparationNotDecided(separationU8(
+            QStringLiteral("The request was not approved and the employee could not be reactivated (%1); "
+                           "check the employee's record")
+                .arg(why)));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return SeparationOutcome::AlreadyDecided;
+}
+
+SeparationScreen::SeparationScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SeparationScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+void SeparationScreen::setTab(int i)
+{
+    _tab = i;
+    rebuild();
+}
+
+QCoro::Task<> SeparationScreen::_load()
+{
+    QPointer<SeparationScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        CasesData data = co_await casesLoad(QStringLiteral("separation_requests"),
+            QStringLiteral("id, employee_id, status, reason, last_working_day, notes, employees(name, role)"),
+            QStringLiteral("created_at"));
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(data.cases);
+        self->_employees = std::move(data.employees);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load separation requests: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void SeparationScreen::rebuild()
+{
+    casesClear(_col);
+    QPointer<SeparationScreen> self(this);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Separations")),
+        app::tr(QStringLiteral("Staff offboarding & leavers")), nullptr, this));
+    const Rows pending = separationPending(_rows);
+    const Rows archived = separationArchived(_rows);
+    QTabBar* tabs = peopleTabs({ QStringLiteral("Pending (%1)").arg(pending.size()),
+                                   QStringLiteral("Archived (%1)").arg(archived.size()) },
+        this);
+    tabs->setCurrentIndex(_tab);
+    connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self, i] {
+                    if (self)
+                        self->setTab(i);
+                },
+                Qt::QueuedConnection);
+    });
+    _col->addWidget(tabs);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else {
+        const bool mayDecide = separationRoleMayDecide(AppState::instance().role());
+        _col->addWidget(_list(_tab == 0 ? pending : archived, mayDecide), 1);
+    }
+    _col->addWidget(
+        scheduleFab(app::tr(QStringLiteral("New Request")), QStringLiteral("newRequest"), this, [self] {
+            if (self)
+                self->_newRequest();
+        }));
+}
+
+QWidget* SeparationScreen::_emptyState()
+{
+    const colmera::Scheme& s = colmera::scheme();
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("emptyState"));
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(32, 24, 32, 24);
+    col->addStretch();
+    col->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Close, s.mutedText, 48, w), 0, Qt::AlignHCenter);
+    auto* title = peopleText(app::tr(QStringLiteral("No separation requests")), 16, QFont::Bold, s.ink, w);
+    title->setHAlign(Qt::AlignHCenter);
+    col->addWidget(title);
+    auto* hint
+        = peopleText(app::tr(QStringLiteral("This tab tracks offboarding requests raised in the app.\nStaff "
+                                            "who already left (from payroll/HR records) are listed under "
+                                            "Staff Turnover.")),
+            13, QFont::Normal, s.mutedText, w);
+    hint->setHAlign(Qt::AlignHCenter);
+    col->addWidget(hint);
+    auto* turnover = casesButton(app::tr(QStringLiteral("View Staff Turnover")), colmera::accent, false, w);
+    turnover->setObjectName(QStringLiteral("viewTurnover"));
+    QPointer<SeparationScreen> self(this);
+    connect(turnover, &QPushButton::clicked, w, [self] {
+        if (self)
+            openScreenNamed(self, QStringLiteral("TurnoverScreen"));
+    });
+    col->addWidget(turnover, 0, Qt::AlignHCenter);
+    col->addStretch();
+    return w;
+}
+
+QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
+{
+    if (rows.empty())
+        return _emptyState();
+    const colmera::Scheme& s = colmera::scheme();
+    QPointer<SeparationScreen> self(this);
+    auto* host = new QWidget;
+    auto* list = new QVBoxLayout(host);
+    list->setContentsMargins(16, 12, 16, 16);
+    list->setSpacing(8);
+    for (const Json& r : rows) {
+        const QString status = separationStatusOf(r);
+        const QColor c = separationStatusColor(status);
+        const Json emp = field(r, "employees");
+        auto* body = new QWidget;
+        auto* col = new QVBoxLayout(body);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(4);
+        auto* first = new QHBoxLayout;
+        auto* name
+            = peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body);
+        name->setObjectName(QStringLiteral("employeeName"));
+        first->addWidget(name, 1);
+        first->addWidget(casesBadge(status, c, body));
+        col->addLayout(first);
+        col->addWidget(peopleText(
+            emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
+        col->addWidget(peopleText(QStringLiteral("Reason: ") + text(r, "reason")
+                + QStringLiteral("    Last Day: ") + text(r, "last_working_day"),
+            13, QFont::Normal, s.secondaryText, body));
+        const QString notes = text(r, "notes");
+        if (!notes.isEmpty()) {
+            auto* n = peopleText(notes, 13, QFont::Normal, s.secondaryText, body);
+            n->setMaxLines(2);
+            col->addWidget(n);
+        }
+        if (status == QLatin1String("pending")) {
+            if (mayDecide) {
+                auto* actions = new QHBoxLayout;
+                actions->setSpacing(10);
+                auto* reject = casesButton(app::tr(QStringLiteral("Reject")), colmera::danger, false, body);
+                reject->setObjectName(QStringLiteral("reject"));
+                auto* approve = casesButton(app::tr(QStringLiteral("Approve")), colmera::success, true, body);
+                approve->setObjectName(QStringLiteral("approve"));
+                reject->setEnabled(!_busy);
+                approve->setEnabled(!_busy);
+                actions->addWidget(reject, 1);
+                actions->addWidget(approve, 1);
+                col->addLayout(actions);
+                connect(reject, &QPushButton::clicked, body, [self, r] {
+                    if (self)
+                        self->_updateStatus(r, QStringLiteral("rejected"));
+                });
+                connect(approve, &QPushButton::clicked, body, [self, r] {
+                    if (self)
+                        self->_updateStatus(r, QStringLiteral("approved"));
+                });
+            } else {
+                auto* waiting = casesBadge(
+                    app::tr(QStringLiteral("Awaiting manager approval")), colmera::warning, body);
+                waiting->setText(app::tr(QStringLiteral("Awaiting manager approval")));
+                col->addWidget(waiting, 0, Qt::AlignLeading);
+            }
+        }
+        list->addWidget(peopleCard(body, host, {}, c));
+    }
+    list->addStretch();
+    return peopleScroll(host, this);
+}
+
+QCoro::Task<bool> SeparationScreen::_updateStatus(Json row, QString status)
+{
+    if (_busy)
+        co_return false;
+    QPointer<SeparationScreen> self(this);
+    _busy = true;
+    rebuild();
+    try {
+        const SeparationOutcome outcome = co_await decideSeparation(row, status);
+        if (!self)
+            co_return true;
+        self->_busy = false;
+        if (outcome == SeparationOutcome::AlreadyDecided)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("This request was already decided")), colmera::warning);
+        co_await self->_load();
+        co_return outcome == SeparationOutcome::Decided;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not update separation: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+platform::ui::BottomSheet* SeparationScreen::_newRequest()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("newSeparationSheet"), app::tr(QStringLiteral("New Separation Request")), &col);
+    QWidget* body = sheet->content();
+    const colmera::Scheme& s = colmera::scheme();
+    QComboBox* picker
+        = casesEmployeePicker(_employees, app::tr(QStringLiteral("Select Employee")), true, body);
+    col->addWidget(picker);
+    auto* reason = new QComboBox(body);
+    reason->setObjectName(QStringLiteral("reason"));
+    reason->setMinimumHeight(36);
+    reason->addItems(kSeparationReasons());
+    col->addWidget(reason);
+    col->addWidget(
+        peopleText(app::tr(QStringLiteral("Last Working Day")), 12, QFont::DemiBold, s.mutedText, body));
+    auto day = std::make_shared<std::optional<QDate>>();
+    auto* dayBtn = new QPushButton(app::tr(QStringLiteral("Tap to pick last working day")), body);
+    dayBtn->setObjectName(QStringLiteral("lastWorkingDay"));
+    dayBtn->setMinimumHeight(36);
+    col->addWidget(dayBtn);
+    connect(dayBtn, &QPushButton::clicked, sheet, [sheet, day, dayBtn] {
+        // The range runs from 2020 to four years past the business year.
+        const QDate today = platform::clock().nowLocal().date();
+        const int year = cairoBusinessDateOf(platform::clock().nowUtc()).year();
+        const QDate last(year + 4, 1, 1);
+        const QDate initial = day->value_or(std::min(today, last));
+        const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, QDate(2020, 1, 1), last,
+            app::tr(QStringLiteral("Last Working Day")), QStringLiteral("OK"),
+            app::tr(QStringLiteral("Cancel")));
+        if (!d)
+            return;
+        *day = *d;
+        dayBtn->setText(d->toString(Qt::ISODate));
+    });
+    auto* notes = new QPlainTextEdit(body);
+    notes->setObjectName(QStringLiteral("notes"));
+    notes->setPlaceholderText(app::tr(QStringLiteral("Notes / additional details")));
+    notes->setFixedHeight(80);
+    col->addWidget(notes);
+    auto* submit = casesButton(app::tr(QStringLiteral("Submit")), colmera::accent, true, body);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setMinimumHeight(48);
+    col->addWidget(submit);
+    QPointer<SeparationScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(submit, &QPushButton::clicked, sheet, [self, guard, picker, reason, day, notes] {
+        if (!self || !guard)
+            return;
+        SeparationDraft d;
+        d.employeeId = casesPickedId(picker);
+        d.reason = reason->currentText();
+        d.lastWorkingDay = *day;
+        d.notes = notes->toPlainText();
+        self->_submit(d, guard);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<bool> SeparationScreen::_submit(SeparationDraft draft, QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (draft.employeeId.isEmpty() || _busy)
+        co_return false;
+    QPointer<SeparationScreen> self(this);
+    _busy = true;
+    try {
+        Json row = separationRequestRow(draft);
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("separation_requests"))
+            .insert(std::move(row))
+            .execute();
+        if (!self)
+            co_return true;
+        self->_busy = false;
+        if (sheet)
+            sheet->close();
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            self->_busy = false;
+        if (self && sheet)
+            platform::ui::showSnackBar(sheet, QStringLiteral("Could not submit: ") + why, colmera::danger);
+        co_return false;
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(SeparationScreen)
+
+} // namespace app

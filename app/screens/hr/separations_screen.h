@@ -1,0 +1,87 @@
+#pragma once
+
+// Offboarding requests raised in the app: filed for an active employee, then approved
+// (the employee is deactivated with the last working day as separation date) or
+// rejected by an owner or manager. Leavers from before the app are on Staff Turnover.
+
+#include "app/utils/json.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <qcorotask.h>
+#include <stdexcept>
+
+class QVBoxLayout;
+
+namespace platform::ui {
+class BottomSheet;
+}
+
+namespace app {
+
+const QStringList& kSeparationReasons();
+// The status word, a missing one read as "pending".
+QString separationStatusOf(const Json& row);
+QColor separationStatusColor(const QString& status);
+// Whether the role may decide requests at all (owner or manager).
+bool separationRoleMayDecide(const QString& role);
+// Rows of the Pending tab (status exactly "pending") and of Archived (all others).
+Rows separationPending(const Rows& rows);
+Rows separationArchived(const Rows& rows);
+
+// A decision that was not made; the text says why and what stays as it was.
+class SeparationNotDecided : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+enum class SeparationOutcome { Decided, AlreadyDecided };
+// Records a decision on a request still pending. An approval deactivates the employee
+// first and moves the request only after that succeeded; when the request then cannot
+// be moved, the employee is put back. Throws SeparationNotDecided for a refusal (a
+// self-decision, a role that may not decide, an employee that cannot be updated).
+QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus);
+
+// What the new-request sheet holds.
+struct SeparationDraft {
+    QString employeeId;
+    QString reason = QStringLiteral("Resignation");
+    std::optional<QDate> lastWorkingDay;
+    QString notes;
+};
+Json separationRequestRow(const SeparationDraft& draft);
+
+class SeparationScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SeparationScreen(QWidget* parent = nullptr);
+
+    bool loading() const { return _loading; }
+    const Rows& rows() const { return _rows; }
+    const Rows& employees() const { return _employees; }
+    int tab() const { return _tab; }
+    void setTab(int i);
+
+    QCoro::Task<> _load();
+    QCoro::Task<bool> _updateStatus(Json row, QString status);
+    platform::ui::BottomSheet* _newRequest();
+    QCoro::Task<bool> _submit(SeparationDraft draft, QPointer<platform::ui::BottomSheet> sheet);
+
+signals:
+    void loaded();
+
+private:
+    void rebuild();
+    QWidget* _list(const Rows& rows, bool mayDecide);
+    QWidget* _emptyState();
+
+    bool _loading = true;
+    bool _busy = false;
+    Rows _rows;
+    Rows _employees;
+    int _tab = 0;
+    quint64 _generation = 0;
+    QVBoxLayout* _col = nullptr;
+};
+
+} // namespace app
