@@ -13,6 +13,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -199,7 +200,7 @@ QString crmFmtDate(const Json& value)
     const QDateTime at = parseIsoDateTime(raw);
     if (!at.isValid())
         return raw;
-    return QLocale(QLocale::English).toString(at.toLocalTime(), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return QLocale(QLocale::English).toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
 }
 
 QString crmKindLabel(const Json& row)
