@@ -296,7 +296,8 @@ QCoro::Task<> CrmScreen::_load()
     rebuild();
     const QString cleaned = crmCleanSearch(_submitted);
     try {
-        Rows rows = co_await fetchAllRows([cleaned](int first, int last) {
+        // A named routine: g++ 12 destroys a capturing temporary of a co_await twice.
+        const PageRoutine page = [cleaned](int first, int last) {
             auto q = platform::backend::BackendClient::instance()
                          .from(QStringLiteral("crm_guests"))
                          .select(QStringLiteral(
@@ -307,7 +308,8 @@ QCoro::Task<> CrmScreen::_load()
                  platform::backend::Nulls::Last)
                 .range(first, last);
             return q.execute();
-        });
+        };
+        Rows rows = co_await fetchAllRows(page);
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);

@@ -395,7 +395,8 @@ QCoro::Task<> ReservationsScreen::_load()
         const auto [start, end] = reservationsDayWindow(platform::clock().nowLocal());
         const QString id = *branch;
         try {
-            bookings = co_await fetchAllRows([id, start, end](int first, int last) {
+            // Named routines: g++ 12 destroys a capturing temporary of a co_await twice.
+            const PageRoutine today = [id, start, end](int first, int last) {
                 return platform::backend::BackendClient::instance()
                     .from(QStringLiteral("reservations"))
                     .select(QStringLiteral("id, branch_id, guest_name, phone, party_size, reserved_for, table_ref, "
@@ -406,10 +407,11 @@ QCoro::Task<> ReservationsScreen::_load()
                     .order(QStringLiteral("reserved_for"), platform::backend::SortOrder::Descending)
                     .range(first, last)
                     .execute();
-            });
+            };
+            bookings = co_await fetchAllRows(today);
             if (!self)
                 co_return;
-            waiting = co_await fetchAllRows([id](int first, int last) {
+            const PageRoutine queue = [id](int first, int last) {
                 return platform::backend::BackendClient::instance()
                     .from(QStringLiteral("waitlist"))
                     .select(QStringLiteral("id, branch_id, guest_name, phone, party_size, quoted_wait_min, status, "
@@ -418,7 +420,8 @@ QCoro::Task<> ReservationsScreen::_load()
                     .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
                     .range(first, last)
                     .execute();
-            });
+            };
+            waiting = co_await fetchAllRows(queue);
         } catch (...) {
             const QString why = friendlyError(std::current_exception());
             if (!self || generation != self->_generation)
