@@ -438,6 +438,7 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     auto* title = guestText(name.isEmpty() ? app::tr(QStringLiteral("Untitled campaign")) : name, 14, QFont::Bold,
         colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("campaignName"));
+    title->setWrap(true);
     title->setMaxLines(2);
     col->addWidget(title);
     auto* pills = new QHBoxLayout;
@@ -460,12 +461,14 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     if (const std::optional<QString> when = marketingFmtDate(field(row, "scheduled_for"))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        line->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 12, inner));
+        line->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 12, inner),
+            0, Qt::AlignVCenter);
         auto* t = guestText(*when, 11, QFont::Normal, colmera::scheme().mutedText, inner);
         t->setObjectName(QStringLiteral("scheduledFor"));
-        line->addWidget(t, 1);
+        line->addWidget(t, 1, Qt::AlignVCenter);
         col->addLayout(line);
     }
+    col->addStretch();
     h->addLayout(col, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(0);

@@ -18,6 +18,7 @@
 #include "platform/documents/document_output.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -360,6 +361,12 @@ void VoiceBoxScreen::rebuild()
         return;
     if (!_chipRow) {
         _chipRow = new QWidget(this);
+        _chipRow->setObjectName(QStringLiteral("chipRow"));
+        // Opaque: the page beneath must not show through the strip.
+        _chipRow->setAutoFillBackground(true);
+        QPalette pal = _chipRow->palette();
+        pal.setColor(QPalette::Window, colmera::scheme().page);
+        _chipRow->setPalette(pal);
         _col->insertWidget(1, _chipRow);
         new QVBoxLayout(_chipRow);
         _chipRow->layout()->setContentsMargins(0, 0, 0, 0);
@@ -402,9 +409,9 @@ QWidget* VoiceBoxScreen::_chips()
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(50);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    platform::ui::makeClearScrollArea(area);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* strip = new QWidget;
-    strip->setAttribute(Qt::WA_TranslucentBackground);
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(16, 8, 16, 6);
     h->setSpacing(6);
