@@ -43,8 +43,8 @@ std::string demoGuestsId(const char* prefix, int k)
 
 void demoGuestsSeed(DemoTables& t)
 {
-    static constexpr std::array<const char*, 6> areas { "Zamalek", "Maadi", "New Cairo", "Heliopolis", "Sheikh Zayed",
-        "Dokki" };
+    static constexpr std::array<const char*, 6> areas { "Zamalek", "Maadi", "New Cairo", "Heliopolis",
+        "Sheikh Zayed", "Dokki" };
     static constexpr std::array<const char*, 5> items { "Sea bass, lemonade", "Flat white ×2, croissant",
         "Classic burger, fries", "Mango juice, shakshuka", "Grilled chicken bowl" };
     Rows& guests = t.ensure("crm_guests");
@@ -101,8 +101,9 @@ void demoGuestsSeed(DemoTables& t)
     } };
     for (std::size_t k = 0; k < gift.size(); ++k)
         cards.push_back(Json { { "id", demoGuestsId("demo-gift-", int(k)) }, { "code", gift[k].code },
-            { "initial_value", gift[k].initial }, { "balance", gift[k].balance }, { "status", gift[k].status },
-            { "branch_id", demoOutletId(int(k)) }, { "created_at", demoGuestsUtcAgo(qint64(k) * 86400 * 6 + 900) },
+            { "initial_value", gift[k].initial }, { "balance", gift[k].balance },
+            { "status", gift[k].status }, { "branch_id", demoOutletId(int(k)) },
+            { "created_at", demoGuestsUtcAgo(qint64(k) * 86400 * 6 + 900) },
             { "tenant_id", kDemoGuestsTenant } });
 
     Rows& reviews = t.ensure("guest_reviews");
@@ -121,11 +122,13 @@ void demoGuestsSeed(DemoTables& t)
         const QDate today = platform::clock().nowLocal().date();
         ratings.push_back(Json { { "id", demoGuestsId("demo-rating-", i) }, { "branch_id", demoOutletId(i) },
             { "rating", latest[std::size_t(i)] }, { "review_count", counts[std::size_t(i)] },
-            { "snapshot_date", today.toString(Qt::ISODate).toStdString() }, { "tenant_id", kDemoGuestsTenant } });
-        ratings.push_back(Json { { "id", demoGuestsId("demo-rating-", 10 + i) }, { "branch_id", demoOutletId(i) },
-            { "rating", latest[std::size_t(i)] - 0.2 }, { "review_count", counts[std::size_t(i)] - 40 },
-            { "snapshot_date", today.addDays(-7).toString(Qt::ISODate).toStdString() },
+            { "snapshot_date", today.toString(Qt::ISODate).toStdString() },
             { "tenant_id", kDemoGuestsTenant } });
+        ratings.push_back(
+            Json { { "id", demoGuestsId("demo-rating-", 10 + i) }, { "branch_id", demoOutletId(i) },
+                { "rating", latest[std::size_t(i)] - 0.2 }, { "review_count", counts[std::size_t(i)] - 40 },
+                { "snapshot_date", today.addDays(-7).toString(Qt::ISODate).toStdString() },
+                { "tenant_id", kDemoGuestsTenant } });
     }
     for (Json& b : t.ensure("branches")) {
         const std::string id = text(b, "id").toStdString();
@@ -143,7 +146,8 @@ void demoGuestsSeed(DemoTables& t)
         campaigns[0]["channel"] = "sms";
         campaigns[0]["segment"] = "Zamalek regulars";
         campaigns[0]["body"] = "Terrace nights are back this Thursday — live oud from 8 PM.";
-        campaigns[0]["scheduled_for"] = platform::clock().nowUtc().addDays(2).toString(Qt::ISODateWithMs).toStdString();
+        campaigns[0]["scheduled_for"]
+            = platform::clock().nowUtc().addDays(2).toString(Qt::ISODateWithMs).toStdString();
         campaigns[0]["sent_count"] = "0";
         campaigns[0]["created_at"] = demoGuestsUtcAgo(3600);
         campaigns[1]["channel"] = "email";
@@ -186,12 +190,13 @@ void demoGuestsSeed(DemoTables& t)
     }
 
     Rows& waitlist = t.ensure("waitlist");
-    static constexpr std::array<std::pair<const char*, int>, 3> walkins { {
-        { "Karim Hassan", 3 }, { "Nour Ali", 2 }, { "Tarek Mostafa", 5 } } };
+    static constexpr std::array<std::pair<const char*, int>, 3> walkins { { { "Karim Hassan", 3 },
+        { "Nour Ali", 2 }, { "Tarek Mostafa", 5 } } };
     for (std::size_t k = 0; k < walkins.size(); ++k)
-        waitlist.push_back(Json { { "id", demoGuestsId("demo-wait-", int(k)) }, { "branch_id", demoOutletId(0) },
-            { "guest_name", walkins[k].first }, { "party_size", walkins[k].second },
-            { "quoted_wait_min", 10 + 5 * int(k) }, { "status", k == 2 ? "seated" : "waiting" },
+        waitlist.push_back(Json { { "id", demoGuestsId("demo-wait-", int(k)) },
+            { "branch_id", demoOutletId(0) }, { "guest_name", walkins[k].first },
+            { "party_size", walkins[k].second }, { "quoted_wait_min", 10 + 5 * int(k) },
+            { "status", k == 2 ? "seated" : "waiting" },
             { "created_at", demoGuestsUtcAgo(qint64(k) * 900 + 300) }, { "tenant_id", kDemoGuestsTenant } });
 
     Rows& letters = t.ensure("voice_letters");
@@ -204,20 +209,24 @@ void demoGuestsSeed(DemoTables& t)
         int outlet;
     };
     static constexpr std::array<Letter, 8> mail { {
-        { "theft", "Cash drawer at the bar was short twice this week during the late shift.", "", "ab12-cd34-ef56",
+        { "theft", "Cash drawer at the bar was short twice this week during the late shift.", "",
+            "ab12-cd34-ef56", false, 0 },
+        { "safety", "The fire exit near the kitchen is blocked by boxes again.", "   ", "ab12-cd34-ef56",
             false, 0 },
-        { "safety", "The fire exit near the kitchen is blocked by boxes again.", "   ", "ab12-cd34-ef56", false, 0 },
         { "complaint", "Shift swaps are approved without asking the team.", "Ahmed", "", true, 1 },
         { "suggestion", "A staff meal rota would help the morning team.", "", "77f0-9a1b", false, 2 },
-        { "harassment", "A customer keeps making rude comments to the servers.", "", "ab12-cd34-ef56", false, 1 },
+        { "harassment", "A customer keeps making rude comments to the servers.", "", "ab12-cd34-ef56", false,
+            1 },
         { "", "Thank you for fixing the AC in the locker room.", "Sara", "ab-c", true, 2 },
         { "other", "Can the schedule be posted a week earlier?", "", "", true, 0 },
         { "complaint", "The dishwasher has been leaking since Monday.", "", "5c5c-0011", false, 1 },
     } };
     for (std::size_t k = 0; k < mail.size(); ++k) {
-        Json row { { "id", demoGuestsId("demo-letter-", int(k)) }, { "branch_id", demoOutletId(mail[k].outlet) },
-            { "body", mail[k].body }, { "sender_name", mail[k].sender }, { "is_read", mail[k].read },
-            { "created_at", demoGuestsUtcAgo(qint64(k) * 20000 + 1200) }, { "tenant_id", kDemoGuestsTenant } };
+        Json row { { "id", demoGuestsId("demo-letter-", int(k)) },
+            { "branch_id", demoOutletId(mail[k].outlet) }, { "body", mail[k].body },
+            { "sender_name", mail[k].sender }, { "is_read", mail[k].read },
+            { "created_at", demoGuestsUtcAgo(qint64(k) * 20000 + 1200) },
+            { "tenant_id", kDemoGuestsTenant } };
         if (mail[k].category[0] != '\0')
             row["category"] = mail[k].category;
         if (mail[k].device[0] != '\0')

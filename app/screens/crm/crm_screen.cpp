@@ -54,7 +54,8 @@ public:
         _kind->setObjectName(QStringLiteral("kindField"));
         _kind->setText(QStringLiteral("note"));
         _kind->setPlaceholderText(app::tr(QStringLiteral("e.g. call, visit, complaint")));
-        _required = guestText(app::tr(QStringLiteral("Required")), 11, QFont::Normal, colmera::danger, content);
+        _required
+            = guestText(app::tr(QStringLiteral("Required")), 11, QFont::Normal, colmera::danger, content);
         _required->setObjectName(QStringLiteral("kindRequired"));
         _required->hide();
         col->addWidget(_required);
@@ -146,8 +147,10 @@ QString crmCleanSearch(const QString& submitted)
 QList<platform::backend::Condition> crmSearchConditions(const QString& cleaned)
 {
     using platform::backend::Condition;
-    const QString pattern = QStringLiteral("%") + platform::backend::likeLiteral(cleaned) + QStringLiteral("%");
-    return { Condition::ilike(QStringLiteral("name"), pattern), Condition::ilike(QStringLiteral("phone"), pattern) };
+    const QString pattern
+        = QStringLiteral("%") + platform::backend::likeLiteral(cleaned) + QStringLiteral("%");
+    return { Condition::ilike(QStringLiteral("name"), pattern),
+        Condition::ilike(QStringLiteral("phone"), pattern) };
 }
 
 double crmNum(const Json& row, const char* column)
@@ -200,7 +203,8 @@ QString crmFmtDate(const Json& value)
     const QDateTime at = parseIsoDateTime(raw);
     if (!at.isValid())
         return raw;
-    return QLocale(QLocale::English).toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return QLocale(QLocale::English)
+        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
 }
 
 QString crmKindLabel(const Json& row)
@@ -298,10 +302,11 @@ QCoro::Task<> CrmScreen::_load()
     try {
         // A named routine: g++ 12 destroys a capturing temporary of a co_await twice.
         const PageRoutine page = [cleaned](int first, int last) {
-            auto q = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("crm_guests"))
-                         .select(QStringLiteral(
-                             "id, name, phone, visits, total_spend, area, last_brand, last_items, last_seen"));
+            auto q
+                = platform::backend::BackendClient::instance()
+                      .from(QStringLiteral("crm_guests"))
+                      .select(QStringLiteral(
+                          "id, name, phone, visits, total_spend, area, last_brand, last_items, last_seen"));
             if (!cleaned.isEmpty())
                 q.orWhere(crmSearchConditions(cleaned));
             q.order(QStringLiteral("last_seen"), platform::backend::SortOrder::Descending,
@@ -364,8 +369,10 @@ QWidget* CrmScreen::_summaryCard()
         QString value, label, name;
     };
     const QList<Cell> cells {
-        { platform::ui::Glyph::City, fmtNum(double(t.guests)), QStringLiteral("Guests"), QStringLiteral("sumGuests") },
-        { platform::ui::Glyph::Shop, fmtNum(t.visits), QStringLiteral("Visits"), QStringLiteral("sumVisits") },
+        { platform::ui::Glyph::City, fmtNum(double(t.guests)), QStringLiteral("Guests"),
+            QStringLiteral("sumGuests") },
+        { platform::ui::Glyph::Shop, fmtNum(t.visits), QStringLiteral("Visits"),
+            QStringLiteral("sumVisits") },
         { platform::ui::Glyph::CheckCircle, crmMoney(t.spend), QStringLiteral("Total Spend"),
             QStringLiteral("sumSpend") },
     };
@@ -414,11 +421,13 @@ QWidget* CrmScreen::_guestTile(const Json& row)
     h->addLayout(texts, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    auto* spend = guestText(crmMoney(crmNum(row, "total_spend")), 13, QFont::Bold, colmera::scheme().ink, inner);
+    auto* spend
+        = guestText(crmMoney(crmNum(row, "total_spend")), 13, QFont::Bold, colmera::scheme().ink, inner);
     spend->setHAlign(Qt::AlignTrailing);
     end->addWidget(spend);
-    auto* visits = guestText(fmtNum(crmNum(row, "visits")) + QLatin1Char(' ') + app::tr(QStringLiteral("visits")),
-        11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* visits
+        = guestText(fmtNum(crmNum(row, "visits")) + QLatin1Char(' ') + app::tr(QStringLiteral("visits")), 11,
+            QFont::Normal, colmera::scheme().mutedText, inner);
     visits->setHAlign(Qt::AlignTrailing);
     end->addWidget(visits);
     end->addStretch();
@@ -448,14 +457,16 @@ GuestDetailScreen::GuestDetailScreen(const Json& guest, QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     // The guest's name is the title, kept as it stands.
-    _col->addWidget(new AppTopBar(crmGuestName(guest), app::tr(QStringLiteral("Interactions")), nullptr, this));
+    _col->addWidget(
+        new AppTopBar(crmGuestName(guest), app::tr(QStringLiteral("Interactions")), nullptr, this));
     QPointer<GuestDetailScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
             self->_load();
     }));
     rebuild();
-    _col->addWidget(guestFab(app::tr(QStringLiteral("Add")), QStringLiteral("addInteraction"),
+    _col->addWidget(guestFab(
+        app::tr(QStringLiteral("Add")), QStringLiteral("addInteraction"),
         [self] {
             if (self)
                 self->_addInteraction();
@@ -490,7 +501,8 @@ QCoro::Task<> GuestDetailScreen::_load()
         self->_rows.clear();
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load interactions: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load interactions: ") + why, colmera::danger);
     }
     if (self)
         emit self->loaded();
@@ -518,7 +530,8 @@ void GuestDetailScreen::rebuild()
     QVBoxLayout* col = nullptr;
     QWidget* page = guestScrollPage(this, col, QStringLiteral("interactionList"));
     if (_rows.empty())
-        col->addWidget(guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
+        col->addWidget(
+            guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
     for (const Json& r : _rows)
         col->addWidget(_interactionTile(r));
     col->addStretch();
@@ -536,7 +549,8 @@ QWidget* GuestDetailScreen::_interactionTile(const Json& row)
     chip->setObjectName(QStringLiteral("kindChip"));
     top->addWidget(chip);
     top->addStretch();
-    auto* when = guestText(crmFmtDate(field(row, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* when = guestText(
+        crmFmtDate(field(row, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     when->setObjectName(QStringLiteral("interactionTime"));
     top->addWidget(when);
     col->addLayout(top);

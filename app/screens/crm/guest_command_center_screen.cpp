@@ -69,7 +69,8 @@ QString guestCcReviewStart(const QDateTime& nowUtc)
 
 QString guestCcTodayStart(const QDateTime& nowLocal)
 {
-    return QDateTime(nowLocal.date(), QTime(0, 0), QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return QDateTime(nowLocal.date(), QTime(0, 0), QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 QString guestCcTomorrow(const QDateTime& nowLocal)
@@ -122,7 +123,8 @@ void guestCcBookingFigures(const Rows& bookings, const QString& tomorrow, GuestC
 
 QString guestCcAvgText(double avg)
 {
-    return avg > 0 ? QString::number(roundHalfAway(avg, 2), 'f', 2) + QStringLiteral("★") : QStringLiteral("—");
+    return avg > 0 ? QString::number(roundHalfAway(avg, 2), 'f', 2) + QStringLiteral("★")
+                   : QStringLiteral("—");
 }
 
 QColor guestCcAvgColor(double avg)
@@ -164,7 +166,8 @@ QList<GuestCcAttention> guestCcAttentionCards(const GuestCcFigures& f)
     if (f.campaigns > 0)
         out << GuestCcAttention { QStringLiteral("LOW"),
             QString::number(f.campaigns) + QStringLiteral(" campaign(s) scheduled/draft"),
-            QStringLiteral("Review before they send"), QStringLiteral("Campaigns"), QStringLiteral("MarketingScreen") };
+            QStringLiteral("Review before they send"), QStringLiteral("Campaigns"),
+            QStringLiteral("MarketingScreen") };
     return out;
 }
 
@@ -197,8 +200,8 @@ GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
         if (self)
             self->_load();
     });
-    _col->addWidget(new AppTopBar(
-        app::tr(QStringLiteral("Guests")), app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guests")),
+        app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
             self->_load();
@@ -234,7 +237,8 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
                         .execute();
     auto loyalty = db.from(QStringLiteral("loyalty_accounts")).count();
     auto campaigns = db.from(QStringLiteral("marketing_campaigns"))
-                         .in(QStringLiteral("status"), QStringList { QStringLiteral("scheduled"), QStringLiteral("draft") })
+                         .in(QStringLiteral("status"),
+                             QStringList { QStringLiteral("scheduled"), QStringLiteral("draft") })
                          .count();
     QString failure;
     GuestCcFigures f = _figures;
@@ -266,7 +270,8 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
     self->_loading = false;
     self->rebuild();
     if (!failure.isEmpty())
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load guests: ") + failure, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load guests: ") + failure, colmera::danger);
     emit self->loaded();
 }
 
@@ -318,8 +323,8 @@ QWidget* GuestCommandCenterScreen::_guestHealth()
             guestCcAvgColor(f.avgRating), QStringLiteral("GuestReviewsScreen") },
         { QString::number(f.lowReviews), QStringLiteral("Low Reviews"), platform::ui::Glyph::Warning,
             f.lowReviews == 0 ? grey : colmera::danger, QStringLiteral("GuestReviewsScreen") },
-        { QString::number(f.reviews30d), QStringLiteral("Reviews · 30d"), platform::ui::Glyph::Info, colmera::scheme().ink,
-            QStringLiteral("GuestReviewsScreen") },
+        { QString::number(f.reviews30d), QStringLiteral("Reviews · 30d"), platform::ui::Glyph::Info,
+            colmera::scheme().ink, QStringLiteral("GuestReviewsScreen") },
         { QString::number(f.today), QStringLiteral("Reservations Today"), platform::ui::Glyph::Calendar,
             f.today == 0 ? grey : colmera::accent, QStringLiteral("ReservationsScreen") },
         { fmtNum(double(f.loyaltyMembers)), QStringLiteral("Loyalty Members"), platform::ui::Glyph::Check,
@@ -396,9 +401,10 @@ QWidget* GuestCommandCenterScreen::_needsAttention()
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, guestOnPage(colmera::success), 20, inner));
-        auto* t = guestText(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")), 13,
-            QFont::DemiBold, guestOnPage(colmera::success), inner);
+        h->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::CheckCircle, guestOnPage(colmera::success), 20, inner));
+        auto* t = guestText(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
+            13, QFont::DemiBold, guestOnPage(colmera::success), inner);
         t->setWrap(true);
         h->addWidget(t, 1);
         AppCard::Options o;
@@ -424,8 +430,9 @@ QWidget* GuestCommandCenterScreen::_recentReviewsSection()
     link->setObjectName(QStringLiteral("viewAll"));
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
-                            .arg(colmera::scheme().accent.name()));
+    link->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
+            .arg(colmera::scheme().accent.name()));
     QPointer<GuestCommandCenterScreen> self(this);
     connect(link, &QPushButton::clicked, this, [self] {
         if (self)
@@ -492,14 +499,17 @@ QWidget* GuestCommandCenterScreen::_modulesByPriority()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(12);
-            h->addWidget(new ShellIconTile(e.icon, colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 38, row));
+            h->addWidget(new ShellIconTile(
+                e.icon, colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 38, row));
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
             texts->addWidget(guestText(app::tr(e.title), 14, QFont::DemiBold, colmera::scheme().ink, row));
             if (!e.subtitle.isEmpty())
-                texts->addWidget(guestText(app::tr(e.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, row));
+                texts->addWidget(
+                    guestText(app::tr(e.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, row));
             h->addLayout(texts, 1);
-            h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
+            h->addWidget(new platform::ui::GlyphWidget(
+                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
             AppCard::Options o;
             o.padding = QMargins(12, 10, 12, 10);
             const QString screen = e.screen;

@@ -14,7 +14,8 @@
 
 namespace app {
 
-platform::ui::TextBlock* guestText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* guestText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -106,7 +107,8 @@ void guestSetBusy(QPushButton* button, bool busy, const QString& label)
     button->setText(busy ? QStringLiteral("…") : label);
 }
 
-QWidget* guestFab(const QString& label, const QString& objectName, std::function<void()> onTap, QWidget* parent)
+QWidget* guestFab(
+    const QString& label, const QString& objectName, std::function<void()> onTap, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
@@ -152,6 +154,18 @@ void guestSwapBody(QVBoxLayout* host, QWidget*& body, QWidget* next, int stretch
     body = next;
     if (body)
         host->insertWidget(index, body, stretch);
+}
+
+QString guestToggleStyle(bool on, bool pill)
+{
+    const QString shape
+        = pill ? QStringLiteral("border-radius:16px;padding:0 14px;") : QStringLiteral("border-radius:10px;");
+    if (on)
+        return QStringLiteral("QPushButton{background:%1;color:white;border:none;%2font-weight:700;}")
+            .arg(colmera::accent.name(), shape);
+    return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;%4}")
+        .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
+            colmera::scheme().strongLine.name(QColor::HexArgb), shape);
 }
 
 QWidget* guestDivider(QWidget* parent, bool vertical)

@@ -42,12 +42,14 @@ public:
         auto* col = new QVBoxLayout(content);
         col->setContentsMargins(20, 16, 20, 20);
         col->setSpacing(10);
-        col->addWidget(guestText(app::tr(card ? QStringLiteral("Issue Gift Card") : QStringLiteral("New Loyalty Account")),
-            17, QFont::Bold, colmera::scheme().ink, content));
+        col->addWidget(guestText(
+            app::tr(card ? QStringLiteral("Issue Gift Card") : QStringLiteral("New Loyalty Account")), 17,
+            QFont::Bold, colmera::scheme().ink, content));
         const QStringList labels = card
             ? QStringList { QStringLiteral("Card code"), QStringLiteral("Initial value (EGP)"),
                   QStringLiteral("Issued to (optional)") }
-            : QStringList { QStringLiteral("Phone"), QStringLiteral("Opening points"), QStringLiteral("Tier (optional)") };
+            : QStringList { QStringLiteral("Phone"), QStringLiteral("Opening points"),
+                  QStringLiteral("Tier (optional)") };
         QLineEdit** fields[3] = { &_a, &_b, &_c };
         for (int i = 0; i < 3; ++i) {
             col->addWidget(guestLabelledField(app::tr(labels[i]), *fields[i], content));
@@ -183,8 +185,8 @@ LoyaltyDraft loyaltyAccountDraft(const QString& phone, const QString& points, co
     return d;
 }
 
-LoyaltyDraft loyaltyCardDraft(
-    const QString& code, const QString& value, const QString& issuedTo, const std::optional<QString>& branchId)
+LoyaltyDraft loyaltyCardDraft(const QString& code, const QString& value, const QString& issuedTo,
+    const std::optional<QString>& branchId)
 {
     LoyaltyDraft d;
     const QString c = code.trimmed();
@@ -274,7 +276,8 @@ QCoro::Task<> LoyaltyScreen::_load()
         self->_cards.clear();
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load loyalty data: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load loyalty data: ") + why, colmera::danger);
     }
     if (self)
         emit self->loaded();
@@ -330,7 +333,8 @@ void LoyaltyScreen::rebuild()
     guestSwapBody(_col, _body, page);
     QPointer<LoyaltyScreen> self(this);
     const bool cards = _tab == 1;
-    _fab = guestFab(app::tr(cards ? QStringLiteral("New Card") : QStringLiteral("New Account")),
+    _fab = guestFab(
+        app::tr(cards ? QStringLiteral("New Card") : QStringLiteral("New Account")),
         QStringLiteral("newEntry"),
         [self, cards] {
             if (!self)
@@ -382,18 +386,13 @@ QWidget* LoyaltyScreen::_tabSwitcher()
     QPointer<LoyaltyScreen> self(this);
     for (int i = 0; i < 2; ++i) {
         const QString label = app::tr(i == 0 ? QStringLiteral("Accounts") : QStringLiteral("Gift Cards"))
-            + QStringLiteral(" (") + QString::number(i == 0 ? _accounts.size() : _cards.size()) + QLatin1Char(')');
+            + QStringLiteral(" (") + QString::number(i == 0 ? _accounts.size() : _cards.size())
+            + QLatin1Char(')');
         auto* b = new QPushButton(label, row);
         b->setObjectName(QStringLiteral("tab%1").arg(i));
         b->setMinimumHeight(40);
         const bool on = _tab == i;
-        b->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                             "font-weight:700;}")
-                                  .arg(colmera::accent.name())
-                            : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                             "font-weight:600;}")
-                                  .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                                      colmera::scheme().line.name(QColor::HexArgb)));
+        b->setStyleSheet(guestToggleStyle(on, false));
         connect(b, &QPushButton::clicked, this, [self, i] {
             if (self)
                 self->setTab(i);
@@ -411,8 +410,8 @@ QWidget* LoyaltyScreen::_accountTile(const Json& row)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     const QString phone = text(row, "phone");
-    texts->addWidget(guestText(phone.isEmpty() ? app::tr(QStringLiteral("No phone")) : phone, 14, QFont::DemiBold,
-        colmera::scheme().ink, inner));
+    texts->addWidget(guestText(phone.isEmpty() ? app::tr(QStringLiteral("No phone")) : phone, 14,
+        QFont::DemiBold, colmera::scheme().ink, inner));
     const QString tier = text(row, "tier");
     if (!tier.isEmpty()) {
         auto* pill = new QHBoxLayout;
@@ -423,10 +422,12 @@ QWidget* LoyaltyScreen::_accountTile(const Json& row)
     h->addLayout(texts, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(0);
-    auto* pts = guestText(fmtNum(loyaltyNum(row, "points_balance")), 15, QFont::Bold, colmera::scheme().accent, inner);
+    auto* pts = guestText(
+        fmtNum(loyaltyNum(row, "points_balance")), 15, QFont::Bold, colmera::scheme().accent, inner);
     pts->setHAlign(Qt::AlignTrailing);
     end->addWidget(pts);
-    auto* l = guestText(app::tr(QStringLiteral("points")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* l
+        = guestText(app::tr(QStringLiteral("points")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     l->setHAlign(Qt::AlignTrailing);
     end->addWidget(l);
     h->addLayout(end);
@@ -443,8 +444,8 @@ QWidget* LoyaltyScreen::_cardTile(const Json& row)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     const QString code = text(row, "code");
-    texts->addWidget(guestText(code.isEmpty() ? app::tr(QStringLiteral("No code")) : code, 14, QFont::DemiBold,
-        colmera::scheme().ink, inner));
+    texts->addWidget(guestText(code.isEmpty() ? app::tr(QStringLiteral("No code")) : code, 14,
+        QFont::DemiBold, colmera::scheme().ink, inner));
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     const QString status = text(row, "status");
@@ -469,7 +470,8 @@ QWidget* LoyaltyScreen::_cardTile(const Json& row)
     bal->setObjectName(QStringLiteral("cardBalance"));
     bal->setHAlign(Qt::AlignTrailing);
     end->addWidget(bal);
-    auto* l = guestText(app::tr(QStringLiteral("balance")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* l = guestText(
+        app::tr(QStringLiteral("balance")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     l->setHAlign(Qt::AlignTrailing);
     end->addWidget(l);
     h->addLayout(end);

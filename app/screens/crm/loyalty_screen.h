@@ -45,8 +45,8 @@ struct LoyaltyDraft {
 LoyaltyDraft loyaltyAccountDraft(const QString& phone, const QString& points, const QString& tier);
 // A new card: code required, then a value typed in full and above 0; the branch only
 // when one is selected.
-LoyaltyDraft loyaltyCardDraft(
-    const QString& code, const QString& value, const QString& issuedTo, const std::optional<QString>& branchId);
+LoyaltyDraft loyaltyCardDraft(const QString& code, const QString& value, const QString& issuedTo,
+    const std::optional<QString>& branchId);
 
 // --- the screen
 

@@ -39,7 +39,8 @@ namespace {
 
 QString marketingMoment(const QDateTime& at)
 {
-    return QLocale(QLocale::English).toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return QLocale(QLocale::English)
+        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
 }
 
 // The create sheet: name, channel, segment, body, planned moment, Save Draft.
@@ -55,8 +56,8 @@ public:
         auto* col = new QVBoxLayout(content);
         col->setContentsMargins(20, 16, 20, 20);
         col->setSpacing(10);
-        col->addWidget(
-            guestText(app::tr(QStringLiteral("New Campaign")), 17, QFont::Bold, colmera::scheme().ink, content));
+        col->addWidget(guestText(
+            app::tr(QStringLiteral("New Campaign")), 17, QFont::Bold, colmera::scheme().ink, content));
         col->addWidget(guestLabelledField(app::tr(QStringLiteral("Campaign name")), _name, content));
         _name->setObjectName(QStringLiteral("nameField"));
         auto* channels = new QHBoxLayout;
@@ -64,7 +65,8 @@ public:
         QPointer<MarketingCreateSheet> self(this);
         for (const char* key : { "sms", "email" }) {
             const QString k = QString::fromLatin1(key);
-            auto* b = new QPushButton(app::tr(k == QLatin1String("sms") ? QStringLiteral("SMS") : QStringLiteral("Email")),
+            auto* b = new QPushButton(
+                app::tr(k == QLatin1String("sms") ? QStringLiteral("SMS") : QStringLiteral("Email")),
                 content);
             b->setObjectName(QStringLiteral("channel_") + k);
             b->setMinimumHeight(40);
@@ -87,7 +89,8 @@ public:
         auto* sched = new QHBoxLayout;
         _pick = new QPushButton(content);
         _pick->setObjectName(QStringLiteral("scheduleRow"));
-        _pick->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 16));
+        _pick->setIcon(
+            platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 16));
         _pick->setMinimumHeight(40);
         _pick->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
         connect(_pick, &QPushButton::clicked, this, [self] {
@@ -123,13 +126,7 @@ public:
         _channel = c;
         for (QPushButton* b : { _sms, _email }) {
             const bool on = b == (c == QLatin1String("email") ? _email : _sms);
-            b->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                                 "font-weight:700;}")
-                                      .arg(colmera::accent.name())
-                                : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                                 "border-radius:10px;}")
-                                      .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                                          colmera::scheme().line.name(QColor::HexArgb)));
+            b->setStyleSheet(guestToggleStyle(on, false));
         }
     }
 
@@ -145,9 +142,9 @@ public:
         QPointer<MarketingCreateSheet> self(this);
         const QDateTime now = platform::clock().nowLocal();
         const QDateTime base = _scheduled ? _scheduled->toTimeZone(platform::clock().localZone()) : now;
-        platform::ui::DatePickerDialog days(this, base.date(), now.date().addDays(-1), now.date().addDays(365),
-            app::tr(QStringLiteral("Schedule (optional)")), app::tr(QStringLiteral("OK")),
-            app::tr(QStringLiteral("Cancel")));
+        platform::ui::DatePickerDialog days(this, base.date(), now.date().addDays(-1),
+            now.date().addDays(365), app::tr(QStringLiteral("Schedule (optional)")),
+            app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (days.exec() != QDialog::Accepted || !self)
             return;
         const QDate day = days.date();
@@ -186,7 +183,8 @@ public:
                 co_return;
             self->_saving = false;
             guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save Draft")));
-            platform::ui::showSnackBar(self, QStringLiteral("Could not save campaign: ") + why, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not save campaign: ") + why, colmera::danger);
             co_return;
         }
         if (!self)
@@ -325,7 +323,8 @@ QCoro::Task<> MarketingScreen::_load()
         Rows rows = co_await fetchAllRows([](int first, int last) {
             return platform::backend::BackendClient::instance()
                 .from(QStringLiteral("marketing_campaigns"))
-                .select(QStringLiteral("id, name, channel, segment, body, scheduled_for, status, sent_count, created_at"))
+                .select(QStringLiteral(
+                    "id, name, channel, segment, body, scheduled_for, status, sent_count, created_at"))
                 .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
                 .range(first, last)
                 .execute();
@@ -378,7 +377,8 @@ void MarketingScreen::rebuild()
     col->addStretch();
     guestSwapBody(_col, _body, page);
     QPointer<MarketingScreen> self(this);
-    _fab = guestFab(app::tr(QStringLiteral("New Campaign")), QStringLiteral("newCampaign"),
+    _fab = guestFab(
+        app::tr(QStringLiteral("New Campaign")), QStringLiteral("newCampaign"),
         [self] {
             if (self)
                 self->_showCreate();
@@ -435,8 +435,8 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     const QString name = text(row, "name");
-    auto* title = guestText(name.isEmpty() ? app::tr(QStringLiteral("Untitled campaign")) : name, 14, QFont::Bold,
-        colmera::scheme().ink, inner);
+    auto* title = guestText(name.isEmpty() ? app::tr(QStringLiteral("Untitled campaign")) : name, 14,
+        QFont::Bold, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("campaignName"));
     title->setWrap(true);
     title->setMaxLines(2);
@@ -461,7 +461,8 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     if (const std::optional<QString> when = marketingFmtDate(field(row, "scheduled_for"))) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        line->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 12, inner),
+        line->addWidget(new platform::ui::GlyphWidget(
+                            platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 12, inner),
             0, Qt::AlignVCenter);
         auto* t = guestText(*when, 11, QFont::Normal, colmera::scheme().mutedText, inner);
         t->setObjectName(QStringLiteral("scheduledFor"));
@@ -476,7 +477,8 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
         colmera::scheme().accent, inner);
     sent->setHAlign(Qt::AlignTrailing);
     end->addWidget(sent);
-    auto* l = guestText(app::tr(QStringLiteral("sent")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* l
+        = guestText(app::tr(QStringLiteral("sent")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     l->setHAlign(Qt::AlignTrailing);
     end->addWidget(l);
     end->addStretch();

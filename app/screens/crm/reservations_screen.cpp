@@ -46,14 +46,6 @@ bool reservationsDefaultPrompt(QWidget* parent, const QString& table, const QStr
         app::tr(QStringLiteral("Book Anyway")), app::tr(QStringLiteral("Cancel")));
 }
 
-QString reservationsModeStyle(bool on)
-{
-    return on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;}")
-                    .arg(colmera::accent.name())
-              : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;}")
-                    .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(), colmera::strongLine.name());
-}
-
 } // namespace
 
 // --- rules
@@ -139,7 +131,8 @@ ReservationSheet::ClashPrompt& ReservationSheet::clashPrompt()
     return prompt;
 }
 
-ReservationSheet::ReservationSheet(std::optional<QString> branchId, std::function<void()> onSaved, QWidget* parent)
+ReservationSheet::ReservationSheet(
+    std::optional<QString> branchId, std::function<void()> onSaved, QWidget* parent)
     : QWidget(parent)
     , _branchId(std::move(branchId))
     , _onSaved(std::move(onSaved))
@@ -187,11 +180,13 @@ ReservationSheet::ReservationSheet(std::optional<QString> branchId, std::functio
     auto* bc = new QVBoxLayout(_bookingBox);
     bc->setContentsMargins(0, 0, 0, 0);
     bc->setSpacing(10);
-    bc->addWidget(guestText(app::tr(QStringLiteral("Time")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
+    bc->addWidget(guestText(
+        app::tr(QStringLiteral("Time")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
     _timeButton = new QPushButton(_bookingBox);
     _timeButton->setObjectName(QStringLiteral("timeField"));
     _timeButton->setMinimumHeight(40);
-    _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 16));
+    _timeButton->setIcon(
+        platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 16));
     _timeButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
     connect(_timeButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -200,7 +195,8 @@ ReservationSheet::ReservationSheet(std::optional<QString> branchId, std::functio
     bc->addWidget(_timeButton);
     bc->addWidget(guestLabelledField(app::tr(QStringLiteral("Table")), _table, _bookingBox));
     _table->setObjectName(QStringLiteral("tableField"));
-    bc->addWidget(guestText(app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
+    bc->addWidget(guestText(
+        app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
     _notes = new QPlainTextEdit(_bookingBox);
     _notes->setObjectName(QStringLiteral("notesField"));
     _notes->setFixedHeight(64);
@@ -240,9 +236,10 @@ QString ReservationSheet::errorText() const
 
 void ReservationSheet::refresh()
 {
-    _title->setText(app::tr(_waitlist ? QStringLiteral("Add to waitlist") : QStringLiteral("New reservation")));
-    _modeBooking->setStyleSheet(reservationsModeStyle(!_waitlist));
-    _modeWaitlist->setStyleSheet(reservationsModeStyle(_waitlist));
+    _title->setText(
+        app::tr(_waitlist ? QStringLiteral("Add to waitlist") : QStringLiteral("New reservation")));
+    _modeBooking->setStyleSheet(guestToggleStyle(!_waitlist, false));
+    _modeWaitlist->setStyleSheet(guestToggleStyle(_waitlist, false));
     _waitBox->setVisible(_waitlist);
     _bookingBox->setVisible(!_waitlist);
     _timeButton->setText(fmtClockTime(_time));
@@ -250,8 +247,8 @@ void ReservationSheet::refresh()
 
 void ReservationSheet::_pickTime()
 {
-    platform::ui::TimePickerDialog picker(this, _time, QTime(0, 0), QTime(23, 59), app::tr(QStringLiteral("Time")),
-        app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    platform::ui::TimePickerDialog picker(this, _time, QTime(0, 0), QTime(23, 59),
+        app::tr(QStringLiteral("Time")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
     if (picker.exec() == QDialog::Accepted)
         setTime(picker.time());
 }
@@ -366,8 +363,8 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        app::tr(QStringLiteral("Reservations")), app::tr(QStringLiteral("Today's bookings & waitlist")), nullptr, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Reservations")),
+        app::tr(QStringLiteral("Today's bookings & waitlist")), nullptr, this));
     QPointer<ReservationsScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -399,8 +396,9 @@ QCoro::Task<> ReservationsScreen::_load()
             const PageRoutine today = [id, start, end](int first, int last) {
                 return platform::backend::BackendClient::instance()
                     .from(QStringLiteral("reservations"))
-                    .select(QStringLiteral("id, branch_id, guest_name, phone, party_size, reserved_for, table_ref, "
-                                           "status, notes, created_at"))
+                    .select(QStringLiteral(
+                        "id, branch_id, guest_name, phone, party_size, reserved_for, table_ref, "
+                        "status, notes, created_at"))
                     .eq(QStringLiteral("branch_id"), id)
                     .gte(QStringLiteral("reserved_for"), start)
                     .lt(QStringLiteral("reserved_for"), end)
@@ -414,8 +412,9 @@ QCoro::Task<> ReservationsScreen::_load()
             const PageRoutine queue = [id](int first, int last) {
                 return platform::backend::BackendClient::instance()
                     .from(QStringLiteral("waitlist"))
-                    .select(QStringLiteral("id, branch_id, guest_name, phone, party_size, quoted_wait_min, status, "
-                                           "created_at"))
+                    .select(QStringLiteral(
+                        "id, branch_id, guest_name, phone, party_size, quoted_wait_min, status, "
+                        "created_at"))
                     .eq(QStringLiteral("branch_id"), id)
                     .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
                     .range(first, last)
@@ -504,7 +503,8 @@ void ReservationsScreen::rebuild()
     guestSwapBody(_col, _body, page);
     if (hasBranch) {
         QPointer<ReservationsScreen> self(this);
-        _fab = guestFab(app::tr(QStringLiteral("New")), QStringLiteral("newBooking"),
+        _fab = guestFab(
+            app::tr(QStringLiteral("New")), QStringLiteral("newBooking"),
             [self] {
                 if (self)
                     self->_openAddSheet();
@@ -520,7 +520,8 @@ QWidget* ReservationsScreen::_summaryCard()
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(guestText(app::tr(QStringLiteral("Today at a glance")), 13, QFont::Bold, colmera::scheme().ink, inner));
+    col->addWidget(guestText(
+        app::tr(QStringLiteral("Today at a glance")), 13, QFont::Bold, colmera::scheme().ink, inner));
     auto* h = new QHBoxLayout;
     for (const char* s : { "booked", "seated", "no_show", "cancelled" }) {
         const QString key = QString::fromLatin1(s);
@@ -533,7 +534,8 @@ QWidget* ReservationsScreen::_summaryCard()
         v->setObjectName(QStringLiteral("count_") + key);
         v->setHAlign(Qt::AlignHCenter);
         c->addWidget(v);
-        auto* l = guestText(reservationsStatusLabel(key), 11, QFont::Normal, colmera::scheme().mutedText, cell);
+        auto* l
+            = guestText(reservationsStatusLabel(key), 11, QFont::Normal, colmera::scheme().mutedText, cell);
         l->setHAlign(Qt::AlignHCenter);
         c->addWidget(l);
         h->addWidget(cell, 1);
@@ -560,7 +562,8 @@ QWidget* ReservationsScreen::_reservationTile(const Json& row)
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    auto* time = guestText(reservationsFmtTime(field(row, "reserved_for")), 13, QFont::Bold, colmera::scheme().accent, inner);
+    auto* time = guestText(
+        reservationsFmtTime(field(row, "reserved_for")), 13, QFont::Bold, colmera::scheme().accent, inner);
     time->setObjectName(QStringLiteral("bookingTime"));
     time->setFixedWidth(78);
     time->setHAlign(Qt::AlignHCenter);
@@ -568,7 +571,8 @@ QWidget* ReservationsScreen::_reservationTile(const Json& row)
     auto* col = new QVBoxLayout;
     col->setSpacing(3);
     const QString name = text(row, "guest_name");
-    col->addWidget(guestText(name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
+    col->addWidget(guestText(
+        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
     const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
     QString line = party + QLatin1Char(' ') + app::tr(QStringLiteral("guests"));
     const QString table = text(row, "table_ref");
@@ -601,11 +605,13 @@ QWidget* ReservationsScreen::_waitlistTile(const Json& row)
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, guestOnPage(colmera::warning), 20, inner));
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, guestOnPage(colmera::warning), 20, inner));
     auto* col = new QVBoxLayout;
     col->setSpacing(3);
     const QString name = text(row, "guest_name");
-    col->addWidget(guestText(name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
+    col->addWidget(guestText(
+        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
     const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
     col->addWidget(guestText(party + QLatin1Char(' ') + app::tr(QStringLiteral("guests")), 12, QFont::Normal,
         colmera::scheme().mutedText, inner));

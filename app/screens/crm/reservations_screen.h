@@ -57,7 +57,8 @@ public:
     using ClashPrompt = std::function<bool(QWidget* parent, const QString& table, const QString& otherGuest)>;
     static ClashPrompt& clashPrompt();
 
-    ReservationSheet(std::optional<QString> branchId, std::function<void()> onSaved, QWidget* parent = nullptr);
+    ReservationSheet(
+        std::optional<QString> branchId, std::function<void()> onSaved, QWidget* parent = nullptr);
 
     bool waitlistMode() const { return _waitlist; }
     void setWaitlistMode(bool on);

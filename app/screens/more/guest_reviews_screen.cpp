@@ -114,9 +114,8 @@ Rows reviewsLatestPerBranch(const Rows& snapshots)
         seen.insert(id);
         kept.push_back(r);
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
-        return reviewsRating(a, "rating") > reviewsRating(b, "rating");
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const Json& a, const Json& b) { return reviewsRating(a, "rating") > reviewsRating(b, "rating"); });
     return kept;
 }
 
@@ -302,25 +301,28 @@ QCoro::Task<> GuestReviewsScreen::_load()
     auto& db = platform::backend::BackendClient::instance();
     using platform::backend::SortOrder;
     try {
-        const Json snapshots = co_await db.from(QStringLiteral("branch_ratings"))
-                                   .select(QStringLiteral("branch_id, rating, review_count, snapshot_date, branches(name)"))
-                                   .order(QStringLiteral("snapshot_date"), SortOrder::Descending)
-                                   .limit(200)
-                                   .execute();
+        const Json snapshots
+            = co_await db.from(QStringLiteral("branch_ratings"))
+                  .select(QStringLiteral("branch_id, rating, review_count, snapshot_date, branches(name)"))
+                  .order(QStringLiteral("snapshot_date"), SortOrder::Descending)
+                  .limit(200)
+                  .execute();
         if (!self)
             co_return;
-        const Json reviews = co_await db.from(QStringLiteral("guest_reviews"))
-                                 .select(QStringLiteral("author, rating, text, review_time, relative_time, source, "
-                                                        "source_url, branch_id, branches(name)"))
-                                 .order(QStringLiteral("review_time"), SortOrder::Descending)
-                                 .limit(500)
-                                 .execute();
+        const Json reviews
+            = co_await db.from(QStringLiteral("guest_reviews"))
+                  .select(QStringLiteral("author, rating, text, review_time, relative_time, source, "
+                                         "source_url, branch_id, branches(name)"))
+                  .order(QStringLiteral("review_time"), SortOrder::Descending)
+                  .limit(500)
+                  .execute();
         if (!self)
             co_return;
-        const Json branches = co_await db.from(QStringLiteral("branches"))
-                                  .select(QStringLiteral("id, tripadvisor_rating, tripadvisor_review_count, tripadvisor_url"))
-                                  .limit(50)
-                                  .execute();
+        const Json branches
+            = co_await db.from(QStringLiteral("branches"))
+                  .select(QStringLiteral("id, tripadvisor_rating, tripadvisor_review_count, tripadvisor_url"))
+                  .limit(50)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         self->_branchRatings = reviewsLatestPerBranch(rowsOf(snapshots));
@@ -372,7 +374,8 @@ void GuestReviewsScreen::rebuild()
     col->addWidget(_filterRow());
     const Rows shown = reviewsFiltered(_reviews, _filter);
     if (shown.empty()) {
-        auto* none = guestText(app::tr(QStringLiteral("No reviews")), 13, QFont::Normal, colmera::scheme().mutedText, page);
+        auto* none = guestText(
+            app::tr(QStringLiteral("No reviews")), 13, QFont::Normal, colmera::scheme().mutedText, page);
         none->setObjectName(QStringLiteral("noReviews"));
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);
@@ -391,8 +394,8 @@ QWidget* GuestReviewsScreen::_sectionLabel(const QString& label)
     h->setContentsMargins(0, 8, 0, 0);
     h->setSpacing(6);
     const platform::ui::Glyph g = label.startsWith(QLatin1String("Latest")) ? platform::ui::Glyph::Warning
-        : label.startsWith(QLatin1String("Branch"))                       ? platform::ui::Glyph::Shop
-                                                                          : platform::ui::Glyph::Info;
+        : label.startsWith(QLatin1String("Branch"))                         ? platform::ui::Glyph::Shop
+                                                                            : platform::ui::Glyph::Info;
     h->addWidget(new platform::ui::GlyphWidget(g, colmera::scheme().accent, 16, row));
     h->addWidget(guestText(label, 13, QFont::Bold, colmera::scheme().ink, row), 1);
     return row;
@@ -418,12 +421,15 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
     auto* title = guestText(name, 14, QFont::DemiBold, colmera::scheme().ink, inner);
     title->setMaxLines(1);
     line->addWidget(title, 1);
-    line->addWidget(guestText(app::tr(QStringLiteral("Google")), 11, QFont::Normal, colmera::scheme().mutedText, inner));
+    line->addWidget(
+        guestText(app::tr(QStringLiteral("Google")), 11, QFont::Normal, colmera::scheme().mutedText, inner));
     const double rating = reviewsRating(row, "rating");
     line->addWidget(_starRow(rating, 14, inner));
-    line->addWidget(guestText(QString::number(roundHalfAway(rating, 1), 'f', 1), 13, QFont::Bold, colmera::scheme().ink, inner));
-    line->addWidget(guestText(QStringLiteral("(") + QString::number(qint64(num(row, "review_count"))) + QLatin1Char(')'),
-        11, QFont::Normal, colmera::scheme().mutedText, inner));
+    line->addWidget(guestText(
+        QString::number(roundHalfAway(rating, 1), 'f', 1), 13, QFont::Bold, colmera::scheme().ink, inner));
+    line->addWidget(
+        guestText(QStringLiteral("(") + QString::number(qint64(num(row, "review_count"))) + QLatin1Char(')'),
+            11, QFont::Normal, colmera::scheme().mutedText, inner));
     col->addLayout(line);
     const QString id = text(row, "branch_id");
     QPointer<GuestReviewsScreen> self(this);
@@ -435,18 +441,22 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
         auto* th = new QHBoxLayout(taRow);
         th->setContentsMargins(0, 0, 0, 0);
         th->setSpacing(8);
-        th->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, kReviewsTripGreen, 14, taRow));
-        th->addWidget(guestText(app::tr(QStringLiteral("TripAdvisor")), 11, QFont::Normal, colmera::scheme().mutedText, taRow));
+        th->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, kReviewsTripGreen, 14, taRow));
+        th->addWidget(guestText(
+            app::tr(QStringLiteral("TripAdvisor")), 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         th->addStretch();
         const QString url = text(ta, "tripadvisor_url");
         if (field(ta, "tripadvisor_rating").is_null()) {
-            th->addWidget(guestText(app::tr(QStringLiteral("View")), 12, QFont::Bold, kReviewsTripGreen, taRow));
+            th->addWidget(
+                guestText(app::tr(QStringLiteral("View")), 12, QFont::Bold, kReviewsTripGreen, taRow));
         } else {
             const double tr = reviewsRating(ta, "tripadvisor_rating");
             th->addWidget(_starRow(tr, 14, taRow));
-            th->addWidget(guestText(QString::number(roundHalfAway(tr, 1), 'f', 1), 13, QFont::Bold, colmera::scheme().ink, taRow));
-            th->addWidget(guestText(QStringLiteral("(") + QString::number(qint64(num(ta, "tripadvisor_review_count")))
-                    + QLatin1Char(')'),
+            th->addWidget(guestText(QString::number(roundHalfAway(tr, 1), 'f', 1), 13, QFont::Bold,
+                colmera::scheme().ink, taRow));
+            th->addWidget(guestText(QStringLiteral("(")
+                    + QString::number(qint64(num(ta, "tripadvisor_review_count"))) + QLatin1Char(')'),
                 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         }
         if (!url.isEmpty()) {
@@ -515,8 +525,8 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
         ta ? kReviewsTripGreen : colmera::mutedText, inner));
     top->addWidget(_starRow(rating, 12, inner));
     col->addLayout(top);
-    auto* meta = guestText(reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row), 11, QFont::Normal,
-        colmera::scheme().mutedText, inner);
+    auto* meta = guestText(reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row), 11,
+        QFont::Normal, colmera::scheme().mutedText, inner);
     meta->setObjectName(QStringLiteral("reviewMeta"));
     col->addWidget(meta);
     const QString body = text(row, "text");
@@ -568,14 +578,7 @@ QWidget* GuestReviewsScreen::_filterRow()
         b->setObjectName(QStringLiteral("chip_") + label);
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(32);
-        b->setStyleSheet(selected
-                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;padding:0 14px;"
-                                 "font-weight:600;}")
-                      .arg(colmera::accent.name())
-                : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                 "padding:0 14px;}")
-                      .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                          colmera::scheme().line.name(QColor::HexArgb)));
+        b->setStyleSheet(guestToggleStyle(selected, true));
         connect(b, &QPushButton::clicked, this, std::move(onTap));
         h->addWidget(b);
     };

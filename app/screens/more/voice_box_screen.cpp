@@ -164,7 +164,8 @@ QString voiceSubtitle(int unread)
 {
     QString s = app::tr(QStringLiteral("Anonymous letters"));
     if (unread >= 1)
-        s += QStringLiteral(" · ") + QString::number(unread) + QLatin1Char(' ') + app::tr(QStringLiteral("new"));
+        s += QStringLiteral(" · ") + QString::number(unread) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("new"));
     return s;
 }
 
@@ -231,8 +232,9 @@ QByteArray voiceQrSheet(const Rows& branches, const QString& formAddress)
     platform::documents::PdfStyle small;
     small.pointSize = 9;
     small.color = QColor(0x8A, 0x81, 0x77);
-    w.addText(app::tr(QStringLiteral("Print each branch's QR and post it in that branch's locker room. Scanning opens "
-                                     "the anonymous Speak-Up form, pre-tagged to the branch.")),
+    w.addText(app::tr(QStringLiteral(
+                  "Print each branch's QR and post it in that branch's locker room. Scanning opens "
+                  "the anonymous Speak-Up form, pre-tagged to the branch.")),
         small);
     int k = 0;
     for (const Json& b : branches) {
@@ -274,8 +276,9 @@ VoiceBoxScreen::VoiceBoxScreen(QWidget* parent)
         box->setObjectName(QStringLiteral("restricted"));
         auto* c = new QVBoxLayout(box);
         c->setAlignment(Qt::AlignCenter);
-        c->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Error, colmera::scheme().mutedText, 40, box), 0,
-            Qt::AlignHCenter);
+        c->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::Error, colmera::scheme().mutedText, 40, box),
+            0, Qt::AlignHCenter);
         auto* t = guestText(app::tr(QStringLiteral("Restricted to the GM and Owner.")), 14, QFont::DemiBold,
             colmera::scheme().mutedText, box);
         t->setHAlign(Qt::AlignHCenter);
@@ -307,7 +310,8 @@ void VoiceBoxScreen::rebuildBar()
         qr = b;
     }
     auto* bar = new AppTopBar(app::tr(QStringLiteral("Voice Box")),
-        _allowed ? voiceSubtitle(voiceUnreadCount(_letters)) : app::tr(QStringLiteral("Anonymous letters")), qr, this);
+        _allowed ? voiceSubtitle(voiceUnreadCount(_letters)) : app::tr(QStringLiteral("Anonymous letters")),
+        qr, this);
     bar->setObjectName(QStringLiteral("voiceBar"));
     guestSwapBody(_col, _bar, bar, 0, 0);
 }
@@ -332,14 +336,15 @@ QCoro::Task<> VoiceBoxScreen::_load()
     _loading = true;
     rebuild();
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("voice_letters"))
-                              .select(QStringLiteral("id, branch_id, category, body, sender_name, is_read, created_at, "
-                                                     "device_id, branches(name)"))
-                              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending,
-                                  platform::backend::Nulls::Last)
-                              .limit(500)
-                              .execute();
+        const Json rows
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("voice_letters"))
+                  .select(QStringLiteral("id, branch_id, category, body, sender_name, is_read, created_at, "
+                                         "device_id, branches(name)"))
+                  .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending,
+                      platform::backend::Nulls::Last)
+                  .limit(500)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         self->_letters = rowsOf(rows);
@@ -387,7 +392,8 @@ void VoiceBoxScreen::rebuild()
         auto* none = new QWidget(this);
         auto* c = new QVBoxLayout(none);
         c->setAlignment(Qt::AlignCenter);
-        auto* t = guestText(app::tr(QStringLiteral("No letters yet")), 14, QFont::Normal, colmera::scheme().mutedText, none);
+        auto* t = guestText(
+            app::tr(QStringLiteral("No letters yet")), 14, QFont::Normal, colmera::scheme().mutedText, none);
         t->setObjectName(QStringLiteral("noLetters"));
         t->setHAlign(Qt::AlignHCenter);
         c->addWidget(t);
@@ -419,7 +425,8 @@ QWidget* VoiceBoxScreen::_chips()
     QList<std::pair<QString, QString>> chips {
         { QStringLiteral("all"), app::tr(QStringLiteral("All")) },
         { QStringLiteral("unread"),
-            app::tr(QStringLiteral("Unread")) + (unread >= 1 ? QStringLiteral(" (%1)").arg(unread) : QString()) },
+            app::tr(QStringLiteral("Unread"))
+                + (unread >= 1 ? QStringLiteral(" (%1)").arg(unread) : QString()) },
     };
     for (const VoiceCategory& c : voiceCategories())
         chips << std::make_pair(c.key, c.label);
@@ -430,13 +437,7 @@ QWidget* VoiceBoxScreen::_chips()
         b->setMinimumHeight(32);
         b->setCursor(Qt::PointingHandCursor);
         const bool on = _filter == key;
-        b->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                             "padding:0 14px;font-weight:600;}")
-                                  .arg(colmera::accent.name())
-                            : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                             "padding:0 14px;}")
-                                  .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                                      colmera::scheme().line.name(QColor::HexArgb)));
+        b->setStyleSheet(guestToggleStyle(on, true));
         const QString k = key;
         connect(b, &QPushButton::clicked, this, [self, k] {
             if (self)
@@ -462,7 +463,8 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     top->setSpacing(8);
     top->addWidget(guestPill(cat.label, cat.color, inner));
     const QString branch = text(field(row, "branches"), "name");
-    auto* b = guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 12, QFont::Normal, colmera::scheme().mutedText, inner);
+    auto* b = guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 12, QFont::Normal,
+        colmera::scheme().mutedText, inner);
     b->setMaxLines(1);
     top->addWidget(b, 1);
     if (same > 1) {
@@ -480,7 +482,8 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
         top->addWidget(dot);
     }
     col->addLayout(top);
-    auto* body = guestText(text(row, "body"), 13, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink, inner);
+    auto* body = guestText(
+        text(row, "body"), 13, unread ? QFont::DemiBold : QFont::Normal, colmera::scheme().ink, inner);
     body->setObjectName(QStringLiteral("letterBody"));
     body->setWrap(true);
     body->setMaxLines(3);
@@ -489,8 +492,9 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     last->setSpacing(6);
     bool anon = false;
     const QString sender = voiceSender(row, &anon);
-    last->addWidget(new platform::ui::GlyphWidget(anon ? platform::ui::Glyph::Close : platform::ui::Glyph::Info,
-        colmera::scheme().mutedText, 12, inner));
+    last->addWidget(
+        new platform::ui::GlyphWidget(anon ? platform::ui::Glyph::Close : platform::ui::Glyph::Info,
+            colmera::scheme().mutedText, 12, inner));
     auto* s = guestText(sender, 11, QFont::Normal, colmera::scheme().mutedText, inner);
     s->setObjectName(QStringLiteral("sender"));
     last->addWidget(s, 1);
@@ -545,7 +549,9 @@ QWidget* VoiceBoxScreen::_openLetter(const QString& id)
     auto* top = new QHBoxLayout;
     top->addWidget(guestPill(cat.label, cat.color, content));
     const QString branch = text(field(row, "branches"), "name");
-    top->addWidget(guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 13, QFont::DemiBold, colmera::scheme().ink, content), 1);
+    top->addWidget(guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 13, QFont::DemiBold,
+                       colmera::scheme().ink, content),
+        1);
     col->addLayout(top);
     col->addWidget(guestDivider(content));
     auto* body = guestText(text(row, "body"), 14, QFont::Normal, colmera::scheme().ink, content);
@@ -586,8 +592,8 @@ QWidget* VoiceBoxScreen::_deviceRow(const Json& row, QWidget* parent)
         return w;
     }
     const int same = voiceSameDeviceCount(row, _deviceCounts);
-    auto* t = guestText(app::tr(QStringLiteral("Device")) + QStringLiteral(" #") + shortId, 12, QFont::DemiBold,
-        same > 1 ? guestOnPage(kVoiceAmber) : colmera::scheme().mutedText, w);
+    auto* t = guestText(app::tr(QStringLiteral("Device")) + QStringLiteral(" #") + shortId, 12,
+        QFont::DemiBold, same > 1 ? guestOnPage(kVoiceAmber) : colmera::scheme().mutedText, w);
     t->setObjectName(QStringLiteral("deviceText"));
     h->addWidget(t);
     if (same > 1) {
@@ -610,14 +616,15 @@ VoiceQrScreen::VoiceQrScreen(QWidget* parent)
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
-    auto* print = voiceBarButton(QStringLiteral("printButton"), app::tr(QStringLiteral("Print")), platform::ui::Glyph::ArrowDown);
+    auto* print = voiceBarButton(
+        QStringLiteral("printButton"), app::tr(QStringLiteral("Print")), platform::ui::Glyph::ArrowDown);
     QPointer<VoiceQrScreen> self(this);
     connect(print, &QToolButton::clicked, this, [self] {
         if (self)
             self->printSheet();
     });
-    _col->addWidget(new AppTopBar(
-        app::tr(QStringLiteral("Locker-room QR")), app::tr(QStringLiteral("Print one per branch")), print, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Locker-room QR")),
+        app::tr(QStringLiteral("Print one per branch")), print, this));
     rebuild();
     _load();
 }
@@ -651,8 +658,8 @@ bool VoiceQrScreen::printSheet()
 {
     const QString address = voiceFormAddress();
     if (_branches.empty() || voiceUrl(address, QStringLiteral("x")).isEmpty()) {
-        platform::ui::showSnackBar(this, app::tr(QStringLiteral("The Speak-Up form's address is not set up.")),
-            colmera::danger);
+        platform::ui::showSnackBar(
+            this, app::tr(QStringLiteral("The Speak-Up form's address is not set up.")), colmera::danger);
         return false;
     }
     try {
@@ -672,16 +679,17 @@ void VoiceQrScreen::rebuild()
     }
     QVBoxLayout* col = nullptr;
     QWidget* page = guestScrollPage(this, col, QStringLiteral("qrList"));
-    auto* intro = guestText(app::tr(QStringLiteral("Print each branch's QR and post it in that branch's locker room. "
-                                                   "Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
+    auto* intro = guestText(
+        app::tr(QStringLiteral("Print each branch's QR and post it in that branch's locker room. "
+                               "Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
         13, QFont::Normal, colmera::scheme().secondaryText, page);
     intro->setWrap(true);
     col->addWidget(intro);
     const QString address = voiceFormAddress();
     const bool configured = !voiceUrl(address, QStringLiteral("x")).isEmpty();
     if (!configured && !_branches.empty()) {
-        auto* t = guestText(app::tr(QStringLiteral("The Speak-Up form's address is not set up.")), 12, QFont::DemiBold,
-            guestOnPage(colmera::danger), page);
+        auto* t = guestText(app::tr(QStringLiteral("The Speak-Up form's address is not set up.")), 12,
+            QFont::DemiBold, guestOnPage(colmera::danger), page);
         t->setObjectName(QStringLiteral("notConfigured"));
         t->setWrap(true);
         col->addWidget(t);
@@ -698,7 +706,8 @@ void VoiceQrScreen::rebuild()
         const QUrl url = voiceUrl(address, text(b, "id"));
         if (!url.isEmpty()) {
             const QImage img = voiceQrImage(url.toString(QUrl::FullyEncoded), 192);
-            QPixmap pm = QPixmap::fromImage(img.scaled(96 * 2, 96 * 2, Qt::KeepAspectRatio, Qt::FastTransformation));
+            QPixmap pm
+                = QPixmap::fromImage(img.scaled(96 * 2, 96 * 2, Qt::KeepAspectRatio, Qt::FastTransformation));
             pm.setDevicePixelRatio(2.0);
             code->setPixmap(pm);
             code->setToolTip(url.toString());
@@ -707,9 +716,10 @@ void VoiceQrScreen::rebuild()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         const QString name = text(b, "name");
-        texts->addWidget(guestText(name.isEmpty() ? QStringLiteral("—") : name, 15, QFont::Bold, colmera::scheme().ink, inner));
-        texts->addWidget(guestText(QStringLiteral("🔒 ") + app::tr(QStringLiteral("100% anonymous Speak-Up")), 12,
-            QFont::Normal, colmera::scheme().mutedText, inner));
+        texts->addWidget(guestText(
+            name.isEmpty() ? QStringLiteral("—") : name, 15, QFont::Bold, colmera::scheme().ink, inner));
+        texts->addWidget(guestText(QStringLiteral("🔒 ") + app::tr(QStringLiteral("100% anonymous Speak-Up")),
+            12, QFont::Normal, colmera::scheme().mutedText, inner));
         texts->addStretch();
         h->addLayout(texts, 1);
         auto* card = new AppCard(inner);

@@ -54,11 +54,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("cleaned");
-        QTest::newRow("comma and parentheses") << " (Ahmed, Ali) " << "Ahmed Ali";
-        QTest::newRow("only syntax") << ",(),, " << "";
-        QTest::newRow("blanks") << "   " << "";
-        QTest::newRow("quotes and backslash") << "O\"Brien\\" << "OBrien";
-        QTest::newRow("wildcards stay for escaping") << "50%_off*" << "50%_off*";
+        QTest::newRow("comma and parentheses") << " (Ahmed, Ali) "
+                                               << "Ahmed Ali";
+        QTest::newRow("only syntax") << ",(),, "
+                                     << "";
+        QTest::newRow("blanks") << "   "
+                                << "";
+        QTest::newRow("quotes and backslash") << "O\"Brien\\"
+                                              << "OBrien";
+        QTest::newRow("wildcards stay for escaping") << "50%_off*"
+                                                     << "50%_off*";
     }
     void cleansTheSearch()
     {
@@ -112,7 +117,8 @@ private slots:
         platform::backend::BackendConfig config;
         config.baseUrl = server.baseUrl();
         config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
-        platform::backend::BackendClient::initialize(config, std::make_shared<platform::http::NetworkTransport>(),
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
             std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
         app::CrmScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
@@ -163,7 +169,8 @@ private slots:
         kind->setText(QStringLiteral("   "));
         auto* save = sheet->findChild<QPushButton*>(QStringLiteral("saveButton"));
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(sheet->findChild<platform::ui::TextBlock*>(QStringLiteral("kindRequired"))->isVisibleTo(sheet));
+        QVERIFY(
+            sheet->findChild<platform::ui::TextBlock*>(QStringLiteral("kindRequired"))->isVisibleTo(sheet));
         kind->setText(QStringLiteral(" Call "));
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(int(d.rows().size()), before + 1, 8000);

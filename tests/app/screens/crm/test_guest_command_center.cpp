@@ -30,12 +30,13 @@ private slots:
         QTest::addColumn<qint64>("low");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("5, 4, 0") << R"([{"rating":5},{"rating":4},{"rating":0}])" << 4.5 << qint64(0) << "4.50★"
-                                 << app::colmera::success;
+        QTest::newRow("5, 4, 0") << R"([{"rating":5},{"rating":4},{"rating":0}])" << 4.5 << qint64(0)
+                                 << "4.50★" << app::colmera::success;
         QTest::newRow("3, 4.5") << R"([{"rating":3},{"rating":4.5}])" << 3.75 << qint64(1) << "3.75★"
                                 << app::colmera::danger;
         QTest::newRow("none") << "[]" << 0.0 << qint64(0) << "—" << app::colmera::danger;
-        QTest::newRow("exactly 4.2") << R"([{"rating":4.2}])" << 4.2 << qint64(0) << "4.20★" << app::colmera::warning;
+        QTest::newRow("exactly 4.2") << R"([{"rating":4.2}])" << 4.2 << qint64(0) << "4.20★"
+                                     << app::colmera::warning;
     }
     void reviewFigures()
     {
@@ -57,8 +58,8 @@ private slots:
     void aRatingThatIsNotANumberFails()
     {
         app::GuestCcFigures f;
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-            app::guestCcReviewFigures(app::rowsOf(Json::parse(R"([{"rating":"5"}])")), f));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception, app::guestCcReviewFigures(app::rowsOf(Json::parse(R"([{"rating":"5"}])")), f));
         QCOMPARE(app::guestCcPillValue(2.5), 3);
         QCOMPARE(app::guestCcPillColor(3), app::colmera::warning);
         QCOMPARE(app::guestCcPillValue(3.5), 4);
@@ -88,8 +89,10 @@ private slots:
     {
         testsupport::pinClock(QStringLiteral("2026-10-24T22:30:00Z"), "Europe/Berlin"); // 00:30 CEST, 25 Oct
         QCOMPARE(app::guestCcTomorrow(platform::clock().nowLocal()), QStringLiteral("2026-10-26"));
-        QCOMPARE(app::guestCcTodayStart(platform::clock().nowLocal()), QStringLiteral("2026-10-25T00:00:00.000"));
-        QCOMPARE(app::guestCcReviewStart(platform::clock().nowUtc()), QStringLiteral("2026-09-24T22:30:00.000Z"));
+        QCOMPARE(
+            app::guestCcTodayStart(platform::clock().nowLocal()), QStringLiteral("2026-10-25T00:00:00.000"));
+        QCOMPARE(
+            app::guestCcReviewStart(platform::clock().nowUtc()), QStringLiteral("2026-09-24T22:30:00.000Z"));
     }
 
     void loadsTheDemoFigures()

@@ -30,9 +30,10 @@ private slots:
     void giftBalanceSumsActiveCards()
     {
         const app::Rows cards { Json::parse(R"({"status":"active","balance":1000})"),
-            Json::parse(R"({"status":"Active","balance":"180.5"})"), Json::parse(R"({"status":"void","balance":250})"),
-            Json::parse(R"({"status":"Expired","balance":300})"), Json::parse(R"({"status":"redeemed","balance":0})"),
-            Json::parse(R"({"balance":99})") };
+            Json::parse(R"({"status":"Active","balance":"180.5"})"),
+            Json::parse(R"({"status":"void","balance":250})"),
+            Json::parse(R"({"status":"Expired","balance":300})"),
+            Json::parse(R"({"status":"redeemed","balance":0})"), Json::parse(R"({"balance":99})") };
         QCOMPARE(app::loyaltyGiftBalance(cards), 1180.5);
         QCOMPARE(app::loyaltyTotalPoints({ Json::parse(R"({"points_balance":"120"})"),
                      Json::parse(R"({"points_balance":-50})"), Json::parse(R"({"points_balance":"x"})") }),
@@ -55,12 +56,24 @@ private slots:
         QTest::addColumn<QString>("points");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<double>("written");
-        QTest::newRow("empty points are 0") << "0100" << "" << "" << 0.0;
-        QTest::newRow("negative accepted") << "0100" << "-50" << "" << -50.0;
-        QTest::newRow("decimal") << "0100" << "12.5" << "" << 12.5;
-        QTest::newRow("text refused") << "0100" << "abc" << "Enter a valid number of points" << 0.0;
-        QTest::newRow("grouped refused") << "0100" << "1,250" << "Enter a valid number of points" << 0.0;
-        QTest::newRow("no phone") << "  " << "10" << "Phone is required" << 0.0;
+        QTest::newRow("empty points are 0") << "0100"
+                                            << ""
+                                            << "" << 0.0;
+        QTest::newRow("negative accepted") << "0100"
+                                           << "-50"
+                                           << "" << -50.0;
+        QTest::newRow("decimal") << "0100"
+                                 << "12.5"
+                                 << "" << 12.5;
+        QTest::newRow("text refused") << "0100"
+                                      << "abc"
+                                      << "Enter a valid number of points" << 0.0;
+        QTest::newRow("grouped refused") << "0100"
+                                         << "1,250"
+                                         << "Enter a valid number of points" << 0.0;
+        QTest::newRow("no phone") << "  "
+                                  << "10"
+                                  << "Phone is required" << 0.0;
     }
     void accountDrafts()
     {
@@ -81,11 +94,21 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("zero") << "G1" << "0" << "Enter a valid value";
-        QTest::newRow("negative") << "G1" << "-5" << "Enter a valid value";
-        QTest::newRow("text") << "G1" << "abc" << "Enter a valid value";
-        QTest::newRow("code first") << " " << "abc" << "Code is required";
-        QTest::newRow("valid") << "G1" << "250.75" << "";
+        QTest::newRow("zero") << "G1"
+                              << "0"
+                              << "Enter a valid value";
+        QTest::newRow("negative") << "G1"
+                                  << "-5"
+                                  << "Enter a valid value";
+        QTest::newRow("text") << "G1"
+                              << "abc"
+                              << "Enter a valid value";
+        QTest::newRow("code first") << " "
+                                    << "abc"
+                                    << "Code is required";
+        QTest::newRow("valid") << "G1"
+                               << "250.75"
+                               << "";
     }
     void cardDrafts()
     {
@@ -101,7 +124,8 @@ private slots:
         QCOMPARE(all.row["status"], Json("active"));
         QVERIFY(!all.row.contains("branch_id"));
         QVERIFY(!all.row.contains("issued_to"));
-        const app::LoyaltyDraft one = app::loyaltyCardDraft(code, value, QStringLiteral(" Mona "), QStringLiteral("b-1"));
+        const app::LoyaltyDraft one
+            = app::loyaltyCardDraft(code, value, QStringLiteral(" Mona "), QStringLiteral("b-1"));
         QCOMPARE(one.row["branch_id"], Json("b-1"));
         QCOMPARE(one.row["issued_to"], Json("Mona"));
     }
@@ -132,20 +156,23 @@ private slots:
         QCOMPARE(app::marketingDraftCount(rows), qint64(1));
         QCOMPARE(app::marketingTotalSent(rows), qint64(17));
         QCOMPARE(app::marketingStatusColors(QStringLiteral("Sent")).first, app::colmera::success);
-        QCOMPARE(app::marketingDraft(QStringLiteral("  "), "sms", {}, QStringLiteral("x"), std::nullopt).refusal,
+        QCOMPARE(
+            app::marketingDraft(QStringLiteral("  "), "sms", {}, QStringLiteral("x"), std::nullopt).refusal,
             QStringLiteral("Name is required"));
-        QCOMPARE(app::marketingDraft(QStringLiteral("A"), "sms", {}, QStringLiteral(" "), std::nullopt).refusal,
+        QCOMPARE(
+            app::marketingDraft(QStringLiteral("A"), "sms", {}, QStringLiteral(" "), std::nullopt).refusal,
             QStringLiteral("Message body is required"));
-        const app::MarketingDraft plain
-            = app::marketingDraft(QStringLiteral(" A "), "email", QStringLiteral(" "), QStringLiteral(" Hi "), std::nullopt);
+        const app::MarketingDraft plain = app::marketingDraft(
+            QStringLiteral(" A "), "email", QStringLiteral(" "), QStringLiteral(" Hi "), std::nullopt);
         QVERIFY(!plain.row.contains("segment"));
         QVERIFY(!plain.row.contains("scheduled_for"));
         QCOMPARE(plain.row["status"], Json("draft"));
         const QDateTime local(QDate(2026, 3, 12), QTime(10, 0), platform::clock().localZone());
-        const app::MarketingDraft planned
-            = app::marketingDraft(QStringLiteral("A"), "sms", QStringLiteral("VIP"), QStringLiteral("Hi"), local);
+        const app::MarketingDraft planned = app::marketingDraft(
+            QStringLiteral("A"), "sms", QStringLiteral("VIP"), QStringLiteral("Hi"), local);
         QCOMPARE(planned.row["scheduled_for"], Json("2026-03-12T08:00:00.000Z"));
-        QCOMPARE(*app::marketingFmtDate(planned.row["scheduled_for"]), QStringLiteral("12 Mar 2026, 10:00 AM"));
+        QCOMPARE(
+            *app::marketingFmtDate(planned.row["scheduled_for"]), QStringLiteral("12 Mar 2026, 10:00 AM"));
         QVERIFY(!app::marketingFmtDate(Json("later")));
     }
 };

@@ -38,13 +38,17 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::newRow("plain day") << "2026-03-10T09:00:00Z" << QByteArray("Africa/Cairo")
-                                   << "2026-03-10T00:00:00.000" << "2026-03-11T00:00:00.000";
-        QTest::newRow("spring forward") << "2026-03-29T10:00:00Z" << QByteArray("Europe/Berlin")
-                                        << "2026-03-29T00:00:00.000" << "2026-03-30T00:00:00.000";
+                                   << "2026-03-10T00:00:00.000"
+                                   << "2026-03-11T00:00:00.000";
+        QTest::newRow("spring forward")
+            << "2026-03-29T10:00:00Z" << QByteArray("Europe/Berlin") << "2026-03-29T00:00:00.000"
+            << "2026-03-30T00:00:00.000";
         QTest::newRow("fall back") << "2026-10-25T10:00:00Z" << QByteArray("Europe/Berlin")
-                                   << "2026-10-25T00:00:00.000" << "2026-10-26T00:00:00.000";
-        QTest::newRow("late evening local") << "2026-03-10T21:30:00Z" << QByteArray("Africa/Cairo")
-                                            << "2026-03-10T00:00:00.000" << "2026-03-11T00:00:00.000";
+                                   << "2026-10-25T00:00:00.000"
+                                   << "2026-10-26T00:00:00.000";
+        QTest::newRow("late evening local")
+            << "2026-03-10T21:30:00Z" << QByteArray("Africa/Cairo") << "2026-03-10T00:00:00.000"
+            << "2026-03-11T00:00:00.000";
     }
     void dayWindowIsACalendarDay()
     {
@@ -106,14 +110,16 @@ private slots:
     {
         testsupport::useDemoBackend();
         testsupport::waitTask(app::AppState::instance().enterDemo());
-        app::AppState::instance().selectBranch(QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
+        app::AppState::instance().selectBranch(
+            QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
         app::ReservationsScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         QCOMPARE(int(s.bookings().size()), 4);
         QCOMPARE(app::text(s.bookings().front(), "guest_name"), QStringLiteral("Youssef Kamal"));
         QCOMPARE(int(s.waitlist().size()), 3);
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("newBooking")));
-        QCOMPARE(s.findChild<platform::ui::TextBlock*>(QStringLiteral("count_booked"))->text(), QStringLiteral("2"));
+        QCOMPARE(s.findChild<platform::ui::TextBlock*>(QStringLiteral("count_booked"))->text(),
+            QStringLiteral("2"));
     }
 
     // The seeded T4 booking stands at 19:30 today: 21:00 is within 90 minutes (the
@@ -156,7 +162,8 @@ private slots:
         if (asks) {
             QCOMPARE(other, QStringLiteral("Omar Nabil"));
             QVERIFY(!sheet.saving()); // refused: the form is editable again
-            QCOMPARE(sheet.findChild<QLineEdit*>(QStringLiteral("guestNameField"))->text(), QStringLiteral("Test Guest"));
+            QCOMPARE(sheet.findChild<QLineEdit*>(QStringLiteral("guestNameField"))->text(),
+                QStringLiteral("Test Guest"));
         }
     }
 
@@ -191,9 +198,12 @@ private slots:
         QTest::addColumn<bool>("branch");
         QTest::addColumn<QString>("party");
         QTest::addColumn<QString>("error");
-        QTest::newRow("blank name") << "   " << true << "2" << "Guest name is required.";
-        QTest::newRow("no branch") << "Ali" << false << "2" << "Select a branch first.";
-        QTest::newRow("party not a number") << "Ali" << true << "abc" << "Party size must be a whole number.";
+        QTest::newRow("blank name") << "   " << true << "2"
+                                    << "Guest name is required.";
+        QTest::newRow("no branch") << "Ali" << false << "2"
+                                   << "Select a branch first.";
+        QTest::newRow("party not a number") << "Ali" << true << "abc"
+                                            << "Party size must be a whole number.";
     }
     void refusals()
     {
@@ -204,7 +214,8 @@ private slots:
         testsupport::useDemoBackend();
         testsupport::waitTask(app::AppState::instance().enterDemo());
         int saved = 0;
-        ReservationSheet sheet(branch ? std::optional<QString>(QString::fromLatin1(app::demoOutletId(0))) : std::nullopt,
+        ReservationSheet sheet(
+            branch ? std::optional<QString>(QString::fromLatin1(app::demoOutletId(0))) : std::nullopt,
             [&] { ++saved; });
         sheet.setWaitlistMode(true);
         sheet.findChild<QLineEdit*>(QStringLiteral("guestNameField"))->setText(name);

@@ -29,13 +29,20 @@ private slots:
     {
         QTest::addColumn<QString>("iso");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("afternoon") << "2026-03-05T11:07:00Z" << "5 Mar, 2:07 PM";
-        QTest::newRow("noon") << "2026-03-05T09:00:00Z" << "5 Mar, 12:00 PM";
-        QTest::newRow("past midnight") << "2026-03-05T21:30:00Z" << "6 Mar, 12:30 AM";
-        QTest::newRow("with an offset") << "2026-03-05T11:07:00+02:00" << "5 Mar, 12:07 PM";
-        QTest::newRow("summer in Cairo, still +3") << "2026-07-01T20:05:00Z" << "1 Jul, 11:05 PM";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("not a moment") << "last week" << "";
+        QTest::newRow("afternoon") << "2026-03-05T11:07:00Z"
+                                   << "5 Mar, 2:07 PM";
+        QTest::newRow("noon") << "2026-03-05T09:00:00Z"
+                              << "5 Mar, 12:00 PM";
+        QTest::newRow("past midnight") << "2026-03-05T21:30:00Z"
+                                       << "6 Mar, 12:30 AM";
+        QTest::newRow("with an offset") << "2026-03-05T11:07:00+02:00"
+                                        << "5 Mar, 12:07 PM";
+        QTest::newRow("summer in Cairo, still +3") << "2026-07-01T20:05:00Z"
+                                                   << "1 Jul, 11:05 PM";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("not a moment") << "last week"
+                                      << "";
     }
     void reviewTimes()
     {
@@ -47,7 +54,8 @@ private slots:
 
     void timeTextFallsBackToRelative()
     {
-        QCOMPARE(app::reviewsTimeText(Json::parse(R"({"relative_time":"2 weeks ago"})")), QStringLiteral("2 weeks ago"));
+        QCOMPARE(app::reviewsTimeText(Json::parse(R"({"relative_time":"2 weeks ago"})")),
+            QStringLiteral("2 weeks ago"));
         QCOMPARE(app::reviewsTimeText(Json::parse(R"({})")), QString());
     }
 

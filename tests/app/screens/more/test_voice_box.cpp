@@ -64,13 +64,21 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("url");
-        QTest::newRow("plain") << "https://speak.example.com/form" << "b-1" << "https://speak.example.com/form?b=b-1";
-        QTest::newRow("keeps the form's own query") << "https://speak.example.com/f?lang=ar" << "b-1"
+        QTest::newRow("plain") << "https://speak.example.com/form"
+                               << "b-1"
+                               << "https://speak.example.com/form?b=b-1";
+        QTest::newRow("keeps the form's own query") << "https://speak.example.com/f?lang=ar"
+                                                    << "b-1"
                                                     << "https://speak.example.com/f?lang=ar&b=b-1";
-        QTest::newRow("odd id encoded") << "https://speak.example.com/f" << "x&admin=1#y"
+        QTest::newRow("odd id encoded") << "https://speak.example.com/f"
+                                        << "x&admin=1#y"
                                         << "https://speak.example.com/f?b=x%26admin%3D1%23y";
-        QTest::newRow("http refused") << "http://speak.example.com/f" << "b-1" << "";
-        QTest::newRow("not set up") << "" << "b-1" << "";
+        QTest::newRow("http refused") << "http://speak.example.com/f"
+                                      << "b-1"
+                                      << "";
+        QTest::newRow("not set up") << ""
+                                    << "b-1"
+                                    << "";
     }
     void lockerRoomAddress()
     {
@@ -86,11 +94,13 @@ private slots:
     // The code on screen and on paper decodes back to the branch's address.
     void codesDecodeAndPrint()
     {
-        const QUrl u = app::voiceUrl(QStringLiteral("https://speak.example.com/f"), QStringLiteral("demo-branch-1"));
+        const QUrl u
+            = app::voiceUrl(QStringLiteral("https://speak.example.com/f"), QStringLiteral("demo-branch-1"));
         const QImage img = app::voiceQrImage(u.toString(QUrl::FullyEncoded), 300);
         QVERIFY(!img.isNull());
         QCOMPARE(app::maintenanceScanDecode(img), std::optional<QString>(u.toString(QUrl::FullyEncoded)));
-        const app::Rows branches = app::rowsOf(Json::parse(R"([{"id":"b1","name":"Azure Downtown"},{"id":"b2","name":"Coast Marina"}])"));
+        const app::Rows branches = app::rowsOf(
+            Json::parse(R"([{"id":"b1","name":"Azure Downtown"},{"id":"b2","name":"Coast Marina"}])"));
         const QByteArray pdf = app::voiceQrSheet(branches, QStringLiteral("https://speak.example.com/f"));
         const QString text = testsupport::pdfText(pdf);
         QVERIFY2(text.contains(QLatin1String("Azure Downtown")), qPrintable(text));
@@ -140,10 +150,11 @@ private slots:
         QCOMPARE(int(q.branches().size()), 4);
         QCOMPARE(int(q.findChildren<QWidget*>(QStringLiteral("qrCard")).size()), 4);
         QByteArray printed;
-        const auto old = platform::documents::setPrintHandler([&](QWidget*, const QByteArray& pdf, const QString&) {
-            printed = pdf;
-            return true;
-        });
+        const auto old
+            = platform::documents::setPrintHandler([&](QWidget*, const QByteArray& pdf, const QString&) {
+                  printed = pdf;
+                  return true;
+              });
         QVERIFY(q.printSheet());
         platform::documents::setPrintHandler(old);
         QVERIFY(testsupport::pdfText(printed).contains(QLatin1String("Central Kitchen")));
