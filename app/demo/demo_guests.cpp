@@ -27,6 +27,14 @@ std::string demoGuestsUtcAgo(qint64 secs)
     return platform::clock().nowUtc().addSecs(-secs).toString(Qt::ISODateWithMs).toStdString();
 }
 
+// A moment `secs` before the local midnight that opens today, so every seeding of one
+// day gives the same value.
+std::string demoGuestsBeforeToday(qint64 secs)
+{
+    const QDateTime midnight(platform::clock().nowLocal().date(), QTime(0, 0), platform::clock().localZone());
+    return midnight.toUTC().addSecs(-secs).toString(Qt::ISODateWithMs).toStdString();
+}
+
 // A wall-clock booking moment on the local date `dayOffset` days from today.
 std::string demoGuestsWall(int dayOffset, int hour, int minute)
 {
@@ -56,7 +64,7 @@ void demoGuestsSeed(DemoTables& t)
         g["last_brand"] = k % 2 == 0 ? "Azure Bistro" : "Coast Café";
         if (k % 3 != 2)
             g["last_items"] = items[k % items.size()];
-        g["last_seen"] = demoGuestsUtcAgo(qint64(k) * 5400 + 3600);
+        g["last_seen"] = demoGuestsBeforeToday(qint64(k) * 5400 + 3600);
     }
 
     Rows& interactions = t.ensure("crm_interactions");
@@ -146,8 +154,7 @@ void demoGuestsSeed(DemoTables& t)
         campaigns[0]["channel"] = "sms";
         campaigns[0]["segment"] = "Zamalek regulars";
         campaigns[0]["body"] = "Terrace nights are back this Thursday — live oud from 8 PM.";
-        campaigns[0]["scheduled_for"]
-            = platform::clock().nowUtc().addDays(2).toString(Qt::ISODateWithMs).toStdString();
+        campaigns[0]["scheduled_for"] = demoGuestsBeforeToday(-(2 * 86400 + 20 * 3600));
         campaigns[0]["sent_count"] = "0";
         campaigns[0]["created_at"] = demoGuestsUtcAgo(3600);
         campaigns[1]["channel"] = "email";
