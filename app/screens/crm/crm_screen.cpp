@@ -1,0 +1,570 @@
+#include "app/screens/crm/crm_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// The add sheet of the guest detail: Kind (required) and Note, saved as one row.
+class CrmInteractionSheet : public platform::ui::BottomSheet {
+public:
+    CrmInteractionSheet(QWidget* anchor, QString guestId)
+        : platform::ui::BottomSheet(anchor, 0.9)
+        , _guestId(std::move(guestId))
+    {
+        setObjectName(QStringLiteral("addInteractionSheet"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        col->setContentsMargins(20, 16, 20, 20);
+        col->setSpacing(10);
+        col->addWidget(guestText(
+            app::tr(QStringLiteral("Add Interaction")), 17, QFont::Bold, colmera::scheme().ink, content));
+        col->addWidget(guestLabelledField(app::tr(QStringLiteral("Kind")), _kind, content));
+        _kind->setObjectName(QStringLiteral("kindField"));
+        _kind->setText(QStringLiteral("note"));
+        _kind->setPlaceholderText(app::tr(QStringLiteral("e.g. call, visit, complaint")));
+        _required
+            = guestText(app::tr(QStringLiteral("Required")), 11, QFont::Normal, colmera::danger, content);
+        _required->setObjectName(QStringLiteral("kindRequired"));
+        _required->hide();
+        col->addWidget(_required);
+        col->addWidget(guestText(
+            app::tr(QStringLiteral("Note")), 12, QFont::DemiBold, colmera::scheme().secondaryText, content));
+        _note = new QPlainTextEdit(content);
+        _note->setObjectName(QStringLiteral("noteField"));
+        _note->setFixedHeight(90);
+        col->addWidget(_note);
+        _save = guestPrimaryButton(app::tr(QStringLiteral("Save")), content);
+        _save->setObjectName(QStringLiteral("saveButton"));
+        col->addWidget(_save);
+        QPointer<CrmInteractionSheet> self(this);
+        connect(_save, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->save();
+        });
+        setPanelColor(colmera::scheme().page);
+        setContent(new platform::ui::SheetScrollBody(content));
+    }
+
+    QCoro::Task<> save()
+    {
+        QPointer<CrmInteractionSheet> self(this);
+        if (_saving)
+            co_return;
+        const QString kind = _kind->text().trimmed();
+        _required->setVisible(kind.isEmpty());
+        if (kind.isEmpty())
+            co_return;
+        _saving = true;
+        guestSetBusy(_save, true, app::tr(QStringLiteral("Save")));
+        Json row = Json::object();
+        row["guest_id"] = platform::toUtf8(_guestId);
+        row["kind"] = platform::toUtf8(kind);
+        row["note"] = platform::toUtf8(_note->toPlainText().trimmed());
+        try {
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("crm_interactions"))
+                .insert(row)
+                .execute();
+        } catch (...) {
+            if (!self)
+                co_return;
+            self->_saving = false;
+            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save")));
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Failed to save")),
+                platform::ui::snackColor(platform::ui::SnackTone::Neutral));
+            co_return;
+        }
+        if (self)
+            self->close();
+    }
+
+private:
+    QString _guestId;
+    QLineEdit* _kind = nullptr;
+    QPlainTextEdit* _note = nullptr;
+    platform::ui::TextBlock* _required = nullptr;
+    QPushButton* _save = nullptr;
+    bool _saving = false;
+};
+
+QWidget* crmAvatarWidget(const QString& letter, QWidget* parent)
+{
+    auto* a = new QLabel(parent);
+    a->setTextFormat(Qt::PlainText);
+    a->setText(letter);
+    a->setAlignment(Qt::AlignCenter);
+    a->setFixedSize(40, 40);
+    a->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:20px;font-weight:700;}")
+                         .arg(colmera::withOpacity(colmera::accent, 0.14).name(QColor::HexArgb),
+                             colmera::scheme().accent.name()));
+    return a;
+}
+
+} // namespace
+
+// --- rules
+
+QString crmCleanSearch(const QString& submitted)
+{
+    QString s = submitted.trimmed();
+    static const QRegularExpression reserved(QStringLiteral("[,()\"\\\\]"));
+    s.remove(reserved);
+    return s.trimmed();
+}
+
+QList<platform::backend::Condition> crmSearchConditions(const QString& cleaned)
+{
+    using platform::backend::Condition;
+    const QString pattern
+        = QStringLiteral("%") + platform::backend::likeLiteral(cleaned) + QStringLiteral("%");
+    return { Condition::ilike(QStringLiteral("name"), pattern),
+        Condition::ilike(QStringLiteral("phone"), pattern) };
+}
+
+double crmNum(const Json& row, const char* column)
+{
+    return num(row, column);
+}
+
+QString crmMoney(double v)
+{
+    return fmtEgp(v);
+}
+
+QString crmGuestName(const Json& row)
+{
+    const QString n = text(row, "name").trimmed();
+    return n.isEmpty() ? QStringLiteral("—") : n;
+}
+
+QString crmAvatar(const Json& row)
+{
+    const QString n = text(row, "name").trimmed();
+    return n.isEmpty() ? QStringLiteral("—") : n.left(1).toUpper();
+}
+
+QStringList crmTileLines(const Json& row)
+{
+    QStringList lines;
+    const QString phone = text(row, "phone").trimmed();
+    if (!phone.isEmpty())
+        lines << phone;
+    QStringList mid;
+    for (const char* c : { "area", "last_brand" }) {
+        const QString v = text(row, c).trimmed();
+        if (!v.isEmpty())
+            mid << v;
+    }
+    if (!mid.isEmpty())
+        lines << mid.join(QStringLiteral(" · "));
+    const QString items = text(row, "last_items").trimmed();
+    if (!items.isEmpty())
+        lines << items;
+    return lines;
+}
+
+QString crmFmtDate(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    const QString raw = toText(value);
+    const QDateTime at = parseIsoDateTime(raw);
+    if (!at.isValid())
+        return raw;
+    return QLocale(QLocale::English)
+        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+}
+
+QString crmKindLabel(const Json& row)
+{
+    const QString k = text(row, "kind").trimmed();
+    return k.isEmpty() ? app::tr(QStringLiteral("note")) : k;
+}
+
+CrmTotals crmTotals(const Rows& rows)
+{
+    CrmTotals t;
+    t.guests = qint64(rows.size());
+    for (const Json& r : rows) {
+        t.visits += crmNum(r, "visits");
+        t.spend += crmNum(r, "total_spend");
+    }
+    return t;
+}
+
+// --- the list
+
+CrmScreen::CrmScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CrmScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<CrmScreen> self(this);
+    auto* sms = new QToolButton;
+    sms->setObjectName(QStringLiteral("smsBroadcast"));
+    sms->setToolTip(app::tr(QStringLiteral("SMS Broadcast")));
+    sms->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Megaphone, colmera::scheme().ink, 18));
+    sms->setFixedSize(36, 36);
+    sms->setAutoRaise(true);
+    connect(sms, &QToolButton::clicked, this, [self] {
+        if (self)
+            openScreenNamed(self, QStringLiteral("CustomerBroadcastScreen"));
+    });
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guest CRM")),
+        app::tr(QStringLiteral("Guests, visits and interactions")), sms, this));
+
+    auto* searchRow = new QWidget(this);
+    auto* sh = new QHBoxLayout(searchRow);
+    sh->setContentsMargins(16, 10, 16, 2);
+    sh->setSpacing(6);
+    _search = new QLineEdit(searchRow);
+    _search->setObjectName(QStringLiteral("searchField"));
+    _search->setPlaceholderText(app::tr(QStringLiteral("Search name or phone")));
+    _search->setMinimumHeight(40);
+    sh->addWidget(_search, 1);
+    _clear = new QToolButton(searchRow);
+    _clear->setObjectName(QStringLiteral("clearSearch"));
+    _clear->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 16));
+    _clear->setAutoRaise(true);
+    _clear->hide();
+    sh->addWidget(_clear);
+    _col->addWidget(searchRow);
+    connect(_search, &QLineEdit::returnPressed, this, [self] {
+        if (self)
+            self->submitSearch();
+    });
+    connect(_clear, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->clearSearch();
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void CrmScreen::submitSearch()
+{
+    _submitted = _search->text();
+    _load();
+}
+
+void CrmScreen::clearSearch()
+{
+    _search->clear();
+    _submitted.clear();
+    _load();
+}
+
+QCoro::Task<> CrmScreen::_load()
+{
+    QPointer<CrmScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    const QString cleaned = crmCleanSearch(_submitted);
+    try {
+        // A named routine: g++ 12 destroys a capturing temporary of a co_await twice.
+        const PageRoutine page = [cleaned](int first, int last) {
+            auto q
+                = platform::backend::BackendClient::instance()
+                      .from(QStringLiteral("crm_guests"))
+                      .select(QStringLiteral(
+                          "id, name, phone, visits, total_spend, area, last_brand, last_items, last_seen"));
+            if (!cleaned.isEmpty())
+                q.orWhere(crmSearchConditions(cleaned));
+            q.order(QStringLiteral("last_seen"), platform::backend::SortOrder::Descending,
+                 platform::backend::Nulls::Last)
+                .range(first, last);
+            return q.execute();
+        };
+        Rows rows = co_await fetchAllRows(page);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->rebuild();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load CRM data: ") + why, colmera::danger);
+    }
+    if (self)
+        emit self->loaded();
+}
+
+void CrmScreen::_openGuest(const Json& row)
+{
+    openScreen(this, new GuestDetailScreen(row));
+}
+
+void CrmScreen::rebuild()
+{
+    // The clear button follows the field as it stood at this rebuild.
+    _clear->setVisible(!_search->text().isEmpty());
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("crmList"));
+    col->addWidget(_summaryCard());
+    if (_rows.empty())
+        col->addWidget(guestEmpty(QStringLiteral("👥"), app::tr(QStringLiteral("No guests found")), {}, page));
+    for (const Json& r : _rows)
+        col->addWidget(_guestTile(r));
+    col->addStretch();
+    guestSwapBody(_col, _body, page);
+}
+
+QWidget* CrmScreen::_summaryCard()
+{
+    const CrmTotals t = crmTotals(_rows);
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    struct Cell {
+        platform::ui::Glyph icon;
+        QString value, label, name;
+    };
+    const QList<Cell> cells {
+        { platform::ui::Glyph::City, fmtNum(double(t.guests)), QStringLiteral("Guests"),
+            QStringLiteral("sumGuests") },
+        { platform::ui::Glyph::Shop, fmtNum(t.visits), QStringLiteral("Visits"),
+            QStringLiteral("sumVisits") },
+        { platform::ui::Glyph::CheckCircle, crmMoney(t.spend), QStringLiteral("Total Spend"),
+            QStringLiteral("sumSpend") },
+    };
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            h->addWidget(guestDivider(inner, true));
+        auto* cell = new QWidget(inner);
+        auto* c = new QVBoxLayout(cell);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(2);
+        c->addWidget(new platform::ui::GlyphWidget(cells[i].icon, colmera::scheme().accent, 18, cell), 0,
+            Qt::AlignHCenter);
+        auto* v = guestText(cells[i].value, 16, QFont::Bold, colmera::scheme().ink, cell);
+        v->setObjectName(cells[i].name);
+        v->setHAlign(Qt::AlignHCenter);
+        v->setFitWidth(true);
+        c->addWidget(v);
+        auto* l = guestText(app::tr(cells[i].label), 11, QFont::Normal, colmera::scheme().mutedText, cell);
+        l->setHAlign(Qt::AlignHCenter);
+        c->addWidget(l);
+        h->addWidget(cell, 1);
+    }
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("summaryCard"));
+    return card;
+}
+
+QWidget* CrmScreen::_guestTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(crmAvatarWidget(crmAvatar(row), inner), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = guestText(crmGuestName(row), 14, QFont::DemiBold, colmera::scheme().ink, inner);
+    title->setObjectName(QStringLiteral("guestName"));
+    title->setMaxLines(1);
+    texts->addWidget(title);
+    for (const QString& line : crmTileLines(row)) {
+        auto* l = guestText(line, 12, QFont::Normal, colmera::scheme().mutedText, inner);
+        l->setMaxLines(1);
+        texts->addWidget(l);
+    }
+    h->addLayout(texts, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(2);
+    auto* spend
+        = guestText(crmMoney(crmNum(row, "total_spend")), 13, QFont::Bold, colmera::scheme().ink, inner);
+    spend->setHAlign(Qt::AlignTrailing);
+    end->addWidget(spend);
+    auto* visits
+        = guestText(fmtNum(crmNum(row, "visits")) + QLatin1Char(' ') + app::tr(QStringLiteral("visits")), 11,
+            QFont::Normal, colmera::scheme().mutedText, inner);
+    visits->setHAlign(Qt::AlignTrailing);
+    end->addWidget(visits);
+    end->addStretch();
+    h->addLayout(end);
+    AppCard::Options o;
+    o.padding = QMargins(12, 10, 12, 10);
+    QPointer<CrmScreen> self(this);
+    const Json copy = row;
+    o.onTap = [self, copy] {
+        if (self)
+            self->_openGuest(copy);
+    };
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("guestTile"));
+    return card;
+}
+
+// --- one guest's interactions
+
+GuestDetailScreen::GuestDetailScreen(const Json& guest, QWidget* parent)
+    : QWidget(parent)
+    , _guest(guest)
+    , _guestId(text(guest, "id"))
+{
+    setObjectName(QStringLiteral("GuestDetailScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    // The guest's name is the title, kept as it stands.
+    _col->addWidget(
+        new AppTopBar(crmGuestName(guest), app::tr(QStringLiteral("Interactions")), nullptr, this));
+    QPointer<GuestDetailScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _col->addWidget(guestFab(
+        app::tr(QStringLiteral("Add")), QStringLiteral("addInteraction"),
+        [self] {
+            if (self)
+                self->_addInteraction();
+        },
+        this));
+    _load();
+}
+
+QCoro::Task<> GuestDetailScreen::_load()
+{
+    QPointer<GuestDetailScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("crm_interactions"))
+                              .select(QStringLiteral("id, kind, note, created_at"))
+                              .eq(QStringLiteral("guest_id"), _guestId)
+                              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                              .limit(100)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->rebuild();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load interactions: ") + why, colmera::danger);
+    }
+    if (self)
+        emit self->loaded();
+}
+
+QWidget* GuestDetailScreen::_addInteraction()
+{
+    auto* sheet = new CrmInteractionSheet(window(), _guestId);
+    QPointer<GuestDetailScreen> self(this);
+    // After a save or a dismissal alike, the log is read again.
+    connect(sheet, &QDialog::finished, this, [self] {
+        if (self)
+            self->_load();
+    });
+    sheet->open();
+    return sheet;
+}
+
+void GuestDetailScreen::rebuild()
+{
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget({}, this), 1, 1);
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("interactionList"));
+    if (_rows.empty())
+        col->addWidget(
+            guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
+    for (const Json& r : _rows)
+        col->addWidget(_interactionTile(r));
+    col->addStretch();
+    guestSwapBody(_col, _body, page, 1, 1);
+}
+
+QWidget* GuestDetailScreen::_interactionTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* chip = guestPill(crmKindLabel(row), colmera::accent, inner);
+    chip->setObjectName(QStringLiteral("kindChip"));
+    top->addWidget(chip);
+    top->addStretch();
+    auto* when = guestText(
+        crmFmtDate(field(row, "created_at")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    when->setObjectName(QStringLiteral("interactionTime"));
+    top->addWidget(when);
+    col->addLayout(top);
+    const QString note = text(row, "note").trimmed();
+    if (!note.isEmpty()) {
+        auto* n = guestText(note, 13, QFont::Normal, colmera::scheme().ink, inner);
+        n->setWrap(true);
+        col->addWidget(n);
+    }
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("interactionTile"));
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(CrmScreen)
+
+} // namespace app

@@ -1,0 +1,531 @@
+#include "app/screens/crm/guest_command_center_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
+#include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspaces.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icon_tile.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/section_title.h"
+#include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+class GuestCcBar : public QWidget {
+public:
+    GuestCcBar(const QColor& c, QWidget* parent)
+        : QWidget(parent)
+        , _c(c)
+    {
+        setFixedWidth(4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_c);
+        p.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+
+private:
+    QColor _c;
+};
+
+} // namespace
+
+// --- rules
+
+QString guestCcReviewStart(const QDateTime& nowUtc)
+{
+    return nowUtc.toUTC().addSecs(-2592000).toString(Qt::ISODateWithMs);
+}
+
+QString guestCcTodayStart(const QDateTime& nowLocal)
+{
+    return QDateTime(nowLocal.date(), QTime(0, 0), QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString guestCcTomorrow(const QDateTime& nowLocal)
+{
+    return nowLocal.date().addDays(1).toString(Qt::ISODate);
+}
+
+double guestCcRating(const Json& row)
+{
+    const Json& v = field(row, "rating");
+    if (v.is_null())
+        return 0;
+    if (!v.is_number())
+        throw std::runtime_error("A review rating is not a number");
+    return v.get<double>();
+}
+
+void guestCcReviewFigures(const Rows& reviews, GuestCcFigures& f)
+{
+    double sum = 0;
+    qint64 rated = 0;
+    qint64 low = 0;
+    for (const Json& r : reviews) {
+        const double v = guestCcRating(r);
+        if (v > 0) {
+            sum += v;
+            ++rated;
+            if (v <= 3)
+                ++low;
+        }
+    }
+    f.reviews30d = qint64(reviews.size());
+    f.avgRating = rated > 0 ? sum / double(rated) : 0;
+    f.lowReviews = low;
+}
+
+void guestCcBookingFigures(const Rows& bookings, const QString& tomorrow, GuestCcFigures& f)
+{
+    f.upcoming = 0;
+    f.today = 0;
+    for (const Json& r : bookings) {
+        const QString s = text(r, "status").toLower();
+        if (s == QLatin1String("cancelled") || s == QLatin1String("no_show"))
+            continue;
+        ++f.upcoming;
+        if (text(r, "reserved_for") < tomorrow)
+            ++f.today;
+    }
+}
+
+QString guestCcAvgText(double avg)
+{
+    return avg > 0 ? QString::number(roundHalfAway(avg, 2), 'f', 2) + QStringLiteral("★")
+                   : QStringLiteral("—");
+}
+
+QColor guestCcAvgColor(double avg)
+{
+    if (avg >= 4.5)
+        return colmera::success;
+    if (avg >= 4.2)
+        return colmera::warning;
+    return colmera::danger;
+}
+
+int guestCcPillValue(double rating)
+{
+    return int(roundHalfAway(rating));
+}
+
+QColor guestCcPillColor(int value)
+{
+    if (value >= 4)
+        return colmera::success;
+    if (value == 3)
+        return colmera::warning;
+    return colmera::danger;
+}
+
+QList<GuestCcAttention> guestCcAttentionCards(const GuestCcFigures& f)
+{
+    QList<GuestCcAttention> out;
+    if (f.lowReviews > 0)
+        out << GuestCcAttention { QStringLiteral("HIGH"),
+            QString::number(f.lowReviews) + QStringLiteral(" low review(s) in the last 30 days"),
+            QStringLiteral("Reputation risk — respond & recover the guest"), QStringLiteral("Reviews"),
+            QStringLiteral("GuestReviewsScreen") };
+    if (f.upcoming > 0)
+        out << GuestCcAttention { QStringLiteral("MEDIUM"),
+            QString::number(f.upcoming) + QStringLiteral(" upcoming reservation(s)"),
+            QString::number(f.today) + QStringLiteral(" today"), QStringLiteral("View"),
+            QStringLiteral("ReservationsScreen") };
+    if (f.campaigns > 0)
+        out << GuestCcAttention { QStringLiteral("LOW"),
+            QString::number(f.campaigns) + QStringLiteral(" campaign(s) scheduled/draft"),
+            QStringLiteral("Review before they send"), QStringLiteral("Campaigns"),
+            QStringLiteral("MarketingScreen") };
+    return out;
+}
+
+QColor guestCcSeverityColor(const QString& severity)
+{
+    if (severity == QLatin1String("HIGH"))
+        return colmera::danger;
+    if (severity == QLatin1String("MEDIUM"))
+        return colmera::warning;
+    return colmera::info;
+}
+
+// --- the screen
+
+GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GuestCommandCenterScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<GuestCommandCenterScreen> self(this);
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guests")),
+        app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> GuestCommandCenterScreen::_load()
+{
+    QPointer<GuestCommandCenterScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    auto& db = platform::backend::BackendClient::instance();
+    const QDateTime nowLocal = platform::clock().nowLocal();
+    const QString reviewStart = guestCcReviewStart(platform::clock().nowUtc());
+    const QString todayStart = guestCcTodayStart(nowLocal);
+    const QString tomorrow = guestCcTomorrow(nowLocal);
+    // The six reads go out together; the first failure fails the load.
+    auto guests = db.from(QStringLiteral("crm_guests")).count();
+    auto repeat = db.from(QStringLiteral("crm_guests")).gte(QStringLiteral("visits"), 3).count();
+    auto reviews = db.from(QStringLiteral("guest_reviews"))
+                       .select(QStringLiteral("author,rating,text,relative_time,review_time"))
+                       .gte(QStringLiteral("review_time"), reviewStart)
+                       .order(QStringLiteral("review_time"), platform::backend::SortOrder::Descending)
+                       .limit(800)
+                       .execute();
+    auto bookings = db.from(QStringLiteral("reservations"))
+                        .select(QStringLiteral("reserved_for,status"))
+                        .gte(QStringLiteral("reserved_for"), todayStart)
+                        .limit(500)
+                        .execute();
+    auto loyalty = db.from(QStringLiteral("loyalty_accounts")).count();
+    auto campaigns = db.from(QStringLiteral("marketing_campaigns"))
+                         .in(QStringLiteral("status"),
+                             QStringList { QStringLiteral("scheduled"), QStringLiteral("draft") })
+                         .count();
+    QString failure;
+    GuestCcFigures f = _figures;
+    Rows recent = _recent;
+    try {
+        const qint64 g = co_await std::move(guests);
+        const qint64 r = co_await std::move(repeat);
+        const Json rv = co_await std::move(reviews);
+        const Json bk = co_await std::move(bookings);
+        const qint64 l = co_await std::move(loyalty);
+        const qint64 c = co_await std::move(campaigns);
+        f.guests = g;
+        f.repeatGuests = r;
+        const Rows reviewRows = rowsOf(rv);
+        guestCcReviewFigures(reviewRows, f);
+        recent = Rows(reviewRows.begin(), reviewRows.begin() + std::min<std::size_t>(6, reviewRows.size()));
+        guestCcBookingFigures(rowsOf(bk), tomorrow, f);
+        f.loyaltyMembers = l;
+        f.campaigns = c;
+    } catch (...) {
+        failure = friendlyError(std::current_exception());
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    if (failure.isEmpty()) {
+        self->_figures = f;
+        self->_recent = std::move(recent);
+    }
+    self->_loading = false;
+    self->rebuild();
+    if (!failure.isEmpty())
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load guests: ") + failure, colmera::danger);
+    emit self->loaded();
+}
+
+void GuestCommandCenterScreen::_go(const QString& className)
+{
+    openScreenNamed(this, className);
+}
+
+void GuestCommandCenterScreen::rebuild()
+{
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget(QStringLiteral("Loading guests…"), this));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("guestCcScroll"));
+    col->setSpacing(20);
+    col->addWidget(_guestHealth());
+    col->addWidget(_needsAttention());
+    if (QWidget* recent = _recentReviewsSection())
+        col->addWidget(recent);
+    col->addWidget(_modulesByPriority());
+    col->addStretch();
+    guestSwapBody(_col, _body, page);
+}
+
+QWidget* GuestCommandCenterScreen::_guestHealth()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("guestHealth"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(new SectionTitle(QStringLiteral("Guest Health"), nullptr, box));
+    const QColor grey = colmera::mutedText;
+    const GuestCcFigures& f = _figures;
+    struct Tile {
+        QString value, label;
+        platform::ui::Glyph icon;
+        QColor color;
+        QString screen;
+    };
+    const QList<Tile> tiles {
+        { fmtNum(double(f.guests)), QStringLiteral("Guests"), platform::ui::Glyph::City, colmera::info,
+            QStringLiteral("CrmScreen") },
+        { fmtNum(double(f.repeatGuests)), QStringLiteral("Repeat Guests"), platform::ui::Glyph::Refresh,
+            colmera::success, QStringLiteral("CrmScreen") },
+        { guestCcAvgText(f.avgRating), QStringLiteral("Avg Rating · 30d"), platform::ui::Glyph::CheckCircle,
+            guestCcAvgColor(f.avgRating), QStringLiteral("GuestReviewsScreen") },
+        { QString::number(f.lowReviews), QStringLiteral("Low Reviews"), platform::ui::Glyph::Warning,
+            f.lowReviews == 0 ? grey : colmera::danger, QStringLiteral("GuestReviewsScreen") },
+        { QString::number(f.reviews30d), QStringLiteral("Reviews · 30d"), platform::ui::Glyph::Info,
+            colmera::scheme().ink, QStringLiteral("GuestReviewsScreen") },
+        { QString::number(f.today), QStringLiteral("Reservations Today"), platform::ui::Glyph::Calendar,
+            f.today == 0 ? grey : colmera::accent, QStringLiteral("ReservationsScreen") },
+        { fmtNum(double(f.loyaltyMembers)), QStringLiteral("Loyalty Members"), platform::ui::Glyph::Check,
+            f.loyaltyMembers == 0 ? grey : colmera::success, QStringLiteral("LoyaltyScreen") },
+        { QString::number(f.campaigns), QStringLiteral("Campaigns"), platform::ui::Glyph::Megaphone,
+            f.campaigns == 0 ? grey : colmera::accent, QStringLiteral("MarketingScreen") },
+    };
+    QList<QWidget*> widgets;
+    QPointer<GuestCommandCenterScreen> self(this);
+    for (const Tile& t : tiles) {
+        StatTile::Options o;
+        const QString screen = t.screen;
+        o.onTap = [self, screen] {
+            if (self)
+                self->_go(screen);
+        };
+        auto* tile = new StatTile(t.value, t.label, t.icon, guestOnPage(t.color), o);
+        tile->setObjectName(QStringLiteral("tile_") + t.label);
+        widgets << tile;
+    }
+    col->addWidget(new StatGrid(widgets, 4, 108, 10, box));
+    return box;
+}
+
+QWidget* GuestCommandCenterScreen::_needsAttention()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("needsAttention"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(new SectionTitle(QStringLiteral("Needs Attention"), nullptr, box));
+    const QList<GuestCcAttention> cards = guestCcAttentionCards(_figures);
+    QPointer<GuestCommandCenterScreen> self(this);
+    for (const GuestCcAttention& a : cards) {
+        const QColor c = guestOnPage(guestCcSeverityColor(a.severity));
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(new GuestCcBar(c, inner));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto* chipRow = new QHBoxLayout;
+        chipRow->addWidget(new StatusChip(a.severity, c, inner));
+        chipRow->addStretch();
+        texts->addLayout(chipRow);
+        auto* title = guestText(a.title, 14, QFont::Bold, colmera::scheme().ink, inner);
+        title->setObjectName(QStringLiteral("attentionTitle"));
+        title->setMaxLines(2);
+        texts->addWidget(title);
+        if (!a.detail.isEmpty()) {
+            auto* d = guestText(a.detail, 12, QFont::Normal, colmera::scheme().mutedText, inner);
+            d->setObjectName(QStringLiteral("attentionDetail"));
+            d->setMaxLines(1);
+            texts->addWidget(d);
+        }
+        h->addLayout(texts, 1);
+        h->addWidget(guestText(app::tr(a.action), 13, QFont::Bold, c, inner));
+        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner));
+        AppCard::Options o;
+        o.padding = QMargins(10, 12, 12, 12);
+        const QString screen = a.screen;
+        o.onTap = [self, screen] {
+            if (self)
+                self->_go(screen);
+        };
+        auto* card = new AppCard(inner, o);
+        card->setObjectName(QStringLiteral("attention_") + a.severity);
+        col->addWidget(card);
+    }
+    if (cards.isEmpty()) {
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(10);
+        h->addWidget(new platform::ui::GlyphWidget(
+            platform::ui::Glyph::CheckCircle, guestOnPage(colmera::success), 20, inner));
+        auto* t = guestText(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
+            13, QFont::DemiBold, guestOnPage(colmera::success), inner);
+        t->setWrap(true);
+        h->addWidget(t, 1);
+        AppCard::Options o;
+        o.color = colmera::withOpacity(colmera::success, 0.10);
+        o.borderColor = colmera::withOpacity(colmera::success, 0.35);
+        auto* card = new AppCard(inner, o, box);
+        card->setObjectName(QStringLiteral("allClear"));
+        col->addWidget(card);
+    }
+    return box;
+}
+
+QWidget* GuestCommandCenterScreen::_recentReviewsSection()
+{
+    if (_recent.empty())
+        return nullptr;
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("recentReviews"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* link = new QPushButton(app::tr(QStringLiteral("View all")));
+    link->setObjectName(QStringLiteral("viewAll"));
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
+            .arg(colmera::scheme().accent.name()));
+    QPointer<GuestCommandCenterScreen> self(this);
+    connect(link, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_go(QStringLiteral("GuestReviewsScreen"));
+    });
+    col->addWidget(new SectionTitle(QStringLiteral("Recent Reviews"), link, box));
+    auto* list = new QWidget;
+    auto* lc = new QVBoxLayout(list);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(8);
+    for (std::size_t i = 0; i < _recent.size(); ++i) {
+        if (i > 0)
+            lc->addWidget(guestDivider(list));
+        lc->addWidget(_reviewRow(_recent[i]));
+    }
+    col->addWidget(new AppCard(list, box));
+    return box;
+}
+
+QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("reviewRow"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    const int v = guestCcPillValue(num(row, "rating"));
+    auto* pill = guestPill(QStringLiteral("★ ") + QString::number(v), guestCcPillColor(v), w);
+    pill->setObjectName(QStringLiteral("ratingPill"));
+    h->addWidget(pill, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    const QString author = field(row, "author").is_null() ? QStringLiteral("Guest") : text(row, "author");
+    auto* a = guestText(author, 13, QFont::Bold, colmera::scheme().ink, w);
+    a->setMaxLines(1);
+    top->addWidget(a, 1);
+    top->addWidget(guestText(text(row, "relative_time"), 11, QFont::Normal, colmera::scheme().mutedText, w));
+    texts->addLayout(top);
+    const QString body = text(row, "text").trimmed();
+    if (!body.isEmpty()) {
+        auto* t = guestText(body, 12, QFont::Normal, colmera::scheme().secondaryText, w);
+        t->setWrap(true);
+        t->setMaxLines(2);
+        texts->addWidget(t);
+    }
+    h->addLayout(texts, 1);
+    return w;
+}
+
+QWidget* GuestCommandCenterScreen::_modulesByPriority()
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("guestModules"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    const Workspace ws = workspaceById(QStringLiteral("sales"), workspaceFeatureCheck());
+    QPointer<GuestCommandCenterScreen> self(this);
+    for (const WorkspaceSection& s : visibleSections(ws, currentModuleAccess())) {
+        col->addWidget(new SectionTitle(s.title, nullptr, box));
+        for (const ModuleEntry& e : s.modules) {
+            auto* row = new QWidget;
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            h->addWidget(new ShellIconTile(
+                e.icon, colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 38, row));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(guestText(app::tr(e.title), 14, QFont::DemiBold, colmera::scheme().ink, row));
+            if (!e.subtitle.isEmpty())
+                texts->addWidget(
+                    guestText(app::tr(e.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, row));
+            h->addLayout(texts, 1);
+            h->addWidget(new platform::ui::GlyphWidget(
+                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
+            AppCard::Options o;
+            o.padding = QMargins(12, 10, 12, 10);
+            const QString screen = e.screen;
+            o.onTap = [self, screen] {
+                if (self)
+                    self->_go(screen);
+            };
+            auto* card = new AppCard(row, o, box);
+            card->setObjectName(QStringLiteral("module_") + e.screen);
+            col->addWidget(card);
+        }
+        col->addSpacing(10);
+    }
+    return box;
+}
+
+QUILLORA_REGISTER_SCREEN(GuestCommandCenterScreen)
+
+} // namespace app

@@ -1,0 +1,485 @@
+#include "app/screens/crm/loyalty_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+// The entry sheet of an account or a card: three fields and Save; one row per save.
+class LoyaltyEntrySheet : public platform::ui::BottomSheet {
+public:
+    LoyaltyEntrySheet(QWidget* anchor, bool card, QPointer<LoyaltyScreen> screen)
+        : platform::ui::BottomSheet(anchor, 0.9)
+        , _card(card)
+        , _screen(std::move(screen))
+    {
+        setObjectName(card ? QStringLiteral("addCardSheet") : QStringLiteral("addAccountSheet"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        col->setContentsMargins(20, 16, 20, 20);
+        col->setSpacing(10);
+        col->addWidget(guestText(
+            app::tr(card ? QStringLiteral("Issue Gift Card") : QStringLiteral("New Loyalty Account")), 17,
+            QFont::Bold, colmera::scheme().ink, content));
+        const QStringList labels = card
+            ? QStringList { QStringLiteral("Card code"), QStringLiteral("Initial value (EGP)"),
+                  QStringLiteral("Issued to (optional)") }
+            : QStringList { QStringLiteral("Phone"), QStringLiteral("Opening points"),
+                  QStringLiteral("Tier (optional)") };
+        QLineEdit** fields[3] = { &_a, &_b, &_c };
+        for (int i = 0; i < 3; ++i) {
+            col->addWidget(guestLabelledField(app::tr(labels[i]), *fields[i], content));
+            (*fields[i])->setObjectName(QStringLiteral("field%1").arg(i));
+        }
+        _b->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        if (!card)
+            _a->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        _save = guestPrimaryButton(app::tr(QStringLiteral("Save")), content);
+        _save->setObjectName(QStringLiteral("saveButton"));
+        col->addWidget(_save);
+        QPointer<LoyaltyEntrySheet> self(this);
+        connect(_save, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->save();
+        });
+        setPanelColor(colmera::scheme().page);
+        setContent(new platform::ui::SheetScrollBody(content));
+    }
+
+    QCoro::Task<> save()
+    {
+        QPointer<LoyaltyEntrySheet> self(this);
+        if (_saving)
+            co_return;
+        const LoyaltyDraft d = _card
+            ? loyaltyCardDraft(_a->text(), _b->text(), _c->text(), AppState::instance().selectedBranchId())
+            : loyaltyAccountDraft(_a->text(), _b->text(), _c->text());
+        if (!d.refusal.isEmpty()) {
+            platform::ui::showSnackBar(
+                this, app::tr(d.refusal), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
+            co_return;
+        }
+        _saving = true;
+        guestSetBusy(_save, true, app::tr(QStringLiteral("Save")));
+        try {
+            co_await platform::backend::BackendClient::instance()
+                .from(_card ? QStringLiteral("gift_cards") : QStringLiteral("loyalty_accounts"))
+                .insert(d.row)
+                .execute();
+        } catch (...) {
+            const QString why = friendlyError(std::current_exception());
+            if (!self)
+                co_return;
+            self->_saving = false;
+            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save")));
+            platform::ui::showSnackBar(self, QStringLiteral("Could not save: ") + why, colmera::danger);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        QPointer<LoyaltyScreen> screen = self->_screen;
+        self->close();
+        if (screen)
+            screen->_load();
+    }
+
+private:
+    bool _card;
+    QPointer<LoyaltyScreen> _screen;
+    QLineEdit* _a = nullptr;
+    QLineEdit* _b = nullptr;
+    QLineEdit* _c = nullptr;
+    QPushButton* _save = nullptr;
+    bool _saving = false;
+};
+
+} // namespace
+
+// --- rules
+
+double loyaltyNum(const Json& row, const char* column)
+{
+    return num(row, column);
+}
+
+double loyaltyTotalPoints(const Rows& accounts)
+{
+    double t = 0;
+    for (const Json& a : accounts)
+        t += loyaltyNum(a, "points_balance");
+    return t;
+}
+
+double loyaltyGiftBalance(const Rows& cards)
+{
+    double t = 0;
+    for (const Json& c : cards)
+        if (text(c, "status").trimmed().compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
+            t += loyaltyNum(c, "balance");
+    return t;
+}
+
+LoyaltyPill loyaltyStatusPill(const QString& status)
+{
+    const QString s = status.trimmed().toLower();
+    if (s == QLatin1String("active"))
+        return { colmera::success, colmera::withOpacity(colmera::success, 0.14) };
+    if (s == QLatin1String("void") || s == QLatin1String("cancelled") || s == QLatin1String("expired"))
+        return { colmera::danger, colmera::withOpacity(colmera::danger, 0.12) };
+    return { colmera::mutedText, QColor(0xEF, 0xE7, 0xD8) };
+}
+
+QString loyaltyInitialLine(double initial)
+{
+    if (!(initial > 0))
+        return {};
+    return app::tr(QStringLiteral("of")) + QStringLiteral(" EGP ") + fmtNum(initial);
+}
+
+LoyaltyDraft loyaltyAccountDraft(const QString& phone, const QString& points, const QString& tier)
+{
+    LoyaltyDraft d;
+    const QString p = phone.trimmed();
+    if (p.isEmpty()) {
+        d.refusal = QStringLiteral("Phone is required");
+        return d;
+    }
+    double opening = 0;
+    if (!points.trimmed().isEmpty()) {
+        const std::optional<double> v = parseTypedNumber(points);
+        if (!v) {
+            d.refusal = QStringLiteral("Enter a valid number of points");
+            return d;
+        }
+        opening = *v;
+    }
+    d.row = Json::object();
+    d.row["phone"] = platform::toUtf8(p);
+    d.row["points_balance"] = opening;
+    if (!tier.trimmed().isEmpty())
+        d.row["tier"] = platform::toUtf8(tier.trimmed());
+    return d;
+}
+
+LoyaltyDraft loyaltyCardDraft(const QString& code, const QString& value, const QString& issuedTo,
+    const std::optional<QString>& branchId)
+{
+    LoyaltyDraft d;
+    const QString c = code.trimmed();
+    if (c.isEmpty()) {
+        d.refusal = QStringLiteral("Code is required");
+        return d;
+    }
+    const std::optional<double> v = parseTypedNumber(value);
+    if (!v || !(*v > 0)) {
+        d.refusal = QStringLiteral("Enter a valid value");
+        return d;
+    }
+    d.row = Json::object();
+    d.row["code"] = platform::toUtf8(c);
+    d.row["initial_value"] = *v;
+    d.row["balance"] = *v;
+    d.row["status"] = "active";
+    if (!issuedTo.trimmed().isEmpty())
+        d.row["issued_to"] = platform::toUtf8(issuedTo.trimmed());
+    if (branchId && !branchId->isEmpty())
+        d.row["branch_id"] = platform::toUtf8(*branchId);
+    return d;
+}
+
+// --- the screen
+
+LoyaltyScreen::LoyaltyScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LoyaltyScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Loyalty & Gift Cards")),
+        app::tr(QStringLiteral("Points, tiers & stored value")), nullptr, this));
+    QPointer<LoyaltyScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void LoyaltyScreen::setTab(int tab)
+{
+    _tab = tab == 1 ? 1 : 0;
+    rebuild();
+}
+
+QCoro::Task<> LoyaltyScreen::_load()
+{
+    QPointer<LoyaltyScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        Rows accounts = co_await fetchAllRows([](int first, int last) {
+            return platform::backend::BackendClient::instance()
+                .from(QStringLiteral("loyalty_accounts"))
+                .select(QStringLiteral("id, phone, points_balance, tier, created_at"))
+                .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        Rows cards = co_await fetchAllRows([](int first, int last) {
+            return platform::backend::BackendClient::instance()
+                .from(QStringLiteral("gift_cards"))
+                .select(QStringLiteral("id, code, initial_value, balance, status, created_at"))
+                .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_accounts = std::move(accounts);
+        self->_cards = std::move(cards);
+        self->_loading = false;
+        self->rebuild();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_accounts.clear();
+        self->_cards.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load loyalty data: ") + why, colmera::danger);
+    }
+    if (self)
+        emit self->loaded();
+}
+
+QWidget* LoyaltyScreen::openSheet(bool card)
+{
+    auto* sheet = new LoyaltyEntrySheet(window(), card, QPointer<LoyaltyScreen>(this));
+    sheet->open();
+    return sheet;
+}
+
+QWidget* LoyaltyScreen::_showAddAccount()
+{
+    return openSheet(false);
+}
+
+QWidget* LoyaltyScreen::_showAddCard()
+{
+    return openSheet(true);
+}
+
+void LoyaltyScreen::rebuild()
+{
+    QWidget* old = _fab;
+    _fab = nullptr;
+    if (old) {
+        _col->removeWidget(old);
+        old->deleteLater();
+    }
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("loyaltyList"));
+    col->addWidget(_summaryCard());
+    col->addWidget(_tabSwitcher());
+    if (_tab == 0) {
+        if (_accounts.empty())
+            col->addWidget(guestEmpty(QStringLiteral("🎯"), app::tr(QStringLiteral("No loyalty accounts")),
+                app::tr(QStringLiteral("Add a guest account to start earning points")), page));
+        for (const Json& r : _accounts)
+            col->addWidget(_accountTile(r));
+    } else {
+        if (_cards.empty())
+            col->addWidget(guestEmpty(QStringLiteral("🎁"), app::tr(QStringLiteral("No gift cards")),
+                app::tr(QStringLiteral("Issue a gift card to get started")), page));
+        for (const Json& r : _cards)
+            col->addWidget(_cardTile(r));
+    }
+    col->addStretch();
+    guestSwapBody(_col, _body, page);
+    QPointer<LoyaltyScreen> self(this);
+    const bool cards = _tab == 1;
+    _fab = guestFab(
+        app::tr(cards ? QStringLiteral("New Card") : QStringLiteral("New Account")),
+        QStringLiteral("newEntry"),
+        [self, cards] {
+            if (!self)
+                return;
+            if (cards)
+                self->_showAddCard();
+            else
+                self->_showAddAccount();
+        },
+        this);
+    _col->addWidget(_fab);
+}
+
+QWidget* LoyaltyScreen::_summaryCard()
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    const QList<std::pair<QString, QString>> halves {
+        { QStringLiteral("Total Points"), fmtNum(loyaltyTotalPoints(_accounts)) },
+        { QStringLiteral("Gift Card Balance"), fmtEgp(loyaltyGiftBalance(_cards)) },
+    };
+    for (int i = 0; i < halves.size(); ++i) {
+        if (i > 0)
+            h->addWidget(guestDivider(inner, true));
+        auto* cell = new QWidget(inner);
+        auto* c = new QVBoxLayout(cell);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(2);
+        auto* l = guestText(app::tr(halves[i].first), 11, QFont::Normal, colmera::scheme().mutedText, cell);
+        l->setHAlign(Qt::AlignHCenter);
+        c->addWidget(l);
+        auto* v = guestText(halves[i].second, 18, QFont::Bold, colmera::scheme().ink, cell);
+        v->setObjectName(i == 0 ? QStringLiteral("totalPoints") : QStringLiteral("giftBalance"));
+        v->setHAlign(Qt::AlignHCenter);
+        v->setFitWidth(true);
+        c->addWidget(v);
+        h->addWidget(cell, 1);
+    }
+    return new AppCard(inner);
+}
+
+QWidget* LoyaltyScreen::_tabSwitcher()
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    QPointer<LoyaltyScreen> self(this);
+    for (int i = 0; i < 2; ++i) {
+        const QString label = app::tr(i == 0 ? QStringLiteral("Accounts") : QStringLiteral("Gift Cards"))
+            + QStringLiteral(" (") + QString::number(i == 0 ? _accounts.size() : _cards.size())
+            + QLatin1Char(')');
+        auto* b = new QPushButton(label, row);
+        b->setObjectName(QStringLiteral("tab%1").arg(i));
+        b->setMinimumHeight(40);
+        const bool on = _tab == i;
+        b->setStyleSheet(guestToggleStyle(on, false));
+        connect(b, &QPushButton::clicked, this, [self, i] {
+            if (self)
+                self->setTab(i);
+        });
+        h->addWidget(b, 1);
+    }
+    return row;
+}
+
+QWidget* LoyaltyScreen::_accountTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    const QString phone = text(row, "phone");
+    texts->addWidget(guestText(phone.isEmpty() ? app::tr(QStringLiteral("No phone")) : phone, 14,
+        QFont::DemiBold, colmera::scheme().ink, inner));
+    const QString tier = text(row, "tier");
+    if (!tier.isEmpty()) {
+        auto* pill = new QHBoxLayout;
+        pill->addWidget(guestPill(tier, colmera::info, inner));
+        pill->addStretch();
+        texts->addLayout(pill);
+    }
+    h->addLayout(texts, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(0);
+    auto* pts = guestText(
+        fmtNum(loyaltyNum(row, "points_balance")), 15, QFont::Bold, colmera::scheme().accent, inner);
+    pts->setHAlign(Qt::AlignTrailing);
+    end->addWidget(pts);
+    auto* l
+        = guestText(app::tr(QStringLiteral("points")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    l->setHAlign(Qt::AlignTrailing);
+    end->addWidget(l);
+    h->addLayout(end);
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("accountTile"));
+    return card;
+}
+
+QWidget* LoyaltyScreen::_cardTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    const QString code = text(row, "code");
+    texts->addWidget(guestText(code.isEmpty() ? app::tr(QStringLiteral("No code")) : code, 14,
+        QFont::DemiBold, colmera::scheme().ink, inner));
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    const QString status = text(row, "status");
+    if (!status.isEmpty()) {
+        const LoyaltyPill p = loyaltyStatusPill(status);
+        auto* pill = guestPill(status, p.text, inner, p.ground);
+        pill->setObjectName(QStringLiteral("statusPill"));
+        line->addWidget(pill);
+    }
+    const QString of = loyaltyInitialLine(loyaltyNum(row, "initial_value"));
+    if (!of.isEmpty()) {
+        auto* t = guestText(of, 11, QFont::Normal, colmera::scheme().mutedText, inner);
+        t->setObjectName(QStringLiteral("initialLine"));
+        line->addWidget(t);
+    }
+    line->addStretch();
+    texts->addLayout(line);
+    h->addLayout(texts, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(0);
+    auto* bal = guestText(fmtEgp(loyaltyNum(row, "balance")), 15, QFont::Bold, colmera::scheme().ink, inner);
+    bal->setObjectName(QStringLiteral("cardBalance"));
+    bal->setHAlign(Qt::AlignTrailing);
+    end->addWidget(bal);
+    auto* l = guestText(
+        app::tr(QStringLiteral("balance")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    l->setHAlign(Qt::AlignTrailing);
+    end->addWidget(l);
+    h->addLayout(end);
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("cardTile"));
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(LoyaltyScreen)
+
+} // namespace app

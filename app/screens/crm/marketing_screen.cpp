@@ -1,0 +1,493 @@
+#include "app/screens/crm/marketing_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString marketingMoment(const QDateTime& at)
+{
+    return QLocale(QLocale::English)
+        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+}
+
+// The create sheet: name, channel, segment, body, planned moment, Save Draft.
+class MarketingCreateSheet : public platform::ui::BottomSheet {
+public:
+    MarketingCreateSheet(QWidget* anchor, QPointer<MarketingScreen> screen)
+        : platform::ui::BottomSheet(anchor, 0.95)
+        , _screen(std::move(screen))
+    {
+        setObjectName(QStringLiteral("createCampaignSheet"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        col->setContentsMargins(20, 16, 20, 20);
+        col->setSpacing(10);
+        col->addWidget(guestText(
+            app::tr(QStringLiteral("New Campaign")), 17, QFont::Bold, colmera::scheme().ink, content));
+        col->addWidget(guestLabelledField(app::tr(QStringLiteral("Campaign name")), _name, content));
+        _name->setObjectName(QStringLiteral("nameField"));
+        auto* channels = new QHBoxLayout;
+        channels->setSpacing(8);
+        QPointer<MarketingCreateSheet> self(this);
+        for (const char* key : { "sms", "email" }) {
+            const QString k = QString::fromLatin1(key);
+            auto* b = new QPushButton(
+                app::tr(k == QLatin1String("sms") ? QStringLiteral("SMS") : QStringLiteral("Email")),
+                content);
+            b->setObjectName(QStringLiteral("channel_") + k);
+            b->setMinimumHeight(40);
+            connect(b, &QPushButton::clicked, this, [self, k] {
+                if (self)
+                    self->setChannel(k);
+            });
+            channels->addWidget(b, 1);
+            (k == QLatin1String("sms") ? _sms : _email) = b;
+        }
+        col->addLayout(channels);
+        col->addWidget(guestLabelledField(app::tr(QStringLiteral("Segment (optional)")), _segment, content));
+        _segment->setObjectName(QStringLiteral("segmentField"));
+        col->addWidget(guestText(app::tr(QStringLiteral("Message body")), 12, QFont::DemiBold,
+            colmera::scheme().secondaryText, content));
+        _body = new QPlainTextEdit(content);
+        _body->setObjectName(QStringLiteral("bodyField"));
+        _body->setFixedHeight(96);
+        col->addWidget(_body);
+        auto* sched = new QHBoxLayout;
+        _pick = new QPushButton(content);
+        _pick->setObjectName(QStringLiteral("scheduleRow"));
+        _pick->setIcon(
+            platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 16));
+        _pick->setMinimumHeight(40);
+        _pick->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
+        connect(_pick, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->pickSchedule();
+        });
+        sched->addWidget(_pick, 1);
+        _clear = new QToolButton(content);
+        _clear->setObjectName(QStringLiteral("clearSchedule"));
+        _clear->setAutoRaise(true);
+        _clear->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 14));
+        connect(_clear, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->setSchedule(std::nullopt);
+        });
+        sched->addWidget(_clear);
+        col->addLayout(sched);
+        _save = guestPrimaryButton(app::tr(QStringLiteral("Save Draft")), content);
+        _save->setObjectName(QStringLiteral("saveButton"));
+        connect(_save, &QPushButton::clicked, this, [self] {
+            if (self)
+                self->save();
+        });
+        col->addWidget(_save);
+        setPanelColor(colmera::scheme().page);
+        setContent(new platform::ui::SheetScrollBody(content));
+        setChannel(QStringLiteral("sms"));
+        setSchedule(std::nullopt);
+    }
+
+    void setChannel(const QString& c)
+    {
+        _channel = c;
+        for (QPushButton* b : { _sms, _email }) {
+            const bool on = b == (c == QLatin1String("email") ? _email : _sms);
+            b->setStyleSheet(guestToggleStyle(on, false));
+        }
+    }
+
+    void setSchedule(const std::optional<QDateTime>& at)
+    {
+        _scheduled = at;
+        _pick->setText(at ? marketingMoment(*at) : app::tr(QStringLiteral("Schedule (optional)")));
+        _clear->setVisible(bool(at));
+    }
+
+    void pickSchedule()
+    {
+        QPointer<MarketingCreateSheet> self(this);
+        const QDateTime now = platform::clock().nowLocal();
+        const QDateTime base = _scheduled ? _scheduled->toTimeZone(platform::clock().localZone()) : now;
+        platform::ui::DatePickerDialog days(this, base.date(), now.date().addDays(-1),
+            now.date().addDays(365), app::tr(QStringLiteral("Schedule (optional)")),
+            app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+        if (days.exec() != QDialog::Accepted || !self)
+            return;
+        const QDate day = days.date();
+        platform::ui::TimePickerDialog times(this, base.time(), QTime(0, 0), QTime(23, 59),
+            app::tr(QStringLiteral("Schedule (optional)")), app::tr(QStringLiteral("OK")),
+            app::tr(QStringLiteral("Cancel")));
+        const bool picked = times.exec() == QDialog::Accepted;
+        if (!self)
+            return;
+        const QTime t = picked ? times.time() : QTime(0, 0);
+        setSchedule(QDateTime(day, QTime(t.hour(), t.minute()), platform::clock().localZone()));
+    }
+
+    QCoro::Task<> save()
+    {
+        QPointer<MarketingCreateSheet> self(this);
+        if (_saving)
+            co_return;
+        const MarketingDraft d
+            = marketingDraft(_name->text(), _channel, _segment->text(), _body->toPlainText(), _scheduled);
+        if (!d.refusal.isEmpty()) {
+            platform::ui::showSnackBar(
+                this, app::tr(d.refusal), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
+            co_return;
+        }
+        _saving = true;
+        guestSetBusy(_save, true, app::tr(QStringLiteral("Save Draft")));
+        try {
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("marketing_campaigns"))
+                .insert(d.row)
+                .execute();
+        } catch (...) {
+            const QString why = friendlyError(std::current_exception());
+            if (!self)
+                co_return;
+            self->_saving = false;
+            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save Draft")));
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not save campaign: ") + why, colmera::danger);
+            co_return;
+        }
+        if (!self)
+            co_return;
+        QPointer<MarketingScreen> screen = self->_screen;
+        self->close();
+        if (screen)
+            screen->_load();
+    }
+
+private:
+    QPointer<MarketingScreen> _screen;
+    QLineEdit* _name = nullptr;
+    QLineEdit* _segment = nullptr;
+    QPlainTextEdit* _body = nullptr;
+    QPushButton* _sms = nullptr;
+    QPushButton* _email = nullptr;
+    QPushButton* _pick = nullptr;
+    QToolButton* _clear = nullptr;
+    QPushButton* _save = nullptr;
+    QString _channel;
+    std::optional<QDateTime> _scheduled;
+    bool _saving = false;
+};
+
+} // namespace
+
+// --- rules
+
+qint64 marketingInt(const Json& v)
+{
+    if (v.is_null())
+        return 0;
+    if (v.is_number())
+        return qint64(std::trunc(v.get<double>()));
+    bool ok = false;
+    const qint64 n = toText(v).trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+std::optional<QString> marketingFmtDate(const Json& v)
+{
+    if (v.is_null())
+        return std::nullopt;
+    const QDateTime at = parseIsoDateTime(toText(v));
+    if (!at.isValid())
+        return std::nullopt;
+    return marketingMoment(at);
+}
+
+qint64 marketingTotalSent(const Rows& campaigns)
+{
+    qint64 n = 0;
+    for (const Json& c : campaigns)
+        n += marketingInt(field(c, "sent_count"));
+    return n;
+}
+
+qint64 marketingDraftCount(const Rows& campaigns)
+{
+    qint64 n = 0;
+    for (const Json& c : campaigns)
+        if (text(c, "status").toLower() == QLatin1String("draft"))
+            ++n;
+    return n;
+}
+
+std::pair<QColor, QColor> marketingStatusColors(const QString& status)
+{
+    const QString s = status.toLower();
+    QColor c;
+    if (s == QLatin1String("sent"))
+        c = colmera::success;
+    else if (s == QLatin1String("scheduled") || s == QLatin1String("sending"))
+        c = colmera::info;
+    else if (s == QLatin1String("failed") || s == QLatin1String("cancelled"))
+        c = colmera::danger;
+    else
+        return { colmera::mutedText, QColor(0xEF, 0xE7, 0xD8) };
+    return { c, colmera::withOpacity(c, 0.12) };
+}
+
+MarketingDraft marketingDraft(const QString& name, const QString& channel, const QString& segment,
+    const QString& body, const std::optional<QDateTime>& scheduled)
+{
+    MarketingDraft d;
+    const QString n = name.trimmed();
+    const QString b = body.trimmed();
+    if (n.isEmpty()) {
+        d.refusal = QStringLiteral("Name is required");
+        return d;
+    }
+    if (b.isEmpty()) {
+        d.refusal = QStringLiteral("Message body is required");
+        return d;
+    }
+    d.row = Json::object();
+    d.row["name"] = platform::toUtf8(n);
+    d.row["channel"] = channel == QLatin1String("email") ? "email" : "sms";
+    d.row["body"] = platform::toUtf8(b);
+    d.row["status"] = "draft";
+    if (!segment.trimmed().isEmpty())
+        d.row["segment"] = platform::toUtf8(segment.trimmed());
+    if (scheduled && scheduled->isValid())
+        d.row["scheduled_for"] = platform::toUtf8(scheduled->toUTC().toString(Qt::ISODateWithMs));
+    return d;
+}
+
+// --- the screen
+
+MarketingScreen::MarketingScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MarketingScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Marketing Campaigns")),
+        app::tr(QStringLiteral("SMS & email outreach")), nullptr, this));
+    QPointer<MarketingScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> MarketingScreen::_load()
+{
+    QPointer<MarketingScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        Rows rows = co_await fetchAllRows([](int first, int last) {
+            return platform::backend::BackendClient::instance()
+                .from(QStringLiteral("marketing_campaigns"))
+                .select(QStringLiteral(
+                    "id, name, channel, segment, body, scheduled_for, status, sent_count, created_at"))
+                .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                .range(first, last)
+                .execute();
+        });
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_campaigns = std::move(rows);
+        self->_loading = false;
+        self->rebuild();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_campaigns.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load campaigns: ") + why, colmera::danger);
+    }
+    if (self)
+        emit self->loaded();
+}
+
+QWidget* MarketingScreen::_showCreate()
+{
+    auto* sheet = new MarketingCreateSheet(window(), QPointer<MarketingScreen>(this));
+    sheet->open();
+    return sheet;
+}
+
+void MarketingScreen::rebuild()
+{
+    QWidget* old = _fab;
+    _fab = nullptr;
+    if (old) {
+        _col->removeWidget(old);
+        old->deleteLater();
+    }
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("campaignList"));
+    col->addWidget(_summaryCard());
+    if (_campaigns.empty())
+        col->addWidget(guestEmpty(QStringLiteral("📣"), app::tr(QStringLiteral("No campaigns yet")),
+            app::tr(QStringLiteral("Create your first SMS or email campaign")), page));
+    for (const Json& c : _campaigns)
+        col->addWidget(_campaignTile(c));
+    col->addStretch();
+    guestSwapBody(_col, _body, page);
+    QPointer<MarketingScreen> self(this);
+    _fab = guestFab(
+        app::tr(QStringLiteral("New Campaign")), QStringLiteral("newCampaign"),
+        [self] {
+            if (self)
+                self->_showCreate();
+        },
+        this);
+    _col->addWidget(_fab);
+}
+
+QWidget* MarketingScreen::_summaryCard()
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    const QList<std::pair<QString, qint64>> cells {
+        { QStringLiteral("Campaigns"), qint64(_campaigns.size()) },
+        { QStringLiteral("Total Sent"), marketingTotalSent(_campaigns) },
+        { QStringLiteral("Drafts"), marketingDraftCount(_campaigns) },
+    };
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            h->addWidget(guestDivider(inner, true));
+        auto* cell = new QWidget(inner);
+        auto* c = new QVBoxLayout(cell);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(2);
+        auto* l = guestText(app::tr(cells[i].first), 11, QFont::Normal, colmera::scheme().mutedText, cell);
+        l->setHAlign(Qt::AlignHCenter);
+        c->addWidget(l);
+        auto* v = guestText(fmtNum(double(cells[i].second)), 18, QFont::Bold, colmera::scheme().ink, cell);
+        v->setObjectName(QStringLiteral("sum_") + cells[i].first);
+        v->setHAlign(Qt::AlignHCenter);
+        c->addWidget(v);
+        h->addWidget(cell, 1);
+    }
+    return new AppCard(inner);
+}
+
+QWidget* MarketingScreen::_campaignTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    const bool email = text(row, "channel").toLower() == QLatin1String("email");
+    auto* badge = new QLabel(inner);
+    badge->setTextFormat(Qt::PlainText);
+    badge->setText(email ? QStringLiteral("✉") : QStringLiteral("💬"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(40, 40);
+    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;font-size:18px;color:%2;}")
+                             .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
+                                 colmera::scheme().accent.name()));
+    h->addWidget(badge, 0, Qt::AlignTop);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    const QString name = text(row, "name");
+    auto* title = guestText(name.isEmpty() ? app::tr(QStringLiteral("Untitled campaign")) : name, 14,
+        QFont::Bold, colmera::scheme().ink, inner);
+    title->setObjectName(QStringLiteral("campaignName"));
+    title->setWrap(true);
+    title->setMaxLines(2);
+    col->addWidget(title);
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(6);
+    const QString channel = text(row, "channel");
+    if (!channel.isEmpty())
+        pills->addWidget(guestPill(channel.toUpper(), colmera::accent, inner));
+    const QString status = text(row, "status");
+    if (!status.isEmpty()) {
+        const auto [ink, ground] = marketingStatusColors(status);
+        auto* p = guestPill(status, ink, inner, ground);
+        p->setObjectName(QStringLiteral("statusPill"));
+        pills->addWidget(p);
+    }
+    const QString segment = text(row, "segment");
+    if (!segment.isEmpty())
+        pills->addWidget(guestPill(segment, colmera::mutedText, inner));
+    pills->addStretch();
+    col->addLayout(pills);
+    if (const std::optional<QString> when = marketingFmtDate(field(row, "scheduled_for"))) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(new platform::ui::GlyphWidget(
+                            platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 12, inner),
+            0, Qt::AlignVCenter);
+        auto* t = guestText(*when, 11, QFont::Normal, colmera::scheme().mutedText, inner);
+        t->setObjectName(QStringLiteral("scheduledFor"));
+        line->addWidget(t, 1, Qt::AlignVCenter);
+        col->addLayout(line);
+    }
+    col->addStretch();
+    h->addLayout(col, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(0);
+    auto* sent = guestText(fmtNum(double(marketingInt(field(row, "sent_count")))), 18, QFont::Bold,
+        colmera::scheme().accent, inner);
+    sent->setHAlign(Qt::AlignTrailing);
+    end->addWidget(sent);
+    auto* l
+        = guestText(app::tr(QStringLiteral("sent")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    l->setHAlign(Qt::AlignTrailing);
+    end->addWidget(l);
+    end->addStretch();
+    h->addLayout(end);
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("campaignTile"));
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(MarketingScreen)
+
+} // namespace app

@@ -1,0 +1,633 @@
+#include "app/screens/crm/reservations_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const QString kReservationsWallFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+bool reservationsDefaultPrompt(QWidget* parent, const QString& table, const QString& otherGuest)
+{
+    const QString body = QStringList { app::tr(QStringLiteral("Table")), table,
+        app::tr(QStringLiteral("has another booking for")), otherGuest,
+        app::tr(QStringLiteral("around this time. Book anyway?")) }
+                             .join(QLatin1Char(' '));
+    return platform::ui::confirm(parent, app::tr(QStringLiteral("Table already booked nearby")), body,
+        app::tr(QStringLiteral("Book Anyway")), app::tr(QStringLiteral("Cancel")));
+}
+
+} // namespace
+
+// --- rules
+
+QString reservationsWallText(const QDate& day, const QTime& time)
+{
+    return QDateTime(day, time, QTimeZone::utc()).toString(kReservationsWallFormat);
+}
+
+std::pair<QString, QString> reservationsDayWindow(const QDateTime& nowLocal)
+{
+    const QDate today = nowLocal.date();
+    return { reservationsWallText(today, QTime(0, 0)), reservationsWallText(today.addDays(1), QTime(0, 0)) };
+}
+
+std::optional<std::pair<QString, QString>> reservationsClashBounds(const QString& reservedFor)
+{
+    // Wall-clock arithmetic: the column holds wall-clock times, so the window is too.
+    QDateTime at = QDateTime::fromString(reservedFor.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!at.isValid())
+        return std::nullopt;
+    at.setTimeZone(QTimeZone::utc());
+    return std::make_pair(at.addSecs(-90 * 60).toString(kReservationsWallFormat),
+        at.addSecs(90 * 60).toString(kReservationsWallFormat));
+}
+
+QString reservationsStatusLabel(const QString& status)
+{
+    if (status == QLatin1String("booked"))
+        return app::tr(QStringLiteral("Booked"));
+    if (status == QLatin1String("seated"))
+        return app::tr(QStringLiteral("Seated"));
+    if (status == QLatin1String("no_show"))
+        return app::tr(QStringLiteral("No show"));
+    if (status == QLatin1String("cancelled"))
+        return app::tr(QStringLiteral("Cancelled"));
+    return status;
+}
+
+QColor reservationsStatusColor(const QString& status)
+{
+    if (status == QLatin1String("seated"))
+        return colmera::success;
+    if (status == QLatin1String("no_show"))
+        return colmera::danger;
+    if (status == QLatin1String("cancelled"))
+        return colmera::mutedText;
+    return colmera::accent;
+}
+
+int reservationsCountBy(const Rows& rows, const QString& status)
+{
+    int n = 0;
+    for (const Json& r : rows)
+        if (text(r, "status") == status)
+            ++n;
+    return n;
+}
+
+QString reservationsFmtTime(const Json& value)
+{
+    if (value.is_null())
+        return QStringLiteral("--:--");
+    const QDateTime at = parseIsoDateTime(toText(value));
+    if (!at.isValid() || toText(value).size() < 11)
+        return QStringLiteral("--:--");
+    return fmtClockTime(at.toTimeZone(platform::clock().localZone()));
+}
+
+std::optional<qint64> reservationsWholeNumber(const QString& typed)
+{
+    const std::optional<double> v = parseTypedNumber(typed);
+    if (!v || *v != double(qint64(*v)) || typed.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return qint64(*v);
+}
+
+// --- the sheet
+
+ReservationSheet::ClashPrompt& ReservationSheet::clashPrompt()
+{
+    static ClashPrompt prompt = reservationsDefaultPrompt;
+    return prompt;
+}
+
+ReservationSheet::ReservationSheet(
+    std::optional<QString> branchId, std::function<void()> onSaved, QWidget* parent)
+    : QWidget(parent)
+    , _branchId(std::move(branchId))
+    , _onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("reservationSheet"));
+    const QTime now = platform::clock().nowLocal().time();
+    _time = QTime(now.hour(), now.minute());
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    _title = guestText({}, 17, QFont::Bold, colmera::scheme().ink, this);
+    col->addWidget(_title);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    _modeBooking = new QPushButton(app::tr(QStringLiteral("Reservation")), this);
+    _modeBooking->setObjectName(QStringLiteral("modeReservation"));
+    _modeWaitlist = new QPushButton(app::tr(QStringLiteral("Waitlist")), this);
+    _modeWaitlist->setObjectName(QStringLiteral("modeWaitlist"));
+    QPointer<ReservationSheet> self(this);
+    for (QPushButton* b : { _modeBooking, _modeWaitlist }) {
+        b->setMinimumHeight(40);
+        modes->addWidget(b, 1);
+        const bool wl = b == _modeWaitlist;
+        connect(b, &QPushButton::clicked, this, [self, wl] {
+            if (self)
+                self->setWaitlistMode(wl);
+        });
+    }
+    col->addLayout(modes);
+    col->addWidget(guestLabelledField(app::tr(QStringLiteral("Guest name")), _name, this));
+    _name->setObjectName(QStringLiteral("guestNameField"));
+    col->addWidget(guestLabelledField(app::tr(QStringLiteral("Phone")), _phone, this));
+    _phone->setObjectName(QStringLiteral("phoneField"));
+    _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    col->addWidget(guestLabelledField(app::tr(QStringLiteral("Party size")), _party, this));
+    _party->setObjectName(QStringLiteral("partyField"));
+    _party->setText(QStringLiteral("2"));
+    _party->setInputMethodHints(Qt::ImhDigitsOnly);
+    _waitBox = guestLabelledField(app::tr(QStringLiteral("Quoted wait (min)")), _wait, this);
+    _wait->setObjectName(QStringLiteral("waitField"));
+    _wait->setText(QStringLiteral("15"));
+    _wait->setInputMethodHints(Qt::ImhDigitsOnly);
+    col->addWidget(_waitBox);
+    _bookingBox = new QWidget(this);
+    auto* bc = new QVBoxLayout(_bookingBox);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->setSpacing(10);
+    bc->addWidget(guestText(
+        app::tr(QStringLiteral("Time")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
+    _timeButton = new QPushButton(_bookingBox);
+    _timeButton->setObjectName(QStringLiteral("timeField"));
+    _timeButton->setMinimumHeight(40);
+    _timeButton->setIcon(
+        platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 16));
+    _timeButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
+    connect(_timeButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_pickTime();
+    });
+    bc->addWidget(_timeButton);
+    bc->addWidget(guestLabelledField(app::tr(QStringLiteral("Table")), _table, _bookingBox));
+    _table->setObjectName(QStringLiteral("tableField"));
+    bc->addWidget(guestText(
+        app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
+    _notes = new QPlainTextEdit(_bookingBox);
+    _notes->setObjectName(QStringLiteral("notesField"));
+    _notes->setFixedHeight(64);
+    bc->addWidget(_notes);
+    col->addWidget(_bookingBox);
+    _error = guestText({}, 12, QFont::DemiBold, colmera::danger, this);
+    _error->setObjectName(QStringLiteral("sheetError"));
+    _error->setWrap(true);
+    _error->hide();
+    col->addWidget(_error);
+    _saveButton = guestPrimaryButton(app::tr(QStringLiteral("Save")), this);
+    _saveButton->setObjectName(QStringLiteral("saveButton"));
+    connect(_saveButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_save();
+    });
+    col->addWidget(_saveButton);
+    refresh();
+}
+
+void ReservationSheet::setWaitlistMode(bool on)
+{
+    _waitlist = on;
+    refresh();
+}
+
+void ReservationSheet::setTime(const QTime& t)
+{
+    _time = QTime(t.hour(), t.minute());
+    refresh();
+}
+
+QString ReservationSheet::errorText() const
+{
+    return _error->isVisible() ? _error->text() : QString();
+}
+
+void ReservationSheet::refresh()
+{
+    _title->setText(
+        app::tr(_waitlist ? QStringLiteral("Add to waitlist") : QStringLiteral("New reservation")));
+    _modeBooking->setStyleSheet(guestToggleStyle(!_waitlist, false));
+    _modeWaitlist->setStyleSheet(guestToggleStyle(_waitlist, false));
+    _waitBox->setVisible(_waitlist);
+    _bookingBox->setVisible(!_waitlist);
+    _timeButton->setText(fmtClockTime(_time));
+}
+
+void ReservationSheet::_pickTime()
+{
+    platform::ui::TimePickerDialog picker(this, _time, QTime(0, 0), QTime(23, 59),
+        app::tr(QStringLiteral("Time")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+    if (picker.exec() == QDialog::Accepted)
+        setTime(picker.time());
+}
+
+QCoro::Task<> ReservationSheet::_save()
+{
+    QPointer<ReservationSheet> self(this);
+    if (_saving)
+        co_return;
+    auto fail = [this](const QString& message) {
+        _error->setText(app::tr(message));
+        _error->show();
+    };
+    const QString name = _name->text().trimmed();
+    if (name.isEmpty()) {
+        fail(QStringLiteral("Guest name is required."));
+        co_return;
+    }
+    if (!_branchId || _branchId->isEmpty()) {
+        fail(QStringLiteral("Select a branch first."));
+        co_return;
+    }
+    // Typed counts are read in full: "abc" or "2.5" is refused, never written as 1 or 0.
+    const std::optional<qint64> party = reservationsWholeNumber(_party->text());
+    if (!party) {
+        fail(QStringLiteral("Party size must be a whole number."));
+        co_return;
+    }
+    std::optional<qint64> wait = qint64(0);
+    if (_waitlist && !_wait->text().trimmed().isEmpty())
+        wait = reservationsWholeNumber(_wait->text());
+    if (!wait) {
+        fail(QStringLiteral("Quoted wait must be a whole number of minutes."));
+        co_return;
+    }
+    _saving = true;
+    _error->hide();
+    guestSetBusy(_saveButton, true, app::tr(QStringLiteral("Save")));
+    auto& db = platform::backend::BackendClient::instance();
+    const QString branch = *_branchId;
+    const QString phone = _phone->text().trimmed();
+    Json row = Json::object();
+    row["branch_id"] = platform::toUtf8(branch);
+    row["guest_name"] = platform::toUtf8(name);
+    if (!phone.isEmpty())
+        row["phone"] = platform::toUtf8(phone);
+    row["party_size"] = *party;
+    try {
+        if (_waitlist) {
+            row["quoted_wait_min"] = *wait;
+            row["status"] = "waiting";
+            co_await db.from(QStringLiteral("waitlist")).insert(row).execute();
+        } else {
+            const QString reservedFor = reservationsWallText(platform::clock().nowLocal().date(), _time);
+            const QString table = _table->text().trimmed();
+            const QString notes = _notes->toPlainText().trimmed();
+            row["reserved_for"] = platform::toUtf8(reservedFor);
+            if (!table.isEmpty())
+                row["table_ref"] = platform::toUtf8(table);
+            row["status"] = "booked";
+            if (!notes.isEmpty())
+                row["notes"] = platform::toUtf8(notes);
+            if (!table.isEmpty()) {
+                const auto bounds = reservationsClashBounds(reservedFor);
+                const Json near = co_await db.from(QStringLiteral("reservations"))
+                                      .select(QStringLiteral("id, guest_name, reserved_for"))
+                                      .eq(QStringLiteral("branch_id"), branch)
+                                      .eq(QStringLiteral("table_ref"), table)
+                                      .eq(QStringLiteral("status"), QStringLiteral("booked"))
+                                      .gte(QStringLiteral("reserved_for"), bounds->first)
+                                      .lte(QStringLiteral("reserved_for"), bounds->second)
+                                      .limit(1)
+                                      .execute();
+                const Rows found = rowsOf(near);
+                if (!found.empty() && self) {
+                    const bool anyway = clashPrompt()(self, table, text(found.front(), "guest_name"));
+                    if (!self)
+                        co_return;
+                    if (!anyway) {
+                        self->_saving = false;
+                        guestSetBusy(self->_saveButton, false, app::tr(QStringLiteral("Save")));
+                        emit self->saveFinished();
+                        co_return;
+                    }
+                }
+            }
+            co_await db.from(QStringLiteral("reservations")).insert(row).execute();
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        self->_saving = false;
+        guestSetBusy(self->_saveButton, false, app::tr(QStringLiteral("Save")));
+        self->_error->setText(app::tr(QStringLiteral("Could not save. Please try again.")));
+        self->_error->show();
+        emit self->saveFinished();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    emit self->saveFinished();
+    if (self->_onSaved)
+        self->_onSaved();
+}
+
+// --- the screen
+
+ReservationsScreen::ReservationsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReservationsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Reservations")),
+        app::tr(QStringLiteral("Today's bookings & waitlist")), nullptr, this));
+    QPointer<ReservationsScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    connect(&AppState::instance(), &AppState::changed, this, [self] {
+        if (self)
+            self->rebuild();
+    });
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ReservationsScreen::_load()
+{
+    QPointer<ReservationsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _error.reset();
+    rebuild();
+    const std::optional<QString> branch = AppState::instance().selectedBranchId();
+    Rows bookings;
+    Rows waiting;
+    if (branch && !branch->isEmpty()) {
+        const auto [start, end] = reservationsDayWindow(platform::clock().nowLocal());
+        const QString id = *branch;
+        try {
+            // Named routines: g++ 12 destroys a capturing temporary of a co_await twice.
+            const PageRoutine today = [id, start, end](int first, int last) {
+                return platform::backend::BackendClient::instance()
+                    .from(QStringLiteral("reservations"))
+                    .select(QStringLiteral(
+                        "id, branch_id, guest_name, phone, party_size, reserved_for, table_ref, "
+                        "status, notes, created_at"))
+                    .eq(QStringLiteral("branch_id"), id)
+                    .gte(QStringLiteral("reserved_for"), start)
+                    .lt(QStringLiteral("reserved_for"), end)
+                    .order(QStringLiteral("reserved_for"), platform::backend::SortOrder::Descending)
+                    .range(first, last)
+                    .execute();
+            };
+            bookings = co_await fetchAllRows(today);
+            if (!self)
+                co_return;
+            const PageRoutine queue = [id](int first, int last) {
+                return platform::backend::BackendClient::instance()
+                    .from(QStringLiteral("waitlist"))
+                    .select(QStringLiteral(
+                        "id, branch_id, guest_name, phone, party_size, quoted_wait_min, status, "
+                        "created_at"))
+                    .eq(QStringLiteral("branch_id"), id)
+                    .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                    .range(first, last)
+                    .execute();
+            };
+            waiting = co_await fetchAllRows(queue);
+        } catch (...) {
+            const QString why = friendlyError(std::current_exception());
+            if (!self || generation != self->_generation)
+                co_return;
+            self->_error = why;
+            self->_loading = false;
+            self->rebuild();
+            emit self->loaded();
+            co_return;
+        }
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_bookings = std::move(bookings);
+    self->_waitlist = std::move(waiting);
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+ReservationSheet* ReservationsScreen::_openAddSheet()
+{
+    const std::optional<QString> branch = AppState::instance().selectedBranchId();
+    if (!branch)
+        return nullptr;
+    auto* sheet = new platform::ui::BottomSheet(window(), 0.95);
+    sheet->setObjectName(QStringLiteral("reservationBottomSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ReservationsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> host(sheet);
+    auto* form = new ReservationSheet(branch, [self, host] {
+        if (host)
+            host->close();
+        if (self)
+            self->_load();
+    });
+    sheet->setPanelColor(colmera::scheme().page);
+    sheet->setContent(new platform::ui::SheetScrollBody(form));
+    sheet->open();
+    return form;
+}
+
+void ReservationsScreen::rebuild()
+{
+    QWidget* old = _fab;
+    _fab = nullptr;
+    if (old) {
+        _col->removeWidget(old);
+        old->deleteLater();
+    }
+    if (_loading) {
+        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    const bool hasBranch = AppState::instance().selectedBranchId().has_value();
+    QVBoxLayout* col = nullptr;
+    QWidget* page = guestScrollPage(this, col, QStringLiteral("reservationsList"));
+    if (!hasBranch) {
+        col->addWidget(guestEmpty(QStringLiteral("🏬"), app::tr(QStringLiteral("No branch selected")),
+            app::tr(QStringLiteral("Select a branch to view its reservations.")), page));
+    } else if (_error) {
+        col->addWidget(guestEmpty(QStringLiteral("⚠"), app::tr(QStringLiteral("Could not load reservations")),
+            app::tr(QStringLiteral("Pull down to retry.")), page));
+    } else {
+        col->addWidget(_summaryCard());
+        col->addWidget(_sectionHeader(QStringLiteral("Today's reservations"), int(_bookings.size())));
+        if (_bookings.empty())
+            col->addWidget(guestEmpty(QStringLiteral("📅"), app::tr(QStringLiteral("No reservations today")),
+                app::tr(QStringLiteral("Tap New to add a booking.")), page));
+        for (const Json& r : _bookings)
+            col->addWidget(_reservationTile(r));
+        col->addWidget(_sectionHeader(QStringLiteral("Waitlist"), int(_waitlist.size())));
+        if (_waitlist.empty())
+            col->addWidget(guestEmpty(QStringLiteral("⏳"), app::tr(QStringLiteral("Waitlist is empty")),
+                app::tr(QStringLiteral("Walk-in parties waiting for a table appear here.")), page));
+        for (const Json& r : _waitlist)
+            col->addWidget(_waitlistTile(r));
+    }
+    col->addStretch();
+    guestSwapBody(_col, _body, page);
+    if (hasBranch) {
+        QPointer<ReservationsScreen> self(this);
+        _fab = guestFab(
+            app::tr(QStringLiteral("New")), QStringLiteral("newBooking"),
+            [self] {
+                if (self)
+                    self->_openAddSheet();
+            },
+            this);
+        _col->addWidget(_fab);
+    }
+}
+
+QWidget* ReservationsScreen::_summaryCard()
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(guestText(
+        app::tr(QStringLiteral("Today at a glance")), 13, QFont::Bold, colmera::scheme().ink, inner));
+    auto* h = new QHBoxLayout;
+    for (const char* s : { "booked", "seated", "no_show", "cancelled" }) {
+        const QString key = QString::fromLatin1(s);
+        auto* cell = new QWidget(inner);
+        auto* c = new QVBoxLayout(cell);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->setSpacing(2);
+        auto* v = guestText(QString::number(reservationsCountBy(_bookings, key)), 20, QFont::Bold,
+            guestOnPage(reservationsStatusColor(key)), cell);
+        v->setObjectName(QStringLiteral("count_") + key);
+        v->setHAlign(Qt::AlignHCenter);
+        c->addWidget(v);
+        auto* l
+            = guestText(reservationsStatusLabel(key), 11, QFont::Normal, colmera::scheme().mutedText, cell);
+        l->setHAlign(Qt::AlignHCenter);
+        c->addWidget(l);
+        h->addWidget(cell, 1);
+    }
+    col->addLayout(h);
+    return new AppCard(inner);
+}
+
+QWidget* ReservationsScreen::_sectionHeader(const QString& title, int count)
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 8, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(guestText(app::tr(title), 14, QFont::Bold, colmera::scheme().ink, row));
+    h->addWidget(guestPill(QString::number(count), colmera::accent, row));
+    h->addStretch();
+    return row;
+}
+
+QWidget* ReservationsScreen::_reservationTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    auto* time = guestText(
+        reservationsFmtTime(field(row, "reserved_for")), 13, QFont::Bold, colmera::scheme().accent, inner);
+    time->setObjectName(QStringLiteral("bookingTime"));
+    time->setFixedWidth(78);
+    time->setHAlign(Qt::AlignHCenter);
+    h->addWidget(time);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(3);
+    const QString name = text(row, "guest_name");
+    col->addWidget(guestText(
+        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
+    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
+    QString line = party + QLatin1Char(' ') + app::tr(QStringLiteral("guests"));
+    const QString table = text(row, "table_ref");
+    if (!table.isEmpty())
+        line += QStringLiteral("  ·  ") + app::tr(QStringLiteral("Table")) + QLatin1Char(' ') + table;
+    col->addWidget(guestText(line, 12, QFont::Normal, colmera::scheme().mutedText, inner));
+    const QString notes = text(row, "notes");
+    if (!notes.isEmpty()) {
+        auto* n = guestText(notes, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
+        QFont f = n->textFont();
+        f.setItalic(true);
+        n->setTextFont(f);
+        n->setWrap(true);
+        n->setMaxLines(2);
+        col->addWidget(n);
+    }
+    h->addLayout(col, 1);
+    const QString status = field(row, "status").is_null() ? QStringLiteral("booked") : text(row, "status");
+    auto* badge = guestPill(reservationsStatusLabel(status), reservationsStatusColor(status), inner);
+    badge->setObjectName(QStringLiteral("statusBadge"));
+    h->addWidget(badge, 0, Qt::AlignTop);
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("bookingTile"));
+    return card;
+}
+
+QWidget* ReservationsScreen::_waitlistTile(const Json& row)
+{
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, guestOnPage(colmera::warning), 20, inner));
+    auto* col = new QVBoxLayout;
+    col->setSpacing(3);
+    const QString name = text(row, "guest_name");
+    col->addWidget(guestText(
+        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
+    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
+    col->addWidget(guestText(party + QLatin1Char(' ') + app::tr(QStringLiteral("guests")), 12, QFont::Normal,
+        colmera::scheme().mutedText, inner));
+    h->addLayout(col, 1);
+    if (!field(row, "quoted_wait_min").is_null()) {
+        auto* pill = guestPill(QStringLiteral("~") + text(row, "quoted_wait_min") + QLatin1Char(' ')
+                + app::tr(QStringLiteral("min")),
+            colmera::warning, inner);
+        pill->setObjectName(QStringLiteral("waitPill"));
+        h->addWidget(pill);
+    }
+    auto* card = new AppCard(inner);
+    card->setObjectName(QStringLiteral("waitlistTile"));
+    return card;
+}
+
+QUILLORA_REGISTER_SCREEN(ReservationsScreen)
+
+} // namespace app
