@@ -274,7 +274,7 @@ QString importFailureText(int inserted, int total, const QString& why)
 }
 
 QCoro::Task<ImportOutcome> runImportBatches(
-    QString table, Rows records, std::function<void(int stored, int total)> progress)
+    QString table, Rows records, const std::function<void(int stored, int total)>& progress)
 {
     ImportOutcome outcome;
     const int total = int(records.size());

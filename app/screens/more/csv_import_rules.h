@@ -90,7 +90,8 @@ struct ImportOutcome {
 };
 // Inserts the records into the table batch after batch, each awaited before the next;
 // `progress` hears the stored count after each batch. Stops at the first refused batch.
+// `progress` is held by reference: it must outlive the run (a named local of the caller).
 QCoro::Task<ImportOutcome> runImportBatches(
-    QString table, Rows records, std::function<void(int stored, int total)> progress = {});
+    QString table, Rows records, const std::function<void(int stored, int total)>& progress);
 
 } // namespace app

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace app {
 
 namespace {
@@ -105,14 +107,16 @@ QCoro::Task<> ImportScreen::_pickAndImport()
     const int taken = int(plan.records.size());
     _total = taken;
     rebuild();
+    // Named before the await: a temporary built inside the awaited call is not safe here.
+    const std::function<void(int, int)> onProgress = [self](int stored, int total) {
+        if (!self)
+            return;
+        self->_stored = stored;
+        self->_total = total;
+        self->rebuild();
+    };
     const ImportOutcome outcome
-        = co_await runImportBatches(chosen.table, std::move(plan.records), [self](int stored, int total) {
-              if (!self)
-                  return;
-              self->_stored = stored;
-              self->_total = total;
-              self->rebuild();
-          });
+        = co_await runImportBatches(chosen.table, std::move(plan.records), onProgress);
     if (!self)
         co_return;
     self->_stored = outcome.inserted;
