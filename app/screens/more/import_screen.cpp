@@ -159,7 +159,7 @@ void ImportScreen::rebuild()
         auto* h = new QHBoxLayout;
         h->setSpacing(12);
         h->addWidget(intakeMark(importMarkOf(t.id), t.color, 40, inner));
-        h->addWidget(intakeText(t.label, 15, QFont::Bold, colmera::scheme().ink, inner), 1);
+        h->addWidget(intakeText(t.label, 15, QFont::Bold, colmera::scheme().ink, inner), 1, Qt::AlignVCenter);
         if (selected) {
             auto* check = new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, t.color, 22, inner);
             h->addWidget(check);

@@ -70,6 +70,7 @@ QWidget* migrationGrid(const MigrationTile* tiles, int count, QWidget* parent)
         auto* label
             = intakeText(QString::fromUtf8(t.label), 11, QFont::DemiBold, colmera::scheme().ink, tile);
         label->setHAlign(Qt::AlignHCenter);
+        label->setMinimumHeight(32);
         col->addWidget(label);
         grid->addWidget(
             intakeTintBox(tile, colmera::scheme().surface, colmera::scheme().line, w), i / 4, i % 4);
