@@ -142,7 +142,7 @@ void ImportScreen::rebuild()
     auto* info = intakeText(
         app::tr(QStringLiteral("Pick a data type, then choose a .csv file. The first row must be "
                                "the column headers shown below.")),
-        13, QFont::Normal, colmera::info, nullptr);
+        13, QFont::Normal, colmera::scheme().dark ? colmera::scheme().secondaryText : colmera::info, nullptr);
     info->setWrap(true);
     col->addWidget(intakeTintBox(
         info, colmera::withOpacity(colmera::info, 0.08), colmera::withOpacity(colmera::info, 0.2), page));
@@ -226,7 +226,6 @@ void ImportScreen::rebuild()
             _busy ? app::tr(QStringLiteral("Importing…")) : app::tr(QStringLiteral("Choose CSV & Import")),
             colmera::deepGreen, page);
         _importButton->setObjectName(QStringLiteral("importButton"));
-        _importButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowUp, colmera::white, 18));
         _importButton->setEnabled(!_busy);
         connect(_importButton, &QPushButton::clicked, this, [self] {
             if (self)

@@ -279,7 +279,8 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
     stripScroll->setWidget(strip);
     col->addWidget(stripScroll);
 
-    auto* hint = intakeText(QString(), 12, QFont::Normal, colmera::info, nullptr);
+    auto* hint = intakeText(QString(), 12, QFont::Normal,
+        colmera::scheme().dark ? colmera::scheme().secondaryText : colmera::info, nullptr);
     hint->setObjectName(QStringLiteral("brandHint"));
     hint->setWrap(true);
     col->addWidget(intakeTintBox(

@@ -102,9 +102,22 @@ QWidget* migrationCard(QWidget* inner, const QColor& fill, QWidget* parent)
 
 QWidget* migrationWrapped(const QString& s, qreal size, int weight, const QColor& c, QWidget* parent)
 {
-    auto* t = intakeText(s, size, weight, c, parent);
-    t->setWrap(true);
-    return t;
+    if (!s.contains(QLatin1Char('\n'))) {
+        auto* t = intakeText(s, size, weight, c, parent);
+        t->setWrap(true);
+        return t;
+    }
+    // One block per line, so a written line break always shows.
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (const QString& line : s.split(QLatin1Char('\n'))) {
+        auto* t = intakeText(line, size, weight, c, w);
+        t->setWrap(true);
+        col->addWidget(t);
+    }
+    return w;
 }
 
 // A chip of the form: filled deep green when chosen.
@@ -499,7 +512,8 @@ QWidget* MigrationScreen::_successView()
         app::tr(
             QStringLiteral("Our migration team will reach out within 24 hours to schedule your data audit.")),
         13, QFont::Normal, colmera::scheme().secondaryText, w);
-    static_cast<platform::ui::TextBlock*>(body)->setHAlign(Qt::AlignHCenter);
+    if (auto* block = qobject_cast<platform::ui::TextBlock*>(body))
+        block->setHAlign(Qt::AlignHCenter);
     col->addWidget(body);
     auto* back = intakeTextButton(app::tr(QStringLiteral("Back to Dashboard")), colmera::scheme().green, w);
     back->setObjectName(QStringLiteral("backButton"));
