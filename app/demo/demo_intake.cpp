@@ -21,9 +21,11 @@ namespace {
 
 constexpr const char* kIntakeTenant = "demo";
 
+// A moment counted back from the opening of today's business day, so that two seedings
+// on one day give the same rows.
 std::string demoIntakeIso(int minutesAgo)
 {
-    return DemoStore::_isoUtc(platform::clock().nowUtc().addSecs(-60LL * minutesAgo));
+    return DemoStore::_isoUtc(cairoBusinessDayOpen(cairoBusinessNow().date()).addSecs(-60LL * minutesAgo));
 }
 
 void demoIntakeSeed(DemoTables& t)
