@@ -1,0 +1,301 @@
+#include "app/screens/more/csv_import_rules.h"
+
+#include "app/utils/errors.h"
+#include "platform/backend/backend_client.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace app {
+
+namespace {
+
+bool csvImportSpace(QChar c)
+{
+    return c.isSpace() || c == QChar(0xFEFF) || c == QChar(0x0085) || c == QChar(0x180E);
+}
+
+ImportTarget csvImportTarget(const char* id, const char* table, const char* label, const char* fields,
+    QStringList required, QStringList numeric, QStringList allowed, QRgb color)
+{
+    return ImportTarget { QString::fromLatin1(id), QString::fromLatin1(table), QString::fromLatin1(label),
+        QString::fromLatin1(fields), std::move(required), std::move(numeric), std::move(allowed),
+        QColor::fromRgb(color) };
+}
+
+QStringList csvImportList(std::initializer_list<const char*> names)
+{
+    QStringList out;
+    for (const char* n : names)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+} // namespace
+
+const QList<ImportTarget>& importTargets()
+{
+    static const QList<ImportTarget> targets {
+        csvImportTarget("employees", "employees", "Employees", "name, role, phone, salary, branch_id",
+            csvImportList({ "name" }), csvImportList({ "salary" }),
+            csvImportList(
+                { "name", "role", "position", "phone", "email", "salary", "branch_id", "hire_date" }),
+            0xFF5856D6),
+        csvImportTarget("inventory", "inventory", "Inventory Items",
+            "name, current_stock, minimum_stock, unit, category", csvImportList({ "name" }),
+            csvImportList({ "current_stock", "minimum_stock" }),
+            csvImportList({ "name", "name_en", "current_stock", "minimum_stock", "unit", "category" }),
+            0xFF34C759),
+        csvImportTarget("menu_items", "menu_items", "Menu Items", "name, category, price",
+            csvImportList({ "name" }), csvImportList({ "price" }),
+            csvImportList({ "name", "category", "price" }), 0xFFFF2D55),
+        csvImportTarget("sales", "sales", "Historical Sales", "date, amount, covers, branch_id",
+            csvImportList({ "date", "amount" }),
+            csvImportList({ "amount", "covers", "discount_amount", "service", "cash", "card" }),
+            csvImportList(
+                { "date", "amount", "covers", "branch_id", "discount_amount", "service", "cash", "card" }),
+            0xFF007AFF),
+        csvImportTarget("suppliers", "suppliers", "Suppliers", "name_en, contact, email, phone",
+            csvImportList({ "name_en" }), {},
+            csvImportList({ "name_en", "name_ar", "contact", "email", "phone" }), 0xFFFF9500),
+    };
+    return targets;
+}
+
+const ImportTarget* importTargetById(const QString& id)
+{
+    for (const ImportTarget& t : importTargets())
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+QString csvTrim(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && csvImportSpace(s.at(b)))
+        ++b;
+    while (e > b && csvImportSpace(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool csvIsBlank(const QString& s)
+{
+    return csvTrim(s).isEmpty();
+}
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString buffer;
+    bool quoted = false;
+    const qsizetype n = text.size();
+    const auto endRow = [&] {
+        row << buffer;
+        buffer.clear();
+        if (row.size() >= 2 || !csvIsBlank(row.front()))
+            rows << row;
+        row.clear();
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    buffer += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                buffer += c;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << buffer;
+            buffer.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            endRow();
+        } else {
+            buffer += c;
+        }
+    }
+    if (!buffer.isEmpty() || !row.isEmpty()) {
+        row << buffer;
+        if (std::any_of(row.cbegin(), row.cend(), [](const QString& f) { return !csvIsBlank(f); }))
+            rows << row;
+    }
+    return rows;
+}
+
+std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<Json> readImportNumber(const QString& cell)
+{
+    static const QRegularExpression grouped(QStringLiteral("^([+-]?)(\\d{1,3}(?:,\\d{3})+)(\\.\\d+)?$"));
+    static const QRegularExpression plain(
+        QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    QString s = csvTrim(cell);
+    if (s.isEmpty())
+        return std::nullopt;
+    if (const auto m = grouped.match(s); m.hasMatch())
+        s = m.captured(1) + m.captured(2).remove(QLatin1Char(',')) + m.captured(3);
+    else if (!plain.match(s).hasMatch())
+        return std::nullopt;
+    if (whole.match(s).hasMatch()) {
+        bool ok = false;
+        const qlonglong v = s.toLongLong(&ok);
+        if (ok)
+            return Json(static_cast<std::int64_t>(v));
+    }
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return Json(v);
+}
+
+std::variant<ImportPlan, QString> planImport(
+    const ImportTarget& target, const QByteArray& bytes, const QString& tenantId)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("Could not read file bytes");
+    if (bytes.size() > kImportMaxBytes)
+        return QStringLiteral("File too large (the limit is %1 MB)").arg(kImportMaxBytes / (1024 * 1024));
+    const std::optional<QString> text = decodeUtf8Strictly(bytes);
+    if (!text)
+        return QStringLiteral(
+            "The file is not UTF-8 text. Save it again as \"CSV UTF-8\" (in Excel: Save As → CSV UTF-8) and "
+            "import that file.");
+    const QList<QStringList> rows = parseCsv(*text);
+    if (rows.size() < 2)
+        return QStringLiteral("File has no data rows (need a header row + at least one row)");
+
+    QStringList headers;
+    for (const QString& h : rows.front())
+        headers << csvTrim(h);
+    const QString tenantColumn = QStringLiteral("tenant_id");
+    QStringList unknown;
+    for (const QString& h : headers)
+        if (!h.isEmpty() && h != tenantColumn && !target.allowed.contains(h) && !unknown.contains(h))
+            unknown << h;
+    if (!unknown.isEmpty())
+        return QStringLiteral("Unknown column(s): ") + unknown.join(QStringLiteral(", "))
+            + QStringLiteral(". Allowed: ") + target.allowed.join(QStringLiteral(", "));
+    QStringList missing;
+    for (const QString& r : target.required)
+        if (!headers.contains(r))
+            missing << r;
+    if (!missing.isEmpty())
+        return QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", "))
+            + QStringLiteral(". Found: ") + headers.join(QStringLiteral(", "));
+
+    ImportPlan plan;
+    plan.dataRows = int(rows.size()) - 1;
+    const std::string tenant = tenantId.toStdString();
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QStringList& fields = rows.at(i);
+        Json record = Json::object();
+        record["tenant_id"] = tenant;
+        bool stored = false;
+        const qsizetype width = std::min(headers.size(), fields.size());
+        for (qsizetype j = 0; j < width; ++j) {
+            const QString& h = headers.at(j);
+            if (h.isEmpty() || h == tenantColumn)
+                continue;
+            const QString value = csvTrim(fields.at(j));
+            if (value.isEmpty())
+                continue;
+            if (target.numeric.contains(h)) {
+                const std::optional<Json> number = readImportNumber(value);
+                if (!number)
+                    return QStringLiteral("Row %1, column %2: \"%3\" is not a number (write it as 1250.5 or "
+                                          "1,250.5)")
+                        .arg(i + 1)
+                        .arg(h, value);
+                record[h.toStdString()] = *number;
+            } else {
+                record[h.toStdString()] = value.toStdString();
+            }
+            stored = true;
+        }
+        if (!stored)
+            continue;
+        const bool complete = std::all_of(target.required.cbegin(), target.required.cend(),
+            [&](const QString& r) { return record.contains(r.toStdString()); });
+        if (complete)
+            plan.records.push_back(std::move(record));
+    }
+    if (plan.records.empty())
+        return QStringLiteral("No valid rows to import (check required columns are filled)");
+    return plan;
+}
+
+QList<QPair<int, int>> importBatches(int count, int size)
+{
+    QList<QPair<int, int>> out;
+    for (int start = 0; start < count; start += size)
+        out << qMakePair(start, std::min(size, count - start));
+    return out;
+}
+
+QString importSuccessText(int inserted, const QString& label, int taken, int dataRows)
+{
+    const QString skipped
+        = taken == dataRows ? QString() : QStringLiteral(" (%1 skipped)").arg(dataRows - taken);
+    return QStringLiteral("✓ Imported %1 %2 row(s)%3.").arg(inserted).arg(label, skipped);
+}
+
+QString importFailureText(int inserted, int total, const QString& why)
+{
+    if (inserted <= 0)
+        return QStringLiteral("Import failed: ") + why;
+    return QStringLiteral("Imported %1 of %2 row(s), then failed: %3").arg(inserted).arg(total).arg(why);
+}
+
+QCoro::Task<ImportOutcome> runImportBatches(
+    QString table, Rows records, const std::function<void(int stored, int total)>& progress)
+{
+    ImportOutcome outcome;
+    const int total = int(records.size());
+    for (const auto& [start, length] : importBatches(total)) {
+        Json batch = Json::array();
+        for (int k = start; k < start + length; ++k)
+            batch.push_back(records[std::size_t(k)]);
+        try {
+            co_await platform::backend::BackendClient::instance()
+                .from(table)
+                .insert(std::move(batch))
+                .execute();
+        } catch (...) {
+            outcome.failure = friendlyError(std::current_exception());
+            co_return outcome;
+        }
+        outcome.inserted += length;
+        if (progress)
+            progress(outcome.inserted, total);
+    }
+    co_return outcome;
+}
+
+} // namespace app

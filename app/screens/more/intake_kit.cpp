@@ -1,0 +1,147 @@
+#include "app/screens/more/intake_kit.h"
+
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/text_block.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+platform::ui::TextBlock* intakeText(
+    const QString& text, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(text, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* intakeScroll(QWidget* page, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget* intakeCentred(const QString& message, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->addStretch(1);
+    auto* t = intakeText(message, 14, QFont::DemiBold, colmera::scheme().mutedText, w);
+    t->setObjectName(QStringLiteral("emptyText"));
+    t->setHAlign(Qt::AlignHCenter);
+    col->addWidget(t);
+    col->addStretch(1);
+    return w;
+}
+
+QPushButton* intakeButton(const QString& label, const QColor& fill, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setMinimumHeight(46);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:12px;"
+                                    "font-weight:700;font-size:14px;padding:0 16px;}"
+                                    "QPushButton:disabled{background:%2;}")
+                         .arg(fill.name(), colmera::mutedText.name()));
+    return b;
+}
+
+QPushButton* intakeOutlined(const QString& label, const QColor& ink, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setMinimumHeight(44);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
+                                    "border-radius:12px;font-weight:700;font-size:13px;padding:0 14px;}"
+                                    "QPushButton:disabled{color:%2;border-color:%2;}")
+                         .arg(ink.name(), colmera::mutedText.name()));
+    return b;
+}
+
+QPushButton* intakeTextButton(const QString& label, const QColor& ink, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-weight:700;"
+                                    "font-size:13px;padding:8px;}")
+                         .arg(ink.name()));
+    return b;
+}
+
+QLineEdit* intakeField(QVBoxLayout* col, const QString& caption, const QString& hint, const QString& name)
+{
+    QWidget* parent = col->parentWidget();
+    if (!caption.isEmpty())
+        col->addWidget(intakeText(caption, 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(42);
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 10px;font-size:13px;}"
+                       "QLineEdit:focus{border:2px solid %4;}")
+            .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
+                colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
+    col->addWidget(edit);
+    return edit;
+}
+
+platform::ui::BottomSheet* intakeSheet(
+    QWidget* anchor, const QString& name, QVBoxLayout** col, qreal maxHeightFraction)
+{
+    auto* sheet = new platform::ui::BottomSheet(anchor->window(), maxHeightFraction);
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setTopRadius(20);
+    sheet->setPanelColor(colmera::scheme().surface);
+    auto* content = new QWidget;
+    auto* c = new QVBoxLayout(content);
+    c->setContentsMargins(20, 20, 20, 20);
+    c->setSpacing(10);
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
+    *col = c;
+    return sheet;
+}
+
+QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("intakeTintBox"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("#intakeTintBox{background:%1;border:1px solid %2;border-radius:12px;}")
+                           .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(12, 10, 12, 10);
+    l->addWidget(child);
+    return box;
+}
+
+QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWidget* parent)
+{
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("intakeMark"));
+    tile->setFixedSize(size, size);
+    tile->setAttribute(Qt::WA_StyledBackground, true);
+    tile->setStyleSheet(QStringLiteral("#intakeMark{background:%1;border-radius:%2px;}")
+                            .arg(colmera::withOpacity(color, 0.14).name(QColor::HexArgb))
+                            .arg(size / 4));
+    auto* l = new QVBoxLayout(tile);
+    l->setContentsMargins(0, 0, 0, 0);
+    const qreal textSize = initials.size() >= 3 ? size * 0.28 : size * 0.38;
+    auto* t = intakeText(initials, textSize, QFont::Black, color, tile);
+    t->setHAlign(Qt::AlignHCenter);
+    t->setWrap(false);
+    l->addWidget(t, 0, Qt::AlignCenter);
+    return tile;
+}
+
+} // namespace app
