@@ -81,7 +81,9 @@ void medicalDemoSeed(DemoTables& t)
                 const QDate dob = today.addYears(r == 1 || r == 2 ? -(4 + k) : -(30 + k + m));
                 family.push_back(Json { { "id", medicalDemoId("c", ++f) }, { "tenant_id", "demo" },
                     { "employee_id", e["id"] },
-                    { "name", std::string(kNames[r]) + " " + text(e, "name").section(' ', -1).toStdString() },
+                    { "name",
+                        std::string(kNames[(r + k) % 5]) + " "
+                            + text(e, "name").section(' ', -1).toStdString() },
                     { "relation", kRelations[r] },
                     { "date_of_birth",
                         m == 2 ? Json(nullptr) : Json(dob.toString(Qt::ISODate).toStdString()) },
@@ -94,7 +96,8 @@ void medicalDemoSeed(DemoTables& t)
             continue;
         for (int back = 1; back <= 14; ++back) {
             const QDate month = today.addMonths(-back);
-            const double base = kMedicalDemoPolicies[policy].premium * 0.25;
+            // Premiums rose a little every month of the archive.
+            const double base = kMedicalDemoPolicies[policy].premium * (1.0 + 0.025 * (14 - back));
             const double amount = roundHalfAway(base + (k % 4) * 12.5 + (back % 3) * 3.75, 2);
             deductions.push_back(Json { { "id", ++d }, { "tenant_id", "demo" }, { "ded_yr", month.year() },
                 { "ded_mnth", month.month() }, { "pol_name", kMedicalDemoPolicies[policy].name },

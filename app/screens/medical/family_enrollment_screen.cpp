@@ -50,7 +50,7 @@ QString familyRelationSymbol(const QString& icon)
 QString familyDobText(const MedicalMemberDraft& d)
 {
     return QStringLiteral("🎂 ")
-        + (d.dateOfBirth ? d.dateOfBirth->toString(Qt::ISODate)
+        + (d.dateOfBirth ? medicalLtr(d.dateOfBirth->toString(Qt::ISODate))
                          : medicalText(QStringLiteral("Date of birth"), QStringLiteral("تاريخ الميلاد")));
 }
 
@@ -265,7 +265,8 @@ QWidget* FamilyEnrollmentScreen::card(const Json& row)
     auto* name = styledText(text(row, "name"), TextStyle::of(14, QFont::Bold, s.ink), inner);
     name->setObjectName(QStringLiteral("memberName"));
     col->addWidget(name);
-    auto* sub = styledText(medicalMemberLine(row), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
+    auto* sub = styledText(
+        medicalLtr(medicalMemberLine(row)), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
     sub->setObjectName(QStringLiteral("memberLine"));
     col->addWidget(sub);
     const Json& policy = field(row, "medical_policies");

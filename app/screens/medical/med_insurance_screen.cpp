@@ -204,6 +204,7 @@ void MedInsuranceScreen::rebuild()
 
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 10, &c);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!_selected.isEmpty()) {
         const MedicalMonthFigures f = medicalMonthFigures(_forMonth());
         c->addWidget(medInsuranceHeading(QStringLiteral("Summary · ") + medicalMonthLabel(_selected), this));

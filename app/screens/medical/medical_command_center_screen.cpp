@@ -39,6 +39,8 @@ QPushButton* medicalCentreLink(const QString& s, QWidget* parent)
     auto* l = new QPushButton(s, parent);
     l->setObjectName(QStringLiteral("detailsLink"));
     l->setFlat(true);
+    l->setFixedHeight(22);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     l->setCursor(Qt::PointingHandCursor);
     l->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;background:transparent;}")

@@ -199,9 +199,6 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
     if (!notes.isEmpty()) {
         TextStyle st = TextStyle::of(12, QFont::Normal, s.mutedText);
         auto* n = styledText(notes, st, inner);
-        QFont f = n->font();
-        f.setItalic(true);
-        n->setFont(f);
         n->setWrap(true);
         n->setObjectName(QStringLiteral("policyNotes"));
         col->addWidget(n);

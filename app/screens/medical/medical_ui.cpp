@@ -96,6 +96,11 @@ QComboBox* medicalCombo(const QString& caption, const QString& name, QWidget* pa
     return combo;
 }
 
+QString medicalLtr(const QString& s)
+{
+    return QChar(0x2066) + s + QChar(0x2069);
+}
+
 QColor medicalFailureColour()
 {
     return colmera::danger;

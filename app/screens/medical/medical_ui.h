@@ -27,6 +27,8 @@ QPushButton* medicalSaveButton(QWidget* parent);
 // Shows "..." and refuses presses while busy.
 void medicalSetBusy(QPushButton* save, bool busy);
 QComboBox* medicalCombo(const QString& caption, const QString& name, QWidget* parent, QVBoxLayout* column);
+// Left-to-right text (dates, English words) kept whole inside Arabic lines.
+QString medicalLtr(const QString& s);
 // The failure colour of the medical snack bars.
 QColor medicalFailureColour();
 

@@ -37,13 +37,13 @@ QString staffEnrollmentEndText(const MedicalEnrollmentDraft& d)
     if (!d.end)
         return medicalText(QStringLiteral("End: (open)"), QStringLiteral("إلى: (مفتوح)"));
     return medicalText(QStringLiteral("End"), QStringLiteral("إلى")) + QStringLiteral(": ")
-        + d.end->toString(Qt::ISODate);
+        + medicalLtr(d.end->toString(Qt::ISODate));
 }
 
 QString staffEnrollmentStartText(const MedicalEnrollmentDraft& d)
 {
     return medicalText(QStringLiteral("Start"), QStringLiteral("من")) + QStringLiteral(": ")
-        + d.start.toString(Qt::ISODate);
+        + medicalLtr(d.start.toString(Qt::ISODate));
 }
 
 void staffEnrollmentFill(QComboBox* combo, const Rows& rows)
@@ -192,12 +192,12 @@ QWidget* StaffEnrollmentScreen::card(const Json& row)
         name.isEmpty() ? QStringLiteral("—") : name, TextStyle::of(14, QFont::Bold, s.ink), inner);
     who->setObjectName(QStringLiteral("enrollmentName"));
     col->addWidget(who);
-    auto* policy
-        = styledText(medicalEnrollmentPolicyLine(row), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
+    auto* policy = styledText(
+        medicalLtr(medicalEnrollmentPolicyLine(row)), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
     policy->setObjectName(QStringLiteral("enrollmentPolicy"));
     col->addWidget(policy);
-    auto* dates
-        = styledText(medicalEnrollmentDates(row), TextStyle::of(11, QFont::Normal, s.mutedText), inner);
+    auto* dates = styledText(
+        medicalLtr(medicalEnrollmentDates(row)), TextStyle::of(11, QFont::Normal, s.mutedText), inner);
     dates->setObjectName(QStringLiteral("enrollmentDates"));
     col->addWidget(dates);
     line->addLayout(col, 1);
