@@ -272,7 +272,7 @@ QWidget* FamilyEnrollmentScreen::card(const Json& row)
     const Json& policy = field(row, "medical_policies");
     if (policy.is_object()) {
         auto* p = styledText(QStringLiteral("🛡 ") + text(policy, "name"),
-            TextStyle::of(12, QFont::DemiBold, colmera::info), inner);
+            TextStyle::of(12, QFont::DemiBold, medicalBlue()), inner);
         p->setObjectName(QStringLiteral("memberPolicy"));
         col->addWidget(p);
     }

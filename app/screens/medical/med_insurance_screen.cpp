@@ -1,6 +1,7 @@
 #include "app/screens/medical/med_insurance_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -49,7 +50,7 @@ QWidget* medInsuranceBar(double fraction, int height, QWidget* parent)
     bar->setFixedHeight(height);
     bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
                                       "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                           .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::info.name())
+                           .arg(colmera::scheme().line.name(QColor::HexArgb), medicalBlue().name())
                            .arg(height / 2));
     return bar;
 }
@@ -211,7 +212,7 @@ void MedInsuranceScreen::rebuild()
         auto* kpis = new QHBoxLayout;
         kpis->setSpacing(10);
         kpis->addWidget(
-            _kpiCard(_fmt(double(f.totalPiastres) / 100.0), QStringLiteral("Total Deducted"), colmera::info));
+            _kpiCard(_fmt(double(f.totalPiastres) / 100.0), QStringLiteral("Total Deducted"), medicalBlue()));
         kpis->addWidget(
             _kpiCard(QString::number(f.employees), QStringLiteral("Employees"), colmera::success));
         kpis->addWidget(_kpiCard(
@@ -267,7 +268,7 @@ QWidget* MedInsuranceScreen::_policyCard(const MedicalPolicyShare& p, qint64 tot
     col->addWidget(medInsuranceBar(share / 100.0, 4, inner));
     auto* bottom = new QHBoxLayout;
     auto* amount = styledText(
-        _fmt(double(p.piastres) / 100.0), TextStyle::of(12, QFont::DemiBold, colmera::info), inner);
+        _fmt(double(p.piastres) / 100.0), TextStyle::of(12, QFont::DemiBold, medicalBlue()), inner);
     amount->setObjectName(QStringLiteral("policyAmount"));
     bottom->addWidget(amount, 1);
     auto* pct = styledText(QString::number(roundHalfAway(share, 1), 'f', 1) + QLatin1Char('%'),
@@ -303,29 +304,33 @@ QWidget* MedInsuranceScreen::_trendChart()
         auto* sl = new QVBoxLayout(slot);
         sl->setContentsMargins(0, 0, 0, 0);
         sl->addStretch(1);
-        auto* bar = new QPushButton(slot);
+        auto* bar = new QWidget(slot);
         bar->setObjectName(QStringLiteral("bar:") + b.key);
+        bar->setAttribute(Qt::WA_StyledBackground);
         bar->setProperty("barHeight", b.height);
         bar->setFixedHeight(b.height);
-        bar->setCursor(Qt::PointingHandCursor);
-        bar->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:3px;}")
-                               .arg((selected ? colmera::info : colmera::withOpacity(colmera::info, 0.3))
+        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
+                               .arg((selected ? medicalBlue() : colmera::withOpacity(medicalBlue(), 0.3))
                                         .name(QColor::HexArgb)));
         const QString key = b.key;
-        connect(bar, &QPushButton::clicked, this, [self, key] {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, key] {
-                        if (self)
-                            self->selectMonth(key);
-                    },
-                    Qt::QueuedConnection);
-        });
         sl->addWidget(bar);
-        row->addWidget(slot, 1);
+        auto* tap = new core::Tappable(
+            slot,
+            [self, key] {
+                if (self)
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, key] {
+                            if (self)
+                                self->selectMonth(key);
+                        },
+                        Qt::QueuedConnection);
+            },
+            3, false, inner);
+        tap->setCursor(Qt::PointingHandCursor);
+        row->addWidget(tap, 1);
         auto* letter = styledText(medicalMonthLetter(b.key),
-            TextStyle::of(11, selected ? QFont::Bold : QFont::Normal, selected ? colmera::info : s.mutedText),
+            TextStyle::of(11, selected ? QFont::Bold : QFont::Normal, selected ? medicalBlue() : s.mutedText),
             inner);
         letter->setHAlign(Qt::AlignHCenter);
         letters->addWidget(letter, 1);

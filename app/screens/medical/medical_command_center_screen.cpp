@@ -186,7 +186,7 @@ QWidget* MedicalCommandCenterScreen::_coverageHealth(QWidget* page)
         QStringLiteral("Deductions · ") + (f.monthLabel.isEmpty() ? QStringLiteral("Month") : f.monthLabel),
         Glyph::Calendar, colmera::accent, go("MedInsuranceScreen"));
     tile(avg > 0 ? medicalCentreMoney(avg) : QStringLiteral("—"), QStringLiteral("Avg / Staff"), Glyph::Info,
-        colmera::info, go("MedInsuranceScreen"));
+        medicalBlue(), go("MedInsuranceScreen"));
     tile(rate > 0 ? QString::number(roundHalfAway(rate, 0), 'f', 0) + QLatin1Char('%') : QStringLiteral("—"),
         QStringLiteral("Coverage Rate"), Glyph::Check, medicalCoverageColor(rate),
         go("StaffEnrollmentScreen"));
@@ -319,7 +319,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
         bar->setFixedHeight(5);
         bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
                                           "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                               .arg(s.line.name(QColor::HexArgb), colmera::info.name()));
+                               .arg(s.line.name(QColor::HexArgb), medicalBlue().name()));
         lines->addWidget(bar);
     }
     AppCard::Options o;

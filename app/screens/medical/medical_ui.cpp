@@ -101,6 +101,11 @@ QString medicalLtr(const QString& s)
     return QChar(0x2066) + s + QChar(0x2069);
 }
 
+QColor medicalBlue()
+{
+    return colmera::scheme().dark ? colmera::info.lighter(190) : colmera::info;
+}
+
 QColor medicalFailureColour()
 {
     return colmera::danger;

@@ -29,6 +29,8 @@ void medicalSetBusy(QPushButton* save, bool busy);
 QComboBox* medicalCombo(const QString& caption, const QString& name, QWidget* parent, QVBoxLayout* column);
 // Left-to-right text (dates, English words) kept whole inside Arabic lines.
 QString medicalLtr(const QString& s);
+// The blue of the medical figures, lifted on the dark theme so it stays readable.
+QColor medicalBlue();
 // The failure colour of the medical snack bars.
 QColor medicalFailureColour();
 

@@ -211,8 +211,13 @@ private slots:
         QTRY_COMPARE(
             screen->findChildren<QWidget*>(QStringLiteral("policyCard")).size(), int(f.policies.size()));
         // Twelve bars; an older month is selected with no new read.
-        QTRY_COMPARE(
-            screen->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^bar:"))).size(), 12);
+        QTRY_COMPARE(screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^bar:"))).size(), 12);
+        // The newest month (premiums rose every month) stands at full height.
+        auto* newest = screen->findChild<QWidget*>(QStringLiteral("bar:") + screen->months().front());
+        QVERIFY(newest);
+        QCOMPARE(newest->height(), 64);
+        auto* oldest = screen->findChild<QWidget*>(QStringLiteral("bar:") + screen->months().at(11));
+        QVERIFY(oldest && oldest->height() < 64);
         screen->selectMonth(screen->months().last());
         QCOMPARE(screen->selectedMonth(), screen->months().last());
     }
