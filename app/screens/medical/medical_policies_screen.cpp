@@ -1,0 +1,340 @@
+#include "app/screens/medical/medical_policies_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/medical/medical_rules.h"
+#include "app/screens/medical/medical_ui.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(MedicalPoliciesScreen)
+
+MedicalPolicyBuilt medicalPolicyRow(const MedicalPolicyDraft& d)
+{
+    MedicalPolicyBuilt out;
+    const QString name = d.name.trimmed();
+    if (name.isEmpty())
+        return out;
+    const std::optional<Json> coverage = medicalTypedAmount(d.coverage);
+    if (!coverage) {
+        out.refusal = QStringLiteral("Coverage amount is not a number: ") + d.coverage.trimmed();
+        return out;
+    }
+    const std::optional<Json> premium = medicalTypedAmount(d.premium);
+    if (!premium) {
+        out.refusal = QStringLiteral("Monthly premium is not a number: ") + d.premium.trimmed();
+        return out;
+    }
+    out.row = Json { { "name", name.toStdString() }, { "provider", d.provider.trimmed().toStdString() },
+        { "coverage_amount", *coverage }, { "premium", *premium },
+        { "notes", d.notes.trimmed().toStdString() } };
+    return out;
+}
+
+MedicalPoliciesScreen::MedicalPoliciesScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MedicalPoliciesScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(
+        new AppTopBar(medicalText(QStringLiteral("Medical Policies"), QStringLiteral("وثائق التأمين الطبي")),
+            medicalText(QStringLiteral("Insurance policy management"), QStringLiteral("إدارة وثائق التأمين")),
+            nullptr, this));
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+    QPointer<MedicalPoliciesScreen> self(this);
+    _fab = taskFab(this, {});
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_edit(Json());
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void MedicalPoliciesScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> MedicalPoliciesScreen::_load()
+{
+    QPointer<MedicalPoliciesScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("medical_policies"))
+                              .select(QStringLiteral("id, name, provider, coverage_amount, premium, notes"))
+                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                              .limit(200)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load medical policies: ") + why, medicalFailureColour());
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+void MedicalPoliciesScreen::rebuild()
+{
+    taskClearColumn(_col);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (_rows.empty()) {
+        _col->addWidget(
+            taskCentredText(
+                medicalText(QStringLiteral("No policies"), QStringLiteral("لا توجد وثائق")), this),
+            1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 90, 10, &c);
+    for (const Json& r : _rows)
+        c->addWidget(card(r));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QWidget* MedicalPoliciesScreen::card(const Json& row)
+{
+    const auto& s = colmera::scheme();
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(medicalBadge(QStringLiteral("⚕"), colmera::info, inner), 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* name = styledText(text(row, "name"), TextStyle::of(15, QFont::Bold, s.ink), inner);
+    name->setObjectName(QStringLiteral("policyName"));
+    names->addWidget(name);
+    const QString provider = text(row, "provider");
+    if (!provider.isEmpty()) {
+        auto* p = styledText(provider, TextStyle::of(12, QFont::Normal, s.mutedText), inner);
+        p->setObjectName(QStringLiteral("policyProvider"));
+        names->addWidget(p);
+    }
+    head->addLayout(names, 1);
+    auto* edit = medicalEditButton(inner);
+    auto* del = medicalDeleteButton(inner);
+    head->addWidget(edit, 0, Qt::AlignTop);
+    head->addWidget(del, 0, Qt::AlignTop);
+    col->addLayout(head);
+    QPointer<MedicalPoliciesScreen> self(this);
+    connect(edit, &QToolButton::clicked, this, [self, row] {
+        if (self)
+            self->_edit(row);
+    });
+    const QString id = text(row, "id");
+    connect(del, &QToolButton::clicked, this, [self, id] {
+        if (self)
+            self->_delete(id);
+    });
+    const Json& coverage = field(row, "coverage_amount");
+    const Json& premium = field(row, "premium");
+    if (!coverage.is_null() || !premium.is_null()) {
+        auto* figures = new QHBoxLayout;
+        figures->setSpacing(16);
+        if (!coverage.is_null()) {
+            auto* c
+                = styledText(QStringLiteral("🛡 ") + medicalPlainNumber(coverage) + QStringLiteral(" EGP"),
+                    TextStyle::of(13, QFont::DemiBold, colmera::success), inner);
+            c->setObjectName(QStringLiteral("policyCoverage"));
+            figures->addWidget(c);
+        }
+        if (!premium.is_null()) {
+            auto* p
+                = styledText(QStringLiteral("💵 ") + medicalPlainNumber(premium) + QStringLiteral(" EGP/mo"),
+                    TextStyle::of(13, QFont::DemiBold, colmera::warning), inner);
+            p->setObjectName(QStringLiteral("policyPremium"));
+            figures->addWidget(p);
+        }
+        figures->addStretch(1);
+        col->addLayout(figures);
+    }
+    const QString notes = text(row, "notes");
+    if (!notes.isEmpty()) {
+        TextStyle st = TextStyle::of(12, QFont::Normal, s.mutedText);
+        auto* n = styledText(notes, st, inner);
+        n->setWrap(true);
+        n->setObjectName(QStringLiteral("policyNotes"));
+        col->addWidget(n);
+    }
+    AppCard::Options o;
+    o.padding = QMargins(14, 12, 14, 12);
+    auto* c = new AppCard(inner, o);
+    c->setObjectName(QStringLiteral("policyCard"));
+    return c;
+}
+
+platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
+{
+    const bool editing = row.is_object();
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(this, QStringLiteral("policySheet"),
+        editing ? medicalText(QStringLiteral("Edit Policy"), QStringLiteral("تعديل الوثيقة"))
+                : medicalText(QStringLiteral("New Policy"), QStringLiteral("وثيقة جديدة")),
+        &col);
+    QWidget* body = sheet->content();
+    const auto initial
+        = [&](const char* column) { return editing ? medicalPlainNumber(field(row, column)) : QString(); };
+    auto* name = peopleField(
+        medicalText(QStringLiteral("Name"), QStringLiteral("الاسم")), initial("name"), body, col);
+    name->setObjectName(QStringLiteral("nameField"));
+    auto* provider = peopleField(
+        medicalText(QStringLiteral("Provider"), QStringLiteral("الجهة")), initial("provider"), body, col);
+    provider->setObjectName(QStringLiteral("providerField"));
+    auto* coverage = peopleField(
+        medicalText(QStringLiteral("Coverage amount (EGP)"), QStringLiteral("مبلغ التغطية (EGP)")),
+        initial("coverage_amount"), body, col);
+    coverage->setObjectName(QStringLiteral("coverageField"));
+    coverage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* premium = peopleField(
+        medicalText(QStringLiteral("Monthly premium (EGP)"), QStringLiteral("القسط الشهري (EGP)")),
+        initial("premium"), body, col);
+    premium->setObjectName(QStringLiteral("premiumField"));
+    premium->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    col->addWidget(styledText(medicalText(QStringLiteral("Notes"), QStringLiteral("ملاحظات")),
+        TextStyle::of(12, QFont::DemiBold, colmera::scheme().mutedText), body));
+    auto* notes = new QPlainTextEdit(initial("notes"), body);
+    notes->setObjectName(QStringLiteral("notesField"));
+    notes->setFixedHeight(64);
+    col->addWidget(notes);
+    auto* saveButton = medicalSaveButton(body);
+    col->addWidget(saveButton);
+    QPointer<MedicalPoliciesScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    QPointer<QPushButton> button(saveButton);
+    const Json edited = editing ? row : Json();
+    connect(saveButton, &QPushButton::clicked, this, [=] {
+        if (!self || !guard || !button || !button->isEnabled())
+            return;
+        MedicalPolicyDraft d { name->text(), provider->text(), coverage->text(), premium->text(),
+            notes->toPlainText() };
+        self->save(guard, edited, d, button);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<> MedicalPoliciesScreen::save(QPointer<platform::ui::BottomSheet> sheet, Json row,
+    MedicalPolicyDraft draft, QPointer<QPushButton> button)
+{
+    QPointer<MedicalPoliciesScreen> self(this);
+    const MedicalPolicyBuilt built = medicalPolicyRow(draft);
+    if (!built.row) {
+        if (!built.refusal.isEmpty())
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Error: ") + built.refusal, medicalFailureColour());
+        co_return;
+    }
+    medicalSetBusy(button, true);
+    bool ok = false;
+    QString why;
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        if (row.is_object()) {
+            const QString id = text(row, "id");
+            const Json changed = co_await db.from(QStringLiteral("medical_policies"))
+                                     .update(*built.row)
+                                     .eq(QStringLiteral("id"), id)
+                                     .select(QStringLiteral("id"))
+                                     .execute();
+            if (!changed.is_array() || changed.empty())
+                why = QStringLiteral("the policy no longer exists");
+            else
+                ok = true;
+        } else {
+            co_await db.from(QStringLiteral("medical_policies")).insert(*built.row).execute();
+            ok = true;
+        }
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        if (sheet)
+            sheet->close();
+        self->_load();
+    } else {
+        if (button)
+            medicalSetBusy(button, false);
+        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, medicalFailureColour());
+    }
+    emit self->saved(ok);
+}
+
+QCoro::Task<bool> MedicalPoliciesScreen::_delete(QString id)
+{
+    QPointer<MedicalPoliciesScreen> self(this);
+    if (!medicalConfirmDelete()(
+            this, medicalText(QStringLiteral("Delete policy?"), QStringLiteral("حذف الوثيقة؟"))))
+        co_return false;
+    bool ok = false;
+    QString why;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("medical_policies"))
+            .remove()
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        ok = true;
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    if (ok)
+        self->_load();
+    else
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not delete policy: ") + why, medicalFailureColour());
+    emit self->deleted(ok);
+    co_return ok;
+}
+
+} // namespace app

@@ -1,0 +1,361 @@
+#include "app/screens/medical/staff_enrollment_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/medical/medical_rules.h"
+#include "app/screens/medical/medical_ui.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(StaffEnrollmentScreen)
+
+namespace {
+
+QString staffEnrollmentEndText(const MedicalEnrollmentDraft& d)
+{
+    if (!d.end)
+        return medicalText(QStringLiteral("End: (open)"), QStringLiteral("إلى: (مفتوح)"));
+    return medicalText(QStringLiteral("End"), QStringLiteral("إلى")) + QStringLiteral(": ")
+        + medicalLtr(d.end->toString(Qt::ISODate));
+}
+
+QString staffEnrollmentStartText(const MedicalEnrollmentDraft& d)
+{
+    return medicalText(QStringLiteral("Start"), QStringLiteral("من")) + QStringLiteral(": ")
+        + medicalLtr(d.start.toString(Qt::ISODate));
+}
+
+void staffEnrollmentFill(QComboBox* combo, const Rows& rows)
+{
+    combo->addItem(QString(), QString());
+    for (const Json& r : rows)
+        combo->addItem(text(r, "name"), text(r, "id"));
+}
+
+} // namespace
+
+std::optional<Json> medicalEnrollmentRow(const MedicalEnrollmentDraft& d)
+{
+    if (d.employeeId.isEmpty() || d.policyId.isEmpty() || !d.start.isValid())
+        return std::nullopt;
+    // The cover cannot end before it starts: an end left before a later start follows it.
+    Json end = nullptr;
+    if (d.end)
+        end = std::max(*d.end, d.start).toString(Qt::ISODate).toStdString();
+    return Json { { "employee_id", d.employeeId.toStdString() }, { "policy_id", d.policyId.toStdString() },
+        { "start_date", d.start.toString(Qt::ISODate).toStdString() }, { "end_date", end } };
+}
+
+StaffEnrollmentScreen::StaffEnrollmentScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StaffEnrollmentScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new AppTopBar(
+        medicalText(QStringLiteral("Staff Enrollment"), QStringLiteral("تسجيل الموظفين")),
+        medicalText(QStringLiteral("Medical insurance enrollments"), QStringLiteral("تسجيلات التأمين الطبي")),
+        nullptr, this));
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+    QPointer<StaffEnrollmentScreen> self(this);
+    _fab = taskFab(this, {});
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_newEnrollment();
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void StaffEnrollmentScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+bool StaffEnrollmentScreen::_isActive(const Json& row) const
+{
+    return medicalEnrollmentActive(row, platform::clock().nowLocal());
+}
+
+QCoro::Task<> StaffEnrollmentScreen::_load()
+{
+    QPointer<StaffEnrollmentScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const Json rows
+            = co_await db.from(QStringLiteral("medical_enrollments"))
+                  .select(QStringLiteral(
+                      "id, start_date, end_date, employees(name), medical_policies(name, provider)"))
+                  .order(QStringLiteral("start_date"))
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        Rows employees = co_await RefData::activeEmployees();
+        if (!self || generation != self->_generation)
+            co_return;
+        const Json policies = co_await db.from(QStringLiteral("medical_policies"))
+                                  .select(QStringLiteral("id, name"))
+                                  .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                                  .limit(50)
+                                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_employees = std::move(employees);
+        self->_policies = rowsOf(policies);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load staff enrollments: ") + why, medicalFailureColour());
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+void StaffEnrollmentScreen::rebuild()
+{
+    taskClearColumn(_col);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (_rows.empty()) {
+        _col->addWidget(
+            taskCentredText(
+                medicalText(QStringLiteral("No enrollments"), QStringLiteral("لا توجد تسجيلات")), this),
+            1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 90, 10, &c);
+    for (const Json& r : _rows)
+        c->addWidget(card(r));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QWidget* StaffEnrollmentScreen::card(const Json& row)
+{
+    const auto& s = colmera::scheme();
+    auto* inner = new QWidget;
+    auto* line = new QHBoxLayout(inner);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    const bool active = _isActive(row);
+    auto* dot = new QWidget(inner);
+    dot->setObjectName(active ? QStringLiteral("activeDot") : QStringLiteral("inactiveDot"));
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;")
+                           .arg((active ? colmera::success : colmera::mutedText).name()));
+    line->addWidget(dot, 0, Qt::AlignVCenter);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(2);
+    const QString name = text(field(row, "employees"), "name");
+    auto* who = styledText(
+        name.isEmpty() ? QStringLiteral("—") : name, TextStyle::of(14, QFont::Bold, s.ink), inner);
+    who->setObjectName(QStringLiteral("enrollmentName"));
+    col->addWidget(who);
+    auto* policy = styledText(
+        medicalLtr(medicalEnrollmentPolicyLine(row)), TextStyle::of(12, QFont::Normal, s.mutedText), inner);
+    policy->setObjectName(QStringLiteral("enrollmentPolicy"));
+    col->addWidget(policy);
+    auto* dates = styledText(
+        medicalLtr(medicalEnrollmentDates(row)), TextStyle::of(11, QFont::Normal, s.mutedText), inner);
+    dates->setObjectName(QStringLiteral("enrollmentDates"));
+    col->addWidget(dates);
+    line->addLayout(col, 1);
+    auto* del = medicalDeleteButton(inner);
+    line->addWidget(del, 0, Qt::AlignVCenter);
+    QPointer<StaffEnrollmentScreen> self(this);
+    const QString id = text(row, "id");
+    connect(del, &QToolButton::clicked, this, [self, id] {
+        if (self)
+            self->_delete(id);
+    });
+    AppCard::Options o;
+    o.padding = QMargins(14, 12, 14, 12);
+    auto* c = new AppCard(inner, o);
+    c->setObjectName(QStringLiteral("enrollmentCard"));
+    return c;
+}
+
+platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
+{
+    _draft = std::make_shared<MedicalEnrollmentDraft>();
+    _draft->start = platform::clock().nowLocal().date();
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(this, QStringLiteral("enrollmentSheet"),
+        medicalText(QStringLiteral("New Enrollment"), QStringLiteral("تسجيل جديد")), &col);
+    QWidget* body = sheet->content();
+    auto* employee = medicalCombo(medicalText(QStringLiteral("Employee"), QStringLiteral("الموظف")),
+        QStringLiteral("employeeCombo"), body, col);
+    staffEnrollmentFill(employee, _employees);
+    auto* policy = medicalCombo(medicalText(QStringLiteral("Policy"), QStringLiteral("الوثيقة")),
+        QStringLiteral("policyCombo"), body, col);
+    staffEnrollmentFill(policy, _policies);
+    std::weak_ptr<MedicalEnrollmentDraft> weak = _draft;
+    connect(employee, &QComboBox::currentIndexChanged, body, [weak, employee] {
+        if (auto d = weak.lock())
+            d->employeeId = employee->currentData().toString();
+    });
+    connect(policy, &QComboBox::currentIndexChanged, body, [weak, policy] {
+        if (auto d = weak.lock())
+            d->policyId = policy->currentData().toString();
+    });
+    auto* startButton = new QPushButton(QStringLiteral("📅 ") + staffEnrollmentStartText(*_draft), body);
+    startButton->setObjectName(QStringLiteral("startButton"));
+    startButton->setMinimumHeight(36);
+    col->addWidget(startButton);
+    auto* endButton = new QPushButton(QStringLiteral("📅 ") + staffEnrollmentEndText(*_draft), body);
+    endButton->setObjectName(QStringLiteral("endButton"));
+    endButton->setMinimumHeight(36);
+    col->addWidget(endButton);
+    connect(startButton, &QPushButton::clicked, body, [weak, startButton, endButton, body] {
+        auto d = weak.lock();
+        if (!d)
+            return;
+        const QDate today = platform::clock().nowLocal().date();
+        const auto picked = platform::ui::pickDate(body, d->start, QDate(2020, 1, 1), today.addDays(1825),
+            medicalText(QStringLiteral("Start"), QStringLiteral("من")),
+            medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
+            medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        if (!picked || !(d = weak.lock()))
+            return;
+        d->start = *picked;
+        // An end before the new start moves along with it, so the cover never ends first.
+        if (d->end && *d->end < d->start)
+            d->end = d->start;
+        startButton->setText(QStringLiteral("📅 ") + staffEnrollmentStartText(*d));
+        endButton->setText(QStringLiteral("📅 ") + staffEnrollmentEndText(*d));
+    });
+    connect(endButton, &QPushButton::clicked, body, [weak, endButton, body] {
+        auto d = weak.lock();
+        if (!d)
+            return;
+        const QDate today = platform::clock().nowLocal().date();
+        const QDate opening = d->end.value_or(d->start.addDays(365));
+        const auto picked = platform::ui::pickDate(body, opening, d->start, today.addDays(3650),
+            medicalText(QStringLiteral("End"), QStringLiteral("إلى")),
+            medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
+            medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        if (!picked || !(d = weak.lock()))
+            return;
+        d->end = *picked;
+        endButton->setText(QStringLiteral("📅 ") + staffEnrollmentEndText(*d));
+    });
+    auto* saveButton = medicalSaveButton(body);
+    col->addWidget(saveButton);
+    QPointer<StaffEnrollmentScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    QPointer<QPushButton> button(saveButton);
+    connect(saveButton, &QPushButton::clicked, this, [self, guard, button] {
+        if (self && guard && button && button->isEnabled())
+            self->save(guard, button);
+    });
+    sheet->open();
+    return sheet;
+}
+
+QCoro::Task<> StaffEnrollmentScreen::save(
+    QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button)
+{
+    QPointer<StaffEnrollmentScreen> self(this);
+    if (!_draft)
+        co_return;
+    const std::optional<Json> row = medicalEnrollmentRow(*_draft);
+    if (!row)
+        co_return;
+    medicalSetBusy(button, true);
+    bool ok = false;
+    QString why;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("medical_enrollments"))
+            .insert(*row)
+            .execute();
+        ok = true;
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        if (sheet)
+            sheet->close();
+        self->_load();
+    } else {
+        if (button)
+            medicalSetBusy(button, false);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not save enrollment: ") + why, medicalFailureColour());
+    }
+    emit self->saved(ok);
+}
+
+QCoro::Task<bool> StaffEnrollmentScreen::_delete(QString id)
+{
+    QPointer<StaffEnrollmentScreen> self(this);
+    if (!medicalConfirmDelete()(
+            this, medicalText(QStringLiteral("Delete enrollment?"), QStringLiteral("حذف التسجيل؟"))))
+        co_return false;
+    bool ok = false;
+    QString why;
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("medical_enrollments"))
+            .remove()
+            .eq(QStringLiteral("id"), id)
+            .execute();
+        ok = true;
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    if (ok)
+        self->_load();
+    else
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not delete enrollment: ") + why, medicalFailureColour());
+    emit self->deleted(ok);
+    co_return ok;
+}
+
+} // namespace app
