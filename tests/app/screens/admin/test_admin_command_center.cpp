@@ -120,7 +120,12 @@ private slots:
         AdminCommandCenterScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
         QCOMPARE(s.counts().pendingEdits, qint64(3)); // the seeded edits still pending
-        QCOMPARE(s.counts().migrationLeads, qint64(1)); // "done" leads are not counted
+        qint64 openLeads = 0; // "done" leads are not counted
+        for (const app::Json& r : app::DemoStore::tables().rows("migration_requests"))
+            if (app::text(r, "status") == QLatin1String("new") || app::text(r, "status") == QLatin1String("pending"))
+                ++openLeads;
+        QVERIFY(openLeads > 0);
+        QCOMPARE(s.counts().migrationLeads, openLeads);
         QCOMPARE(s.counts().pendingProducts, qint64(3)); // verified and invoice rows are not
         QCOMPARE(s.counts().activeDevices, qint64(3));
         QCOMPARE(s.counts().branches, qint64(4));

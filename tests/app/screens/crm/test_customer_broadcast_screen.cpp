@@ -139,15 +139,25 @@ private slots:
     {
         CustomerBroadcastScreen s;
         cbLoaded(s);
-        s.setArea(QStringLiteral("Maadi"));
-        s.setBrand(QStringLiteral("Azure Bistro"));
+        // An area and brand some seeded guest with a phone has.
+        QString area, brand;
+        for (const Json& g : app::DemoStore::tables().rows("crm_guests"))
+            if (!app::text(g, "phone").trimmed().isEmpty() && !app::text(g, "area").trimmed().isEmpty()
+                && !app::text(g, "last_brand").trimmed().isEmpty()) {
+                area = app::text(g, "area").trimmed();
+                brand = app::text(g, "last_brand").trimmed();
+                break;
+            }
+        QVERIFY(!area.isEmpty());
+        s.setArea(area);
+        s.setBrand(brand);
         s.setLanguage(QStringLiteral("ar"));
         s.messageBox()->setPlainText(QStringLiteral("  20% off brunch this Friday  "));
         const QStringList phones = app::cbcPhones(s._matched());
         QVERIFY(!phones.isEmpty());
         testsupport::waitTask(s._send());
 
-        const Json row = cbRecordNamed(QStringLiteral("Customers · Maadi · Azure Bistro"));
+        const Json row = cbRecordNamed(QStringLiteral("Customers · %1 · %2").arg(area, brand));
         QVERIFY(row.is_object());
         QCOMPARE(app::text(row, "target_type"), QStringLiteral("customers"));
         QCOMPARE(app::text(row, "message"), QStringLiteral("20% off brunch this Friday"));
