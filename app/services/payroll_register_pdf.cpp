@@ -1,6 +1,8 @@
 #include "app/services/payroll_register_pdf.h"
 
+#include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
+#include "app/screens/hr/payroll_rules.h"
 #include "app/services/document_writers.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -120,7 +122,11 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
             for (const Json& r : list) {
                 const Json& emp = field(r, "employees");
                 const Json account = _primaryBankAccount(field(emp, "employee_bank_accounts"));
-                const QString number = account.is_null() ? QString() : text(account, "account_number");
+                QString number = account.is_null() ? QString() : text(account, "account_number");
+                // Account numbers show in full only to users who may see the employee's
+                // private fields.
+                if (emp.contains("_private_visible") && !flag(emp, "_private_visible") && !number.isEmpty())
+                    number = payrollMaskedAccount(number);
                 table.rows.append({ QString::number(++i), text(emp, "name"),
                     number.isEmpty() ? QStringLiteral("—") : number, payrollRegisterAmount(r, "gross_pay"),
                     payrollRegisterAmount(r, "deductions_total"), payrollRegisterAmount(r, "bonus"),
@@ -184,6 +190,10 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
         const auto it = accounts.find(text(r, "employee_id"));
         r["employees"]["employee_bank_accounts"] = it == accounts.end() ? Json::array() : it->second;
     }
+    EmployeePrivate::MergeOptions privacy;
+    privacy.idKey = QStringLiteral("employee_id");
+    privacy.nested = QStringLiteral("employees");
+    rows = co_await EmployeePrivate::merge(std::move(rows), privacy);
     const QByteArray bytes = build(rows, month, platform::clock().nowLocal());
     namespace docs = platform::documents;
     docs::ShareTexts texts;

@@ -146,10 +146,14 @@ Json payrollEditorUpdate(const Json& row, double overtime, double bonus, double 
 
 QString payrollFieldText(double amount)
 {
-    const double cents = roundHalfAway(amount, 2);
-    if (cents == std::floor(cents))
-        return payrollWhole(cents);
-    return QString::number(cents, 'f', 2);
+    return payrollWhole(amount);
+}
+
+std::optional<double> payrollFieldValue(const QString& typed, double stored)
+{
+    if (typed == payrollFieldText(stored))
+        return stored;
+    return payrollFieldNumber(typed);
 }
 
 std::optional<double> payrollFieldNumber(const QString& typed)

@@ -71,9 +71,11 @@ PayrollPay payrollEditorPay(const Json& row, double overtime, double bonus, doub
 // The values an editor save writes. A row already "paid" stays paid; any other becomes
 // "pending".
 Json payrollEditorUpdate(const Json& row, double overtime, double bonus, double deductions);
-// A field's text: whole pounds when the amount is whole, else the amount as stored so
-// that saving without touching the field keeps it.
+// A field's text: the amount in whole pounds.
 QString payrollFieldText(double amount);
+// What a field holds on save: the stored amount while the field still shows the text it
+// opened with (so 123.6 shown as "124" stays 123.6), else the typed number.
+std::optional<double> payrollFieldValue(const QString& typed, double stored);
 // A field's number: empty text is 0; text that is not a number in full ("1,250", "abc")
 // gives nothing, and the save is refused.
 std::optional<double> payrollFieldNumber(const QString& text);

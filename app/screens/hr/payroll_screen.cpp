@@ -501,9 +501,9 @@ QCoro::Task<QString> PayrollScreen::_exportBankFiles()
 
 QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString bonus, QString deductions)
 {
-    const std::optional<double> ot = payrollFieldNumber(overtime);
-    const std::optional<double> bo = payrollFieldNumber(bonus);
-    const std::optional<double> de = payrollFieldNumber(deductions);
+    const std::optional<double> ot = payrollFieldValue(overtime, num(row, "overtime"));
+    const std::optional<double> bo = payrollFieldValue(bonus, num(row, "bonus"));
+    const std::optional<double> de = payrollFieldValue(deductions, num(row, "deductions_total"));
     if (!ot || !bo || !de) {
         platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
         co_return false;
@@ -599,9 +599,9 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     col->addWidget(box);
     const Json fixed = row;
     auto recompute = [fixed, otEdit, bonusEdit, dedEdit, net] {
-        const double o = payrollFieldNumber(otEdit->text()).value_or(0);
-        const double b = payrollFieldNumber(bonusEdit->text()).value_or(0);
-        const double d = payrollFieldNumber(dedEdit->text()).value_or(0);
+        const double o = payrollFieldValue(otEdit->text(), num(fixed, "overtime")).value_or(0);
+        const double b = payrollFieldValue(bonusEdit->text(), num(fixed, "bonus")).value_or(0);
+        const double d = payrollFieldValue(dedEdit->text(), num(fixed, "deductions_total")).value_or(0);
         net->setText(payrollMoney(payrollEditorPay(fixed, o, b, d).net));
     };
     for (QLineEdit* e : { otEdit, bonusEdit, dedEdit })
