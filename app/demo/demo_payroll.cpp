@@ -118,8 +118,8 @@ void demoPayrollSeed(DemoTables& t)
             history.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
                 { "month", demoPayrollMonth(thisMonth.addMonths(-m)) },
                 { "branch_name", field(e, "branch_name") }, { "employee_name", field(e, "name") },
-                { "gross", base + 400 }, { "deductions", std::round(base * 0.16) },
-                { "net", base + 400 - std::round(base * 0.16) } });
+                { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
+                { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
         }
         if (n % 3 == 0)
             adjustments.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
@@ -129,42 +129,47 @@ void demoPayrollSeed(DemoTables& t)
     }
 }
 
-// Months of the archive: month, employees, gross, deductions and net.
+// The archive summed by month: month, gross, net, tax, si and emp_count.
 Json demoPayrollMonthly(const Json& params)
 {
     (void)params;
-    std::map<std::string, std::array<double, 4>> sums;
+    std::map<std::string, std::array<double, 5>> sums;
     for (const Json& h : DemoStore::tables().ensure("payroll_history")) {
         auto& s = sums[text(h, "month").toStdString()];
-        s[0] += 1;
-        s[1] += num(h, "gross");
-        s[2] += num(h, "deductions");
-        s[3] += num(h, "net");
+        s[0] += num(h, "gross");
+        s[1] += num(h, "net");
+        s[2] += num(h, "tax");
+        s[3] += num(h, "si");
+        s[4] += 1;
     }
     Json out = Json::array();
     for (auto it = sums.rbegin(); it != sums.rend(); ++it)
-        out.push_back(Json { { "month", it->first }, { "employees", int(it->second[0]) },
-            { "total_gross", it->second[1] }, { "total_deductions", it->second[2] },
-            { "total_net", it->second[3] } });
+        out.push_back(Json { { "month", it->first }, { "gross", it->second[0] }, { "net", it->second[1] },
+            { "tax", it->second[2] }, { "si", it->second[3] }, { "emp_count", it->second[4] } });
     return out;
 }
 
+// One month of the archive by branch: branch, gross, net, tax, si, emps and revenue.
 Json demoPayrollBranches(const Json& params)
 {
-    const QString month = text(params, "p_month");
-    std::map<std::string, std::array<double, 3>> sums;
+    const QString month = QStringLiteral("%1-%2")
+                              .arg(int(num(params, "p_yr")))
+                              .arg(int(num(params, "p_mn")), 2, 10, QLatin1Char('0'));
+    std::map<std::string, std::array<double, 5>> sums;
     for (const Json& h : DemoStore::tables().ensure("payroll_history")) {
-        if (!month.isEmpty() && text(h, "month") != month)
+        if (text(h, "month") != month)
             continue;
         auto& s = sums[text(h, "branch_name").toStdString()];
-        s[0] += 1;
-        s[1] += num(h, "gross");
-        s[2] += num(h, "net");
+        s[0] += num(h, "gross");
+        s[1] += num(h, "net");
+        s[2] += num(h, "tax");
+        s[3] += num(h, "si");
+        s[4] += 1;
     }
     Json out = Json::array();
     for (const auto& [branch, s] : sums)
-        out.push_back(Json { { "branch_name", branch }, { "employees", int(s[0]) }, { "total_gross", s[1] },
-            { "total_net", s[2] } });
+        out.push_back(Json { { "branch", branch }, { "gross", s[0] }, { "net", s[1] }, { "tax", s[2] },
+            { "si", s[3] }, { "emps", int(s[4]) }, { "revenue", std::round(s[0] * 4.2) } });
     return out;
 }
 

@@ -111,17 +111,16 @@ QWidget* payrollAvatar(const QString& name, QWidget* parent)
     return a;
 }
 
-// Flows chips left to right (or right to left) in rows of at most four.
+// The amount chips side by side on one line.
 QWidget* payrollChipRows(const QList<QWidget*>& chips, QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(4);
-    for (int i = 0; i < chips.size(); ++i)
-        grid->addWidget(chips[i], i / 3, i % 3, Qt::AlignLeading);
-    grid->setColumnStretch(3, 1);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget* c : chips)
+        row->addWidget(c);
+    row->addStretch(1);
     return w;
 }
 
@@ -184,6 +183,7 @@ PayrollScreen::PayrollScreen(QWidget* parent)
         auto* chip = new QPushButton(app::tr(l), _chips);
         chip->setObjectName(QStringLiteral("filter:") + l);
         chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(30);
         connect(chip, &QPushButton::clicked, this, [self, l] {
             if (self)
                 self->setFilter(l);
@@ -718,7 +718,7 @@ void PayrollScreen::rebuild()
         const bool on = chip->objectName() == QStringLiteral("filter:") + _filterLabel;
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:6px 14px;font-weight:600;}")
+                           "padding:0 14px;font-weight:600;}")
                 .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
                     on ? QStringLiteral("white") : colmera::mutedText.name()));
     }
