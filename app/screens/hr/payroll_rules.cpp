@@ -32,7 +32,7 @@ QString payrollWhole(double egp)
 
 QString payrollMoney(double amount)
 {
-    return egp() + QLatin1Char(' ') + payrollWhole(amount);
+    return withCurrency(payrollWhole(amount), QLatin1Char(' '));
 }
 
 QString payrollMonthOf(const QDate& day)

@@ -57,7 +57,7 @@ QColor payrollStatusColor(const QString& status)
 QColor payrollPmColor(const QString& method)
 {
     if (method == QLatin1String("qnb"))
-        return colmera::info;
+        return colmera::scheme().dark ? QColor(0x7F, 0xB2, 0xE5) : colmera::info;
     if (method == QLatin1String("cib"))
         return colmera::success;
     if (method == QLatin1String("cash"))
@@ -712,7 +712,7 @@ void PayrollScreen::rebuild()
 {
     _makeBar();
     taskClearColumn(_col);
-    _monthChip->setText(QStringLiteral(" ") + _month);
+    _monthChip->setText(QStringLiteral(" ") + QChar(0x2066) + _month + QChar(0x2069));
     _generate->setEnabled(!_generating);
     for (auto* chip : _chips->findChildren<QPushButton*>()) {
         const bool on = chip->objectName() == QStringLiteral("filter:") + _filterLabel;
