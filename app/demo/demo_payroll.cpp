@@ -121,11 +121,20 @@ void demoPayrollSeed(DemoTables& t)
                 { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
                 { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
         }
+        // This year's one-off lines: two months, an addition and a deduction each.
         if (n % 3 == 0)
-            adjustments.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
-                { "month", demoPayrollMonth(thisMonth.addMonths(-3)) }, { "employee_name", field(e, "name") },
-                { "type", n % 2 ? "deduction" : "addition" },
-                { "description", n % 2 ? "Uniform" : "Night shift" }, { "amount", 150 + 25 * (n % 5) } });
+            for (int back = 1; back <= 2; ++back) {
+                const QDate month = thisMonth.addMonths(-back);
+                if (month.year() != today.year())
+                    continue;
+                adjustments.push_back(
+                    Json { { "id", DemoStore::newId() }, { "year", month.year() }, { "month", month.month() },
+                        { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "earning" },
+                        { "amount", 250 + 50 * (n % 4) }, { "reason", "Night shift allowance" } });
+                adjustments.push_back(Json { { "id", DemoStore::newId() }, { "year", month.year() },
+                    { "month", month.month() }, { "ihalvern_id", code }, { "employee_id", field(e, "id") },
+                    { "type", "deduction" }, { "amount", 100 + 25 * (n % 5) }, { "reason", "Uniform" } });
+            }
     }
 }
 
