@@ -13,6 +13,7 @@
 #include <QDate>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace app {
@@ -32,6 +33,13 @@ double demoPayrollSalary(const Json& e, int n)
 
 void demoPayrollSeed(DemoTables& t)
 {
+    // Ids of their own, counted from 1 on every seeding, so two seedings agree.
+    int counter = 0;
+    auto newId = [&counter] {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "de3a9a00-0000-0000-0000-%012d", ++counter);
+        return std::string(buf);
+    };
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     const QDate thisMonth(today.year(), today.month(), 1);
     Rows& employees = t.ensure("employees");
@@ -54,22 +62,22 @@ void demoPayrollSeed(DemoTables& t)
     Rows& advances = t.ensure("salary_advances");
     const std::string last = demoPayrollMonth(thisMonth.addMonths(-1));
     const std::string older = demoPayrollMonth(thisMonth.addMonths(-2));
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(6) },
-        { "amount", 1000 }, { "status", "approved" }, { "reason", "Family emergency" },
-        { "deduction_month", last }, { "tenant_id", "demo" } });
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(7) },
-        { "amount", 500 }, { "status", "approved" }, { "reason", "Rent" }, { "deduction_month", nullptr },
+    advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(6) }, { "amount", 1000 },
+        { "status", "approved" }, { "reason", "Family emergency" }, { "deduction_month", last },
         { "tenant_id", "demo" } });
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(7) },
-        { "amount", 300 }, { "status", "approved" }, { "reason", "???" }, { "deduction_month", nullptr },
+    advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(7) }, { "amount", 500 },
+        { "status", "approved" }, { "reason", "Rent" }, { "deduction_month", nullptr },
         { "tenant_id", "demo" } });
-    advances.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(9) },
-        { "amount", 800 }, { "status", "rejected" }, { "reason", "Second request this quarter" },
-        { "deduction_month", nullptr }, { "tenant_id", "demo" } });
+    advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(7) }, { "amount", 300 },
+        { "status", "approved" }, { "reason", "???" }, { "deduction_month", nullptr },
+        { "tenant_id", "demo" } });
+    advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(9) }, { "amount", 800 },
+        { "status", "rejected" }, { "reason", "Second request this quarter" }, { "deduction_month", nullptr },
+        { "tenant_id", "demo" } });
 
     Rows& overtime = t.ensure("overtime_logs");
     for (int n = 2; n <= 10; n += 2)
-        overtime.push_back(Json { { "id", DemoStore::newId() }, { "employee_id", demoStaffId(n) },
+        overtime.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(n) },
             { "date", thisMonth.addDays(std::min(n, today.day() - 1)).toString(Qt::ISODate).toStdString() },
             { "hours", 2 + n % 3 }, { "amount", 150.5 * (1 + n % 3) }, { "tenant_id", "demo" } });
 
@@ -89,18 +97,18 @@ void demoPayrollSeed(DemoTables& t)
             const double bonus = n % 6 == 0 ? 500.0 : 0.0;
             const double ded = (m == 1 && n == 6) ? 1000.0 : 0.0;
             const double gross = base + allow + ot + bonus;
-            payroll.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", "demo" },
-                { "employee_id", field(e, "id") }, { "month", month },
-                { "status", m == 2 ? "paid" : "pending" }, { "base_salary", base },
-                { "allowances_total", allow }, { "overtime", ot }, { "bonus", bonus },
-                { "deductions_total", ded }, { "insurance_employee", ins },
-                { "insurance_company", std::round(base * 0.1875) }, { "income_tax", tax },
-                { "gross_pay", gross }, { "net_pay", gross - ded - ins - tax },
-                { "created_at",
-                    QDate::fromString(QString::fromStdString(month) + QStringLiteral("-25"), Qt::ISODate)
-                            .toString(Qt::ISODate)
-                            .toStdString()
-                        + "T10:00:00.000Z" } });
+            payroll.push_back(
+                Json { { "id", newId() }, { "tenant_id", "demo" }, { "employee_id", field(e, "id") },
+                    { "month", month }, { "status", m == 2 ? "paid" : "pending" }, { "base_salary", base },
+                    { "allowances_total", allow }, { "overtime", ot }, { "bonus", bonus },
+                    { "deductions_total", ded }, { "insurance_employee", ins },
+                    { "insurance_company", std::round(base * 0.1875) }, { "income_tax", tax },
+                    { "gross_pay", gross }, { "net_pay", gross - ded - ins - tax },
+                    { "created_at",
+                        QDate::fromString(QString::fromStdString(month) + QStringLiteral("-25"), Qt::ISODate)
+                                .toString(Qt::ISODate)
+                                .toStdString()
+                            + "T10:00:00.000Z" } });
         }
     }
 
@@ -115,12 +123,19 @@ void demoPayrollSeed(DemoTables& t)
             continue;
         for (int m = 3; m <= 8; ++m) {
             const double base = demoPayrollSalary(e, n);
-            history.push_back(Json { { "id", DemoStore::newId() }, { "ihalvern_id", code },
+            history.push_back(Json { { "id", newId() }, { "ihalvern_id", code },
                 { "month", demoPayrollMonth(thisMonth.addMonths(-m)) },
                 { "branch_name", field(e, "branch_name") }, { "employee_name", field(e, "name") },
                 { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
                 { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
         }
+    }
+    n = 0;
+    for (const Json& e : employees) {
+        ++n;
+        const Json code = field(e, "ihalvern_id");
+        if (code.is_null())
+            continue;
         // This year's one-off lines: two months, an addition and a deduction each.
         if (n % 3 == 0)
             for (int back = 1; back <= 2; ++back) {
@@ -128,10 +143,10 @@ void demoPayrollSeed(DemoTables& t)
                 if (month.year() != today.year())
                     continue;
                 adjustments.push_back(
-                    Json { { "id", DemoStore::newId() }, { "year", month.year() }, { "month", month.month() },
+                    Json { { "id", newId() }, { "year", month.year() }, { "month", month.month() },
                         { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "earning" },
                         { "amount", 250 + 50 * (n % 4) }, { "reason", "Night shift allowance" } });
-                adjustments.push_back(Json { { "id", DemoStore::newId() }, { "year", month.year() },
+                adjustments.push_back(Json { { "id", newId() }, { "year", month.year() },
                     { "month", month.month() }, { "ihalvern_id", code }, { "employee_id", field(e, "id") },
                     { "type", "deduction" }, { "amount", 100 + 25 * (n % 5) }, { "reason", "Uniform" } });
             }

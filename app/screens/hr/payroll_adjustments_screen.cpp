@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/payroll_history_screen.h"
 #include "app/screens/hr/payroll_rules.h"
+#include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -344,14 +345,7 @@ QWidget* PayrollAdjustmentsScreen::_card(const PayrollAdjustmentRoll& roll)
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     auto* head = new QHBoxLayout;
-    const QString trimmed = roll.name.trimmed();
-    auto* avatar = new QLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), inner);
-    avatar->setTextFormat(Qt::PlainText);
-    avatar->setFixedSize(36, 36);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:white;border-radius:18px;font-weight:700;}")
-            .arg(colmera::deepGreen.name()));
+    auto* avatar = payrollAvatar(roll.name, inner);
     head->addWidget(avatar, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     auto* name = peopleText(roll.name, 14, QFont::Bold, colmera::scheme().ink, inner);

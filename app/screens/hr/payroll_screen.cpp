@@ -4,6 +4,7 @@
 #include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/payroll_register_pdf.h"
@@ -65,16 +66,6 @@ QColor payrollPmColor(const QString& method)
     return {};
 }
 
-QLabel* payrollBadge(const QString& label, const QColor& colour, QWidget* parent)
-{
-    auto* b = new QLabel(label, parent);
-    b->setTextFormat(Qt::PlainText);
-    b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
-                                    "font-size:10px;font-weight:700;}")
-                         .arg(colour.name(), colmera::withOpacity(colour, 0.1).name(QColor::HexArgb)));
-    return b;
-}
-
 QLabel* payrollAmountChip(const QString& label, double amount, bool red, QWidget* parent)
 {
     const QColor c = red ? colmera::danger : colmera::accent;
@@ -97,18 +88,6 @@ QPushButton* payrollButton(const QString& label, QWidget* parent)
                        "font-weight:700;padding:0 14px;}QPushButton:disabled{background:%2;}")
             .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
     return b;
-}
-
-QWidget* payrollAvatar(const QString& name, QWidget* parent)
-{
-    const QString t = name.trimmed();
-    auto* a = new QLabel(t.isEmpty() ? QStringLiteral("?") : t.left(1).toUpper(), parent);
-    a->setTextFormat(Qt::PlainText);
-    a->setFixedSize(36, 36);
-    a->setAlignment(Qt::AlignCenter);
-    a->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:18px;font-weight:700;}")
-                         .arg(colmera::deepGreen.name()));
-    return a;
 }
 
 // The amount chips side by side on one line.
@@ -728,32 +707,19 @@ void PayrollScreen::rebuild()
     }
     const Rows rows = _filtered();
     if (rows.empty()) {
-        auto* w = new QWidget(this);
-        auto* c = new QVBoxLayout(w);
-        c->addStretch(1);
-        auto* icon = new QLabel(w);
-        icon->setPixmap(shellIconPixmap(QStringLiteral("money"), colmera::mutedText, 48));
-        icon->setAlignment(Qt::AlignCenter);
-        c->addWidget(icon);
-        auto* t = peopleText(app::tr(QStringLiteral("No payroll for this month")), 15, QFont::DemiBold,
-            colmera::scheme().mutedText, w);
-        t->setObjectName(QStringLiteral("emptyText"));
-        t->setHAlign(Qt::AlignHCenter);
-        c->addWidget(t);
-        auto* now = new QPushButton(app::tr(QStringLiteral("Generate Now")), w);
-        now->setObjectName(QStringLiteral("generateNow"));
-        now->setFlat(true);
-        now->setEnabled(!_generating);
-        now->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}").arg(colmera::accent.name()));
         QPointer<PayrollScreen> self(this);
-        connect(now, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->_generatePayroll();
-        });
-        c->addWidget(now, 0, Qt::AlignHCenter);
-        c->addStretch(2);
-        _col->addWidget(w, 1);
+        QPushButton* now = nullptr;
+        _col->addWidget(payrollEmptyState(
+                            QStringLiteral("money"), app::tr(QStringLiteral("No payroll for this month")),
+                            app::tr(QStringLiteral("Generate Now")),
+                            [self] {
+                                if (self)
+                                    self->_generatePayroll();
+                            },
+                            this, &now),
+            1);
+        now->setObjectName(QStringLiteral("generateNow"));
+        now->setEnabled(!_generating);
         return;
     }
     auto* summary = new QWidget(this);

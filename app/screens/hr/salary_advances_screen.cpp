@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/payroll_rules.h"
+#include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -217,31 +218,18 @@ void SalaryAdvancesScreen::rebuild()
         return;
     }
     if (_rows.empty()) {
-        auto* w = new QWidget(this);
-        auto* c = new QVBoxLayout(w);
-        c->addStretch(1);
-        auto* icon = new QLabel(w);
-        icon->setPixmap(shellIconPixmap(QStringLiteral("money"), colmera::mutedText, 48));
-        icon->setAlignment(Qt::AlignCenter);
-        c->addWidget(icon);
-        auto* t = peopleText(app::tr(QStringLiteral("No advances recorded")), 15, QFont::DemiBold,
-            colmera::scheme().mutedText, w);
-        t->setObjectName(QStringLiteral("emptyText"));
-        t->setHAlign(Qt::AlignHCenter);
-        c->addWidget(t);
-        auto* first = new QPushButton(app::tr(QStringLiteral("Add First Advance")), w);
-        first->setObjectName(QStringLiteral("addFirstAdvance"));
-        first->setFlat(true);
-        first->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}").arg(colmera::accent.name()));
         QPointer<SalaryAdvancesScreen> self(this);
-        connect(first, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->_addAdvance();
-        });
-        c->addWidget(first, 0, Qt::AlignHCenter);
-        c->addStretch(2);
-        _col->addWidget(w, 1);
+        QPushButton* first = nullptr;
+        _col->addWidget(payrollEmptyState(
+                            QStringLiteral("money"), app::tr(QStringLiteral("No advances recorded")),
+                            app::tr(QStringLiteral("Add First Advance")),
+                            [self] {
+                                if (self)
+                                    self->_addAdvance();
+                            },
+                            this, &first),
+            1);
+        first->setObjectName(QStringLiteral("addFirstAdvance"));
         return;
     }
     QVBoxLayout* c = nullptr;
@@ -262,14 +250,7 @@ QWidget* SalaryAdvancesScreen::_card(const Json& row)
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(10);
     const QString name = text(emp, "name");
-    const QString trimmed = name.trimmed();
-    auto* avatar = new QLabel(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(), inner);
-    avatar->setTextFormat(Qt::PlainText);
-    avatar->setFixedSize(36, 36);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:white;border-radius:18px;font-weight:700;}")
-            .arg(colmera::deepGreen.name()));
+    auto* avatar = payrollAvatar(name, inner);
     r->addWidget(avatar);
     auto* mid = new QVBoxLayout;
     auto* n = peopleText(name, 14, QFont::Bold, colmera::scheme().ink, inner);
@@ -288,12 +269,8 @@ QWidget* SalaryAdvancesScreen::_card(const Json& row)
     a->setObjectName(QStringLiteral("advanceAmountText"));
     a->setHAlign(Qt::AlignTrailing);
     end->addWidget(a);
-    auto* badge = new QLabel(status.toUpper(), inner);
+    auto* badge = payrollBadge(status.toUpper(), colour, inner);
     badge->setObjectName(QStringLiteral("advanceStatus"));
-    badge->setTextFormat(Qt::PlainText);
-    badge->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
-                                        "font-size:10px;font-weight:700;}")
-                             .arg(colour.name(), colmera::withOpacity(colour, 0.1).name(QColor::HexArgb)));
     end->addWidget(badge, 0, Qt::AlignTrailing);
     r->addLayout(end);
     QWidget* card = peopleCard(inner, nullptr, {}, colour);
