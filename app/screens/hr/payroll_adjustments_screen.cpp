@@ -145,6 +145,7 @@ PayrollAdjustmentsScreen::PayrollAdjustmentsScreen(QWidget* parent)
     auto* cr = new QHBoxLayout(_chips);
     cr->setContentsMargins(0, 0, 0, 0);
     cr->setSpacing(6);
+    _chips->setFixedHeight(40);
     pc->addWidget(_chips);
     _searchField = new QLineEdit(panel);
     _searchField->setObjectName(QStringLiteral("adjustmentSearch"));

@@ -620,6 +620,7 @@ void PayrollScreen::_pickMonth()
     dialog->setObjectName(QStringLiteral("monthPicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFixedWidth(300);
+    dialog->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(colmera::scheme().surface.name()));
     auto* col = new QVBoxLayout(dialog);
     const QPair<int, int> years = payrollPickerYears(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
     bool okYear = false;
@@ -648,7 +649,9 @@ void PayrollScreen::_pickMonth()
     for (int m = 0; m < 12; ++m) {
         auto* b = new QPushButton(QString::fromLatin1(kMonths[m]), dialog);
         b->setObjectName(QStringLiteral("month:%1").arg(m + 1));
-        b->setMinimumHeight(34);
+        b->setFixedHeight(34);
+        b->setMinimumWidth(0);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         grid->addWidget(b, m / 3, m % 3);
         cells.append(b);
     }
