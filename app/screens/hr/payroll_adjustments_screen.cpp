@@ -145,12 +145,12 @@ PayrollAdjustmentsScreen::PayrollAdjustmentsScreen(QWidget* parent)
     auto* cr = new QHBoxLayout(_chips);
     cr->setContentsMargins(0, 0, 0, 0);
     cr->setSpacing(6);
-    _chips->setFixedHeight(40);
+    _chips->setMinimumHeight(36);
     pc->addWidget(_chips);
     _searchField = new QLineEdit(panel);
     _searchField->setObjectName(QStringLiteral("adjustmentSearch"));
     _searchField->setPlaceholderText(app::tr(QStringLiteral("Search by name or ID")));
-    _searchField->setMinimumHeight(36);
+    _searchField->setMinimumHeight(44);
     QPointer<PayrollAdjustmentsScreen> self(this);
     connect(_searchField, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
@@ -279,7 +279,7 @@ void PayrollAdjustmentsScreen::rebuild()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;font-weight:600;}")
+                           "padding:0 14px;font-weight:600;min-height:30px;max-height:30px;}")
                 .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
                     on ? QStringLiteral("white") : colmera::mutedText.name()));
         connect(chip, &QPushButton::clicked, this, [self, m] {

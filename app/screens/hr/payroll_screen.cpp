@@ -700,7 +700,7 @@ void PayrollScreen::rebuild()
         const bool on = chip->objectName() == QStringLiteral("filter:") + _filterLabel;
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;font-weight:600;}")
+                           "padding:0 14px;font-weight:600;min-height:30px;max-height:30px;}")
                 .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
                     on ? QStringLiteral("white") : colmera::mutedText.name()));
     }
