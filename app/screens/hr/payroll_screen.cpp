@@ -1,0 +1,877 @@
+#include "app/screens/hr/payroll_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/employee_private.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/payroll_ui.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/services/payroll_register_pdf.h"
+#include "app/theme/palette.h"
+#include "app/utils/bank_file_export.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/documents/document_output.h"
+#include "platform/documents/export_files.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(PayrollScreen)
+
+namespace {
+
+platform::backend::BackendClient& payrollDb()
+{
+    return platform::backend::BackendClient::instance();
+}
+
+QColor payrollStatusColor(const QString& status)
+{
+    if (status == QLatin1String("paid"))
+        return colmera::success;
+    if (status == QLatin1String("pending"))
+        return QColor(0xF5, 0xA6, 0x23);
+    return colmera::mutedText;
+}
+
+QColor payrollPmColor(const QString& method)
+{
+    if (method == QLatin1String("qnb"))
+        return colmera::scheme().dark ? QColor(0x7F, 0xB2, 0xE5) : colmera::info;
+    if (method == QLatin1String("cib"))
+        return colmera::success;
+    if (method == QLatin1String("cash"))
+        return colmera::warning;
+    return {};
+}
+
+QLabel* payrollAmountChip(const QString& label, double amount, bool red, QWidget* parent)
+{
+    const QColor c = red ? colmera::danger : colmera::accent;
+    auto* b = new QLabel(label + QStringLiteral(": ") + payrollWhole(amount), parent);
+    b->setObjectName(QStringLiteral("amount:") + label);
+    b->setTextFormat(Qt::PlainText);
+    b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
+                                    "font-size:11px;font-weight:600;}")
+                         .arg(c.name(), colmera::withOpacity(c, 0.08).name(QColor::HexArgb)));
+    return b;
+}
+
+QPushButton* payrollButton(const QString& label, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;padding:0 14px;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
+    return b;
+}
+
+// The amount chips side by side on one line.
+QWidget* payrollChipRows(const QList<QWidget*>& chips, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget* c : chips)
+        row->addWidget(c);
+    row->addStretch(1);
+    return w;
+}
+
+const std::string payrollAdvancesMoved = "advances changed meanwhile; reload and try again";
+const std::string payrollWorkbookFailed = "the workbook could not be encoded";
+
+QString payrollFailure(const std::exception_ptr& e)
+{
+    return taskErrorText(e);
+}
+
+} // namespace
+
+PayrollScreen::PayrollScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PayrollScreen"));
+    _month = payrollMonthOf(platform::clock().nowLocal().date());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QPointer<PayrollScreen> self(this);
+    _barSlot = new QVBoxLayout;
+    _barSlot->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(_barSlot);
+    auto* band = new QWidget(this);
+    auto* br = new QHBoxLayout(band);
+    br->setContentsMargins(16, 10, 16, 6);
+    _monthChip = new QPushButton(band);
+    _monthChip->setObjectName(QStringLiteral("monthChip"));
+    _monthChip->setIcon(QIcon(shellIconPixmap(QStringLiteral("calendar"), colmera::accent, 16)));
+    _monthChip->setCursor(Qt::PointingHandCursor);
+    _monthChip->setMinimumHeight(36);
+    _monthChip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
+                                             "border-radius:10px;padding:0 12px;font-weight:600;}")
+                                  .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
+                                      colmera::scheme().line.name(QColor::HexArgb)));
+    connect(_monthChip, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_pickMonth();
+    });
+    br->addWidget(_monthChip);
+    br->addStretch(1);
+    _generate = payrollButton(app::tr(QStringLiteral("Generate")), band);
+    _generate->setObjectName(QStringLiteral("generateButton"));
+    _generate->setIcon(QIcon(shellIconPixmap(QStringLiteral("sparkle"), colmera::white, 16)));
+    connect(_generate, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_generatePayroll();
+    });
+    br->addWidget(_generate);
+    outer->addWidget(band);
+
+    _chips = new QWidget(this);
+    auto* cr = new QHBoxLayout(_chips);
+    cr->setContentsMargins(16, 4, 16, 8);
+    cr->setSpacing(6);
+    for (const char* label : { "All", "Draft", "Pending", "Paid", "Cash" }) {
+        const QString l = QString::fromLatin1(label);
+        auto* chip = new QPushButton(app::tr(l), _chips);
+        chip->setObjectName(QStringLiteral("filter:") + l);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFixedHeight(30);
+        connect(chip, &QPushButton::clicked, this, [self, l] {
+            if (self)
+                self->setFilter(l);
+        });
+        cr->addWidget(chip);
+    }
+    cr->addStretch(1);
+    outer->addWidget(_chips);
+
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    outer->addWidget(body, 1);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void PayrollScreen::_makeBar()
+{
+    if (_bar && _bar->shownSubtitle() == _month)
+        return;
+    delete _bar;
+    QPointer<PayrollScreen> self(this);
+    auto* actions = new QWidget(this);
+    auto* ar = new QHBoxLayout(actions);
+    ar->setContentsMargins(0, 0, 0, 0);
+    auto* pdf = new QToolButton(actions);
+    pdf->setObjectName(QStringLiteral("registerPdfButton"));
+    pdf->setToolTip(app::tr(QStringLiteral("Payroll Register PDF")));
+    pdf->setIcon(QIcon(shellIconPixmap(QStringLiteral("document"), colmera::scheme().ink, 20)));
+    pdf->setAutoRaise(true);
+    connect(pdf, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        const QString month = self->_month;
+        [](QPointer<PayrollScreen> s, QString m) -> QCoro::Task<> {
+            try {
+                co_await PayrollRegisterPdf::generateAndPrint(s, m);
+            } catch (...) {
+                if (s)
+                    platform::ui::showSnackBar(s,
+                        QStringLiteral("Could not build the register: ")
+                            + payrollFailure(std::current_exception()),
+                        colmera::danger);
+            }
+        }(self, month);
+    });
+    auto* bank = new QToolButton(actions);
+    bank->setObjectName(QStringLiteral("bankFilesButton"));
+    bank->setToolTip(app::tr(QStringLiteral("Export bank files")));
+    bank->setIcon(QIcon(shellIconPixmap(QStringLiteral("bank"), colmera::scheme().ink, 20)));
+    bank->setAutoRaise(true);
+    connect(bank, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_exportBankFiles();
+    });
+    ar->addWidget(pdf);
+    ar->addWidget(bank);
+
+    _bar = new AppTopBar(QStringLiteral("Payroll"), _month, actions, this);
+    _barSlot->addWidget(_bar);
+}
+
+Rows PayrollScreen::_filtered() const
+{
+    return payrollFiltered(_rows, _filterLabel);
+}
+
+double PayrollScreen::_totalNet() const
+{
+    return payrollTotal(_filtered(), "net_pay");
+}
+
+double PayrollScreen::_totalGross() const
+{
+    return payrollTotal(_filtered(), "gross_pay");
+}
+
+void PayrollScreen::setFilter(const QString& label)
+{
+    _filterLabel = label;
+    rebuild();
+}
+
+void PayrollScreen::setMonth(const QString& month)
+{
+    _month = month;
+    _load();
+}
+
+QCoro::Task<> PayrollScreen::_load()
+{
+    QPointer<PayrollScreen> self(this);
+    const quint64 generation = ++_generation;
+    const QString month = _month;
+    _loading = true;
+    rebuild();
+    try {
+        const PageRoutine page = [](int a, int b) {
+            return payrollDb()
+                .from(QStringLiteral("employees"))
+                .select(QStringLiteral("id, name, pay_method, cash_recipient_id"))
+                .eq(QStringLiteral("is_active"), true)
+                .order(QStringLiteral("id"))
+                .range(a, b)
+                .execute();
+        };
+        Rows staff = co_await fetchAllRows(page);
+        Rows employees = co_await EmployeePrivate::merge(std::move(staff));
+        const Json rowsAnswer
+            = co_await payrollDb()
+                  .from(QStringLiteral("payroll"))
+                  .select(QStringLiteral(
+                      "id, employee_id, status, base_salary, allowances_total, overtime, bonus, "
+                      "deductions_total, insurance_employee, insurance_company, income_tax, "
+                      "gross_pay, net_pay, employees(name, role, pay_method, cash_recipient_id)"))
+                  .eq(QStringLiteral("month"), month)
+                  .order(QStringLiteral("created_at"))
+                  .limit(500)
+                  .execute();
+        const Json advAnswer = co_await payrollDb()
+                                   .from(QStringLiteral("salary_advances"))
+                                   .select(QStringLiteral("id, employee_id, amount"))
+                                   .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                                   .is(QStringLiteral("deduction_month"), platform::backend::IsValue::Null)
+                                   .limit(500)
+                                   .execute();
+        const QPair<QString, QString> range = payrollMonthRange(month);
+        const Json otAnswer = co_await payrollDb()
+                                  .from(QStringLiteral("overtime_logs"))
+                                  .select(QStringLiteral("employee_id, amount"))
+                                  .gte(QStringLiteral("date"), range.first)
+                                  .lt(QStringLiteral("date"), range.second)
+                                  .limit(2000)
+                                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_employees = std::move(employees);
+        self->_employeesById.clear();
+        for (const Json& e : self->_employees)
+            self->_employeesById.insert(text(e, "id"), e);
+        self->_rows = rowsOf(rowsAnswer);
+        self->_advances = payrollOpenAdvances(rowsOf(advAnswer));
+        self->_overtime = payrollSumByEmployee(rowsOf(otAnswer));
+    } catch (...) {
+        const QString why = payrollFailure(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load payroll: ") + why, colmera::danger);
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<bool> PayrollScreen::_generatePayroll()
+{
+    if (_generating)
+        co_return false;
+    QPointer<PayrollScreen> self(this);
+    _generating = true;
+    rebuild();
+    const QString month = _month;
+    bool ok = false;
+    QString failure;
+    QStringList stamped;
+    try {
+        // Who already has a row is asked of the backend, not judged from the rows on
+        // screen (those stop at 500).
+        QStringList candidates;
+        for (const Json& e : _employees) {
+            const QString id = text(e, "id");
+            if (!id.isEmpty())
+                candidates.append(id);
+        }
+        QSet<QString> existing;
+        for (const Json& r : _rows)
+            existing.insert(text(r, "employee_id"));
+        for (qsizetype at = 0; at < candidates.size(); at += 150) {
+            const QStringList chunk = candidates.mid(at, 150);
+            const Json have = co_await payrollDb()
+                                  .from(QStringLiteral("payroll"))
+                                  .select(QStringLiteral("employee_id"))
+                                  .eq(QStringLiteral("month"), month)
+                                  .in(QStringLiteral("employee_id"), chunk)
+                                  .limit(1000)
+                                  .execute();
+            if (!self)
+                co_return false;
+            for (const Json& r : rowsOf(have))
+                existing.insert(text(r, "employee_id"));
+        }
+        const PayrollRun run
+            = payrollPrepareRun(self->_employees, existing, month, self->_overtime, self->_advances);
+        if (run.refusal == PayrollRefusal::SalariesHidden) {
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Salaries are not visible to you, so this month cannot be generated")),
+                colmera::danger);
+            self->_generating = false;
+            self->rebuild();
+            emit self->generated(false);
+            co_return false;
+        }
+        if (!run.rows.empty()) {
+            // The advances are marked first, and only those still open; the rows are then
+            // written, and a failed write takes the marks back, so an advance is deducted
+            // exactly when its payroll row exists.
+            if (!run.advanceIds.isEmpty()) {
+                Json mark = Json::object();
+                mark["deduction_month"] = month.toStdString();
+                const Json marked
+                    = co_await payrollDb()
+                          .from(QStringLiteral("salary_advances"))
+                          .update(std::move(mark))
+                          .in(QStringLiteral("id"), run.advanceIds)
+                          .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                          .is(QStringLiteral("deduction_month"), platform::backend::IsValue::Null)
+                          .select(QStringLiteral("id"))
+                          .execute();
+                for (const Json& m : rowsOf(marked))
+                    stamped.append(text(m, "id"));
+                if (stamped.size() != run.advanceIds.size())
+                    throw std::runtime_error(payrollAdvancesMoved);
+            }
+            Json rows = Json::array();
+            for (const Json& r : run.rows)
+                rows.push_back(r);
+            co_await payrollDb().from(QStringLiteral("payroll")).insert(std::move(rows)).execute();
+            stamped.clear();
+        }
+        ok = true;
+    } catch (...) {
+        failure = payrollFailure(std::current_exception());
+    }
+    if (!stamped.isEmpty()) {
+        // The rows were not written: the advances go back to open.
+        Json open = Json::object();
+        open["deduction_month"] = nullptr;
+        try {
+            co_await payrollDb()
+                .from(QStringLiteral("salary_advances"))
+                .update(std::move(open))
+                .in(QStringLiteral("id"), stamped)
+                .eq(QStringLiteral("deduction_month"), month)
+                .execute();
+        } catch (...) {
+            failure += QStringLiteral(" — %1 advances stay marked for %2 without payroll rows")
+                           .arg(stamped.size())
+                           .arg(month);
+        }
+    }
+    if (!self)
+        co_return ok;
+    if (!ok)
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Payroll generation failed: ") + failure, colmera::danger);
+    self->_generating = false;
+    self->rebuild();
+    co_await self->_load();
+    if (self)
+        emit self->generated(ok);
+    co_return ok;
+}
+
+QCoro::Task<QString> PayrollScreen::_exportBankFiles()
+{
+    QPointer<PayrollScreen> self(this);
+    const QString month = _month;
+    const Rows rows = _rows;
+    QString message;
+    try {
+        const PageRoutine page = [](int a, int b) {
+            return payrollDb()
+                .from(QStringLiteral("employee_bank_accounts"))
+                .select(
+                    QStringLiteral("employee_id, bank_name, account_number, bank_code, bank_id, is_primary"))
+                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+                .range(a, b)
+                .execute();
+        };
+        const Rows accounts = co_await fetchAllRows(page);
+        if (!self)
+            co_return {};
+        const PayrollBankPlan plan = payrollBankPlan(rows, payrollChosenAccounts(accounts));
+        if (plan.qnb.empty() && plan.cib.empty()) {
+            message = QStringLiteral("No bank-payable salaries for ") + month;
+            platform::ui::showSnackBar(self, message, colmera::warning);
+            co_return message;
+        }
+        namespace docs = platform::documents;
+        for (const auto& [bankName, list] : { std::pair { QStringLiteral("QNB"), &plan.qnb },
+                 std::pair { QStringLiteral("CIB"), &plan.cib } }) {
+            if (list->empty())
+                continue;
+            const QByteArray bytes = buildBankXlsx(*list);
+            if (bytes.isEmpty())
+                throw std::runtime_error(payrollWorkbookFailed);
+            docs::saveExportFile(bankFileName(bankName, month), bytes);
+        }
+        message = plan.summary();
+        platform::ui::showSnackBar(self, message, colmera::success, app::tr(QStringLiteral("Open folder")),
+            [] { platform::documents::openLocalFolder(platform::documents::exportFolder()); });
+    } catch (...) {
+        message = QStringLiteral("Bank export failed: ") + payrollFailure(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self, message, colmera::danger);
+    }
+    co_return message;
+}
+
+QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString bonus, QString deductions)
+{
+    const std::optional<double> ot = payrollFieldValue(overtime, num(row, "overtime"));
+    const std::optional<double> bo = payrollFieldValue(bonus, num(row, "bonus"));
+    const std::optional<double> de = payrollFieldValue(deductions, num(row, "deductions_total"));
+    if (!ot || !bo || !de) {
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
+        co_return false;
+    }
+    if (_saving)
+        co_return false;
+    QPointer<PayrollScreen> self(this);
+    _saving = true;
+    bool ok = false;
+    QString why;
+    try {
+        Json values = payrollEditorUpdate(row, *ot, *bo, *de);
+        co_await payrollDb()
+            .from(QStringLiteral("payroll"))
+            .update(std::move(values))
+            .eq(QStringLiteral("id"), text(row, "id"))
+            .execute();
+        ok = true;
+    } catch (...) {
+        why = payrollFailure(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    self->_saving = false;
+    if (!ok) {
+        platform::ui::showSnackBar(self, QStringLiteral("Could not save payroll: ") + why, colmera::danger);
+        co_return false;
+    }
+    self->_load();
+    co_return true;
+}
+
+platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
+{
+    QVBoxLayout* col = nullptr;
+    const Json& emp = field(row, "employees");
+    auto* sheet = peopleSheet(this, QStringLiteral("payrollEntrySheet"), text(emp, "name"), &col);
+    QWidget* body = sheet->content();
+    const QString who = text(row, "employee_id");
+    const double adv = _advances.of(who);
+    const double ot = payrollFromPiastres(_overtime.value(who));
+    auto readRow = [&](const QString& label, double amount, const QColor& colour) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(
+            peopleText(app::tr(label), 13, QFont::Normal, colmera::scheme().secondaryText, body), 1);
+        auto* v = peopleText(payrollMoney(amount), 13, QFont::DemiBold, colour, body);
+        v->setObjectName(QStringLiteral("read:") + label);
+        line->addWidget(v);
+        col->addLayout(line);
+    };
+    const QColor plain = colmera::scheme().ink;
+    readRow(QStringLiteral("Base"), num(row, "base_salary"), plain);
+    readRow(QStringLiteral("Allowances"), num(row, "allowances_total"), plain);
+    readRow(QStringLiteral("Insurance (empl.)"), num(row, "insurance_employee"), colmera::danger);
+    readRow(QStringLiteral("Insurance (co.)"), num(row, "insurance_company"), colmera::mutedText);
+    readRow(QStringLiteral("Income tax"), num(row, "income_tax"), colmera::danger);
+    if (adv > 0)
+        readRow(QStringLiteral("Advances (ref.)"), adv, colmera::mutedText);
+    auto* rule = new QFrame(body);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    col->addWidget(rule);
+    if (ot > 0) {
+        auto* note
+            = peopleText(QStringLiteral("Logged in Overtime Tracker this month: EGP ") + payrollWhole(ot), 12,
+                QFont::Normal, colmera::mutedText, body);
+        note->setObjectName(QStringLiteral("overtimeNote"));
+        QFont f = note->font();
+        f.setItalic(true);
+        note->setFont(f);
+        col->addWidget(note);
+    }
+    QLineEdit* otEdit = peopleField(
+        app::tr(QStringLiteral("Overtime (EGP)")), payrollFieldText(num(row, "overtime")), body, col);
+    otEdit->setObjectName(QStringLiteral("overtimeField"));
+    QLineEdit* bonusEdit
+        = peopleField(app::tr(QStringLiteral("Bonus (EGP)")), payrollFieldText(num(row, "bonus")), body, col);
+    bonusEdit->setObjectName(QStringLiteral("bonusField"));
+    QLineEdit* dedEdit = peopleField(app::tr(QStringLiteral("Deductions (EGP)")),
+        payrollFieldText(num(row, "deductions_total")), body, col);
+    dedEdit->setObjectName(QStringLiteral("deductionsField"));
+    for (QLineEdit* e : { otEdit, bonusEdit, dedEdit })
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto* box = new QWidget(body);
+    box->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                           .arg(colmera::withOpacity(colmera::deepGreen, 0.08).name(QColor::HexArgb)));
+    auto* bl = new QHBoxLayout(box);
+    bl->addWidget(
+        peopleText(app::tr(QStringLiteral("Net pay")), 14, QFont::DemiBold, colmera::scheme().ink, box), 1);
+    auto* net = peopleText(payrollMoney(num(row, "net_pay")), 20, QFont::Bold, colmera::scheme().green, box);
+    net->setObjectName(QStringLiteral("liveNet"));
+    bl->addWidget(net);
+    col->addWidget(box);
+    const Json fixed = row;
+    auto recompute = [fixed, otEdit, bonusEdit, dedEdit, net] {
+        const double o = payrollFieldValue(otEdit->text(), num(fixed, "overtime")).value_or(0);
+        const double b = payrollFieldValue(bonusEdit->text(), num(fixed, "bonus")).value_or(0);
+        const double d = payrollFieldValue(dedEdit->text(), num(fixed, "deductions_total")).value_or(0);
+        net->setText(payrollMoney(payrollEditorPay(fixed, o, b, d).net));
+    };
+    for (QLineEdit* e : { otEdit, bonusEdit, dedEdit })
+        connect(e, &QLineEdit::textEdited, net, recompute);
+    auto* save = payrollButton(app::tr(QStringLiteral("Save")), body);
+    save->setObjectName(QStringLiteral("saveEntry"));
+    col->addWidget(save);
+    QPointer<PayrollScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, fixed, otEdit, bonusEdit, dedEdit, save] {
+        if (!self || !guard)
+            return;
+        save->setEnabled(false);
+        [](QPointer<PayrollScreen> s, QPointer<platform::ui::BottomSheet> g, Json r, QString o, QString b,
+            QString d, QPointer<QPushButton> btn) -> QCoro::Task<> {
+            try {
+                bool ok = false;
+                if (s)
+                    ok = co_await s->saveEntry(std::move(r), o, b, d);
+                if (ok && g)
+                    g->finishWith(true);
+                else if (btn)
+                    btn->setEnabled(true);
+            } catch (...) {
+                if (btn)
+                    btn->setEnabled(true);
+            }
+        }(self, guard, fixed, otEdit->text(), bonusEdit->text(), dedEdit->text(), save);
+    });
+    sheet->open();
+    return sheet;
+}
+
+void PayrollScreen::_pickMonth()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("monthPicker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFixedWidth(300);
+    dialog->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(colmera::scheme().surface.name()));
+    auto* col = new QVBoxLayout(dialog);
+    const QPair<int, int> years = payrollPickerYears(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
+    bool okYear = false;
+    int year = _month.left(4).toInt(&okYear);
+    if (!okYear)
+        year = platform::clock().nowLocal().date().year();
+    auto* yr = new QHBoxLayout;
+    auto* prev = new QToolButton(dialog);
+    prev->setObjectName(QStringLiteral("prevYear"));
+    prev->setText(QStringLiteral("‹"));
+    auto* label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("pickerYear"));
+    label->setAlignment(Qt::AlignCenter);
+    auto* next = new QToolButton(dialog);
+    next->setObjectName(QStringLiteral("nextYear"));
+    next->setText(QStringLiteral("›"));
+    yr->addWidget(prev);
+    yr->addWidget(label, 1);
+    yr->addWidget(next);
+    col->addLayout(yr);
+    auto* grid = new QGridLayout;
+    col->addLayout(grid);
+    static const char* const kMonths[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    QList<QPushButton*> cells;
+    for (int m = 0; m < 12; ++m) {
+        auto* b = new QPushButton(QString::fromLatin1(kMonths[m]), dialog);
+        b->setObjectName(QStringLiteral("month:%1").arg(m + 1));
+        b->setFixedHeight(34);
+        b->setMinimumWidth(0);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        grid->addWidget(b, m / 3, m % 3);
+        cells.append(b);
+    }
+    auto shown = std::make_shared<int>(year);
+    const QString selected = _month;
+    auto refresh = [shown, years, prev, next, label, cells, selected] {
+        label->setText(QString::number(*shown));
+        prev->setEnabled(*shown > years.first);
+        next->setEnabled(*shown < years.second);
+        for (int m = 0; m < 12; ++m) {
+            const bool on
+                = QStringLiteral("%1-%2").arg(*shown).arg(m + 1, 2, 10, QLatin1Char('0')) == selected;
+            cells[m]->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;"
+                                                        "border-radius:8px;font-weight:700;}")
+                                             .arg(colmera::accent.name())
+                                       : QString());
+        }
+    };
+    refresh();
+    connect(prev, &QToolButton::clicked, dialog, [shown, refresh] {
+        --*shown;
+        refresh();
+    });
+    connect(next, &QToolButton::clicked, dialog, [shown, refresh] {
+        ++*shown;
+        refresh();
+    });
+    QPointer<PayrollScreen> self(this);
+    for (int m = 0; m < 12; ++m)
+        connect(cells[m], &QPushButton::clicked, dialog, [self, dialog, shown, m] {
+            const QString picked = QStringLiteral("%1-%2").arg(*shown).arg(m + 1, 2, 10, QLatin1Char('0'));
+            dialog->accept();
+            if (self)
+                self->setMonth(picked);
+        });
+    dialog->open();
+}
+
+void PayrollScreen::rebuild()
+{
+    _makeBar();
+    taskClearColumn(_col);
+    _monthChip->setText(QStringLiteral(" ") + QChar(0x2066) + _month + QChar(0x2069));
+    _generate->setEnabled(!_generating);
+    for (auto* chip : _chips->findChildren<QPushButton*>()) {
+        const bool on = chip->objectName() == QStringLiteral("filter:") + _filterLabel;
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
+                           "padding:0 14px;font-weight:600;min-height:30px;max-height:30px;}")
+                .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
+                    on ? QStringLiteral("white") : colmera::mutedText.name()));
+    }
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    const Rows rows = _filtered();
+    if (rows.empty()) {
+        QPointer<PayrollScreen> self(this);
+        QPushButton* now = nullptr;
+        _col->addWidget(payrollEmptyState(
+                            QStringLiteral("money"), app::tr(QStringLiteral("No payroll for this month")),
+                            app::tr(QStringLiteral("Generate Now")),
+                            [self] {
+                                if (self)
+                                    self->_generatePayroll();
+                            },
+                            this, &now),
+            1);
+        now->setObjectName(QStringLiteral("generateNow"));
+        now->setEnabled(!_generating);
+        return;
+    }
+    auto* summary = new QWidget(this);
+    summary->setObjectName(QStringLiteral("payrollSummary"));
+    summary->setAttribute(Qt::WA_StyledBackground);
+    summary->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::deepGreen.name()));
+    auto* sr = new QHBoxLayout(summary);
+    sr->setContentsMargins(16, 10, 16, 10);
+    auto* count = peopleText(QString::number(rows.size()) + QStringLiteral(" employees"), 14, QFont::Bold,
+        colmera::white, summary);
+    count->setObjectName(QStringLiteral("summaryCount"));
+    sr->addWidget(count, 1);
+    auto* totals = new QVBoxLayout;
+    auto* tn = peopleText(QStringLiteral("Total net: EGP ") + payrollWhole(_totalNet()), 14, QFont::Bold,
+        colmera::white, summary);
+    tn->setObjectName(QStringLiteral("summaryNet"));
+    tn->setHAlign(Qt::AlignTrailing);
+    auto* tg = peopleText(QStringLiteral("Gross: EGP ") + payrollWhole(_totalGross()), 12, QFont::Normal,
+        colmera::withOpacity(colmera::white, 0.75), summary);
+    tg->setObjectName(QStringLiteral("summaryGross"));
+    tg->setHAlign(Qt::AlignTrailing);
+    totals->addWidget(tn);
+    totals->addWidget(tg);
+    sr->addLayout(totals);
+    _col->addWidget(summary);
+    if (_filterLabel == QLatin1String("Cash")) {
+        _col->addWidget(_buildCashDistribution(rows), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 8, &c);
+    for (const Json& r : rows)
+        c->addWidget(_rowCard(r));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QWidget* PayrollScreen::_rowCard(const Json& row)
+{
+    const Json& emp = field(row, "employees");
+    const QString status = payrollStatus(row);
+    const QColor colour = payrollStatusColor(status);
+    auto* inner = new QWidget;
+    auto* r = new QHBoxLayout(inner);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(10);
+    r->addWidget(payrollAvatar(text(emp, "name"), inner), 0, Qt::AlignTop);
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(3);
+    auto* name = peopleText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    name->setObjectName(QStringLiteral("rowName"));
+    mid->addWidget(name);
+    mid->addWidget(peopleText(text(emp, "role"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+    QList<QWidget*> chips { payrollAmountChip(QStringLiteral("Base"), num(row, "base_salary"), false, inner),
+        payrollAmountChip(QStringLiteral("Allow"), num(row, "allowances_total"), false, inner),
+        payrollAmountChip(QStringLiteral("Ins"), num(row, "insurance_employee"), true, inner),
+        payrollAmountChip(QStringLiteral("Tax"), num(row, "income_tax"), true, inner) };
+    const double adv = _advances.of(text(row, "employee_id"));
+    if (adv > 0)
+        chips << payrollAmountChip(QStringLiteral("Adv"), adv, true, inner);
+    chips << payrollAmountChip(QStringLiteral("Ded"), num(row, "deductions_total"), true, inner);
+    mid->addWidget(payrollChipRows(chips, inner));
+    r->addLayout(mid, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(3);
+    auto* net
+        = peopleText(payrollMoney(num(row, "net_pay")), 15, QFont::Bold, colmera::scheme().green, inner);
+    net->setObjectName(QStringLiteral("rowNet"));
+    net->setHAlign(Qt::AlignTrailing);
+    end->addWidget(net);
+    auto* gross = peopleText(QStringLiteral("gross ") + payrollWhole(num(row, "gross_pay")), 11,
+        QFont::Normal, colmera::scheme().mutedText, inner);
+    gross->setHAlign(Qt::AlignTrailing);
+    end->addWidget(gross);
+    auto* badge = payrollBadge(status.toUpper(), colour, inner);
+    badge->setObjectName(QStringLiteral("rowStatus"));
+    end->addWidget(badge, 0, Qt::AlignTrailing);
+    const QString pm = text(emp, "pay_method");
+    const QColor pmc = payrollPmColor(pm);
+    if (pmc.isValid())
+        end->addWidget(payrollBadge(pm.toUpper(), pmc, inner), 0, Qt::AlignTrailing);
+    end->addStretch(1);
+    r->addLayout(end);
+    QPointer<PayrollScreen> self(this);
+    QWidget* card = peopleCard(
+        inner, nullptr,
+        [self, row] {
+            if (self)
+                self->_editEntry(row);
+        },
+        colour);
+    card->setObjectName(QStringLiteral("payrollRow"));
+    return card;
+}
+
+QWidget* PayrollScreen::_buildCashDistribution(const Rows& rows)
+{
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 24, 8, &c);
+    for (const PayrollCashGroup& g : payrollCashGroups(rows, _employeesById))
+        c->addWidget(_cashierGroupCard(g));
+    c->addStretch(1);
+    return scroll;
+}
+
+QWidget* PayrollScreen::_cashierGroupCard(const PayrollCashGroup& group)
+{
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(inner);
+    icon->setPixmap(shellIconPixmap(QStringLiteral("wallet"), colmera::warning, 22));
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    const QString cashier
+        = group.recipientId.isEmpty() || group.cashierName == QLatin1String("Unknown Cashier")
+        ? app::tr(QStringLiteral("Unknown Cashier"))
+        : group.cashierName;
+    auto* who = peopleText(cashier, 14, QFont::Bold, colmera::scheme().ink, inner);
+    who->setObjectName(QStringLiteral("cashierName"));
+    names->addWidget(who);
+    names->addWidget(peopleText(QStringLiteral("Distributes to %1 employees").arg(group.rows.size()), 12,
+        QFont::Normal, colmera::scheme().mutedText, inner));
+    head->addLayout(names, 1);
+    auto* totals = new QVBoxLayout;
+    auto* total = peopleText(payrollMoney(group.total), 15, QFont::Bold, colmera::warning, inner);
+    total->setObjectName(QStringLiteral("cashierTotal"));
+    total->setHAlign(Qt::AlignTrailing);
+    totals->addWidget(total);
+    auto* to = peopleText(
+        app::tr(QStringLiteral("to distribute")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    to->setHAlign(Qt::AlignTrailing);
+    totals->addWidget(to);
+    head->addLayout(totals);
+    col->addLayout(head);
+    for (const Json& r : group.rows) {
+        const Json& emp = field(r, "employees");
+        auto* line = new QHBoxLayout;
+        line->addWidget(peopleText(text(emp, "name") + QStringLiteral(" · ") + text(emp, "role"), 12,
+                            QFont::Normal, colmera::scheme().secondaryText, inner),
+            1);
+        line->addWidget(
+            peopleText(payrollMoney(num(r, "net_pay")), 12, QFont::DemiBold, colmera::scheme().ink, inner));
+        col->addLayout(line);
+    }
+    QWidget* card = peopleCard(inner, nullptr);
+    card->setObjectName(QStringLiteral("cashierGroup"));
+    return card;
+}
+
+} // namespace app

@@ -1,0 +1,281 @@
+#include "app/screens/hr/salary_advances_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/hr/payroll_rules.h"
+#include "app/screens/hr/payroll_ui.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(SalaryAdvancesScreen)
+
+namespace {
+
+QColor salaryAdvancesColor(const QString& status)
+{
+    if (status == QLatin1String("pending"))
+        return colmera::warning;
+    if (status == QLatin1String("approved"))
+        return colmera::success;
+    return colmera::danger;
+}
+
+} // namespace
+
+SalaryAdvancesScreen::SalaryAdvancesScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SalaryAdvancesScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _barSlot = new QVBoxLayout;
+    _barSlot->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(_barSlot);
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+    _fab = taskFab(this, app::tr(QStringLiteral("New Advance")));
+    _fab->setObjectName(QStringLiteral("newAdvance"));
+    QPointer<SalaryAdvancesScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_addAdvance();
+    });
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void SalaryAdvancesScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QCoro::Task<> SalaryAdvancesScreen::_load()
+{
+    QPointer<SalaryAdvancesScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        Rows employees = co_await RefData::activeEmployees();
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("salary_advances"))
+                  .select(QStringLiteral(
+                      "id, employee_id, amount, status, reason, created_at, employees(name, role)"))
+                  .order(QStringLiteral("created_at"))
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_employees = std::move(employees);
+        self->_rows = rowsOf(answer);
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load advances: ") + why, colmera::danger);
+    }
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amount, QString reason)
+{
+    if (employeeId.isEmpty() || amount.trimmed().isEmpty() || _saving)
+        co_return false;
+    // A typed amount is read in full ("1,250" is refused, not saved as 1).
+    const std::optional<double> value = parseTypedNumber(amount);
+    if (!value || !(*value > 0)) {
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
+        co_return false;
+    }
+    QPointer<SalaryAdvancesScreen> self(this);
+    _saving = true;
+    bool ok = false;
+    QString why;
+    try {
+        Json row { { "employee_id", employeeId.toStdString() }, { "amount", *value },
+            { "reason", reason.trimmed().toStdString() }, { "status", "pending" } };
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("salary_advances"))
+            .insert(std::move(row))
+            .execute();
+        ok = true;
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    self->_saving = false;
+    if (!ok) {
+        platform::ui::showSnackBar(self, QStringLiteral("Could not save advance: ") + why, colmera::danger);
+        co_return false;
+    }
+    self->_load();
+    co_return true;
+}
+
+platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
+{
+    QVBoxLayout* col = nullptr;
+    auto* sheet = peopleSheet(
+        this, QStringLiteral("newAdvanceSheet"), app::tr(QStringLiteral("New Salary Advance")), &col);
+    QWidget* body = sheet->content();
+    auto* who = new QComboBox(body);
+    who->setObjectName(QStringLiteral("advanceEmployee"));
+    who->setMinimumHeight(36);
+    who->setPlaceholderText(app::tr(QStringLiteral("Select employee")));
+    for (const Json& e : _employees)
+        who->addItem(text(e, "name") + QStringLiteral(" — EGP ") + text(e, "salary"), text(e, "id"));
+    who->setCurrentIndex(-1);
+    col->addWidget(who);
+    QLineEdit* amount = peopleField(QString(), QString(), body, col);
+    amount->setObjectName(QStringLiteral("advanceAmount"));
+    amount->setPlaceholderText(app::tr(QStringLiteral("Amount (EGP)")));
+    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QLineEdit* reason = peopleField(QString(), QString(), body, col);
+    reason->setObjectName(QStringLiteral("advanceReason"));
+    reason->setPlaceholderText(app::tr(QStringLiteral("Reason")));
+    auto* submitButton = new QPushButton(app::tr(QStringLiteral("Submit")), body);
+    submitButton->setObjectName(QStringLiteral("submitAdvance"));
+    submitButton->setMinimumHeight(42);
+    submitButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
+    col->addWidget(submitButton);
+    QPointer<SalaryAdvancesScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(submitButton, &QPushButton::clicked, sheet, [self, guard, who, amount, reason, submitButton] {
+        if (!self || !guard)
+            return;
+        const QString id = who->currentIndex() < 0 ? QString() : who->currentData().toString();
+        submitButton->setEnabled(false);
+        [](QPointer<SalaryAdvancesScreen> s, QPointer<platform::ui::BottomSheet> g, QString i, QString a,
+            QString r, QPointer<QPushButton> b) -> QCoro::Task<> {
+            try {
+                bool ok = false;
+                if (s)
+                    ok = co_await s->submit(i, a, r);
+                if (ok && g)
+                    g->finishWith(true);
+                else if (b)
+                    b->setEnabled(true);
+            } catch (...) {
+                if (b)
+                    b->setEnabled(true);
+            }
+        }(self, guard, id, amount->text(), reason->text(), submitButton);
+    });
+    sheet->open();
+    return sheet;
+}
+
+void SalaryAdvancesScreen::rebuild()
+{
+    const QString subtitle = salaryAdvancesSubtitle(_rows);
+    if (!_bar || _barSubtitle != subtitle) {
+        delete _bar;
+        _barSubtitle = subtitle;
+        _bar = new AppTopBar(QStringLiteral("Salary Advances"), subtitle, nullptr, this);
+        _barSlot->addWidget(_bar);
+    }
+    taskClearColumn(_col);
+    if (_fab)
+        _fab->raise();
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (_rows.empty()) {
+        QPointer<SalaryAdvancesScreen> self(this);
+        QPushButton* first = nullptr;
+        _col->addWidget(payrollEmptyState(
+                            QStringLiteral("money"), app::tr(QStringLiteral("No advances recorded")),
+                            app::tr(QStringLiteral("Add First Advance")),
+                            [self] {
+                                if (self)
+                                    self->_addAdvance();
+                            },
+                            this, &first),
+            1);
+        first->setObjectName(QStringLiteral("addFirstAdvance"));
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 88, 8, &c);
+    for (const Json& r : _rows)
+        c->addWidget(_card(r));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QWidget* SalaryAdvancesScreen::_card(const Json& row)
+{
+    const QString status = salaryAdvancesStatus(row);
+    const QColor colour = salaryAdvancesColor(status);
+    const Json& emp = field(row, "employees");
+    auto* inner = new QWidget;
+    auto* r = new QHBoxLayout(inner);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(10);
+    const QString name = text(emp, "name");
+    auto* avatar = payrollAvatar(name, inner);
+    r->addWidget(avatar);
+    auto* mid = new QVBoxLayout;
+    auto* n = peopleText(name, 14, QFont::Bold, colmera::scheme().ink, inner);
+    n->setObjectName(QStringLiteral("advanceName"));
+    mid->addWidget(n);
+    auto* why = peopleText(salaryAdvancesCleanReason(field(row, "reason")), 12, QFont::Normal,
+        colmera::scheme().mutedText, inner);
+    why->setObjectName(QStringLiteral("advanceReasonText"));
+    mid->addWidget(why);
+    r->addLayout(mid, 1);
+    auto* end = new QVBoxLayout;
+    const Json& amount = field(row, "amount");
+    auto* a = peopleText(egp() + QLatin1Char(' ')
+            + (amount.is_null() ? QStringLiteral("0") : payrollWhole(num(row, "amount"))),
+        14, QFont::Bold, colmera::scheme().ink, inner);
+    a->setObjectName(QStringLiteral("advanceAmountText"));
+    a->setHAlign(Qt::AlignTrailing);
+    end->addWidget(a);
+    auto* badge = payrollBadge(status.toUpper(), colour, inner);
+    badge->setObjectName(QStringLiteral("advanceStatus"));
+    end->addWidget(badge, 0, Qt::AlignTrailing);
+    r->addLayout(end);
+    QWidget* card = peopleCard(inner, nullptr, {}, colour);
+    card->setObjectName(QStringLiteral("advanceCard"));
+    return card;
+}
+
+} // namespace app
