@@ -25,6 +25,9 @@ std::string finPnlMonthBefore(const QString& month)
 
 void finPnlSeed(DemoTables& t)
 {
+    // One closing per tenant and month: closing a month again replaces its row.
+    t.ensure("period_closings");
+    t.schema().declareUnique("period_closings", { "tenant_id", "year", "month" });
     static constexpr std::array<double, 6> kNetPay { 32000, 26500, 21000, 18500, 16000, 16000 };
     Rows& payroll = t.ensure("payroll");
     const QString month = cairoBusinessMonth();

@@ -148,6 +148,7 @@ private slots:
         QVERIFY(!app::pnlFigure(s.dataA(), QStringLiteral("Gross Profit")));
         QVERIFY(app::pnlFigure(s.dataA(), QStringLiteral("Revenue")).value_or(0) > 0);
         QVERIFY(app::pnlFigure(s.dataB(), QStringLiteral("Petty Cash")).has_value());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* cell = s.findChild<platform::ui::TextBlock*>(QStringLiteral("a_Petty Cash"));
         QVERIFY(cell);
         QCOMPARE(cell->text(), QStringLiteral("—"));
