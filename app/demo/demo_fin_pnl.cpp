@@ -39,6 +39,19 @@ void finPnlSeed(DemoTables& t)
     }
 }
 
+// Supplier deliveries booked into stock: two a week for the last eight weeks.
+void finPnlSeedReceipts(DemoTables& t)
+{
+    Rows& moves = t.ensure("inventory_movements");
+    const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
+    for (int k = 0; k < 16; ++k)
+        moves.push_back(Json { { "id", DemoStore::newId() }, { "branch_id", demoOutletId(k % 3) },
+            { "movement_type", "purchase_receipt" }, { "qty", 10 + k % 7 },
+            { "total_value", 18500.0 + 1250.0 * (k % 5) },
+            { "movement_date", today.addDays(-3 * k).toString(Qt::ISODate).toStdString() },
+            { "tenant_id", "demo" } });
+}
+
 bool finPnlInScope(const Json& row, const std::string& month, const Json& branch, const char* dateColumn)
 {
     if (text(row, dateColumn).left(7).toStdString() != month)
@@ -92,6 +105,7 @@ Json finPnlLabour(const Json&)
 
 } // namespace app
 
-QUILLORA_DEMO_SEEDER(60_fin_pnl, ::app::finPnlSeed)
+QUILLORA_DEMO_SEEDER(78_fin_pnl, ::app::finPnlSeed)
+QUILLORA_DEMO_SEEDER(79_fin_pnl_receipts, ::app::finPnlSeedReceipts)
 QUILLORA_DEMO_RPC(get_pnl_summary, ::app::finPnlSummary)
 QUILLORA_DEMO_RPC(quillora_labor_optimizer, ::app::finPnlLabour)

@@ -313,10 +313,10 @@ void PnlCompareScreen::rebuild()
         square->setAttribute(Qt::WA_StyledBackground, true);
         square->setStyleSheet(
             QStringLiteral("background:%1;border-radius:2px;").arg((isA ? kCompareA : kCompareB).name()));
-        h->addWidget(square);
+        h->addWidget(square, 0, Qt::AlignVCenter);
         h->addWidget(revenueText(app::tr(isA ? QStringLiteral("Period A") : QStringLiteral("Period B")), 14,
                          QFont::Bold, s.ink, panel),
-            1);
+            1, Qt::AlignVCenter);
         for (int i = 0; i < 2; ++i) {
             if (i == 1)
                 h->addWidget(revenueText(QStringLiteral("—"), 13, QFont::Normal, s.mutedText, panel));
