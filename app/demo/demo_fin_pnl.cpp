@@ -34,8 +34,9 @@ void finPnlSeed(DemoTables& t)
     const std::array<std::string, 2> months { month.toStdString(), finPnlMonthBefore(month) };
     for (const std::string& m : months) {
         for (std::size_t i = 0; i < kNetPay.size(); ++i)
-            payroll.push_back(Json { { "id", DemoStore::newId() }, { "tenant_id", "demo" }, { "month", m },
-                { "branch_id", demoOutletId(int(i % 3)) }, { "net_pay", kNetPay[i] } });
+            payroll.push_back(
+                Json { { "id", "fin-pay-" + m + "-" + std::to_string(i) }, { "tenant_id", "demo" },
+                    { "month", m }, { "branch_id", demoOutletId(int(i % 3)) }, { "net_pay", kNetPay[i] } });
     }
 }
 
@@ -45,9 +46,9 @@ void finPnlSeedReceipts(DemoTables& t)
     Rows& moves = t.ensure("inventory_movements");
     const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
     for (int k = 0; k < 16; ++k)
-        moves.push_back(Json { { "id", DemoStore::newId() }, { "branch_id", demoOutletId(k % 3) },
-            { "movement_type", "purchase_receipt" }, { "qty", 10 + k % 7 },
-            { "total_value", 18500.0 + 1250.0 * (k % 5) },
+        moves.push_back(Json { { "id", "fin-receipt-" + std::to_string(k) },
+            { "branch_id", demoOutletId(k % 3) }, { "movement_type", "purchase_receipt" },
+            { "qty", 10 + k % 7 }, { "total_value", 18500.0 + 1250.0 * (k % 5) },
             { "movement_date", today.addDays(-3 * k).toString(Qt::ISODate).toStdString() },
             { "tenant_id", "demo" } });
 }
