@@ -242,8 +242,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
     slider->setPageStep(1);
     slider->setValue(value);
     slider->setStyleSheet(
-        QStringLiteral("QSlider::sub-page:horizontal{background:%1;border-radius:2px;}"
-                       "QSlider::handle:horizontal{background:%1;width:16px;margin:-6px 0;"
+        QStringLiteral("QSlider::handle:horizontal{background:%1;width:16px;margin:-6px 0;"
                        "border-radius:8px;}"
                        "QSlider::groove:horizontal{height:4px;background:%2;border-radius:2px;}")
             .arg(spec.color.name(), s.raised.name()));
