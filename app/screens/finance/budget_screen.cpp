@@ -1,5 +1,6 @@
 #include "app/screens/finance/budget_screen.h"
 
+#include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
 #include "app/data/ref_data.h"
@@ -449,13 +450,7 @@ void BudgetScreen::rebuild()
                 = revenue - revenue * ratio - _maps.payroll.value(id, 0) - _maps.opex.value(id, 0);
             const double bm = revenue > 0 ? bp / revenue * 100 : 0;
             const QColor btone = bp >= 0 ? colmera::success : colmera::danger;
-            auto* row = new QPushButton(page);
-            row->setObjectName(QStringLiteral("branchRow_") + id);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setMinimumHeight(64);
-            row->setStyleSheet(
-                QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
-                    .arg(s.surface.name(), s.line.name(QColor::HexArgb)));
+            QWidget* row = revenueBox(page, QStringLiteral("branchRow_") + id, s.surface, s.line, 12);
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(14, 8, 14, 8);
             auto* names = new QVBoxLayout;
@@ -477,17 +472,19 @@ void BudgetScreen::rebuild()
                                 .pixmap(16, 16));
             h->addWidget(chev);
             const QString key = id;
-            connect(row, &QPushButton::clicked, this, [self, key] {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, key] {
-                            if (self)
-                                self->setBranch(key);
-                        },
-                        Qt::QueuedConnection);
-            });
-            v->addWidget(row);
+            v->addWidget(new core::Tappable(
+                row,
+                [self, key] {
+                    if (self)
+                        QMetaObject::invokeMethod(
+                            self,
+                            [self, key] {
+                                if (self)
+                                    self->setBranch(key);
+                            },
+                            Qt::QueuedConnection);
+                },
+                12));
         }
     }
     v->addStretch();
