@@ -17,27 +17,13 @@ namespace app {
 
 namespace {
 
-std::string finPnlMonthBefore(const QString& month)
-{
-    const QDate first = QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).addMonths(-1);
-    return first.toString(QStringLiteral("yyyy-MM")).toStdString();
-}
-
 void finPnlSeed(DemoTables& t)
 {
     // One closing per tenant and month: closing a month again replaces its row.
     t.ensure("period_closings");
     t.schema().declareUnique("period_closings", { "tenant_id", "year", "month" });
-    static constexpr std::array<double, 6> kNetPay { 32000, 26500, 21000, 18500, 16000, 16000 };
-    Rows& payroll = t.ensure("payroll");
-    const QString month = cairoBusinessMonth();
-    const std::array<std::string, 2> months { month.toStdString(), finPnlMonthBefore(month) };
-    for (const std::string& m : months) {
-        for (std::size_t i = 0; i < kNetPay.size(); ++i)
-            payroll.push_back(
-                Json { { "id", "fin-pay-" + m + "-" + std::to_string(i) }, { "tenant_id", "demo" },
-                    { "month", m }, { "branch_id", demoOutletId(int(i % 3)) }, { "net_pay", kNetPay[i] } });
-    }
+    // Payroll rows come from the payroll seeding: the business month is not generated
+    // yet on a mid-month day, so its payroll reads as nothing until someone runs it.
 }
 
 // Supplier deliveries booked into stock: two a week for the last eight weeks.

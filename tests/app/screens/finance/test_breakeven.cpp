@@ -2,6 +2,7 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/breakeven_screen.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
@@ -80,7 +81,11 @@ private slots:
             app::BreakevenScreen s;
             QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
             QCOMPARE(s.variablePct(), 35.0);
-            QCOMPARE(s.fixedCosts(), 130000.0);
+            double businessMonthPay = 0;
+            for (const Json& r : app::DemoStore::tables().rows("payroll"))
+                if (app::text(r, "month") == app::cairoBusinessMonth())
+                    businessMonthPay += app::num(r, "net_pay");
+            QCOMPARE(s.fixedCosts(), businessMonthPay);
             QVERIFY(s.revenue() > 0);
         }
         app::DemoStore::tables()

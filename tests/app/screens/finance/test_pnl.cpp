@@ -82,7 +82,12 @@ private slots:
         app::PnlScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && !s.branches().empty(), 8000);
         QVERIFY(s.figures().revenue > 0);
-        QVERIFY(s.figures().payroll > 0);
+        // The month's payroll as stored (none until the month is generated).
+        double pay = 0;
+        for (const app::Json& r : app::DemoStore::tables().rows("payroll"))
+            if (app::text(r, "month") == s.month())
+                pay += app::num(r, "net_pay");
+        QCOMPARE(s.figures().payroll, pay);
         QVERIFY(s.subtitle().endsWith(QStringLiteral(" · All branches")));
         const double all = s.figures().revenue;
         const QString id = app::text(s.branches().front(), "id");
