@@ -1,0 +1,60 @@
+// Demo rows for the cost and tax views: monthly cost of consumption per outlet and the
+// purchase receipts taken into stock.
+
+#include "app/demo/demo_extensions.h"
+#include "app/demo/demo_people.h"
+#include "app/utils/date_helpers.h"
+
+#include <QDate>
+#include <array>
+
+namespace app {
+
+namespace {
+
+void demoFinCostsSeed(DemoTables& t)
+{
+    const QDate today = QDate::fromString(cairoBusinessToday(), Qt::ISODate);
+    static constexpr std::array<const char*, 3> brands { "Quillora Grill", "Quillora Grill", "Olive House" };
+    Rows& costs = t.ensure("cost_consumption");
+    if (costs.empty()) {
+        for (int back = 0; back < 4; ++back) {
+            const QString month = today.addMonths(-back).toString(QStringLiteral("yyyy-MM"));
+            for (int o = 0; o < kDemoOutlets; ++o) {
+                const double foodSales = 620000.0 + 41000.0 * o - 9000.0 * back;
+                const double bevSales = 210000.0 + 12000.0 * o;
+                const double shishaSales = o == 2 ? 0.0 : 95000.0 - 5000.0 * back;
+                const double foodNet = foodSales * (0.29 + 0.035 * o + 0.01 * back);
+                const double bevNet = bevSales * (0.22 + 0.02 * back);
+                const double shishaNet = shishaSales * 0.38;
+                const double sales = foodSales + bevSales + shishaSales;
+                const double net = foodNet + bevNet + shishaNet;
+                costs.push_back(Json { { "id", QStringLiteral("cc-%1-%2").arg(back).arg(o).toStdString() },
+                    { "year_month", month.toStdString() }, { "branch_label", demoOutletName(o) },
+                    { "brand", brands[static_cast<std::size_t>(o)] }, { "total_net", net },
+                    { "total_sales", sales }, { "food_net", foodNet }, { "food_sales", foodSales },
+                    { "bev_net", bevNet }, { "bev_sales", bevSales }, { "shisha_net", shishaNet },
+                    { "shisha_sales", shishaSales }, { "total_cost_pct", net / sales },
+                    { "food_cost_pct", foodNet / foodSales }, { "bev_cost_pct", bevNet / bevSales },
+                    { "shisha_cost_pct", shishaSales > 0 ? shishaNet / shishaSales : 0.0 } });
+            }
+        }
+    }
+    Rows& moves = t.ensure("inventory_movements");
+    for (const Json& m : moves)
+        if (m.value("movement_type", std::string()) == "purchase_receipt")
+            return;
+    for (int k = 0; k < 24; ++k) {
+        const QDate day = today.addDays(-3 * k);
+        moves.push_back(Json { { "id", QStringLiteral("fin-receipt-%1").arg(k).toStdString() },
+            { "branch_id", demoOutletId(k % kDemoOutlets) }, { "movement_type", "purchase_receipt" },
+            { "qty", 10 + k }, { "total_value", 8400.0 + 615.0 * (k % 7) },
+            { "movement_date", day.toString(Qt::ISODate).toStdString() } });
+    }
+}
+
+} // namespace
+
+} // namespace app
+
+QUILLORA_DEMO_SEEDER(71_fin_costs, [](app::DemoTables& t) { app::demoFinCostsSeed(t); })

@@ -1,0 +1,427 @@
+#include "app/screens/finance/cost_summary_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format_costs.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+// A bar 8 high on a light track, filled to a fraction held to 0..1.
+class CostSummaryBar : public QWidget {
+public:
+    CostSummaryBar(double fraction, const QColor& color, QWidget* parent)
+        : QWidget(parent)
+        , _fraction(std::clamp(fraction, 0.0, 1.0))
+        , _color(color)
+    {
+        setFixedHeight(8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colmera::scheme().raised);
+        p.drawRoundedRect(rect(), 4, 4);
+        if (_fraction <= 0)
+            return;
+        const int w = static_cast<int>(width() * _fraction);
+        QRect fill(0, 0, w, height());
+        if (layoutDirection() == Qt::RightToLeft)
+            fill.moveRight(width() - 1);
+        p.setBrush(_color);
+        p.drawRoundedRect(fill, 4, 4);
+    }
+
+private:
+    double _fraction;
+    QColor _color;
+};
+
+QColor costSummaryTone(double fraction)
+{
+    return costSummaryFlagged(fraction) ? colmera::danger : colmera::success;
+}
+
+QWidget* costSummaryCaption(const QString& english, QWidget* parent)
+{
+    return invoiceLabel(app::tr(english), 15, true, colmera::scheme().ink, parent);
+}
+
+QWidget* costSummaryCostBar(const QString& name, const QColor& color, double fraction, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("costBar"));
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 4, 0, 4);
+    c->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->addWidget(invoiceLabel(app::tr(name), 13, false, colmera::scheme().ink, w));
+    line->addStretch(1);
+    auto* pct = invoiceLabel(costsPct(fraction), 13, true, costSummaryTone(fraction), w);
+    pct->setObjectName(QStringLiteral("pct"));
+    line->addWidget(pct);
+    c->addLayout(line);
+    c->addWidget(new CostSummaryBar(fraction, costSummaryFlagged(fraction) ? colmera::danger : color, w));
+    return w;
+}
+
+QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(invoiceLabel(text(row, "branch_label"), 14, true, colmera::scheme().ink, inner));
+    names->addWidget(invoiceLabel(text(row, "brand"), 11, false, colmera::scheme().mutedText, inner));
+    top->addLayout(names, 1);
+    const double total = costSummaryD(field(row, "total_cost_pct"));
+    const QColor tone = costSummaryTone(total);
+    auto* pill = invoiceLabel(costsPct(total), 13, true, tone, inner);
+    pill->setObjectName(QStringLiteral("pill"));
+    pill->setContentsMargins(10, 4, 10, 4);
+    pill->setStyleSheet(QStringLiteral("background:%1; border-radius:10px;")
+                            .arg(colmera::withOpacity(tone, 0.12).name(QColor::HexArgb)));
+    top->addWidget(pill, 0, Qt::AlignTop);
+    c->addLayout(top);
+    const std::array<std::pair<const char*, const char*>, 3> cats { { { "Food", "food_cost_pct" },
+        { "Bev", "bev_cost_pct" }, { "Shisha", "shisha_cost_pct" } } };
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    int shown = 0;
+    for (const auto& [label, column] : cats) {
+        const double f = costSummaryD(field(row, column));
+        if (f <= 0)
+            continue;
+        auto* chip = invoiceLabel(QLatin1String(label) + QLatin1Char(' ') + costsPct(f), 11, false,
+            colmera::scheme().secondaryText, inner);
+        chip->setObjectName(QStringLiteral("chip"));
+        chip->setContentsMargins(8, 2, 8, 2);
+        chip->setStyleSheet(
+            QStringLiteral("background:%1; border-radius:8px;").arg(colmera::scheme().raised.name()));
+        chips->addWidget(chip);
+        ++shown;
+    }
+    if (shown > 0) {
+        chips->addStretch(1);
+        c->addLayout(chips);
+    } else {
+        delete chips;
+    }
+    auto* card = new AppCard(inner, parent);
+    card->setObjectName(QStringLiteral("branchRow"));
+    return card;
+}
+
+} // namespace
+
+double costSummaryD(const Json& value)
+{
+    return toNum(value);
+}
+
+double costSummarySum(const Rows& rows, std::string_view column)
+{
+    double s = 0;
+    for (const Json& r : rows)
+        s += costSummaryD(field(r, column));
+    return s;
+}
+
+double costSummaryGroupPct(const Rows& rows, std::string_view netColumn, std::string_view salesColumn)
+{
+    const double sales = costSummarySum(rows, salesColumn);
+    return sales > 0 ? costSummarySum(rows, netColumn) / sales : 0;
+}
+
+QString costSummaryScopeLabel(const QString& scope)
+{
+    if (scope.startsWith(QLatin1String("brand:")))
+        return scope.mid(6);
+    if (scope.startsWith(QLatin1String("branch:")))
+        return scope.mid(7);
+    return app::tr(QStringLiteral("All branches"));
+}
+
+CostSummaryChoices costSummaryChoicesOf(const Rows& rows)
+{
+    QSet<QString> months, brands, branches;
+    for (const Json& r : rows) {
+        const QString m = text(r, "year_month");
+        if (!m.isEmpty())
+            months.insert(m);
+        const QString b = text(r, "brand");
+        if (!b.isEmpty())
+            brands.insert(b);
+        const QString l = text(r, "branch_label");
+        if (!l.isEmpty())
+            branches.insert(l);
+    }
+    CostSummaryChoices c { months.values(), brands.values(), branches.values() };
+    std::sort(c.months.begin(), c.months.end(), std::greater<QString>());
+    std::sort(c.brands.begin(), c.brands.end());
+    std::sort(c.branches.begin(), c.branches.end());
+    return c;
+}
+
+CostSummaryScreen::CostSummaryScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CostSummaryScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuildFilters();
+    _rebuild();
+    _bootstrap();
+}
+
+QString CostSummaryScreen::subtitle() const
+{
+    return costSummaryScopeLabel(_scope) + QStringLiteral(" · ") + costsMonthLong(_month);
+}
+
+void CostSummaryScreen::setMonth(const QString& month)
+{
+    _month = month;
+    _rebuildFilters();
+    _load();
+}
+
+void CostSummaryScreen::setScope(const QString& scope)
+{
+    _scope = scope;
+    _rebuildFilters();
+    _load();
+}
+
+QCoro::Task<> CostSummaryScreen::_bootstrap()
+{
+    QPointer<CostSummaryScreen> self(this);
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("cost_consumption"))
+                              .select(QStringLiteral("year_month, branch_label, brand"))
+                              .order(QStringLiteral("year_month"), platform::backend::SortOrder::Descending)
+                              .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+                              .limit(5000)
+                              .execute();
+        if (!self)
+            co_return;
+        const CostSummaryChoices c = costSummaryChoicesOf(rowsOf(rows));
+        self->_months = c.months;
+        self->_brands = c.brands;
+        self->_branches = c.branches;
+        self->_month = c.months.isEmpty() ? QString() : c.months.first();
+        self->_rebuildFilters();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load cost months: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    co_await self->_load();
+}
+
+QCoro::Task<> CostSummaryScreen::_load()
+{
+    QPointer<CostSummaryScreen> self(this);
+    const int generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    if (_month.isEmpty()) {
+        _rows.clear();
+        _loading = false;
+        _rebuild();
+        emit loaded();
+        co_return;
+    }
+    const QString month = _month;
+    const QString scope = _scope;
+    try {
+        auto q
+            = platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("cost_consumption"))
+                  .select(QStringLiteral("year_month, branch_label, brand, total_net, total_sales, food_net, "
+                                         "food_sales, bev_net, bev_sales, shisha_net, shisha_sales, "
+                                         "total_cost_pct, food_cost_pct, bev_cost_pct, shisha_cost_pct"))
+                  .eq(QStringLiteral("year_month"), month);
+        if (scope.startsWith(QLatin1String("brand:")))
+            q.eq(QStringLiteral("brand"), scope.mid(6));
+        else if (scope.startsWith(QLatin1String("branch:")))
+            q.eq(QStringLiteral("branch_label"), scope.mid(7));
+        q.order(QStringLiteral("branch_label"), platform::backend::SortOrder::Descending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .limit(500);
+        const Json rows = co_await q.execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void CostSummaryScreen::_rebuildFilters()
+{
+    // The top bar carries the scope and month, so it is made again with them.
+    auto* bar = new AppTopBar(QStringLiteral("Cost Summary"), subtitle(), nullptr, this);
+    if (_top) {
+        _col->replaceWidget(_top, bar);
+        _top->deleteLater();
+    } else {
+        _col->addWidget(bar);
+    }
+    _top = bar;
+
+    auto* panel = new QWidget(this);
+    auto* c = new QVBoxLayout(panel);
+    c->setContentsMargins(16, 12, 16, 8);
+    c->setSpacing(8);
+    _scopePicker = new QComboBox(panel);
+    _scopePicker->setObjectName(QStringLiteral("scopePicker"));
+    _scopePicker->addItem(app::tr(QStringLiteral("All branches")), QStringLiteral("all"));
+    for (const QString& b : _brands)
+        _scopePicker->addItem(
+            app::tr(QStringLiteral("Brand")) + QStringLiteral(": ") + b, QStringLiteral("brand:") + b);
+    for (const QString& l : _branches)
+        _scopePicker->addItem(l, QStringLiteral("branch:") + l);
+    _scopePicker->setCurrentIndex(std::max(0, _scopePicker->findData(_scope)));
+    connect(_scopePicker, &QComboBox::activated, this, [this](int index) {
+        const QString value = _scopePicker->itemData(index).toString();
+        if (!value.isEmpty())
+            setScope(value);
+    });
+    c->addWidget(_scopePicker);
+    auto* chipsHost = new QWidget;
+    auto* chips = new QHBoxLayout(chipsHost);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(6);
+    for (const QString& m : _months) {
+        auto* chip = new platform::ui::ChoiceChip(costsMonthChip(m), chipsHost);
+        chip->setObjectName(QStringLiteral("monthChip"));
+        chip->setCheckable(true);
+        chip->setChecked(m == _month);
+        chip->setSelectedColor(colmera::accent);
+        connect(chip, &QAbstractButton::clicked, this, [this, m] { setMonth(m); });
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(44);
+    scroll->setWidget(chipsHost);
+    c->addWidget(scroll);
+    if (_filters) {
+        _col->replaceWidget(_filters, panel);
+        _filters->deleteLater();
+    } else {
+        _col->addWidget(panel);
+    }
+    _filters = panel;
+}
+
+void CostSummaryScreen::_rebuild()
+{
+    if (_loading) {
+        invoiceSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    if (_rows.empty()) {
+        auto* none = invoiceLabel(app::tr(QStringLiteral("No data for this selection")), 14, false,
+            colmera::scheme().mutedText, this);
+        none->setObjectName(QStringLiteral("empty"));
+        none->setAlignment(Qt::AlignCenter);
+        invoiceSwapBody(_col, _body, none);
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
+    QWidget* page = col->parentWidget();
+
+    auto* heroInner = new QWidget;
+    auto* hc = new QVBoxLayout(heroInner);
+    hc->setContentsMargins(0, 0, 0, 0);
+    hc->addWidget(
+        invoiceLabel(app::tr(QStringLiteral("Total Cost %")), 12, true, colmera::darkMutedText, heroInner));
+    auto* hero = invoiceLabel(costsPct(costSummaryGroupPct(_rows, "total_net", "total_sales")), 30, true,
+        colmera::darkText, heroInner);
+    hero->setObjectName(QStringLiteral("hero"));
+    hc->addWidget(hero);
+    auto* heroLine = invoiceLabel(QString::number(_rows.size()) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("branches")) + QStringLiteral(" · ") + costsMonthLong(_month),
+        11, false, colmera::darkText, heroInner);
+    heroLine->setObjectName(QStringLiteral("heroLine"));
+    hc->addWidget(heroLine);
+    AppCard::Options ho;
+    ho.color = colmera::darkSurface;
+    ho.borderColor = colmera::darkSurface;
+    ho.padding = QMargins(18, 16, 18, 16);
+    col->addWidget(new AppCard(heroInner, ho, page));
+
+    col->addWidget(costSummaryCaption(QStringLiteral("Cost by Category"), page));
+    auto* bars = new QWidget;
+    auto* bc = new QVBoxLayout(bars);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(costSummaryCostBar(
+        QStringLiteral("Food"), colmera::accent, costSummaryGroupPct(_rows, "food_net", "food_sales"), bars));
+    bc->addWidget(costSummaryCostBar(
+        QStringLiteral("Beverage"), colmera::info, costSummaryGroupPct(_rows, "bev_net", "bev_sales"), bars));
+    bc->addWidget(costSummaryCostBar(QStringLiteral("Shisha"), colmera::success,
+        costSummaryGroupPct(_rows, "shisha_net", "shisha_sales"), bars));
+    col->addWidget(new AppCard(bars, page));
+
+    col->addWidget(costSummaryCaption(QStringLiteral("By Branch"), page));
+    for (const Json& r : _rows)
+        col->addWidget(costSummaryBranchRow(r, page));
+    col->addStretch();
+    invoiceSwapBody(_col, _body, scroll);
+}
+
+QUILLORA_REGISTER_SCREEN(CostSummaryScreen)
+
+} // namespace app
