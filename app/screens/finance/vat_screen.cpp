@@ -149,7 +149,7 @@ QCoro::Task<> VatScreen::_load()
     try {
         // Both reads go through full pages in a total order, so a range with more rows
         // than one page (or than a fixed cap) is counted whole.
-        Rows sales = co_await fetchAllRows([from, to, branch](int first, int last) {
+        const PageRoutine salesPage = [from, to, branch](int first, int last) {
             auto q = platform::backend::BackendClient::instance()
                          .from(QStringLiteral("sales"))
                          .select(QStringLiteral("amount, discount_amount, date"))
@@ -161,10 +161,8 @@ QCoro::Task<> VatScreen::_load()
                 .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
                 .range(first, last)
                 .execute();
-        });
-        if (!self)
-            co_return;
-        Rows purchases = co_await fetchAllRows([from, to, branch](int first, int last) {
+        };
+        const PageRoutine purchasePage = [from, to, branch](int first, int last) {
             auto q = platform::backend::BackendClient::instance()
                          .from(QStringLiteral("inventory_movements"))
                          .select(QStringLiteral("total_value, movement_date"))
@@ -177,7 +175,11 @@ QCoro::Task<> VatScreen::_load()
                 .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
                 .range(first, last)
                 .execute();
-        });
+        };
+        Rows sales = co_await fetchAllRows(salesPage);
+        if (!self)
+            co_return;
+        Rows purchases = co_await fetchAllRows(purchasePage);
         if (!self || generation != self->_generation)
             co_return;
         self->_figures = vatFiguresOf(sales, purchases);

@@ -32,6 +32,8 @@ Rows costSummaryTwoRows()
 
 QString costSummaryLabel(QWidget* w, const char* name)
 {
+    // Bodies replaced by a rebuild go on the next turn; let them go first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* l = w->findChild<QLabel*>(QLatin1String(name));
     return l ? l->text() : QString();
 }
@@ -105,6 +107,7 @@ private slots:
         QCOMPARE(costSummaryLabel(&screen, "hero"), QStringLiteral("33.3%"));
         QVERIFY(costSummaryLabel(&screen, "heroLine").startsWith(QStringLiteral("2 branches")));
         QCOMPARE(screen.subtitle(), QStringLiteral("All branches · Feb 2026"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<QLabel*> pills = screen.findChildren<QLabel*>(QStringLiteral("pill"));
         QCOMPARE(pills.size(), 2);
         QCOMPARE(pills.at(0)->text(), QStringLiteral("30.0%"));
