@@ -109,8 +109,8 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
     auto* pill = invoiceLabel(costsPct(total), 13, true, tone, inner);
     pill->setObjectName(QStringLiteral("pill"));
     pill->setContentsMargins(10, 4, 10, 4);
-    pill->setStyleSheet(QStringLiteral("background:%1; border-radius:10px;")
-                            .arg(colmera::withOpacity(tone, 0.12).name(QColor::HexArgb)));
+    pill->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:10px;")
+                            .arg(colmera::withOpacity(tone, 0.12).name(QColor::HexArgb), tone.name()));
     top->addWidget(pill, 0, Qt::AlignTop);
     c->addLayout(top);
     const std::array<std::pair<const char*, const char*>, 3> cats { { { "Food", "food_cost_pct" },
@@ -127,7 +127,8 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
         chip->setObjectName(QStringLiteral("chip"));
         chip->setContentsMargins(8, 2, 8, 2);
         chip->setStyleSheet(
-            QStringLiteral("background:%1; border-radius:8px;").arg(colmera::scheme().raised.name()));
+            QStringLiteral("background:%1; color:%2; border-radius:8px;")
+                .arg(colmera::scheme().raised.name(), colmera::scheme().secondaryText.name()));
         chips->addWidget(chip);
         ++shown;
     }

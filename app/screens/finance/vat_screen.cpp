@@ -305,7 +305,7 @@ void VatScreen::_rebuild()
         for (int k = 0; k < 3; ++k) {
             QLabel* h = vatCell(heads.at(k), true, table);
             h->setAutoFillBackground(true);
-            h->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::deepGreen.name()));
+            h->setStyleSheet(QStringLiteral("background:%1; color:white;").arg(colmera::deepGreen.name()));
             grid->addWidget(h, 0, k);
             grid->setColumnStretch(k, 1);
         }
@@ -318,7 +318,8 @@ void VatScreen::_rebuild()
                 QLabel* cell = vatCell(cells.at(k), false, table);
                 if (r % 2 == 0)
                     cell->setStyleSheet(
-                        QStringLiteral("background:%1;").arg(colmera::scheme().raised.name()));
+                        QStringLiteral("background:%1; color:%2;")
+                            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name()));
                 grid->addWidget(cell, r, k);
             }
             ++r;
