@@ -218,11 +218,10 @@ void VatScreen::_rebuildFilters()
     c->setSpacing(8);
     auto* dates = new QHBoxLayout;
     dates->setSpacing(10);
-    const QLocale locale(appLocale() == QLatin1String("ar") ? QLocale::Arabic : QLocale::English);
     auto field = [&](bool isFrom) {
         const QDate d = isFrom ? _from : _to;
         auto* b = new QPushButton(app::tr(isFrom ? QStringLiteral("From") : QStringLiteral("To"))
-                + QStringLiteral(": ") + locale.toString(d, QStringLiteral("d MMM yyyy")),
+                + QStringLiteral(": ") + fmtDate(d.startOfDay(), QStringLiteral("d MMM yyyy")),
             panel);
         b->setObjectName(isFrom ? QStringLiteral("fromField") : QStringLiteral("toField"));
         connect(b, &QPushButton::clicked, this, [this, isFrom] { _pickDate(isFrom); });
