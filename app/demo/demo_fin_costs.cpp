@@ -1,5 +1,5 @@
-// Demo rows for the cost and tax views: monthly cost of consumption per outlet and the
-// purchase receipts taken into stock.
+// Demo rows for the cost and tax views: monthly cost of consumption per outlet, the daily
+// sales split by category and the purchase receipts taken into stock.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
@@ -37,6 +37,23 @@ void demoFinCostsSeed(DemoTables& t)
                     { "shisha_sales", shishaSales }, { "total_cost_pct", net / sales },
                     { "food_cost_pct", foodNet / foodSales }, { "bev_cost_pct", bevNet / bevSales },
                     { "shisha_cost_pct", shishaSales > 0 ? shishaNet / shishaSales : 0.0 } });
+            }
+        }
+    }
+    Rows& daily = t.ensure("sales_daily");
+    if (daily.empty()) {
+        for (int back = 0; back < 75; ++back) {
+            const QDate day = today.addDays(-back);
+            for (int o = 0; o < kDemoOutlets; ++o) {
+                const double food = 28000.0 + 1900.0 * o + 350.0 * (back % 7);
+                const double beverage = 9000.0 + 600.0 * (back % 5);
+                const double shisha = o == 2 ? 0.0 : 4200.0 + 150.0 * (back % 3);
+                const double total = food + beverage + shisha;
+                daily.push_back(Json { { "id", QStringLiteral("sd-%1-%2").arg(back).arg(o).toStdString() },
+                    { "date", day.toString(Qt::ISODate).toStdString() },
+                    { "branch_label", demoOutletName(o) }, { "brand", brands[static_cast<std::size_t>(o)] },
+                    { "food", food }, { "beverage", beverage }, { "shisha", shisha }, { "total", total },
+                    { "service", total * 0.12 }, { "tax", total * 0.14 }, { "discount", -0.03 * total } });
             }
         }
     }

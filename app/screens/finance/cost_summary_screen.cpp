@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/costs_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -12,57 +13,20 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
-#include "platform/ui/choice_chip.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace app {
 
 namespace {
-
-// A bar 8 high on a light track, filled to a fraction held to 0..1.
-class CostSummaryBar : public QWidget {
-public:
-    CostSummaryBar(double fraction, const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , _fraction(std::clamp(fraction, 0.0, 1.0))
-        , _color(color)
-    {
-        setFixedHeight(8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colmera::scheme().raised);
-        p.drawRoundedRect(rect(), 4, 4);
-        if (_fraction <= 0)
-            return;
-        const int w = static_cast<int>(width() * _fraction);
-        QRect fill(0, 0, w, height());
-        if (layoutDirection() == Qt::RightToLeft)
-            fill.moveRight(width() - 1);
-        p.setBrush(_color);
-        p.drawRoundedRect(fill, 4, 4);
-    }
-
-private:
-    double _fraction;
-    QColor _color;
-};
 
 QColor costSummaryTone(double fraction)
 {
@@ -88,7 +52,7 @@ QWidget* costSummaryCostBar(const QString& name, const QColor& color, double fra
     pct->setObjectName(QStringLiteral("pct"));
     line->addWidget(pct);
     c->addLayout(line);
-    c->addWidget(new CostSummaryBar(fraction, costSummaryFlagged(fraction) ? colmera::danger : color, w));
+    c->addWidget(new CostsBar(fraction, costSummaryFlagged(fraction) ? colmera::danger : color, 8, w));
     return w;
 }
 
@@ -166,32 +130,13 @@ double costSummaryGroupPct(const Rows& rows, std::string_view netColumn, std::st
 
 QString costSummaryScopeLabel(const QString& scope)
 {
-    if (scope.startsWith(QLatin1String("brand:")))
-        return scope.mid(6);
-    if (scope.startsWith(QLatin1String("branch:")))
-        return scope.mid(7);
-    return app::tr(QStringLiteral("All branches"));
+    return costsScopeLabel(scope);
 }
 
 CostSummaryChoices costSummaryChoicesOf(const Rows& rows)
 {
-    QSet<QString> months, brands, branches;
-    for (const Json& r : rows) {
-        const QString m = text(r, "year_month");
-        if (!m.isEmpty())
-            months.insert(m);
-        const QString b = text(r, "brand");
-        if (!b.isEmpty())
-            brands.insert(b);
-        const QString l = text(r, "branch_label");
-        if (!l.isEmpty())
-            branches.insert(l);
-    }
-    CostSummaryChoices c { months.values(), brands.values(), branches.values() };
-    std::sort(c.months.begin(), c.months.end(), std::greater<QString>());
-    std::sort(c.brands.begin(), c.brands.end());
-    std::sort(c.branches.begin(), c.branches.end());
-    return c;
+    const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return text(r, "year_month"); });
+    return { c.months, c.brands, c.branches };
 }
 
 CostSummaryScreen::CostSummaryScreen(QWidget* parent)
@@ -317,46 +262,9 @@ void CostSummaryScreen::_rebuildFilters()
     }
     _top = bar;
 
-    auto* panel = new QWidget(this);
-    auto* c = new QVBoxLayout(panel);
-    c->setContentsMargins(16, 12, 16, 8);
-    c->setSpacing(8);
-    _scopePicker = new QComboBox(panel);
-    _scopePicker->setObjectName(QStringLiteral("scopePicker"));
-    _scopePicker->addItem(app::tr(QStringLiteral("All branches")), QStringLiteral("all"));
-    for (const QString& b : _brands)
-        _scopePicker->addItem(
-            app::tr(QStringLiteral("Brand")) + QStringLiteral(": ") + b, QStringLiteral("brand:") + b);
-    for (const QString& l : _branches)
-        _scopePicker->addItem(l, QStringLiteral("branch:") + l);
-    _scopePicker->setCurrentIndex(std::max(0, _scopePicker->findData(_scope)));
-    connect(_scopePicker, &QComboBox::activated, this, [this](int index) {
-        const QString value = _scopePicker->itemData(index).toString();
-        if (!value.isEmpty())
-            setScope(value);
-    });
-    c->addWidget(_scopePicker);
-    auto* chipsHost = new QWidget;
-    auto* chips = new QHBoxLayout(chipsHost);
-    chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(6);
-    for (const QString& m : _months) {
-        auto* chip = new platform::ui::ChoiceChip(costsMonthChip(m), chipsHost);
-        chip->setObjectName(QStringLiteral("monthChip"));
-        chip->setCheckable(true);
-        chip->setChecked(m == _month);
-        chip->setSelectedColor(colmera::accent);
-        connect(chip, &QAbstractButton::clicked, this, [this, m] { setMonth(m); });
-        chips->addWidget(chip);
-    }
-    chips->addStretch(1);
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(44);
-    scroll->setWidget(chipsHost);
-    c->addWidget(scroll);
+    QWidget* panel = costsFilterPanel(
+        { _months, _brands, _branches }, _scope, _month, [this](const QString& v) { setScope(v); },
+        [this](const QString& m) { setMonth(m); }, &_scopePicker, this);
     if (_filters) {
         _col->replaceWidget(_filters, panel);
         _filters->deleteLater();
