@@ -225,10 +225,7 @@ QCoro::Task<> CostSummaryScreen::_load()
                                          "food_sales, bev_net, bev_sales, shisha_net, shisha_sales, "
                                          "total_cost_pct, food_cost_pct, bev_cost_pct, shisha_cost_pct"))
                   .eq(QStringLiteral("year_month"), month);
-        if (scope.startsWith(QLatin1String("brand:")))
-            q.eq(QStringLiteral("brand"), scope.mid(6));
-        else if (scope.startsWith(QLatin1String("branch:")))
-            q.eq(QStringLiteral("branch_label"), scope.mid(7));
+        costsApplyScope(q, scope);
         q.order(QStringLiteral("branch_label"), platform::backend::SortOrder::Descending)
             .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
             .limit(500);
@@ -253,25 +250,12 @@ QCoro::Task<> CostSummaryScreen::_load()
 void CostSummaryScreen::_rebuildFilters()
 {
     // The top bar carries the scope and month, so it is made again with them.
-    auto* bar = new AppTopBar(QStringLiteral("Cost Summary"), subtitle(), nullptr, this);
-    if (_top) {
-        _col->replaceWidget(_top, bar);
-        _top->deleteLater();
-    } else {
-        _col->addWidget(bar);
-    }
-    _top = bar;
+    costsReplace(_col, _top, new AppTopBar(QStringLiteral("Cost Summary"), subtitle(), nullptr, this));
 
     QWidget* panel = costsFilterPanel(
         { _months, _brands, _branches }, _scope, _month, [this](const QString& v) { setScope(v); },
         [this](const QString& m) { setMonth(m); }, &_scopePicker, this);
-    if (_filters) {
-        _col->replaceWidget(_filters, panel);
-        _filters->deleteLater();
-    } else {
-        _col->addWidget(panel);
-    }
-    _filters = panel;
+    costsReplace(_col, _filters, panel);
 }
 
 void CostSummaryScreen::_rebuild()
@@ -281,36 +265,18 @@ void CostSummaryScreen::_rebuild()
         return;
     }
     if (_rows.empty()) {
-        auto* none = invoiceLabel(app::tr(QStringLiteral("No data for this selection")), 14, false,
-            colmera::scheme().mutedText, this);
-        none->setObjectName(QStringLiteral("empty"));
-        none->setAlignment(Qt::AlignCenter);
-        invoiceSwapBody(_col, _body, none);
+        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No data for this selection"), this));
         return;
     }
     QVBoxLayout* col = nullptr;
     QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
     QWidget* page = col->parentWidget();
 
-    auto* heroInner = new QWidget;
-    auto* hc = new QVBoxLayout(heroInner);
-    hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(
-        invoiceLabel(app::tr(QStringLiteral("Total Cost %")), 12, true, colmera::darkMutedText, heroInner));
-    auto* hero = invoiceLabel(costsPct(costSummaryGroupPct(_rows, "total_net", "total_sales")), 30, true,
-        colmera::darkText, heroInner);
-    hero->setObjectName(QStringLiteral("hero"));
-    hc->addWidget(hero);
-    auto* heroLine = invoiceLabel(QString::number(_rows.size()) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("branches")) + QStringLiteral(" · ") + costsMonthLong(_month),
-        11, false, colmera::darkText, heroInner);
-    heroLine->setObjectName(QStringLiteral("heroLine"));
-    hc->addWidget(heroLine);
-    AppCard::Options ho;
-    ho.color = colmera::darkSurface;
-    ho.borderColor = colmera::darkSurface;
-    ho.padding = QMargins(18, 16, 18, 16);
-    col->addWidget(new AppCard(heroInner, ho, page));
+    col->addWidget(costsHero(QStringLiteral("Total Cost %"),
+        costsPct(costSummaryGroupPct(_rows, "total_net", "total_sales")), 30,
+        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches"))
+            + QStringLiteral(" · ") + costsMonthLong(_month),
+        page));
 
     col->addWidget(costSummaryCaption(QStringLiteral("Cost by Category"), page));
     auto* bars = new QWidget;

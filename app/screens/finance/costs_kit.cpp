@@ -1,13 +1,17 @@
 #include "app/screens/finance/costs_kit.h"
 
 #include "app/l10n/translations.h"
+#include "app/screens/finance/invoice_rules.h"
 #include "app/theme/palette.h"
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "platform/backend/query_builder.h"
 #include "platform/ui/choice_chip.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSet>
@@ -93,6 +97,53 @@ QWidget* costsFilterPanel(const CostsChoices& choices, const QString& scope, con
     scroll->setWidget(chipsHost);
     c->addWidget(scroll);
     return panel;
+}
+
+void costsApplyScope(platform::backend::QueryBuilder& query, const QString& scope)
+{
+    if (scope.startsWith(QLatin1String("brand:")))
+        query.eq(QStringLiteral("brand"), scope.mid(6));
+    else if (scope.startsWith(QLatin1String("branch:")))
+        query.eq(QStringLiteral("branch_label"), scope.mid(7));
+}
+
+void costsReplace(QVBoxLayout* col, QWidget*& slot, QWidget* next)
+{
+    if (slot) {
+        col->replaceWidget(slot, next);
+        slot->hide();
+        slot->deleteLater();
+    } else {
+        col->addWidget(next);
+    }
+    slot = next;
+}
+
+QWidget* costsEmptyText(const QString& english, QWidget* parent)
+{
+    QLabel* none = invoiceLabel(app::tr(english), 14, false, colmera::scheme().mutedText, parent);
+    none->setObjectName(QStringLiteral("empty"));
+    none->setAlignment(Qt::AlignCenter);
+    return none;
+}
+
+QWidget* costsHero(const QString& caption, const QString& value, int px, const QString& line, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(invoiceLabel(app::tr(caption), 12, true, colmera::darkMutedText, inner));
+    QLabel* hero = invoiceLabel(value, px, true, colmera::darkText, inner);
+    hero->setObjectName(QStringLiteral("hero"));
+    c->addWidget(hero);
+    QLabel* small = invoiceLabel(line, 11, false, colmera::darkText, inner);
+    small->setObjectName(QStringLiteral("heroLine"));
+    c->addWidget(small);
+    AppCard::Options o;
+    o.color = colmera::darkSurface;
+    o.borderColor = colmera::darkSurface;
+    o.padding = QMargins(18, 16, 18, 16);
+    return new AppCard(inner, o, parent);
 }
 
 CostsBar::CostsBar(double fraction, const QColor& color, int height, QWidget* parent)

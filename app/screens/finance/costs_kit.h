@@ -14,6 +14,11 @@
 #include <functional>
 
 class QComboBox;
+class QVBoxLayout;
+
+namespace platform::backend {
+class QueryBuilder;
+}
 
 namespace app {
 
@@ -35,6 +40,18 @@ CostsChoices costsChoicesOf(const Rows& rows, const std::function<QString(const 
 QWidget* costsFilterPanel(const CostsChoices& choices, const QString& scope, const QString& month,
     const std::function<void(QString)>& onScope, const std::function<void(QString)>& onMonth,
     QComboBox** picker, QWidget* parent);
+
+// Adds the scope's filter to a query: brand = <brand>, branch_label = <label>, nothing for "all".
+void costsApplyScope(platform::backend::QueryBuilder& query, const QString& scope);
+
+// Puts `next` where `slot` stands in the column (or adds it when the slot is empty); the old
+// widget goes on the next turn.
+void costsReplace(QVBoxLayout* col, QWidget*& slot, QWidget* next);
+// The centred grey text of an empty selection (through tr), named "empty".
+QWidget* costsEmptyText(const QString& english, QWidget* parent);
+// The dark hero card: a caption (through tr), the value ("hero") and a small line ("heroLine").
+QWidget* costsHero(
+    const QString& caption, const QString& value, int px, const QString& line, QWidget* parent);
 
 // A bar `height` high on a light track: one segment filled to a fraction held to 0..1, or
 // several segments side by side in proportion to their weights (all 0: a blank bar).

@@ -236,10 +236,7 @@ QCoro::Task<> SalesMixScreen::_load()
                       .select(QStringLiteral("date, food, beverage, shisha, total, service, tax, discount"))
                       .gte(QStringLiteral("date"), range.first)
                       .lt(QStringLiteral("date"), range.second);
-            if (scope.startsWith(QLatin1String("brand:")))
-                q.eq(QStringLiteral("brand"), scope.mid(6));
-            else if (scope.startsWith(QLatin1String("branch:")))
-                q.eq(QStringLiteral("branch_label"), scope.mid(7));
+            costsApplyScope(q, scope);
             return q.order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
                 .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
                 .range(first, last)
@@ -265,24 +262,11 @@ QCoro::Task<> SalesMixScreen::_load()
 
 void SalesMixScreen::_rebuildFilters()
 {
-    auto* bar = new AppTopBar(QStringLiteral("Sales Mix"), subtitle(), nullptr, this);
-    if (_top) {
-        _col->replaceWidget(_top, bar);
-        _top->deleteLater();
-    } else {
-        _col->addWidget(bar);
-    }
-    _top = bar;
+    costsReplace(_col, _top, new AppTopBar(QStringLiteral("Sales Mix"), subtitle(), nullptr, this));
     QWidget* panel = costsFilterPanel(
         { _months, _brands, _branches }, _scope, _month, [this](const QString& v) { setScope(v); },
         [this](const QString& m) { setMonth(m); }, &_scopePicker, this);
-    if (_filters) {
-        _col->replaceWidget(_filters, panel);
-        _filters->deleteLater();
-    } else {
-        _col->addWidget(panel);
-    }
-    _filters = panel;
+    costsReplace(_col, _filters, panel);
 }
 
 void SalesMixScreen::_rebuild()
@@ -292,11 +276,7 @@ void SalesMixScreen::_rebuild()
         return;
     }
     if (_rows.empty()) {
-        auto* none = invoiceLabel(app::tr(QStringLiteral("No sales for this selection")), 14, false,
-            colmera::scheme().mutedText, this);
-        none->setObjectName(QStringLiteral("empty"));
-        none->setAlignment(Qt::AlignCenter);
-        invoiceSwapBody(_col, _body, none);
+        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No sales for this selection"), this));
         return;
     }
     const SalesMixFigures f = salesMixFiguresOf(_rows);
@@ -304,26 +284,12 @@ void SalesMixScreen::_rebuild()
     QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
     QWidget* page = col->parentWidget();
 
-    auto* heroInner = new QWidget;
-    auto* hc = new QVBoxLayout(heroInner);
-    hc->setContentsMargins(0, 0, 0, 0);
-    hc->addWidget(
-        invoiceLabel(app::tr(QStringLiteral("Total revenue")), 12, true, colmera::darkMutedText, heroInner));
-    auto* hero = invoiceLabel(
-        egp() + QLatin1Char(' ') + costsMoney0(f.total), 28, true, colmera::darkText, heroInner);
-    hero->setObjectName(QStringLiteral("hero"));
-    hc->addWidget(hero);
-    auto* heroLine = invoiceLabel(QString::number(f.days) + QLatin1Char(' ') + app::tr(QStringLiteral("days"))
-            + QStringLiteral(" · ") + app::tr(QStringLiteral("avg")) + QStringLiteral(" EGP ")
-            + costsMoney0(f.dailyAverage) + QLatin1Char('/') + app::tr(QStringLiteral("day")),
-        11, false, colmera::darkText, heroInner);
-    heroLine->setObjectName(QStringLiteral("heroLine"));
-    hc->addWidget(heroLine);
-    AppCard::Options ho;
-    ho.color = colmera::darkSurface;
-    ho.borderColor = colmera::darkSurface;
-    ho.padding = QMargins(18, 16, 18, 16);
-    col->addWidget(new AppCard(heroInner, ho, page));
+    col->addWidget(
+        costsHero(QStringLiteral("Total revenue"), egp() + QLatin1Char(' ') + costsMoney0(f.total), 28,
+            QString::number(f.days) + QLatin1Char(' ') + app::tr(QStringLiteral("days"))
+                + QStringLiteral(" · ") + app::tr(QStringLiteral("avg")) + QStringLiteral(" EGP ")
+                + costsMoney0(f.dailyAverage) + QLatin1Char('/') + app::tr(QStringLiteral("day")),
+            page));
 
     col->addWidget(
         invoiceLabel(app::tr(QStringLiteral("Revenue mix")), 15, true, colmera::scheme().ink, page));

@@ -5,6 +5,7 @@
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/costs_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -250,13 +251,7 @@ void VatScreen::_rebuildFilters()
         row->addWidget(_branchPicker, 1);
         c->addLayout(row);
     }
-    if (_filters) {
-        _col->replaceWidget(_filters, panel);
-        _filters->deleteLater();
-    } else {
-        _col->addWidget(panel);
-    }
-    _filters = panel;
+    costsReplace(_col, _filters, panel);
 }
 
 void VatScreen::_rebuild()
