@@ -1,5 +1,5 @@
 // Demo rows for the cost and tax views: monthly cost of consumption per outlet, the daily
-// sales split by category and the purchase receipts taken into stock.
+// sales split by category, the smallwares register and the purchase receipts taken into stock.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
@@ -54,6 +54,25 @@ void demoFinCostsSeed(DemoTables& t)
                     { "branch_label", demoOutletName(o) }, { "brand", brands[static_cast<std::size_t>(o)] },
                     { "food", food }, { "beverage", beverage }, { "shisha", shisha }, { "total", total },
                     { "service", total * 0.12 }, { "tax", total * 0.14 }, { "discount", -0.03 * total } });
+            }
+        }
+    }
+    Rows& wares = t.ensure("smallwares_register");
+    if (wares.empty()) {
+        static constexpr std::array<std::array<const char*, 4>, 6> items {
+            { { "طاسة ستانلس 28 سم", "Cookware", "pcs", "14" }, { "سكينة شيف", "Knives", "pcs", "9" },
+                { "لوح تقطيع أخضر", "Prep", "pcs", "12" }, { "مغرفة كبيرة", "Utensils", "pcs", "20" },
+                { "ميزان رقمي", "Prep", "unit", "2" }, { "علبة حفظ 5 لتر", "Storage", "box", "36.5" } }
+        };
+        for (int o = 0; o < kDemoOutlets; ++o) {
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                wares.push_back(Json { { "id", QStringLiteral("sw-%1-%2").arg(o).arg(k).toStdString() },
+                    { "branch_label", demoOutletName(o) },
+                    { "snapshot_date", today.addDays(-12).toString(Qt::ISODate).toStdString() },
+                    { "seq_num", static_cast<int>(k) + 1 },
+                    { "item_code", QStringLiteral("SW-%1").arg(k + 1).toStdString() },
+                    { "item_name_ar", items[k][0] }, { "unit", items[k][2] }, { "qty", items[k][3] },
+                    { "category", items[k][1] } });
             }
         }
     }
