@@ -1,0 +1,302 @@
+#include "app/screens/finance/cost_summary_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format_costs.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+QColor costSummaryTone(double fraction)
+{
+    return costSummaryFlagged(fraction) ? colmera::danger : colmera::success;
+}
+
+QWidget* costSummaryCaption(const QString& english, QWidget* parent)
+{
+    return invoiceLabel(app::tr(english), 15, true, colmera::scheme().ink, parent);
+}
+
+QWidget* costSummaryCostBar(const QString& name, const QColor& color, double fraction, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("costBar"));
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 4, 0, 4);
+    c->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->addWidget(invoiceLabel(app::tr(name), 13, false, colmera::scheme().ink, w));
+    line->addStretch(1);
+    auto* pct = invoiceLabel(costsPct(fraction), 13, true, costSummaryTone(fraction), w);
+    pct->setObjectName(QStringLiteral("pct"));
+    line->addWidget(pct);
+    c->addLayout(line);
+    c->addWidget(new CostsBar(fraction, costSummaryFlagged(fraction) ? colmera::danger : color, 8, w));
+    return w;
+}
+
+QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(invoiceLabel(text(row, "branch_label"), 14, true, colmera::scheme().ink, inner));
+    names->addWidget(invoiceLabel(text(row, "brand"), 11, false, colmera::scheme().mutedText, inner));
+    top->addLayout(names, 1);
+    const double total = costSummaryD(field(row, "total_cost_pct"));
+    const QColor tone = costSummaryTone(total);
+    auto* pill = invoiceLabel(costsPct(total), 13, true, tone, inner);
+    pill->setObjectName(QStringLiteral("pill"));
+    pill->setContentsMargins(10, 4, 10, 4);
+    pill->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:10px;")
+                            .arg(colmera::withOpacity(tone, 0.12).name(QColor::HexArgb), tone.name()));
+    top->addWidget(pill, 0, Qt::AlignTop);
+    c->addLayout(top);
+    const std::array<std::pair<const char*, const char*>, 3> cats { { { "Food", "food_cost_pct" },
+        { "Bev", "bev_cost_pct" }, { "Shisha", "shisha_cost_pct" } } };
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    int shown = 0;
+    for (const auto& [label, column] : cats) {
+        const double f = costSummaryD(field(row, column));
+        if (f <= 0)
+            continue;
+        auto* chip = invoiceLabel(QLatin1String(label) + QLatin1Char(' ') + costsPct(f), 11, false,
+            colmera::scheme().secondaryText, inner);
+        chip->setObjectName(QStringLiteral("chip"));
+        chip->setContentsMargins(8, 2, 8, 2);
+        chip->setStyleSheet(
+            QStringLiteral("background:%1; color:%2; border-radius:8px;")
+                .arg(colmera::scheme().raised.name(), colmera::scheme().secondaryText.name()));
+        chips->addWidget(chip);
+        ++shown;
+    }
+    if (shown > 0) {
+        chips->addStretch(1);
+        c->addLayout(chips);
+    } else {
+        delete chips;
+    }
+    auto* card = new AppCard(inner, parent);
+    card->setObjectName(QStringLiteral("branchRow"));
+    return card;
+}
+
+} // namespace
+
+double costSummaryD(const Json& value)
+{
+    return toNum(value);
+}
+
+double costSummarySum(const Rows& rows, std::string_view column)
+{
+    double s = 0;
+    for (const Json& r : rows)
+        s += costSummaryD(field(r, column));
+    return s;
+}
+
+double costSummaryGroupPct(const Rows& rows, std::string_view netColumn, std::string_view salesColumn)
+{
+    const double sales = costSummarySum(rows, salesColumn);
+    return sales > 0 ? costSummarySum(rows, netColumn) / sales : 0;
+}
+
+QString costSummaryScopeLabel(const QString& scope)
+{
+    return costsScopeLabel(scope);
+}
+
+CostSummaryChoices costSummaryChoicesOf(const Rows& rows)
+{
+    const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return text(r, "year_month"); });
+    return { c.months, c.brands, c.branches };
+}
+
+CostSummaryScreen::CostSummaryScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CostSummaryScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuildFilters();
+    _rebuild();
+    _bootstrap();
+}
+
+QString CostSummaryScreen::subtitle() const
+{
+    return costSummaryScopeLabel(_scope) + QStringLiteral(" · ") + costsMonthLong(_month);
+}
+
+void CostSummaryScreen::setMonth(const QString& month)
+{
+    _month = month;
+    _rebuildFilters();
+    _load();
+}
+
+void CostSummaryScreen::setScope(const QString& scope)
+{
+    _scope = scope;
+    _rebuildFilters();
+    _load();
+}
+
+QCoro::Task<> CostSummaryScreen::_bootstrap()
+{
+    QPointer<CostSummaryScreen> self(this);
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("cost_consumption"))
+                              .select(QStringLiteral("year_month, branch_label, brand"))
+                              .order(QStringLiteral("year_month"), platform::backend::SortOrder::Descending)
+                              .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+                              .limit(5000)
+                              .execute();
+        if (!self)
+            co_return;
+        const CostSummaryChoices c = costSummaryChoicesOf(rowsOf(rows));
+        self->_months = c.months;
+        self->_brands = c.brands;
+        self->_branches = c.branches;
+        self->_month = c.months.isEmpty() ? QString() : c.months.first();
+        self->_rebuildFilters();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load cost months: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    co_await self->_load();
+}
+
+QCoro::Task<> CostSummaryScreen::_load()
+{
+    QPointer<CostSummaryScreen> self(this);
+    const int generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    if (_month.isEmpty()) {
+        _rows.clear();
+        _loading = false;
+        _rebuild();
+        emit loaded();
+        co_return;
+    }
+    const QString month = _month;
+    const QString scope = _scope;
+    try {
+        auto q
+            = platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("cost_consumption"))
+                  .select(QStringLiteral("year_month, branch_label, brand, total_net, total_sales, food_net, "
+                                         "food_sales, bev_net, bev_sales, shisha_net, shisha_sales, "
+                                         "total_cost_pct, food_cost_pct, bev_cost_pct, shisha_cost_pct"))
+                  .eq(QStringLiteral("year_month"), month);
+        costsApplyScope(q, scope);
+        q.order(QStringLiteral("branch_label"), platform::backend::SortOrder::Descending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .limit(500);
+        const Json rows = co_await q.execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void CostSummaryScreen::_rebuildFilters()
+{
+    // The top bar carries the scope and month, so it is made again with them.
+    costsReplace(_col, _top, new AppTopBar(QStringLiteral("Cost Summary"), subtitle(), nullptr, this));
+
+    QWidget* panel = costsFilterPanel(
+        { _months, _brands, _branches }, _scope, _month, [this](const QString& v) { setScope(v); },
+        [this](const QString& m) { setMonth(m); }, &_scopePicker, this);
+    costsReplace(_col, _filters, panel);
+}
+
+void CostSummaryScreen::_rebuild()
+{
+    if (_loading) {
+        invoiceSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    if (_rows.empty()) {
+        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No data for this selection"), this));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
+    QWidget* page = col->parentWidget();
+
+    col->addWidget(costsHero(QStringLiteral("Total Cost %"),
+        costsPct(costSummaryGroupPct(_rows, "total_net", "total_sales")), 30,
+        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches"))
+            + QStringLiteral(" · ") + costsMonthLong(_month),
+        page));
+
+    col->addWidget(costSummaryCaption(QStringLiteral("Cost by Category"), page));
+    auto* bars = new QWidget;
+    auto* bc = new QVBoxLayout(bars);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(costSummaryCostBar(
+        QStringLiteral("Food"), colmera::accent, costSummaryGroupPct(_rows, "food_net", "food_sales"), bars));
+    bc->addWidget(costSummaryCostBar(
+        QStringLiteral("Beverage"), colmera::info, costSummaryGroupPct(_rows, "bev_net", "bev_sales"), bars));
+    bc->addWidget(costSummaryCostBar(QStringLiteral("Shisha"), colmera::success,
+        costSummaryGroupPct(_rows, "shisha_net", "shisha_sales"), bars));
+    col->addWidget(new AppCard(bars, page));
+
+    col->addWidget(costSummaryCaption(QStringLiteral("By Branch"), page));
+    for (const Json& r : _rows)
+        col->addWidget(costSummaryBranchRow(r, page));
+    col->addStretch();
+    invoiceSwapBody(_col, _body, scroll);
+}
+
+QUILLORA_REGISTER_SCREEN(CostSummaryScreen)
+
+} // namespace app

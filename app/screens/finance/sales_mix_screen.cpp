@@ -1,0 +1,320 @@
+#include "app/screens/finance/sales_mix_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/format_costs.h"
+#include "app/utils/paged_query.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+const QColor kSalesMixBeverage { 0x1A, 0x4A, 0x7A };
+
+QWidget* salesMixBar(
+    const QString& name, const QColor& color, double amount, double mixTotal, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* c = new QVBoxLayout(w);
+    c->setContentsMargins(0, 4, 0, 4);
+    c->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->addWidget(invoiceLabel(app::tr(name), 13, false, colmera::scheme().ink, w));
+    line->addStretch(1);
+    const double share = salesMixShare(amount, mixTotal);
+    auto* value = invoiceLabel(costsPct(share) + QStringLiteral("  ·  EGP ") + costsMoney0(amount), 13, true,
+        colmera::scheme().ink, w);
+    value->setObjectName(QStringLiteral("share"));
+    line->addWidget(value);
+    c->addLayout(line);
+    c->addWidget(new CostsBar(share, color, 8, w));
+    return w;
+}
+
+QWidget* salesMixMiniCard(const QString& label, const QColor& color, double amount, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(invoiceLabel(app::tr(label), 11, false, colmera::scheme().mutedText, inner));
+    auto* v = invoiceLabel(costsMoney0(amount), 16, true, color, inner);
+    v->setObjectName(QStringLiteral("mini"));
+    c->addWidget(v);
+    return new AppCard(inner, parent);
+}
+
+QWidget* salesMixDayRow(const SalesMixDay& day, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    const QDate d = QDate::fromString(day.date.left(10), QStringLiteral("yyyy-MM-dd"));
+    line->addWidget(invoiceLabel(d.isValid() ? fmtDate(d.startOfDay(), QStringLiteral("ddd d")) : day.date,
+        13, true, colmera::scheme().ink, inner));
+    line->addStretch(1);
+    line->addWidget(invoiceLabel(
+        egp() + QLatin1Char(' ') + costsMoney0(day.total), 13, true, colmera::scheme().ink, inner));
+    c->addLayout(line);
+    c->addWidget(new CostsBar(
+        salesMixWeights(day), { colmera::accent, kSalesMixBeverage, colmera::success }, 6, inner));
+    auto* card = new AppCard(inner, parent);
+    card->setObjectName(QStringLiteral("dayRow"));
+    return card;
+}
+
+} // namespace
+
+QList<SalesMixDay> salesMixByDay(const Rows& rows)
+{
+    QMap<QString, SalesMixDay> days;
+    for (const Json& r : rows) {
+        const QString key = text(r, "date");
+        SalesMixDay& d = days[key];
+        d.date = key;
+        d.food += num(r, "food");
+        d.beverage += num(r, "beverage");
+        d.shisha += num(r, "shisha");
+        d.total += num(r, "total");
+    }
+    return days.values();
+}
+
+double salesMixShare(double amount, double mixTotal)
+{
+    return mixTotal > 0 ? amount / mixTotal : 0;
+}
+
+QList<int> salesMixWeights(const SalesMixDay& day)
+{
+    const double mix = day.food + day.beverage + day.shisha;
+    QList<int> out;
+    for (double v : { day.food, day.beverage, day.shisha }) {
+        const double w = mix > 0 ? std::round(v / mix * 1000.0) : 0.0;
+        out.push_back(static_cast<int>(std::clamp(w, 0.0, 1000.0)));
+    }
+    return out;
+}
+
+QPair<QString, QString> salesMixRange(const QString& month)
+{
+    const QDate first
+        = QDate::fromString(month.left(7) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid())
+        return {};
+    return { first.toString(QStringLiteral("yyyy-MM-dd")),
+        first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd")) };
+}
+
+SalesMixFigures salesMixFiguresOf(const Rows& rows)
+{
+    SalesMixFigures f;
+    for (const Json& r : rows) {
+        f.total += num(r, "total");
+        f.food += num(r, "food");
+        f.beverage += num(r, "beverage");
+        f.shisha += num(r, "shisha");
+        f.service += num(r, "service");
+        f.tax += num(r, "tax");
+        f.discount += num(r, "discount");
+    }
+    f.discount = std::abs(f.discount);
+    f.days = static_cast<int>(salesMixByDay(rows).size());
+    f.dailyAverage = f.days > 0 ? f.total / f.days : 0;
+    return f;
+}
+
+SalesMixScreen::SalesMixScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SalesMixScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _rebuildFilters();
+    _rebuild();
+    _bootstrap();
+}
+
+QString SalesMixScreen::subtitle() const
+{
+    return costsScopeLabel(_scope) + QStringLiteral(" · ") + costsMonthLong(_month);
+}
+
+void SalesMixScreen::setMonth(const QString& month)
+{
+    _month = month;
+    _rebuildFilters();
+    _load();
+}
+
+void SalesMixScreen::setScope(const QString& scope)
+{
+    _scope = scope;
+    _rebuildFilters();
+    _load();
+}
+
+QCoro::Task<> SalesMixScreen::_bootstrap()
+{
+    QPointer<SalesMixScreen> self(this);
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("sales_daily"))
+                              .select(QStringLiteral("date, branch_label, brand"))
+                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                              .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+                              .limit(5000)
+                              .execute();
+        if (!self)
+            co_return;
+        const CostsChoices c
+            = costsChoicesOf(rowsOf(rows), [](const Json& r) { return text(r, "date").left(7); });
+        self->_months = c.months;
+        self->_brands = c.brands;
+        self->_branches = c.branches;
+        self->_month = c.months.isEmpty() ? QString() : c.months.first();
+        self->_rebuildFilters();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load sales mix months: ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    co_await self->_load();
+}
+
+QCoro::Task<> SalesMixScreen::_load()
+{
+    QPointer<SalesMixScreen> self(this);
+    const int generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    const QPair<QString, QString> range = salesMixRange(_month);
+    if (range.first.isEmpty()) {
+        _rows.clear();
+        _loading = false;
+        _rebuild();
+        emit loaded();
+        co_return;
+    }
+    const QString scope = _scope;
+    try {
+        // The whole month in full pages: a busy month is never summed in part.
+        const PageRoutine page = [range, scope](int first, int last) {
+            auto q
+                = platform::backend::BackendClient::instance()
+                      .from(QStringLiteral("sales_daily"))
+                      .select(QStringLiteral("date, food, beverage, shisha, total, service, tax, discount"))
+                      .gte(QStringLiteral("date"), range.first)
+                      .lt(QStringLiteral("date"), range.second);
+            costsApplyScope(q, scope);
+            return q.order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+                .range(first, last)
+                .execute();
+        };
+        Rows rows = co_await fetchAllRows(page);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load sales: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void SalesMixScreen::_rebuildFilters()
+{
+    costsReplace(_col, _top, new AppTopBar(QStringLiteral("Sales Mix"), subtitle(), nullptr, this));
+    QWidget* panel = costsFilterPanel(
+        { _months, _brands, _branches }, _scope, _month, [this](const QString& v) { setScope(v); },
+        [this](const QString& m) { setMonth(m); }, &_scopePicker, this);
+    costsReplace(_col, _filters, panel);
+}
+
+void SalesMixScreen::_rebuild()
+{
+    if (_loading) {
+        invoiceSwapBody(_col, _body, new LoadingWidget({}, this));
+        return;
+    }
+    if (_rows.empty()) {
+        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No sales for this selection"), this));
+        return;
+    }
+    const SalesMixFigures f = salesMixFiguresOf(_rows);
+    QVBoxLayout* col = nullptr;
+    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
+    QWidget* page = col->parentWidget();
+
+    col->addWidget(
+        costsHero(QStringLiteral("Total revenue"), egp() + QLatin1Char(' ') + costsMoney0(f.total), 28,
+            QString::number(f.days) + QLatin1Char(' ') + app::tr(QStringLiteral("days"))
+                + QStringLiteral(" · ") + app::tr(QStringLiteral("avg")) + QStringLiteral(" EGP ")
+                + costsMoney0(f.dailyAverage) + QLatin1Char('/') + app::tr(QStringLiteral("day")),
+            page));
+
+    col->addWidget(
+        invoiceLabel(app::tr(QStringLiteral("Revenue mix")), 15, true, colmera::scheme().ink, page));
+    auto* bars = new QWidget;
+    auto* bc = new QVBoxLayout(bars);
+    bc->setContentsMargins(0, 0, 0, 0);
+    bc->addWidget(salesMixBar(QStringLiteral("Food"), colmera::accent, f.food, f.mixTotal(), bars));
+    bc->addWidget(salesMixBar(QStringLiteral("Beverage"), kSalesMixBeverage, f.beverage, f.mixTotal(), bars));
+    bc->addWidget(salesMixBar(QStringLiteral("Shisha"), colmera::success, f.shisha, f.mixTotal(), bars));
+    col->addWidget(new AppCard(bars, page));
+
+    auto* minis = new QHBoxLayout;
+    minis->setSpacing(10);
+    minis->addWidget(salesMixMiniCard(QStringLiteral("Service"), colmera::success, f.service, page), 1);
+    minis->addWidget(salesMixMiniCard(QStringLiteral("Tax"), colmera::mutedText, f.tax, page), 1);
+    minis->addWidget(salesMixMiniCard(QStringLiteral("Discount"), colmera::danger, f.discount, page), 1);
+    col->addLayout(minis);
+
+    col->addWidget(invoiceLabel(app::tr(QStringLiteral("Daily")), 15, true, colmera::scheme().ink, page));
+    for (const SalesMixDay& d : salesMixByDay(_rows))
+        col->addWidget(salesMixDayRow(d, page));
+    col->addStretch();
+    invoiceSwapBody(_col, _body, scroll);
+}
+
+QUILLORA_REGISTER_SCREEN(SalesMixScreen)
+
+} // namespace app

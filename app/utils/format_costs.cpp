@@ -1,0 +1,75 @@
+#include "app/utils/format_costs.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString formatCostsGrouped(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    // Halves away from zero, on the scaled value.
+    const double rounded = std::round(std::abs(value) * scale) / scale;
+    QString s = QLocale::c().toString(rounded, 'f', decimals);
+    const int dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    const QString frac = dot < 0 ? QString() : s.mid(dot);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    const bool negative = value < 0 && rounded > 0;
+    return (negative ? QStringLiteral("-") : QString()) + whole + frac;
+}
+
+constexpr std::array<const char*, 12> kFormatCostsMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+    "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+// The month number 1..12 of "yyyy-MM", or 0.
+int formatCostsMonthOf(const QString& month)
+{
+    if (month.size() < 7 || month.at(4) != QLatin1Char('-'))
+        return 0;
+    bool okYear = false, okMonth = false;
+    month.left(4).toInt(&okYear);
+    const int m = month.mid(5, 2).toInt(&okMonth);
+    return okYear && okMonth && m >= 1 && m <= 12 ? m : 0;
+}
+
+} // namespace
+
+QString costsMoney2(double value)
+{
+    return formatCostsGrouped(value, 2);
+}
+
+QString costsMoney0(double value)
+{
+    return formatCostsGrouped(value, 0);
+}
+
+QString costsPct(double fraction)
+{
+    return formatCostsGrouped(fraction * 100.0, 1) + QLatin1Char('%');
+}
+
+QString costsMonthLong(const QString& month)
+{
+    const int m = formatCostsMonthOf(month);
+    if (m == 0)
+        return {};
+    return QLatin1String(kFormatCostsMonths[static_cast<std::size_t>(m - 1)]) + QLatin1Char(' ')
+        + month.left(4);
+}
+
+QString costsMonthChip(const QString& month)
+{
+    const int m = formatCostsMonthOf(month);
+    if (m == 0)
+        return month;
+    return QLatin1String(kFormatCostsMonths[static_cast<std::size_t>(m - 1)]) + QLatin1Char(' ')
+        + month.mid(2, 2);
+}
+
+} // namespace app
