@@ -1,0 +1,214 @@
+#include "app/screens/finance/breakeven_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/data/sales_repo.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/format_finance.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace app {
+
+// --- rules
+
+BreakevenFigures breakevenFigures(double revenue, double fixedCosts, double variablePct)
+{
+    BreakevenFigures f;
+    f.contributionRatio = (100 - variablePct) / 100;
+    f.point = f.contributionRatio > 0 ? fixedCosts / f.contributionRatio : 0;
+    f.difference = revenue - f.point;
+    f.progress = f.point > 0 ? std::clamp(revenue / f.point, 0.0, 1.0) : 0;
+    return f;
+}
+
+QString breakevenStatusLine(double difference)
+{
+    if (difference >= 0)
+        return fmtFinanceWhole(difference) + QStringLiteral(" above breakeven ✓");
+    return fmtFinanceWhole(std::fabs(difference)) + QStringLiteral(" below breakeven");
+}
+
+std::pair<QString, QString> breakevenMonthRange(const QString& month)
+{
+    const QDate first = QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate);
+    const QDate last = first.addMonths(1).addDays(-1);
+    return { first.toString(Qt::ISODate), last.toString(Qt::ISODate) };
+}
+
+// --- the screen
+
+BreakevenScreen::BreakevenScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BreakevenScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(
+        new AppTopBar(QStringLiteral("Breakeven Analysis"), QStringLiteral("This month"), nullptr, this));
+    QPointer<BreakevenScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> BreakevenScreen::_load()
+{
+    QPointer<BreakevenScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const QString month = cairoBusinessMonth();
+        const auto [first, last] = breakevenMonthRange(month);
+        const double revenue = co_await SalesRepo::revenueBetween(first, last);
+        if (!self)
+            co_return;
+        auto payroll = platform::backend::BackendClient::instance().from(QStringLiteral("payroll"));
+        payroll.select(QStringLiteral("id, net_pay"))
+            .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+            .eq(QStringLiteral("month"), month);
+        const Rows payRows = co_await readAllPages(payroll);
+        if (!self)
+            co_return;
+        const double payrollNet = financeStrictSum(payRows, "net_pay");
+        auto config = platform::backend::BackendClient::instance().from(QStringLiteral("breakeven_config"));
+        config.select(QStringLiteral("variable_cost_pct, fixed_costs_override"))
+            .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+            .maybeSingle();
+        const Json settings = co_await config.execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        double variablePct = kBreakevenDefaultVariablePct;
+        std::optional<double> override;
+        if (settings.is_object()) {
+            if (!field(settings, "variable_cost_pct").is_null())
+                variablePct = financeStrictNumber(settings, "variable_cost_pct");
+            if (!field(settings, "fixed_costs_override").is_null())
+                override = financeStrictNumber(settings, "fixed_costs_override");
+        }
+        self->_revenue = revenue;
+        self->_variablePct = variablePct;
+        self->_fixedCosts = override ? *override : payrollNet;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load breakeven data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QWidget* BreakevenScreen::_row(
+    const QString& label, const QString& value, const QColor& color, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    static int serial = 0;
+    QWidget* card = revenueBox(parent, QStringLiteral("breakevenRow%1").arg(++serial), s.surface, s.line, 12);
+    auto* h = new QHBoxLayout(card);
+    h->setContentsMargins(16, 14, 16, 14);
+    h->addWidget(revenueText(app::tr(label), 14, QFont::DemiBold, s.ink, card), 1);
+    auto* v = revenueText(value, 15, QFont::Bold, color, card);
+    v->setObjectName(QStringLiteral("value_") + label);
+    h->addWidget(v);
+    return card;
+}
+
+void BreakevenScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+    }
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    _col->addWidget(_body, 1);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+        return;
+    }
+    const BreakevenFigures f = breakevenFigures(_revenue, _fixedCosts, _variablePct);
+    const QColor state = f.difference >= 0 ? colmera::success : colmera::danger;
+    auto* scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(16, 14, 16, 20);
+    v->setSpacing(10);
+
+    QWidget* hero
+        = revenueBox(page, QStringLiteral("breakevenHero"), colmera::deepGreen, colmera::deepGreen, 16);
+    auto* hv = new QVBoxLayout(hero);
+    hv->setContentsMargins(20, 18, 20, 18);
+    hv->setSpacing(10);
+    hv->addWidget(
+        revenueText(app::tr(QStringLiteral("BREAKEVEN POINT")), 12, QFont::Bold, colmera::greenOnDark, hero));
+    auto* point = revenueText(fmtFinanceWhole(f.point), 28, QFont::Bold, colmera::white, hero);
+    point->setObjectName(QStringLiteral("breakevenPoint"));
+    hv->addWidget(point);
+    auto* bar = new QProgressBar(hero);
+    bar->setObjectName(QStringLiteral("breakevenBar"));
+    bar->setRange(0, 1000);
+    bar->setValue(int(std::lround(f.progress * 1000)));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar{background:rgba(255,255,255,40);border:none;border-radius:4px;}"
+                       "QProgressBar::chunk{background:%1;border-radius:4px;}")
+            .arg(state.name()));
+    hv->addWidget(bar);
+    QColor lineColor = state == colmera::success ? colmera::greenOnDark : QColor(0xF8, 0x71, 0x71);
+    auto* status = revenueText(breakevenStatusLine(f.difference), 14, QFont::DemiBold, lineColor, hero);
+    status->setObjectName(QStringLiteral("breakevenStatus"));
+    hv->addWidget(status);
+    v->addWidget(hero);
+
+    v->addWidget(_row(QStringLiteral("Current Revenue"), fmtFinanceWhole(_revenue), colmera::success, page));
+    v->addWidget(
+        _row(QStringLiteral("Fixed Costs (Payroll)"), fmtFinanceWhole(_fixedCosts), colmera::danger, page));
+    v->addWidget(_row(QStringLiteral("Variable Cost %"),
+        QString::number(roundHalfAway(_variablePct), 'f', 0) + QLatin1Char('%'), colmera::warning, page));
+    v->addWidget(_row(QStringLiteral("Contribution Margin"),
+        QString::number(roundHalfAway(f.contributionRatio * 100), 'f', 0) + QLatin1Char('%'),
+        colmera::success, page));
+    v->addWidget(_row(QStringLiteral("Breakeven Point"), fmtFinanceWhole(f.point), colmera::info, page));
+    v->addStretch();
+    scroll->setWidget(page);
+    col->addWidget(scroll, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(BreakevenScreen)
+
+} // namespace app

@@ -1,0 +1,57 @@
+#include "app/utils/format_finance.h"
+
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// The absolute amount scaled to "1.2M", "46k" or "999".
+QString financeScaled(double value)
+{
+    const double a = std::fabs(value);
+    if (a >= 1000000)
+        return QString::number(roundHalfAway(a / 1000000, 1), 'f', 1) + QLatin1Char('M');
+    if (a >= 1000)
+        return QString::number(roundHalfAway(a / 1000), 'f', 0) + QLatin1Char('k');
+    return QString::number(roundHalfAway(a), 'f', 0);
+}
+
+} // namespace
+
+QString fmtFinanceWhole(double value)
+{
+    return withCurrency(fmtNum(value, 0), QLatin1Char(' '));
+}
+
+QString fmtFinanceCents(double value)
+{
+    return withCurrency(fmtNum(value, 2), QLatin1Char(' '));
+}
+
+QString fmtPercent1(double percent, bool withPlus)
+{
+    double r = roundHalfAway(percent, 1);
+    if (r == 0)
+        r = 0; // no "-0.0"
+    QString out = QString::number(r, 'f', 1) + QLatin1Char('%');
+    if (withPlus && r >= 0)
+        out.prepend(QLatin1Char('+'));
+    return out;
+}
+
+QString fmtWhatIfAbs(double value)
+{
+    return withCurrency(financeScaled(value), QLatin1Char(' '));
+}
+
+QString fmtWhatIfImpact(double value)
+{
+    const QString sign = value >= 0 ? QStringLiteral("+") : QString(QChar(0x2212));
+    return sign + QStringLiteral(" EGP ") + financeScaled(value);
+}
+
+} // namespace app
