@@ -3,6 +3,7 @@
 // statement views computed from those lines so the figures agree with each other.
 
 #include "app/demo/demo_extensions.h"
+#include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -94,6 +96,114 @@ void acctSeedLedger(DemoTables& t)
     }
 }
 
+// Supplier bills over the seeded suppliers, a part-paid one among them, and two runs:
+// a draft holding one bill and a cancelled one whose bill is free again.
+void acctSeedPayables(DemoTables& t)
+{
+    const Rows& suppliers = t.rows("suppliers");
+    if (suppliers.empty())
+        return;
+    const QDate today = platform::clock().nowLocal().date();
+    struct SeedBill {
+        const char* no;
+        int billDaysAgo;
+        double total;
+        double paid;
+        const char* status;
+        bool matched;
+    };
+    static constexpr std::array<SeedBill, 7> kBills { {
+        { "INV-2291", 5, 18500, 0, "open", true },
+        { "INV-2274", 22, 9200, 0, "open", false },
+        { "HF-1180", 41, 12750, 4750, "partial", true },
+        { "BW-0932", 68, 26400, 0, "open", true },
+        { "NB-5521", 104, 7300, 0, "open", false },
+        { "INV-2203", 35, 5400, 5400, "paid", true },
+        { "BW-0917", 12, 3150, 0, "open", false },
+    } };
+    Rows& bills = t.ensure("ap_bills");
+    for (std::size_t i = 0; i < kBills.size(); ++i) {
+        const SeedBill& b = kBills[i];
+        const QDate billDate = today.addDays(-b.billDaysAgo);
+        Json row { { "id", "bill-" + std::to_string(i + 1) }, { "tenant_id", "demo" },
+            { "supplier_id", field(suppliers[i % suppliers.size()], "id") }, { "bill_no", b.no },
+            { "bill_date", billDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
+            { "due_date", billDate.addDays(30).toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
+            { "total", b.total }, { "amount_paid", b.paid }, { "status", b.status } };
+        row["po_id"] = b.matched ? Json("po-" + std::to_string(i + 1)) : Json(nullptr);
+        row["grn_id"] = b.matched ? Json("grn-" + std::to_string(i + 1)) : Json(nullptr);
+        bills.push_back(row);
+    }
+    Rows& runs = t.ensure("payment_runs");
+    Rows& lines = t.ensure("payment_run_lines");
+    const std::string stamp = today.addDays(-3).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    runs.push_back(
+        Json { { "id", "run-1" }, { "tenant_id", "demo" }, { "run_date", stamp }, { "total", 26400 },
+            { "status", "draft" }, { "method", "bank" }, { "created_at", stamp + "T10:00:00Z" } });
+    runs.push_back(
+        Json { { "id", "run-2" }, { "tenant_id", "demo" }, { "run_date", stamp }, { "total", 7300 },
+            { "status", "cancelled" }, { "method", "cheque" }, { "created_at", stamp + "T09:00:00Z" } });
+    lines.push_back(Json { { "id", "rl-1" }, { "tenant_id", "demo" }, { "run_id", "run-1" },
+        { "supplier_id", field(bills[3], "supplier_id") }, { "bill_id", "bill-4" }, { "amount", 26400 } });
+    lines.push_back(Json { { "id", "rl-2" }, { "tenant_id", "demo" }, { "run_id", "run-2" },
+        { "supplier_id", field(bills[4], "supplier_id") }, { "bill_id", "bill-5" }, { "amount", 7300 } });
+}
+
+// One run line per bill among the runs that still hold their bills, as the database's
+// constraint keeps it.
+void acctOneLinePerBill(Json& row)
+{
+    DemoTables& t = DemoStore::tables();
+    std::map<QString, QString> statusOf;
+    for (const Json& r : t.rows("payment_runs"))
+        statusOf[text(r, "id")] = text(r, "status").toLower();
+    const QString bill = text(row, "bill_id");
+    if (bill.isEmpty())
+        return;
+    for (const Json& l : t.rows("payment_run_lines")) {
+        if (text(l, "bill_id") != bill)
+            continue;
+        const QString status = statusOf[text(l, "run_id")];
+        if (status == QLatin1String("cancelled") || status == QLatin1String("failed"))
+            continue;
+        throw DemoRestError(409, "23505",
+            "duplicate key value violates unique constraint \"payment_run_lines_open_bill_key\"",
+            "Key (bill_id)=(" + bill.toStdString() + ") already exists.");
+    }
+}
+
+// Each supplier's open balance split by days past the due date.
+Rows acctApAging()
+{
+    DemoTables& t = DemoStore::tables();
+    const QDate today = platform::clock().nowLocal().date();
+    std::map<QString, Json> bySupplier;
+    std::map<QString, QString> names;
+    for (const Json& s : t.rows("suppliers"))
+        names[text(s, "id")] = text(s, "name_en");
+    for (const Json& b : t.rows("ap_bills")) {
+        if (text(b, "status") == QLatin1String("paid"))
+            continue;
+        const double open = std::max(0.0, num(b, "total") - num(b, "amount_paid"));
+        if (open <= 0)
+            continue;
+        const QString sid = text(b, "supplier_id");
+        Json& row = bySupplier[sid];
+        if (row.is_null())
+            row = Json { { "supplier_id", sid.toStdString() }, { "supplier", names[sid].toStdString() },
+                { "current", 0.0 }, { "d30", 0.0 }, { "d60", 0.0 }, { "d90plus", 0.0 }, { "total", 0.0 } };
+        const QDate due = QDate::fromString(text(b, "due_date").left(10), Qt::ISODate);
+        const qint64 late = due.isValid() ? due.daysTo(today) : 0;
+        const char* bucket = late <= 0 ? "current" : late <= 30 ? "d30" : late <= 60 ? "d60" : "d90plus";
+        row[bucket] = row[bucket].get<double>() + open;
+        row["total"] = row["total"].get<double>() + open;
+    }
+    Rows out;
+    for (auto& [id, row] : bySupplier)
+        out.push_back(row);
+    return out;
+}
+
 // Debits minus credits per account type, over the posted and draft lines alike.
 std::map<std::string, double> acctNetByType()
 {
@@ -156,6 +266,9 @@ Json acctPostGl(const Json&)
 } // namespace app
 
 QUILLORA_DEMO_SEEDER(70_accounting, ::app::acctSeedLedger)
+QUILLORA_DEMO_SEEDER(71_accounting_payables, ::app::acctSeedPayables)
+QUILLORA_DEMO_INSERT_DEFAULTS(payment_run_lines, ::app::acctOneLinePerBill)
+QUILLORA_DEMO_VIEW(v_ap_aging, ::app::acctApAging)
 QUILLORA_DEMO_VIEW(v_trial_balance, ::app::acctTrialBalance)
 QUILLORA_DEMO_VIEW(v_pnl_gl, ::app::acctPnl)
 QUILLORA_DEMO_VIEW(v_balance_sheet, ::app::acctBalanceSheet)
