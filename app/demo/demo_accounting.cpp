@@ -172,26 +172,64 @@ void acctOneLinePerBill(Json& row)
     }
 }
 
-// Each supplier's open balance split by days past the due date.
-Rows acctApAging()
+// Corporate and catering customers with open invoices at several ages.
+void acctSeedReceivables(DemoTables& t)
 {
-    DemoTables& t = DemoStore::tables();
+    static constexpr std::array<const char*, 4> kCustomers { "Zamalek Sporting Club", "Nile Tech Offices",
+        "Cairo Wedding Hall", "Delta Schools Catering" };
+    Rows& customers = t.ensure("ar_customers");
+    for (std::size_t i = 0; i < kCustomers.size(); ++i)
+        customers.push_back(Json {
+            { "id", "cust-" + std::to_string(i + 1) }, { "tenant_id", "demo" }, { "name", kCustomers[i] } });
+    struct SeedInvoice {
+        int customer;
+        const char* no;
+        int daysAgo;
+        double total;
+        const char* status;
+    };
+    static constexpr std::array<SeedInvoice, 7> kInvoices { {
+        { 0, "INV-1031", 3, 14200, "open" },
+        { 1, "INV-1027", 25, 8600, "open" },
+        { 2, "INV-1019", 48, 31500, "overdue" },
+        { 3, "INV-1012", 75, 12800, "partial" },
+        { 0, "INV-1004", 128, 5400, "overdue" },
+        { 1, "INV-1001", 140, 9900, "paid" },
+        { 2, "INV-1033", 1, 22750, "open" },
+    } };
     const QDate today = platform::clock().nowLocal().date();
-    std::map<QString, Json> bySupplier;
-    std::map<QString, QString> names;
-    for (const Json& s : t.rows("suppliers"))
-        names[text(s, "id")] = text(s, "name_en");
-    for (const Json& b : t.rows("ap_bills")) {
-        if (text(b, "status") == QLatin1String("paid"))
+    Rows& invoices = t.ensure("ar_invoices");
+    for (std::size_t i = 0; i < kInvoices.size(); ++i) {
+        const SeedInvoice& v = kInvoices[i];
+        const QDate d = today.addDays(-v.daysAgo);
+        invoices.push_back(Json { { "id", "ari-" + std::to_string(i + 1) }, { "tenant_id", "demo" },
+            { "customer_id", "cust-" + std::to_string(v.customer + 1) }, { "invoice_no", v.no },
+            { "invoice_date", d.toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
+            { "due_date", d.addDays(30).toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
+            { "total", v.total }, { "status", v.status } });
+    }
+}
+
+// Splits open amounts into the view's buckets by days past due.
+Rows acctAgingOf(const Rows& docs, const char* partyColumn, const char* partyKey, const char* nameKey,
+    const std::map<QString, QString>& names)
+{
+    const QDate today = platform::clock().nowLocal().date();
+    std::map<QString, Json> byParty;
+    for (const Json& b : docs) {
+        if (text(b, "status").toLower() == QLatin1String("paid"))
             continue;
         const double open = std::max(0.0, num(b, "total") - num(b, "amount_paid"));
         if (open <= 0)
             continue;
-        const QString sid = text(b, "supplier_id");
-        Json& row = bySupplier[sid];
-        if (row.is_null())
-            row = Json { { "supplier_id", sid.toStdString() }, { "supplier", names[sid].toStdString() },
-                { "current", 0.0 }, { "d30", 0.0 }, { "d60", 0.0 }, { "d90plus", 0.0 }, { "total", 0.0 } };
+        const QString pid = text(b, partyColumn);
+        Json& row = byParty[pid];
+        if (row.is_null()) {
+            const auto it = names.find(pid);
+            row = Json { { partyKey, pid.toStdString() },
+                { nameKey, it == names.end() ? std::string() : it->second.toStdString() }, { "current", 0.0 },
+                { "d30", 0.0 }, { "d60", 0.0 }, { "d90plus", 0.0 }, { "total", 0.0 } };
+        }
         const QDate due = QDate::fromString(text(b, "due_date").left(10), Qt::ISODate);
         const qint64 late = due.isValid() ? due.daysTo(today) : 0;
         const char* bucket = late <= 0 ? "current" : late <= 30 ? "d30" : late <= 60 ? "d60" : "d90plus";
@@ -199,9 +237,27 @@ Rows acctApAging()
         row["total"] = row["total"].get<double>() + open;
     }
     Rows out;
-    for (auto& [id, row] : bySupplier)
+    for (auto& [id, row] : byParty)
         out.push_back(row);
     return out;
+}
+
+Rows acctApAging()
+{
+    DemoTables& t = DemoStore::tables();
+    std::map<QString, QString> names;
+    for (const Json& c : t.rows("suppliers"))
+        names[text(c, "id")] = text(c, "name_en");
+    return acctAgingOf(t.rows("ap_bills"), "supplier_id", "supplier_id", "supplier", names);
+}
+
+Rows acctArAging()
+{
+    DemoTables& t = DemoStore::tables();
+    std::map<QString, QString> names;
+    for (const Json& c : t.rows("ar_customers"))
+        names[text(c, "id")] = text(c, "name");
+    return acctAgingOf(t.rows("ar_invoices"), "customer_id", "customer_id", "customer", names);
 }
 
 // Debits minus credits per account type, over the posted and draft lines alike.
@@ -269,6 +325,8 @@ QUILLORA_DEMO_SEEDER(70_accounting, ::app::acctSeedLedger)
 QUILLORA_DEMO_SEEDER(71_accounting_payables, ::app::acctSeedPayables)
 QUILLORA_DEMO_INSERT_DEFAULTS(payment_run_lines, ::app::acctOneLinePerBill)
 QUILLORA_DEMO_VIEW(v_ap_aging, ::app::acctApAging)
+QUILLORA_DEMO_SEEDER(72_accounting_receivables, ::app::acctSeedReceivables)
+QUILLORA_DEMO_VIEW(v_ar_aging, ::app::acctArAging)
 QUILLORA_DEMO_VIEW(v_trial_balance, ::app::acctTrialBalance)
 QUILLORA_DEMO_VIEW(v_pnl_gl, ::app::acctPnl)
 QUILLORA_DEMO_VIEW(v_balance_sheet, ::app::acctBalanceSheet)

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
@@ -44,35 +45,6 @@ QWidget* apSectionTitle(const QString& title, QWidget* parent)
     auto* w = revenueText(app::tr(title), 15, QFont::Bold, colmera::scheme().ink, parent);
     w->setContentsMargins(0, 10, 0, 2);
     return w;
-}
-
-QWidget* apEmptyState(const QString& message, QWidget* parent)
-{
-    const auto& s = colmera::scheme();
-    QWidget* box = revenueBox(parent, QStringLiteral("apEmpty"), s.surface, s.line, 12);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(16, 18, 16, 18);
-    v->addWidget(revenueText(app::tr(message), 13, QFont::Normal, s.mutedText, box), 0, Qt::AlignHCenter);
-    return box;
-}
-
-QPushButton* apDateButton(const QDate& d, const QString& name, QWidget* parent, const QString& style)
-{
-    auto* b = new QPushButton(QStringLiteral("📅  ") + d.toString(QStringLiteral("yyyy-MM-dd")), parent);
-    b->setObjectName(name);
-    b->setProperty("date", d);
-    b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton{%1text-align:left;}").arg(style));
-    QObject::connect(b, &QPushButton::clicked, b, [b] {
-        platform::ui::DatePickerDialog dialog(b->window(), b->property("date").toDate(), QDate(2020, 1, 1),
-            QDate(2100, 1, 1), app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")),
-            app::tr(QStringLiteral("Cancel")));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        b->setProperty("date", dialog.date());
-        b->setText(QStringLiteral("📅  ") + dialog.date().toString(QStringLiteral("yyyy-MM-dd")));
-    });
-    return b;
 }
 
 } // namespace
@@ -268,9 +240,7 @@ void ApScreen::_openNewBillSheet()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(6);
-    const QString fieldStyle
-        = QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;")
-              .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb));
+    const QString fieldStyle = acctFieldStyle();
     auto label = [&](const QString& t) {
         col->addWidget(revenueText(app::tr(t), 12, QFont::DemiBold, s.mutedText, content));
     };
@@ -304,13 +274,12 @@ void ApScreen::_openNewBillSheet()
     auto* billCol = new QVBoxLayout;
     billCol->addWidget(
         revenueText(app::tr(QStringLiteral("Bill Date")), 12, QFont::DemiBold, s.mutedText, content));
-    QPushButton* billDate = apDateButton(today, QStringLiteral("billDate"), content, fieldStyle);
+    QPushButton* billDate = acctDateButton(today, QStringLiteral("billDate"), content);
     billCol->addWidget(billDate);
     auto* dueCol = new QVBoxLayout;
     dueCol->addWidget(
         revenueText(app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, s.mutedText, content));
-    QPushButton* dueDate
-        = apDateButton(apDefaultDueDate(today), QStringLiteral("dueDate"), content, fieldStyle);
+    QPushButton* dueDate = acctDateButton(apDefaultDueDate(today), QStringLiteral("dueDate"), content);
     dueCol->addWidget(dueDate);
     dates->addLayout(billCol, 1);
     dates->addLayout(dueCol, 1);
@@ -436,7 +405,7 @@ void ApScreen::rebuild()
 
     v->addWidget(apSectionTitle(QStringLiteral("Aging by Supplier"), page));
     if (_aging.empty())
-        v->addWidget(apEmptyState(QStringLiteral("No outstanding balances"), page));
+        v->addWidget(acctEmptyState(QStringLiteral("No outstanding balances"), page));
     for (const Json& r : _aging) {
         QWidget* tile = revenueBox(page, QStringLiteral("agingRow"), s.surface, s.line, 12);
         auto* h = new QHBoxLayout(tile);
@@ -459,7 +428,7 @@ void ApScreen::rebuild()
 
     v->addWidget(apSectionTitle(QStringLiteral("Bills"), page));
     if (_bills.empty())
-        v->addWidget(apEmptyState(QStringLiteral("No bills recorded yet"), page));
+        v->addWidget(acctEmptyState(QStringLiteral("No bills recorded yet"), page));
     for (const Json& b : _bills) {
         QWidget* tile = revenueBox(page, QStringLiteral("billRow"), s.surface, s.line, 12);
         auto* bv = new QVBoxLayout(tile);
