@@ -494,9 +494,10 @@ void GeneralLedgerScreen::rebuild()
     v->addWidget(banner);
     v->addWidget(_summaryHeader(page));
 
-    auto* sync = new QPushButton(_syncing
-            ? app::tr(QStringLiteral("Syncing…"))
-            : QStringLiteral("⟳  ") + app::tr(QStringLiteral("Sync from Sales & Payroll")),
+    auto* sync = new QPushButton(_syncing ? app::tr(QStringLiteral("Syncing…"))
+                                          : QStringLiteral("⟳  ")
+                + app::tr(QStringLiteral("Sync from Sales & Payroll"))
+                      .replace(QLatin1Char('&'), QStringLiteral("&&")),
         page);
     sync->setObjectName(QStringLiteral("syncButton"));
     sync->setEnabled(!_syncing);

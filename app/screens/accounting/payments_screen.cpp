@@ -361,10 +361,20 @@ void NewRunSheet::rebuild()
                            s.mutedText, content),
             0, Qt::AlignHCenter);
     } else {
+        // The bills scroll inside the sheet so each tile keeps its full height.
+        auto* listArea = new QScrollArea(content);
+        listArea->setObjectName(QStringLiteral("billList"));
+        listArea->setWidgetResizable(true);
+        listArea->setFrameShape(QFrame::NoFrame);
+        listArea->setMinimumHeight(320);
+        auto* list = new QWidget;
+        auto* listCol = new QVBoxLayout(list);
+        listCol->setContentsMargins(0, 0, 0, 0);
+        listCol->setSpacing(8);
         for (const Json& b : _bills) {
             const QString id = text(b, "id");
             const bool chosen = _selected.contains(id);
-            auto* tile = new QPushButton(content);
+            auto* tile = new QPushButton(list);
             tile->setObjectName(QStringLiteral("bill_") + id);
             tile->setMinimumHeight(58);
             tile->setStyleSheet(
@@ -385,12 +395,17 @@ void NewRunSheet::rebuild()
             v->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
             h->addLayout(v, 1);
             h->addWidget(revenueText(fmtLedgerMoney(paymentOpenBalance(b)), 14, QFont::Bold, s.ink, tile));
+            // A button does not grow with its layout: give it the height its lines need.
+            tile->setMinimumHeight(std::max(70, h->sizeHint().height() + 6));
             connect(tile, &QPushButton::clicked, this, [self, id] {
                 if (self)
                     self->toggle(id);
             });
-            col->addWidget(tile);
+            listCol->addWidget(tile);
         }
+        listCol->addStretch();
+        listArea->setWidget(list);
+        col->addWidget(listArea, 1);
     }
 
     auto* footer = new QHBoxLayout;
