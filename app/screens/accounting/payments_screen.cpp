@@ -1,6 +1,7 @@
 #include "app/screens/accounting/payments_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -374,13 +375,10 @@ void NewRunSheet::rebuild()
         for (const Json& b : _bills) {
             const QString id = text(b, "id");
             const bool chosen = _selected.contains(id);
-            auto* tile = new QPushButton(list);
-            tile->setObjectName(QStringLiteral("bill_") + id);
-            tile->setMinimumHeight(58);
-            tile->setStyleSheet(
-                QStringLiteral("QPushButton{background:%1;border:%2px solid %3;border-radius:12px;}")
-                    .arg(s.surface.name(), chosen ? QStringLiteral("1.4") : QStringLiteral("1"),
-                        chosen ? colmera::accent.name() : s.line.name(QColor::HexArgb)));
+            QWidget* tile = revenueBox(list, QStringLiteral("billBox_") + id, s.surface,
+                chosen ? colmera::accent : s.line, 12);
+            if (chosen)
+                tile->setStyleSheet(tile->styleSheet() + QStringLiteral("#billBox_%1{border-width:1.4px;}").arg(id));
             auto* h = new QHBoxLayout(tile);
             h->setContentsMargins(12, 8, 12, 8);
             h->addWidget(revenueText(chosen ? QStringLiteral("☑") : QStringLiteral("☐"), 18, QFont::Bold,
@@ -395,13 +393,12 @@ void NewRunSheet::rebuild()
             v->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
             h->addLayout(v, 1);
             h->addWidget(revenueText(fmtLedgerMoney(paymentOpenBalance(b)), 14, QFont::Bold, s.ink, tile));
-            // A button does not grow with its layout: give it the height its lines need.
-            tile->setMinimumHeight(std::max(70, h->sizeHint().height() + 6));
-            connect(tile, &QPushButton::clicked, this, [self, id] {
+            auto* tap = new core::Tappable(tile, [self, id] {
                 if (self)
                     self->toggle(id);
-            });
-            listCol->addWidget(tile);
+            }, 12);
+            tap->setObjectName(QStringLiteral("bill_") + id);
+            listCol->addWidget(tap);
         }
         listCol->addStretch();
         listArea->setWidget(list);
