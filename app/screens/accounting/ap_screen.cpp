@@ -1,0 +1,486 @@
+#include "app/screens/accounting/ap_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format_accounting.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+platform::backend::QueryBuilder apFrom(const char* table, const char* columns)
+{
+    auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns));
+    return q;
+}
+
+QWidget* apSectionTitle(const QString& title, QWidget* parent)
+{
+    auto* w = revenueText(app::tr(title), 15, QFont::Bold, colmera::scheme().ink, parent);
+    w->setContentsMargins(0, 10, 0, 2);
+    return w;
+}
+
+} // namespace
+
+// --- rules
+
+ApAgingSummary apAgingSummary(const Rows& aging)
+{
+    ApAgingSummary s;
+    for (const Json& r : aging) {
+        s.total += num(r, "total");
+        s.current += num(r, "current");
+        s.d30 += num(r, "d30");
+        s.d60 += num(r, "d60");
+        s.d90plus += num(r, "d90plus");
+    }
+    return s;
+}
+
+QString apBucketLabel(int bucket)
+{
+    switch (bucket) {
+    case 0:
+        return app::tr(QStringLiteral("1–30d"));
+    case 1:
+        return app::tr(QStringLiteral("31–60d"));
+    default:
+        return app::tr(QStringLiteral("90+ days"));
+    }
+}
+
+QString apStatusLabel(const QString& status)
+{
+    if (status == QLatin1String("paid"))
+        return QStringLiteral("Paid");
+    if (status == QLatin1String("partial"))
+        return QStringLiteral("Partial");
+    return QStringLiteral("Open");
+}
+
+bool apMatched(const Json& bill)
+{
+    return !field(bill, "po_id").is_null() && !field(bill, "grn_id").is_null();
+}
+
+QString apSupplierName(const Json& supplier, bool arabic)
+{
+    const QString en = text(supplier, "name_en").trimmed();
+    const QString ar = text(supplier, "name_ar").trimmed();
+    const QString first = arabic ? ar : en;
+    const QString second = arabic ? en : ar;
+    if (!first.isEmpty())
+        return first;
+    if (!second.isEmpty())
+        return second;
+    return QStringLiteral("—");
+}
+
+QDate apDefaultDueDate(const QDate& billDate)
+{
+    return billDate.addDays(30);
+}
+
+std::optional<Json> apBillRow(const QString& supplierId, const QString& billNo, const QDate& billDate,
+    const QDate& dueDate, const QString& typedTotal)
+{
+    const std::optional<double> total = parseTypedNumber(typedTotal);
+    if (!total)
+        return std::nullopt;
+    Json row = Json::object();
+    row["supplier_id"] = supplierId.toStdString();
+    const QString no = billNo.trimmed();
+    row["bill_no"] = no.isEmpty() ? Json(nullptr) : Json(no.toStdString());
+    row["bill_date"] = billDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["due_date"] = dueDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["total"] = *total;
+    row["status"] = "open";
+    return row;
+}
+
+// --- the screen
+
+ApScreen::ApScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ApScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Accounts Payable"), QStringLiteral("Supplier bills & aging"), nullptr, this));
+    QPointer<ApScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ApScreen::_load()
+{
+    QPointer<ApScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    Rows aging;
+    Rows bills;
+    Rows suppliers;
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("bill_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byName { { QStringLiteral("name_en"), SortOrder::Descending } };
+    auto agingQuery = apFrom("v_ap_aging", "supplier_id, supplier, current, d30, d60, d90plus, total");
+    auto billsQuery = apFrom("ap_bills",
+        "id, bill_no, bill_date, due_date, total, status, po_id, grn_id, supplier_id, suppliers(name_en, "
+        "name_ar)");
+    auto suppliersQuery = apFrom("suppliers", "id, name_en, name_ar");
+    try {
+        try {
+            const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
+                { QStringLiteral("supplier_id"), SortOrder::Ascending } };
+            aging = co_await readAllPages(agingQuery, agingOrder, false);
+        } catch (...) {
+            aging.clear();
+        }
+        if (!self)
+            co_return;
+        bills = co_await readAllPages(billsQuery, byDate);
+        if (!self)
+            co_return;
+        try {
+            suppliers = co_await readAllPages(suppliersQuery, byName);
+        } catch (...) {
+            suppliers.clear();
+        }
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_aging.clear();
+        self->_bills.clear();
+        self->_suppliers.clear();
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load AP bills: ") + why, colmera::danger);
+        emit self->loaded();
+        co_return;
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_aging = std::move(aging);
+    self->_bills = std::move(bills);
+    self->_suppliers = std::move(suppliers);
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<bool> ApScreen::_saveBill(Json row)
+{
+    QPointer<ApScreen> self(this);
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("ap_bills"));
+        q.insert(row);
+        co_await q.execute();
+        if (!self)
+            co_return true;
+        platform::ui::showSnack(
+            self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Bill created")));
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Could not save bill")) + QStringLiteral(": ") + why, colmera::danger);
+    }
+    co_return false;
+}
+
+void ApScreen::_openNewBillSheet()
+{
+    if (_suppliers.empty()) {
+        platform::ui::showSnack(
+            this, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("No suppliers available")));
+        return;
+    }
+    const auto& s = colmera::scheme();
+    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newBillSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(6);
+    const QString fieldStyle = acctFieldStyle();
+    auto label = [&](const QString& t) {
+        col->addWidget(revenueText(app::tr(t), 12, QFont::DemiBold, s.mutedText, content));
+    };
+    col->addWidget(revenueText(app::tr(QStringLiteral("New Bill")), 17, QFont::Bold, s.ink, content));
+    label(QStringLiteral("Supplier"));
+    auto* supplier = new QComboBox(content);
+    supplier->setObjectName(QStringLiteral("billSupplier"));
+    supplier->setMinimumHeight(40);
+    supplier->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(fieldStyle));
+    supplier->setPlaceholderText(app::tr(QStringLiteral("Select supplier")));
+    for (const Json& r : _suppliers)
+        supplier->addItem(apSupplierName(r, arabic), text(r, "id"));
+    supplier->setCurrentIndex(-1);
+    col->addWidget(supplier);
+    label(QStringLiteral("Bill No"));
+    auto* billNo = new QLineEdit(content);
+    billNo->setObjectName(QStringLiteral("billNo"));
+    billNo->setPlaceholderText(app::tr(QStringLiteral("Supplier invoice number")));
+    billNo->setMinimumHeight(40);
+    billNo->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(billNo);
+    label(QStringLiteral("Total"));
+    auto* total = new QLineEdit(content);
+    total->setObjectName(QStringLiteral("billTotal"));
+    total->setPlaceholderText(QStringLiteral("0"));
+    total->setMinimumHeight(40);
+    total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(total);
+    const QDate today = platform::clock().nowLocal().date();
+    auto* dates = new QHBoxLayout;
+    auto* billCol = new QVBoxLayout;
+    billCol->addWidget(
+        revenueText(app::tr(QStringLiteral("Bill Date")), 12, QFont::DemiBold, s.mutedText, content));
+    QPushButton* billDate = acctDateButton(today, QStringLiteral("billDate"), content);
+    billCol->addWidget(billDate);
+    auto* dueCol = new QVBoxLayout;
+    dueCol->addWidget(
+        revenueText(app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, s.mutedText, content));
+    QPushButton* dueDate = acctDateButton(apDefaultDueDate(today), QStringLiteral("dueDate"), content);
+    dueCol->addWidget(dueDate);
+    dates->addLayout(billCol, 1);
+    dates->addLayout(dueCol, 1);
+    col->addLayout(dates);
+    auto* create = new QPushButton(app::tr(QStringLiteral("Create Bill")), content);
+    create->setObjectName(QStringLiteral("createBill"));
+    create->setMinimumHeight(46);
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:#8A8177;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(create);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<ApScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(create, &QPushButton::clicked, sheet,
+        [self, guard, create, supplier, billNo, total, billDate, dueDate] {
+            if (!self || !guard || !create->isEnabled())
+                return;
+            if (supplier->currentIndex() < 0) {
+                platform::ui::showSnack(
+                    guard, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Select a supplier")));
+                return;
+            }
+            const std::optional<Json> row = apBillRow(supplier->currentData().toString(), billNo->text(),
+                billDate->property("date").toDate(), dueDate->property("date").toDate(), total->text());
+            if (!row) {
+                platform::ui::showSnackBar(guard,
+                    app::tr(QStringLiteral("Enter the total as a plain number, like 1250.50")),
+                    colmera::danger);
+                return;
+            }
+            create->setEnabled(false);
+            create->setText(QStringLiteral("…"));
+            [](QPointer<ApScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+                QPointer<QPushButton> button, Json bill) -> QCoro::Task<> {
+                bool saved = false;
+                try {
+                    saved = co_await screen->_saveBill(bill);
+                } catch (...) {
+                    saved = false;
+                }
+                if (saved && sheetGuard) {
+                    sheetGuard->close();
+                } else if (button) {
+                    button->setEnabled(true);
+                    button->setText(app::tr(QStringLiteral("Create Bill")));
+                }
+            }(self, guard, create, *row);
+        });
+    sheet->open();
+}
+
+void ApScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    const auto& s = colmera::scheme();
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _col->addWidget(_body, 1);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+        return;
+    }
+    QPointer<ApScreen> self(this);
+    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    auto* scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(16, 10, 16, 8);
+    v->setSpacing(8);
+
+    const ApAgingSummary sum = apAgingSummary(_aging);
+    const QColor ink = s.dark ? s.ink : QColor(Qt::white);
+    QWidget* card = revenueBox(
+        page, QStringLiteral("apSummary"), s.dark ? s.raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+    auto* cv = new QVBoxLayout(card);
+    cv->setContentsMargins(18, 16, 18, 16);
+    cv->setSpacing(6);
+    cv->addWidget(revenueText(app::tr(QStringLiteral("Total Payable")), 12, QFont::Normal, ink, card));
+    auto* totalText = revenueText(fmtLedgerMoney(sum.total), 26, QFont::ExtraBold, ink, card);
+    totalText->setObjectName(QStringLiteral("totalPayable"));
+    cv->addWidget(totalText);
+    auto* stats = new QHBoxLayout;
+    auto mini = [&](const QString& label, double value, const QColor& color, const QString& name) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(revenueText(app::tr(label), 11, QFont::Normal, ink, card));
+        auto* t = revenueText(fmtLedgerMoney(value), 16, QFont::Bold, color, card);
+        t->setObjectName(name);
+        box->addWidget(t);
+        stats->addLayout(box, 1);
+    };
+    mini(QStringLiteral("Current"), sum.current, ink, QStringLiteral("apCurrent"));
+    mini(QStringLiteral("Overdue"), sum.overdue(), sum.overdue() > 0 ? colmera::warning : ink,
+        QStringLiteral("apOverdue"));
+    cv->addLayout(stats);
+    auto* chips = new QHBoxLayout;
+    const double buckets[3] = { sum.d30, sum.d60, sum.d90plus };
+    for (int i = 0; i < 3; ++i) {
+        QColor tint = ink;
+        tint.setAlpha(28);
+        QWidget* chip = revenueBox(card, QStringLiteral("bucket%1").arg(i), tint, Qt::transparent, 10);
+        auto* chv = new QVBoxLayout(chip);
+        chv->setContentsMargins(10, 6, 10, 6);
+        chv->addWidget(revenueText(apBucketLabel(i), 10, QFont::Normal, ink, chip));
+        auto* t = revenueText(fmtLedgerMoney(buckets[i]), 13, QFont::Bold, ink, chip);
+        t->setObjectName(QStringLiteral("bucketAmount%1").arg(i));
+        chv->addWidget(t);
+        chips->addWidget(chip, 1);
+    }
+    cv->addLayout(chips);
+    v->addWidget(card);
+
+    v->addWidget(apSectionTitle(QStringLiteral("Aging by Supplier"), page));
+    if (_aging.empty())
+        v->addWidget(acctEmptyState(QStringLiteral("No outstanding balances"), page));
+    for (const Json& r : _aging) {
+        QWidget* tile = revenueBox(page, QStringLiteral("agingRow"), s.surface, s.line, 12);
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(14, 10, 14, 10);
+        auto* left = new QVBoxLayout;
+        QString name = text(r, "supplier").trimmed();
+        if (name.isEmpty())
+            name = app::tr(QStringLiteral("Unknown supplier"));
+        left->addWidget(revenueText(name, 14, QFont::DemiBold, s.ink, tile));
+        const double overdue = num(r, "d30") + num(r, "d60") + num(r, "d90plus");
+        left->addWidget(overdue > 0
+                ? revenueText(
+                    app::tr(QStringLiteral("Overdue")) + QStringLiteral(": ") + fmtLedgerMoney(overdue), 11,
+                    QFont::Normal, colmera::danger, tile)
+                : revenueText(app::tr(QStringLiteral("All current")), 11, QFont::Normal, s.mutedText, tile));
+        h->addLayout(left, 1);
+        h->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile));
+        v->addWidget(tile);
+    }
+
+    v->addWidget(apSectionTitle(QStringLiteral("Bills"), page));
+    if (_bills.empty())
+        v->addWidget(acctEmptyState(QStringLiteral("No bills recorded yet"), page));
+    for (const Json& b : _bills) {
+        QWidget* tile = revenueBox(page, QStringLiteral("billRow"), s.surface, s.line, 12);
+        auto* bv = new QVBoxLayout(tile);
+        bv->setContentsMargins(14, 10, 14, 10);
+        bv->setSpacing(4);
+        auto* l1 = new QHBoxLayout;
+        const Json& sup = field(b, "suppliers");
+        l1->addWidget(revenueText(sup.is_object() ? apSupplierName(sup, arabic)
+                                                  : app::tr(QStringLiteral("Unknown supplier")),
+                          14, QFont::DemiBold, s.ink, tile),
+            1);
+        QString status = text(b, "status");
+        if (status.isEmpty())
+            status = QStringLiteral("open");
+        const QString badge = apStatusLabel(status);
+        const QColor tone = badge == QLatin1String("Paid") ? colmera::success
+            : badge == QLatin1String("Partial")            ? colmera::warning
+                                                           : QColor(0x1A, 0x4A, 0x7A);
+        l1->addWidget(cashPill(app::tr(badge), tone, tile));
+        bv->addLayout(l1);
+        auto* l2 = new QHBoxLayout;
+        const QString no = text(b, "bill_no");
+        if (!no.isEmpty())
+            l2->addWidget(revenueText(no, 11, QFont::Normal, s.mutedText, tile));
+        const QString due = text(b, "due_date");
+        if (!due.isEmpty())
+            l2->addWidget(revenueText(app::tr(QStringLiteral("Due")) + QLatin1Char(' ') + due, 11,
+                QFont::Normal, s.mutedText, tile));
+        l2->addStretch();
+        l2->addWidget(revenueText(fmtLedgerMoney(num(b, "total")), 14, QFont::Bold, s.ink, tile));
+        bv->addLayout(l2);
+        const bool matched = apMatched(b);
+        bv->addWidget(
+            revenueText(matched ? QStringLiteral("✔  ") + app::tr(QStringLiteral("3-way matched"))
+                                : QStringLiteral("⊖  ") + app::tr(QStringLiteral("Not matched (no PO/GRN)")),
+                11, QFont::Normal, matched ? colmera::success : s.mutedText, tile));
+        v->addWidget(tile);
+    }
+    v->addSpacing(72);
+    v->addStretch();
+    scroll->setWidget(page);
+    col->addWidget(scroll, 1);
+    auto* fab = revenueFab(
+        app::tr(QStringLiteral("New Bill")), QStringLiteral("newBillButton"),
+        [self] {
+            if (self)
+                self->_openNewBillSheet();
+        },
+        _body);
+    col->addWidget(fab, 0, Qt::AlignRight);
+}
+
+QUILLORA_REGISTER_SCREEN(ApScreen)
+
+} // namespace app

@@ -1,0 +1,442 @@
+#include "app/screens/accounting/ar_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/utils/format_accounting.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+platform::backend::QueryBuilder arFrom(const char* table, const char* columns)
+{
+    auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns));
+    return q;
+}
+
+} // namespace
+
+// --- rules
+
+ArTotals arTotals(const Rows& aging)
+{
+    ArTotals t;
+    for (const Json& r : aging) {
+        t.current += num(r, "current");
+        t.d30 += num(r, "d30");
+        t.d60 += num(r, "d60");
+        t.d90plus += num(r, "d90plus");
+        t.total += num(r, "total");
+    }
+    return t;
+}
+
+bool arChipFlagged(const Json& r, int chip)
+{
+    const double overdue = num(r, "d30") + num(r, "d60") + num(r, "d90plus");
+    switch (chip) {
+    case 1:
+        return num(r, "d30") > 0 && overdue > 0;
+    case 2:
+        return num(r, "d60") > 0 && overdue > 0;
+    case 3:
+        return num(r, "d90plus") > 0;
+    default:
+        return false;
+    }
+}
+
+ArBadge arStatusBadge(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("paid"))
+        return { QStringLiteral("Paid"), colmera::success };
+    if (s == QLatin1String("overdue"))
+        return { QStringLiteral("Overdue"), colmera::danger };
+    if (s == QLatin1String("partial"))
+        return { QStringLiteral("Partial"), QColor(0x1A, 0x4A, 0x7A) };
+    if (status.isEmpty())
+        return { QStringLiteral("Open"), colmera::warning };
+    return { status, colmera::warning, false };
+}
+
+QString arReference(const Json& invoice, const QString& dueWord)
+{
+    const QString no = text(invoice, "invoice_no");
+    QString out = no.isEmpty() ? QStringLiteral("No.") : QStringLiteral("#") + no;
+    const QString due = text(invoice, "due_date");
+    if (!due.isEmpty())
+        out += QStringLiteral(" · ") + dueWord + QLatin1Char(' ') + due;
+    return out;
+}
+
+std::optional<Json> arInvoiceRow(const QString& customerId, const QString& invoiceNo,
+    const QDate& invoiceDate, const QDate& dueDate, const QString& typedTotal)
+{
+    const std::optional<double> total = parseTypedNumber(typedTotal);
+    if (!total)
+        return std::nullopt;
+    Json row = Json::object();
+    row["customer_id"] = customerId.toStdString();
+    row["invoice_no"] = invoiceNo.trimmed().toStdString();
+    row["invoice_date"] = invoiceDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["due_date"] = dueDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["total"] = *total;
+    row["status"] = "open";
+    return row;
+}
+
+// --- the screen
+
+ArScreen::ArScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ArScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Accounts Receivable"), QStringLiteral("Aging & open invoices"), nullptr, this));
+    QPointer<ArScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> ArScreen::_load()
+{
+    QPointer<ArScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    const QList<FinanceOrderTerm> agingOrder { { QStringLiteral("total"), SortOrder::Descending },
+        { QStringLiteral("customer_id"), SortOrder::Ascending } };
+    const QList<FinanceOrderTerm> byDate { { QStringLiteral("invoice_date"), SortOrder::Descending } };
+    const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+    auto agingQuery = arFrom("v_ar_aging", "customer_id, customer, current, d30, d60, d90plus, total");
+    auto invoicesQuery = arFrom("ar_invoices",
+        "id, invoice_no, invoice_date, due_date, total, status, customer_id, ar_customers(name)");
+    auto customersQuery = arFrom("ar_customers", "id, name");
+    try {
+        Rows aging = co_await readAllPages(agingQuery, agingOrder, false);
+        if (!self)
+            co_return;
+        Rows invoices = co_await readAllPages(invoicesQuery, byDate);
+        if (!self)
+            co_return;
+        Rows customers = co_await readAllPages(customersQuery, byName);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_totals = arTotals(aging);
+        self->_aging = std::move(aging);
+        self->_invoices = std::move(invoices);
+        self->_customers = std::move(customers);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_aging.clear();
+        self->_invoices.clear();
+        self->_customers.clear();
+        self->_totals = {};
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load AR data: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<bool> ArScreen::_saveInvoice(Json row)
+{
+    QPointer<ArScreen> self(this);
+    if (text(row, "customer_id").isEmpty()) {
+        platform::ui::showSnackBar(
+            this, app::tr(QStringLiteral("Please select a customer")), colmera::danger);
+        co_return false;
+    }
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("ar_invoices"));
+        q.insert(row);
+        co_await q.execute();
+        if (!self)
+            co_return true;
+        platform::ui::showSnack(
+            self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Invoice created")));
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Could not save invoice")) + QStringLiteral(": ") + why,
+                colmera::danger);
+    }
+    co_return false;
+}
+
+void ArScreen::_openNewInvoiceSheet()
+{
+    const auto& s = colmera::scheme();
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newInvoiceSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(6);
+    const QString fieldStyle = acctFieldStyle();
+    auto label = [&](const QString& t) {
+        col->addWidget(revenueText(app::tr(t), 12, QFont::DemiBold, s.mutedText, content));
+    };
+    col->addWidget(revenueText(app::tr(QStringLiteral("New Invoice")), 17, QFont::Bold, s.ink, content));
+    label(QStringLiteral("Customer"));
+    auto* customer = new QComboBox(content);
+    customer->setObjectName(QStringLiteral("invoiceCustomer"));
+    customer->setMinimumHeight(40);
+    customer->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(fieldStyle));
+    customer->setPlaceholderText(app::tr(QStringLiteral("Select customer")));
+    for (const Json& r : _customers)
+        customer->addItem(text(r, "name"), text(r, "id"));
+    customer->setCurrentIndex(-1);
+    col->addWidget(customer);
+    label(QStringLiteral("Invoice No."));
+    auto* number = new QLineEdit(content);
+    number->setPlaceholderText(app::tr(QStringLiteral("e.g. INV-1024")));
+    number->setMinimumHeight(40);
+    number->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(number);
+    label(QStringLiteral("Total (EGP)"));
+    auto* total = new QLineEdit(content);
+    total->setPlaceholderText(QStringLiteral("0"));
+    total->setMinimumHeight(40);
+    total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(total);
+    const QDate today = platform::clock().nowLocal().date();
+    auto* dates = new QHBoxLayout;
+    auto* a = new QVBoxLayout;
+    a->addWidget(
+        revenueText(app::tr(QStringLiteral("Invoice Date")), 12, QFont::DemiBold, s.mutedText, content));
+    QPushButton* invoiceDate = acctDateButton(today, QStringLiteral("invoiceDate"), content);
+    a->addWidget(invoiceDate);
+    auto* b = new QVBoxLayout;
+    b->addWidget(revenueText(app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, s.mutedText, content));
+    // Due 30 calendar days after the invoice date.
+    QPushButton* dueDate = acctDateButton(today.addDays(30), QStringLiteral("dueDate"), content);
+    b->addWidget(dueDate);
+    dates->addLayout(a, 1);
+    dates->addLayout(b, 1);
+    col->addLayout(dates);
+    auto* create = new QPushButton(app::tr(QStringLiteral("Create Invoice")), content);
+    create->setObjectName(QStringLiteral("createInvoice"));
+    create->setMinimumHeight(46);
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:#8A8177;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(create);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<ArScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(create, &QPushButton::clicked, sheet,
+        [self, guard, create, customer, number, total, invoiceDate, dueDate] {
+            if (!self || !guard || !create->isEnabled())
+                return;
+            const QString customerId
+                = customer->currentIndex() < 0 ? QString() : customer->currentData().toString();
+            const std::optional<Json> row = arInvoiceRow(customerId, number->text(),
+                invoiceDate->property("date").toDate(), dueDate->property("date").toDate(), total->text());
+            if (!row) {
+                platform::ui::showSnackBar(guard,
+                    app::tr(QStringLiteral("Enter the total as a plain number, like 1250.50")),
+                    colmera::danger);
+                return;
+            }
+            create->setEnabled(false);
+            create->setText(QStringLiteral("…"));
+            [](QPointer<ArScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+                QPointer<QPushButton> button, Json invoice) -> QCoro::Task<> {
+                bool saved = false;
+                try {
+                    saved = co_await screen->_saveInvoice(invoice);
+                } catch (...) {
+                    saved = false;
+                }
+                if (saved && sheetGuard) {
+                    sheetGuard->close();
+                } else if (button) {
+                    button->setEnabled(true);
+                    button->setText(app::tr(QStringLiteral("Create Invoice")));
+                }
+            }(self, guard, create, *row);
+        });
+    sheet->open();
+}
+
+void ArScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    const auto& s = colmera::scheme();
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _col->addWidget(_body, 1);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+        return;
+    }
+    QPointer<ArScreen> self(this);
+    auto* scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(16, 10, 16, 8);
+    v->setSpacing(8);
+
+    const QColor ink = s.dark ? s.ink : QColor(Qt::white);
+    QWidget* card = revenueBox(
+        page, QStringLiteral("arSummary"), s.dark ? s.raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+    auto* cv = new QVBoxLayout(card);
+    cv->setContentsMargins(18, 16, 18, 16);
+    cv->setSpacing(6);
+    cv->addWidget(revenueText(app::tr(QStringLiteral("Total Outstanding")), 12, QFont::Normal, ink, card));
+    auto* totalText = revenueText(fmtLedgerMoney(_totals.total), 26, QFont::ExtraBold, ink, card);
+    totalText->setObjectName(QStringLiteral("totalOutstanding"));
+    cv->addWidget(totalText);
+    auto pair = [&](const QString& l1, double v1, const QString& l2, double v2, const QColor& c2) {
+        auto* h = new QHBoxLayout;
+        for (int i = 0; i < 2; ++i) {
+            auto* box = new QVBoxLayout;
+            box->addWidget(revenueText(app::tr(i == 0 ? l1 : l2), 11, QFont::Normal, ink, card));
+            box->addWidget(
+                revenueText(fmtLedgerMoney(i == 0 ? v1 : v2), 15, QFont::Bold, i == 0 ? ink : c2, card));
+            h->addLayout(box, 1);
+        }
+        cv->addLayout(h);
+    };
+    pair(QStringLiteral("Current"), _totals.current, QStringLiteral("1–30 days"), _totals.d30, ink);
+    pair(QStringLiteral("31–60 days"), _totals.d60, QStringLiteral("90+ days"), _totals.d90plus,
+        QColor(0xF2, 0x8B, 0x82));
+    v->addWidget(card);
+
+    v->addWidget(revenueText(app::tr(QStringLiteral("Aging by Customer")), 15, QFont::Bold, s.ink, page));
+    if (_aging.empty())
+        v->addWidget(acctEmptyState(QStringLiteral("No outstanding balances"), page));
+    for (const Json& r : _aging) {
+        QWidget* tile = revenueBox(page, QStringLiteral("arAgingRow"), s.surface, s.line, 12);
+        auto* tv = new QVBoxLayout(tile);
+        tv->setContentsMargins(14, 10, 14, 10);
+        auto* h = new QHBoxLayout;
+        const QString name = text(r, "customer");
+        h->addWidget(revenueText(name.isEmpty() ? app::tr(QStringLiteral("(unnamed)")) : name, 14,
+                         QFont::DemiBold, s.ink, tile),
+            1);
+        h->addWidget(revenueText(fmtLedgerMoney(num(r, "total")), 14, QFont::Bold, s.ink, tile));
+        tv->addLayout(h);
+        auto* chips = new QHBoxLayout;
+        const std::array<std::pair<QString, const char*>, 4> defs {
+            { { app::tr(QStringLiteral("Current")), "current" }, { QStringLiteral("30"), "d30" },
+                { QStringLiteral("60"), "d60" }, { QStringLiteral("90+"), "d90plus" } }
+        };
+        for (int i = 0; i < 4; ++i) {
+            const double amount = num(r, defs[std::size_t(i)].second);
+            const QColor tone
+                = amount > 0 ? (arChipFlagged(r, i) ? colmera::danger : colmera::accent) : s.mutedText;
+            QColor tint = tone;
+            tint.setAlpha(amount > 0 ? 30 : 0);
+            QWidget* chip = revenueBox(tile, QStringLiteral("arChip%1").arg(i),
+                amount > 0 ? tint : (s.dark ? s.raised : QColor(0xEF, 0xE7, 0xD8)), Qt::transparent, 8);
+            auto* chv = new QVBoxLayout(chip);
+            chv->setContentsMargins(8, 4, 8, 4);
+            chv->addWidget(
+                revenueText(defs[std::size_t(i)].first, 10, QFont::Normal, tone, chip), 0, Qt::AlignHCenter);
+            chv->addWidget(revenueText(amount > 0 ? fmtNum(amount, 0) : QStringLiteral("—"), 12, QFont::Bold,
+                               tone, chip),
+                0, Qt::AlignHCenter);
+            chips->addWidget(chip, 1);
+        }
+        tv->addLayout(chips);
+        v->addWidget(tile);
+    }
+
+    v->addWidget(revenueText(app::tr(QStringLiteral("Invoices")), 15, QFont::Bold, s.ink, page));
+    if (_invoices.empty())
+        v->addWidget(acctEmptyState(QStringLiteral("No invoices yet"), page));
+    const QString dueWord = app::tr(QStringLiteral("Due"));
+    for (const Json& inv : _invoices) {
+        QWidget* tile = revenueBox(page, QStringLiteral("invoiceRow"), s.surface, s.line, 12);
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(14, 10, 14, 10);
+        auto* left = new QVBoxLayout;
+        const Json& cust = field(inv, "ar_customers");
+        const QString name = cust.is_object() ? text(cust, "name") : QString();
+        left->addWidget(revenueText(name.isEmpty() ? app::tr(QStringLiteral("(no customer)")) : name, 14,
+            QFont::DemiBold, s.ink, tile));
+        left->addWidget(revenueText(arReference(inv, dueWord), 11, QFont::Normal, s.mutedText, tile));
+        h->addLayout(left, 1);
+        auto* right = new QVBoxLayout;
+        right->addWidget(
+            revenueText(fmtLedgerMoney(num(inv, "total")), 14, QFont::Bold, s.ink, tile), 0, Qt::AlignRight);
+        const ArBadge badge = arStatusBadge(text(inv, "status"));
+        right->addWidget(cashPill(badge.translate ? app::tr(badge.text) : badge.text, badge.color, tile), 0,
+            Qt::AlignRight);
+        h->addLayout(right);
+        v->addWidget(tile);
+    }
+    v->addSpacing(72);
+    v->addStretch();
+    scroll->setWidget(page);
+    col->addWidget(scroll, 1);
+    auto* fab = revenueFab(
+        app::tr(QStringLiteral("New Invoice")), QStringLiteral("newInvoiceButton"),
+        [self] {
+            if (self)
+                self->_openNewInvoiceSheet();
+        },
+        _body);
+    col->addWidget(fab, 0, Qt::AlignRight);
+}
+
+QUILLORA_REGISTER_SCREEN(ArScreen)
+
+} // namespace app

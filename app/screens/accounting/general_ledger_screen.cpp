@@ -1,0 +1,717 @@
+#include "app/screens/accounting/general_ledger_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format_accounting.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+QString ledgerDash()
+{
+    return QStringLiteral("—");
+}
+
+platform::backend::QueryBuilder ledgerFrom(const char* table, const char* columns)
+{
+    auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns));
+    return q;
+}
+
+QWidget* ledgerHeading(const QString& title, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 12, 0, 4);
+    h->setSpacing(8);
+    h->addWidget(revenueText(QStringLiteral("▌"), 14, QFont::Bold, colmera::accent, w));
+    h->addWidget(revenueText(app::tr(title), 15, QFont::Bold, colmera::scheme().ink, w), 1);
+    return w;
+}
+
+QWidget* ledgerEmptyCard(const QString& message, const QString& name, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    QWidget* box = revenueBox(parent, name, s.surface, s.line, 12);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(16, 18, 16, 18);
+    auto* t = revenueText(app::tr(message), 13, QFont::Normal, s.mutedText, box);
+    v->addWidget(t, 0, Qt::AlignHCenter);
+    return box;
+}
+
+} // namespace
+
+// --- rules
+
+LedgerBalance ledgerBalance(double debit, double credit, bool trialBalanceOk)
+{
+    if (!trialBalanceOk)
+        return { false, QStringLiteral("Trial balance unavailable — pull down to retry") };
+    const double diff = std::fabs(debit - credit);
+    if (diff < 0.005)
+        return { true, QStringLiteral("Balanced — debits equal credits") };
+    return { false, QStringLiteral("Out of balance by") + QLatin1Char(' ') + fmtLedgerMoney(diff) };
+}
+
+Rows ledgerEntryTotals(const Rows& entries, const Rows& lines)
+{
+    std::map<QString, double> totals;
+    for (const Json& line : lines) {
+        const Json& id = field(line, "entry_id");
+        if (!id.is_null())
+            totals[toText(id)] += num(line, "debit");
+    }
+    Rows out = entries;
+    for (Json& e : out) {
+        const auto it = totals.find(text(e, "id"));
+        e["_total"] = it == totals.end() ? 0.0 : it->second;
+    }
+    return out;
+}
+
+QString ledgerMonthName(int month)
+{
+    static const std::array<const char*, 12> names { "January", "February", "March", "April", "May", "June",
+        "July", "August", "September", "October", "November", "December" };
+    if (month < 1 || month > 12)
+        return {};
+    return app::tr(QString::fromLatin1(names[std::size_t(month - 1)]));
+}
+
+QString ledgerTypeLabel(const QString& type)
+{
+    static const std::array<std::pair<const char*, const char*>, 5> labels { { { "asset", "Assets" },
+        { "liability", "Liabilities" }, { "equity", "Equity" }, { "income", "Income" },
+        { "expense", "Expenses" } } };
+    for (const auto& [key, label] : labels)
+        if (type == QLatin1String(key))
+            return app::tr(QString::fromLatin1(label));
+    return type;
+}
+
+QString ledgerPeriodTitle(const std::optional<Json>& period)
+{
+    if (!period)
+        return app::tr(QStringLiteral("No open period"));
+    const int month = int(std::trunc(num(*period, "month")));
+    const qint64 year = qint64(std::trunc(num(*period, "year")));
+    return ledgerMonthName(month) + QLatin1Char(' ') + QString::number(year);
+}
+
+std::optional<QString> ledgerPeriodIdFor(const Rows& periods, const QDate& date)
+{
+    for (const Json& p : periods) {
+        if (int(std::trunc(num(p, "year"))) == date.year() && int(std::trunc(num(p, "month"))) == date.month()
+            && !field(p, "id").is_null())
+            return text(p, "id");
+    }
+    return std::nullopt;
+}
+
+Json ledgerEntryRow(const QDate& date, const QString& memo, const std::optional<QString>& branchId,
+    const std::optional<QString>& periodId)
+{
+    Json row = Json::object();
+    row["entry_date"] = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["memo"] = memo.trimmed().toStdString();
+    row["posted"] = false;
+    if (branchId)
+        row["branch_id"] = branchId->toStdString();
+    if (periodId)
+        row["period_id"] = periodId->toStdString();
+    return row;
+}
+
+// --- the screen
+
+GeneralLedgerScreen::GeneralLedgerScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GeneralLedgerScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("General Ledger"), QStringLiteral("Chart of accounts & journals"), nullptr, this));
+    QPointer<GeneralLedgerScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> GeneralLedgerScreen::_load()
+{
+    QPointer<GeneralLedgerScreen> self(this);
+    const quint64 generation = ++_generation;
+    const bool arabic = AppState::instance().language() == QLatin1String("ar");
+    _loading = true;
+    _dataStatus.reset();
+    rebuild();
+    DataStatus status;
+    Rows accounts;
+    Rows entries;
+    try {
+        const QList<FinanceOrderTerm> byCode { { QStringLiteral("code"), SortOrder::Descending } };
+        const QList<FinanceOrderTerm> byDate { { QStringLiteral("entry_date"), SortOrder::Descending } };
+        const QList<FinanceOrderTerm> byEntry { { QStringLiteral("entry_id"), SortOrder::Descending } };
+        auto accountsQuery = ledgerFrom("chart_of_accounts", "id, code, name, type, parent_id");
+        auto entriesQuery
+            = ledgerFrom("journal_entries", "id, entry_date, memo, posted, branch_id, period_id");
+        auto linesQuery = ledgerFrom("journal_lines", "id, entry_id, debit, credit");
+        accounts = co_await readAllPages(accountsQuery, byCode);
+        if (!self)
+            co_return;
+        Rows rawEntries = co_await readAllPages(entriesQuery, byDate);
+        if (!self)
+            co_return;
+        Rows lines = co_await readAllPages(linesQuery, byEntry);
+        if (!self)
+            co_return;
+        entries = ledgerEntryTotals(rawEntries, lines);
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_accounts.clear();
+        self->_entries.clear();
+        self->_period.reset();
+        // Without the ledger no total on screen can be trusted: the balance check shows
+        // as failed rather than "Balanced".
+        self->_dataStatus.fail(
+            QStringLiteral("trial balance"), why, trL(QStringLiteral("trial balance"), arabic));
+        self->_dataStatus.fail(
+            QStringLiteral("statements"), why, trL(QStringLiteral("P&L / balance sheet"), arabic));
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load general ledger: ") + why, colmera::danger);
+        emit self->loaded();
+        co_return;
+    }
+
+    // The current period by the device's calendar, else the latest one.
+    std::optional<Json> period;
+    const QDate today = platform::clock().nowLocal().date();
+    const QString periodLabel = trL(QStringLiteral("current period"), arabic);
+    try {
+        auto q = ledgerFrom("gl_periods", "id, year, month, status");
+        q.eq(QStringLiteral("year"), today.year()).eq(QStringLiteral("month"), today.month()).maybeSingle();
+        const Json row = co_await q.execute();
+        if (row.is_object())
+            period = row;
+    } catch (const std::exception& e) {
+        status.fail(QStringLiteral("period"), QString::fromUtf8(e.what()), periodLabel);
+    }
+    if (!self)
+        co_return;
+    if (!period) {
+        try {
+            auto q = ledgerFrom("gl_periods", "id, year, month, status");
+            q.order(QStringLiteral("year"), SortOrder::Descending)
+                .order(QStringLiteral("month"), SortOrder::Descending)
+                .limit(1)
+                .maybeSingle();
+            const Json row = co_await q.execute();
+            if (row.is_object())
+                period = row;
+        } catch (const std::exception& e) {
+            status.fail(QStringLiteral("period"), QString::fromUtf8(e.what()), periodLabel);
+        }
+        if (!self)
+            co_return;
+    }
+
+    double debit = 0;
+    double credit = 0;
+    try {
+        auto trialQuery = ledgerFrom("v_trial_balance", "debit_total, credit_total");
+        const QList<FinanceOrderTerm> none;
+        const Rows rows = co_await readAllPages(trialQuery, none, false);
+        for (const Json& r : rows) {
+            debit += num(r, "debit_total");
+            credit += num(r, "credit_total");
+        }
+    } catch (const std::exception& e) {
+        status.fail(QStringLiteral("trial balance"), QString::fromUtf8(e.what()),
+            trL(QStringLiteral("trial balance"), arabic));
+        debit = credit = 0;
+    }
+    if (!self)
+        co_return;
+
+    double revenue = 0, expense = 0, assets = 0, liabilities = 0, equity = 0;
+    try {
+        auto pnlQuery = ledgerFrom("v_pnl_gl", "account_type, amount");
+        auto bsQuery = ledgerFrom("v_balance_sheet", "account_type, balance");
+        const QList<FinanceOrderTerm> none;
+        const Rows pnl = co_await readAllPages(pnlQuery, none, false);
+        if (!self)
+            co_return;
+        const Rows bs = co_await readAllPages(bsQuery, none, false);
+        for (const Json& r : pnl)
+            (text(r, "account_type") == QLatin1String("income") ? revenue : expense) += num(r, "amount");
+        for (const Json& r : bs) {
+            const QString type = text(r, "account_type");
+            if (type == QLatin1String("asset"))
+                assets += num(r, "balance");
+            else if (type == QLatin1String("liability"))
+                liabilities -= num(r, "balance");
+            else if (type == QLatin1String("equity"))
+                equity -= num(r, "balance");
+        }
+    } catch (const std::exception& e) {
+        status.fail(QStringLiteral("statements"), QString::fromUtf8(e.what()),
+            trL(QStringLiteral("P&L / balance sheet"), arabic));
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_accounts = std::move(accounts);
+    self->_entries = std::move(entries);
+    self->_period = period;
+    self->_totalDebit = debit;
+    self->_totalCredit = credit;
+    self->_pnlRevenue = revenue;
+    self->_pnlExpense = expense;
+    self->_bsAssets = assets;
+    self->_bsLiabilities = liabilities;
+    self->_bsEquity = equity;
+    self->_dataStatus = status;
+    self->_loading = false;
+    self->rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<> GeneralLedgerScreen::_syncFromSource()
+{
+    if (_syncing)
+        co_return;
+    QPointer<GeneralLedgerScreen> self(this);
+    _syncing = true;
+    rebuild();
+    try {
+        Json params = Json::object();
+        params["p_from"] = "2023-01-01";
+        params["p_to"]
+            = platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+        const QString name = QStringLiteral("quillora_post_gl");
+        co_await platform::backend::BackendClient::instance().rpc(name, params);
+        if (!self)
+            co_return;
+        platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
+            app::tr(QStringLiteral("Synced sales & payroll into the ledger")));
+        co_await self->_load();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, app::tr(QStringLiteral("Sync failed")) + QStringLiteral(": ") + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    self->_syncing = false;
+    self->rebuild();
+}
+
+QCoro::Task<bool> GeneralLedgerScreen::_saveEntry(QDate date, QString memo)
+{
+    QPointer<GeneralLedgerScreen> self(this);
+    try {
+        // The entry belongs to the period of its own date, not to the one on screen.
+        auto q = ledgerFrom("gl_periods", "id, year, month");
+        q.eq(QStringLiteral("year"), date.year()).eq(QStringLiteral("month"), date.month()).limit(1);
+        const Json found = co_await q.execute();
+        if (!self)
+            co_return false;
+        const std::optional<QString> periodId = ledgerPeriodIdFor(rowsOf(found), date);
+        const Json row = ledgerEntryRow(date, memo, AppState::instance().selectedBranchId(), periodId);
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("journal_entries"))
+            .insert(row)
+            .execute();
+        if (!self)
+            co_return true;
+        platform::ui::showSnack(
+            self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Journal entry created")));
+        co_await self->_load();
+        co_return true;
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Could not save entry")) + QStringLiteral(": ") + why,
+                colmera::danger);
+    }
+    co_return false;
+}
+
+void GeneralLedgerScreen::_openNewEntrySheet()
+{
+    const auto& s = colmera::scheme();
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newEntrySheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(8);
+    col->addWidget(
+        revenueText(app::tr(QStringLiteral("New Journal Entry")), 17, QFont::Bold, s.ink, content));
+    col->addWidget(revenueText(app::tr(QStringLiteral("Date")), 12, QFont::DemiBold, s.mutedText, content));
+    auto* dateButton = new QPushButton(content);
+    dateButton->setObjectName(QStringLiteral("entryDate"));
+    dateButton->setMinimumHeight(40);
+    dateButton->setProperty("date", platform::clock().nowLocal().date());
+    dateButton->setText(
+        QStringLiteral("📅  ") + platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM-dd")));
+    const QString fieldStyle
+        = QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;")
+              .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb));
+    dateButton->setStyleSheet(QStringLiteral("QPushButton{%1text-align:left;}").arg(fieldStyle));
+    col->addWidget(dateButton);
+    col->addWidget(revenueText(app::tr(QStringLiteral("Memo")), 12, QFont::DemiBold, s.mutedText, content));
+    auto* memo = new QLineEdit(content);
+    memo->setObjectName(QStringLiteral("entryMemo"));
+    memo->setPlaceholderText(app::tr(QStringLiteral("Description of the entry")));
+    memo->setMinimumHeight(40);
+    memo->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(memo);
+    auto* create = new QPushButton(app::tr(QStringLiteral("Create Entry")), content);
+    create->setObjectName(QStringLiteral("createEntry"));
+    create->setMinimumHeight(46);
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), s.mutedText.name()));
+    col->addWidget(create);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(dateButton, &QPushButton::clicked, sheet, [dateButton] {
+        const QDate current = dateButton->property("date").toDate();
+        platform::ui::DatePickerDialog dialog(dateButton->window(), current, QDate(2020, 1, 1),
+            QDate(2100, 1, 1), app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")),
+            app::tr(QStringLiteral("Cancel")));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        dateButton->setProperty("date", dialog.date());
+        dateButton->setText(QStringLiteral("📅  ") + dialog.date().toString(QStringLiteral("yyyy-MM-dd")));
+    });
+    QPointer<GeneralLedgerScreen> self(this);
+    connect(create, &QPushButton::clicked, sheet, [self, guard, create, memo, dateButton] {
+        if (!self || !guard || !create->isEnabled())
+            return;
+        create->setEnabled(false);
+        create->setText(QStringLiteral("…"));
+        const QDate date = dateButton->property("date").toDate();
+        const QString text = memo->text().trimmed();
+        [](QPointer<GeneralLedgerScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+            QPointer<QPushButton> button, QDate d, QString m) -> QCoro::Task<> {
+            bool saved = false;
+            try {
+                saved = co_await screen->_saveEntry(d, m);
+            } catch (...) {
+                saved = false;
+            }
+            if (saved && sheetGuard) {
+                sheetGuard->close();
+            } else if (button) {
+                button->setEnabled(true);
+                button->setText(app::tr(QStringLiteral("Create Entry")));
+            }
+        }(self, guard, create, date, text);
+    });
+    sheet->open();
+}
+
+void GeneralLedgerScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    const auto& s = colmera::scheme();
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _col->addWidget(_body, 1);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, _body), 1);
+        return;
+    }
+    QPointer<GeneralLedgerScreen> self(this);
+    auto* scroll = new QScrollArea(_body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(16, 8, 16, 8);
+    v->setSpacing(8);
+    auto* banner = new DataStatusBanner(
+        _dataStatus,
+        [self] {
+            if (self)
+                self->_load();
+        },
+        {}, page);
+    banner->setObjectName(QStringLiteral("ledgerBanner"));
+    banner->refresh();
+    v->addWidget(banner);
+    v->addWidget(_summaryHeader(page));
+
+    auto* sync = new QPushButton(_syncing ? app::tr(QStringLiteral("Syncing…"))
+                                          : QStringLiteral("⟳  ")
+                + app::tr(QStringLiteral("Sync from Sales & Payroll"))
+                      .replace(QLatin1Char('&'), QStringLiteral("&&")),
+        page);
+    sync->setObjectName(QStringLiteral("syncButton"));
+    sync->setEnabled(!_syncing);
+    sync->setMinimumHeight(44);
+    sync->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
+                       "border-radius:12px;font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
+            .arg(colmera::accent.name(), s.mutedText.name()));
+    connect(sync, &QPushButton::clicked, this, [self] {
+        if (self && !self->_syncing)
+            self->_syncFromSource();
+    });
+    v->addWidget(sync);
+    v->addWidget(_statementsCard(page));
+    v->addWidget(ledgerHeading(QStringLiteral("Journal Entries"), page));
+    v->addWidget(_buildEntries(page));
+    v->addWidget(ledgerHeading(QStringLiteral("Chart of Accounts"), page));
+    v->addWidget(_buildChartOfAccounts(page));
+    v->addSpacing(72);
+    v->addStretch();
+    scroll->setWidget(page);
+    col->addWidget(scroll, 1);
+    auto* fab = revenueFab(
+        app::tr(QStringLiteral("New Entry")), QStringLiteral("newEntryButton"),
+        [self] {
+            if (self)
+                self->_openNewEntrySheet();
+        },
+        _body);
+    col->addWidget(fab, 0, Qt::AlignRight);
+}
+
+QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
+{
+    const QColor ink = colmera::scheme().dark ? colmera::scheme().ink : QColor(Qt::white);
+    QWidget* card = revenueBox(parent, QStringLiteral("ledgerSummary"),
+        colmera::scheme().dark ? colmera::scheme().raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(18, 16, 18, 16);
+    v->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(revenueText(
+        QStringLiteral("◷  ") + app::tr(QStringLiteral("Current Period")), 12, QFont::DemiBold, ink, card));
+    top->addStretch();
+    const QString periodStatus = _period ? text(*_period, "status") : QString();
+    if (!periodStatus.isEmpty())
+        top->addWidget(cashPill(periodStatus, colmera::accent, card));
+    v->addLayout(top);
+    auto* title = revenueText(ledgerPeriodTitle(_period), 22, QFont::ExtraBold, ink, card);
+    title->setObjectName(QStringLiteral("periodTitle"));
+    v->addWidget(title);
+    const bool trialOk = _dataStatus.ok(QStringLiteral("trial balance"));
+    auto* stats = new QHBoxLayout;
+    auto mini = [&](const QString& label, double value, const QString& name) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(revenueText(app::tr(label), 11, QFont::Normal, ink, card));
+        auto* t = revenueText(trialOk ? fmtLedgerMoney(value) : ledgerDash(), 17, QFont::Bold, ink, card);
+        t->setObjectName(name);
+        box->addWidget(t);
+        stats->addLayout(box, 1);
+    };
+    mini(QStringLiteral("Total Debit"), _totalDebit, QStringLiteral("totalDebit"));
+    mini(QStringLiteral("Total Credit"), _totalCredit, QStringLiteral("totalCredit"));
+    v->addLayout(stats);
+    const LedgerBalance bal = ledgerBalance(_totalDebit, _totalCredit, trialOk);
+    QColor tint = bal.balanced ? colmera::success : colmera::danger;
+    tint.setAlphaF(0.25);
+    QWidget* bar = revenueBox(card, QStringLiteral("balanceBar"), tint, Qt::transparent, 10);
+    auto* bh = new QHBoxLayout(bar);
+    bh->setContentsMargins(12, 8, 12, 8);
+    QString wording = bal.text;
+    if (wording.startsWith(QStringLiteral("Out of balance by")))
+        wording = app::tr(QStringLiteral("Out of balance by"))
+            + wording.mid(QStringLiteral("Out of balance by").size());
+    else
+        wording = app::tr(wording);
+    auto* bt = revenueText((bal.balanced ? QStringLiteral("✓  ") : QStringLiteral("⚠  ")) + wording, 12,
+        QFont::DemiBold, ink, bar);
+    bt->setObjectName(QStringLiteral("balanceText"));
+    bh->addWidget(bt, 1);
+    v->addWidget(bar);
+    return card;
+}
+
+QWidget* GeneralLedgerScreen::_statementsCard(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    const bool ok = _dataStatus.ok(QStringLiteral("statements"));
+    auto box = [&](const QString& name, const std::vector<std::tuple<QString, QColor, double, bool>>& rows) {
+        QWidget* b = revenueBox(w, name, s.surface, s.line, 12);
+        auto* bv = new QVBoxLayout(b);
+        bv->setContentsMargins(14, 6, 14, 6);
+        bool first = true;
+        for (const auto& [label, color, value, bold] : rows) {
+            if (!first) {
+                auto* line = new QFrame(b);
+                line->setFixedHeight(1);
+                line->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
+                bv->addWidget(line);
+            }
+            first = false;
+            auto* h = new QHBoxLayout;
+            h->setContentsMargins(0, 6, 0, 6);
+            h->addWidget(
+                revenueText(app::tr(label), bold ? 15 : 13, bold ? QFont::Bold : QFont::Normal, s.ink, b), 1);
+            auto* t = revenueText(ok ? fmtLedgerMoney(value) : ledgerDash(), bold ? 16 : 13,
+                bold ? QFont::ExtraBold : QFont::DemiBold, color, b);
+            t->setObjectName(QStringLiteral("stmt_") + label);
+            h->addWidget(t);
+            bv->addLayout(h);
+        }
+        v->addWidget(b);
+    };
+    const double net = _pnlRevenue - _pnlExpense;
+    v->addWidget(ledgerHeading(QStringLiteral("Profit & Loss"), w));
+    box(QStringLiteral("pnlBox"),
+        { { QStringLiteral("Revenue"), colmera::success, _pnlRevenue, false },
+            { QStringLiteral("Expenses"), colmera::danger, _pnlExpense, false },
+            { QStringLiteral("Net Profit"), net >= 0 ? colmera::success : colmera::danger, net, true } });
+    v->addWidget(ledgerHeading(QStringLiteral("Balance Sheet"), w));
+    box(QStringLiteral("bsBox"),
+        { { QStringLiteral("Total Assets"), s.ink, _bsAssets, false },
+            { QStringLiteral("Total Liabilities"), s.ink, _bsLiabilities, false },
+            { QStringLiteral("Equity"), s.ink, _bsEquity, false } });
+    return w;
+}
+
+QWidget* GeneralLedgerScreen::_buildEntries(QWidget* parent)
+{
+    if (_entries.empty())
+        return ledgerEmptyCard(
+            QStringLiteral("No journal entries yet"), QStringLiteral("entriesEmpty"), parent);
+    const auto& s = colmera::scheme();
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    int serial = 0;
+    for (const Json& e : _entries) {
+        QWidget* card = revenueBox(w, QStringLiteral("entry%1").arg(++serial), s.surface, s.line, 12);
+        auto* h = new QHBoxLayout(card);
+        h->setContentsMargins(14, 10, 14, 10);
+        auto* left = new QVBoxLayout;
+        QString memo = text(e, "memo");
+        if (memo.trimmed().isEmpty())
+            memo = app::tr(QStringLiteral("(no memo)"));
+        left->addWidget(revenueText(memo, 14, QFont::DemiBold, s.ink, card));
+        left->addWidget(revenueText(text(e, "entry_date"), 11, QFont::Normal, s.mutedText, card));
+        h->addLayout(left, 1);
+        auto* right = new QVBoxLayout;
+        auto* amount = revenueText(fmtLedgerMoney(num(e, "_total")), 14, QFont::Bold, s.ink, card);
+        amount->setObjectName(QStringLiteral("entryAmount"));
+        right->addWidget(amount, 0, Qt::AlignRight);
+        const bool posted = field(e, "posted").is_boolean() && field(e, "posted").get<bool>();
+        right->addWidget(cashPill(app::tr(posted ? QStringLiteral("Posted") : QStringLiteral("Draft")),
+                             posted ? colmera::success : colmera::warning, card),
+            0, Qt::AlignRight);
+        h->addLayout(right);
+        v->addWidget(card);
+    }
+    return w;
+}
+
+QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
+{
+    if (_accounts.empty())
+        return ledgerEmptyCard(
+            QStringLiteral("No accounts defined"), QStringLiteral("accountsEmpty"), parent);
+    const auto& s = colmera::scheme();
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    static const std::array<const char*, 5> types { "asset", "liability", "equity", "income", "expense" };
+    for (const char* type : types) {
+        Rows group;
+        for (const Json& a : _accounts)
+            if (text(a, "type") == QLatin1String(type))
+                group.push_back(a);
+        if (group.empty())
+            continue;
+        auto* heading
+            = revenueText(ledgerTypeLabel(QString::fromLatin1(type)), 12, QFont::Bold, s.mutedText, w);
+        heading->setObjectName(QStringLiteral("group_") + QString::fromLatin1(type));
+        v->addWidget(heading);
+        QWidget* card
+            = revenueBox(w, QStringLiteral("accounts_") + QString::fromLatin1(type), s.surface, s.line, 12);
+        auto* cv = new QVBoxLayout(card);
+        cv->setContentsMargins(0, 4, 0, 4);
+        bool first = true;
+        for (const Json& a : group) {
+            if (!first) {
+                auto* line = new QFrame(card);
+                line->setFixedHeight(1);
+                line->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
+                cv->addWidget(line);
+            }
+            first = false;
+            auto* h = new QHBoxLayout;
+            const bool sub = !field(a, "parent_id").is_null();
+            h->setContentsMargins(sub ? 26 : 14, 8, 14, 8);
+            h->addWidget(cashPill(text(a, "code"), colmera::accent, card));
+            h->addWidget(revenueText(text(a, "name"), 13, QFont::Normal, s.ink, card), 1);
+            cv->addLayout(h);
+        }
+        v->addWidget(card);
+    }
+    return w;
+}
+
+QUILLORA_REGISTER_SCREEN(GeneralLedgerScreen)
+
+} // namespace app

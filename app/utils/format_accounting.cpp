@@ -1,0 +1,12 @@
+#include "app/utils/format_accounting.h"
+
+#include "app/utils/format.h"
+
+namespace app {
+
+QString fmtLedgerMoney(double value)
+{
+    return withCurrency(fmtNum(value, 0), QLatin1Char(' '));
+}
+
+} // namespace app
