@@ -64,3 +64,13 @@ bool openScreenNamed(QWidget* from, const QString& className, const Json& args =
     const bool registeredScreen_##Class = ::app::ScreenRegistry::instance().add(                             \
         QStringLiteral(#Class), [](const ::app::Json&) -> QWidget* { return new Class(); });                 \
     }
+
+// Registers a screen class built from the arguments it is opened with; the factory is
+// a lambda `[](const ::app::Json& args) -> QWidget* { ... }`:
+//   QUILLORA_REGISTER_SCREEN_WITH_ARGS(LeaveDetailScreen,
+//       [](const ::app::Json& args) -> QWidget* { return new LeaveDetailScreen(text(args, "id")); })
+#define QUILLORA_REGISTER_SCREEN_WITH_ARGS(Class, ...)                                                       \
+    namespace {                                                                                              \
+    const bool registeredScreen_##Class                                                                      \
+        = ::app::ScreenRegistry::instance().add(QStringLiteral(#Class), __VA_ARGS__);                        \
+    }

@@ -479,11 +479,8 @@ QWidget* ReceiptReviewScreen::_actionBar(QWidget* parent)
     return bar;
 }
 
-namespace {
-const bool registeredReceiptReview = app::ScreenRegistry::instance().add(
-    QStringLiteral("ReceiptReviewScreen"), [](const app::Json& args) -> QWidget* {
-        return new ReceiptReviewScreen(app::text(args, "table"), app::text(args, "id"));
-    });
-} // namespace
+QUILLORA_REGISTER_SCREEN_WITH_ARGS(ReceiptReviewScreen, [](const app::Json& args) -> QWidget* {
+    return new ReceiptReviewScreen(app::text(args, "table"), app::text(args, "id"));
+})
 
 } // namespace core

@@ -52,12 +52,12 @@ QString scanS(const Json& data, std::string_view key)
     return app::text(data, key);
 }
 
-struct ScanFieldSpec {
+struct ScanFieldDef {
     const char* label;
     bool number;
     bool translated;
 };
-constexpr ScanFieldSpec kScanFields[] = {
+constexpr ScanFieldDef kScanFields[] = {
     { "Date (YYYY-MM-DD)", false, true },
     { "Terminal", false, true },
     { "Batch", false, true },
@@ -73,9 +73,9 @@ constexpr ScanFieldSpec kScanFields[] = {
 
 QString scanLabel(int f)
 {
-    const ScanFieldSpec& spec = kScanFields[f];
-    const QString label = QString::fromLatin1(spec.label);
-    return spec.translated ? core::tr(label) : label;
+    const ScanFieldDef& def = kScanFields[f];
+    const QString label = QString::fromLatin1(def.label);
+    return def.translated ? core::tr(label) : label;
 }
 
 } // namespace

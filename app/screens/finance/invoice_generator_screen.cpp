@@ -1164,10 +1164,7 @@ QWidget* InvoiceGeneratorScreen::_actionBar()
     return bar;
 }
 
-namespace {
-const bool registeredInvoiceGenerator
-    = ScreenRegistry::instance().add(QStringLiteral("InvoiceGeneratorScreen"),
-        [](const Json& args) -> QWidget* { return new InvoiceGeneratorScreen(text(args, "invoiceId")); });
-} // namespace
+QUILLORA_REGISTER_SCREEN_WITH_ARGS(InvoiceGeneratorScreen,
+    [](const Json& args) -> QWidget* { return new InvoiceGeneratorScreen(text(args, "invoiceId")); })
 
 } // namespace app

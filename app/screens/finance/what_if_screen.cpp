@@ -34,7 +34,7 @@ namespace app {
 
 namespace {
 
-struct WhatIfSliderSpec {
+struct WhatIfSliderDef {
     const char* title;
     const char* hint;
     QColor color;
@@ -42,9 +42,9 @@ struct WhatIfSliderSpec {
     int max;
 };
 
-const std::array<WhatIfSliderSpec, 4>& whatIfSliders()
+const std::array<WhatIfSliderDef, 4>& whatIfSliders()
 {
-    static const std::array<WhatIfSliderSpec, 4> specs { {
+    static const std::array<WhatIfSliderDef, 4> specs { {
         { "Revenue change", "Volume shift vs current month", QColor(0x1A, 0x4A, 0x7A), -30, 50 },
         { "Menu price change", "Raise or lower average check", QColor(0x0F, 0x76, 0x6E), -10, 20 },
         { "Food cost %", "Adjust food cost % of revenue", QColor(0xA0, 0x78, 0x08), -10, 10 },
@@ -217,27 +217,27 @@ QCoro::Task<> WhatIfScreen::_load()
 QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    const WhatIfSliderSpec& spec = whatIfSliders()[std::size_t(index)];
+    const WhatIfSliderDef& def = whatIfSliders()[std::size_t(index)];
     QWidget* card = revenueBox(parent, QStringLiteral("whatIfSlider%1").arg(index), s.surface, s.line, 12);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 10);
     v->setSpacing(4);
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(revenueText(QString::fromUtf8(spec.title), 14, QFont::Bold, s.ink, card));
-    titles->addWidget(revenueText(QString::fromUtf8(spec.hint), 11, QFont::Normal, s.mutedText, card));
+    titles->addWidget(revenueText(QString::fromUtf8(def.title), 14, QFont::Bold, s.ink, card));
+    titles->addWidget(revenueText(QString::fromUtf8(def.hint), 11, QFont::Normal, s.mutedText, card));
     top->addLayout(titles, 1);
     const int value = whatIfField(_adjust, index);
     auto* badge = revenueText(whatIfBadge(value), 13, QFont::Bold, colmera::white, card);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setAttribute(Qt::WA_StyledBackground, true);
     badge->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:8px;padding:3px 8px;").arg(spec.color.name()));
+        QStringLiteral("background:%1;border-radius:8px;padding:3px 8px;").arg(def.color.name()));
     top->addWidget(badge, 0, Qt::AlignVCenter);
     v->addLayout(top);
     auto* slider = new QSlider(Qt::Horizontal, card);
     slider->setObjectName(QStringLiteral("slider%1").arg(index));
-    slider->setRange(spec.min, spec.max);
+    slider->setRange(def.min, def.max);
     slider->setSingleStep(1);
     slider->setPageStep(1);
     slider->setValue(value);
@@ -245,7 +245,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
         QStringLiteral("QSlider::handle:horizontal{background:%1;width:16px;margin:-6px 0;"
                        "border-radius:8px;}"
                        "QSlider::groove:horizontal{height:4px;background:%2;border-radius:2px;}")
-            .arg(spec.color.name(), s.raised.name()));
+            .arg(def.color.name(), s.raised.name()));
     QPointer<WhatIfScreen> self(this);
     QPointer<platform::ui::TextBlock> badgeRef(badge);
     connect(slider, &QSlider::valueChanged, this, [self, badgeRef, index](int v) {
@@ -259,10 +259,10 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
     v->addWidget(slider);
     auto* ends = new QHBoxLayout;
     ends->addWidget(
-        revenueText(QString::number(spec.min) + QStringLiteral(" %"), 11, QFont::Normal, s.mutedText, card));
+        revenueText(QString::number(def.min) + QStringLiteral(" %"), 11, QFont::Normal, s.mutedText, card));
     ends->addStretch();
     ends->addWidget(
-        revenueText(QString::number(spec.max) + QStringLiteral(" %"), 11, QFont::Normal, s.mutedText, card));
+        revenueText(QString::number(def.max) + QStringLiteral(" %"), 11, QFont::Normal, s.mutedText, card));
     v->addLayout(ends);
     return card;
 }

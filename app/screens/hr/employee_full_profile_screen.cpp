@@ -893,11 +893,8 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveAllowance(
     }
 }
 
-namespace {
-const bool registeredProfileScreen = ScreenRegistry::instance().add(
-    QStringLiteral("EmployeeFullProfileScreen"), [](const Json& args) -> QWidget* {
-        return new EmployeeFullProfileScreen(text(args, "employeeId"), text(args, "name"));
-    });
-}
+QUILLORA_REGISTER_SCREEN_WITH_ARGS(EmployeeFullProfileScreen, [](const Json& args) -> QWidget* {
+    return new EmployeeFullProfileScreen(text(args, "employeeId"), text(args, "name"));
+})
 
 } // namespace app

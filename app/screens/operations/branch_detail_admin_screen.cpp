@@ -36,15 +36,6 @@ namespace app {
 
 namespace {
 
-// Opened from the register with the branch's "id" (or "branchId") and "name".
-const bool registeredBranchDetailAdminScreen = ScreenRegistry::instance().add(
-    QStringLiteral("BranchDetailAdminScreen"), [](const Json& args) -> QWidget* {
-        QString id = text(args, "branchId");
-        if (id.isEmpty())
-            id = text(args, "id");
-        return new BranchDetailAdminScreen(id, text(args, "name"));
-    });
-
 enum BranchDetailIconKind { kBdPlace, kBdPhone, kBdBadge, kBdNoPhone, kBdEdit };
 
 // The handset: two ear pieces joined by a curved grip, on the 24-unit glyph grid.
@@ -609,5 +600,13 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
         co_return false;
     }
 }
+
+// Opened from the register with the branch's "id" (or "branchId") and "name".
+QUILLORA_REGISTER_SCREEN_WITH_ARGS(BranchDetailAdminScreen, [](const Json& args) -> QWidget* {
+    QString id = text(args, "branchId");
+    if (id.isEmpty())
+        id = text(args, "id");
+    return new BranchDetailAdminScreen(id, text(args, "name"));
+})
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/screens/tasks/task_lists_admin_screen.h"
 #include "app/theme/palette.h"
@@ -289,5 +290,10 @@ QCoro::Task<bool> TaskListItemsScreen::_deleteItem(Json row)
         co_return false;
     }
 }
+
+// Opened from the checklist administration with the list's "listId" and "listName".
+QUILLORA_REGISTER_SCREEN_WITH_ARGS(TaskListItemsScreen, [](const Json& args) -> QWidget* {
+    return new TaskListItemsScreen(text(args, "listId"), text(args, "listName"));
+})
 
 } // namespace app
