@@ -16,6 +16,7 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -485,44 +486,14 @@ QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)
 
 QWidget* GuestCommandCenterScreen::_modulesByPriority()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("guestModules"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    const Workspace ws = workspaceById(QStringLiteral("sales"), workspaceFeatureCheck());
     QPointer<GuestCommandCenterScreen> self(this);
-    for (const WorkspaceSection& s : visibleSections(ws, currentModuleAccess())) {
-        col->addWidget(new SectionTitle(s.title, nullptr, box));
-        for (const ModuleEntry& e : s.modules) {
-            auto* row = new QWidget;
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(12);
-            h->addWidget(new ShellIconTile(
-                e.icon, colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 38, row));
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(guestText(app::tr(e.title), 14, QFont::DemiBold, colmera::scheme().ink, row));
-            if (!e.subtitle.isEmpty())
-                texts->addWidget(
-                    guestText(app::tr(e.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, row));
-            h->addLayout(texts, 1);
-            h->addWidget(new platform::ui::GlyphWidget(
-                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));
-            AppCard::Options o;
-            o.padding = QMargins(12, 10, 12, 10);
-            const QString screen = e.screen;
-            o.onTap = [self, screen] {
-                if (self)
-                    self->_go(screen);
-            };
-            auto* card = new AppCard(row, o, box);
-            card->setObjectName(QStringLiteral("module_") + e.screen);
-            col->addWidget(card);
-        }
-        col->addSpacing(10);
-    }
+    const Workspace ws = workspaceById(QStringLiteral("sales"), workspaceFeatureCheck());
+    QWidget* box
+        = workspaceModulesList(visibleSections(ws, currentModuleAccess()), [self](const ModuleEntry& e) {
+              if (self)
+                  self->_go(e.screen);
+          });
+    box->setObjectName(QStringLiteral("guestModules"));
     return box;
 }
 

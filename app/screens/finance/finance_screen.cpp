@@ -18,6 +18,7 @@
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/week_bar_chart.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -480,50 +481,28 @@ QWidget* FinanceScreen::_revenueSection(QWidget* parent)
 
 QWidget* FinanceScreen::_modulesByPriority(QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("financeModules"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
     const PermissionService& perms = PermissionService::instance();
     const bool everything = !perms.loaded() || (!perms.roleKey() && !perms.previewRoleKey());
-    const Workspace ws = workspaceById(QStringLiteral("finance"));
-    QPointer<FinanceScreen> self(this);
-    for (const WorkspaceSection& section : ws.sections) {
+    QList<WorkspaceSection> sections;
+    for (WorkspaceSection section : workspaceById(QStringLiteral("finance")).sections) {
         QList<ModuleEntry> visible;
         for (const ModuleEntry& e : section.modules)
             if (!e.moduleKey || everything || perms.canView(*e.moduleKey))
                 visible << e;
-        if (visible.isEmpty())
-            continue;
-        col->addWidget(new SectionTitle(section.title, nullptr, box));
-        for (const ModuleEntry& e : visible) {
-            auto* inner = new QWidget;
-            auto* h = new QHBoxLayout(inner);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(12);
-            h->addWidget(new ShellIconTile(e.icon, colmera::accent, colmera::accentTint, 36, inner));
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(financeText(app::tr(e.title), 13, QFont::Bold, colmera::scheme().ink, inner));
-            if (!e.subtitle.isEmpty())
-                texts->addWidget(
-                    financeText(app::tr(e.subtitle), 11, QFont::Normal, colmera::scheme().mutedText, inner));
-            h->addLayout(texts, 1);
-            h->addWidget(new platform::ui::GlyphWidget(
-                platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, inner));
-            AppCard::Options o;
-            const QString target = e.screen;
-            o.onTap = [self, target] {
-                if (self)
-                    self->_go(target);
-            };
-            auto* card = new AppCard(inner, o, box);
-            card->setObjectName(QStringLiteral("module_") + e.screen);
-            col->addWidget(card);
-        }
-        col->addSpacing(10);
+        section.modules = visible;
+        sections << section;
     }
+    QPointer<FinanceScreen> self(this);
+    WorkspaceModulesLook look;
+    look.iconSize = 36;
+    QWidget* box = workspaceModulesList(
+        sections,
+        [self](const ModuleEntry& e) {
+            if (self)
+                self->_go(e.screen);
+        },
+        look, parent);
+    box->setObjectName(QStringLiteral("financeModules"));
     return box;
 }
 

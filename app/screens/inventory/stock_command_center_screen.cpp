@@ -18,6 +18,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -560,49 +561,17 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
 
 void StockCommandCenterScreen::_modulesByPriority(QVBoxLayout* c)
 {
-    const colmera::Scheme& sc = colmera::scheme();
     QPointer<StockCommandCenterScreen> self(this);
     const Workspace ws = workspaceById(QStringLiteral("stock"));
-    for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
-        auto* box = new QWidget;
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 10);
-        v->setSpacing(8);
-        v->addWidget(stockCcText(app::tr(section.title), 16, true, sc.ink));
-        for (const ModuleEntry& e : section.modules) {
-            auto* w = new QWidget;
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(12);
-            auto* icon = new QLabel(w);
-            icon->setFixedSize(36, 36);
-            icon->setAlignment(Qt::AlignCenter);
-            icon->setPixmap(shellIconPixmap(e.icon, colmera::accent, 20));
-            icon->setStyleSheet(QStringLiteral("background:rgba(191,91,33,0.08);border-radius:10px;"));
-            h->addWidget(icon);
-            auto* tv = new QVBoxLayout;
-            tv->setSpacing(1);
-            tv->addWidget(stockCcText(app::tr(e.title), 14, true, sc.ink, w));
-            if (!e.subtitle.isEmpty())
-                tv->addWidget(stockCcText(app::tr(e.subtitle), 12, false, sc.mutedText, w));
-            h->addLayout(tv, 1);
-            const bool rtl = layoutDirection() == Qt::RightToLeft;
-            h->addWidget(stockCcText(
-                rtl ? QStringLiteral("\u2039") : QStringLiteral("\u203A"), 18, true, sc.mutedText, w));
-            AppCard::Options o;
-            o.padding = QMargins(12, 10, 12, 10);
-            const QString target = e.screen;
-            o.onTap = [self, target] {
-                if (self)
-                    self->_go(target);
-            };
-            auto* card = new AppCard(w, o);
-            card->setObjectName(QStringLiteral("moduleTile"));
-            card->setProperty("screen", e.screen);
-            v->addWidget(card);
-        }
-        c->addWidget(box);
-    }
+    WorkspaceModulesLook look;
+    look.iconSize = 36;
+    c->addWidget(workspaceModulesList(
+        visibleSections(ws, currentModuleAccess()),
+        [self](const ModuleEntry& e) {
+            if (self)
+                self->_go(e.screen);
+        },
+        look));
 }
 
 } // namespace app

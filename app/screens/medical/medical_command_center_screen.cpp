@@ -17,6 +17,7 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -331,33 +332,17 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
 void MedicalCommandCenterScreen::_modulesByPriority(QWidget* page, QVBoxLayout* col)
 {
     QPointer<MedicalCommandCenterScreen> self(this);
-    const ModuleAccess access = currentModuleAccess();
-    for (const WorkspaceSection& sec : visibleSections(workspaceById(QStringLiteral("medical")), access)) {
-        col->addWidget(new SectionTitle(sec.title, nullptr, page));
-        for (const ModuleEntry& m : sec.modules) {
-            auto* w = new QWidget;
-            auto* line = new QHBoxLayout(w);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(10);
-            line->addWidget(medicalBadge(QStringLiteral("⚕"), colmera::scheme().accent, w));
-            auto* v = new QVBoxLayout;
-            v->setSpacing(1);
-            v->addWidget(peopleText(app::tr(m.title), 13, QFont::DemiBold, colmera::scheme().ink, w));
-            if (!m.subtitle.isEmpty())
-                v->addWidget(
-                    peopleText(app::tr(m.subtitle), 11, QFont::Normal, colmera::scheme().mutedText, w));
-            line->addLayout(v, 1);
-            line->addWidget(peopleText(QStringLiteral("›"), 16, QFont::Bold, colmera::scheme().mutedText, w));
-            const QString screen = m.screen;
-            QWidget* card = peopleCard(w, page, [self, screen] {
-                if (self)
-                    self->_go(screen);
-            });
-            card->setObjectName(QStringLiteral("moduleTile"));
-            col->addWidget(card);
-        }
-        col->addSpacing(8);
-    }
+    const Workspace ws = workspaceById(QStringLiteral("medical"));
+    WorkspaceModulesLook look;
+    look.iconSize = 36;
+    look.sectionGap = 8;
+    col->addWidget(workspaceModulesList(
+        visibleSections(ws, currentModuleAccess()),
+        [self](const ModuleEntry& e) {
+            if (self)
+                self->_go(e.screen);
+        },
+        look, page));
 }
 
 } // namespace app

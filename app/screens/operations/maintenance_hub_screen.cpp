@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
@@ -327,29 +328,11 @@ void MaintenanceHubScreen::_modulesByPriority(QVBoxLayout* c)
 {
     QPointer<MaintenanceHubScreen> self(this);
     const Workspace ws = workspaceById(QStringLiteral("maintenance"));
-    for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
-        c->addWidget(equipmentText(app::tr(section.title), 16, true, colmera::scheme().ink, this));
-        for (const ModuleEntry& e : section.modules) {
-            auto* w = new QWidget;
-            w->setObjectName(QStringLiteral("moduleTile"));
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            auto* v = new QVBoxLayout;
-            v->addWidget(equipmentText(app::tr(e.title), 14, true, colmera::scheme().ink, w));
-            if (!e.subtitle.isEmpty())
-                v->addWidget(equipmentText(app::tr(e.subtitle), 12, false, colmera::scheme().mutedText, w));
-            h->addLayout(v, 1);
-            h->addWidget(equipmentText(QStringLiteral("\u203A"), 18, true, colmera::scheme().mutedText, w));
-            AppCard::Options o;
-            o.padding = QMargins(14, 10, 14, 10);
-            const QString target = e.screen;
-            o.onTap = [self, target] {
-                if (self)
-                    self->_go(target);
-            };
-            c->addWidget(new AppCard(w, o));
-        }
-    }
+    c->addWidget(
+        workspaceModulesList(visibleSections(ws, currentModuleAccess()), [self](const ModuleEntry& e) {
+            if (self)
+                self->_go(e.screen);
+        }));
 }
 
 } // namespace app

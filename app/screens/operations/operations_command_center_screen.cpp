@@ -21,6 +21,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/stat_tile.h"
+#include "app/widgets/workspace_modules.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -956,33 +957,17 @@ QWidget* OperationsCommandCenterScreen::_modulesList()
 
 QWidget* OperationsCommandCenterScreen::_moduleTile(const ModuleEntry& entry)
 {
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    const QColor tone(0x20, 0x6A, 0x5D);
-    h->addWidget(new ShellIconTile(entry.icon, tone, colmera::withOpacity(tone, 0.12), 34, inner));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(opsText(app::tr(entry.title), 14, QFont::Bold, colmera::scheme().ink, inner));
-    if (!entry.subtitle.isEmpty())
-        texts->addWidget(
-            opsText(app::tr(entry.subtitle), 11, QFont::Normal, colmera::scheme().mutedText, inner));
-    h->addLayout(texts, 1);
-    h->addWidget(new platform::ui::GlyphWidget(
-                     platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, inner),
-        0, Qt::AlignVCenter);
     QPointer<OperationsCommandCenterScreen> self(this);
-    const ModuleEntry copy = entry;
-    AppCard::Options o;
-    o.padding = QMargins(12, 10, 12, 10);
-    o.onTap = [self, copy] {
-        if (self)
-            self->_go(copy.builder());
-    };
-    auto* card = new AppCard(inner, o);
-    card->setObjectName(QStringLiteral("module_") + entry.screen);
-    return card;
+    WorkspaceModulesLook look;
+    look.tone = QColor(0x20, 0x6A, 0x5D);
+    look.iconSize = 34;
+    return workspaceModuleCard(
+        entry,
+        [self](const ModuleEntry& e) {
+            if (self)
+                self->_go(e.builder());
+        },
+        look);
 }
 
 QUILLORA_REGISTER_SCREEN(OperationsCommandCenterScreen)

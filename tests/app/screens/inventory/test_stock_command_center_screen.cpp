@@ -8,6 +8,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using app::Json;
@@ -155,7 +156,7 @@ private slots:
         QVERIFY(s.findChildren<QWidget*>(QStringLiteral("attentionCard")).size() >= 4);
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("stockStatus")));
         QVERIFY(s.findChild<QWidget*>(QStringLiteral("topHoldings")));
-        QVERIFY(s.findChildren<QWidget*>(QStringLiteral("moduleTile")).size() >= 7);
+        QVERIFY(s.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^module_"))).size() >= 7);
     }
 };
 

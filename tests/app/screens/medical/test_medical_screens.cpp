@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(screen->findChildren<QWidget*>(QStringLiteral("attentionCard")).size(),
             int(app::medicalAttention(f).size()));
         QVERIFY(screen->findChild<QWidget*>(QStringLiteral("byPolicySection")));
-        QCOMPARE(screen->findChildren<QWidget*>(QStringLiteral("moduleTile")).size(), 5);
+        QCOMPARE(screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^module_"))).size(), 5);
     }
 };
 
