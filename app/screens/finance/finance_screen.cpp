@@ -18,7 +18,7 @@
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/week_bar_chart.h"
-#include "app/widgets/workspace_modules.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"

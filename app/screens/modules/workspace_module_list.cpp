@@ -1,4 +1,4 @@
-#include "app/widgets/workspace_modules.h"
+#include "app/screens/modules/workspace_module_list.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
