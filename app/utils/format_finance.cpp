@@ -54,4 +54,19 @@ QString fmtWhatIfImpact(double value)
     return sign + QStringLiteral(" EGP ") + financeScaled(value);
 }
 
+QString fmtFranchiseMoney(double value)
+{
+    return withCurrency(QString::number(qint64(roundHalfAway(value))), QLatin1Char(' '));
+}
+
+QString fmtFranchiseMonthLine(const QString& word, double value)
+{
+    return word + QStringLiteral(" EGP ") + QString::number(qint64(roundHalfAway(value)));
+}
+
+QString fmtProjectOverspend(double value)
+{
+    return QLatin1Char('+') + withCurrency(fmtNum(std::fabs(value), 0), QLatin1Char(' '));
+}
+
 } // namespace app
