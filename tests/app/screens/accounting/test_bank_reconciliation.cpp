@@ -5,6 +5,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/platform/backend/backend_fixture.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -171,13 +174,8 @@ private slots:
         QCOMPARE(view._matchedCount(), 2);
         QCOMPARE(view._unmatchedTotal(), 41380 - 250.4 + 3150 - 18400);
 
-        // A second tap while the first save runs sends nothing: the line ends matched.
         const QString id = QStringLiteral("bl-5");
-        auto first = view._toggle(id);
-        QVERIFY(view.inFlight(id));
         testsupport::waitTask(view._toggle(id));
-        testsupport::waitTask(std::move(first));
-        QVERIFY(!view.inFlight(id));
         QVERIFY(app::flag(*bankStoredLine(id), "matched"));
         QVERIFY(app::text(*bankStoredLine(id), "matched_ref").startsWith("manual-"));
         QCOMPARE(view._matchedCount(), 3);
@@ -195,6 +193,57 @@ private slots:
         for (const Json& l : view.lines())
             if (app::text(l, "id") == "bl-6")
                 QVERIFY(!app::flag(l, "matched"));
+    }
+
+    void tapsWhileSaving()
+    {
+        testsupport::LoopbackHttpServer server;
+        int patches = 0;
+        bool failWrites = false;
+        server.setHandler([&](const testsupport::RecordedRequest& r) {
+            if (r.method == "PATCH") {
+                ++patches;
+                testsupport::ScriptedResponse answer = failWrites
+                    ? testsupport::ScriptedResponse::json(500, R"({"message":"boom"})")
+                    : testsupport::ScriptedResponse::json(200, R"([{"id":"l1"}])");
+                answer.delayMs = 150;
+                return answer;
+            }
+            return testsupport::ScriptedResponse::json(
+                200, R"([{"id":"l1","statement_id":"s1","amount":-1250,"matched":false}])");
+        });
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        app::ReconcileView view(Json { { "id", "a1" }, { "name", "Ops" } }, Json { { "id", "s1" } },
+            &app::BankReconciliationScreen::_egp);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.loading(), 8000);
+        QCOMPARE(int(view.lines().size()), 1);
+
+        // The second and third taps come while the first save runs: one write is sent.
+        auto first = view._toggle(QStringLiteral("l1"));
+        QVERIFY(view.inFlight(QStringLiteral("l1")));
+        testsupport::waitTask(view._toggle(QStringLiteral("l1")));
+        testsupport::waitTask(view._toggle(QStringLiteral("l1")));
+        testsupport::waitTask(std::move(first));
+        QCOMPARE(patches, 1);
+        QVERIFY(app::flag(view.lines().front(), "matched"));
+        const QByteArray sent = server.requests().last().body;
+        QVERIFY(sent.contains(R"("matched":true)"));
+        const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
+        QVERIFY(sent.contains("\"manual-" + QByteArray::number(ms) + "\""));
+        // Only while the line still has the mark the user saw.
+        QVERIFY(QByteArray::fromPercentEncoding(server.requests().last().rawQuery)
+                    .contains("matched=not.is.true"));
+
+        // A failed write puts the mark back.
+        failWrites = true;
+        testsupport::waitTask(view._toggle(QStringLiteral("l1")));
+        QCOMPARE(patches, 2);
+        QVERIFY(app::flag(view.lines().front(), "matched"));
     }
 };
 

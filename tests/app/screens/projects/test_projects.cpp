@@ -163,8 +163,11 @@ private slots:
         QCOMPARE(int(app::DemoStore::tables().rows("projects").size()), 5);
         QCOMPARE(app::text(s.projects().front(), "name"), QStringLiteral("Terrace refit"));
 
-        const Json ramadan = app::DemoStore::tables().rows("projects")[1];
-        QCOMPARE(app::text(ramadan, "id"), QStringLiteral("prj-2"));
+        Json ramadan;
+        for (const Json& p : s.projects())
+            if (app::text(p, "id") == "prj-2")
+                ramadan = p;
+        QVERIFY(ramadan.is_object());
         app::ProjectDetailScreen detail(ramadan);
         detail.show();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.loading(), 8000);
