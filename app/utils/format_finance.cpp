@@ -54,14 +54,24 @@ QString fmtWhatIfImpact(double value)
     return sign + QStringLiteral(" EGP ") + financeScaled(value);
 }
 
+namespace {
+
+// The whole amount without grouping, its minus sign kept in front in Arabic lines too.
+QString franchiseWhole(double value)
+{
+    return fmtNum(value, 0).remove(QLatin1Char(','));
+}
+
+} // namespace
+
 QString fmtFranchiseMoney(double value)
 {
-    return withCurrency(QString::number(qint64(roundHalfAway(value))), QLatin1Char(' '));
+    return withCurrency(franchiseWhole(value), QLatin1Char(' '));
 }
 
 QString fmtFranchiseMonthLine(const QString& word, double value)
 {
-    return word + QStringLiteral(" EGP ") + QString::number(qint64(roundHalfAway(value)));
+    return word + QStringLiteral(" EGP ") + franchiseWhole(value);
 }
 
 QString fmtProjectOverspend(double value)

@@ -53,6 +53,12 @@ QLineEdit* bankField(const QString& name, const QString& englishLabel, QWidget* 
     return e;
 }
 
+// Figures and dates kept left to right inside an Arabic line ("2026-11-30", "3 / 6").
+QString bankLtr(const QString& s)
+{
+    return QChar(0x2066) + s + QChar(0x2069);
+}
+
 void bankNotice(QWidget* anchor, const QString& english)
 {
     platform::ui::showSnack(anchor, platform::ui::SnackTone::Neutral, app::tr(english));
@@ -477,8 +483,8 @@ ReconcileView::ReconcileView(
     const QString name = text(account, "name");
     const QString date = text(statement, "statement_date");
     // The account's name is its own text; the top bar translates only the fixed words.
-    const QString subtitle
-        = app::tr(QStringLiteral("Statement")) + (date.isEmpty() ? QString() : QLatin1Char(' ') + date);
+    const QString subtitle = app::tr(QStringLiteral("Statement"))
+        + (date.isEmpty() ? QString() : QLatin1Char(' ') + bankLtr(date));
     _col->addWidget(
         new AppTopBar(name.isEmpty() ? QStringLiteral("Reconcile") : name, subtitle, nullptr, this));
     QPointer<ReconcileView> self(this);
@@ -585,13 +591,16 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 22, inner), 0,
             Qt::AlignTop);
     } else {
-        auto* ring = new QWidget(inner);
-        ring->setObjectName(QStringLiteral("openMark"));
-        ring->setFixedSize(20, 20);
+        // An empty circle in the check mark's box, so both kinds of line align.
+        auto* box = new QWidget(inner);
+        box->setObjectName(QStringLiteral("openMark"));
+        box->setFixedSize(22, 22);
+        auto* ring = new QWidget(box);
+        ring->setGeometry(2, 2, 18, 18);
         ring->setAttribute(Qt::WA_StyledBackground);
         ring->setStyleSheet(
-            QStringLiteral("border:2px solid %1;border-radius:10px;").arg(colmera::mutedText.name()));
-        h->addWidget(ring, 0, Qt::AlignTop);
+            QStringLiteral("border:2px solid %1;border-radius:9px;").arg(colmera::mutedText.name()));
+        h->addWidget(box, 0, Qt::AlignTop);
     }
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
@@ -648,9 +657,9 @@ void ReconcileView::_rebuild()
                           QStringLiteral("unmatchedTotal"), box, 20),
             1);
         auto* count = new QVBoxLayout;
-        auto* n = revenueText(
-            QString::number(_matchedCount()) + QStringLiteral(" / ") + QString::number(_lines.size()), 18,
-            QFont::Bold, s.ink, box);
+        auto* n = revenueText(bankLtr(QString::number(_matchedCount()) + QStringLiteral(" / ")
+                                  + QString::number(_lines.size())),
+            18, QFont::Bold, s.ink, box);
         n->setObjectName(QStringLiteral("matchedCount"));
         count->addWidget(n, 0, Qt::AlignHCenter);
         count->addWidget(revenueText(app::tr(QStringLiteral("matched")), 11, QFont::Normal, s.mutedText, box),

@@ -323,6 +323,7 @@ void FixedassetsScreen::_openNewAssetSheet()
     labelled(lifeRow, "Useful Life (months)", life);
     const QDate today = platform::clock().nowLocal().date();
     QPushButton* acquire = acctDateButton(today, QStringLiteral("acquireDate"), content, QDate(2000, 1, 1));
+    acquire->setFixedHeight(40);
     labelled(lifeRow, "Acquire Date", acquire);
     col->addLayout(lifeRow);
     auto* create = new QPushButton(app::tr(QStringLiteral("Create Asset")), content);

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -556,6 +558,10 @@ void FranchiseScreen::_rebuild()
     th->addWidget(track);
     costsReplace(_col, _tabs, tabsHost);
 
+    // A tap on a breakdown line rebuilds the tab: the list keeps its place.
+    int keepScroll = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body); old && old->property("tab").toInt() == _tab)
+        keepScroll = old->verticalScrollBar()->value();
     QWidget* next = nullptr;
     if (_tab == 0 && _loading) {
         next = new LoadingWidget(QStringLiteral("Loading franchise data..."), this);
@@ -566,6 +572,14 @@ void FranchiseScreen::_rebuild()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(_tab == 0 ? _buildToday(franchiseNetworkTotal(_today)) : _buildFinancials());
+        scroll->setProperty("tab", _tab);
+        if (keepScroll > 0) {
+            QPointer<QScrollArea> guard(scroll);
+            QTimer::singleShot(0, scroll, [guard, keepScroll] {
+                if (guard)
+                    guard->verticalScrollBar()->setValue(keepScroll);
+            });
+        }
         next = scroll;
     }
     costsReplace(_col, _body, next);
