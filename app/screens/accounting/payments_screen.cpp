@@ -375,11 +375,10 @@ void NewRunSheet::rebuild()
         for (const Json& b : _bills) {
             const QString id = text(b, "id");
             const bool chosen = _selected.contains(id);
-            QWidget* tile = revenueBox(
-                list, QStringLiteral("billBox_") + id, s.surface, chosen ? colmera::accent : s.line, 12);
+            QWidget* tile = revenueBox(list, QStringLiteral("billBox_") + id, s.surface,
+                chosen ? colmera::accent : s.line, 12);
             if (chosen)
-                tile->setStyleSheet(
-                    tile->styleSheet() + QStringLiteral("#billBox_%1{border-width:1.4px;}").arg(id));
+                tile->setStyleSheet(tile->styleSheet() + QStringLiteral("#billBox_%1{border-width:1.4px;}").arg(id));
             auto* h = new QHBoxLayout(tile);
             h->setContentsMargins(12, 8, 12, 8);
             h->addWidget(revenueText(chosen ? QStringLiteral("☑") : QStringLiteral("☐"), 18, QFont::Bold,
@@ -394,13 +393,10 @@ void NewRunSheet::rebuild()
             v->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
             h->addLayout(v, 1);
             h->addWidget(revenueText(fmtLedgerMoney(paymentOpenBalance(b)), 14, QFont::Bold, s.ink, tile));
-            auto* tap = new core::Tappable(
-                tile,
-                [self, id] {
-                    if (self)
-                        self->toggle(id);
-                },
-                12);
+            auto* tap = new core::Tappable(tile, [self, id] {
+                if (self)
+                    self->toggle(id);
+            }, 12);
             tap->setObjectName(QStringLiteral("bill_") + id);
             listCol->addWidget(tap);
         }
