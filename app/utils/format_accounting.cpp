@@ -9,4 +9,11 @@ QString fmtLedgerMoney(double value)
     return withCurrency(fmtNum(value, 0), QLatin1Char(' '));
 }
 
+QString fmtBankLineAmount(double value)
+{
+    if (value < 0)
+        return QLatin1Char('-') + fmtLedgerMoney(-value);
+    return fmtLedgerMoney(value);
+}
+
 } // namespace app

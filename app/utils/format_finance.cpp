@@ -54,4 +54,29 @@ QString fmtWhatIfImpact(double value)
     return sign + QStringLiteral(" EGP ") + financeScaled(value);
 }
 
+namespace {
+
+// The whole amount without grouping, its minus sign kept in front in Arabic lines too.
+QString franchiseWhole(double value)
+{
+    return fmtNum(value, 0).remove(QLatin1Char(','));
+}
+
+} // namespace
+
+QString fmtFranchiseMoney(double value)
+{
+    return withCurrency(franchiseWhole(value), QLatin1Char(' '));
+}
+
+QString fmtFranchiseMonthLine(const QString& word, double value)
+{
+    return word + QStringLiteral(" EGP ") + franchiseWhole(value);
+}
+
+QString fmtProjectOverspend(double value)
+{
+    return QLatin1Char('+') + withCurrency(fmtNum(std::fabs(value), 0), QLatin1Char(' '));
+}
+
 } // namespace app

@@ -20,4 +20,14 @@ QString fmtWhatIfAbs(double value);
 // The what-if planner's signed impact: "+ EGP 12k", "− EGP 1.5M" (U+2212), "+ EGP 0".
 QString fmtWhatIfImpact(double value);
 
+// The franchise overview's amount: the currency word, one space and the whole amount with
+// no grouping: "EGP 48250", "EGP -1200".
+QString fmtFranchiseMoney(double value);
+// A line of an outlet's monthly breakdown, "EGP" in both languages and the whole amount
+// with no grouping: fmtFranchiseMonthLine("Sales", 48250) is "Sales EGP 48250".
+QString fmtFranchiseMonthLine(const QString& word, double value);
+// A project's overspend: "+", the currency word, one space and the absolute amount grouped
+// "#,##0": "+EGP 1,500".
+QString fmtProjectOverspend(double value);
+
 } // namespace app

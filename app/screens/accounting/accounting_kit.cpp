@@ -18,15 +18,15 @@ QString acctFieldStyle()
         .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb));
 }
 
-QPushButton* acctDateButton(const QDate& d, const QString& name, QWidget* parent)
+QPushButton* acctDateButton(const QDate& d, const QString& name, QWidget* parent, const QDate& first)
 {
     auto* b = new QPushButton(QStringLiteral("📅  ") + d.toString(QStringLiteral("yyyy-MM-dd")), parent);
     b->setObjectName(name);
     b->setProperty("date", d);
     b->setMinimumHeight(40);
     b->setStyleSheet(QStringLiteral("QPushButton{%1text-align:left;}").arg(acctFieldStyle()));
-    QObject::connect(b, &QPushButton::clicked, b, [b] {
-        platform::ui::DatePickerDialog dialog(b->window(), b->property("date").toDate(), QDate(2020, 1, 1),
+    QObject::connect(b, &QPushButton::clicked, b, [b, first] {
+        platform::ui::DatePickerDialog dialog(b->window(), b->property("date").toDate(), first,
             QDate(2100, 1, 1), app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")),
             app::tr(QStringLiteral("Cancel")));
         if (dialog.exec() != QDialog::Accepted)

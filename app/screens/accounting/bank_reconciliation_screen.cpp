@@ -1,0 +1,683 @@
+#include "app/screens/accounting/bank_reconciliation_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/screens/projects/projects_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format_accounting.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+platform::backend::QueryBuilder bankFrom(const char* table, const char* columns)
+{
+    auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns));
+    return q;
+}
+
+QLineEdit* bankField(const QString& name, const QString& englishLabel, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setPlaceholderText(app::tr(englishLabel));
+    e->setMinimumHeight(42);
+    e->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    return e;
+}
+
+// Figures and dates kept left to right inside an Arabic line ("2026-11-30", "3 / 6").
+QString bankLtr(const QString& s)
+{
+    return QChar(0x2066) + s + QChar(0x2069);
+}
+
+void bankNotice(QWidget* anchor, const QString& english)
+{
+    platform::ui::showSnack(anchor, platform::ui::SnackTone::Neutral, app::tr(english));
+}
+
+} // namespace
+
+// --- rules
+
+QString bankMaskedNumber(const QString& accountNo)
+{
+    const QString n = accountNo.trimmed();
+    if (n.isEmpty())
+        return {};
+    return QStringLiteral("•••• ") + n.right(4);
+}
+
+QString bankAccountLine(const QString& bank, const QString& accountNo)
+{
+    QStringList parts;
+    if (!bank.isEmpty())
+        parts << bank;
+    const QString masked = bankMaskedNumber(accountNo);
+    if (!masked.isEmpty())
+        parts << masked;
+    return parts.join(QStringLiteral("  "));
+}
+
+double BankBooks::total() const
+{
+    double sum = 0;
+    for (double b : bookBalance)
+        sum += b;
+    return sum;
+}
+
+BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& lines)
+{
+    BankBooks out;
+    QHash<QString, QString> accountOfStatement;
+    for (const Json& st : statements) {
+        const QString id = text(st, "id");
+        const QString account = text(st, "account_id");
+        if (id.isEmpty() || account.isEmpty())
+            continue;
+        accountOfStatement.insert(id, account);
+        if (!out.latestStatement.contains(account))
+            out.latestStatement.insert(account, st);
+    }
+    QHash<QString, double> matched;
+    for (const Json& line : lines) {
+        const double amount = financeStrictNumber(line, "amount");
+        if (!flag(line, "matched"))
+            continue;
+        const auto it = accountOfStatement.find(text(line, "statement_id"));
+        if (it == accountOfStatement.end())
+            continue;
+        matched[*it] += amount;
+    }
+    for (const Json& a : accounts) {
+        const QString id = text(a, "id");
+        if (id.isEmpty())
+            continue;
+        const double opening = financeStrictNumber(a, "opening_balance");
+        if (matched.contains(id)) {
+            out.bookBalance.insert(id, opening + matched.value(id));
+            continue;
+        }
+        const auto latest = out.latestStatement.find(id);
+        if (latest != out.latestStatement.end() && !field(*latest, "closing_balance").is_null()) {
+            out.bookBalance.insert(id, financeStrictNumber(*latest, "closing_balance"));
+            continue;
+        }
+        out.bookBalance.insert(id, opening);
+    }
+    return out;
+}
+
+BankAccountDraft bankAccountDraft(const QString& name, const QString& bank, const QString& accountNo,
+    const QString& typedOpening, const std::optional<QString>& branchId)
+{
+    BankAccountDraft d;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return d;
+    double opening = 0;
+    if (!typedOpening.trimmed().isEmpty()) {
+        const std::optional<double> typed = parseTypedNumber(typedOpening);
+        if (!typed) {
+            d.refusal = QStringLiteral("Enter the opening balance as a plain number, like 1250.50");
+            return d;
+        }
+        opening = *typed;
+    }
+    Json row = Json::object();
+    row["name"] = trimmed.toStdString();
+    row["bank"] = bank.trimmed().toStdString();
+    row["account_no"] = accountNo.trimmed().toStdString();
+    row["opening_balance"] = opening;
+    if (branchId && !branchId->isEmpty())
+        row["branch_id"] = branchId->toStdString();
+    d.row = row;
+    return d;
+}
+
+int bankMatchedCount(const Rows& lines)
+{
+    int n = 0;
+    for (const Json& l : lines)
+        n += flag(l, "matched") ? 1 : 0;
+    return n;
+}
+
+double bankUnmatchedTotal(const Rows& lines)
+{
+    double sum = 0;
+    for (const Json& l : lines)
+        if (!flag(l, "matched"))
+            sum += num(l, "amount");
+    return sum;
+}
+
+QString bankMatchedRef(qint64 epochMs)
+{
+    return QStringLiteral("manual-") + QString::number(epochMs);
+}
+
+// --- the bank screen
+
+BankReconciliationScreen::BankReconciliationScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BankReconciliationScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<BankReconciliationScreen> self(this);
+    auto* add = projectBarButton(
+        platform::ui::Glyph::Plus, QStringLiteral("Add Account"), QStringLiteral("addAccountButton"), [self] {
+            if (self)
+                self->_addAccount();
+        });
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Bank Reconciliation"), QStringLiteral("Match statements to your books"), add, this));
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    _rebuild();
+    _load();
+}
+
+QString BankReconciliationScreen::_egp(double value)
+{
+    return fmtLedgerMoney(value);
+}
+
+QCoro::Task<> BankReconciliationScreen::_load()
+{
+    QPointer<BankReconciliationScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    try {
+        const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+        Rows accounts = co_await readAllPages(
+            bankFrom("bank_accounts", "id, name, bank, account_no, branch_id, opening_balance, created_at"),
+            byName);
+        if (!self)
+            co_return;
+        const QList<FinanceOrderTerm> newest { { QStringLiteral("statement_date"), SortOrder::Descending } };
+        const Rows statements = co_await readAllPages(
+            bankFrom("bank_statements", "id, account_id, statement_date, closing_balance, created_at"),
+            newest);
+        if (!self)
+            co_return;
+        const Rows lines
+            = co_await readAllPages(bankFrom("bank_statement_lines", "id, statement_id, amount, matched"));
+        if (!self || generation != self->_generation)
+            co_return;
+        BankBooks books = bankBooks(accounts, statements, lines);
+        self->_accounts = std::move(accounts);
+        self->_books = std::move(books);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        bankNotice(self, QStringLiteral("Failed to load bank accounts"));
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<bool> BankReconciliationScreen::_saveAccount(Json row)
+{
+    QPointer<BankReconciliationScreen> self(this);
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("bank_accounts"));
+        q.insert(row);
+        co_await q.execute();
+    } catch (...) {
+        if (self)
+            bankNotice(self, QStringLiteral("Failed to save account"));
+        co_return false;
+    }
+    if (self)
+        co_await self->_load();
+    co_return true;
+}
+
+void BankReconciliationScreen::_addAccount()
+{
+    const auto& s = colmera::scheme();
+    const std::optional<QString> branchId = AppState::instance().selectedBranchId();
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newAccountSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(8);
+    col->addWidget(revenueText(app::tr(QStringLiteral("New Bank Account")), 17, QFont::Bold, s.ink, content));
+    QLineEdit* name = bankField(QStringLiteral("accountName"), QStringLiteral("Account Name"), content);
+    QLineEdit* bank = bankField(QStringLiteral("accountBank"), QStringLiteral("Bank"), content);
+    QLineEdit* number = bankField(QStringLiteral("accountNumber"), QStringLiteral("Account Number"), content);
+    QLineEdit* opening
+        = bankField(QStringLiteral("openingBalance"), QStringLiteral("Opening Balance (EGP)"), content);
+    opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    for (QLineEdit* e : { name, bank, number, opening })
+        col->addWidget(e);
+    auto* save = new QPushButton(app::tr(QStringLiteral("Save Account")), content);
+    save->setObjectName(QStringLiteral("saveAccount"));
+    save->setMinimumHeight(46);
+    save->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:#8A8177;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(save);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<BankReconciliationScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, save, name, bank, number, opening, branchId] {
+        // One insert at a time: a second tap while saving does nothing.
+        if (!self || !guard || !save->isEnabled())
+            return;
+        const BankAccountDraft draft
+            = bankAccountDraft(name->text(), bank->text(), number->text(), opening->text(), branchId);
+        if (!draft.row) {
+            if (!draft.refusal.isEmpty())
+                bankNotice(guard, draft.refusal);
+            return;
+        }
+        save->setEnabled(false);
+        [](QPointer<BankReconciliationScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+            QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
+            bool saved = false;
+            try {
+                if (screen)
+                    saved = co_await screen->_saveAccount(row);
+            } catch (...) {
+                saved = false;
+            }
+            if (saved && sheetGuard)
+                sheetGuard->close();
+            else if (button)
+                button->setEnabled(true);
+        }(self, guard, save, *draft.row);
+    });
+    sheet->open();
+}
+
+QWidget* BankReconciliationScreen::_openAccount(const Json& account)
+{
+    const auto latest = _books.latestStatement.find(text(account, "id"));
+    if (latest == _books.latestStatement.end()) {
+        bankNotice(this, QStringLiteral("No statement for this account yet"));
+        return nullptr;
+    }
+    auto* view = new ReconcileView(account, *latest, &BankReconciliationScreen::_egp);
+    openScreen(this, view);
+    return view;
+}
+
+QWidget* BankReconciliationScreen::_summaryCard(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    QWidget* card = revenueBox(
+        parent, QStringLiteral("bankSummary"), s.dark ? s.raised : colmera::deepGreen, Qt::transparent, 16);
+    auto* h = new QHBoxLayout(card);
+    h->setContentsMargins(18, 16, 18, 16);
+    const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
+    h->addWidget(projectMetric(QStringLiteral("Total Bank Balance"), _egp(_totalBalance()),
+                     colmera::darkMutedText, onDark, QStringLiteral("totalBalance"), card, 24),
+        1);
+    auto* count = new QVBoxLayout;
+    auto* n = revenueText(QString::number(_accounts.size()), 22, QFont::Bold, onDark, card);
+    n->setObjectName(QStringLiteral("accountCount"));
+    count->addWidget(n, 0, Qt::AlignHCenter);
+    count->addWidget(
+        revenueText(app::tr(QStringLiteral("accounts")), 11, QFont::Normal, colmera::darkMutedText, card), 0,
+        Qt::AlignHCenter);
+    h->addLayout(count);
+    return card;
+}
+
+QWidget* BankReconciliationScreen::_emptyState(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("emptyState"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(24, 32, 24, 32);
+    v->setSpacing(8);
+    v->addWidget(revenueText(app::tr(QStringLiteral("No bank accounts yet")), 15, QFont::Bold, s.ink, box), 0,
+        Qt::AlignHCenter);
+    v->addWidget(revenueText(app::tr(QStringLiteral("Add a bank account to start reconciling.")), 12,
+                     QFont::Normal, s.mutedText, box),
+        0, Qt::AlignHCenter);
+    auto* add = new QPushButton(app::tr(QStringLiteral("Add Account")), box);
+    add->setObjectName(QStringLiteral("emptyAddAccount"));
+    add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, Qt::white, 16));
+    add->setMinimumHeight(40);
+    add->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;padding:0 16px;"
+                       "font-weight:600;}")
+            .arg(colmera::accent.name()));
+    QPointer<BankReconciliationScreen> self(this);
+    connect(add, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_addAccount();
+    });
+    v->addWidget(add, 0, Qt::AlignHCenter);
+    return box;
+}
+
+QWidget* BankReconciliationScreen::_accountTile(const Json& account, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(14, 12, 10, 12);
+    h->setSpacing(8);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(revenueText(text(account, "name"), 14, QFont::Bold, s.ink, inner));
+    auto* sub = revenueText(bankAccountLine(text(account, "bank"), text(account, "account_no")), 11,
+        QFont::Normal, s.mutedText, inner);
+    sub->setObjectName(QStringLiteral("accountLine"));
+    left->addWidget(sub);
+    h->addLayout(left, 1);
+    const QString id = text(account, "id");
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    auto* balance = revenueText(_egp(_books.bookBalance.value(id, 0)), 14, QFont::Bold, s.ink, inner);
+    balance->setObjectName(QStringLiteral("bookBalance"));
+    right->addWidget(balance, 0, Qt::AlignRight);
+    const auto latest = _books.latestStatement.find(id);
+    const QString when = latest == _books.latestStatement.end() ? app::tr(QStringLiteral("no statement"))
+                                                                : text(*latest, "statement_date");
+    right->addWidget(revenueText(when, 11, QFont::Normal, s.mutedText, inner), 0, Qt::AlignRight);
+    h->addLayout(right);
+    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, s.mutedText, 16, inner));
+    QWidget* card = revenueBox(parent, QStringLiteral("accountTile"), s.surface, s.line, 12);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(0, 0, 0, 0);
+    QPointer<BankReconciliationScreen> self(this);
+    const Json row = account;
+    cl->addWidget(new core::Tappable(
+        inner,
+        [self, row] {
+            if (self)
+                self->_openAccount(row);
+        },
+        12, false, card));
+    return card;
+}
+
+void BankReconciliationScreen::_rebuild()
+{
+    QWidget* next = nullptr;
+    if (_loading) {
+        next = new LoadingWidget({}, this);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(16, 10, 16, 16);
+        v->setSpacing(10);
+        v->addWidget(_summaryCard(page));
+        if (_accounts.empty())
+            v->addWidget(_emptyState(page));
+        for (const Json& a : _accounts)
+            v->addWidget(_accountTile(a, page));
+        v->addStretch();
+        scroll->setWidget(page);
+        next = scroll;
+    }
+    costsReplace(_col, _body, next);
+    _col->setStretchFactor(_body, 1);
+}
+
+// --- the statement view
+
+ReconcileView::ReconcileView(
+    Json accountRow, Json statementRow, std::function<QString(double)> money, QWidget* parent)
+    : QWidget(parent)
+    , account(std::move(accountRow))
+    , statement(std::move(statementRow))
+    , moneyText(std::move(money))
+{
+    setObjectName(QStringLiteral("ReconcileView"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    const QString name = text(account, "name");
+    const QString date = text(statement, "statement_date");
+    // The account's name is its own text; the top bar translates only the fixed words.
+    const QString subtitle = app::tr(QStringLiteral("Statement"))
+        + (date.isEmpty() ? QString() : QLatin1Char(' ') + bankLtr(date));
+    _col->addWidget(
+        new AppTopBar(name.isEmpty() ? QStringLiteral("Reconcile") : name, subtitle, nullptr, this));
+    QPointer<ReconcileView> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    _rebuild();
+    _load();
+}
+
+QCoro::Task<> ReconcileView::_load()
+{
+    QPointer<ReconcileView> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    try {
+        auto q = bankFrom(
+            "bank_statement_lines", "id, statement_id, txn_date, description, amount, matched, matched_ref");
+        q.eq(QStringLiteral("statement_id"), text(statement, "id"));
+        const QList<FinanceOrderTerm> newest { { QStringLiteral("txn_date"), SortOrder::Descending } };
+        Rows lines = co_await readAllPages(q, newest);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_lines = std::move(lines);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        bankNotice(self, QStringLiteral("Failed to load lines"));
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<> ReconcileView::_toggle(QString lineId)
+{
+    QPointer<ReconcileView> self(this);
+    // A second tap while the line's save runs would send a second, contradicting write.
+    if (lineId.isEmpty() || _inFlight.contains(lineId))
+        co_return;
+    Json* line = nullptr;
+    for (Json& l : _lines)
+        if (text(l, "id") == lineId)
+            line = &l;
+    if (!line)
+        co_return;
+    const bool was = flag(*line, "matched");
+    const bool now = !was;
+    (*line)["matched"] = now;
+    _inFlight.insert(lineId);
+    _rebuild();
+    Json values = Json::object();
+    values["matched"] = now;
+    values["matched_ref"] = now
+        ? Json(bankMatchedRef(platform::clock().nowUtc().toMSecsSinceEpoch()).toStdString())
+        : Json(nullptr);
+    bool written = false;
+    bool failed = false;
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("bank_statement_lines"));
+        q.update(values).eq(QStringLiteral("id"), lineId);
+        // Only while the line still has the mark the user saw.
+        if (was)
+            q.is(QStringLiteral("matched"), platform::backend::IsValue::True);
+        else
+            q.whereNot(platform::backend::Condition::is(
+                QStringLiteral("matched"), platform::backend::IsValue::True));
+        q.select(QStringLiteral("id"));
+        const Json answer = co_await q.execute();
+        written = !rowsOf(answer).empty();
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    self->_inFlight.remove(lineId);
+    if (!written) {
+        for (Json& l : self->_lines)
+            if (text(l, "id") == lineId)
+                l["matched"] = was;
+        bankNotice(self,
+            failed ? QStringLiteral("Update failed")
+                   : QStringLiteral("This line was changed elsewhere — pull to reload"));
+    }
+    self->_rebuild();
+    emit self->toggled();
+}
+
+QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    const bool matched = flag(line, "matched");
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(12, 10, 14, 10);
+    h->setSpacing(10);
+    if (matched) {
+        h->addWidget(
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 22, inner), 0,
+            Qt::AlignTop);
+    } else {
+        // An empty circle in the check mark's box, so both kinds of line align.
+        auto* box = new QWidget(inner);
+        box->setObjectName(QStringLiteral("openMark"));
+        box->setFixedSize(22, 22);
+        auto* ring = new QWidget(box);
+        ring->setGeometry(2, 2, 18, 18);
+        ring->setAttribute(Qt::WA_StyledBackground);
+        ring->setStyleSheet(
+            QStringLiteral("border:2px solid %1;border-radius:9px;").arg(colmera::mutedText.name()));
+        h->addWidget(box, 0, Qt::AlignTop);
+    }
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(2);
+    const QString description = text(line, "description");
+    auto* desc = revenueText(description.isEmpty() ? app::tr(QStringLiteral("Transaction")) : description, 13,
+        QFont::DemiBold, s.ink, inner);
+    desc->setObjectName(QStringLiteral("lineDescription"));
+    mid->addWidget(desc);
+    mid->addWidget(revenueText(text(line, "txn_date"), 11, QFont::Normal, s.mutedText, inner));
+    h->addLayout(mid, 1);
+    const double amount = num(line, "amount");
+    const QString shown = amount < 0 ? QLatin1Char('-') + moneyText(-amount) : moneyText(amount);
+    auto* amountText = revenueText(shown, 13, QFont::Bold, amount < 0 ? colmera::danger : s.ink, inner);
+    amountText->setObjectName(QStringLiteral("lineAmount"));
+    h->addWidget(amountText, 0, Qt::AlignTop);
+    QWidget* card
+        = revenueBox(parent, QStringLiteral("lineTile"), s.surface, matched ? colmera::success : s.line, 12);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(0, 0, 0, 0);
+    QPointer<ReconcileView> self(this);
+    const QString id = text(line, "id");
+    auto* tap = new core::Tappable(
+        inner,
+        [self, id] {
+            if (self)
+                self->_toggle(id);
+        },
+        12, false, card);
+    tap->setObjectName(QStringLiteral("lineTap"));
+    cl->addWidget(tap);
+    return card;
+}
+
+void ReconcileView::_rebuild()
+{
+    QWidget* next = nullptr;
+    if (_loading) {
+        next = new LoadingWidget({}, this);
+    } else {
+        const auto& s = colmera::scheme();
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(16, 10, 16, 16);
+        v->setSpacing(8);
+        QWidget* box = revenueBox(page, QStringLiteral("reconcileSummary"), s.surface, s.line, 14);
+        auto* bh = new QHBoxLayout(box);
+        bh->setContentsMargins(16, 12, 16, 12);
+        const double unmatched = _unmatchedTotal();
+        bh->addWidget(projectMetric(QStringLiteral("Unmatched Total"), moneyText(unmatched), s.mutedText,
+                          unmatched == 0 ? colmera::success : colmera::danger,
+                          QStringLiteral("unmatchedTotal"), box, 20),
+            1);
+        auto* count = new QVBoxLayout;
+        auto* n = revenueText(bankLtr(QString::number(_matchedCount()) + QStringLiteral(" / ")
+                                  + QString::number(_lines.size())),
+            18, QFont::Bold, s.ink, box);
+        n->setObjectName(QStringLiteral("matchedCount"));
+        count->addWidget(n, 0, Qt::AlignHCenter);
+        count->addWidget(revenueText(app::tr(QStringLiteral("matched")), 11, QFont::Normal, s.mutedText, box),
+            0, Qt::AlignHCenter);
+        bh->addLayout(count);
+        v->addWidget(box);
+        if (_lines.empty())
+            v->addWidget(acctEmptyState(QStringLiteral("No statement lines"), page));
+        for (const Json& l : _lines)
+            v->addWidget(_lineTile(l, page));
+        v->addStretch();
+        scroll->setWidget(page);
+        next = scroll;
+    }
+    costsReplace(_col, _body, next);
+    _col->setStretchFactor(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(BankReconciliationScreen)
+
+} // namespace app

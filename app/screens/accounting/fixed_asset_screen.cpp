@@ -1,0 +1,539 @@
+#include "app/screens/accounting/fixed_asset_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/screens/projects/projects_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/utils/format_accounting.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+const QString kAssetDepreciationKey = QStringLiteral("depreciation");
+
+platform::backend::QueryBuilder assetFrom(const char* table, const char* columns)
+{
+    auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
+    q.select(QString::fromLatin1(columns));
+    return q;
+}
+
+QWidget* assetChip(platform::ui::Glyph glyph, const QString& shown, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    QWidget* chip = revenueBox(parent, QStringLiteral("metaChip"), s.raised, Qt::transparent, 8);
+    auto* h = new QHBoxLayout(chip);
+    h->setContentsMargins(6, 2, 8, 2);
+    h->setSpacing(4);
+    h->addWidget(new platform::ui::GlyphWidget(glyph, s.mutedText, 12, chip));
+    h->addWidget(revenueText(shown, 11, QFont::Normal, s.mutedText, chip));
+    return chip;
+}
+
+QLineEdit* assetField(const QString& name, const QString& hint, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setPlaceholderText(hint);
+    e->setMinimumHeight(40);
+    e->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    return e;
+}
+
+} // namespace
+
+// --- rules
+
+double fixedAssetAccumulated(const Rows& depreciation, const QString& assetId, double cost)
+{
+    double sum = 0;
+    std::optional<double> bookValue;
+    for (const Json& e : depreciation) {
+        if (text(e, "asset_id") != assetId)
+            continue;
+        sum += num(e, "amount");
+        if (!field(e, "book_value").is_null())
+            bookValue = num(e, "book_value");
+    }
+    if (bookValue && cost - *bookValue >= 0)
+        return cost - *bookValue;
+    return sum;
+}
+
+FixedAssetBadge fixedAssetBadge(const QString& status)
+{
+    if (status.isEmpty())
+        return {};
+    const QString s = status.toLower();
+    if (s == QLatin1String("disposed"))
+        return { QStringLiteral("Disposed"), colmera::danger };
+    if (s == QLatin1String("fully_depreciated"))
+        return { QStringLiteral("Fully Depreciated"), colmera::warning };
+    return { QStringLiteral("Active"), colmera::success };
+}
+
+FixedAssetDraft fixedAssetDraft(const QString& name, const QString& category, const QString& typedCost,
+    const QString& typedSalvage, const QString& typedLife, const QDate& acquireDate,
+    const std::optional<QString>& branchId)
+{
+    FixedAssetDraft d;
+    if (name.trimmed().isEmpty()) {
+        d.refusal = QStringLiteral("Enter an asset name");
+        return d;
+    }
+    const std::optional<double> cost = parseTypedNumber(typedCost);
+    if (!cost || *cost <= 0) {
+        d.refusal = QStringLiteral("Enter the acquisition cost");
+        return d;
+    }
+    double salvage = 0;
+    if (!typedSalvage.trimmed().isEmpty()) {
+        const std::optional<double> typed = parseTypedNumber(typedSalvage);
+        if (!typed || *typed < 0 || *typed > *cost) {
+            d.refusal = QStringLiteral("Enter a salvage value from 0 up to the cost");
+            return d;
+        }
+        salvage = *typed;
+    }
+    // Whole months, at least one: a straight line over 0 months has no slope.
+    static const QRegularExpression wholeMonths(QStringLiteral("^[0-9]{1,4}$"));
+    const QString life = typedLife.trimmed();
+    const int months = wholeMonths.match(life).hasMatch() ? life.toInt() : 0;
+    if (months < 1) {
+        d.refusal = QStringLiteral("Enter the useful life in whole months, like 60");
+        return d;
+    }
+    Json row = Json::object();
+    row["name"] = name.trimmed().toStdString();
+    const QString cat = category.trimmed();
+    row["category"] = cat.isEmpty() ? Json(nullptr) : Json(cat.toStdString());
+    row["acquire_date"] = acquireDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    row["cost"] = *cost;
+    row["salvage_value"] = salvage;
+    row["useful_life_months"] = months;
+    row["method"] = "straight_line";
+    row["status"] = "active";
+    if (branchId && !branchId->isEmpty())
+        row["branch_id"] = branchId->toStdString();
+    d.row = row;
+    return d;
+}
+
+// --- the screen
+
+FixedassetsScreen::FixedassetsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FixedassetsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Fixed Assets"), QStringLiteral("Asset register & depreciation"), nullptr, this));
+    QPointer<FixedassetsScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    _rebuild();
+    _load();
+}
+
+double FixedassetsScreen::_accumulated(const QString& assetId, double cost) const
+{
+    return fixedAssetAccumulated(_depreciation, assetId, cost);
+}
+
+QString FixedassetsScreen::_branchName(const Json& branchId) const
+{
+    if (branchId.is_null())
+        return {};
+    const QString id = toText(branchId);
+    for (const Json& b : _branches)
+        if (text(b, "id") == id)
+            return text(b, "name");
+    return {};
+}
+
+double FixedassetsScreen::grossCost() const
+{
+    double total = 0;
+    for (const Json& a : _assets)
+        total += num(a, "cost");
+    return total;
+}
+
+double FixedassetsScreen::accumulatedTotal() const
+{
+    double total = 0;
+    for (const Json& a : _assets)
+        total += _accumulated(text(a, "id"), num(a, "cost"));
+    return total;
+}
+
+QCoro::Task<> FixedassetsScreen::_load()
+{
+    QPointer<FixedassetsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    Rows assets;
+    try {
+        const QList<FinanceOrderTerm> newest { { QStringLiteral("created_at"), SortOrder::Descending } };
+        assets
+            = co_await readAllPages(assetFrom("fixed_assets",
+                                        "id, name, category, branch_id, acquire_date, cost, salvage_value, "
+                                        "useful_life_months, method, status, created_at"),
+                newest);
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_assets.clear();
+        self->_depreciation.clear();
+        self->_branches.clear();
+        self->_status.reset();
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load fixed assets: ") + why, colmera::danger);
+        emit self->loaded();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    DataStatus status;
+    Rows depreciation;
+    try {
+        const QList<FinanceOrderTerm> oldest { { QStringLiteral("created_at"), SortOrder::Ascending } };
+        depreciation = co_await readAllPages(
+            assetFrom("depreciation_entries", "id, asset_id, period, amount, book_value, created_at"),
+            oldest);
+    } catch (...) {
+        // Without the entries no accumulated figure is known: they show as "—", not as 0.
+        status.fail(kAssetDepreciationKey, cashErrorText(std::current_exception()),
+            app::tr(QStringLiteral("Depreciation")));
+    }
+    if (!self)
+        co_return;
+    Rows branches;
+    try {
+        const QList<FinanceOrderTerm> byName { { QStringLiteral("name"), SortOrder::Descending } };
+        branches = co_await readAllPages(assetFrom("branches", "id, name"), byName);
+    } catch (...) {
+        branches.clear(); // only the branch chips go missing
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_assets = std::move(assets);
+    self->_depreciation = std::move(depreciation);
+    self->_branches = std::move(branches);
+    self->_status = status;
+    self->_loading = false;
+    self->_rebuild();
+    emit self->loaded();
+}
+
+QCoro::Task<bool> FixedassetsScreen::_saveAsset(Json row)
+{
+    QPointer<FixedassetsScreen> self(this);
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("fixed_assets"));
+        q.insert(row);
+        co_await q.execute();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Could not save asset")) + QStringLiteral(": ") + why,
+                colmera::danger);
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Asset created")));
+    co_await self->_load();
+    co_return true;
+}
+
+void FixedassetsScreen::_openNewAssetSheet()
+{
+    const auto& s = colmera::scheme();
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newAssetSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(6);
+    auto labelled = [&](QBoxLayout* into, const char* label, QWidget* input) {
+        auto* v = new QVBoxLayout;
+        v->setSpacing(4);
+        v->addWidget(
+            revenueText(app::tr(QString::fromLatin1(label)), 12, QFont::DemiBold, s.mutedText, content));
+        v->addWidget(input);
+        into->addLayout(v, 1);
+    };
+    col->addWidget(revenueText(app::tr(QStringLiteral("New Asset")), 17, QFont::Bold, s.ink, content));
+    QLineEdit* name = assetField(QStringLiteral("assetName"), app::tr(QStringLiteral("Asset name")), content);
+    labelled(col, "Name", name);
+    QLineEdit* category = assetField(
+        QStringLiteral("assetCategory"), app::tr(QStringLiteral("e.g. Kitchen Equipment")), content);
+    labelled(col, "Category", category);
+    auto* money = new QHBoxLayout;
+    QLineEdit* cost = assetField(QStringLiteral("assetCost"), QStringLiteral("0"), content);
+    QLineEdit* salvage = assetField(QStringLiteral("assetSalvage"), QStringLiteral("0"), content);
+    labelled(money, "Cost", cost);
+    labelled(money, "Salvage Value", salvage);
+    col->addLayout(money);
+    auto* lifeRow = new QHBoxLayout;
+    QLineEdit* life = assetField(QStringLiteral("assetLife"), QStringLiteral("60"), content);
+    life->setText(QStringLiteral("60"));
+    labelled(lifeRow, "Useful Life (months)", life);
+    const QDate today = platform::clock().nowLocal().date();
+    QPushButton* acquire = acctDateButton(today, QStringLiteral("acquireDate"), content, QDate(2000, 1, 1));
+    acquire->setFixedHeight(40);
+    labelled(lifeRow, "Acquire Date", acquire);
+    col->addLayout(lifeRow);
+    auto* create = new QPushButton(app::tr(QStringLiteral("Create Asset")), content);
+    create->setObjectName(QStringLiteral("createAsset"));
+    create->setMinimumHeight(46);
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:#8A8177;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(create);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<FixedassetsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(create, &QPushButton::clicked, sheet,
+        [self, guard, create, name, category, cost, salvage, life, acquire] {
+            if (!self || !guard || !create->isEnabled())
+                return;
+            const FixedAssetDraft draft
+                = fixedAssetDraft(name->text(), category->text(), cost->text(), salvage->text(), life->text(),
+                    acquire->property("date").toDate(), AppState::instance().selectedBranchId());
+            if (!draft.row) {
+                platform::ui::showSnack(guard, platform::ui::SnackTone::Neutral, app::tr(draft.refusal));
+                return;
+            }
+            create->setEnabled(false);
+            create->setText(QStringLiteral("…"));
+            [](QPointer<FixedassetsScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+                QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
+                bool saved = false;
+                try {
+                    if (screen)
+                        saved = co_await screen->_saveAsset(row);
+                } catch (...) {
+                    saved = false;
+                }
+                if (saved && sheetGuard) {
+                    sheetGuard->close();
+                } else if (button) {
+                    button->setEnabled(true);
+                    button->setText(app::tr(QStringLiteral("Create Asset")));
+                }
+            }(self, guard, create, *draft.row);
+        });
+    sheet->open();
+}
+
+QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    const double gross = grossCost();
+    const double accumulated = accumulatedTotal();
+    const bool known = _status.ok(kAssetDepreciationKey);
+    QWidget* card = revenueBox(
+        parent, QStringLiteral("assetsSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(18, 16, 18, 16);
+    v->setSpacing(10);
+    const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
+    const QColor pale = colmera::darkMutedText;
+    auto* head = new QHBoxLayout;
+    head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 16, card));
+    head->addWidget(
+        revenueText(app::tr(QStringLiteral("Net Book Value")), 12, QFont::Normal, onDark, card), 1);
+    v->addLayout(head);
+    auto* nbv = revenueText(_status.text(kAssetDepreciationKey, fmtLedgerMoney(gross - accumulated)), 26,
+        QFont::ExtraBold, onDark, card);
+    nbv->setObjectName(QStringLiteral("netBookValue"));
+    v->addWidget(nbv);
+    auto* minis = new QHBoxLayout;
+    minis->addWidget(projectMetric(QStringLiteral("Gross Cost"), fmtLedgerMoney(gross), pale, onDark,
+                         QStringLiteral("grossCost"), card, 17),
+        1);
+    minis->addWidget(projectMetric(QStringLiteral("Accum. Depreciation"),
+                         _status.text(kAssetDepreciationKey, fmtLedgerMoney(accumulated)), pale,
+                         known && accumulated > 0 ? QColor(0xF2, 0xC1, 0x4E) : onDark,
+                         QStringLiteral("accumulated"), card, 17),
+        1);
+    v->addLayout(minis);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    const std::array<std::pair<QString, QString>, 3> buckets { {
+        { QStringLiteral("Assets"), fmtNum(double(_assets.size()), 0) },
+        { QStringLiteral("Gross"), fmtLedgerMoney(gross) },
+        { QStringLiteral("NBV"), _status.text(kAssetDepreciationKey, fmtLedgerMoney(gross - accumulated)) },
+    } };
+    for (const auto& [label, shown] : buckets) {
+        QWidget* chip = revenueBox(
+            card, QStringLiteral("bucketChip"), QColor(0xFF, 0xFF, 0xFF, 0x1A), Qt::transparent, 10);
+        auto* cv = new QVBoxLayout(chip);
+        cv->setContentsMargins(10, 6, 10, 6);
+        cv->setSpacing(1);
+        cv->addWidget(revenueText(app::tr(label), 10, QFont::Normal, pale, chip));
+        cv->addWidget(revenueText(shown, 12, QFont::Bold, onDark, chip));
+        chips->addWidget(chip, 1);
+    }
+    v->addLayout(chips);
+    return card;
+}
+
+QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    QWidget* card = revenueBox(parent, QStringLiteral("assetCard"), s.surface, s.line, 12);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(14, 12, 14, 12);
+    v->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    QString name = text(asset, "name").trimmed();
+    if (name.isEmpty())
+        name = app::tr(QStringLiteral("Unnamed asset"));
+    head->addWidget(revenueText(name, 14, QFont::Bold, s.ink, card), 1);
+    const FixedAssetBadge badge = fixedAssetBadge(text(asset, "status"));
+    if (!badge.text.isEmpty()) {
+        QWidget* pill = cashPill(app::tr(badge.text), badge.color, card);
+        pill->setObjectName(QStringLiteral("statusBadge"));
+        head->addWidget(pill, 0, Qt::AlignTop);
+    }
+    v->addLayout(head);
+    auto* meta = new QHBoxLayout;
+    meta->setSpacing(6);
+    const QString category = text(asset, "category").trimmed();
+    if (!category.isEmpty())
+        meta->addWidget(assetChip(platform::ui::Glyph::Shop, category, card));
+    const QString branch = _branchName(field(asset, "branch_id"));
+    if (!branch.isEmpty())
+        meta->addWidget(assetChip(platform::ui::Glyph::Pin, branch, card));
+    const QString acquired = text(asset, "acquire_date");
+    if (!acquired.isEmpty())
+        meta->addWidget(assetChip(platform::ui::Glyph::Calendar, acquired, card));
+    meta->addStretch();
+    v->addLayout(meta);
+    auto* rule = new QFrame(card);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setStyleSheet(QStringLiteral("color:%1;").arg(s.line.name(QColor::HexArgb)));
+    v->addWidget(rule);
+    const double cost = num(asset, "cost");
+    const double accumulated = _accumulated(text(asset, "id"), cost);
+    const double nbv = cost - accumulated;
+    auto* cells = new QHBoxLayout;
+    cells->addWidget(projectMetric(QStringLiteral("Cost"), fmtLedgerMoney(cost), s.mutedText, s.ink,
+                         QStringLiteral("cost"), card, 13),
+        1);
+    cells->addWidget(projectMetric(QStringLiteral("Accum. Dep."),
+                         _status.text(kAssetDepreciationKey, fmtLedgerMoney(accumulated)), s.mutedText,
+                         s.mutedText, QStringLiteral("accumulatedDep"), card, 13),
+        1);
+    cells->addWidget(
+        projectMetric(QStringLiteral("NBV"), _status.text(kAssetDepreciationKey, fmtLedgerMoney(nbv)),
+            s.mutedText, nbv > 0 ? colmera::success : colmera::danger, QStringLiteral("nbv"), card, 13),
+        1);
+    v->addLayout(cells);
+    return card;
+}
+
+void FixedassetsScreen::_rebuild()
+{
+    QWidget* next = nullptr;
+    if (_loading) {
+        next = new LoadingWidget({}, this);
+    } else {
+        const auto& s = colmera::scheme();
+        next = new QWidget(this);
+        auto* outer = new QVBoxLayout(next);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        auto* scroll = new QScrollArea(next);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(16, 10, 16, 8);
+        v->setSpacing(10);
+        QPointer<FixedassetsScreen> self(this);
+        auto* banner = new DataStatusBanner(
+            _status,
+            [self] {
+                if (self)
+                    self->_load();
+            },
+            {}, page);
+        banner->refresh();
+        v->addWidget(banner);
+        v->addWidget(_summaryHeader(page));
+        auto* title = new QHBoxLayout;
+        title->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, colmera::accent, 16, page));
+        title->addWidget(revenueText(app::tr(QStringLiteral("Assets")), 15, QFont::Bold, s.ink, page), 1);
+        v->addLayout(title);
+        if (_assets.empty())
+            v->addWidget(acctEmptyState(QStringLiteral("No assets recorded yet"), page));
+        for (const Json& a : _assets)
+            v->addWidget(_assetCard(a, page));
+        v->addSpacing(72);
+        v->addStretch();
+        scroll->setWidget(page);
+        outer->addWidget(scroll, 1);
+        outer->addWidget(revenueFab(
+                             app::tr(QStringLiteral("New Asset")), QStringLiteral("newAssetButton"),
+                             [self] {
+                                 if (self)
+                                     self->_openNewAssetSheet();
+                             },
+                             next),
+            0, Qt::AlignRight);
+    }
+    costsReplace(_col, _body, next);
+    _col->setStretchFactor(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(FixedassetsScreen)
+
+} // namespace app

@@ -1,0 +1,488 @@
+#include "app/screens/projects/projects_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/screens/projects/projects_kit.h"
+#include "app/services/finance_reads.h"
+#include "app/theme/palette.h"
+#include "app/utils/format_finance.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+using platform::backend::SortOrder;
+
+const QColor kProjectBlue { 0x1A, 0x4A, 0x7A };
+const QColor kProjectLightRed { 0xFF, 0x7A, 0x6B };
+const QColor kProjectLightGreen { 0x6F, 0xD3, 0x9A };
+
+struct ProjectChoice {
+    const char* value;
+    const char* label;
+};
+constexpr std::array<ProjectChoice, 3> kProjectKinds { {
+    { "branch_opening", "Branch Opening" },
+    { "event", "Event" },
+    { "capex", "Capex" },
+} };
+constexpr std::array<ProjectChoice, 4> kProjectStatuses { {
+    { "planned", "Planned" },
+    { "active", "Active" },
+    { "on_hold", "On hold" },
+    { "closed", "Closed" },
+} };
+
+QComboBox* projectCombo(const QString& name, QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setMinimumHeight(40);
+    c->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(acctFieldStyle()));
+    return c;
+}
+
+} // namespace
+
+// --- rules
+
+QHash<QString, double> projectActuals(const Rows& costs)
+{
+    QHash<QString, double> out;
+    for (const Json& r : costs) {
+        const QString id = text(r, "project_id");
+        if (id.isEmpty())
+            continue;
+        out[id] += num(r, "amount");
+    }
+    return out;
+}
+
+ProjectKind projectKind(const QString& kind)
+{
+    QColor tint;
+    if (kind == QLatin1String("branch_opening")) {
+        tint = kProjectBlue;
+        tint.setAlpha(0x14);
+        return { QStringLiteral("Branch Opening"), true, kProjectBlue, tint };
+    }
+    if (kind == QLatin1String("event")) {
+        tint = colmera::warning;
+        tint.setAlpha(0x16);
+        return { QStringLiteral("Event"), true, colmera::warning, tint };
+    }
+    if (kind == QLatin1String("capex")) {
+        tint = colmera::success;
+        tint.setAlpha(0x14);
+        return { QStringLiteral("Capex"), true, colmera::success, tint };
+    }
+    const QColor grey = colmera::mutedText;
+    const QColor cream { 0xEF, 0xE7, 0xD8 };
+    if (kind.isEmpty())
+        return { QStringLiteral("Other"), true, grey, cream };
+    return { kind, false, grey, cream };
+}
+
+QString projectStatusLabel(const QString& status)
+{
+    for (const ProjectChoice& c : kProjectStatuses)
+        if (status == QLatin1String(c.value))
+            return app::tr(QString::fromLatin1(c.label));
+    return status;
+}
+
+ProjectDraft projectDraft(const QString& name, const QString& kind, const QString& status,
+    const QString& typedBudget, const std::optional<QString>& branchId)
+{
+    ProjectDraft d;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        d.refusal = QStringLiteral("Enter a project name.");
+        return d;
+    }
+    double budget = 0;
+    if (!typedBudget.trimmed().isEmpty()) {
+        const std::optional<double> typed = parseTypedNumber(typedBudget);
+        if (!typed || *typed < 0) {
+            d.refusal = QStringLiteral("Enter the budget as a plain number, like 150000");
+            return d;
+        }
+        budget = *typed;
+    }
+    Json row = Json::object();
+    row["name"] = trimmed.toStdString();
+    row["kind"] = kind.toStdString();
+    row["status"] = status.toStdString();
+    row["budget"] = budget;
+    if (branchId && !branchId->isEmpty())
+        row["branch_id"] = branchId->toStdString();
+    d.row = row;
+    return d;
+}
+
+// --- the screen
+
+ProjectsScreen::ProjectsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProjectsScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Project Costing"), QStringLiteral("Budget vs actual by project"), nullptr, this));
+    QPointer<ProjectsScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    _rebuild();
+}
+
+void ProjectsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    _load();
+}
+
+double ProjectsScreen::_totalBudget() const
+{
+    double total = 0;
+    for (const Json& p : _projects)
+        total += num(p, "budget");
+    return total;
+}
+
+double ProjectsScreen::_totalActual() const
+{
+    double total = 0;
+    for (const Json& p : _projects)
+        total += actualOf(text(p, "id"));
+    return total;
+}
+
+QCoro::Task<> ProjectsScreen::_load()
+{
+    QPointer<ProjectsScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    try {
+        auto projectsQuery = platform::backend::BackendClient::instance().from(QStringLiteral("projects"));
+        projectsQuery.select(
+            QStringLiteral("id, name, kind, branch_id, start_date, end_date, budget, status, created_at"));
+        const QList<FinanceOrderTerm> newest { { QStringLiteral("created_at"), SortOrder::Descending } };
+        Rows projects = co_await readAllPages(projectsQuery, newest);
+        if (!self)
+            co_return;
+        auto costsQuery = platform::backend::BackendClient::instance().from(QStringLiteral("project_costs"));
+        costsQuery.select(QStringLiteral("project_id, amount"));
+        const QList<FinanceOrderTerm> byId { { QStringLiteral("id"), SortOrder::Descending } };
+        const Rows costs = co_await readAllPages(costsQuery, byId);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_actualByProject = projectActuals(costs);
+        self->_projects = std::move(projects);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_projects.clear();
+        self->_actualByProject.clear();
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load projects: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+QCoro::Task<bool> ProjectsScreen::_saveProject(Json row)
+{
+    QPointer<ProjectsScreen> self(this);
+    try {
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("projects"));
+        q.insert(row);
+        co_await q.execute();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("Could not save project")) + QStringLiteral(": ") + why,
+                colmera::danger);
+        co_return false;
+    }
+    if (self)
+        co_await self->_load();
+    co_return true;
+}
+
+void ProjectsScreen::_openProjectDetail(const Json& project)
+{
+    openScreenNamed(this, QStringLiteral("ProjectDetailScreen"), Json { { "project", project } });
+}
+
+void ProjectsScreen::_openCreateSheet()
+{
+    const auto& s = colmera::scheme();
+    auto* sheet = new platform::ui::BottomSheet(window());
+    sheet->setObjectName(QStringLiteral("newProjectSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(6);
+    auto label = [&](const char* t) {
+        col->addWidget(
+            revenueText(app::tr(QString::fromLatin1(t)), 12, QFont::DemiBold, s.mutedText, content));
+    };
+    col->addWidget(revenueText(app::tr(QStringLiteral("New Project")), 17, QFont::Bold, s.ink, content));
+    label("Project name");
+    auto* name = new QLineEdit(content);
+    name->setObjectName(QStringLiteral("projectName"));
+    name->setMinimumHeight(40);
+    name->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    col->addWidget(name);
+    label("Type");
+    QComboBox* kind = projectCombo(QStringLiteral("projectKind"), content);
+    for (const ProjectChoice& c : kProjectKinds)
+        kind->addItem(app::tr(QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
+    col->addWidget(kind);
+    label("Status");
+    QComboBox* status = projectCombo(QStringLiteral("projectStatus"), content);
+    for (const ProjectChoice& c : kProjectStatuses)
+        status->addItem(app::tr(QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
+    col->addWidget(status);
+    label("Budget (EGP)");
+    auto* budget = new QLineEdit(content);
+    budget->setObjectName(QStringLiteral("projectBudget"));
+    budget->setPlaceholderText(QStringLiteral("0"));
+    budget->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    budget->setMinimumHeight(40);
+    budget->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    col->addWidget(budget);
+    auto* save = new QPushButton(app::tr(QStringLiteral("Save Project")), content);
+    save->setObjectName(QStringLiteral("saveProject"));
+    save->setMinimumHeight(46);
+    save->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
+                       "QPushButton:disabled{background:#8A8177;}")
+            .arg(colmera::accent.name()));
+    col->addWidget(save);
+    sheet->setPanelColor(s.page);
+    sheet->setContent(content);
+
+    QPointer<ProjectsScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(save, &QPushButton::clicked, sheet, [self, guard, save, name, kind, status, budget] {
+        // One insert at a time: the button stays disabled until the insert fails.
+        if (!self || !guard || !save->isEnabled())
+            return;
+        const ProjectDraft draft = projectDraft(name->text(), kind->currentData().toString(),
+            status->currentData().toString(), budget->text(), AppState::instance().selectedBranchId());
+        if (!draft.row) {
+            platform::ui::showSnack(guard, platform::ui::SnackTone::Neutral, app::tr(draft.refusal));
+            return;
+        }
+        save->setEnabled(false);
+        save->setText(QStringLiteral("…"));
+        [](QPointer<ProjectsScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+            QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
+            bool saved = false;
+            try {
+                if (screen)
+                    saved = co_await screen->_saveProject(row);
+            } catch (...) {
+                saved = false;
+            }
+            if (saved && sheetGuard) {
+                sheetGuard->close();
+            } else if (button) {
+                button->setEnabled(true);
+                button->setText(app::tr(QStringLiteral("Save Project")));
+            }
+        }(self, guard, save, *draft.row);
+    });
+    sheet->open();
+}
+
+QWidget* ProjectsScreen::_summaryCard(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    const ProjectFigures f = projectFigures(_totalBudget(), _totalActual());
+    QWidget* card = revenueBox(
+        parent, QStringLiteral("projectsSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(18, 16, 18, 16);
+    v->setSpacing(10);
+    const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
+    const QColor pale = colmera::darkMutedText;
+    auto* head = new QHBoxLayout;
+    head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 18, card));
+    head->addWidget(revenueText(app::tr(QStringLiteral("All Projects")), 14, QFont::Bold, onDark, card), 1);
+    auto* count = revenueText(QString::number(_projects.size()), 14, QFont::Bold, onDark, card);
+    count->setObjectName(QStringLiteral("projectCount"));
+    head->addWidget(count);
+    v->addLayout(head);
+    auto* metrics = new QHBoxLayout;
+    metrics->addWidget(projectMetric(QStringLiteral("Budget"), fmtFinanceWhole(f.budget), pale, onDark,
+                           QStringLiteral("totalBudget"), card),
+        1);
+    metrics->addWidget(projectMetric(QStringLiteral("Actual"), fmtFinanceWhole(f.actual), pale,
+                           colmera::accentOnDark, QStringLiteral("totalActual"), card),
+        1);
+    metrics->addWidget(
+        projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Remaining"),
+            fmtFinanceWhole(std::fabs(f.remaining)), pale, f.over ? kProjectLightRed : kProjectLightGreen,
+            QStringLiteral("totalRemaining"), card),
+        1);
+    v->addLayout(metrics);
+    v->addWidget(new CostsBar(f.progress, f.over ? kProjectLightRed : colmera::accentOnDark, 6, card));
+    return card;
+}
+
+QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    const ProjectFigures f = projectFigures(num(project, "budget"), actualOf(text(project, "id")));
+    auto* inner = new QWidget;
+    auto* v = new QVBoxLayout(inner);
+    v->setContentsMargins(14, 12, 14, 12);
+    v->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    QString name = text(project, "name").trimmed();
+    if (name.isEmpty())
+        name = app::tr(QStringLiteral("Untitled project"));
+    head->addWidget(revenueText(name, 14, QFont::Bold, s.ink, inner), 1);
+    const ProjectKind kind = projectKind(text(project, "kind"));
+    // The blue of a branch opening is lifted on the dark theme so the chip stays readable.
+    const QColor chipColor = s.dark && kind.color == kProjectBlue ? QColor(0x8F, 0xB8, 0xE6) : kind.color;
+    auto* chip = cashPill(kind.translate ? app::tr(kind.label) : kind.label, chipColor, inner);
+    chip->setObjectName(QStringLiteral("kindChip"));
+    head->addWidget(chip, 0, Qt::AlignTop);
+    v->addLayout(head);
+    const QString status = text(project, "status").trimmed();
+    if (!status.isEmpty())
+        v->addWidget(revenueText(projectStatusLabel(status), 11, QFont::Normal, s.mutedText, inner));
+    auto* metrics = new QHBoxLayout;
+    metrics->addWidget(projectMetric(QStringLiteral("Budget"), fmtFinanceWhole(f.budget), s.mutedText, s.ink,
+                           QStringLiteral("budget"), inner, 13),
+        1);
+    metrics->addWidget(projectMetric(QStringLiteral("Actual"), fmtFinanceWhole(f.actual), s.mutedText,
+                           s.accent, QStringLiteral("actual"), inner, 13),
+        1);
+    metrics->addWidget(
+        projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Left"),
+            fmtFinanceWhole(std::fabs(f.remaining)), s.mutedText, f.over ? colmera::danger : colmera::success,
+            QStringLiteral("remaining"), inner, 13),
+        1);
+    v->addLayout(metrics);
+    v->addWidget(new CostsBar(f.progress, f.over ? colmera::danger : colmera::accent, 5, inner));
+    QWidget* card = revenueBox(parent, QStringLiteral("projectTile"), s.surface, s.line, 12);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(0, 0, 0, 0);
+    QPointer<ProjectsScreen> self(this);
+    const Json row = project;
+    cl->addWidget(new core::Tappable(
+        inner,
+        [self, row] {
+            if (self)
+                self->_openProjectDetail(row);
+        },
+        12, false, card));
+    return card;
+}
+
+QWidget* ProjectsScreen::_emptyState(QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("emptyState"));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(24, 32, 24, 32);
+    v->setSpacing(8);
+    v->addWidget(
+        new platform::ui::GlyphWidget(platform::ui::Glyph::City, s.mutedText, 40, box), 0, Qt::AlignHCenter);
+    v->addWidget(revenueText(app::tr(QStringLiteral("No projects yet")), 15, QFont::Bold, s.ink, box), 0,
+        Qt::AlignHCenter);
+    auto* hint = revenueText(
+        app::tr(QStringLiteral("Create a branch-opening, event, or capex project to start tracking costs.")),
+        12, QFont::Normal, s.mutedText, box);
+    v->addWidget(hint, 0, Qt::AlignHCenter);
+    return box;
+}
+
+void ProjectsScreen::_rebuild()
+{
+    auto* body = new QWidget(this);
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (_loading) {
+        col->addWidget(new LoadingWidget({}, body), 1);
+    } else {
+        auto* scroll = new QScrollArea(body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* page = new QWidget;
+        auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(16, 10, 16, 8);
+        v->setSpacing(10);
+        v->addWidget(_summaryCard(page));
+        if (_projects.empty())
+            v->addWidget(_emptyState(page));
+        for (const Json& p : _projects)
+            v->addWidget(_projectTile(p, page));
+        v->addSpacing(72);
+        v->addStretch();
+        scroll->setWidget(page);
+        col->addWidget(scroll, 1);
+    }
+    // The floating button stays through every load.
+    QPointer<ProjectsScreen> self(this);
+    col->addWidget(revenueFab(
+                       app::tr(QStringLiteral("New Project")), QStringLiteral("newProjectButton"),
+                       [self] {
+                           if (self)
+                               self->_openCreateSheet();
+                       },
+                       body),
+        0, Qt::AlignRight);
+    costsReplace(_col, _body, body);
+    _col->setStretchFactor(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(ProjectsScreen)
+
+} // namespace app
