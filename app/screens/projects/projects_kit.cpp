@@ -1,5 +1,6 @@
 #include "app/screens/projects/projects_kit.h"
 
+#include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
@@ -33,7 +34,10 @@ QWidget* projectMetric(const QString& englishLabel, const QString& value, const 
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    v->addWidget(revenueText(app::tr(englishLabel), 11, QFont::Normal, labelColor, box));
+    // "Over" is shared with the kitchen screens, where it means late; here it is over budget.
+    const bool overBudget = englishLabel == QLatin1String("Over") && AppState::instance().isArabic();
+    const QString label = overBudget ? QStringLiteral("تجاوز") : app::tr(englishLabel);
+    v->addWidget(revenueText(label, 11, QFont::Normal, labelColor, box));
     auto* shown = revenueText(value, valueSize, QFont::Bold, valueColor, box);
     shown->setObjectName(valueName);
     v->addWidget(shown);
