@@ -297,8 +297,8 @@ RfqBidsSheet::RfqBidsSheet(QWidget* host, std::shared_ptr<Json> rfq, std::functi
     col->addWidget(head);
     col->addWidget(rfqText(app::tr(QStringLiteral("Vendor bids — lowest highlighted")), 12, QFont::Normal,
         colmera::scheme().mutedText, content));
-    auto* add = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
-        app::tr(QStringLiteral("Add Bid")), content);
+    // A full-width button keeps its sign beside the words in both directions.
+    auto* add = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Add Bid")), content);
     add->setObjectName(QStringLiteral("addBid"));
     add->setMinimumHeight(42);
     add->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
@@ -426,16 +426,15 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
     v->addLayout(first);
     auto* second = new QHBoxLayout;
     const Json& total = field(bid, "total");
-    auto* amount = rfqText(
-        total.is_number() ? egp() + QLatin1Char(' ') + rfqMoney(total.get<double>()) : QStringLiteral("—"),
-        13, QFont::DemiBold, colmera::scheme().ink, inner);
+    auto* amount
+        = rfqText(total.is_number() ? withCurrency(rfqMoney(total.get<double>())) : QStringLiteral("—"), 13,
+            QFont::DemiBold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("bidTotal"));
     second->addWidget(amount);
     second->addStretch();
     if (!field(bid, "lead_time_days").is_null())
-        second->addWidget(rfqChip(platform::ui::Glyph::Clock,
-            text(bid, "lead_time_days") + QLatin1Char(' ') + app::tr(QStringLiteral("days")), inner,
-            QStringLiteral("leadTime")));
+        second->addWidget(rfqChip(platform::ui::Glyph::Clock, fmtDayCount(qint64(num(bid, "lead_time_days"))),
+            inner, QStringLiteral("leadTime")));
     v->addLayout(second);
     if (!text(bid, "notes").isEmpty()) {
         auto* notes = rfqText(text(bid, "notes"), 12, QFont::Normal, colmera::scheme().secondaryText, inner);
@@ -724,7 +723,7 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
     date->setMinimumHeight(42);
     date->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                                        "border-radius:10px;padding:0 12px;text-align:left;}")
-                            .arg(colmera::scheme().mutedText.name(), colmera::scheme().strongLine.name()));
+                            .arg(colmera::scheme().mutedText.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
     col->addWidget(date);
     auto* create
         = rfqAccentButton(app::tr(QStringLiteral("Create RFQ")), content, QStringLiteral("createRfq"));
@@ -888,8 +887,7 @@ QWidget* RfqScreen::_rfqCard(int index, QWidget* parent)
         QStringLiteral("bidCount")));
     const Json& best = field(r, "_bestBid");
     second->addWidget(rfqChip(platform::ui::Glyph::ArrowDown,
-        best.is_number() ? egp() + QLatin1Char(' ') + rfqMoney(best.get<double>())
-                         : app::tr(QStringLiteral("No bids")),
+        best.is_number() ? withCurrency(rfqMoney(best.get<double>())) : app::tr(QStringLiteral("No bids")),
         inner, QStringLiteral("bestBid")));
     if (!field(r, "needed_by").is_null())
         second->addWidget(rfqChip(platform::ui::Glyph::Calendar, rfqFmtDate(field(r, "needed_by")), inner,

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringListModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -59,7 +60,8 @@ QFrame* pinvDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name()));
+    line->setStyleSheet(
+        QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     return line;
 }
 
@@ -273,10 +275,10 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     dateCol->addWidget(pinvText(QStringLiteral("Date"), 12, QFont::DemiBold, label, content));
     _dateButton = new QPushButton(content);
     _dateButton->setObjectName(QStringLiteral("dateButton"));
-    _dateButton->setMinimumHeight(36);
+    _dateButton->setFixedHeight(36);
     _dateButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
-                       "padding:0 10px;}")
+                       "padding:0 10px;min-height:0;text-align:left;}")
             .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
     connect(_dateButton, &QPushButton::clicked, this, [self] {
         if (!self)
@@ -294,14 +296,17 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
 
     auto* linesHead = new QHBoxLayout;
     linesHead->addWidget(
-        pinvText(app::tr(QStringLiteral("Line items")), 14, QFont::Bold, colmera::scheme().ink, content));
+        pinvText(app::tr(QStringLiteral("Line items")), 14, QFont::Bold, colmera::scheme().ink, content), 0,
+        Qt::AlignVCenter);
     linesHead->addStretch();
     _addLine = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
         app::tr(QStringLiteral("Add line")), content);
     _addLine->setObjectName(QStringLiteral("addLine"));
     _addLine->setFlat(true);
-    _addLine->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;}").arg(colmera::accent.name()));
+    _addLine->setFixedHeight(30);
+    _addLine->setStyleSheet(QStringLiteral(
+        "QPushButton{color:%1;font-weight:600;border:none;min-height:0;background:transparent;}")
+                                .arg(colmera::accent.name()));
     connect(_addLine, &QPushButton::clicked, this, [self] {
         if (self)
             self->addLine();
@@ -317,7 +322,8 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
 
     auto* taxRow = new QHBoxLayout;
     taxRow->addWidget(
-        pinvText(app::tr(QStringLiteral("Tax: ")), 13, QFont::DemiBold, colmera::scheme().ink, content));
+        pinvText(app::tr(QStringLiteral("Tax: ")), 13, QFont::DemiBold, colmera::scheme().ink, content), 0,
+        Qt::AlignVCenter);
     _tax = pinvInput(QStringLiteral("0"), content, QStringLiteral("taxField"));
     _tax->setText(QStringLiteral("0"));
     _tax->setFixedWidth(110);
@@ -330,7 +336,7 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     taxRow->addStretch();
     _totalText = pinvText(QString(), 15, QFont::Bold, colmera::scheme().green, content);
     _totalText->setObjectName(QStringLiteral("totalText"));
-    taxRow->addWidget(_totalText);
+    taxRow->addWidget(_totalText, 0, Qt::AlignVCenter);
     col->addLayout(taxRow);
 
     _post = new QPushButton(content);
@@ -650,7 +656,8 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
     QPointer<QWidget> box(linesBox);
     QPointer<PurchaseInvoiceScreen> self(this);
     const QString id = text(invoice, "id");
-    auto fill = [](QPointer<QWidget> box, QPointer<PurchaseInvoiceScreen> self, QString id) -> QCoro::Task<> {
+    auto fill = [](QPointer<QWidget> box, QPointer<platform::ui::BottomSheet> sheet,
+                    QPointer<PurchaseInvoiceScreen> self, QString id) -> QCoro::Task<> {
         Rows rows;
         try {
             const Json answer = co_await platform::backend::BackendClient::instance()
@@ -694,16 +701,22 @@ platform::ui::BottomSheet* PurchaseInvoiceScreen::_showInvoiceDetail(const Json&
             subText->setObjectName(QStringLiteral("lineSub"));
             texts->addWidget(subText);
             h->addLayout(texts, 1);
-            auto* amount = pinvText(egp() + QLatin1Char(' ') + purchaseInvoiceWhole(num(l, "line_total")), 13,
-                QFont::Bold, colmera::scheme().ink, row);
+            auto* amount = pinvText(withCurrency(purchaseInvoiceWhole(num(l, "line_total"))), 13, QFont::Bold,
+                colmera::scheme().ink, row);
             amount->setObjectName(QStringLiteral("lineAmount"));
             h->addWidget(amount);
             lines->addWidget(row);
         }
+        // The panel grows to the lines once their layout has settled.
+        if (sheet)
+            QTimer::singleShot(0, sheet, [sheet] {
+                if (sheet)
+                    sheet->setMaxHeightFraction(sheet->maxHeightFraction());
+            });
         if (self)
             emit self->detailLoaded();
     };
-    fill(box, self, id);
+    fill(box, QPointer<platform::ui::BottomSheet>(sheet), self, id);
     return sheet;
 }
 

@@ -49,7 +49,8 @@ QFrame* pinvdDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name()));
+    line->setStyleSheet(
+        QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name(QColor::HexArgb)));
     return line;
 }
 

@@ -153,7 +153,7 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
     _dateButton->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                        "border-radius:10px;padding:0 12px;text-align:left;}")
-            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
+            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
     connect(_dateButton, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
