@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +48,8 @@ QVBoxLayout* qsiLabelled(
         (*error)->setVisible(false);
         col->addWidget(*error);
     }
+    // Fields side by side stay level when only one of them shows a message.
+    col->addStretch();
     return col;
 }
 
@@ -227,6 +230,12 @@ bool QuickSupplierInvoiceSheet::validate()
     qsiShowError(_numberError, _invoiceNo->text().isEmpty() ? QStringLiteral("Required") : QString());
     qsiShowError(_totalError, quickInvoiceTotalError(_total->text()));
     qsiShowError(_vatError, quickInvoiceVatError(_vat->text()));
+    // The panel grows to the messages once the layout has settled.
+    QPointer<QuickSupplierInvoiceSheet> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->setMaxHeightFraction(self->maxHeightFraction());
+    });
     return _supplierError->text().isEmpty() && _numberError->text().isEmpty() && _totalError->text().isEmpty()
         && _vatError->text().isEmpty();
 }
