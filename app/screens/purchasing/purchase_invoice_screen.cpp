@@ -50,9 +50,9 @@ QLineEdit* pinvInput(const QString& hint, QWidget* parent, const QString& name)
     f->setObjectName(name);
     f->setPlaceholderText(hint);
     f->setMinimumHeight(36);
-    f->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:0 8px;}")
-            .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:"
+                                    "0 8px;margin:0;min-height:36px;max-height:36px;}")
+                         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
     return f;
 }
 
@@ -278,7 +278,7 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _dateButton->setFixedHeight(36);
     _dateButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
-                       "padding:0 10px;min-height:0;text-align:left;}")
+                       "padding:0 10px;margin:0;min-height:36px;max-height:36px;text-align:left;}")
             .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
     connect(_dateButton, &QPushButton::clicked, this, [self] {
         if (!self)
