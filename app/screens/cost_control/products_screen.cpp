@@ -101,7 +101,7 @@ std::optional<Json> productEditValues(
     const QString n = name.trimmed();
     if (n.isEmpty()) {
         if (refusal)
-            *refusal = QStringLiteral("Enter the product's name");
+            *refusal = app::tr(QStringLiteral("Enter the product's name"));
         return std::nullopt;
     }
     auto orNull = [](const QString& s) {

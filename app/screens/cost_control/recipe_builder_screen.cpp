@@ -147,7 +147,7 @@ RecipeSaveBuild recipeEditorSaveParams(const QString& recipeId, const QString& y
         return out;
     }
     if (*yield.value <= 0) {
-        out.refusal = QStringLiteral("Yield must be above 0");
+        out.refusal = app::tr(QStringLiteral("Yield must be above 0"));
         return out;
     }
     const RcpTyped price = rcpReadTyped(priceText, std::nullopt);
@@ -732,9 +732,9 @@ QCoro::Task<> RecipeEditorScreen::_save()
         }
         setSaving(true);
         if (field(*build.params, "p_ingredients").empty() && _hadLines) {
-            const bool sure = co_await rcpAsk(self, QStringLiteral("Remove all ingredients?"),
-                QStringLiteral("This recipe has ingredients. Saving an empty list removes them all."),
-                QStringLiteral("Save empty"), app::tr(QStringLiteral("Cancel")), colmera::danger);
+            const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Remove all ingredients?")),
+                app::tr(QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
+                app::tr(QStringLiteral("Save empty")), app::tr(QStringLiteral("Cancel")), colmera::danger);
             if (!self)
                 co_return;
             if (!sure) {
