@@ -49,7 +49,8 @@ inline const app::Json* lineOf(const char* recipe, const char* ingredient)
 {
     const QString id = recipeId(recipe);
     for (const app::Json& l : app::DemoStore::tables().rows("recipe_ingredients"))
-        if (app::text(l, "recipe_id") == id && app::text(l, "ingredient_name") == QString::fromUtf8(ingredient))
+        if (app::text(l, "recipe_id") == id
+            && app::text(l, "ingredient_name") == QString::fromUtf8(ingredient))
             return &l;
     return nullptr;
 }
@@ -76,7 +77,8 @@ inline bool answerQuestion(QWidget* window, bool yes)
         3000);
     if (!found)
         return false;
-    auto* button = dialog->findChild<QPushButton*>(yes ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"));
+    auto* button = dialog->findChild<QPushButton*>(
+        yes ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"));
     if (!button)
         return false;
     button->click();

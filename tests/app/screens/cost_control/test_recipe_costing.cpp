@@ -44,15 +44,33 @@ private slots:
         QTest::addColumn<QString>("ref");
         QTest::addColumn<double>("cost");
         QTest::addColumn<double>("expected");
-        QTest::newRow("500 g of a kg product at 80") << "500" << "g" << "kg" << 80.0 << 40.0;
-        QTest::newRow("0.5 kg of a g product at 0.08") << "0.5" << "kg" << "g" << 0.08 << 40.0;
-        QTest::newRow("KG against kg: same unit") << "2" << "KG" << "kg" << 80.0 << 160.0;
-        QTest::newRow("2 pcs of a kg product: no factor") << "2" << "pcs" << "kg" << 80.0 << 160.0;
-        QTest::newRow("250 ml of a kg product") << "250" << "ml" << "kg" << 80.0 << 20.0;
-        QTest::newRow("1 l of a ml product") << "1" << "l" << "ml" << 0.5 << 500.0;
-        QTest::newRow("cleared unit: unconverted") << "3" << "" << "kg" << 80.0 << 240.0;
-        QTest::newRow("spaces around the quantity") << " 4 " << "kg" << "kg" << 2.5 << 10.0;
-        QTest::newRow("grouped quantity reads 0") << "1,250" << "g" << "kg" << 80.0 << 0.0;
+        QTest::newRow("500 g of a kg product at 80") << "500"
+                                                     << "g"
+                                                     << "kg" << 80.0 << 40.0;
+        QTest::newRow("0.5 kg of a g product at 0.08") << "0.5"
+                                                       << "kg"
+                                                       << "g" << 0.08 << 40.0;
+        QTest::newRow("KG against kg: same unit") << "2"
+                                                  << "KG"
+                                                  << "kg" << 80.0 << 160.0;
+        QTest::newRow("2 pcs of a kg product: no factor") << "2"
+                                                          << "pcs"
+                                                          << "kg" << 80.0 << 160.0;
+        QTest::newRow("250 ml of a kg product") << "250"
+                                                << "ml"
+                                                << "kg" << 80.0 << 20.0;
+        QTest::newRow("1 l of a ml product") << "1"
+                                             << "l"
+                                             << "ml" << 0.5 << 500.0;
+        QTest::newRow("cleared unit: unconverted") << "3"
+                                                   << ""
+                                                   << "kg" << 80.0 << 240.0;
+        QTest::newRow("spaces around the quantity") << " 4 "
+                                                    << "kg"
+                                                    << "kg" << 2.5 << 10.0;
+        QTest::newRow("grouped quantity reads 0") << "1,250"
+                                                  << "g"
+                                                  << "kg" << 80.0 << 0.0;
     }
     void lineCostConvertsMassAndVolume()
     {
@@ -69,17 +87,21 @@ private slots:
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<QColor>("colour");
         const QColor red = app::rcpcolor::brightRed;
-        QTest::newRow("no target 45.0") << QByteArray(R"({"ing_count":3,"cost_pct":45.0})") << app::colmera::warning;
+        QTest::newRow("no target 45.0")
+            << QByteArray(R"({"ing_count":3,"cost_pct":45.0})") << app::colmera::warning;
         QTest::newRow("no target 45.1") << QByteArray(R"({"ing_count":3,"cost_pct":45.1})") << red;
-        QTest::newRow("no target 35.0") << QByteArray(R"({"ing_count":3,"cost_pct":35.0})") << app::colmera::success;
-        QTest::newRow("28 at 28.0")
-            << QByteArray(R"({"ing_count":1,"cost_pct":28.0,"target_cost_pct":28})") << app::colmera::success;
-        QTest::newRow("28 at 30.0")
-            << QByteArray(R"({"ing_count":1,"cost_pct":30.0,"target_cost_pct":28})") << app::colmera::warning;
-        QTest::newRow("28 at 38.0")
-            << QByteArray(R"({"ing_count":1,"cost_pct":38.0,"target_cost_pct":28})") << app::colmera::warning;
-        QTest::newRow("28 at 38.5") << QByteArray(R"({"ing_count":1,"cost_pct":38.5,"target_cost_pct":28})") << red;
-        QTest::newRow("no ingredients, a %") << QByteArray(R"({"ing_count":0,"cost_pct":50})") << app::colmera::mutedText;
+        QTest::newRow("no target 35.0")
+            << QByteArray(R"({"ing_count":3,"cost_pct":35.0})") << app::colmera::success;
+        QTest::newRow("28 at 28.0") << QByteArray(R"({"ing_count":1,"cost_pct":28.0,"target_cost_pct":28})")
+                                    << app::colmera::success;
+        QTest::newRow("28 at 30.0") << QByteArray(R"({"ing_count":1,"cost_pct":30.0,"target_cost_pct":28})")
+                                    << app::colmera::warning;
+        QTest::newRow("28 at 38.0") << QByteArray(R"({"ing_count":1,"cost_pct":38.0,"target_cost_pct":28})")
+                                    << app::colmera::warning;
+        QTest::newRow("28 at 38.5") << QByteArray(R"({"ing_count":1,"cost_pct":38.5,"target_cost_pct":28})")
+                                    << red;
+        QTest::newRow("no ingredients, a %")
+            << QByteArray(R"({"ing_count":0,"cost_pct":50})") << app::colmera::mutedText;
         QTest::newRow("no %") << QByteArray(R"({"ing_count":4})") << app::colmera::mutedText;
     }
     void listColourAgainstTarget()
@@ -109,7 +131,8 @@ private slots:
 
     void sheetTotalsAndOpeningFields()
     {
-        const QList<RecipeSheetLine> lines { rcsTestLine("500", "g", "kg", 80), rcsTestLine("2", "pcs", "pcs", 5) };
+        const QList<RecipeSheetLine> lines { rcsTestLine("500", "g", "kg", 80),
+            rcsTestLine("2", "pcs", "pcs", 5) };
         // A blank yield counts 1: the cost per portion is the batch.
         app::RecipeSheetTotals t = app::recipeSheetTotals(lines, {}, QStringLiteral("100"), {}, std::nullopt);
         QCOMPARE(t.batch, 50.0);
@@ -151,13 +174,27 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("plain") << "4" << "120.50" << "250" << false;
-        QTest::newRow("blank yield is 1") << "" << "" << "" << false;
-        QTest::newRow("yield 0") << "0" << "" << "1" << true;
-        QTest::newRow("yield below 0") << "-2" << "" << "1" << true;
-        QTest::newRow("grouped price") << "4" << "1,234.50" << "1" << true;
-        QTest::newRow("comma quantity") << "4" << "" << "1,5" << true;
-        QTest::newRow("word yield") << "four" << "" << "1" << true;
+        QTest::newRow("plain") << "4"
+                               << "120.50"
+                               << "250" << false;
+        QTest::newRow("blank yield is 1") << ""
+                                          << ""
+                                          << "" << false;
+        QTest::newRow("yield 0") << "0"
+                                 << ""
+                                 << "1" << true;
+        QTest::newRow("yield below 0") << "-2"
+                                       << ""
+                                       << "1" << true;
+        QTest::newRow("grouped price") << "4"
+                                       << "1,234.50"
+                                       << "1" << true;
+        QTest::newRow("comma quantity") << "4"
+                                        << ""
+                                        << "1,5" << true;
+        QTest::newRow("word yield") << "four"
+                                    << ""
+                                    << "1" << true;
     }
     void saveParamsRefuseBadNumbersAndLowYields()
     {
@@ -169,10 +206,12 @@ private slots:
         product.productId = QStringLiteral("p1");
         RecipeSheetLine freeText = rcsTestLine(QStringLiteral("2"), {}, {}, 0.5, QStringLiteral(" Cream "));
         freeText.entryCost = 0.5;
-        RecipeSheetLine noEntry = rcsTestLine(QStringLiteral("1"), QStringLiteral("g"), {}, 0, QStringLiteral("Salt"));
-        const RecipeSheetLine unnamed = rcsTestLine(QStringLiteral("9"), QStringLiteral("g"), {}, 1, QStringLiteral("  "));
-        const app::RecipeSaveBuild b
-            = app::recipeSheetSaveParams(Json("r1"), yield, price, {}, { product, freeText, noEntry, unnamed });
+        RecipeSheetLine noEntry
+            = rcsTestLine(QStringLiteral("1"), QStringLiteral("g"), {}, 0, QStringLiteral("Salt"));
+        const RecipeSheetLine unnamed
+            = rcsTestLine(QStringLiteral("9"), QStringLiteral("g"), {}, 1, QStringLiteral("  "));
+        const app::RecipeSaveBuild b = app::recipeSheetSaveParams(
+            Json("r1"), yield, price, {}, { product, freeText, noEntry, unnamed });
         QCOMPARE(!b.params.has_value(), refused);
         QCOMPARE(b.refusal.isEmpty(), !refused);
         if (refused)
@@ -217,7 +256,8 @@ private slots:
         QTRY_VERIFY(screen->sheet());
         app::RecipeCostingSheet* sheet = screen->sheet();
         QCOMPARE(sheet->lines().size(), 5);
-        // 180 g beef at 380/kg, a bun at 6.50, 30 g cheddar at 420/kg, 40 g tomato at 18/kg, 20 g lettuce at 30/kg.
+        // 180 g beef at 380/kg, a bun at 6.50, 30 g cheddar at 420/kg, 40 g tomato at 18/kg, 20 g lettuce at
+        // 30/kg.
         QCOMPARE(app::roundHalfAway(sheet->totals().batch, 2), 88.82);
         sheet->qtyField(0)->setText(QStringLiteral("0.2"));
         sheet->unitField(0)->setText(QStringLiteral("kg"));
@@ -329,7 +369,8 @@ private slots:
         sheet->qtyField(0)->setText(QStringLiteral("500"));
         sheet->unitField(0)->setText(QStringLiteral("g"));
         QCOMPARE(sheet->totals().batch, 40.0); // 500 g of rice at 80 a kg
-        QVERIFY(sheet->totalsText().startsWith(QStringLiteral("Cost/portion: EGP 40.00|Total batch: EGP 40.00|")));
+        QVERIFY(sheet->totalsText().startsWith(
+            QStringLiteral("Cost/portion: EGP 40.00|Total batch: EGP 40.00|")));
     }
 };
 
