@@ -185,6 +185,30 @@ void demoRecipesSeed(DemoTables& t)
     }
 }
 
+// Products other demo files add without a cost get the average unit cost of their stock
+// movements as their WAC, the way posted invoices would have given them one.
+void demoRecipesFillWac(DemoTables& t)
+{
+    std::map<QString, std::pair<double, double>> costs; // product id: cost sum, qty sum
+    for (const Json& m : t.rows("inventory_movements")) {
+        const Json& unitCost = field(m, "unit_cost");
+        const double qty = num(m, "qty");
+        if (!unitCost.is_number() || qty <= 0)
+            continue;
+        auto& acc = costs[text(m, "product_id")];
+        acc.first += qty * unitCost.get<double>();
+        acc.second += qty;
+    }
+    for (Json& p : t.ensure("global_products")) {
+        if (p.contains("wac"))
+            continue;
+        const auto it = costs.find(text(p, "id"));
+        p["wac"] = it == costs.end() || it->second.second <= 0
+            ? Json(nullptr)
+            : Json(roundHalfAway(it->second.first / it->second.second, 2));
+    }
+}
+
 const Json* demoRecipeFind(const Rows& rows, const QString& id)
 {
     for (const Json& r : rows)
@@ -436,6 +460,7 @@ Json demoMergeProducts(const Json& params)
 } // namespace app
 
 QUILLORA_DEMO_SEEDER(60_recipes, app::demoRecipesSeed)
+QUILLORA_DEMO_SEEDER(99_recipes_wac, app::demoRecipesFillWac)
 QUILLORA_DEMO_RPC(recipe_costing_list, app::demoRecipeCostingList)
 QUILLORA_DEMO_RPC(recipe_costing_detail, app::demoRecipeCostingDetail)
 QUILLORA_DEMO_RPC(product_search, app::demoProductSearch)

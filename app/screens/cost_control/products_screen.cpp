@@ -132,7 +132,7 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("productsSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search products...")));
-    _search->setMinimumHeight(38);
+    _search->setMinimumHeight(42);
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)

@@ -211,7 +211,7 @@ RecipeBuilderScreen::RecipeBuilderScreen(QWidget* parent)
     _search = new QLineEdit(searchRow);
     _search->setObjectName(QStringLiteral("builderSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search recipes (EN / AR)…")));
-    _search->setMinimumHeight(38);
+    _search->setMinimumHeight(42);
     connect(_search, &QLineEdit::returnPressed, this, [self] {
         if (self)
             self->_load();
@@ -293,8 +293,10 @@ void RecipeBuilderScreen::rebuildBody()
     auto* count = rcpText(QString::number(_total) + QStringLiteral(" recipes"), 12, QFont::DemiBold,
         colmera::scheme().mutedText, _body);
     count->setObjectName(QStringLiteral("recipeCount"));
-    count->setContentsMargins(16, 0, 16, 6);
-    bcol->addWidget(count);
+    auto* countRow = new QHBoxLayout;
+    countRow->setContentsMargins(16, 0, 16, 6);
+    countRow->addWidget(count);
+    bcol->addLayout(countRow);
     QVBoxLayout* list = nullptr;
     bcol->addWidget(rcpScrollColumn(_body, QMargins(16, 0, 16, 88), 8, &list), 1);
     for (const Json& row : _rows)
@@ -548,7 +550,7 @@ void RecipeEditorScreen::rebuildBody()
     col->addWidget(new AppCard(summaryInner));
 
     auto* header = new QHBoxLayout;
-    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink), 1);
+    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink), 1, Qt::AlignVCenter);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add")));
     add->setObjectName(QStringLiteral("addIngredient"));
     add->setFlat(true);
@@ -625,7 +627,7 @@ void RecipeEditorScreen::rebuildLines()
         cost->setObjectName(QStringLiteral("lineCost"));
         cost->setWrap(false);
         cost->setMinimumWidth(64);
-        h->addWidget(cost);
+        h->addWidget(cost, 0, Qt::AlignVCenter);
         auto* remove = new QToolButton(inner);
         remove->setObjectName(QStringLiteral("removeLine"));
         remove->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 16));
@@ -782,7 +784,7 @@ RecipeEditorPicker::RecipeEditorPicker(QWidget* parent)
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("productSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search products…")));
-    _search->setMinimumHeight(38);
+    _search->setMinimumHeight(42);
     col->addWidget(_search);
     auto* bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("searchProgress"));

@@ -275,7 +275,7 @@ RecipeCostingScreen::RecipeCostingScreen(QWidget* parent)
     _search = new QLineEdit(filters);
     _search->setObjectName(QStringLiteral("recipeSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search recipes...")));
-    _search->setMinimumHeight(38);
+    _search->setMinimumHeight(42);
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::returnPressed, this, [self] {
         if (self)
@@ -667,7 +667,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     col->addLayout(fields);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink, this), 1);
+    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink, this), 1, Qt::AlignVCenter);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add")), this);
     add->setObjectName(QStringLiteral("addLine"));
     add->setFlat(true);
@@ -902,7 +902,7 @@ RecipeSheetPicker::RecipeSheetPicker(QWidget* parent)
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("productSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search products...")));
-    _search->setMinimumHeight(38);
+    _search->setMinimumHeight(42);
     col->addWidget(_search);
     auto* host = new QWidget(this);
     _list = new QVBoxLayout(host);

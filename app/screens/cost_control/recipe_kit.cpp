@@ -77,7 +77,7 @@ QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const 
     column->addWidget(l);
     auto* edit = new QLineEdit(initial, parent);
     edit->setObjectName(objectName);
-    edit->setMinimumHeight(36);
+    edit->setMinimumHeight(40);
     column->addWidget(edit);
     return edit;
 }
