@@ -129,11 +129,8 @@ ProductsScreen::ProductsScreen(QWidget* parent)
         if (self)
             self->_load();
     }));
-    _search = new QLineEdit;
-    _search->setObjectName(QStringLiteral("productsSearch"));
-    _search->setPlaceholderText(app::tr(QStringLiteral("Search products...")));
-    _search->setMinimumHeight(42);
-    _search->setClearButtonEnabled(true);
+    _search = rcpSearchField(
+        app::tr(QStringLiteral("Search products...")), QStringLiteral("productsSearch"), nullptr);
     connect(_search, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->setSearch(t);

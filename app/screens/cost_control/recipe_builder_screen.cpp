@@ -208,10 +208,8 @@ RecipeBuilderScreen::RecipeBuilderScreen(QWidget* parent)
     auto* sh = new QHBoxLayout(searchRow);
     sh->setContentsMargins(16, 8, 16, 8);
     sh->setSpacing(6);
-    _search = new QLineEdit(searchRow);
-    _search->setObjectName(QStringLiteral("builderSearch"));
-    _search->setPlaceholderText(app::tr(QStringLiteral("Search recipes (EN / AR)…")));
-    _search->setMinimumHeight(42);
+    _search = rcpSearchField(
+        app::tr(QStringLiteral("Search recipes (EN / AR)…")), QStringLiteral("builderSearch"), searchRow);
     connect(_search, &QLineEdit::returnPressed, this, [self] {
         if (self)
             self->_load();
@@ -334,7 +332,7 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     chips->setContentsMargins(0, 2, 0, 0);
     const long long count = static_cast<long long>(rbAmount(row, "ing_count"));
     chips->addWidget(rbChip(QString::number(count) + QStringLiteral(" ingredients"),
-        count == 0 ? rcpcolor::countRed : colmera::scheme().secondaryText, chipsHost));
+        count == 0 ? rcpInk(rcpcolor::countRed) : colmera::scheme().secondaryText, chipsHost));
     if (const auto cost = rbMaybe(row, "cost_per_unit"))
         chips->addWidget(rbChip(
             QStringLiteral("cost ") + costsFixed(*cost, 2), colmera::scheme().secondaryText, chipsHost));
@@ -351,8 +349,8 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
                              .arg(colmera::withOpacity(colour, 0.12).name(QColor::HexArgb)));
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(10, 6, 10, 6);
-    auto* pctText = rcpText(
-        pct ? costsFixed(*pct, 1) + QLatin1Char('%') : QStringLiteral("—"), 14, QFont::Bold, colour, badge);
+    auto* pctText = rcpText(pct ? costsFixed(*pct, 1) + QLatin1Char('%') : QStringLiteral("—"), 14,
+        QFont::Bold, rcpInk(colour), badge);
     pctText->setObjectName(QStringLiteral("badgeText"));
     pctText->setWrap(false);
     bl->addWidget(pctText);
@@ -550,7 +548,8 @@ void RecipeEditorScreen::rebuildBody()
     col->addWidget(new AppCard(summaryInner));
 
     auto* header = new QHBoxLayout;
-    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink), 1, Qt::AlignVCenter);
+    header->addWidget(
+        rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink), 1, Qt::AlignVCenter);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add")));
     add->setObjectName(QStringLiteral("addIngredient"));
     add->setFlat(true);
@@ -661,7 +660,8 @@ void RecipeEditorScreen::_recalc()
     _totalText->setText(costsFixed(f.total, 2));
     _perUnitText->setText(costsFixed(f.costPerUnit, 2));
     _pctText->setText(f.pct ? costsFixed(*f.pct, 1) + QLatin1Char('%') : QStringLiteral("—"));
-    _pctText->setColor(recipeTargetColor(f.pct, parseTypedNumber(_target->text()), colmera::scheme().ink));
+    _pctText->setColor(
+        rcpInk(recipeTargetColor(f.pct, parseTypedNumber(_target->text()), colmera::scheme().ink)));
 }
 
 void RecipeEditorScreen::removeLine(int index)
@@ -735,7 +735,8 @@ QCoro::Task<> RecipeEditorScreen::_save()
         setSaving(true);
         if (field(*build.params, "p_ingredients").empty() && _hadLines) {
             const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Remove all ingredients?")),
-                app::tr(QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
+                app::tr(
+                    QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
                 app::tr(QStringLiteral("Save empty")), app::tr(QStringLiteral("Cancel")), colmera::danger);
             if (!self)
                 co_return;
@@ -781,10 +782,8 @@ RecipeEditorPicker::RecipeEditorPicker(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(6);
-    _search = new QLineEdit(this);
-    _search->setObjectName(QStringLiteral("productSearch"));
-    _search->setPlaceholderText(app::tr(QStringLiteral("Search products…")));
-    _search->setMinimumHeight(42);
+    _search = rcpSearchField(
+        app::tr(QStringLiteral("Search products…")), QStringLiteral("productSearch"), this, true);
     col->addWidget(_search);
     auto* bar = new QProgressBar(this);
     bar->setObjectName(QStringLiteral("searchProgress"));

@@ -272,11 +272,8 @@ RecipeCostingScreen::RecipeCostingScreen(QWidget* parent)
     auto* fcol = new QVBoxLayout(filters);
     fcol->setContentsMargins(16, 8, 16, 8);
     fcol->setSpacing(8);
-    _search = new QLineEdit(filters);
-    _search->setObjectName(QStringLiteral("recipeSearch"));
-    _search->setPlaceholderText(app::tr(QStringLiteral("Search recipes...")));
-    _search->setMinimumHeight(42);
-    _search->setClearButtonEnabled(true);
+    _search = rcpSearchField(
+        app::tr(QStringLiteral("Search recipes...")), QStringLiteral("recipeSearch"), filters);
     connect(_search, &QLineEdit::returnPressed, this, [self] {
         if (self)
             self->submitQuery(self->_search->text());
@@ -480,7 +477,7 @@ QWidget* RecipeCostingScreen::_rowCard(const Json& row)
     edge->setObjectName(QStringLiteral("costEdge"));
     edge->setFixedWidth(4);
     edge->setProperty("edgeColor", colour);
-    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colour.name()));
+    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rcpInk(colour).name()));
     h->addWidget(edge);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
@@ -492,8 +489,8 @@ QWidget* RecipeCostingScreen::_rowCard(const Json& row)
     names->addWidget(detail);
     h->addLayout(names, 1);
     const QString pctText = recipeListPctText(row);
-    auto* pct = rcpText(
-        pctText, 16, QFont::Bold, pctText == QStringLiteral("—") ? colmera::mutedText : colour, inner);
+    auto* pct = rcpText(pctText, 16, QFont::Bold,
+        pctText == QStringLiteral("—") ? colmera::scheme().mutedText : rcpInk(colour), inner);
     pct->setObjectName(QStringLiteral("recipePct"));
     pct->setWrap(false);
     h->addWidget(pct, 0, Qt::AlignVCenter);
@@ -571,7 +568,8 @@ QCoro::Task<> RecipeCostingScreen::_save()
         sheet->setSaving(true);
         if (field(*build.params, "p_ingredients").empty() && sheet->hadLines()) {
             const bool sure = co_await rcpAsk(self, app::tr(QStringLiteral("Remove all ingredients?")),
-                app::tr(QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
+                app::tr(
+                    QStringLiteral("This recipe has ingredients. Saving an empty list removes them all.")),
                 app::tr(QStringLiteral("Save empty")), app::tr(QStringLiteral("Cancel")), colmera::danger);
             if (!self)
                 co_return;
@@ -667,7 +665,8 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     col->addLayout(fields);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink, this), 1, Qt::AlignVCenter);
+    header->addWidget(
+        rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink, this), 1, Qt::AlignVCenter);
     auto* add = new QPushButton(app::tr(QStringLiteral("Add")), this);
     add->setObjectName(QStringLiteral("addLine"));
     add->setFlat(true);
@@ -899,10 +898,8 @@ RecipeSheetPicker::RecipeSheetPicker(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(8);
-    _search = new QLineEdit(this);
-    _search->setObjectName(QStringLiteral("productSearch"));
-    _search->setPlaceholderText(app::tr(QStringLiteral("Search products...")));
-    _search->setMinimumHeight(42);
+    _search = rcpSearchField(
+        app::tr(QStringLiteral("Search products...")), QStringLiteral("productSearch"), this, true);
     col->addWidget(_search);
     auto* host = new QWidget(this);
     _list = new QVBoxLayout(host);

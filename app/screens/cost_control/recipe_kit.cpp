@@ -4,6 +4,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/text_block.h"
 
@@ -80,6 +81,29 @@ QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const 
     edit->setMinimumHeight(40);
     column->addWidget(edit);
     return edit;
+}
+
+QLineEdit* rcpSearchField(
+    const QString& placeholder, const QString& objectName, QWidget* parent, bool onSheet)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setClearButtonEnabled(true);
+    edit->setMinimumHeight(44);
+    const QColor line = onSheet ? colmera::line : colmera::scheme().line;
+    const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().surface;
+    const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:12px;"
+                       "padding:0 12px;font-size:14px;}")
+            .arg(line.name(QColor::HexArgb), fill.name(), ink.name()));
+    return edit;
+}
+
+QColor rcpInk(const QColor& color)
+{
+    return invInk(color);
 }
 
 QPushButton* rcpAccentButton(const QString& label, QWidget* parent)

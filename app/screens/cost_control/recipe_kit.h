@@ -51,6 +51,11 @@ void rcpClear(QVBoxLayout* col);
 // A labelled single-line field: the label in small semi-bold grey above the field.
 QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
     QWidget* parent, QVBoxLayout* column);
+// A rounded search or entry field on a page (theme colours), or on a light sheet.
+QLineEdit* rcpSearchField(
+    const QString& placeholder, const QString& objectName, QWidget* parent, bool onSheet = false);
+// A meaning colour as ink on the current theme: lighter on dark pages.
+QColor rcpInk(const QColor& color);
 // A full-width button in the accent colour.
 QPushButton* rcpAccentButton(const QString& label, QWidget* parent = nullptr);
 // A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab.
