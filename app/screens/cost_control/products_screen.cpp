@@ -340,17 +340,17 @@ void ProductsScreen::_edit(const Json& row)
     wac->setObjectName(QStringLiteral("wacLine"));
     col->addWidget(wac);
     auto* nameCol = new QVBoxLayout;
-    QLineEdit* name = rcpLabelledField(
-        app::tr(QStringLiteral("Name")), text(row, "name"), QStringLiteral("nameField"), content, nameCol);
+    QLineEdit* name = rcpLabelledField(app::tr(QStringLiteral("Name")), text(row, "name"),
+        QStringLiteral("nameField"), content, nameCol, true);
     col->addLayout(nameCol);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     auto* unitCol = new QVBoxLayout;
-    QLineEdit* unit = rcpLabelledField(
-        app::tr(QStringLiteral("Unit")), text(row, "unit"), QStringLiteral("unitField"), content, unitCol);
+    QLineEdit* unit = rcpLabelledField(app::tr(QStringLiteral("Unit")), text(row, "unit"),
+        QStringLiteral("unitField"), content, unitCol, true);
     auto* catCol = new QVBoxLayout;
     QLineEdit* category = rcpLabelledField(app::tr(QStringLiteral("Category")), text(row, "category"),
-        QStringLiteral("categoryField"), content, catCol);
+        QStringLiteral("categoryField"), content, catCol, true);
     pair->addLayout(unitCol, 1);
     pair->addLayout(catCol, 1);
     col->addLayout(pair);

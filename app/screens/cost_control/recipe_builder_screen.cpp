@@ -614,12 +614,14 @@ void RecipeEditorScreen::rebuildLines()
         qty->setAlignment(Qt::AlignCenter);
         qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         qty->setFixedWidth(84);
+        rcpStyleField(qty, false);
         connect(qty, &QLineEdit::textChanged, this, [this] { _recalc(); });
         h->addWidget(qty);
         auto* unit = new QLineEdit(l.unit, inner);
         unit->setObjectName(QStringLiteral("unitField"));
         unit->setPlaceholderText(QStringLiteral("unit"));
-        unit->setFixedWidth(56);
+        unit->setFixedWidth(64);
+        rcpStyleField(unit, false);
         connect(unit, &QLineEdit::textChanged, this, [this] { _recalc(); });
         h->addWidget(unit);
         auto* cost = rcpText({}, 13, QFont::Bold, colmera::scheme().accent, inner);

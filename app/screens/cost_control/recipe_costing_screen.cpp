@@ -653,7 +653,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
         auto* c = new QVBoxLayout;
         c->setSpacing(4);
         QLineEdit* e = rcpLabelledField(
-            app::tr(QString::fromLatin1(label)), initial, QString::fromLatin1(name), this, c);
+            app::tr(QString::fromLatin1(label)), initial, QString::fromLatin1(name), this, c, true);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         fields->addLayout(c, 1);
         connect(e, &QLineEdit::textChanged, this, [this] { recompute(); });
@@ -854,10 +854,12 @@ void RecipeCostingSheet::rebuildLines()
         qty->setPlaceholderText(QStringLiteral("Qty"));
         qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         qty->setMaximumWidth(110);
+        rcpStyleField(qty, true);
         auto* unit = new QLineEdit(l.unitText, card);
         unit->setObjectName(QStringLiteral("unitField"));
         unit->setPlaceholderText(QStringLiteral("Unit"));
         unit->setMaximumWidth(80);
+        rcpStyleField(unit, true);
         connect(qty, &QLineEdit::textChanged, this, [this] { recompute(); });
         connect(unit, &QLineEdit::textChanged, this, [this] { recompute(); });
         bottom->addWidget(qty);

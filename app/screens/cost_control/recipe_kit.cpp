@@ -71,16 +71,29 @@ void rcpClear(QVBoxLayout* col)
 }
 
 QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
-    QWidget* parent, QVBoxLayout* column)
+    QWidget* parent, QVBoxLayout* column, bool onSheet)
 {
-    auto* l = rcpText(label, 11, QFont::DemiBold, colmera::mutedText, parent);
+    auto* l = rcpText(
+        label, 11, QFont::DemiBold, onSheet ? colmera::mutedText : colmera::scheme().mutedText, parent);
     l->setMaxLines(2);
     column->addWidget(l);
     auto* edit = new QLineEdit(initial, parent);
     edit->setObjectName(objectName);
     edit->setMinimumHeight(40);
+    rcpStyleField(edit, onSheet);
     column->addWidget(edit);
     return edit;
+}
+
+void rcpStyleField(QLineEdit* edit, bool onSheet)
+{
+    const QColor line = onSheet ? colmera::strongLine : colmera::scheme().strongLine;
+    const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().field;
+    const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:10px;"
+                       "padding:0 10px;font-size:14px;min-height:34px;}")
+            .arg(line.name(QColor::HexArgb), fill.name(), ink.name()));
 }
 
 QLineEdit* rcpSearchField(

@@ -50,7 +50,9 @@ QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVB
 void rcpClear(QVBoxLayout* col);
 // A labelled single-line field: the label in small semi-bold grey above the field.
 QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
-    QWidget* parent, QVBoxLayout* column);
+    QWidget* parent, QVBoxLayout* column, bool onSheet = false);
+// Gives a field the look of these screens: theme colours on a page, light ones on a sheet.
+void rcpStyleField(QLineEdit* edit, bool onSheet);
 // A rounded search or entry field on a page (theme colours), or on a light sheet.
 QLineEdit* rcpSearchField(
     const QString& placeholder, const QString& objectName, QWidget* parent, bool onSheet = false);
