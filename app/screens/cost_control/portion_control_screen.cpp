@@ -258,14 +258,18 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
         const QString unit = text(line, "unit");
         if (!field(line, "unit").is_null())
             qty += QLatin1Char(' ') + unit;
-        auto* pill = rcpText(qty, 11, QFont::DemiBold, colmera::scheme().secondaryText, inner);
-        pill->setObjectName(QStringLiteral("ingQty"));
-        pill->setWrap(false);
+        auto* pill = new QWidget(inner);
+        pill->setObjectName(QStringLiteral("qtyPill"));
         pill->setAttribute(Qt::WA_StyledBackground, true);
-        pill->setContentsMargins(8, 2, 8, 2);
-        pill->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;")
+        pill->setStyleSheet(QStringLiteral("#qtyPill{background:%1;border-radius:8px;}")
                                 .arg(colmera::scheme().raised.name(QColor::HexArgb)));
-        row->addWidget(pill);
+        auto* pillRow = new QHBoxLayout(pill);
+        pillRow->setContentsMargins(8, 2, 8, 2);
+        auto* qtyText = rcpText(qty, 11, QFont::DemiBold, colmera::scheme().secondaryText, pill);
+        qtyText->setObjectName(QStringLiteral("ingQty"));
+        qtyText->setWrap(false);
+        pillRow->addWidget(qtyText);
+        row->addWidget(pill, 0, Qt::AlignVCenter);
         auto* cost = rcpText(portionMoney(portionLineCost(line)), 12, QFont::DemiBold, ink, inner);
         cost->setObjectName(QStringLiteral("ingCost"));
         cost->setWrap(false);
