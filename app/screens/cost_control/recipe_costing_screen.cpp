@@ -881,8 +881,9 @@ void RecipeCostingSheet::recompute()
 {
     const QList<RecipeSheetLine> now = lines();
     for (int i = 0; i < now.size() && i < _costTexts.size(); ++i)
-        _costTexts.at(i)->setText(QStringLiteral("@") + costsFixed(now.at(i).unitCost, 2)
-            + QStringLiteral(" = ") + costsFixed(now.at(i).lineCost(), 2));
+        // One left-to-right run, so "@ cost = line cost" keeps its order in Arabic too.
+        _costTexts.at(i)->setText(QChar(0x2066) + QStringLiteral("@") + costsFixed(now.at(i).unitCost, 2)
+            + QStringLiteral(" = ") + costsFixed(now.at(i).lineCost(), 2) + QChar(0x2069));
     const RecipeSheetTotals t
         = recipeSheetTotals(now, _yield->text(), _price->text(), _target->text(), _derived);
     _perPortion->setText(QStringLiteral("Cost/portion: EGP ") + costsFixed(t.perPortion, 2));
