@@ -65,8 +65,8 @@ constexpr std::array<DemoFabOrder, 4> kDemoFabOrders { {
         { { { "Chicken Breast", "صدور فراخ", 13.6, 210 }, { "Thighs", "أوراك", 12.4, 120 },
             { "Wings", "أجنحة", 4.4, 90 }, { "Carcass & skin", nullptr, 8.1, 0 }, kDemoNoOut } } },
     { 15, "B-2019", nullptr, "Beef Chuck", nullptr, 30, 310,
-        { { { "Burger Mince", "لحم برجر", 24.5, 380 }, { "Sinew & fat", nullptr, 5.5, 0 }, kDemoNoOut, kDemoNoOut,
-            kDemoNoOut } } },
+        { { { "Burger Mince", "لحم برجر", 24.5, 380 }, { "Sinew & fat", nullptr, 5.5, 0 }, kDemoNoOut,
+            kDemoNoOut, kDemoNoOut } } },
 } };
 
 struct DemoAsmIn {
@@ -125,12 +125,13 @@ Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& out
     t.ensure("production_orders")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Butchery" },
             { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
-            { "supplier_name", field(header, "supplier_name") }, { "input_code", field(header, "input_code") },
-            { "input_name", field(header, "input_name") },
+            { "supplier_name", field(header, "supplier_name") },
+            { "input_code", field(header, "input_code") }, { "input_name", field(header, "input_name") },
             { "input_name_ar", field(header, "input_name_ar") }, { "gross_weight", gross },
             { "input_value", demoProdRound(value, 2) }, { "loading_factor", lf },
             { "waste_pct", gross > 0 ? demoProdRound((gross - usable) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") }, { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
+            { "source", field(header, "source") },
+            { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
     Rows& lines = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
         const bool waste = flag(o, "is_waste");
@@ -164,11 +165,12 @@ Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Burger" },
             { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
             { "supplier_name", nullptr }, { "input_code", field(header, "blend_code") },
-            { "input_name", field(header, "blend_name") }, { "input_name_ar", field(header, "blend_name_ar") },
-            { "gross_weight", demoProdRound(gross, 3) }, { "input_value", demoProdRound(cost, 2) },
-            { "loading_factor", nullptr },
+            { "input_name", field(header, "blend_name") },
+            { "input_name_ar", field(header, "blend_name_ar") }, { "gross_weight", demoProdRound(gross, 3) },
+            { "input_value", demoProdRound(cost, 2) }, { "loading_factor", nullptr },
             { "waste_pct", gross > 0 ? demoProdRound((gross - net) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") }, { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
+            { "source", field(header, "source") },
+            { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
     Rows& ins = t.ensure("production_order_inputs");
     for (const Json& i : inputs)
         ins.push_back(Json { { "id", demoProdId("dc058c00", ++demoProdSerial) }, { "order_id", id },
@@ -184,7 +186,8 @@ Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs
             { "is_waste", false }, { "output_name", field(o, "output_name") }, { "output_name_ar", nullptr },
             { "weight", num(o, "weight") }, { "pieces", pieces },
             { "portion_weight_kg", portion > 0 ? Json(portion) : Json(nullptr) },
-            { "actual_cost_kg", demoProdRound(blend, 2) }, { "actual_value", demoProdRound(blend * num(o, "weight"), 2) } });
+            { "actual_cost_kg", demoProdRound(blend, 2) },
+            { "actual_value", demoProdRound(blend * num(o, "weight"), 2) } });
     }
     return Json { { "ok", true }, { "order_id", id } };
 }
@@ -198,8 +201,8 @@ void demoProductionSeed(DemoTables& t)
         Json header { { "serial_no", demoProdText(f.serial) },
             { "order_date", cairoBusinessDaysAgo(f.daysAgo).toStdString() }, { "input_code", nullptr },
             { "input_name", f.cut }, { "input_name_ar", demoProdText(f.cutAr) },
-            { "supplier_name", demoProdText(f.supplier) }, { "gross_weight", f.gross }, { "input_price", f.price },
-            { "source", "manual" } };
+            { "supplier_name", demoProdText(f.supplier) }, { "gross_weight", f.gross },
+            { "input_price", f.price }, { "source", "manual" } };
         Json outs = Json::array();
         for (const DemoFabOut& o : f.outs)
             if (o.name)
@@ -216,8 +219,8 @@ void demoProductionSeed(DemoTables& t)
         Json ins = Json::array();
         for (const DemoAsmIn& i : a.ins)
             if (i.name)
-                ins.push_back(
-                    Json { { "input_name", i.name }, { "qty", i.qty }, { "unit", i.unit }, { "unit_price", i.price } });
+                ins.push_back(Json { { "input_name", i.name }, { "qty", i.qty }, { "unit", i.unit },
+                    { "unit_price", i.price } });
         Json outs = Json::array();
         outs.push_back(Json { { "output_name", a.outName }, { "weight", a.outKg },
             { "portion_weight_kg", a.portion > 0 ? Json(a.portion) : Json(nullptr) } });
@@ -279,8 +282,8 @@ Json demoExtractInvoice(const Json& body)
         const double price = demoProdRound(num(*match, "wac") * l.markup, 2);
         const double total = demoProdRound(price * l.qty, 2);
         subtotal += total;
-        lines.push_back(Json { { "product_name", l.product }, { "qty", l.qty }, { "unit", field(*match, "unit") },
-            { "unit_price", price }, { "line_total", total } });
+        lines.push_back(Json { { "product_name", l.product }, { "qty", l.qty },
+            { "unit", field(*match, "unit") }, { "unit_price", price }, { "line_total", total } });
     }
     const double smoked = 3 * 520.0;
     subtotal += smoked;
@@ -289,8 +292,8 @@ Json demoExtractInvoice(const Json& body)
     const double tax = demoProdRound(subtotal * 0.14, 2);
     Json data { { "supplier_name", "Nile Meats & Dairy" }, { "invoice_no", "INV/2026 0147" },
         { "invoice_date", cairoBusinessDaysAgo(1).toStdString() }, { "currency", "EGP" },
-        { "subtotal", demoProdRound(subtotal, 2) }, { "tax", tax }, { "total", demoProdRound(subtotal + tax, 2) },
-        { "lines", lines } };
+        { "subtotal", demoProdRound(subtotal, 2) }, { "tax", tax },
+        { "total", demoProdRound(subtotal + tax, 2) }, { "lines", lines } };
     return Json { { "ok", true }, { "data", data } };
 }
 
@@ -315,7 +318,8 @@ Json demoPostInvoice(const Json& params)
             { "supplier_id", nullptr }, { "invoice_no", number.toStdString() },
             { "invoice_date", field(header, "invoice_date") }, { "subtotal", num(header, "subtotal") },
             { "tax", num(header, "tax") }, { "total", num(header, "total") }, { "status", "pending" },
-            { "source", "ocr" }, { "currency", field(header, "currency") }, { "file_url", field(header, "file_url") } });
+            { "source", "ocr" }, { "currency", field(header, "currency") },
+            { "file_url", field(header, "file_url") } });
     Rows& saved = t.ensure("purchase_invoice_lines");
     Rows& products = t.ensure("global_products");
     int created = 0;
@@ -343,17 +347,19 @@ Json demoPostInvoice(const Json& params)
             }
         } else if (flag(l, "create_product")) {
             const std::string pid = DemoStore::newId();
-            products.push_back(Json { { "id", pid }, { "tenant_id", "demo" }, { "name", field(l, "product_name") },
-                { "unit", unit.isEmpty() ? Json(nullptr) : Json(unit.toStdString()) }, { "category", nullptr },
-                { "wac", price }, { "wac_qty", qty }, { "status", "from_invoice" },
+            products.push_back(Json { { "id", pid }, { "tenant_id", "demo" },
+                { "name", field(l, "product_name") },
+                { "unit", unit.isEmpty() ? Json(nullptr) : Json(unit.toStdString()) },
+                { "category", nullptr }, { "wac", price }, { "wac_qty", qty }, { "status", "from_invoice" },
                 { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
             productId = pid;
             ++created;
             ++updated;
         }
-        saved.push_back(Json { { "id", DemoStore::newId() }, { "invoice_id", id }, { "product_id", productId },
-            { "product_name", field(l, "product_name") }, { "qty", qty }, { "unit", unit.toStdString() },
-            { "unit_price", price }, { "line_total", num(l, "line_total") } });
+        saved.push_back(
+            Json { { "id", DemoStore::newId() }, { "invoice_id", id }, { "product_id", productId },
+                { "product_name", field(l, "product_name") }, { "qty", qty }, { "unit", unit.toStdString() },
+                { "unit_price", price }, { "line_total", num(l, "line_total") } });
     }
     return Json { { "ok", true }, { "invoice_id", id }, { "lines_saved", int(lines.size()) },
         { "products_created", created }, { "wac_updated", updated } };

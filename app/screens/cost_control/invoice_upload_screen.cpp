@@ -55,7 +55,8 @@ double invValue(const QString& s)
     return parseTypedNumber(s).value_or(0);
 }
 
-platform::ui::TextBlock* invText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* invText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -132,8 +133,8 @@ std::optional<QString> invMismatchText(const InvHeader& header, const QList<InvL
         return std::nullopt;
     QString out;
     if (lineMismatch)
-        out += QStringLiteral("Lines sum to ") + invFix2(sum) + QStringLiteral(" but Subtotal is ") + invFix2(s)
-            + QStringLiteral(".\n");
+        out += QStringLiteral("Lines sum to ") + invFix2(sum) + QStringLiteral(" but Subtotal is ")
+            + invFix2(s) + QStringLiteral(".\n");
     if (totalMismatch)
         out += QStringLiteral("Subtotal + Tax (") + invFix2(s + t) + QStringLiteral(") doesn't match Total (")
             + invFix2(g) + QStringLiteral(").");
@@ -157,7 +158,8 @@ QString invSafeNumber(const QString& invoiceNo)
 
 QString invObjectPath(qint64 epochMs, const QString& invoiceNo, const QString& extension)
 {
-    return QString::number(epochMs) + QLatin1Char('_') + invSafeNumber(invoiceNo) + QLatin1Char('.') + extension;
+    return QString::number(epochMs) + QLatin1Char('_') + invSafeNumber(invoiceNo) + QLatin1Char('.')
+        + extension;
 }
 
 Json invHeaderJson(const InvHeader& h, const std::optional<QString>& fileUrl)
@@ -273,8 +275,9 @@ void InvProductPicker::rebuildList()
     taskClearColumn(_list);
     QWidget* host = _list->parentWidget();
     if (_rows.empty() && _searching == 0) {
-        auto* none = invText(app::tr(QStringLiteral("No products. Close and tick “Create as new product” instead.")), 12,
-            QFont::Normal, colmera::mutedText, host);
+        auto* none
+            = invText(app::tr(QStringLiteral("No products. Close and tick “Create as new product” instead.")),
+                12, QFont::Normal, colmera::mutedText, host);
         none->setObjectName(QStringLiteral("pickerEmpty"));
         none->setWrap(true);
         _list->addWidget(none);
@@ -285,11 +288,12 @@ void InvProductPicker::rebuildList()
         button->setObjectName(QStringLiteral("pickerRow"));
         button->setFlat(true);
         const QString wac = field(r, "wac").is_number() ? invFix2(num(r, "wac")) : QStringLiteral("—");
-        button->setText(text(r, "name") + QLatin1Char('\n') + QStringLiteral("wac ") + wac + QStringLiteral(" / ")
-            + text(r, "unit"));
-        button->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:6px 8px;border:none;color:%1;}"
-                                             "QPushButton:hover{background:%2;}")
-                                  .arg(colmera::ink.name(), colmera::paper.name()));
+        button->setText(text(r, "name") + QLatin1Char('\n') + QStringLiteral("wac ") + wac
+            + QStringLiteral(" / ") + text(r, "unit"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{text-align:left;padding:6px 8px;border:none;color:%1;}"
+                           "QPushButton:hover{background:%2;}")
+                .arg(colmera::ink.name(), colmera::paper.name()));
         connect(button, &QPushButton::clicked, this, [self, r] {
             if (self)
                 emit self->chosen(r);
@@ -342,10 +346,11 @@ InvoiceUploadScreen::InvoiceUploadScreen(QWidget* parent)
     _postButton->setObjectName(QStringLiteral("postButton"));
     _postButton->setMinimumHeight(48);
     _postButton->setCursor(Qt::PointingHandCursor);
-    _postButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                              "padding:0 20px;font-weight:600;font-size:14px;}"
-                                              "QPushButton:disabled{background:%2;}")
-                                   .arg(colmera::accent.name(), colmera::mutedText.name()));
+    _postButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                       "padding:0 20px;font-weight:600;font-size:14px;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::mutedText.name()));
     QPointer<InvoiceUploadScreen> self(this);
     connect(_postButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -379,7 +384,9 @@ void InvoiceUploadScreen::setStatus(const QString& s)
     if (_statusLabel) {
         _statusLabel->setText(s);
         _statusLabel->setVisible(!s.isEmpty());
-        const QColor c = s.startsWith(QLatin1String("Error")) ? kInvRed : colmera::withOpacity(colmera::scheme().ink, 0.6);
+        const QColor c = s.startsWith(QLatin1String("Error"))
+            ? kInvRed
+            : colmera::withOpacity(colmera::scheme().ink, 0.6);
         _statusLabel->setStyleSheet(QStringLiteral("color:%1;").arg(c.name(QColor::HexArgb)));
     }
     emit statusChanged(s);
@@ -389,7 +396,8 @@ QCoro::Task<> InvoiceUploadScreen::_pickAndExtract()
 {
     if (_extracting || _extracted)
         co_return;
-    const auto picked = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 85);
+    const auto picked
+        = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 2000, 85);
     if (!picked)
         co_return;
     QByteArray bytes = picked->bytes;
@@ -425,7 +433,8 @@ QCoro::Task<> InvoiceUploadScreen::_extract(QByteArray bytes, QString name)
             co_return;
         if (!flag(answer, "ok")) {
             const QString why = text(answer, "error");
-            throw std::runtime_error((why.isEmpty() ? QStringLiteral("extraction failed") : why).toStdString());
+            throw std::runtime_error(
+                (why.isEmpty() ? QStringLiteral("extraction failed") : why).toStdString());
         }
         const Json& data = field(answer, "data");
         if (!data.is_object())
@@ -449,7 +458,8 @@ QCoro::Task<> InvoiceUploadScreen::_extract(QByteArray bytes, QString name)
         self->_lines = read;
         self->_extracted = true;
         self->_extracting = false;
-        self->setStatus(QString::number(read.size()) + QStringLiteral(" lines extracted — review & match below"));
+        self->setStatus(
+            QString::number(read.size()) + QStringLiteral(" lines extracted — review & match below"));
         self->rebuild();
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
@@ -472,7 +482,9 @@ QCoro::Task<std::optional<QString>> InvoiceUploadScreen::_uploadFile(QString inv
         options.cacheControl = QStringLiteral("3600");
         options.upsert = false;
         QByteArray bytes = _bytes;
-        co_await platform::backend::BackendClient::instance().storage(QStringLiteral("invoices")).upload(path, bytes, options);
+        co_await platform::backend::BackendClient::instance()
+            .storage(QStringLiteral("invoices"))
+            .upload(path, bytes, options);
         co_return path;
     } catch (...) {
         co_return std::nullopt; // the invoice is posted without its picture
@@ -509,8 +521,8 @@ QCoro::Task<> InvoiceUploadScreen::_post()
         Json params = Json::object();
         params["p_header"] = invHeaderJson(self->_header, path);
         params["p_lines"] = invLinesJson(self->_lines);
-        const Json answer
-            = co_await platform::backend::BackendClient::instance().rpc(QStringLiteral("post_purchase_invoice"), std::move(params));
+        const Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("post_purchase_invoice"), std::move(params));
         if (!self)
             co_return;
         if (!answer.is_object())
@@ -563,11 +575,12 @@ QWidget* InvoiceUploadScreen::_uploadCard()
     col->setSpacing(8);
     auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Gallery, colmera::accent, 44, inner);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = invText(app::tr(QStringLiteral("Pick a supplier invoice")), 16, QFont::Bold, colmera::scheme().ink, inner);
+    auto* title = invText(
+        app::tr(QStringLiteral("Pick a supplier invoice")), 16, QFont::Bold, colmera::scheme().ink, inner);
     title->setHAlign(Qt::AlignHCenter);
     col->addWidget(title);
-    auto* sub = invText(app::tr(QStringLiteral("PDF or photo · Arabic & English supported")), 12, QFont::Normal,
-        colmera::scheme().mutedText, inner);
+    auto* sub = invText(app::tr(QStringLiteral("PDF or photo · Arabic & English supported")), 12,
+        QFont::Normal, colmera::scheme().mutedText, inner);
     sub->setHAlign(Qt::AlignHCenter);
     col->addWidget(sub);
     auto* choose = new QPushButton(inner);
@@ -582,9 +595,10 @@ QWidget* InvoiceUploadScreen::_uploadCard()
         choose->setText(QStringLiteral("Choose file"));
         choose->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowUp, colmera::white, 16));
     }
-    choose->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                         "padding:0 24px;font-weight:600;}QPushButton:disabled{background:%2;}")
-                              .arg(colmera::accent.name(), colmera::mutedText.name()));
+    choose->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "padding:0 24px;font-weight:600;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::mutedText.name()));
     QPointer<InvoiceUploadScreen> self(this);
     connect(choose, &QPushButton::clicked, this, [self] {
         if (self)
@@ -603,7 +617,8 @@ QWidget* InvoiceUploadScreen::_headerCard()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     QPointer<InvoiceUploadScreen> self(this);
-    auto tf = [&](QBoxLayout* into, const QString& label, QString InvHeader::*member, const QString& name, bool num) {
+    auto tf = [&](QBoxLayout* into, const QString& label, QString InvHeader::*member, const QString& name,
+                  bool num) {
         auto* box = new QVBoxLayout;
         box->setSpacing(3);
         box->addWidget(invText(label, 11, QFont::DemiBold, colmera::scheme().mutedText, inner));
@@ -648,14 +663,15 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
     };
     auto* name = invEdit(line.productName, QStringLiteral("lineName"), false, inner);
     name->setFrame(false);
-    name->setStyleSheet(QStringLiteral("QLineEdit{border:none;background:transparent;font-weight:700;color:%1;}")
-                            .arg(colmera::scheme().ink.name()));
+    name->setStyleSheet(
+        QStringLiteral("QLineEdit{border:none;background:transparent;font-weight:700;color:%1;}")
+            .arg(colmera::scheme().ink.name()));
     bind(name, &InvLine::productName);
     col->addWidget(name);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(6);
-    auto mini = [&](const QString& hint, const QString& value, QString InvLine::*member, const QString& objName,
-                    bool num) {
+    auto mini = [&](const QString& hint, const QString& value, QString InvLine::*member,
+                    const QString& objName, bool num) {
         auto* e = invEdit(value, objName, num, inner);
         e->setPlaceholderText(hint);
         e->setAlignment(Qt::AlignCenter);
@@ -683,10 +699,12 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
         });
         foot->addWidget(box, 1);
     }
-    auto* match = new QPushButton(line.productId ? QStringLiteral("Re-match") : QStringLiteral("Match"), inner);
+    auto* match
+        = new QPushButton(line.productId ? QStringLiteral("Re-match") : QStringLiteral("Match"), inner);
     match->setObjectName(QStringLiteral("matchButton"));
     match->setFlat(true);
-    match->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    match->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
     connect(match, &QPushButton::clicked, this, [self, index] {
         if (self)
             self->_matchLine(index);
@@ -713,8 +731,8 @@ void InvoiceUploadScreen::rebuild()
         col->addWidget(_uploadCard());
     } else {
         col->addWidget(_headerCard());
-        auto* heading = invText(QStringLiteral("Lines (") + QString::number(_lines.size()) + QLatin1Char(')'), 14,
-            QFont::Bold, colmera::scheme().ink, host);
+        auto* heading = invText(QStringLiteral("Lines (") + QString::number(_lines.size()) + QLatin1Char(')'),
+            14, QFont::Bold, colmera::scheme().ink, host);
         heading->setObjectName(QStringLiteral("linesHeading"));
         col->addWidget(heading);
         for (int i = 0; i < _lines.size(); ++i)

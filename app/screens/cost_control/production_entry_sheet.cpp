@@ -73,8 +73,9 @@ double prodInputQty(const QString& qty, const QString& unit)
 constexpr int kProdFabricationHeader = 6;
 constexpr int kProdAssemblyHeader = 4;
 
-const char* const kProdSheetStyle = "QLineEdit{background:#FFFFFF;color:#1E1B14;border:none;border-radius:8px;"
-                                    "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}";
+const char* const kProdSheetStyle
+    = "QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;border-radius:8px;"
+      "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}";
 
 } // namespace
 
@@ -108,7 +109,8 @@ QDate prodLastDay(const QDate& businessToday)
     return QDate(std::max(businessToday.year(), 2024) + 1, 12, 31);
 }
 
-FabricationFigures fabricationFigures(const QString& grossKg, const QString& pricePerKg, const QList<ProdRow3>& outputs)
+FabricationFigures fabricationFigures(
+    const QString& grossKg, const QString& pricePerKg, const QList<ProdRow3>& outputs)
 {
     FabricationFigures f;
     const double g = prodParse(grossKg);
@@ -182,7 +184,8 @@ double assemblyInputCost(const QString& qty, const QString& unit, const QString&
     return prodInputQty(qty, unit) * prodParse(unitPrice);
 }
 
-AssemblyFigures assemblyFigures(const QString& grossKg, const QList<ProdRow3>& inputs, const QList<ProdRow3>& outputs)
+AssemblyFigures assemblyFigures(
+    const QString& grossKg, const QList<ProdRow3>& inputs, const QList<ProdRow3>& outputs)
 {
     AssemblyFigures f;
     for (const ProdRow3& r : inputs)
@@ -296,7 +299,8 @@ ProductionEntrySheet::ProductionEntrySheet(Kind kind, Commit commit, QWidget* pa
     , _commit(std::move(commit))
     , _date(platform::clock().nowLocal().date())
 {
-    setObjectName(kind == Kind::Fabrication ? QStringLiteral("fabricationSheet") : QStringLiteral("assemblySheet"));
+    setObjectName(
+        kind == Kind::Fabrication ? QStringLiteral("fabricationSheet") : QStringLiteral("assemblySheet"));
     setStyleSheet(QString::fromLatin1(kProdSheetStyle));
     for (int i = 0; i < (kind == Kind::Fabrication ? kProdFabricationHeader : kProdAssemblyHeader); ++i)
         _header << QString();
@@ -384,7 +388,8 @@ AssemblyFigures ProductionEntrySheet::assembly() const
 
 QStringList ProductionEntrySheet::figureTexts() const
 {
-    return _kind == Kind::Fabrication ? fabricationFigureTexts(fabrication()) : assemblyFigureTexts(assembly());
+    return _kind == Kind::Fabrication ? fabricationFigureTexts(fabrication())
+                                      : assemblyFigureTexts(assembly());
 }
 
 std::optional<Json> ProductionEntrySheet::_commitParams(QString* why) const
@@ -412,8 +417,9 @@ std::optional<Json> ProductionEntrySheet::_commitParams(QString* why) const
         const Json outputs = fabricationOutputsJson(_rows);
         if (outputs.empty() || !(prodParse(_header.value(4)) > 0) || !(prodParse(_header.value(5)) > 0)) {
             if (why)
-                *why = app::tr(QStringLiteral("Enter the gross kg, the price/kg and at least one output with a name "
-                                              "and a weight above 0"));
+                *why = app::tr(
+                    QStringLiteral("Enter the gross kg, the price/kg and at least one output with a name "
+                                   "and a weight above 0"));
             return std::nullopt;
         }
         FabricationHeader h { _header.value(0), _header.value(1), _header.value(2), _header.value(3),
@@ -425,8 +431,9 @@ std::optional<Json> ProductionEntrySheet::_commitParams(QString* why) const
         const Json outputs = assemblyOutputsJson(_rows);
         if (inputs.empty() || outputs.empty()) {
             if (why)
-                *why = app::tr(QStringLiteral("Enter at least one input with a quantity and one output with a net kg "
-                                              "above 0"));
+                *why = app::tr(
+                    QStringLiteral("Enter at least one input with a quantity and one output with a net kg "
+                                   "above 0"));
             return std::nullopt;
         }
         AssemblyHeader h { _header.value(0), _header.value(1), _header.value(2), _header.value(3), _date };
@@ -485,8 +492,11 @@ QCoro::Task<> ProductionEntrySheet::_commitOrder()
     if (flag(answer, "ok")) {
         const QString message = app::tr(QStringLiteral("Committed ✓"));
         emit self->committed(true, message);
-        if (auto* sheet = qobject_cast<platform::ui::BottomSheet*>(self->window()))
-            sheet->finishWith(QStringLiteral("committed"));
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<platform::ui::BottomSheet*>(w)) {
+                sheet->finishWith(QStringLiteral("committed"));
+                break;
+            }
         co_return;
     }
     // A refused order keeps the sheet open with everything typed, and says why.
@@ -504,7 +514,8 @@ QLineEdit* ProductionEntrySheet::_f(QVBoxLayout* into, const QString& label, con
     box->setSpacing(4);
     auto* caption = new QLabel(app::tr(label), _body);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    caption->setStyleSheet(
+        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
     box->addWidget(caption);
     auto* edit = new QLineEdit(value, _body);
     edit->setMinimumHeight(36);
@@ -523,21 +534,24 @@ QWidget* ProductionEntrySheet::_dateBtn()
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(4);
     auto* caption = new QLabel(app::tr(QStringLiteral("Date")), w);
-    caption->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    caption->setStyleSheet(
+        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
     box->addWidget(caption);
     auto* button = new QPushButton(prodDayText(_date), w);
     button->setObjectName(QStringLiteral("dateButton"));
     button->setMinimumHeight(36);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:white;color:%1;border:none;border-radius:8px;"
-                                         "text-align:left;padding:0 10px;}")
-                              .arg(colmera::ink.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
+                       "text-align:left;padding:0 10px;}")
+            .arg(colmera::ink.name()));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
         const QDate last = prodLastDay(platform::clock().nowLocal().date());
-        const auto picked = platform::ui::pickDate(self, self->_date, prodFirstDay(), last,
-            app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+        const auto picked
+            = platform::ui::pickDate(self, self->_date, prodFirstDay(), last, app::tr(QStringLiteral("Date")),
+                app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (self && picked)
             self->setDate(*picked);
     });
@@ -600,7 +614,8 @@ QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
         _f(qBox, QStringLiteral("Qty"), row.f2, true, setF2)->setObjectName(QStringLiteral("f2"));
         bottom->addLayout(qBox, 2);
         auto* uBox = new QVBoxLayout;
-        _f(uBox, QStringLiteral("Unit (g, kg, l, pcs)"), row.f4, false, setF4)->setObjectName(QStringLiteral("f4"));
+        _f(uBox, QStringLiteral("Unit (g, kg, l, pcs)"), row.f4, false, setF4)
+            ->setObjectName(QStringLiteral("f4"));
         bottom->addLayout(uBox, 2);
         auto* pBox = new QVBoxLayout;
         _f(pBox, QStringLiteral("Unit price"), row.f3, true, setF3)->setObjectName(QStringLiteral("f3"));
@@ -613,7 +628,8 @@ QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
         _f(nBox, QStringLiteral("Net kg"), row.f2, true, setF2)->setObjectName(QStringLiteral("f2"));
         bottom->addLayout(nBox, 1);
         auto* pBox = new QVBoxLayout;
-        _f(pBox, QStringLiteral("Portion kg (e.g. 0.2)"), row.f4, true, setF4)->setObjectName(QStringLiteral("f4"));
+        _f(pBox, QStringLiteral("Portion kg (e.g. 0.2)"), row.f4, true, setF4)
+            ->setObjectName(QStringLiteral("f4"));
         bottom->addLayout(pBox, 1);
     }
     if (count > 1) {
@@ -684,7 +700,8 @@ void ProductionEntrySheet::rebuild()
     };
 
     const bool fab = _kind == Kind::Fabrication;
-    auto* title = styledText(app::tr(fab ? QStringLiteral("Fabrication order") : QStringLiteral("Assembly order (blend)")),
+    auto* title = styledText(
+        app::tr(fab ? QStringLiteral("Fabrication order") : QStringLiteral("Assembly order (blend)")),
         TextStyle::of(17, QFont::Bold, colmera::ink), _body);
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
@@ -708,30 +725,36 @@ void ProductionEntrySheet::rebuild()
         ->setObjectName(QStringLiteral("name"));
     second->addLayout(nameBox, 1);
     auto* codeBox = new QVBoxLayout;
-    _f(codeBox, QStringLiteral("Code"), _header.value(2), false, header(2))->setObjectName(QStringLiteral("code"));
+    _f(codeBox, QStringLiteral("Code"), _header.value(2), false, header(2))
+        ->setObjectName(QStringLiteral("code"));
     second->addLayout(codeBox, 1);
     if (fab) {
         _f(col, QStringLiteral("Supplier"), _header.value(3), false, header(3))
             ->setObjectName(QStringLiteral("supplier"));
         auto* third = pair();
         auto* gBox = new QVBoxLayout;
-        _f(gBox, QStringLiteral("Gross kg"), _header.value(4), true, header(4))->setObjectName(QStringLiteral("gross"));
+        _f(gBox, QStringLiteral("Gross kg"), _header.value(4), true, header(4))
+            ->setObjectName(QStringLiteral("gross"));
         third->addLayout(gBox, 1);
         auto* pBox = new QVBoxLayout;
-        _f(pBox, QStringLiteral("Price/kg"), _header.value(5), true, header(5))->setObjectName(QStringLiteral("price"));
+        _f(pBox, QStringLiteral("Price/kg"), _header.value(5), true, header(5))
+            ->setObjectName(QStringLiteral("price"));
         third->addLayout(pBox, 1);
     } else {
         _f(col, QStringLiteral("Issued gross kg (optional)"), _header.value(3), true, header(3))
             ->setObjectName(QStringLiteral("gross"));
-        col->addWidget(styledText(app::tr(QStringLiteral("Inputs")), TextStyle::of(14, QFont::Bold, colmera::ink), _body));
+        col->addWidget(styledText(
+            app::tr(QStringLiteral("Inputs")), TextStyle::of(14, QFont::Bold, colmera::ink), _body));
         for (int i = 0; i < _inputs.size(); ++i)
             col->addWidget(_rowTile(i, true));
-        auto* addInput = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
-            app::tr(QStringLiteral("Add input")), _body);
+        auto* addInput
+            = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
+                app::tr(QStringLiteral("Add input")), _body);
         addInput->setObjectName(QStringLiteral("addInput"));
         addInput->setFlat(true);
-        addInput->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;text-align:left;}")
-                                    .arg(colmera::accent.name()));
+        addInput->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;text-align:left;}")
+                .arg(colmera::accent.name()));
         connect(addInput, &QPushButton::clicked, this, [self] {
             if (self)
                 self->addInput();
@@ -743,11 +766,12 @@ void ProductionEntrySheet::rebuild()
     rowsHead->addWidget(styledText(fab ? QStringLiteral("Outputs") : QStringLiteral("Outputs (net)"),
                             TextStyle::of(14, QFont::Bold, colmera::ink), _body),
         1);
-    auto* add = new QPushButton(
-        platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16), app::tr(QStringLiteral("Add")), _body);
+    auto* add = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
+        app::tr(QStringLiteral("Add")), _body);
     add->setObjectName(QStringLiteral("addRow"));
     add->setFlat(true);
-    add->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->addRow();
@@ -760,11 +784,12 @@ void ProductionEntrySheet::rebuild()
     auto* band = new QWidget(_body);
     band->setObjectName(QStringLiteral("summaryBand"));
     band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
+    band->setStyleSheet(
+        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 10, 12, 10);
     const QStringList labels = fab ? QStringList { QStringLiteral("Input"), QStringLiteral("Ref total"),
-                                         QStringLiteral("LF"), QStringLiteral("Waste") }
+        QStringLiteral("LF"), QStringLiteral("Waste") }
                                    : QStringList { QStringLiteral("Inputs"), QStringLiteral("Net"),
                                          QStringLiteral("Blend"), QStringLiteral("Waste") };
     for (const QString& l : labels) {
@@ -778,9 +803,10 @@ void ProductionEntrySheet::rebuild()
     _commitButton->setObjectName(QStringLiteral("commitButton"));
     _commitButton->setMinimumHeight(46);
     _commitButton->setEnabled(!_committing);
-    _commitButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                                "font-weight:700;}QPushButton:disabled{background:%2;}")
-                                     .arg(colmera::accent.name(), colmera::mutedText.name()));
+    _commitButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::mutedText.name()));
     connect(_commitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_commitOrder();

@@ -58,7 +58,8 @@ struct FabricationFigures {
     double wastePct = 0; // (G − U) / G × 100 when G > 0, else 0
     double yieldPct = 0; // U / G × 100 when G > 0, else 0
 };
-FabricationFigures fabricationFigures(const QString& grossKg, const QString& pricePerKg, const QList<ProdRow3>& outputs);
+FabricationFigures fabricationFigures(
+    const QString& grossKg, const QString& pricePerKg, const QList<ProdRow3>& outputs);
 // The cost per kg an output carries: its reference price × the loading factor; a waste
 // line, or an order without a loading factor, carries none.
 std::optional<double> fabricationOutputCostKg(const ProdRow3& output, const FabricationFigures& figures);
@@ -84,7 +85,8 @@ struct AssemblyFigures {
     std::optional<double> wastePct; // (G − N) / G × 100, only when G > 0
     std::optional<double> yieldPct; // N / G × 100, only when G > 0
 };
-AssemblyFigures assemblyFigures(const QString& grossKg, const QList<ProdRow3>& inputs, const QList<ProdRow3>& outputs);
+AssemblyFigures assemblyFigures(
+    const QString& grossKg, const QList<ProdRow3>& inputs, const QList<ProdRow3>& outputs);
 // One piece's cost of an output: the blend cost per kg × its portion kg, when both are there.
 std::optional<double> assemblyPieceCost(const ProdRow3& output, const AssemblyFigures& figures);
 // The summary band's texts: "Inputs", "Net", "Blend", "Waste".

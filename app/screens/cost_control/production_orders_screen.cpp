@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/production_entry_sheet.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -53,7 +54,8 @@ void prodCheckNumeric(const Rows& rows, std::initializer_list<const char*> colum
                 throw std::runtime_error(std::string("column ") + c + " holds text, not a number");
 }
 
-platform::ui::TextBlock* prodText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* prodText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -136,9 +138,10 @@ QString prodOrderName(const Json& order)
 QString prodCardSubline(const Json& order)
 {
     const QString serial = text(order, "serial_no");
-    return text(order, "department") + QStringLiteral(" · #") + (serial.isEmpty() ? QStringLiteral("—") : serial)
-        + QStringLiteral(" · ") + text(order, "order_date") + QStringLiteral(" · ")
-        + prodFix(prodNum(order, "gross_weight"), 1) + QStringLiteral(" kg");
+    return text(order, "department") + QStringLiteral(" · #")
+        + (serial.isEmpty() ? QStringLiteral("—") : serial) + QStringLiteral(" · ")
+        + text(order, "order_date") + QStringLiteral(" · ") + prodFix(prodNum(order, "gross_weight"), 1)
+        + QStringLiteral(" kg");
 }
 
 QString prodCardValue(const Json& order)
@@ -174,8 +177,9 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
     d.kvValues << prodFix(prodNum(order, "gross_weight"), 1) + QStringLiteral(" kg") << prodCardValue(order);
     if (inputs.empty()) {
         d.kvLabels << QStringLiteral("LF");
-        d.kvValues << (field(order, "loading_factor").is_null() ? QStringLiteral("—")
-                                                                : prodFix(prodNum(order, "loading_factor"), 4));
+        d.kvValues << (field(order, "loading_factor").is_null()
+                ? QStringLiteral("—")
+                : prodFix(prodNum(order, "loading_factor"), 4));
     } else {
         d.kvLabels << QStringLiteral("Blend");
         QString blend = QStringLiteral("—");
@@ -192,9 +196,9 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
         QString name = text(i, "input_name");
         if (field(i, "input_name").is_null() || name.isEmpty())
             name = text(i, "input_name_ar");
-        d.inputLines << name + QLatin1Char('|') + prodQtyText(prodNum(i, "qty")) + QLatin1Char(' ') + text(i, "unit")
-                + QStringLiteral(" @ ") + prodFix(prodNum(i, "unit_price"), 2) + QStringLiteral(" = ")
-                + prodFix(prodNum(i, "line_value"), 0);
+        d.inputLines << name + QLatin1Char('|') + prodQtyText(prodNum(i, "qty")) + QLatin1Char(' ')
+                + text(i, "unit") + QStringLiteral(" @ ") + prodFix(prodNum(i, "unit_price"), 2)
+                + QStringLiteral(" = ") + prodFix(prodNum(i, "line_value"), 0);
     }
     for (const Json& o : outputs) {
         ProdDetail::Output out;
@@ -265,14 +269,15 @@ QCoro::Task<> ProductionOrdersScreen::_load()
     rebuild();
     try {
         using platform::backend::SortOrder;
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("production_orders"))
-                                .select(QStringLiteral("id, department, serial_no, order_date, supplier_name, "
-                                                       "input_name, input_name_ar, gross_weight, input_value, "
-                                                       "loading_factor, waste_pct"))
-                                .order(QStringLiteral("order_date"), SortOrder::Descending)
-                                .limit(300)
-                                .execute();
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("production_orders"))
+                  .select(QStringLiteral("id, department, serial_no, order_date, supplier_name, "
+                                         "input_name, input_name_ar, gross_weight, input_value, "
+                                         "loading_factor, waste_pct"))
+                  .order(QStringLiteral("order_date"), SortOrder::Descending)
+                  .limit(300)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         Rows rows = rowsOf(answer);
@@ -409,26 +414,29 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     const QString id = text(order, "id");
     try {
         using platform::backend::SortOrder;
-        const Json outs = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("production_order_outputs"))
-                              .select(QStringLiteral("is_waste, actual_cost_kg, output_name, output_name_ar, weight, "
-                                                     "pieces, actual_value, portion_weight_kg"))
-                              .eq(QStringLiteral("order_id"), id)
-                              .order(QStringLiteral("actual_value"), SortOrder::Descending)
-                              .limit(50)
-                              .execute();
+        const Json outs
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("production_order_outputs"))
+                  .select(QStringLiteral("is_waste, actual_cost_kg, output_name, output_name_ar, weight, "
+                                         "pieces, actual_value, portion_weight_kg"))
+                  .eq(QStringLiteral("order_id"), id)
+                  .order(QStringLiteral("actual_value"), SortOrder::Descending)
+                  .limit(50)
+                  .execute();
         Rows readOuts = rowsOf(outs);
-        prodCheckNumeric(readOuts, { "actual_cost_kg", "weight", "pieces", "actual_value", "portion_weight_kg" });
+        prodCheckNumeric(
+            readOuts, { "actual_cost_kg", "weight", "pieces", "actual_value", "portion_weight_kg" });
         outputs = std::move(readOuts);
         if (!self)
             co_return nullptr;
-        const Json ins = co_await platform::backend::BackendClient::instance()
-                             .from(QStringLiteral("production_order_inputs"))
-                             .select(QStringLiteral("input_name, input_name_ar, qty, unit, unit_price, line_value"))
-                             .eq(QStringLiteral("order_id"), id)
-                             .order(QStringLiteral("line_value"), SortOrder::Descending)
-                             .limit(50)
-                             .execute();
+        const Json ins
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("production_order_inputs"))
+                  .select(QStringLiteral("input_name, input_name_ar, qty, unit, unit_price, line_value"))
+                  .eq(QStringLiteral("order_id"), id)
+                  .order(QStringLiteral("line_value"), SortOrder::Descending)
+                  .limit(50)
+                  .execute();
         Rows readIns = rowsOf(ins);
         prodCheckNumeric(readIns, { "qty", "unit_price", "line_value" });
         inputs = std::move(readIns);
@@ -443,25 +451,33 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         co_return nullptr;
 
     const ProdDetail d = prodDetailOf(order, outputs, inputs);
-    QVBoxLayout* col = nullptr;
-    platform::ui::BottomSheet* sheet = taskSheet(self, QStringLiteral("orderDetail"), d.heading, &col);
-    QWidget* content = col->parentWidget();
+    auto* sheet = new platform::ui::BottomSheet(self->window(), 0.9);
+    sheet->setObjectName(QStringLiteral("orderDetail"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setTopRadius(20);
+    auto* content = new QWidget;
+    content->setStyleSheet(app::lightInputStyleSheet());
+    content->setPalette(app::colmeraTheme().palette);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    auto* heading = prodText(d.heading, 17, QFont::Bold, colmera::ink, content);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setWrap(true);
+    head->addWidget(heading, 1);
     auto* serial = prodText(d.serial, 13, QFont::Bold, colmera::accent, content);
     serial->setObjectName(QStringLiteral("detailSerial"));
-    if (auto* titleRow = content->findChild<platform::ui::TextBlock*>(QStringLiteral("sheetTitle"))) {
-        col->removeWidget(titleRow);
-        auto* head = new QHBoxLayout;
-        head->addWidget(titleRow, 1);
-        head->addWidget(serial);
-        col->insertLayout(0, head);
-    }
+    head->addWidget(serial);
+    col->addLayout(head);
     auto* sub = prodText(d.subline, 12, QFont::Normal, colmera::mutedText, content);
     sub->setObjectName(QStringLiteral("detailSub"));
     col->addWidget(sub);
     auto* band = new QWidget(content);
     band->setObjectName(QStringLiteral("summaryBand"));
     band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
+    band->setStyleSheet(
+        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 10, 12, 10);
     for (int i = 0; i < d.kvLabels.size(); ++i)
@@ -471,11 +487,12 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         col->addWidget(prodText(app::tr(QStringLiteral("Inputs")), 14, QFont::Bold, colmera::ink, content));
         for (const QString& line : d.inputLines) {
             auto* h = new QHBoxLayout;
-            auto* name = prodText(line.section(QLatin1Char('|'), 0, 0), 12, QFont::DemiBold, colmera::ink, content);
+            auto* name
+                = prodText(line.section(QLatin1Char('|'), 0, 0), 12, QFont::DemiBold, colmera::ink, content);
             name->setObjectName(QStringLiteral("inputName"));
             h->addWidget(name, 1);
-            auto* figures
-                = prodText(line.section(QLatin1Char('|'), 1), 12, QFont::Normal, colmera::secondaryText, content);
+            auto* figures = prodText(
+                line.section(QLatin1Char('|'), 1), 12, QFont::Normal, colmera::secondaryText, content);
             figures->setObjectName(QStringLiteral("inputFigures"));
             h->addWidget(figures);
             col->addLayout(h);
@@ -514,9 +531,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         col->addWidget(tile);
     }
     // The detail can run long: its column scrolls inside the sheet.
-    content->setParent(nullptr);
-    auto* scroll = new platform::ui::SheetScrollBody(content);
-    sheet->setContent(scroll);
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
     sheet->open();
     co_return sheet;
 }
@@ -524,7 +539,8 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
 platform::ui::BottomSheet* ProductionOrdersScreen::_chooseType()
 {
     QVBoxLayout* col = nullptr;
-    platform::ui::BottomSheet* sheet = taskSheet(this, QStringLiteral("orderChooser"), app::tr(QStringLiteral("Order")), &col);
+    platform::ui::BottomSheet* sheet
+        = taskSheet(this, QStringLiteral("orderChooser"), app::tr(QStringLiteral("Order")), &col);
     QPointer<ProductionOrdersScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     auto pick = [self, guard](bool fabrication) {
@@ -536,9 +552,11 @@ platform::ui::BottomSheet* ProductionOrdersScreen::_chooseType()
         };
     };
     QWidget* content = col->parentWidget();
-    col->addWidget(prodChooserEntry(QStringLiteral("chooseFabrication"), app::tr(QStringLiteral("Fabrication (Butchery)")),
+    col->addWidget(prodChooserEntry(QStringLiteral("chooseFabrication"),
+        app::tr(QStringLiteral("Fabrication (Butchery)")),
         app::tr(QStringLiteral("One raw cut → many outputs · relative sales value")), pick(true), content));
-    col->addWidget(prodChooserEntry(QStringLiteral("chooseAssembly"), app::tr(QStringLiteral("Assembly (Burger / Blend)")),
+    col->addWidget(prodChooserEntry(QStringLiteral("chooseAssembly"),
+        app::tr(QStringLiteral("Assembly (Burger / Blend)")),
         app::tr(QStringLiteral("Many inputs → one blend · recipe-card cost")), pick(false), content));
     sheet->open();
     return sheet;

@@ -45,7 +45,8 @@ double wcostNum(const Json& row, std::string_view column)
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
-platform::ui::TextBlock* wcostText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* wcostText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -98,7 +99,8 @@ QString wasteCostQtyLine(const Json& entry)
 
 QString wasteCostCountLine(int entries)
 {
-    return QStringLiteral("Total logged waste cost (") + QString::number(entries) + QStringLiteral(" entries)");
+    return QStringLiteral("Total logged waste cost (") + QString::number(entries)
+        + QStringLiteral(" entries)");
 }
 
 double wasteCostAtWac(double qty, const QString& unit, double wac, const QString& wacUnit)
@@ -114,7 +116,8 @@ std::variant<QString, Json> wasteCostRow(const WasteCostForm& form, const QStrin
     const std::optional<double> qty = parseTypedNumber(form.quantity);
     if (!qty || !(*qty > 0))
         return app::tr(QStringLiteral("Enter the quantity as a number above 0, e.g. 250 or 1.5"));
-    std::optional<double> cost = form.cost.trimmed().isEmpty() ? std::optional<double>(0) : parseTypedNumber(form.cost);
+    std::optional<double> cost
+        = form.cost.trimmed().isEmpty() ? std::optional<double>(0) : parseTypedNumber(form.cost);
     if (!cost || *cost < 0)
         return app::tr(QStringLiteral("Enter the cost as a number, e.g. 1250.50"));
     Json row = Json::object();
@@ -147,7 +150,8 @@ WasteCostingScreen::WasteCostingScreen(QWidget* parent)
         if (self)
             self->_load();
     });
-    _col->addWidget(new AppTopBar(QStringLiteral("Waste Costing"), QStringLiteral("Track & cost food waste"), refresh, this));
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Waste Costing"), QStringLiteral("Track & cost food waste"), refresh, this));
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
             self->_load();
@@ -169,13 +173,14 @@ QCoro::Task<> WasteCostingScreen::_load()
     rebuild();
     try {
         using platform::backend::SortOrder;
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("waste_log"))
-                                .select(QStringLiteral("id, item_name, quantity, unit, cost, category, reason, date, "
-                                                       "branch_id, branches(name)"))
-                                .order(QStringLiteral("date"), SortOrder::Descending)
-                                .limit(100)
-                                .execute();
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("waste_log"))
+                  .select(QStringLiteral("id, item_name, quantity, unit, cost, category, reason, date, "
+                                         "branch_id, branches(name)"))
+                  .order(QStringLiteral("date"), SortOrder::Descending)
+                  .limit(100)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         Rows rows = rowsOf(answer);
@@ -193,7 +198,8 @@ QCoro::Task<> WasteCostingScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load waste data: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load waste data: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -227,7 +233,8 @@ void WasteCostingScreen::rebuild()
         QColor(0xF4, 0x43, 0x36), summary);
     total->setObjectName(QStringLiteral("wasteTotal"));
     figures->addWidget(total);
-    auto* count = wcostText(wasteCostCountLine(int(_rows.size())), 12, QFont::Normal, colmera::scheme().mutedText, summary);
+    auto* count = wcostText(
+        wasteCostCountLine(int(_rows.size())), 12, QFont::Normal, colmera::scheme().mutedText, summary);
     count->setObjectName(QStringLiteral("wasteCount"));
     figures->addWidget(count);
     sh->addLayout(figures, 1);
@@ -236,7 +243,8 @@ void WasteCostingScreen::rebuild()
     col->addWidget(card);
 
     col->addSpacing(6);
-    col->addWidget(wcostText(app::tr(QStringLiteral("Waste Log")), 15, QFont::Bold, colmera::scheme().ink, host));
+    col->addWidget(
+        wcostText(app::tr(QStringLiteral("Waste Log")), 15, QFont::Bold, colmera::scheme().ink, host));
     if (_rows.empty()) {
         auto* none = taskCentredText(app::tr(QStringLiteral("No waste logged yet.")), host);
         none->setMinimumHeight(160);
@@ -269,7 +277,8 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
     const QString item = text(entry, "item_name");
-    auto* name = wcostText(item.isEmpty() ? QStringLiteral("-") : item, 14, QFont::DemiBold, colmera::scheme().ink, inner);
+    auto* name = wcostText(
+        item.isEmpty() ? QStringLiteral("-") : item, 14, QFont::DemiBold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("itemName"));
     names->addWidget(name);
     auto* line = new QHBoxLayout;
@@ -290,8 +299,8 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     h->addLayout(names, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    auto* cost = wcostText(withCurrency(wcostFix(wcostNum(entry, "cost"), 2), QLatin1Char(' ')), 13, QFont::Bold,
-        QColor(0xF4, 0x43, 0x36), inner);
+    auto* cost = wcostText(withCurrency(wcostFix(wcostNum(entry, "cost"), 2), QLatin1Char(' ')), 13,
+        QFont::Bold, QColor(0xF4, 0x43, 0x36), inner);
     cost->setObjectName(QStringLiteral("entryCost"));
     cost->setHAlign(Qt::AlignRight);
     end->addWidget(cost);
@@ -315,6 +324,13 @@ platform::ui::BottomSheet* WasteCostingScreen::_showLogWaste()
     QVBoxLayout* col = nullptr;
     _sheet = taskSheet(this, QStringLiteral("logWasteSheet"), app::tr(QStringLiteral("Log Waste")), &col);
     _sheetCol = col;
+    QPointer<WasteCostingScreen> self(this);
+    QPointer<platform::ui::BottomSheet> opened(_sheet);
+    connect(_sheet, &QDialog::finished, this, [self, opened](int) {
+        // A closed sheet is gone for good: the next "Log Waste" starts a new one.
+        if (self && self->_sheet == opened)
+            self->_sheet = nullptr;
+    });
     fillSheet();
     _sheet->open();
     return _sheet;
@@ -391,7 +407,8 @@ void WasteCostingScreen::fillSheet()
     auto* price = new QPushButton(app::tr(QStringLiteral("Cost from product")), content);
     price->setObjectName(QStringLiteral("costFromProduct"));
     price->setFlat(true);
-    price->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    price->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
     connect(price, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
@@ -409,7 +426,8 @@ void WasteCostingScreen::fillSheet()
     _priceNote = note;
     col->addWidget(note);
 
-    col->addWidget(styledText(app::tr(QStringLiteral("Reason")), TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), content));
+    col->addWidget(styledText(app::tr(QStringLiteral("Reason")),
+        TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), content));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString& r : wasteCostReasons()) {
@@ -460,8 +478,8 @@ void WasteCostingScreen::repriceCost()
     const double wac = num(*_product, "wac");
     const QString wacUnit = text(*_product, "unit");
     const std::optional<double> qty = parseTypedNumber(_form.quantity);
-    const QString note = text(*_product, "name") + QStringLiteral(" · wac ") + wcostFix(wac, 2) + QStringLiteral(" / ")
-        + wacUnit;
+    const QString note = text(*_product, "name") + QStringLiteral(" · wac ") + wcostFix(wac, 2)
+        + QStringLiteral(" / ") + wacUnit;
     if (qty && *qty > 0) {
         _form.cost = wcostFix(wasteCostAtWac(*qty, _form.unit, wac, wacUnit), 2);
         if (_costEdit)
@@ -490,7 +508,10 @@ QCoro::Task<> WasteCostingScreen::_logWaste()
     if (_logButton)
         _logButton->setEnabled(false);
     try {
-        co_await platform::backend::BackendClient::instance().from(QStringLiteral("waste_log")).insert(row).execute();
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("waste_log"))
+            .insert(row)
+            .execute();
         if (!self)
             co_return;
         self->_saving = false;
@@ -499,13 +520,15 @@ QCoro::Task<> WasteCostingScreen::_logWaste()
         emit self->logged(true, QString());
         self->_load();
     } catch (...) {
-        const QString why = app::tr(QStringLiteral("Could not log waste: ")) + friendlyError(std::current_exception());
+        const QString why
+            = app::tr(QStringLiteral("Could not log waste: ")) + friendlyError(std::current_exception());
         if (!self)
             co_return;
         self->_saving = false;
         if (self->_logButton)
             self->_logButton->setEnabled(true);
-        platform::ui::showSnackBar(self->_sheet ? static_cast<QWidget*>(self->_sheet) : self.data(), why, colmera::danger);
+        platform::ui::showSnackBar(
+            self->_sheet ? static_cast<QWidget*>(self->_sheet) : self.data(), why, colmera::danger);
         emit self->logged(false, why);
     }
 }
