@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace app {
 
@@ -56,16 +57,16 @@ constexpr DemoFabOut kDemoNoOut { nullptr, nullptr, 0, 0 };
 constexpr std::array<DemoFabOrder, 4> kDemoFabOrders { {
     { 1, "B-2041", "Nile Meats", "Beef Hindquarter", "ربع خلفي بقري", 62, 340,
         { { { "Tenderloin", "فيليه", 4.2, 980 }, { "Striploin", "سيرلوين", 7.5, 720 },
-            { "Topside (mince grade)", "لحم مفروم", 38.4, 390 }, { "Bones & trim", nullptr, 6.1, 0 },
-            { "Fat", "دهن", 3.2, 0 } } } },
+            { "Topside (mince grade)", "لحم مفروم", 42.0, 390 }, { "Bones & trim", nullptr, 5.5, 0 },
+            { "Fat", "دهن", 2.8, 0 } } } },
     { 4, "B-2038", "Nile Meats", "Lamb Carcass", "ذبيحة ضاني", 21, 420,
         { { { "Lamb Chops", "ريش ضاني", 4.8, 1100 }, { "Lamb Leg", "فخذ ضاني", 6.9, 620 },
             { "Shoulder (kofta)", nullptr, 5.1, 450 }, { "Bones", nullptr, 4.0, 0 }, kDemoNoOut } } },
     { 9, nullptr, "Delta Poultry", "Whole Chicken", "فراخ كاملة", 40, 105,
-        { { { "Chicken Breast", "صدور فراخ", 13.6, 210 }, { "Thighs", "أوراك", 12.4, 120 },
-            { "Wings", "أجنحة", 4.4, 90 }, { "Carcass & skin", nullptr, 8.1, 0 }, kDemoNoOut } } },
+        { { { "Chicken Breast", "صدور فراخ", 14.6, 210 }, { "Thighs", "أوراك", 14.4, 120 },
+            { "Wings", "أجنحة", 5.0, 90 }, { "Carcass & skin", nullptr, 8.1, 0 }, kDemoNoOut } } },
     { 15, "B-2019", nullptr, "Beef Chuck", nullptr, 30, 310,
-        { { { "Burger Mince", "لحم برجر", 24.5, 380 }, { "Sinew & fat", nullptr, 5.5, 0 }, kDemoNoOut,
+        { { { "Burger Mince", "لحم برجر", 28.8, 380 }, { "Sinew & fat", nullptr, 1.2, 0 }, kDemoNoOut,
             kDemoNoOut, kDemoNoOut } } },
 } };
 
@@ -120,7 +121,8 @@ Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& out
             ref += num(o, "weight") * num(o, "reference_price");
             usable += num(o, "weight");
         }
-    const Json lf = ref > 0 ? Json(demoProdRound(value / ref, 4)) : Json(nullptr);
+    const std::optional<double> factor = ref > 0 ? std::optional<double>(value / ref) : std::nullopt;
+    const Json lf = factor ? Json(demoProdRound(*factor, 4)) : Json(nullptr);
     const std::string id = demoProdId("dc058a00", ++demoProdSerial);
     t.ensure("production_orders")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Butchery" },
@@ -135,7 +137,7 @@ Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& out
     Rows& lines = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
         const bool waste = flag(o, "is_waste");
-        const double costKg = waste || lf.is_null() ? 0 : num(o, "reference_price") * lf.get<double>();
+        const double costKg = waste || !factor ? 0 : num(o, "reference_price") * *factor;
         lines.push_back(Json { { "id", demoProdId("dc058b00", ++demoProdSerial) }, { "order_id", id },
             { "is_waste", waste }, { "output_code", field(o, "output_code") },
             { "output_name", field(o, "output_name") }, { "output_name_ar", field(o, "output_name_ar") },

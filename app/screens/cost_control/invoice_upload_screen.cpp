@@ -1,5 +1,6 @@
 #include "app/screens/cost_control/invoice_upload_screen.h"
 
+#include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -213,8 +215,6 @@ InvProductPicker::InvProductPicker(const QString& initialQuery, QWidget* parent)
     _ctrl = new QLineEdit(initialQuery, this);
     _ctrl->setObjectName(QStringLiteral("pickerSearch"));
     _ctrl->setPlaceholderText(app::tr(QStringLiteral("Match to existing product…")));
-    _ctrl->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::mutedText, 16),
-        QLineEdit::LeadingPosition);
     _ctrl->setMinimumHeight(40);
     col->addWidget(_ctrl);
     auto* bar = new QProgressBar(this);
@@ -226,6 +226,10 @@ InvProductPicker::InvProductPicker(const QString& initialQuery, QWidget* parent)
     _bar = bar;
     col->addWidget(_bar);
     auto* listHost = new QWidget;
+    listHost->setObjectName(QStringLiteral("pickerList"));
+    listHost->setAutoFillBackground(false);
+    listHost->setAttribute(Qt::WA_StyledBackground, true);
+    listHost->setStyleSheet(QStringLiteral("#pickerList{background:white;}"));
     _list = new QVBoxLayout(listHost);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(2);
@@ -284,21 +288,25 @@ void InvProductPicker::rebuildList()
     }
     QPointer<InvProductPicker> self(this);
     for (const Json& r : _rows) {
-        auto* button = new QPushButton(host);
-        button->setObjectName(QStringLiteral("pickerRow"));
-        button->setFlat(true);
+        auto* row = new QWidget;
+        auto* rc = new QVBoxLayout(row);
+        rc->setContentsMargins(8, 6, 8, 6);
+        rc->setSpacing(1);
+        auto* name = invText(text(r, "name"), 13, QFont::DemiBold, colmera::ink, row);
+        name->setObjectName(QStringLiteral("pickerName"));
+        rc->addWidget(name);
         const QString wac = field(r, "wac").is_number() ? invFix2(num(r, "wac")) : QStringLiteral("—");
-        button->setText(text(r, "name") + QLatin1Char('\n') + QStringLiteral("wac ") + wac
-            + QStringLiteral(" / ") + text(r, "unit"));
-        button->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;padding:6px 8px;border:none;color:%1;}"
-                           "QPushButton:hover{background:%2;}")
-                .arg(colmera::ink.name(), colmera::paper.name()));
-        connect(button, &QPushButton::clicked, this, [self, r] {
-            if (self)
-                emit self->chosen(r);
-        });
-        _list->addWidget(button);
+        rc->addWidget(invText(QStringLiteral("wac ") + wac + QStringLiteral(" / ") + text(r, "unit"), 11,
+            QFont::Normal, colmera::mutedText, row));
+        auto* tap = new core::Tappable(
+            row,
+            [self, r] {
+                if (self)
+                    emit self->chosen(r);
+            },
+            8, false, host);
+        tap->setObjectName(QStringLiteral("pickerRow"));
+        _list->addWidget(tap);
     }
     _list->addStretch();
 }
@@ -325,6 +333,12 @@ platform::ui::BottomSheet* InvProductPicker::open(
     });
     sheet->setContent(picker);
     sheet->open();
+    // The search field takes the keys as soon as the sheet shows.
+    QPointer<InvProductPicker> focus(picker);
+    QTimer::singleShot(0, picker, [focus] {
+        if (focus)
+            focus->searchField()->setFocus(Qt::OtherFocusReason);
+    });
     return sheet;
 }
 

@@ -400,7 +400,7 @@ void WasteCostingScreen::fillSheet()
         self->_form.cost = t;
         self->_product.reset(); // a cost typed by hand is no longer worked out
         if (self->_priceNote)
-            self->_priceNote->clear();
+            self->_priceNote->setText(app::tr(QStringLiteral("Cost typed by hand")));
     });
     _costEdit = cost;
     costRow->addWidget(cost, 1);
@@ -423,6 +423,8 @@ void WasteCostingScreen::fillSheet()
     note->setObjectName(QStringLiteral("priceNote"));
     note->setTextFormat(Qt::PlainText);
     note->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::mutedText.name()));
+    note->setText(
+        app::tr(QStringLiteral("Type the cost, or take it from a product's weighted average cost")));
     _priceNote = note;
     col->addWidget(note);
 
