@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -734,12 +735,21 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
 
 void InvoiceUploadScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
+    int scrolled = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body)) {
+        scrolled = old->verticalScrollBar()->value();
+        _col->removeWidget(old);
+        old->deleteLater();
     }
     QVBoxLayout* col = nullptr;
-    _body = taskScrollColumn(this, 90, 10, &col);
+    auto* scroll = taskScrollColumn(this, 90, 10, &col);
+    _body = scroll;
+    // A match or a tick rebuilds the lines: the list stays where the user was.
+    QPointer<QScrollArea> keep(scroll);
+    QTimer::singleShot(0, scroll, [keep, scrolled] {
+        if (keep)
+            keep->verticalScrollBar()->setValue(scrolled);
+    });
     QWidget* host = col->parentWidget();
     if (!_extracted) {
         col->addWidget(_uploadCard());

@@ -1,6 +1,7 @@
 #include "app/screens/cost_control/production_entry_sheet.h"
 
 #include "app/l10n/translations.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -71,11 +72,15 @@ double prodInputQty(const QString& qty, const QString& unit)
 }
 
 constexpr int kProdFabricationHeader = 6;
+constexpr int kProdFieldHeight = 38;
 constexpr int kProdAssemblyHeader = 4;
 
 const char* const kProdSheetStyle
     = "QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;border-radius:8px;"
-      "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}";
+      "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}"
+                                    "QCheckBox{color:#5C5546;}QCheckBox::indicator{width:16px;height:16px;"
+                                    "border:1px solid #D9CDB6;border-radius:4px;background:white;}"
+                                    "QCheckBox::indicator:checked{background:#BF5B21;border-color:#BF5B21;}";
 
 } // namespace
 
@@ -301,7 +306,9 @@ ProductionEntrySheet::ProductionEntrySheet(Kind kind, Commit commit, QWidget* pa
 {
     setObjectName(
         kind == Kind::Fabrication ? QStringLiteral("fabricationSheet") : QStringLiteral("assemblySheet"));
-    setStyleSheet(QString::fromLatin1(kProdSheetStyle));
+    // The sheet keeps the light tones in both themes, as the other sheets do.
+    setPalette(app::colmeraTheme().palette);
+    setStyleSheet(app::lightInputStyleSheet() + QString::fromLatin1(kProdSheetStyle));
     for (int i = 0; i < (kind == Kind::Fabrication ? kProdFabricationHeader : kProdAssemblyHeader); ++i)
         _header << QString();
     _rows.append(ProdRow3 {});
@@ -518,7 +525,7 @@ QLineEdit* ProductionEntrySheet::_f(QVBoxLayout* into, const QString& label, con
         QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
     box->addWidget(caption);
     auto* edit = new QLineEdit(value, _body);
-    edit->setMinimumHeight(36);
+    edit->setFixedHeight(kProdFieldHeight);
     if (num)
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(edit, &QLineEdit::textEdited, this, [onCh = std::move(onCh)](const QString& t) { onCh(t); });
@@ -527,36 +534,30 @@ QLineEdit* ProductionEntrySheet::_f(QVBoxLayout* into, const QString& label, con
     return edit;
 }
 
-QWidget* ProductionEntrySheet::_dateBtn()
+void ProductionEntrySheet::_dateBtn(QVBoxLayout* into)
 {
-    auto* w = new QWidget(_body);
-    auto* box = new QVBoxLayout(w);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(4);
-    auto* caption = new QLabel(app::tr(QStringLiteral("Date")), w);
-    caption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
-    box->addWidget(caption);
-    auto* button = new QPushButton(prodDayText(_date), w);
+    auto* caption = new QLabel(app::tr(QStringLiteral("Date")), _body);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    into->setSpacing(4);
+    into->addWidget(caption);
+    auto* button = new QPushButton(prodDayText(_date), _body);
     button->setObjectName(QStringLiteral("dateButton"));
-    button->setMinimumHeight(36);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
-                       "text-align:left;padding:0 10px;}")
-            .arg(colmera::ink.name()));
+    button->setFixedHeight(kProdFieldHeight);
+    button->setStyleSheet(QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
+                                         "text-align:left;padding:0 10px;min-height:0;}")
+                              .arg(colmera::ink.name()));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
         const QDate last = prodLastDay(platform::clock().nowLocal().date());
-        const auto picked
-            = platform::ui::pickDate(self, self->_date, prodFirstDay(), last, app::tr(QStringLiteral("Date")),
-                app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+        const auto picked = platform::ui::pickDate(self, self->_date, prodFirstDay(), last,
+            app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (self && picked)
             self->setDate(*picked);
     });
-    box->addWidget(button);
-    return w;
+    into->addWidget(button);
 }
 
 QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
@@ -717,7 +718,9 @@ void ProductionEntrySheet::rebuild()
     _f(serialBox, QStringLiteral("Serial #"), _header.value(0), false, header(0))
         ->setObjectName(QStringLiteral("serial"));
     first->addLayout(serialBox, 1);
-    first->addWidget(_dateBtn(), 1);
+    auto* dateBox = new QVBoxLayout;
+    _dateBtn(dateBox);
+    first->addLayout(dateBox, 1);
     auto* second = pair();
     auto* nameBox = new QVBoxLayout;
     _f(nameBox, fab ? QStringLiteral("Raw cut name") : QStringLiteral("Blend name"), _header.value(1), false,
@@ -776,7 +779,7 @@ void ProductionEntrySheet::rebuild()
         if (self)
             self->addRow();
     });
-    rowsHead->addWidget(add);
+    rowsHead->addWidget(add, 0, Qt::AlignVCenter);
     col->addLayout(rowsHead);
     for (int i = 0; i < _rows.size(); ++i)
         col->addWidget(_rowTile(i, false));
@@ -830,9 +833,9 @@ void ProductionEntrySheet::refreshFigures()
         QString s;
         if (_kind == Kind::Fabrication) {
             if (const auto kg = fabricationOutputCostKg(_rows.at(i), fab))
-                s = fmtEgp(*kg, 2) + QStringLiteral("/kg");
+                s = withCurrency(fmtNum(*kg, 2) + QStringLiteral("/kg"));
         } else if (const auto pc = assemblyPieceCost(_rows.at(i), asmb)) {
-            s = fmtEgp(*pc, 2) + QStringLiteral("/pc");
+            s = withCurrency(fmtNum(*pc, 2) + QStringLiteral("/pc"));
         }
         label->setText(s);
     }

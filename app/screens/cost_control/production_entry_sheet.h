@@ -156,7 +156,7 @@ private:
     QWidget* _rowTile(int index, bool input);
     QLineEdit* _f(QVBoxLayout* into, const QString& label, const QString& value, bool num,
         std::function<void(const QString&)> onCh);
-    QWidget* _dateBtn();
+    void _dateBtn(QVBoxLayout* into);
     void say(const QString& text, const QColor& color);
 
     Kind _kind;

@@ -146,7 +146,7 @@ QString prodCardSubline(const Json& order)
 
 QString prodCardValue(const Json& order)
 {
-    return egp() + QLatin1Char(' ') + prodFix(prodNum(order, "input_value"), 0);
+    return withCurrency(prodFix(prodNum(order, "input_value"), 0), QLatin1Char(' '));
 }
 
 QString prodCardWaste(const Json& order)
@@ -214,7 +214,7 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
             out.sub += QStringLiteral(" · WASTE");
         if (!waste) {
             const double kg = prodNum(o, "actual_cost_kg");
-            out.costKg = egp() + QLatin1Char(' ') + prodFix(kg, 2) + QStringLiteral("/kg");
+            out.costKg = withCurrency(prodFix(kg, 2) + QStringLiteral("/kg"), QLatin1Char(' '));
             const double portion = prodNum(o, "portion_weight_kg");
             if (pieces && portion > 0)
                 out.costPiece = prodFix(kg * portion, 2) + QStringLiteral("/pc");
@@ -574,7 +574,7 @@ ProductionEntrySheet* ProductionOrdersScreen::_newAssembly()
 
 ProductionEntrySheet* ProductionOrdersScreen::_openEntry(bool fabrication)
 {
-    auto* sheet = new platform::ui::BottomSheet(window(), 0.94);
+    auto* sheet = new platform::ui::BottomSheet(window(), 0.9);
     sheet->setObjectName(fabrication ? QStringLiteral("fabricationOrder") : QStringLiteral("assemblyOrder"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
