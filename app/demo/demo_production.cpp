@@ -109,7 +109,8 @@ Json demoProdText(const char* s)
 
 // Stores an order's outputs the way the server costs a fabrication: every usable output
 // carries its reference price × the loading factor.
-Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& outputs)
+Json demoProdStoreFabrication(
+    DemoTables& t, const Json& header, const Json& outputs, const std::string& createdAt)
 {
     const double gross = num(header, "gross_weight");
     const double price = num(header, "input_price");
@@ -132,8 +133,7 @@ Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& out
             { "input_name_ar", field(header, "input_name_ar") }, { "gross_weight", gross },
             { "input_value", demoProdRound(value, 2) }, { "loading_factor", lf },
             { "waste_pct", gross > 0 ? demoProdRound((gross - usable) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") },
-            { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
+            { "source", field(header, "source") }, { "created_at", createdAt } });
     Rows& lines = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
         const bool waste = flag(o, "is_waste");
@@ -149,7 +149,8 @@ Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& out
 }
 
 // Stores a blend: inputs at quantity × unit price, outputs at the input cost per net kg.
-Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs, const Json& outputs)
+Json demoProdStoreAssembly(
+    DemoTables& t, const Json& header, const Json& inputs, const Json& outputs, const std::string& createdAt)
 {
     double cost = 0;
     double issued = 0;
@@ -171,8 +172,7 @@ Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs
             { "input_name_ar", field(header, "blend_name_ar") }, { "gross_weight", demoProdRound(gross, 3) },
             { "input_value", demoProdRound(cost, 2) }, { "loading_factor", nullptr },
             { "waste_pct", gross > 0 ? demoProdRound((gross - net) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") },
-            { "created_at", DemoStore::_isoUtc(platform::clock().nowUtc()) } });
+            { "source", field(header, "source") }, { "created_at", createdAt } });
     Rows& ins = t.ensure("production_order_inputs");
     for (const Json& i : inputs)
         ins.push_back(Json { { "id", demoProdId("dc058c00", ++demoProdSerial) }, { "order_id", id },
@@ -196,6 +196,7 @@ Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs
 
 void demoProductionSeed(DemoTables& t)
 {
+    demoProdSerial = 1000; // the same ids at every seeding
     t.ensure("production_orders");
     t.ensure("production_order_outputs");
     t.ensure("production_order_inputs");
@@ -211,7 +212,7 @@ void demoProductionSeed(DemoTables& t)
                 outs.push_back(Json { { "output_code", nullptr }, { "output_name", o.name },
                     { "output_name_ar", demoProdText(o.nameAr) }, { "weight", o.weight },
                     { "reference_price", o.refPrice }, { "is_waste", o.refPrice == 0 } });
-        demoProdStoreFabrication(t, header, outs);
+        demoProdStoreFabrication(t, header, outs, text(header, "order_date").toStdString() + "T06:00:00Z");
     }
     for (const DemoAsmOrder& a : kDemoAsmOrders) {
         Json header { { "serial_no", demoProdText(a.serial) },
@@ -226,7 +227,7 @@ void demoProductionSeed(DemoTables& t)
         Json outs = Json::array();
         outs.push_back(Json { { "output_name", a.outName }, { "weight", a.outKg },
             { "portion_weight_kg", a.portion > 0 ? Json(a.portion) : Json(nullptr) } });
-        demoProdStoreAssembly(t, header, ins, outs);
+        demoProdStoreAssembly(t, header, ins, outs, text(header, "order_date").toStdString() + "T07:00:00Z");
     }
 }
 
@@ -243,7 +244,8 @@ Json demoCommitProduction(const Json& params)
         return demoProdRefusal("an order needs its header and at least one output");
     if (!(num(header, "gross_weight") > 0) || !(num(header, "input_price") > 0))
         return demoProdRefusal("gross weight and price must be above 0");
-    return demoProdStoreFabrication(DemoStore::tables(), header, outputs);
+    return demoProdStoreFabrication(
+        DemoStore::tables(), header, outputs, DemoStore::_isoUtc(platform::clock().nowUtc()));
 }
 
 Json demoCommitAssembly(const Json& params)
@@ -253,7 +255,8 @@ Json demoCommitAssembly(const Json& params)
     const Json& outputs = field(params, "p_outputs");
     if (!header.is_object() || !inputs.is_array() || inputs.empty() || !outputs.is_array() || outputs.empty())
         return demoProdRefusal("a blend needs at least one input and one output");
-    return demoProdStoreAssembly(DemoStore::tables(), header, inputs, outputs);
+    return demoProdStoreAssembly(
+        DemoStore::tables(), header, inputs, outputs, DemoStore::_isoUtc(platform::clock().nowUtc()));
 }
 
 // The sample invoice the reader finds on any picture: a meat and dairy delivery whose

@@ -71,6 +71,24 @@ double prodInputQty(const QString& qty, const QString& unit)
     return per.isEmpty() ? q : convertToReferenceUnit(q, unit, per);
 }
 
+// The rows a commit sends: those with a name and a quantity above 0, in row order, each
+// filled by `fill` from the row, its trimmed name and its quantity.
+template <typename Quantity, typename Fill>
+Json prodRowsJson(const QList<ProdRow3>& rows, Quantity quantity, Fill fill)
+{
+    Json list = Json::array();
+    for (const ProdRow3& r : rows) {
+        const QString name = r.f1.trimmed();
+        const double q = quantity(r);
+        if (name.isEmpty() || !(q > 0))
+            continue;
+        Json o = Json::object();
+        fill(o, r, name, q);
+        list.push_back(std::move(o));
+    }
+    return list;
+}
+
 constexpr int kProdFabricationHeader = 6;
 constexpr int kProdFieldHeight = 38;
 constexpr int kProdAssemblyHeader = 4;
@@ -78,9 +96,9 @@ constexpr int kProdAssemblyHeader = 4;
 const char* const kProdSheetStyle
     = "QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;border-radius:8px;"
       "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}"
-                                    "QCheckBox{color:#5C5546;}QCheckBox::indicator{width:16px;height:16px;"
-                                    "border:1px solid #D9CDB6;border-radius:4px;background:white;}"
-                                    "QCheckBox::indicator:checked{background:#BF5B21;border-color:#BF5B21;}";
+      "QCheckBox{color:#5C5546;}QCheckBox::indicator{width:16px;height:16px;"
+      "border:1px solid #D9CDB6;border-radius:4px;background:white;}"
+      "QCheckBox::indicator:checked{background:#BF5B21;border-color:#BF5B21;}";
 
 } // namespace
 
@@ -167,21 +185,15 @@ Json fabricationHeaderJson(const FabricationHeader& h)
 
 Json fabricationOutputsJson(const QList<ProdRow3>& outputs)
 {
-    Json list = Json::array();
-    for (const ProdRow3& r : outputs) {
-        const QString name = r.f1.trimmed();
-        const double w = prodParse(r.f2);
-        if (name.isEmpty() || !(w > 0))
-            continue;
-        Json o = Json::object();
-        o["output_code"] = prodNullable(r.f4);
-        o["output_name"] = name.toStdString();
-        o["weight"] = w;
-        o["reference_price"] = r.waste ? 0.0 : prodParse(r.f3);
-        o["is_waste"] = r.waste;
-        list.push_back(std::move(o));
-    }
-    return list;
+    return prodRowsJson(
+        outputs, [](const ProdRow3& r) { return prodParse(r.f2); },
+        [](Json& o, const ProdRow3& r, const QString& name, double weight) {
+            o["output_code"] = prodNullable(r.f4);
+            o["output_name"] = name.toStdString();
+            o["weight"] = weight;
+            o["reference_price"] = r.waste ? 0.0 : prodParse(r.f3);
+            o["is_waste"] = r.waste;
+        });
 }
 
 double assemblyInputCost(const QString& qty, const QString& unit, const QString& unitPrice)
@@ -238,41 +250,29 @@ Json assemblyHeaderJson(const AssemblyHeader& h)
 
 Json assemblyInputsJson(const QList<ProdRow3>& inputs)
 {
-    Json list = Json::array();
-    for (const ProdRow3& r : inputs) {
-        const QString name = r.f1.trimmed();
-        const double qty = prodInputQty(r.f2, r.f4);
-        if (name.isEmpty() || !(qty > 0))
-            continue;
-        Json o = Json::object();
-        o["input_name"] = name.toStdString();
-        o["qty"] = qty;
-        o["unit_price"] = prodParse(r.f3);
-        const QString per = prodPriceUnit(r.f4);
-        const QString unit = per.isEmpty() ? r.f4.trimmed() : per;
-        if (!unit.isEmpty())
-            o["unit"] = unit.toStdString();
-        list.push_back(std::move(o));
-    }
-    return list;
+    return prodRowsJson(
+        inputs, [](const ProdRow3& r) { return prodInputQty(r.f2, r.f4); },
+        [](Json& o, const ProdRow3& r, const QString& name, double qty) {
+            o["input_name"] = name.toStdString();
+            o["qty"] = qty;
+            o["unit_price"] = prodParse(r.f3);
+            const QString per = prodPriceUnit(r.f4);
+            const QString unit = per.isEmpty() ? r.f4.trimmed() : per;
+            if (!unit.isEmpty())
+                o["unit"] = unit.toStdString();
+        });
 }
 
 Json assemblyOutputsJson(const QList<ProdRow3>& outputs)
 {
-    Json list = Json::array();
-    for (const ProdRow3& r : outputs) {
-        const QString name = r.f1.trimmed();
-        const double w = prodParse(r.f2);
-        if (name.isEmpty() || !(w > 0))
-            continue;
-        const double portion = prodParse(r.f4);
-        Json o = Json::object();
-        o["output_name"] = name.toStdString();
-        o["weight"] = w;
-        o["portion_weight_kg"] = portion > 0 ? Json(portion) : Json(nullptr);
-        list.push_back(std::move(o));
-    }
-    return list;
+    return prodRowsJson(
+        outputs, [](const ProdRow3& r) { return prodParse(r.f2); },
+        [](Json& o, const ProdRow3& r, const QString& name, double weight) {
+            const double portion = prodParse(r.f4);
+            o["output_name"] = name.toStdString();
+            o["weight"] = weight;
+            o["portion_weight_kg"] = portion > 0 ? Json(portion) : Json(nullptr);
+        });
 }
 
 QWidget* prodKv(const QString& label, const QString& value, QWidget* parent)
@@ -538,22 +538,25 @@ void ProductionEntrySheet::_dateBtn(QVBoxLayout* into)
 {
     auto* caption = new QLabel(app::tr(QStringLiteral("Date")), _body);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    caption->setStyleSheet(
+        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
     into->setSpacing(4);
     into->addWidget(caption);
     auto* button = new QPushButton(prodDayText(_date), _body);
     button->setObjectName(QStringLiteral("dateButton"));
     button->setFixedHeight(kProdFieldHeight);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
-                                         "text-align:left;padding:0 10px;min-height:0;}")
-                              .arg(colmera::ink.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
+                       "text-align:left;padding:0 10px;min-height:0;}")
+            .arg(colmera::ink.name()));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
         const QDate last = prodLastDay(platform::clock().nowLocal().date());
-        const auto picked = platform::ui::pickDate(self, self->_date, prodFirstDay(), last,
-            app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+        const auto picked
+            = platform::ui::pickDate(self, self->_date, prodFirstDay(), last, app::tr(QStringLiteral("Date")),
+                app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (self && picked)
             self->setDate(*picked);
     });

@@ -45,15 +45,6 @@ QString prodFix(double v, int decimals)
     return QString::number(roundHalfAway(v, decimals), 'f', decimals);
 }
 
-// The numeric columns of the rows must hold numbers (or nothing): a text value fails the read.
-void prodCheckNumeric(const Rows& rows, std::initializer_list<const char*> columns)
-{
-    for (const Json& r : rows)
-        for (const char* c : columns)
-            if (field(r, c).is_string())
-                throw std::runtime_error(std::string("column ") + c + " holds text, not a number");
-}
-
 platform::ui::TextBlock* prodText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
@@ -89,6 +80,14 @@ double prodNum(const Json& row, std::string_view column)
 {
     const Json& v = field(row, column);
     return v.is_number() ? v.get<double>() : 0.0;
+}
+
+void prodRequireNumbers(const Rows& rows, std::initializer_list<const char*> columns)
+{
+    for (const Json& r : rows)
+        for (const char* c : columns)
+            if (field(r, c).is_string())
+                throw std::runtime_error(std::string("column ") + c + " holds text, not a number");
 }
 
 QColor prodWasteColour(double wastePct)
@@ -281,7 +280,7 @@ QCoro::Task<> ProductionOrdersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         Rows rows = rowsOf(answer);
-        prodCheckNumeric(rows, { "gross_weight", "input_value", "loading_factor", "waste_pct" });
+        prodRequireNumbers(rows, { "gross_weight", "input_value", "loading_factor", "waste_pct" });
         self->_orders = std::move(rows);
         self->_loading = false;
         self->rebuild();
@@ -424,7 +423,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
                   .limit(50)
                   .execute();
         Rows readOuts = rowsOf(outs);
-        prodCheckNumeric(
+        prodRequireNumbers(
             readOuts, { "actual_cost_kg", "weight", "pieces", "actual_value", "portion_weight_kg" });
         outputs = std::move(readOuts);
         if (!self)
@@ -438,7 +437,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
                   .limit(50)
                   .execute();
         Rows readIns = rowsOf(ins);
-        prodCheckNumeric(readIns, { "qty", "unit_price", "line_value" });
+        prodRequireNumbers(readIns, { "qty", "unit_price", "line_value" });
         inputs = std::move(readIns);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <initializer_list>
 #include <optional>
 
 #include <qcorotask.h>
@@ -32,6 +33,9 @@ class ProductionEntrySheet;
 // A numeric column read strictly: a number as is, missing or null 0; text is not parsed
 // (a text value fails the read).
 double prodNum(const Json& row, std::string_view column);
+// Fails (throws) when a row holds text in one of the numeric columns: the cost screens read
+// their numbers strictly, so such a read fails rather than showing a number made up.
+void prodRequireNumbers(const Rows& rows, std::initializer_list<const char*> columns);
 // The waste colour: green up to 5 %, amber above 5 and up to 15 %, red above 15 %.
 QColor prodWasteColour(double wastePct);
 // "All" and the distinct departments of the rows (missing as ""), sorted.

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/invoice_upload_screen.h"
+#include "app/screens/cost_control/production_orders_screen.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -36,13 +37,6 @@ namespace {
 QString wcostFix(double v, int decimals)
 {
     return QString::number(roundHalfAway(v, decimals), 'f', decimals);
-}
-
-// A numeric column read strictly: a number as is, anything else 0 (the load refuses text).
-double wcostNum(const Json& row, std::string_view column)
-{
-    const Json& v = field(row, column);
-    return v.is_number() ? v.get<double>() : 0.0;
 }
 
 platform::ui::TextBlock* wcostText(
@@ -78,7 +72,7 @@ double wasteCostTotal(const Rows& entries)
 {
     double sum = 0;
     for (const Json& r : entries)
-        sum += wcostNum(r, "cost");
+        sum += prodNum(r, "cost");
     return sum;
 }
 
@@ -90,7 +84,7 @@ QString wasteCostBranchName(const Json& entry)
 
 QString wasteCostQtyLine(const Json& entry)
 {
-    QString s = wcostFix(wcostNum(entry, "quantity"), 0) + text(entry, "unit");
+    QString s = wcostFix(prodNum(entry, "quantity"), 0) + text(entry, "unit");
     const QString branch = wasteCostBranchName(entry);
     if (!branch.isEmpty())
         s += QStringLiteral(" - ") + branch;
@@ -184,10 +178,7 @@ QCoro::Task<> WasteCostingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         Rows rows = rowsOf(answer);
-        for (const Json& r : rows)
-            for (const char* c : { "quantity", "cost" })
-                if (field(r, c).is_string())
-                    throw std::runtime_error(std::string("column ") + c + " holds text, not a number");
+        prodRequireNumbers(rows, { "quantity", "cost" });
         self->_rows = std::move(rows);
         self->_loading = false;
         self->rebuild();
@@ -299,7 +290,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     h->addLayout(names, 1);
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
-    auto* cost = wcostText(withCurrency(wcostFix(wcostNum(entry, "cost"), 2), QLatin1Char(' ')), 13,
+    auto* cost = wcostText(withCurrency(wcostFix(prodNum(entry, "cost"), 2), QLatin1Char(' ')), 13,
         QFont::Bold, QColor(0xF4, 0x43, 0x36), inner);
     cost->setObjectName(QStringLiteral("entryCost"));
     cost->setHAlign(Qt::AlignRight);

@@ -100,6 +100,11 @@ private slots:
         QCOMPARE(int(app::prodFiltered(rows, QStringLiteral("Burger")).size()), 2);
         QCOMPARE(int(app::prodFiltered(rows, QStringLiteral("All")).size()), 4);
         QCOMPARE(int(app::prodFiltered(rows, QStringLiteral("Bakery")).size()), 0);
+        // Numbers are read strictly: text in a numeric column fails the read, a missing value is 0.
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+            app::prodRequireNumbers({ Json { { "waste_pct", "4.5" } } }, { "gross_weight", "waste_pct" }));
+        app::prodRequireNumbers({ Json { { "waste_pct", nullptr } } }, { "waste_pct" });
+        QCOMPARE(app::prodNum(Json { { "waste_pct", nullptr } }, "waste_pct"), 0.0);
     }
 
     // The demo's orders list newest first, filter by department and open with their lines.
