@@ -547,8 +547,8 @@ void ProductionEntrySheet::_dateBtn(QVBoxLayout* into)
     button->setFixedHeight(kProdFieldHeight);
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
-                       "text-align:left;padding:0 10px;min-height:0;}")
-            .arg(colmera::ink.name()));
+                       "text-align:left;padding:0 10px;min-height:%2px;max-height:%2px;}")
+            .arg(colmera::ink.name()).arg(kProdFieldHeight - 2));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
@@ -771,7 +771,7 @@ void ProductionEntrySheet::rebuild()
     auto* rowsHead = new QHBoxLayout;
     rowsHead->addWidget(styledText(fab ? QStringLiteral("Outputs") : QStringLiteral("Outputs (net)"),
                             TextStyle::of(14, QFont::Bold, colmera::ink), _body),
-        1);
+        1, Qt::AlignVCenter);
     auto* add = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 16),
         app::tr(QStringLiteral("Add")), _body);
     add->setObjectName(QStringLiteral("addRow"));
