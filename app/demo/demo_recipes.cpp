@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace app {
 
@@ -150,13 +151,28 @@ void demoRecipesSeed(DemoTables& t)
     t.schema().declareRelation("recipe_ingredients", "recipes", "recipe_id");
     t.schema().declareRelation("recipe_ingredients", "global_products", "product_id");
 
+    // A product another demo area already keeps under the same name is the same product:
+    // it gets its WAC here and the recipes point at it.
     Rows& products = t.ensure("global_products");
+    std::vector<std::string> ids;
     for (int i = 0; i < int(kDemoCostProducts.size()); ++i) {
         const DemoCostProduct& p = kDemoCostProducts[std::size_t(i)];
+        const QString name = QString::fromUtf8(p.name);
+        Json* existing = nullptr;
+        for (Json& row : products)
+            if (!existing && text(row, "name") == name)
+                existing = &row;
+        if (existing) {
+            if (field(*existing, "wac").is_null())
+                (*existing)["wac"] = p.wac;
+            ids.push_back(text(*existing, "id").toStdString());
+            continue;
+        }
         const QString unit = QString::fromUtf8(p.unit);
         products.push_back(Json { { "id", demoCostProductId(i) }, { "tenant_id", "demo" }, { "name", p.name },
             { "unit", unit.isEmpty() ? Json(nullptr) : Json(p.unit) }, { "category", p.category },
             { "wac", p.wac }, { "status", p.status }, { "created_at", "2026-09-01T08:00:00Z" } });
+        ids.push_back(demoCostProductId(i));
     }
 
     demoRecipeLineSerial = 0;
@@ -177,11 +193,35 @@ void demoRecipesSeed(DemoTables& t)
             const double wac = linked ? kDemoCostProducts[std::size_t(l.product)].wac : l.wacAtEntry;
             lines.push_back(Json { { "id", demoRecipeLineId() }, { "tenant_id", "demo" },
                 { "recipe_id", demoRecipeId(i) },
-                { "product_id", linked ? Json(demoCostProductId(l.product)) : Json(nullptr) },
+                { "product_id", linked ? Json(ids[std::size_t(l.product)]) : Json(nullptr) },
                 { "ingredient_name",
                     linked ? Json(kDemoCostProducts[std::size_t(l.product)].name) : Json(l.ingredient) },
                 { "qty", l.qty }, { "unit", l.unit }, { "wac_at_entry", wac } });
         }
+    }
+}
+
+// Products other demo files add without a cost get the average unit cost of their stock
+// movements as their WAC, the way posted invoices would have given them one.
+void demoRecipesFillWac(DemoTables& t)
+{
+    std::map<QString, std::pair<double, double>> costs; // product id: cost sum, qty sum
+    for (const Json& m : t.rows("inventory_movements")) {
+        const Json& unitCost = field(m, "unit_cost");
+        const double qty = num(m, "qty");
+        if (!unitCost.is_number() || qty <= 0)
+            continue;
+        auto& acc = costs[text(m, "product_id")];
+        acc.first += qty * unitCost.get<double>();
+        acc.second += qty;
+    }
+    for (Json& p : t.ensure("global_products")) {
+        if (p.contains("wac"))
+            continue;
+        const auto it = costs.find(text(p, "id"));
+        p["wac"] = it == costs.end() || it->second.second <= 0
+            ? Json(nullptr)
+            : Json(roundHalfAway(it->second.first / it->second.second, 2));
     }
 }
 
@@ -435,7 +475,8 @@ Json demoMergeProducts(const Json& params)
 
 } // namespace app
 
-QUILLORA_DEMO_SEEDER(60_recipes, app::demoRecipesSeed)
+QUILLORA_DEMO_SEEDER(76_recipes, app::demoRecipesSeed)
+QUILLORA_DEMO_SEEDER(99_recipes_wac, app::demoRecipesFillWac)
 QUILLORA_DEMO_RPC(recipe_costing_list, app::demoRecipeCostingList)
 QUILLORA_DEMO_RPC(recipe_costing_detail, app::demoRecipeCostingDetail)
 QUILLORA_DEMO_RPC(product_search, app::demoProductSearch)
