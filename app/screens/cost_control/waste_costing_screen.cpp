@@ -1,0 +1,537 @@
+#include "app/screens/cost_control/waste_costing_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/invoice_upload_screen.h"
+#include "app/screens/cost_control/production_orders_screen.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/unit_conversion.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString wcostFix(double v, int decimals)
+{
+    return QString::number(roundHalfAway(v, decimals), 'f', decimals);
+}
+
+platform::ui::TextBlock* wcostText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+} // namespace
+
+// --- rules
+
+QStringList wasteCostReasons()
+{
+    return { QStringLiteral("Expired"), QStringLiteral("Spoiled"), QStringLiteral("Over-prep"),
+        QStringLiteral("Spillage"), QStringLiteral("Other") };
+}
+
+QColor wasteCostReasonColour(const QString& reason)
+{
+    if (reason == QLatin1String("Expired"))
+        return QColor(0xF4, 0x43, 0x36);
+    if (reason == QLatin1String("Spoiled"))
+        return QColor(0xFF, 0x98, 0x00);
+    if (reason == QLatin1String("Over-prep"))
+        return QColor(0x21, 0x96, 0xF3);
+    if (reason == QLatin1String("Spillage"))
+        return QColor(0x9C, 0x27, 0xB0);
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+double wasteCostTotal(const Rows& entries)
+{
+    double sum = 0;
+    for (const Json& r : entries)
+        sum += prodNum(r, "cost");
+    return sum;
+}
+
+QString wasteCostBranchName(const Json& entry)
+{
+    const Json& b = field(entry, "branches");
+    return b.is_object() ? text(b, "name") : QString();
+}
+
+QString wasteCostQtyLine(const Json& entry)
+{
+    QString s = wcostFix(prodNum(entry, "quantity"), 0) + text(entry, "unit");
+    const QString branch = wasteCostBranchName(entry);
+    if (!branch.isEmpty())
+        s += QStringLiteral(" - ") + branch;
+    return s;
+}
+
+QString wasteCostCountLine(int entries)
+{
+    return QStringLiteral("Total logged waste cost (") + QString::number(entries)
+        + QStringLiteral(" entries)");
+}
+
+double wasteCostAtWac(double qty, const QString& unit, double wac, const QString& wacUnit)
+{
+    return convertToReferenceUnit(qty, unit, wacUnit) * wac;
+}
+
+std::variant<QString, Json> wasteCostRow(const WasteCostForm& form, const QString& localDay)
+{
+    const QString name = form.itemName.trimmed();
+    if (name.isEmpty())
+        return app::tr(QStringLiteral("Enter the item name"));
+    const std::optional<double> qty = parseTypedNumber(form.quantity);
+    if (!qty || !(*qty > 0))
+        return app::tr(QStringLiteral("Enter the quantity as a number above 0, e.g. 250 or 1.5"));
+    std::optional<double> cost
+        = form.cost.trimmed().isEmpty() ? std::optional<double>(0) : parseTypedNumber(form.cost);
+    if (!cost || *cost < 0)
+        return app::tr(QStringLiteral("Enter the cost as a number, e.g. 1250.50"));
+    Json row = Json::object();
+    row["item_name"] = name.toStdString();
+    row["quantity"] = *qty;
+    row["unit"] = form.unit.trimmed().toStdString();
+    row["cost"] = *cost;
+    row["reason"] = form.reason.toStdString();
+    row["date"] = localDay.toStdString();
+    return row;
+}
+
+// --- the screen
+
+WasteCostingScreen::WasteCostingScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WasteCostingScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<WasteCostingScreen> self(this);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Waste Costing"), QStringLiteral("Track & cost food waste"), refresh, this));
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    _fab = taskFab(this, app::tr(QStringLiteral("Log Waste")));
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_showLogWaste();
+    });
+    rebuild();
+    _load();
+}
+
+QCoro::Task<> WasteCostingScreen::_load()
+{
+    QPointer<WasteCostingScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        using platform::backend::SortOrder;
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("waste_log"))
+                  .select(QStringLiteral("id, item_name, quantity, unit, cost, category, reason, date, "
+                                         "branch_id, branches(name)"))
+                  .order(QStringLiteral("date"), SortOrder::Descending)
+                  .limit(100)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        Rows rows = rowsOf(answer);
+        prodRequireNumbers(rows, { "quantity", "cost" });
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load waste data: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void WasteCostingScreen::rebuild()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        if (_fab)
+            _fab->raise();
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    _body = taskScrollColumn(this, 90, 8, &col);
+    QWidget* host = col->parentWidget();
+
+    auto* summary = new QWidget;
+    auto* sh = new QHBoxLayout(summary);
+    sh->setContentsMargins(0, 0, 0, 0);
+    sh->setSpacing(14);
+    sh->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Warning, colmera::danger, 34, summary));
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(2);
+    auto* total = wcostText(withCurrency(fmtNum(_totalWaste(), 2), QLatin1Char(' ')), 24, QFont::Bold,
+        QColor(0xF4, 0x43, 0x36), summary);
+    total->setObjectName(QStringLiteral("wasteTotal"));
+    figures->addWidget(total);
+    auto* count = wcostText(
+        wasteCostCountLine(int(_rows.size())), 12, QFont::Normal, colmera::scheme().mutedText, summary);
+    count->setObjectName(QStringLiteral("wasteCount"));
+    figures->addWidget(count);
+    sh->addLayout(figures, 1);
+    auto* card = new AppCard(summary, host);
+    card->setObjectName(QStringLiteral("summaryCard"));
+    col->addWidget(card);
+
+    col->addSpacing(6);
+    col->addWidget(
+        wcostText(app::tr(QStringLiteral("Waste Log")), 15, QFont::Bold, colmera::scheme().ink, host));
+    if (_rows.empty()) {
+        auto* none = taskCentredText(app::tr(QStringLiteral("No waste logged yet.")), host);
+        none->setMinimumHeight(160);
+        col->addWidget(none);
+    } else {
+        for (const Json& r : _rows)
+            col->addWidget(_tile(r));
+    }
+    col->addStretch();
+    _col->addWidget(_body, 1);
+    if (_fab)
+        _fab->raise();
+}
+
+QWidget* WasteCostingScreen::_tile(const Json& entry)
+{
+    const QString reason = text(entry, "reason");
+    const QColor rc = wasteCostReasonColour(field(entry, "reason").is_null() ? QString() : reason);
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* bar = new QWidget(inner);
+    bar->setObjectName(QStringLiteral("reasonBar"));
+    bar->setProperty("colour", rc.name());
+    bar->setFixedWidth(4);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rc.name()));
+    h->addWidget(bar);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(3);
+    const QString item = text(entry, "item_name");
+    auto* name = wcostText(
+        item.isEmpty() ? QStringLiteral("-") : item, 14, QFont::DemiBold, colmera::scheme().ink, inner);
+    name->setObjectName(QStringLiteral("itemName"));
+    names->addWidget(name);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    if (!reason.isEmpty()) {
+        auto* tag = new QLabel(reason, inner);
+        tag->setObjectName(QStringLiteral("reasonTag"));
+        tag->setTextFormat(Qt::PlainText);
+        tag->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:1px 6px;"
+                                          "font-size:10px;font-weight:600;}")
+                               .arg(rc.name(), colmera::withOpacity(rc, 0.15).name(QColor::HexArgb)));
+        line->addWidget(tag);
+    }
+    auto* qty = wcostText(wasteCostQtyLine(entry), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    qty->setObjectName(QStringLiteral("qtyLine"));
+    line->addWidget(qty, 1);
+    names->addLayout(line);
+    h->addLayout(names, 1);
+    auto* end = new QVBoxLayout;
+    end->setSpacing(2);
+    auto* cost = wcostText(withCurrency(wcostFix(prodNum(entry, "cost"), 2), QLatin1Char(' ')), 13,
+        QFont::Bold, QColor(0xF4, 0x43, 0x36), inner);
+    cost->setObjectName(QStringLiteral("entryCost"));
+    cost->setHAlign(Qt::AlignRight);
+    end->addWidget(cost);
+    auto* date = wcostText(text(entry, "date"), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    date->setHAlign(Qt::AlignRight);
+    end->addWidget(date);
+    h->addLayout(end);
+    AppCard::Options o;
+    o.padding = QMargins(10, 10, 14, 10);
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("wasteTile"));
+    return card;
+}
+
+platform::ui::BottomSheet* WasteCostingScreen::_showLogWaste()
+{
+    if (_sheet)
+        return _sheet;
+    _form = WasteCostForm {};
+    _product.reset();
+    QVBoxLayout* col = nullptr;
+    _sheet = taskSheet(this, QStringLiteral("logWasteSheet"), app::tr(QStringLiteral("Log Waste")), &col);
+    _sheetCol = col;
+    QPointer<WasteCostingScreen> self(this);
+    QPointer<platform::ui::BottomSheet> opened(_sheet);
+    connect(_sheet, &QDialog::finished, this, [self, opened](int) {
+        // A closed sheet is gone for good: the next "Log Waste" starts a new one.
+        if (self && self->_sheet == opened)
+            self->_sheet = nullptr;
+    });
+    fillSheet();
+    _sheet->open();
+    return _sheet;
+}
+
+void WasteCostingScreen::setForm(const WasteCostForm& f)
+{
+    _form = f;
+    if (_sheet)
+        fillSheet();
+}
+
+void WasteCostingScreen::fillSheet()
+{
+    if (!_sheetCol)
+        return;
+    QVBoxLayout* col = _sheetCol;
+    QWidget* content = col->parentWidget();
+    // Everything below the title is laid anew.
+    while (col->count() > 1) {
+        QLayoutItem* item = col->takeAt(1);
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (inner->widget())
+                    inner->widget()->deleteLater();
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    QPointer<WasteCostingScreen> self(this);
+    auto bind = [self](QLineEdit* e, QString WasteCostForm::*member, bool reprice) {
+        QObject::connect(e, &QLineEdit::textEdited, e, [self, member, reprice](const QString& t) {
+            if (!self)
+                return;
+            self->_form.*member = t;
+            if (reprice)
+                self->repriceCost();
+        });
+    };
+    auto* item = taskHintField(QStringLiteral("Item name"), QStringLiteral("itemName"), 40, content);
+    item->setText(_form.itemName);
+    bind(item, &WasteCostForm::itemName, false);
+    col->addWidget(item);
+    auto* qtyRow = new QHBoxLayout;
+    qtyRow->setSpacing(8);
+    auto* qty = taskHintField(QStringLiteral("Quantity"), QStringLiteral("quantity"), 40, content);
+    qty->setText(_form.quantity);
+    qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    bind(qty, &WasteCostForm::quantity, true);
+    qtyRow->addWidget(qty, 3);
+    auto* unit = taskHintField(QStringLiteral("Unit"), QStringLiteral("unit"), 40, content);
+    unit->setText(_form.unit);
+    bind(unit, &WasteCostForm::unit, true);
+    qtyRow->addWidget(unit, 1);
+    col->addLayout(qtyRow);
+    auto* costRow = new QHBoxLayout;
+    costRow->setSpacing(8);
+    auto* cost = taskHintField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), 40, content);
+    cost->setText(_form.cost);
+    cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(cost, &QLineEdit::textEdited, cost, [self](const QString& t) {
+        if (!self)
+            return;
+        self->_form.cost = t;
+        self->_product.reset(); // a cost typed by hand is no longer worked out
+        if (self->_priceNote)
+            self->_priceNote->setText(app::tr(QStringLiteral("Cost typed by hand")));
+    });
+    _costEdit = cost;
+    costRow->addWidget(cost, 1);
+    auto* price = new QPushButton(app::tr(QStringLiteral("Cost from product")), content);
+    price->setObjectName(QStringLiteral("costFromProduct"));
+    price->setFlat(true);
+    price->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    connect(price, &QPushButton::clicked, this, [self] {
+        if (!self)
+            return;
+        InvProductPicker::open(self, self->_form.itemName, [self](std::optional<Json> row) {
+            if (self && row)
+                self->_priceFrom(*row);
+        });
+    });
+    costRow->addWidget(price);
+    col->addLayout(costRow);
+    auto* note = new QLabel(content);
+    note->setObjectName(QStringLiteral("priceNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::mutedText.name()));
+    note->setText(
+        app::tr(QStringLiteral("Type the cost, or take it from a product's weighted average cost")));
+    _priceNote = note;
+    col->addWidget(note);
+
+    col->addWidget(styledText(app::tr(QStringLiteral("Reason")),
+        TextStyle::of(12, QFont::DemiBold, colmera::secondaryText), content));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (const QString& r : wasteCostReasons()) {
+        auto* chip = new platform::ui::ChoiceChip(r, content);
+        chip->setObjectName(QStringLiteral("reason_") + r);
+        chip->setCheckable(true);
+        chip->setChecked(r == _form.reason);
+        chip->setSelectedColor(colmera::accent);
+        connect(chip, &QAbstractButton::clicked, this, [self, r] {
+            if (!self)
+                return;
+            self->_form.reason = r;
+            self->fillSheet();
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    col->addLayout(chips);
+    auto* log = new QPushButton(app::tr(QStringLiteral("Log Waste")), content);
+    log->setObjectName(QStringLiteral("logButton"));
+    log->setMinimumHeight(46);
+    log->setEnabled(!_saving);
+    log->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                      "font-weight:700;}QPushButton:disabled{background:%2;}")
+                           .arg(colmera::accent.name(), colmera::mutedText.name()));
+    connect(log, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_logWaste();
+    });
+    _logButton = log;
+    col->addSpacing(6);
+    col->addWidget(log);
+    repriceCost();
+}
+
+void WasteCostingScreen::_priceFrom(const Json& product)
+{
+    _product = product;
+    if (_form.itemName.trimmed().isEmpty())
+        _form.itemName = text(product, "name");
+    fillSheet();
+}
+
+void WasteCostingScreen::repriceCost()
+{
+    if (!_product)
+        return;
+    const double wac = num(*_product, "wac");
+    const QString wacUnit = text(*_product, "unit");
+    const std::optional<double> qty = parseTypedNumber(_form.quantity);
+    const QString note = text(*_product, "name") + QStringLiteral(" · wac ") + wcostFix(wac, 2)
+        + QStringLiteral(" / ") + wacUnit;
+    if (qty && *qty > 0) {
+        _form.cost = wcostFix(wasteCostAtWac(*qty, _form.unit, wac, wacUnit), 2);
+        if (_costEdit)
+            _costEdit->setText(_form.cost);
+    }
+    if (_priceNote)
+        _priceNote->setText(note);
+}
+
+QCoro::Task<> WasteCostingScreen::_logWaste()
+{
+    if (_saving)
+        co_return; // one insert at a time: a second tap waits for the first
+    QPointer<WasteCostingScreen> self(this);
+    const QString day = platform::clock().nowLocal().date().toString(Qt::ISODate);
+    auto built = wasteCostRow(_form, day);
+    if (const QString* why = std::get_if<QString>(&built)) {
+        if (_form.itemName.trimmed().isEmpty())
+            co_return; // an empty item name does nothing
+        platform::ui::showSnackBar(_sheet ? static_cast<QWidget*>(_sheet) : this, *why, colmera::warning);
+        emit logged(false, *why);
+        co_return;
+    }
+    Json row = std::get<Json>(built);
+    _saving = true;
+    if (_logButton)
+        _logButton->setEnabled(false);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("waste_log"))
+            .insert(row)
+            .execute();
+        if (!self)
+            co_return;
+        self->_saving = false;
+        if (self->_sheet)
+            self->_sheet->finishWith(QStringLiteral("logged"));
+        emit self->logged(true, QString());
+        self->_load();
+    } catch (...) {
+        const QString why
+            = app::tr(QStringLiteral("Could not log waste: ")) + friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        self->_saving = false;
+        if (self->_logButton)
+            self->_logButton->setEnabled(true);
+        platform::ui::showSnackBar(
+            self->_sheet ? static_cast<QWidget*>(self->_sheet) : self.data(), why, colmera::danger);
+        emit self->logged(false, why);
+    }
+}
+
+void WasteCostingScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+QUILLORA_REGISTER_SCREEN(WasteCostingScreen)
+
+} // namespace app
