@@ -198,7 +198,9 @@ QString poNextStatus(PoStage stage)
 
 QCoro::Task<bool> movePurchaseOrder(QString orderId, QString seenStatus, QString to, Json extra)
 {
-    Json values = extra.is_object() ? extra : Json::object();
+    Json values = Json::object();
+    if (extra.is_object())
+        values = extra;
     values["status"] = platform::toUtf8(to);
     auto q = platform::backend::BackendClient::instance()
                  .from(QStringLiteral("purchase_orders"))

@@ -238,15 +238,15 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
             if (!price.contains(id))
                 price[id] = num(l, "unit_price");
         }
-        Json extra { { "placed_at",
-                         platform::toUtf8(
-                             platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) },
-            { "expected_delivery",
-                placement.expected
-                    ? Json(platform::toUtf8(placement.expected->toString(QStringLiteral("yyyy-MM-dd"))))
-                    : Json(nullptr) },
-            { "notes", platform::toUtf8(placement.notes.trimmed()) },
-            { "amount", posPlacedAmount(lines, qty, price) } };
+        Json extra = Json::object();
+        extra["placed_at"]
+            = platform::toUtf8(platform::clock().nowLocal().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        extra["expected_delivery"] = nullptr;
+        if (placement.expected)
+            extra["expected_delivery"]
+                = platform::toUtf8(placement.expected->toString(QStringLiteral("yyyy-MM-dd")));
+        extra["notes"] = platform::toUtf8(placement.notes.trimmed());
+        extra["amount"] = posPlacedAmount(lines, qty, price);
         const bool moved
             = co_await movePurchaseOrder(orderId, text(order, "status"), QStringLiteral("placed"), extra);
         if (!self)
@@ -467,11 +467,14 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
         const QString supplier = posSupplierName(order);
         const QString today = posLocalDate();
         const bool matched = posInvoiceMatches(total, amount);
-        const Json invoice { { "invoice_no", platform::toUtf8(invoiceNo.trimmed()) },
+        std::string invoiceStatus = "discrepancy";
+        if (matched)
+            invoiceStatus = "matched";
+        Json invoice { { "invoice_no", platform::toUtf8(invoiceNo.trimmed()) },
             { "supplier_id", field(order, "supplier_id") }, { "supplier_name", platform::toUtf8(supplier) },
             { "total", total }, { "invoice_date", platform::toUtf8(today) },
-            { "status", matched ? "matched" : "discrepancy" }, { "source", "manual" },
-            { "po_id", field(order, "id") } };
+            { "source", std::string("manual") }, { "po_id", field(order, "id") } };
+        invoice["status"] = invoiceStatus;
         if (matched) {
             // A matched invoice written by an earlier attempt that failed later on is
             // reused, so a retry records the invoice once.
