@@ -400,6 +400,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
             self, ar ? QStringLiteral("مطابقة الفاتورة") : QStringLiteral("Match invoice"));
         dialog->setObjectName(QStringLiteral("posMatchDialog"));
         auto* content = new QWidget;
+        content->setMinimumWidth(320);
         auto* col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
         col->addWidget(poKitLabel((ar ? QStringLiteral("قيمة أمر الشراء") : QStringLiteral("PO amount"))

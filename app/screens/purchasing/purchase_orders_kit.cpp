@@ -43,7 +43,13 @@ QLineEdit* poKitField(const QString& hint, const QString& text, QWidget* parent)
 {
     auto* f = new QLineEdit(text, parent);
     f->setPlaceholderText(hint);
+    f->setToolTip(hint);
     poKitMarkField(f, false);
+    // A refused figure loses its red mark once it is edited.
+    QObject::connect(f, &QLineEdit::textEdited, f, [f] {
+        if (f->property("refused").toBool())
+            poKitMarkField(f, false);
+    });
     return f;
 }
 

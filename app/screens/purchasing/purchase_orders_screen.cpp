@@ -250,6 +250,7 @@ QWidget* PurchaseOrdersScreen::_act(
 {
     auto* b = new QPushButton(label);
     b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(34);
     const QColor fg = primary ? Qt::white : colmera::accent;
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                     "padding:7px 12px;font-weight:600;}")
@@ -354,6 +355,10 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
             QString q = posFmt(num(l, "quantity")) + QLatin1Char(' ') + text(l, "unit");
             if (!field(l, "unit_price").is_null())
                 q += QStringLiteral("  @ ") + posFmt(num(l, "unit_price"));
+            // What came, once the delivery is received.
+            if (!field(l, "qty_received").is_null())
+                q += (arabic ? QStringLiteral("  · مستلم ") : QStringLiteral("  · recv "))
+                    + posFmt(num(l, "qty_received"));
             QLabel* ql = invLabel(q, sc.ink, 13, true, card);
             ql->setObjectName(QStringLiteral("posLineQty"));
             lr->addWidget(ql);
