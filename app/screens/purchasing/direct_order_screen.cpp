@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
@@ -592,6 +593,7 @@ void DirectOrderScreen::rebuild()
     });
     _col->addWidget(_send);
     refreshSend();
+    stockAlignLabels(this);
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
@@ -513,6 +514,7 @@ void PoBuilderScreen::rebuild()
     _col->addWidget(bar);
     Q_UNUSED(ar);
     refreshBar();
+    stockAlignLabels(this);
 }
 
 void PoBuilderScreen::refreshBar()
@@ -667,6 +669,7 @@ void PoBuilderScreen::_addCustomItem()
         }
         guard->finishWith(true);
     });
+    stockAlignLabels(sheet);
     sheet->open();
     name->setFocus();
 }
@@ -926,6 +929,7 @@ void SupplierPickerScreen::rebuild()
         _body = scroll;
     }
     _col->addWidget(_body, 1);
+    stockAlignLabels(this);
 }
 
 void SupplierPickerScreen::choose(const Json& supplier)

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/po_builder_screen.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/services/purchase_order_writer.h"
@@ -229,7 +230,7 @@ void PoScreen::rebuild()
         b->setObjectName(QStringLiteral("polChip_") + chip);
         const bool on = chip == _filter;
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
-                                        "padding:6px 14px;font-weight:600;}")
+                                        "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
                              .arg(on ? QStringLiteral("#BF5B21") : QStringLiteral("#F6F1E7"),
                                  on ? QStringLiteral("white") : QStringLiteral("#8A8177")));
         connect(b, &QPushButton::clicked, this, [self, chip] {
@@ -275,6 +276,7 @@ void PoScreen::rebuild()
             self->_addPO();
     });
     _col->addWidget(fab, 0, Qt::AlignRight);
+    stockAlignLabels(this);
 }
 
 QWidget* PoScreen::_card(const Json& row, bool mayAct)
@@ -336,7 +338,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
             b->setEnabled(!busy);
             b->setStyleSheet(
                 QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
-                               "padding:8px;font-weight:600;}")
+                               "padding:8px;font-weight:600;min-height:20px;min-width:0;}")
                     .arg(polRgba(c, 0.12), c.name()));
             connect(b, &QPushButton::clicked, this, [self, row, to] {
                 if (self)

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/screens/purchasing/purchase_orders_screen.h"
 #include "app/services/permission_service.h"
@@ -415,6 +416,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
         total->setObjectName(QStringLiteral("posMatchTotal"));
         col->addWidget(total);
         dialog->setContent(content);
+        stockAlignLabels(content);
         QPushButton* cancel = dialog->addAction(
             ar ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), platform::ui::DialogAction::Quiet);
         QPushButton* match = dialog->addAction(ar ? QStringLiteral("مطابقة") : QStringLiteral("Match"), true);
@@ -620,6 +622,7 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     buttons->addWidget(pdf, 1);
     buttons->addWidget(wa, 1);
     col->addLayout(buttons);
+    stockAlignLabels(sheet);
     QPointer<PurchaseOrdersScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(pdf, &QPushButton::clicked, content, [self, guard, order] {

@@ -1,5 +1,6 @@
 #include "app/screens/purchasing/purchase_orders_kit.h"
 
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/utils/format.h"
 #include "platform/ui/bottom_sheet.h"
 
@@ -68,7 +69,7 @@ QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* paren
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "padding:10px 14px;font-weight:600;}"
+                                    "padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"
                                     "QPushButton:disabled{background:#D9CDB6;color:#F6F1E7;}")
                          .arg(fill.name()));
     return b;
@@ -78,8 +79,9 @@ QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:white;color:#BF5B21;border:1px solid #BF5B21;"
-                                    "border-radius:10px;padding:10px 14px;font-weight:600;}"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:white;color:#BF5B21;border:1px solid #BF5B21;"
+                       "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"));
     return b;
 }
 
@@ -100,6 +102,7 @@ QCoro::Task<QVariant> poKitRun(QPointer<platform::ui::BottomSheet> sheet)
 {
     if (!sheet)
         co_return QVariant();
+    stockAlignLabels(sheet);
     sheet->open();
     co_await qCoro(sheet.data(), &QDialog::finished);
     // Resumed from the event loop: the sheet is let go only now.

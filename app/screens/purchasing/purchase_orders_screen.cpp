@@ -4,6 +4,7 @@
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -213,10 +214,11 @@ void PurchaseOrdersScreen::rebuild()
     _fab->setObjectName(QStringLiteral("posGenerate"));
     _fab->setEnabled(!_generating);
     _fab->setCursor(Qt::PointingHandCursor);
-    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                                       "padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;}"
-                                       "QPushButton:disabled{background:%2;}")
-                            .arg(colmera::accent.name(), posTint(colmera::accent, 0.6)));
+    _fab->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
+                       "padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;min-height:24px;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), posTint(colmera::accent, 0.6)));
     if (!ar)
         invSetButtonIcon(_fab, shellIconPixmap(QStringLiteral("sparkle"), Qt::white, 18));
     QPointer<PurchaseOrdersScreen> self(this);
@@ -225,6 +227,7 @@ void PurchaseOrdersScreen::rebuild()
             self->_smartGenerate();
     });
     _col->addWidget(_fab, 0, Qt::AlignRight | Qt::AlignBottom);
+    stockAlignLabels(this);
 }
 
 QWidget* PurchaseOrdersScreen::_summaryItem(const QString& value, const QString& caption, const QString& icon)
@@ -250,11 +253,13 @@ QWidget* PurchaseOrdersScreen::_act(
 {
     auto* b = new QPushButton(label);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFixedHeight(34);
-    const QColor fg = primary ? Qt::white : colmera::accent;
+    const bool dark = colmera::scheme().dark;
+    const QColor fg = primary ? QColor(Qt::white) : invInk(colmera::accent);
+    const QString ground = primary ? colmera::accent.name()
+                                   : (dark ? posTint(colmera::accent, 0.18) : QStringLiteral("#EFE7D8"));
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:7px 12px;font-weight:600;}")
-                         .arg(primary ? colmera::accent.name() : QStringLiteral("#EFE7D8"), fg.name()));
+                                    "padding:7px 12px;font-weight:600;min-height:20px;min-width:0;}")
+                         .arg(ground, fg.name()));
     if (!icon.isEmpty() && !AppState::instance().isArabic())
         invSetButtonIcon(b, shellIconPixmap(icon, fg, 16));
     connect(b, &QPushButton::clicked, b, [onTap] {
@@ -303,8 +308,12 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     supplier->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(supplier);
     const QString number = text(order, "po_number");
-    if (!number.isEmpty())
-        names->addWidget(invLabel(QStringLiteral("#") + number, sc.mutedText, 12, false, top));
+    if (!number.isEmpty()) {
+        QLabel* n = invLabel(QStringLiteral("#") + number, sc.mutedText, 12, false, top);
+        // Latin text in an Arabic card still starts at the card's start edge.
+        n->setAlignment((arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+        names->addWidget(n);
+    }
     header->addLayout(names, 1);
     QLabel* pill = invLabel(posLabel(status, arabic).toUpper(), tone, 11, true, top);
     pill->setObjectName(QStringLiteral("posStatus"));
