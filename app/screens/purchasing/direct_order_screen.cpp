@@ -439,7 +439,7 @@ void DirectOrderScreen::rebuild()
         c->setObjectName(QStringLiteral("dorChip"));
         c->setCheckable(true);
         c->setChecked(_selected.is_object() && text(_selected, "id") == text(s, "id"));
-        c->setSelectedColor(QColor(0xBF, 0x5B, 0x21, 38));
+        c->setSelectedColor(colmera::accent);
         connect(c, &QAbstractButton::clicked, this, [self, s] {
             if (self)
                 self->_selectSupplier(s);
@@ -524,8 +524,10 @@ void DirectOrderScreen::rebuild()
             qty->setPlaceholderText(dorT(ar, "Qty", "الكمية"));
             qty->setAlignment(Qt::AlignCenter);
             auto* close = new QToolButton(page);
+            close->setObjectName(QStringLiteral("dorCustomClose"));
             close->setText(QStringLiteral("✕"));
             close->setAutoRaise(true);
+            close->setStyleSheet(QStringLiteral("color:%1;font-size:16px;").arg(sc.mutedText.name()));
             row->addWidget(name, 3);
             row->addWidget(qty, 1);
             row->addWidget(close);

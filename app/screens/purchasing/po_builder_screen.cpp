@@ -22,6 +22,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -587,7 +588,8 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     // What a change of the line redraws: the border, the delete mark, the price line.
     QPointer<QLineEdit> qtyGuard(qty);
     QPointer<QLineEdit> priceGuard(price);
-    auto refresh = [self, key, card, minus, qtyGuard, priceGuard, priceRow, amount] {
+    const QString minusLook = minus->styleSheet();
+    auto refresh = [self, key, card, minus, minusLook, qtyGuard, priceGuard, priceRow, amount] {
         if (!self)
             return;
         const PobLine* x = self->line(key);
@@ -599,7 +601,9 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
                 : (on ? QColor(0xBF, 0x5B, 0x21, 89) : QColor(0xE5, 0xDB, 0xC8)));
         minus->setEnabled(on);
         minus->setText(x->quantity == 1 ? QStringLiteral("🗑") : QStringLiteral("−"));
-        minus->setStyleSheet(x->quantity == 1 ? QStringLiteral("color:#B91C1C;") : QString());
+        // At 1 the minus removes the line: a red delete mark on the same button.
+        minus->setStyleSheet(
+            x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:#B91C1C;}") : minusLook);
         priceRow->setVisible(on);
         amount->setText(pobMoney(x->quantity * x->price));
         if (qtyGuard && qtyGuard->text() != x->qtyText && !qtyGuard->hasFocus())
@@ -817,13 +821,23 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
             lv->addWidget(none);
         }
         for (const Json& s : shown) {
-            auto* b = new QPushButton(pobSupplierName(s) + QStringLiteral("   ›"), listHolder);
+            auto* b = new QPushButton(listHolder);
             b->setObjectName(QStringLiteral("pobSupplierRow"));
             b->setCursor(Qt::PointingHandCursor);
             b->setStyleSheet(
-                QStringLiteral("QPushButton{text-align:left;background:transparent;color:%1;border:none;"
-                               "border-bottom:1px solid %2;padding:12px 4px;font-size:14px;}")
-                    .arg(ink.name(), line.name()));
+                QStringLiteral("QPushButton{background:transparent;border:none;border-bottom:1px solid %1;"
+                               "border-radius:0;min-height:44px;padding:0;}")
+                    .arg(line.name(QColor::HexArgb)));
+            auto* h = new QHBoxLayout(b);
+            h->setContentsMargins(4, 0, 4, 0);
+            QLabel* name = poKitLabel(pobSupplierName(s), ink, 14, true, b);
+            QLabel* chevron
+                = poKitLabel(QGuiApplication::isRightToLeft() ? QStringLiteral("‹") : QStringLiteral("›"),
+                    muted, 18, true, b);
+            for (QLabel* l : { name, chevron })
+                l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            h->addWidget(name, 1);
+            h->addWidget(chevron);
             QObject::connect(b, &QPushButton::clicked, listHolder, [onPick, s] { onPick(s); });
             lv->addWidget(b);
         }

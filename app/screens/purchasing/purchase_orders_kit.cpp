@@ -80,7 +80,7 @@ QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
-        QStringLiteral("QPushButton{background:white;color:#BF5B21;border:1px solid #BF5B21;"
+        QStringLiteral("QPushButton{background:transparent;color:#BF5B21;border:1px solid #BF5B21;"
                        "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"));
     return b;
 }
