@@ -598,7 +598,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
         const bool on = x->quantity > 0;
         card->setBorder(x->qtyRefused || x->priceRefused
                 ? colmera::danger
-                : (on ? QColor(0xBF, 0x5B, 0x21, 89) : QColor(0xE5, 0xDB, 0xC8)));
+                : (on ? QColor(0xBF, 0x5B, 0x21, 89) : colmera::scheme().line));
         minus->setEnabled(on);
         minus->setText(x->quantity == 1 ? QStringLiteral("🗑") : QStringLiteral("−"));
         // At 1 the minus removes the line: a red delete mark on the same button.
