@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -877,8 +878,19 @@ QCoro::Task<> showSupplierPickerForPo(QWidget* from, QString category)
     QPointer<PoBuilderScreen> builder = new PoBuilderScreen(**chosen, category);
     if (!openScreen(caller, builder))
         co_return;
-    if (builder)
-        co_await qCoro(builder.data(), &QObject::destroyed);
+    if (!builder || !caller)
+        co_return;
+    // The wait ends on a timer the caller holds, fired once the builder is gone: a
+    // signal of the builder itself would be dropped along with it.
+    QPointer<QTimer> closed = new QTimer(caller);
+    closed->setSingleShot(true);
+    QObject::connect(builder, &QObject::destroyed, closed, [closed] {
+        if (closed)
+            closed->start(0);
+    });
+    co_await qCoro(closed.data(), &QTimer::timeout);
+    if (closed)
+        closed->deleteLater();
 }
 
 SupplierPickerScreen::SupplierPickerScreen(QString category, QWidget* parent)

@@ -3,10 +3,13 @@
 #include "app/screens/purchasing/po_builder_screen.h"
 #include "app/utils/values.h"
 #include "platform/launcher/launcher.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/navigator.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -179,6 +182,36 @@ private slots:
         for (const Json& s : picker.suppliers())
             QVERIFY(app::text(s, "name_en") != QLatin1String("Old Dairy Farm"));
         QVERIFY(!picker.suppliers().empty());
+    }
+
+    // The picker opens the builder for the chosen supplier and ends only once the
+    // builder has closed, so its caller reloads after the order was written.
+    void pickerWaitsForBuilder()
+    {
+        platform::ui::Navigator nav;
+        auto* root = new QWidget;
+        nav.push(root);
+        nav.resize(900, 700);
+        nav.show();
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            co_await app::showSupplierPickerForPo(root, QStringLiteral("warehouse"));
+            done = true;
+        };
+        auto task = run();
+        platform::ui::BottomSheet* sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (sheet = nav.window()->findChild<platform::ui::BottomSheet*>(QStringLiteral("pobPickerSheet"))),
+            10000);
+        QPushButton* row = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>(QStringLiteral("pobSupplierRow")))
+            row = row ? row : b;
+        QVERIFY(row);
+        row->click();
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<app::PoBuilderScreen*>(nav.top()), 10000);
+        QVERIFY(!done);
+        QVERIFY(platform::ui::Navigator::popFrom(nav.top()));
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
     }
 
     // The direct order's text, layout line by line.
