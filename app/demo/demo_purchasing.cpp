@@ -181,8 +181,6 @@ void dpoSeed(DemoTables& t)
             o["amount"] = field(o, "total").is_null() ? Json(0) : field(o, "total");
         if (!o.contains("supplier"))
             o["supplier"] = field(o, "supplier_name");
-        if (!o.contains("order_date"))
-            o["order_date"] = text(o, "created_at").left(10).toStdString();
     }
     int n = 0, line = 0;
     for (const DpoOrder& d : kDpoOrders) {
@@ -212,8 +210,7 @@ void dpoSeed(DemoTables& t)
             { "amount", amount }, { "notes", d.notes },
             { "status", d.status ? Json(d.status) : Json(nullptr) },
             { "category", d.category ? Json(d.category) : Json(nullptr) }, { "branch_id", demoKitchenId() },
-            { "order_date", QString::fromStdString(created).left(10).toStdString() },
-            { "created_at", created },
+            { "order_date", dpoDay(-(d.ageHours / 24)) }, { "created_at", created },
             { "expected_delivery", d.etaDays == -99 ? Json(nullptr) : Json(dpoDay(d.etaDays)) },
             { "placed_at", nullptr }, { "tenant_id", tenant } };
         orders.push_back(std::move(row));

@@ -19,6 +19,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -290,6 +291,9 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     card->setObjectName(QStringLiteral("polCard"));
     card->setProperty("orderId", text(row, "id"));
     applyInvCardDecoration(card);
+    // The status edge stays on the left in both languages; the card's content follows
+    // the screen's direction.
+    card->setLayoutDirection(Qt::LeftToRight);
     auto* outer = new QHBoxLayout(card);
     outer->setContentsMargins(0, 0, 12, 0);
     outer->setSpacing(10);
@@ -301,7 +305,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
             .arg(tone.name()));
     outer->addWidget(edge);
     auto* body = new QWidget(card);
-    body->setLayoutDirection(layoutDirection());
+    body->setLayoutDirection(QGuiApplication::layoutDirection());
     outer->addWidget(body, 1);
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 12, 0, 12);
