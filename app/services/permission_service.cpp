@@ -194,11 +194,12 @@ QCoro::Task<void> PermissionService::load()
                                     .eq(QStringLiteral("role_id"), roleId)
                                     .limit(100)
                                     .execute());
-    applyOverrides(matrix, co_await backend.from(QStringLiteral("user_permission_overrides"))
-                               .select(columns)
-                               .eq(QStringLiteral("user_id"), userId)
-                               .limit(100)
-                               .execute());
+    applyOverrides(matrix,
+        co_await backend.from(QStringLiteral("user_permission_overrides"))
+            .select(columns)
+            .eq(QStringLiteral("user_id"), userId)
+            .limit(100)
+            .execute());
     // One step after all reads, so can() never sees half a matrix.
     _roleKey = std::move(roleKey);
     _permissions = std::move(matrix);

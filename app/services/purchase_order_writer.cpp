@@ -23,10 +23,28 @@ QString purchaseOrderNumber(qint64 epochMs, int attempt)
     return QStringLiteral("PO-") + QStringLiteral("%1").arg(tail, 6, 10, QLatin1Char('0'));
 }
 
+double purchaseOrderAmount(const PurchaseOrderDraft& draft)
+{
+    if (draft.amount)
+        return *draft.amount;
+    double sum = 0;
+    for (const PurchaseOrderLine& l : draft.lines)
+        if (l.unitPrice)
+            sum += l.quantity * *l.unitPrice;
+    return sum;
+}
+
 Json purchaseOrderHeaderRow(const PurchaseOrderDraft& draft, const QString& number, const QString& createdAt)
 {
+    const QString notes = draft.notes.trimmed();
     Json row { { "po_number", platform::toUtf8(number) }, { "status", platform::toUtf8(draft.status) },
-        { "notes", platform::toUtf8(draft.notes) }, { "created_at", platform::toUtf8(createdAt) } };
+        { "notes",
+            draft.notesNullWhenEmpty && notes.isEmpty() ? Json(nullptr)
+                                                        : Json(platform::toUtf8(draft.notes)) },
+        { "amount", purchaseOrderAmount(draft) }, { "created_at", platform::toUtf8(createdAt) },
+        { "order_date", platform::toUtf8(createdAt.left(10)) } };
+    if (draft.supplierName)
+        row["supplier"] = platform::toUtf8(*draft.supplierName);
     if (!draft.category.isEmpty())
         row["category"] = platform::toUtf8(draft.category);
     if (draft.supplierId)
@@ -126,6 +144,76 @@ QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
     w.number = number;
     w.lines = int(draft.lines.size());
     co_return w;
+}
+
+PoStage poStage(const QString& status)
+{
+    const QString s = status.trimmed().toLower();
+    if (s.isEmpty() || s == QLatin1String("draft") || s == QLatin1String("approved")
+        || s == QLatin1String("pending"))
+        return PoStage::Draft;
+    if (s == QLatin1String("placed") || s == QLatin1String("delivered"))
+        return PoStage::Placed;
+    if (s == QLatin1String("received"))
+        return PoStage::Received;
+    if (s == QLatin1String("invoiced"))
+        return PoStage::Invoiced;
+    if (s == QLatin1String("closed"))
+        return PoStage::Closed;
+    return PoStage::Other;
+}
+
+QStringList poStageStatuses(PoStage stage)
+{
+    switch (stage) {
+    case PoStage::Draft:
+        return { QStringLiteral("draft"), QStringLiteral("approved"), QStringLiteral("pending") };
+    case PoStage::Placed:
+        return { QStringLiteral("placed"), QStringLiteral("delivered") };
+    case PoStage::Received:
+        return { QStringLiteral("received") };
+    case PoStage::Invoiced:
+        return { QStringLiteral("invoiced") };
+    case PoStage::Closed:
+        return { QStringLiteral("closed") };
+    case PoStage::Other:
+        break;
+    }
+    return {};
+}
+
+QString poNextStatus(PoStage stage)
+{
+    switch (stage) {
+    case PoStage::Draft:
+        return QStringLiteral("placed");
+    case PoStage::Placed:
+        return QStringLiteral("received");
+    case PoStage::Received:
+        return QStringLiteral("invoiced");
+    default:
+        return {};
+    }
+}
+
+QCoro::Task<bool> movePurchaseOrder(QString orderId, QString seenStatus, QString to, Json extra)
+{
+    Json values = Json::object();
+    if (extra.is_object())
+        values = extra;
+    values["status"] = platform::toUtf8(to);
+    auto q = platform::backend::BackendClient::instance()
+                 .from(QStringLiteral("purchase_orders"))
+                 .update(values)
+                 .eq(QStringLiteral("id"), orderId);
+    if (seenStatus.trimmed().isEmpty())
+        q.orWhere(
+            { platform::backend::Condition::is(QStringLiteral("status"), platform::backend::IsValue::Null),
+                platform::backend::Condition::eq(QStringLiteral("status"), QStringLiteral("draft")) });
+    else
+        q.eq(QStringLiteral("status"), seenStatus);
+    const Json changed = co_await q.select(QStringLiteral("id")).execute();
+    co_return changed.is_array() && !changed.empty();
 }
 
 } // namespace app

@@ -33,10 +33,20 @@ struct PurchaseOrderDraft {
     QString category; // "warehouse", "maintenance"
     QString status = QStringLiteral("draft");
     QString notes;
+    // Null notes when none were written (the builder's "notes or null").
+    bool notesNullWhenEmpty = false;
     std::optional<QString> supplierId;
+    // The supplier's name as text, kept on the order ("supplier").
+    std::optional<QString> supplierName;
     std::optional<QString> branchId;
+    // The order's estimated value; when none is given it is the sum of quantity × unit
+    // price over the lines (a line without a price adds nothing).
+    std::optional<double> amount;
     QList<PurchaseOrderLine> lines;
 };
+
+// The estimated value of the draft: its amount, else the sum over its lines.
+double purchaseOrderAmount(const PurchaseOrderDraft& draft);
 
 struct PurchaseOrderWritten {
     QString id;
@@ -73,5 +83,26 @@ Json purchaseOrderLineRows(const PurchaseOrderDraft& draft, const QString& order
 // when the insert meets a duplicate), the header, then every line. Throws
 // PurchaseOrderWriteError.
 QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft);
+
+// --- the life cycle of an order
+//
+// The stored statuses are kept as they are; every one of them belongs to a stage of the
+// warehouse flow, so no order ends where no screen can move it on. The approvals list
+// sets "approved" (agreed, still to be placed) and "delivered" (the goods came, the
+// receipt still to be recorded); a missing status is a draft, and so is "pending" (an
+// order waiting for its approval).
+enum class PoStage { Draft, Placed, Received, Invoiced, Closed, Other };
+PoStage poStage(const QString& status);
+// The stored statuses of a stage (a draft also stands for the missing status).
+QStringList poStageStatuses(PoStage stage);
+// What the next step of a stage writes: "placed", "received", "invoiced"; empty when
+// the stage has no next step here.
+QString poNextStatus(PoStage stage);
+
+// Moves an order from the status it was seen in to `to`, writing `extra` columns with
+// it; only a row still in that status is changed (a missing status counts as
+// "draft"). Returns false when no row was changed (it moved on meanwhile).
+QCoro::Task<bool> movePurchaseOrder(
+    QString orderId, QString seenStatus, QString to, Json extra = Json::object());
 
 } // namespace app

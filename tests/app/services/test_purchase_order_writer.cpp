@@ -85,6 +85,67 @@ private slots:
         QVERIFY(a.id != b.id);
     }
 
+    // Every stored status belongs to a stage; each stage but the last ones has a next step.
+    void stages_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("missing") << QString() << int(app::PoStage::Draft) << "placed";
+        QTest::newRow("approved") << "approved" << int(app::PoStage::Draft) << "placed";
+        QTest::newRow("pending") << "Pending" << int(app::PoStage::Draft) << "placed";
+        QTest::newRow("delivered") << "delivered" << int(app::PoStage::Placed) << "received";
+        QTest::newRow("received") << "received" << int(app::PoStage::Received) << "invoiced";
+        QTest::newRow("invoiced") << "invoiced" << int(app::PoStage::Invoiced) << "";
+        QTest::newRow("closed") << "closed" << int(app::PoStage::Closed) << "";
+        QTest::newRow("other") << "lost" << int(app::PoStage::Other) << "";
+    }
+    void stages()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, stage);
+        QFETCH(QString, next);
+        const app::PoStage s = app::poStage(status);
+        QCOMPARE(int(s), stage);
+        QCOMPARE(app::poNextStatus(s), next);
+    }
+
+    // The header carries the supplier's name and the value of its priced lines; notes
+    // are null when asked and empty.
+    void headerRow()
+    {
+        PurchaseOrderDraft d = powDraft();
+        d.supplierName = QStringLiteral("Nile");
+        d.lines[0].unitPrice = 2.5;
+        d.notes = QStringLiteral("  ");
+        d.notesNullWhenEmpty = true;
+        const Json h = app::purchaseOrderHeaderRow(
+            d, QStringLiteral("PO-1"), QStringLiteral("2026-12-15T10:00:00.000"));
+        QCOMPARE(app::text(h, "supplier"), QStringLiteral("Nile"));
+        QCOMPARE(app::num(h, "amount"), 50.0);
+        QVERIFY(h["notes"].is_null());
+        QCOMPARE(app::text(h, "order_date"), QStringLiteral("2026-12-15"));
+        d.amount = 7;
+        QCOMPARE(app::purchaseOrderAmount(d), 7.0);
+    }
+
+    // A move happens once, from the status it was seen in; a missing status counts as
+    // a draft.
+    void movesOnce()
+    {
+        PurchaseOrderDraft d = powDraft();
+        const PurchaseOrderWritten w = testsupport::waitTask(app::writePurchaseOrder(d));
+        for (Json& r : app::DemoStore::tables().ensure("purchase_orders"))
+            if (app::text(r, "id") == w.id)
+                r["status"] = nullptr;
+        QVERIFY(testsupport::waitTask(app::movePurchaseOrder(w.id, QString(), QStringLiteral("approved"))));
+        QVERIFY(!testsupport::waitTask(app::movePurchaseOrder(w.id, QString(), QStringLiteral("delivered"))));
+        QVERIFY(testsupport::waitTask(app::movePurchaseOrder(
+            w.id, QStringLiteral("approved"), QStringLiteral("placed"), Json { { "notes", "x" } })));
+        QCOMPARE(app::text(*powOrder(w.number), "status"), QStringLiteral("placed"));
+        QCOMPARE(app::text(*powOrder(w.number), "notes"), QStringLiteral("x"));
+    }
+
     // Lines that cannot be stored take their order back out: nothing is left half written.
     void failedLinesLeaveNothing()
     {
@@ -92,6 +153,7 @@ private slots:
         PurchaseOrderDraft d = powDraft();
         d.lines << d.lines.front();
         const std::size_t before = app::DemoStore::tables().rows("purchase_orders").size();
+        const std::size_t linesBefore = app::DemoStore::tables().rows("po_items").size();
         bool threw = false;
         try {
             testsupport::waitTask(app::writePurchaseOrder(d));
@@ -102,7 +164,7 @@ private slots:
         }
         QVERIFY(threw);
         QCOMPARE(app::DemoStore::tables().rows("purchase_orders").size(), before);
-        QVERIFY(app::DemoStore::tables().rows("po_items").empty());
+        QCOMPARE(app::DemoStore::tables().rows("po_items").size(), linesBefore);
     }
 };
 

@@ -1,0 +1,364 @@
+#include "app/screens/purchasing/po_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
+#include "app/screens/purchasing/po_builder_screen.h"
+#include "app/screens/purchasing/purchase_orders_kit.h"
+#include "app/services/purchase_order_writer.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString polRgba(const QColor& c, double a)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(a);
+}
+
+} // namespace
+
+QColor polStatusColor(const QString& status)
+{
+    if (status == QLatin1String("delivered"))
+        return QColor(0x2E, 0x7D, 0x57);
+    if (status == QLatin1String("approved"))
+        return QColor(0x1A, 0x4A, 0x7A);
+    if (status == QLatin1String("draft"))
+        return QColor(0x8A, 0x81, 0x77);
+    return QColor(0xA0, 0x78, 0x08);
+}
+
+QString polStatusOf(const Json& row)
+{
+    const QString s = text(row, "status");
+    return s.isEmpty() ? QStringLiteral("draft") : s;
+}
+
+bool polChipShows(const QString& chip, const Json& row)
+{
+    if (chip == QLatin1String("All"))
+        return true;
+    return text(row, "status") == chip.toLower();
+}
+
+double polTotal(const Rows& rows)
+{
+    double t = 0;
+    for (const Json& r : rows)
+        t += num(r, "amount");
+    return t;
+}
+
+bool polMayAct(const QString& role)
+{
+    return role == QLatin1String("owner") || role == QLatin1String("manager");
+}
+
+bool polDecidable(const Json& row)
+{
+    const QString s = text(row, "status");
+    return s.isEmpty() || s == QLatin1String("draft") || s == QLatin1String("pending");
+}
+
+PoScreen::PoScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PoScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<PoScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+PoScreen::~PoScreen() = default;
+
+Rows PoScreen::filtered() const
+{
+    Rows out;
+    for (const Json& r : _rows)
+        if (polChipShows(_filter, r))
+            out.push_back(r);
+    return out;
+}
+
+void PoScreen::setFilter(const QString& chip)
+{
+    _filter = chip;
+    rebuild();
+}
+
+QString PoScreen::subtitle() const
+{
+    return QStringLiteral("Total: EGP ") + QString::number(qint64(roundHalfAway(polTotal(filtered()))));
+}
+
+QCoro::Task<> PoScreen::_load()
+{
+    QPointer<PoScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("purchase_orders"))
+                              .select(QStringLiteral("id, supplier, amount, status, notes, created_at"))
+                              .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
+                              .order(QStringLiteral("created_at"))
+                              .limit(300)
+                              .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = rowsOf(rows);
+        self->_loading = false;
+        self->rebuild();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load purchase orders: ") + why, colmera::danger);
+    }
+    if (self)
+        emit self->loaded();
+}
+
+QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)
+{
+    QPointer<PoScreen> self(this);
+    const QString id = text(row, "id");
+    if (_busy.contains(id))
+        co_return false;
+    _busy.insert(id);
+    rebuild();
+    QString message;
+    bool changed = false;
+    try {
+        changed = co_await movePurchaseOrder(id, text(row, "status"), status);
+        if (!self)
+            co_return changed;
+        self->_busy.remove(id);
+        if (!changed) {
+            message = AppState::instance().isArabic() ? QStringLiteral("تم البت في هذا الأمر بالفعل")
+                                                      : QStringLiteral("This order was already decided");
+            platform::ui::showSnackBar(self, message, colmera::warning);
+        }
+        co_await self->_load();
+    } catch (...) {
+        message = QStringLiteral("Could not update PO: ") + friendlyError(std::current_exception());
+        if (!self)
+            co_return false;
+        self->_busy.remove(id);
+        self->rebuild();
+        platform::ui::showSnackBar(self, message, colmera::danger);
+    }
+    if (self)
+        emit self->statusDone(message);
+    co_return changed;
+}
+
+QCoro::Task<> PoScreen::_addPO()
+{
+    QPointer<PoScreen> self(this);
+    try {
+        co_await showSupplierPickerForPo(this, QStringLiteral("warehouse"));
+        if (!self)
+            co_return;
+        co_await self->_load();
+    } catch (...) {
+        // The supplier list could not be read: nothing opened, nothing reloaded; say so.
+        const QString why = friendlyError(std::current_exception());
+        if (self)
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
+    }
+}
+
+void PoScreen::rebuild()
+{
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const colmera::Scheme& sc = colmera::scheme();
+    QPointer<PoScreen> self(this);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("polRefresh"));
+    refresh->setText(QStringLiteral("⟳"));
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(new AppTopBar(QStringLiteral("Purchase Orders"), subtitle(), refresh, this));
+
+    QHBoxLayout* chips = nullptr;
+    _col->addWidget(invChipRow(this, 46, &chips));
+    for (const QString& chip : { QStringLiteral("All"), QStringLiteral("Draft"), QStringLiteral("Approved"),
+             QStringLiteral("Delivered") }) {
+        auto* b = new QPushButton(chip);
+        b->setObjectName(QStringLiteral("polChip_") + chip);
+        const bool on = chip == _filter;
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
+                                        "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
+                             .arg(on ? QStringLiteral("#BF5B21") : QStringLiteral("#F6F1E7"),
+                                 on ? QStringLiteral("white") : QStringLiteral("#8A8177")));
+        connect(b, &QPushButton::clicked, this, [self, chip] {
+            if (self)
+                self->setFilter(chip);
+        });
+        chips->addWidget(b);
+    }
+    chips->addStretch();
+
+    const Rows shown = filtered();
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else if (shown.empty()) {
+        auto* empty = new QWidget(this);
+        auto* v = new QVBoxLayout(empty);
+        v->addStretch();
+        QLabel* t = invLabel(app::tr(QStringLiteral("No orders yet")), sc.mutedText, 15, false, empty);
+        t->setObjectName(QStringLiteral("polEmpty"));
+        v->addWidget(t, 0, Qt::AlignHCenter);
+        v->addStretch();
+        _col->addWidget(empty, 1);
+    } else {
+        const bool mayAct = polMayAct(AppState::instance().role());
+        QScrollArea* scroll = platform::ui::clearScrollArea(this);
+        scroll->setObjectName(QStringLiteral("polList"));
+        auto* page = new QWidget;
+        auto* pv = new QVBoxLayout(page);
+        pv->setContentsMargins(14, 6, 14, 80);
+        pv->setSpacing(8);
+        for (const Json& r : shown)
+            pv->addWidget(_card(r, mayAct));
+        pv->addStretch();
+        scroll->setWidget(page);
+        _col->addWidget(scroll, 1);
+    }
+    auto* fab = poKitButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New PO")), colmera::accent, this);
+    fab->setObjectName(QStringLiteral("polNewPo"));
+    fab->setStyleSheet(
+        fab->styleSheet() + QStringLiteral("QPushButton{border-radius:22px;margin:0 16px 14px 16px;}"));
+    connect(fab, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_addPO();
+    });
+    _col->addWidget(fab, 0, Qt::AlignRight);
+    stockAlignLabels(this);
+}
+
+QWidget* PoScreen::_card(const Json& row, bool mayAct)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const QString status = polStatusOf(row);
+    const QColor tone
+        = polStatusColor(text(row, "status").isEmpty() ? QStringLiteral("draft") : text(row, "status"));
+    const QColor ink = invInk(tone);
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("polCard"));
+    card->setProperty("orderId", text(row, "id"));
+    applyInvCardDecoration(card);
+    // The status edge stays on the left in both languages; the card's content follows
+    // the screen's direction.
+    card->setLayoutDirection(Qt::LeftToRight);
+    auto* outer = new QHBoxLayout(card);
+    outer->setContentsMargins(0, 0, 12, 0);
+    outer->setSpacing(10);
+    outer->setDirection(QBoxLayout::LeftToRight);
+    auto* edge = new QWidget(card);
+    edge->setFixedWidth(4);
+    edge->setStyleSheet(
+        QStringLiteral("background:%1;border-top-left-radius:4px;border-bottom-left-radius:4px;")
+            .arg(tone.name()));
+    outer->addWidget(edge);
+    auto* body = new QWidget(card);
+    body->setLayoutDirection(QGuiApplication::layoutDirection());
+    outer->addWidget(body, 1);
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 12, 0, 12);
+    v->setSpacing(6);
+    auto* first = new QHBoxLayout;
+    QLabel* supplier = invLabel(text(row, "supplier"), sc.ink, 15, true, body);
+    supplier->setObjectName(QStringLiteral("polSupplier"));
+    first->addWidget(supplier, 1);
+    QLabel* amount = invLabel(
+        poKitCurrency() + QLatin1Char(' ') + QString::number(qint64(roundHalfAway(num(row, "amount")))),
+        sc.ink, 14, true, body);
+    amount->setObjectName(QStringLiteral("polAmount"));
+    first->addWidget(amount);
+    v->addLayout(first);
+    auto* second = new QHBoxLayout;
+    QLabel* badge = invLabel(status.toUpper(), tone, 11, true, body);
+    badge->setObjectName(QStringLiteral("polBadge"));
+    badge->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:700;")
+            .arg(ink.name(), polRgba(tone, 0.10)));
+    second->addWidget(badge);
+    second->addWidget(invLabel(text(row, "created_at").left(10), sc.mutedText, 12, false, body));
+    second->addStretch();
+    v->addLayout(second);
+    if (const QString notes = text(row, "notes"); !notes.isEmpty())
+        v->addWidget(invLabel(notes, sc.secondaryText, 12, false, body));
+    if (mayAct && polDecidable(row)) {
+        QPointer<PoScreen> self(this);
+        const bool busy = _busy.contains(text(row, "id"));
+        auto* buttons = new QHBoxLayout;
+        auto button = [&](const QString& label, const QColor& c, const QString& to, const char* name) {
+            auto* b = new QPushButton(app::tr(label), body);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setEnabled(!busy);
+            b->setStyleSheet(
+                QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
+                               "padding:8px;font-weight:600;min-height:20px;min-width:0;}")
+                    .arg(polRgba(c, 0.12), c.name()));
+            connect(b, &QPushButton::clicked, this, [self, row, to] {
+                if (self)
+                    self->_updateStatus(row, to);
+            });
+            buttons->addWidget(b, 1);
+        };
+        button(QStringLiteral("Approve"), colmera::accent, QStringLiteral("approved"), "polApprove");
+        button(QStringLiteral("Mark Delivered"), colmera::success, QStringLiteral("delivered"), "polDeliver");
+        v->addLayout(buttons);
+    }
+    return card;
+}
+
+} // namespace app
+
+namespace app {
+QUILLORA_REGISTER_SCREEN(PoScreen)
+}

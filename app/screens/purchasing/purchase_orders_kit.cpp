@@ -1,0 +1,120 @@
+#include "app/screens/purchasing/purchase_orders_kit.h"
+
+#include "app/screens/inventory/stock_label_align.h"
+#include "app/utils/format.h"
+#include "platform/ui/bottom_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcorosignal.h>
+
+namespace app {
+
+QColor poKitInk()
+{
+    return QColor(0x1E, 0x1B, 0x14);
+}
+
+QColor poKitMuted()
+{
+    return QColor(0x8A, 0x81, 0x77);
+}
+
+QColor poKitLine()
+{
+    return QColor(0xE5, 0xDB, 0xC8);
+}
+
+QLabel* poKitLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
+                         .arg(color.name())
+                         .arg(px)
+                         .arg(bold ? 700 : 400));
+    return l;
+}
+
+QLineEdit* poKitField(const QString& hint, const QString& text, QWidget* parent)
+{
+    auto* f = new QLineEdit(text, parent);
+    f->setPlaceholderText(hint);
+    f->setToolTip(hint);
+    poKitMarkField(f, false);
+    // A refused figure loses its red mark once it is edited.
+    QObject::connect(f, &QLineEdit::textEdited, f, [f] {
+        if (f->property("refused").toBool())
+            poKitMarkField(f, false);
+    });
+    return f;
+}
+
+void poKitMarkField(QLineEdit* field, bool refused)
+{
+    if (!field)
+        return;
+    field->setProperty("refused", refused);
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid %1;"
+                                        "border-radius:8px;padding:6px 8px;}")
+                             .arg(refused ? QStringLiteral("#B91C1C") : QStringLiteral("#E5DBC8")));
+}
+
+QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                    "padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"
+                                    "QPushButton:disabled{background:#D9CDB6;color:#F6F1E7;}")
+                         .arg(fill.name()));
+    return b;
+}
+
+QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:#BF5B21;border:1px solid #BF5B21;"
+                       "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"));
+    return b;
+}
+
+platform::ui::BottomSheet* poKitSheet(QWidget* anchor, QVBoxLayout** col, qreal maxFraction)
+{
+    auto* sheet = new platform::ui::BottomSheet(anchor, maxFraction);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(20, 16, 20, 20);
+    v->setSpacing(10);
+    *col = v;
+    platform::ui::useSurfacePalette(content);
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
+    return sheet;
+}
+
+QCoro::Task<QVariant> poKitRun(QPointer<platform::ui::BottomSheet> sheet)
+{
+    if (!sheet)
+        co_return QVariant();
+    stockAlignLabels(sheet);
+    sheet->open();
+    co_await qCoro(sheet.data(), &QDialog::finished);
+    // Resumed from the event loop: the sheet is let go only now.
+    QVariant v = sheet ? sheet->value() : QVariant();
+    if (sheet)
+        sheet->deleteLater();
+    co_return v;
+}
+
+QString poKitCurrency()
+{
+    return appIsArabic() ? QStringLiteral("ج.م") : QStringLiteral("EGP");
+}
+
+} // namespace app

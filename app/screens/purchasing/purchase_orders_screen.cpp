@@ -1,0 +1,432 @@
+#include "app/screens/purchasing/purchase_orders_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_label_align.h"
+#include "app/screens/purchasing/purchase_orders_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/surface.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QString posTint(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+} // namespace
+
+PurchaseOrdersScreen::PurchaseOrdersScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PurchaseOrdersScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Purchase Orders"), QStringLiteral("Grouped by supplier"), nullptr, this));
+    QPointer<PurchaseOrdersScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+PurchaseOrdersScreen::~PurchaseOrdersScreen() = default;
+
+Rows PurchaseOrdersScreen::shownOrders() const
+{
+    Rows out;
+    for (const Json& o : _orders)
+        if (posChipShows(_statusFilter, text(o, "status")))
+            out.push_back(o);
+    return out;
+}
+
+void PurchaseOrdersScreen::setStatusFilter(const QString& chip)
+{
+    _statusFilter = chip;
+    rebuild();
+}
+
+void PurchaseOrdersScreen::toggleExpanded(const Json& order)
+{
+    if (posLines(order).empty())
+        return;
+    const QString id = text(order, "id");
+    if (_expanded.contains(id))
+        _expanded.remove(id);
+    else
+        _expanded.insert(id);
+    rebuild();
+}
+
+void PurchaseOrdersScreen::_ok(const QString& message)
+{
+    platform::ui::showSnackBar(this, message, colmera::success);
+}
+
+void PurchaseOrdersScreen::_err(const QString& why)
+{
+    platform::ui::showSnackBar(this, QStringLiteral("Error: ") + why, colmera::danger);
+}
+
+bool PurchaseOrdersScreen::_claim(const QString& orderId)
+{
+    if (_busy.contains(orderId))
+        return false;
+    _busy.insert(orderId);
+    return true;
+}
+
+void PurchaseOrdersScreen::_release(const QString& orderId)
+{
+    _busy.remove(orderId);
+}
+
+QCoro::Task<> PurchaseOrdersScreen::_load()
+{
+    QPointer<PurchaseOrdersScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json answer
+            = co_await platform::backend::BackendClient::instance()
+                  .from(QStringLiteral("purchase_orders"))
+                  .select(QStringLiteral(
+                      "id, notes, amount, supplier_id, supplier, po_number, status, order_date, "
+                      "created_at, expected_delivery, suppliers(name_en, name_ar, phone, contact), "
+                      "po_items(id, product_master_id, item_name, quantity, unit, unit_price, "
+                      "qty_received, expiry_date)"))
+                  .eq(QStringLiteral("category"), QStringLiteral("warehouse"))
+                  .order(QStringLiteral("created_at"))
+                  .limit(200)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_orders = rowsOf(answer);
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        self->_err(why);
+        emit self->loaded();
+    }
+}
+
+void PurchaseOrdersScreen::rebuild()
+{
+    int keptScroll = 0;
+    if (auto* old = qobject_cast<QScrollArea*>(_body))
+        keptScroll = old->verticalScrollBar()->value();
+    for (QWidget* w : { _chips, _body, static_cast<QWidget*>(_fab) }) {
+        if (!w)
+            continue;
+        _col->removeWidget(w);
+        w->deleteLater();
+    }
+    _chips = _body = nullptr;
+    _fab = nullptr;
+    const bool ar = AppState::instance().isArabic();
+    const colmera::Scheme& sc = colmera::scheme();
+
+    QHBoxLayout* row = nullptr;
+    _chips = invChipRow(this, 48, &row);
+    _chips->setObjectName(QStringLiteral("posChips"));
+    for (const QString& chip : posChips()) {
+        auto* c = new platform::ui::ChoiceChip(chip);
+        c->setObjectName(QStringLiteral("posChip_") + chip);
+        c->setCheckable(true);
+        c->setChecked(chip == _statusFilter);
+        c->setSelectedColor(colmera::accent);
+        QPointer<PurchaseOrdersScreen> self(this);
+        connect(c, &QAbstractButton::clicked, this, [self, chip] {
+            if (self)
+                self->setStatusFilter(chip);
+        });
+        row->addWidget(c);
+    }
+    row->addStretch();
+    _col->addWidget(_chips);
+
+    const Rows shown = shownOrders();
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+    } else if (shown.empty()) {
+        _body = new QWidget(this);
+        auto* v = new QVBoxLayout(_body);
+        v->addStretch();
+        QLabel* t = invLabel(ar ? QStringLiteral("لا توجد أوامر شراء") : QStringLiteral("No purchase orders"),
+            sc.mutedText, 15, false, _body);
+        t->setObjectName(QStringLiteral("posEmpty"));
+        v->addWidget(t, 0, Qt::AlignHCenter);
+        v->addStretch();
+    } else {
+        QScrollArea* scroll = platform::ui::clearScrollArea(this);
+        scroll->setObjectName(QStringLiteral("posList"));
+        auto* page = new QWidget;
+        auto* pv = new QVBoxLayout(page);
+        pv->setContentsMargins(14, 6, 14, 90);
+        pv->setSpacing(12);
+        for (const Json& o : shown)
+            pv->addWidget(_poCard(o, ar));
+        pv->addStretch();
+        scroll->setWidget(page);
+        _body = scroll;
+        invRestoreScroll(scroll, keptScroll);
+    }
+    _col->addWidget(_body, 1);
+
+    // The floating button, kept at the end of the page.
+    _fab = new QPushButton(_generating
+            ? QStringLiteral("…")
+            : (ar ? QStringLiteral("توليد أوامر ذكية") : QStringLiteral("Generate Smart Orders")),
+        this);
+    _fab->setObjectName(QStringLiteral("posGenerate"));
+    _fab->setEnabled(!_generating);
+    _fab->setCursor(Qt::PointingHandCursor);
+    _fab->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
+                       "padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;min-height:24px;}"
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), posTint(colmera::accent, 0.6)));
+    if (!ar)
+        invSetButtonIcon(_fab, shellIconPixmap(QStringLiteral("sparkle"), Qt::white, 18));
+    QPointer<PurchaseOrdersScreen> self(this);
+    connect(_fab, &QPushButton::clicked, this, [self] {
+        if (self && !self->_generating)
+            self->_smartGenerate();
+    });
+    _col->addWidget(_fab, 0, Qt::AlignRight | Qt::AlignBottom);
+    stockAlignLabels(this);
+}
+
+QWidget* PurchaseOrdersScreen::_summaryItem(const QString& value, const QString& caption, const QString& icon)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    h->addWidget(invIconLabel(shellIconPixmap(icon, sc.mutedText, 16), w));
+    auto* v = new QVBoxLayout;
+    v->setSpacing(0);
+    QLabel* val = invLabel(value, sc.ink, 14, true, w);
+    val->setObjectName(QStringLiteral("posSummaryValue"));
+    v->addWidget(val);
+    v->addWidget(invLabel(caption, sc.mutedText, 11, false, w));
+    h->addLayout(v);
+    return w;
+}
+
+QWidget* PurchaseOrdersScreen::_act(
+    const QString& icon, const QString& label, std::function<void()> onTap, bool primary)
+{
+    auto* b = new QPushButton(label);
+    b->setCursor(Qt::PointingHandCursor);
+    const bool dark = colmera::scheme().dark;
+    const QColor fg = primary ? QColor(Qt::white) : invInk(colmera::accent);
+    const QString ground = primary ? colmera::accent.name()
+                                   : (dark ? posTint(colmera::accent, 0.18) : QStringLiteral("#EFE7D8"));
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
+                                    "padding:7px 12px;font-weight:600;min-height:20px;min-width:0;}")
+                         .arg(ground, fg.name()));
+    if (!icon.isEmpty() && !AppState::instance().isArabic())
+        invSetButtonIcon(b, shellIconPixmap(icon, fg, 16));
+    connect(b, &QPushButton::clicked, b, [onTap] {
+        if (onTap)
+            onTap();
+    });
+    return b;
+}
+
+QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const QString status = text(order, "status");
+    const QColor tone = posColor(status);
+    const QColor ink = invInk(tone);
+    const Rows lines = posLines(order);
+    const QString id = text(order, "id");
+    const bool open = _expanded.contains(id);
+
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(QStringLiteral("posCard"));
+    card->setProperty("orderId", id);
+    applyInvCardDecoration(card);
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(14, 14, 14, 12);
+    col->setSpacing(10);
+
+    // Header and summary: a tap folds the lines in or out.
+    auto* top = new QWidget;
+    auto* tv = new QVBoxLayout(top);
+    tv->setContentsMargins(0, 0, 0, 0);
+    tv->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* square = new QLabel;
+    square->setFixedSize(40, 40);
+    square->setAlignment(Qt::AlignCenter);
+    square->setPixmap(shellIconPixmap(posIcon(status), ink, 22));
+    square->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(posTint(tone, 0.12)));
+    header->addWidget(square);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    QLabel* supplier = invLabel(posSupplierName(order, arabic), sc.ink, 15, true, top);
+    supplier->setObjectName(QStringLiteral("posSupplier"));
+    supplier->setWordWrap(false);
+    supplier->setMinimumWidth(40);
+    supplier->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(supplier);
+    const QString number = text(order, "po_number");
+    if (!number.isEmpty()) {
+        QLabel* n = invLabel(QStringLiteral("#") + number, sc.mutedText, 12, false, top);
+        // Latin text in an Arabic card still starts at the card's start edge.
+        n->setAlignment((arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+        names->addWidget(n);
+    }
+    header->addLayout(names, 1);
+    QLabel* pill = invLabel(posLabel(status, arabic).toUpper(), tone, 11, true, top);
+    pill->setObjectName(QStringLiteral("posStatus"));
+    pill->setStyleSheet(
+        QStringLiteral("color:%1;background:%2;border-radius:9px;padding:3px 9px;font-weight:700;")
+            .arg(ink.name(), posTint(tone, 0.12)));
+    header->addWidget(pill, 0, Qt::AlignTop);
+    tv->addLayout(header);
+
+    auto* summary = new QHBoxLayout;
+    summary->setSpacing(18);
+    summary->addWidget(_summaryItem(QString::number(lines.size()),
+        arabic ? QStringLiteral("أصناف") : QStringLiteral("products"), QStringLiteral("box")));
+    summary->addWidget(_summaryItem(posFmt(num(order, "amount")),
+        arabic ? QStringLiteral("القيمة") : QStringLiteral("est. value"), QStringLiteral("money")));
+    if (!text(order, "expected_delivery").isEmpty())
+        summary->addWidget(_summaryItem(text(order, "expected_delivery"),
+            arabic ? QStringLiteral("التوريد") : QStringLiteral("ETA"), QStringLiteral("truck")));
+    summary->addStretch();
+    if (!lines.empty()) {
+        QLabel* chevron
+            = invLabel(open ? QStringLiteral("▴") : QStringLiteral("▾"), sc.mutedText, 18, true, top);
+        chevron->setObjectName(QStringLiteral("posChevron"));
+        summary->addWidget(chevron);
+    }
+    tv->addLayout(summary);
+    QPointer<PurchaseOrdersScreen> self(this);
+    std::function<void()> onTap;
+    if (!lines.empty())
+        onTap = [self, order] {
+            if (self)
+                self->toggleExpanded(order);
+        };
+    auto* tap = new core::Tappable(top, onTap);
+    tap->setObjectName(QStringLiteral("posCardTap"));
+    col->addWidget(tap);
+
+    if (open) {
+        auto* divider = new QFrame;
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name()));
+        col->addWidget(divider);
+        for (const Json& l : lines) {
+            auto* lr = new QHBoxLayout;
+            QLabel* n = invLabel(text(l, "item_name"), sc.secondaryText, 13, false, card);
+            n->setObjectName(QStringLiteral("posLineName"));
+            lr->addWidget(n, 1);
+            QString q = posFmt(num(l, "quantity")) + QLatin1Char(' ') + text(l, "unit");
+            if (!field(l, "unit_price").is_null())
+                q += QStringLiteral("  @ ") + posFmt(num(l, "unit_price"));
+            // What came, once the delivery is received.
+            if (!field(l, "qty_received").is_null())
+                q += (arabic ? QStringLiteral("  · مستلم ") : QStringLiteral("  · recv "))
+                    + posFmt(num(l, "qty_received"));
+            QLabel* ql = invLabel(q, sc.ink, 13, true, card);
+            ql->setObjectName(QStringLiteral("posLineQty"));
+            lr->addWidget(ql);
+            col->addLayout(lr);
+        }
+    }
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    auto* preview = _act(QStringLiteral("document"),
+        arabic ? QStringLiteral("معاينة") : QStringLiteral("Preview"), [self, order, arabic] {
+            if (self)
+                self->_preview(order, arabic);
+        });
+    preview->setObjectName(QStringLiteral("posPreview"));
+    actions->addWidget(preview);
+    auto* wa = _act(QStringLiteral("chat"), QStringLiteral("WhatsApp"), [self, order] {
+        if (self)
+            self->_whatsapp(order);
+    });
+    wa->setObjectName(QStringLiteral("posWhatsapp"));
+    actions->addWidget(wa);
+    actions->addStretch();
+    const PosAction action = posAction(status);
+    if (action != PosAction::None) {
+        auto* primary = _act(
+            QString(), posActionLabel(action, arabic),
+            [self, order, action] {
+                if (self)
+                    self->_startAction(order, action);
+            },
+            true);
+        primary->setObjectName(QStringLiteral("posPrimary"));
+        primary->setEnabled(!_busy.contains(id));
+        actions->addWidget(primary);
+    }
+    col->addLayout(actions);
+    return card;
+}
+
+void PurchaseOrdersScreen::_startAction(const Json& order, PosAction action)
+{
+    switch (action) {
+    case PosAction::Place:
+        _placeOrder(order);
+        break;
+    case PosAction::Receive:
+        _receive(order);
+        break;
+    case PosAction::Match:
+        _matchInvoice(order);
+        break;
+    case PosAction::None:
+        break;
+    }
+}
+
+} // namespace app
+
+namespace app {
+QUILLORA_REGISTER_SCREEN(PurchaseOrdersScreen)
+}
