@@ -278,3 +278,13 @@ QUILLORA_DEMO_SEEDER(97_training, trainingSeed)
 QUILLORA_DEMO_RPC(quillora_hires_by_year, trainingHiresByYear)
 
 } // namespace app
+
+// What the database fills in on insert: a new programme is active, a new session scheduled.
+QUILLORA_DEMO_INSERT_DEFAULTS(training_programs, [](app::Json& row) {
+    if (!row.contains("is_active") || row["is_active"].is_null())
+        row["is_active"] = true;
+})
+QUILLORA_DEMO_INSERT_DEFAULTS(training_sessions, [](app::Json& row) {
+    if (!row.contains("status") || row["status"].is_null())
+        row["status"] = "scheduled";
+})
