@@ -32,6 +32,13 @@ std::string trainingAgo(qint64 secs)
     return DemoStore::_isoUtc(platform::clock().nowUtc().addSecs(-secs));
 }
 
+// A moment on a day before today, fixed for the day (the same whenever the day is seeded).
+std::string trainingEnrolledAt(int daysAgo, int minute)
+{
+    return trainingDay(-daysAgo) + "T08:" + (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60)
+        + ":00.000Z";
+}
+
 std::string trainingId(const char* prefix, int n)
 {
     return std::string("tr-") + prefix + "-" + std::to_string(n);
@@ -161,7 +168,7 @@ void trainingSessions(DemoTables& t)
             enrolments.push_back(Json { { "id", trainingId("enrolment", n * 20 + e) }, { "session_id", id },
                 { "employee_id", demoStaffId(staff) },
                 { "status", held ? outcomes[std::size_t(e % 6)] : "enrolled" },
-                { "enrolled_at", trainingAgo((n * 20 + e) * 3600LL + 86400LL) },
+                { "enrolled_at", trainingEnrolledAt(1 + n, e) },
                 { "completed_at", held ? Json(trainingDay(u.day) + "T17:00:00.000") : Json(nullptr) },
                 { "tenant_id", kTrainingTenant } });
         }
@@ -173,7 +180,7 @@ void trainingSessions(DemoTables& t)
         if (text(e, "status") == QLatin1String("registered"))
             e["status"] = "enrolled";
         if (!e.contains("enrolled_at"))
-            e["enrolled_at"] = trainingAgo((12 + m % 20) * 86400LL + m * 60LL);
+            e["enrolled_at"] = trainingEnrolledAt(12 + m % 20, m);
         ++m;
     }
 }
