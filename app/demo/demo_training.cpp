@@ -139,7 +139,7 @@ void trainingSessions(DemoTables& t)
         int capacity; // 0: none
         int enrolled;
     };
-    static constexpr std::array<Upcoming, 7> upcoming { {
+    static constexpr std::array<Upcoming, 8> upcoming { {
         { "Food Safety Level 1", 1, "scheduled", 0, "10:00 AM", "Downtown training room", 12, 5 },
         { "Fire Safety", 3, "scheduled", -1, "3:00 PM", "Central Kitchen yard", 20, 8 },
         { "Allergen Awareness", 7, "scheduled", 1, nullptr, nullptr, 0, 0 },
@@ -147,6 +147,7 @@ void trainingSessions(DemoTables& t)
         { "Hand Hygiene", 5, "cancelled", 0, "9:00 AM", nullptr, 8, 0 },
         { "POS Basics", -3, "completed", 1, "4:00 PM", "Marina office", 6, 6 },
         { "Cash Handling", -21, "completed", 2, "2:00 PM", "City Walk office", 0, 4 },
+        { "Allergen Awareness", -30, "completed", -1, "9:00 AM", "Downtown training room", 12, 12 },
     } };
     Rows& enrolments = t.ensure("training_enrollments");
     static constexpr std::array<const char*, 6> outcomes { "passed", "attended", "passed", "failed",
@@ -205,7 +206,9 @@ void trainingLeavers(DemoTables& t)
     for (int k = 0; k < 46; ++k) {
         // Spread over 24 months back, more of them in the recent months.
         const int monthsBack = (k * 7) % 24;
-        const QDate d = QDate(today.year(), today.month(), 1).addMonths(-monthsBack).addDays((k * 5) % 27);
+        QDate d = QDate(today.year(), today.month(), 1).addMonths(-monthsBack).addDays((k * 5) % 27);
+        if (d > today)
+            d = today.addDays(-(k % 9) - 1); // nobody has left in the future
         const bool resign = k % 5 != 1 && k % 5 != 3;
         Json number = numbers.empty() ? Json(nullptr) : numbers[std::size_t(k) % numbers.size()];
         if (k % 17 == 16)
@@ -294,4 +297,8 @@ QUILLORA_DEMO_INSERT_DEFAULTS(training_programs, [](app::Json& row) {
 QUILLORA_DEMO_INSERT_DEFAULTS(training_sessions, [](app::Json& row) {
     if (!row.contains("status") || row["status"].is_null())
         row["status"] = "scheduled";
+})
+QUILLORA_DEMO_INSERT_DEFAULTS(training_enrollments, [](app::Json& row) {
+    if (!row.contains("enrolled_at") || row["enrolled_at"].is_null())
+        row["enrolled_at"] = app::DemoStore::_nowIso();
 })

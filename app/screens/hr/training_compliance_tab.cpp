@@ -197,6 +197,7 @@ void TrainingComplianceTab::rebuild()
         peopleText(app::tr(QStringLiteral("Select Branch")), 12, QFont::DemiBold, s.mutedText, this));
     auto* branch = new QComboBox(this);
     branch->setObjectName(QStringLiteral("branchChoice"));
+    branch->setPlaceholderText(app::tr(QStringLiteral("Select Branch")));
     for (const Json& b : _branches)
         branch->addItem(text(b, "name"), text(b, "id"));
     branch->setCurrentIndex(_branchId ? branch->findData(*_branchId) : -1);

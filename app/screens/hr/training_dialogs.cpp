@@ -12,6 +12,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
@@ -613,7 +614,7 @@ void TrainingSessionSheet::rebuild()
     auto* count = peopleText(
         QString::number(_enrolments.size()) + QStringLiteral(" Enrolled"), 14, QFont::Bold, s.ink, content);
     count->setObjectName(QStringLiteral("enrolledCount"));
-    bar->addWidget(count, 1);
+    bar->addWidget(count, 1, Qt::AlignVCenter);
     if (_canManage) {
         auto* enroll
             = new QPushButton(shellIconPixmap(QStringLiteral("person_add"), scheduleInk(colmera::accent), 18),
@@ -627,7 +628,7 @@ void TrainingSessionSheet::rebuild()
             if (self)
                 self->_addPeople();
         });
-        bar->addWidget(enroll);
+        bar->addWidget(enroll, 0, Qt::AlignVCenter);
     }
     col->addLayout(bar);
     if (_loading) {
@@ -686,7 +687,10 @@ void TrainingSessionSheet::rebuild()
             list->addWidget(row);
         }
         list->addStretch();
-        col->addWidget(peopleScroll(host, content), 1);
+        QScrollArea* scroll = platform::ui::clearScrollArea(content);
+        scroll->setWidget(host);
+        host->setAutoFillBackground(false);
+        col->addWidget(scroll, 1);
     }
     QWidget* old = this->content();
     setContent(content);
@@ -720,7 +724,8 @@ TrainingEnrollDialog::TrainingEnrollDialog(
     _list = new QVBoxLayout(host);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(0);
-    auto* scroll = peopleScroll(host, this);
+    QScrollArea* scroll = platform::ui::clearScrollArea(this);
+    scroll->setWidget(host);
     scroll->setMinimumHeight(300);
     col->addWidget(scroll, 1);
     _count = new QLabel(this);

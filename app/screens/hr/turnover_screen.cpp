@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,10 +176,10 @@ QPushButton* turnoverToggleChip(const QString& label, bool on, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
             ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;"
-                             "border-radius:14px;padding:5px 12px;font-weight:600;}")
+                             "border-radius:15px;padding:0px 12px;min-height:0px;font-weight:600;}")
                   .arg(colmera::accent.name())
             : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                             "border-radius:14px;padding:5px 12px;}")
+                             "border-radius:15px;padding:0px 12px;min-height:0px;}")
                   .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb)));
     return b;
 }
@@ -530,7 +533,8 @@ QWidget* TurnoverScreen::_filterPanel()
     mini->setObjectName(QStringLiteral("branchesAll"));
     mini->setFlat(true);
     mini->setCursor(Qt::PointingHandCursor);
-    mini->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}")
+    mini->setFixedHeight(26);
+    mini->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;min-height:0px;padding:0 6px;}")
                             .arg(scheduleInk(colmera::accent).name()));
     connect(mini, &QPushButton::clicked, this, [self, all] {
         if (!self)
@@ -539,7 +543,7 @@ QWidget* TurnoverScreen::_filterPanel()
             = all ? QSet<QString>() : QSet<QString>(self->_branchOptions.begin(), self->_branchOptions.end());
         self->rebuild();
     });
-    head->addWidget(mini);
+    head->addWidget(mini, 0, Qt::AlignVCenter);
     col->addLayout(head);
     auto* chips = new QWidget(w);
     auto* flow = new platform::ui::FlowLayout(chips, 6);
@@ -608,11 +612,15 @@ QWidget* TurnoverScreen::_leaverCard(const Json& r)
     }
     col->addWidget(peopleText(scheduleLtr(text(r, "ter_date")), 12, QFont::Normal, s.mutedText, w));
     if (const QString why = text(r, "reason").trimmed(); !why.isEmpty()) {
-        auto* reason = peopleText(why, 12, QFont::Normal, s.secondaryText, w);
+        auto* reason = new QLabel(why, w);
+        reason->setObjectName(QStringLiteral("leaverReason"));
+        reason->setTextFormat(Qt::PlainText);
+        reason->setWordWrap(true);
         QFont f = reason->font();
         f.setItalic(true);
-        reason->setTextFont(f);
-        reason->setWrap(true);
+        f.setPointSizeF(9.5);
+        reason->setFont(f);
+        reason->setStyleSheet(QStringLiteral("color:%1;").arg(s.secondaryText.name()));
         col->addWidget(reason);
     }
     return peopleCard(w, nullptr);
@@ -643,7 +651,9 @@ void TurnoverScreen::_showBranchDetail(const TurnoverBranchGroup& group)
     for (const Json& r : group.rows)
         lc->addWidget(_leaverCard(r));
     lc->addStretch();
-    col->addWidget(peopleScroll(list, content), 1);
+    QScrollArea* scroll = platform::ui::clearScrollArea(content);
+    scroll->setWidget(list);
+    col->addWidget(scroll, 1);
     sheet->setContent(content);
     sheet->open();
 }
