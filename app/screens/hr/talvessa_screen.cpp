@@ -59,6 +59,9 @@ const TalvessaText kTalvessaNote {
     "يفتح Talvessa في المتصفح. مجاني لكل مستخدمي Quillora — سجّل دخولك أو أنشئ حسابك."
 };
 
+const TalvessaText kTalvessaNotSet { "The hiring service's address is not set up (links/hiring_service)",
+    "عنوان خدمة التوظيف غير مُعدّ (links/hiring_service)" };
+
 const QColor kTalvessaTealDeep { 0x0F, 0x5F, 0x5C };
 const QColor kTalvessaTeal { 0x14, 0x8F, 0x86 };
 
