@@ -138,6 +138,7 @@ void trainingSessions(DemoTables& t)
         const char* location;
         int capacity; // 0: none
         int enrolled;
+        bool mostlyPassed = false;
     };
     static constexpr std::array<Upcoming, 8> upcoming { {
         { "Food Safety Level 1", 1, "scheduled", 0, "10:00 AM", "Downtown training room", 12, 5 },
@@ -147,7 +148,7 @@ void trainingSessions(DemoTables& t)
         { "Hand Hygiene", 5, "cancelled", 0, "9:00 AM", nullptr, 8, 0 },
         { "POS Basics", -3, "completed", 1, "4:00 PM", "Marina office", 6, 6 },
         { "Cash Handling", -21, "completed", 2, "2:00 PM", "City Walk office", 0, 4 },
-        { "Allergen Awareness", -30, "completed", -1, "9:00 AM", "Downtown training room", 12, 12 },
+        { "Allergen Awareness", -30, "completed", -1, "9:00 AM", "Downtown training room", 16, 16, true },
     } };
     Rows& enrolments = t.ensure("training_enrollments");
     static constexpr std::array<const char*, 6> outcomes { "passed", "attended", "passed", "failed",
@@ -168,7 +169,7 @@ void trainingSessions(DemoTables& t)
             const int staff = 1 + (n * 5 + e * 3) % kDemoStaff;
             enrolments.push_back(Json { { "id", trainingId("enrolment", n * 20 + e) }, { "session_id", id },
                 { "employee_id", demoStaffId(staff) },
-                { "status", held ? outcomes[std::size_t(e % 6)] : "enrolled" },
+                { "status", !held ? "enrolled" : (u.mostlyPassed && e % 5 != 4 ? "passed" : outcomes[std::size_t(e % 6)]) },
                 { "enrolled_at", trainingEnrolledAt(1 + n, e) },
                 { "completed_at", held ? Json(trainingDay(u.day) + "T17:00:00.000") : Json(nullptr) },
                 { "tenant_id", kTrainingTenant } });

@@ -5,6 +5,7 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
@@ -43,7 +44,11 @@ QWidget* complianceStatBox(const QString& label, int count, const QColor& color,
     n->setObjectName(QStringLiteral("count"));
     n->setHAlign(Qt::AlignHCenter);
     col->addWidget(n);
-    auto* l = peopleText(app::tr(label), 11, QFont::DemiBold, c, w);
+    // "Partial" alone means part-paid elsewhere: the Arabic is looked up with its sense.
+    const QString shown = label == QLatin1String("Partial") && appIsArabic()
+        ? app::tr(QStringLiteral("Partial compliance"))
+        : app::tr(label);
+    auto* l = peopleText(shown, 11, QFont::DemiBold, c, w);
     l->setHAlign(Qt::AlignHCenter);
     col->addWidget(l);
     return w;
