@@ -169,7 +169,9 @@ void trainingSessions(DemoTables& t)
             const int staff = 1 + (n * 5 + e * 3) % kDemoStaff;
             enrolments.push_back(Json { { "id", trainingId("enrolment", n * 20 + e) }, { "session_id", id },
                 { "employee_id", demoStaffId(staff) },
-                { "status", !held ? "enrolled" : (u.mostlyPassed && e % 5 != 4 ? "passed" : outcomes[std::size_t(e % 6)]) },
+                { "status",
+                    !held ? "enrolled"
+                          : (u.mostlyPassed && e % 5 != 4 ? "passed" : outcomes[std::size_t(e % 6)]) },
                 { "enrolled_at", trainingEnrolledAt(1 + n, e) },
                 { "completed_at", held ? Json(trainingDay(u.day) + "T17:00:00.000") : Json(nullptr) },
                 { "tenant_id", kTrainingTenant } });
@@ -206,7 +208,7 @@ void trainingLeavers(DemoTables& t)
     const QDate today = platform::clock().nowLocal().date();
     for (int k = 0; k < 46; ++k) {
         // Spread over 24 months back, more of them in the recent months.
-        const int monthsBack = (k * 7) % 24;
+        const int monthsBack = k % 4 == 0 ? 1 : (k * 7) % 24;
         QDate d = QDate(today.year(), today.month(), 1).addMonths(-monthsBack).addDays((k * 5) % 27);
         if (d > today)
             d = today.addDays(-(k % 9) - 1); // nobody has left in the future

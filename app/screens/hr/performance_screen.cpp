@@ -8,6 +8,7 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -43,9 +44,13 @@ QLabel* performanceStars(double rating, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     QString stars;
-    for (int k = 1; k <= 5; ++k)
+    // The first star stands at the start edge: on the right in Arabic.
+    const bool rtl = appIsArabic();
+    for (int i = 1; i <= 5; ++i) {
+        const int k = rtl ? 6 - i : i;
         stars += QStringLiteral("<span style='color:%1'>★</span>")
                      .arg((rating >= k ? kPerformanceStar : colmera::line).name());
+    }
     l->setTextFormat(Qt::RichText);
     l->setText(stars);
     l->setObjectName(QStringLiteral("stars"));

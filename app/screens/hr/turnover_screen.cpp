@@ -22,13 +22,13 @@
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QScrollArea>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -176,10 +176,10 @@ QPushButton* turnoverToggleChip(const QString& label, bool on, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
             ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;"
-                             "border-radius:15px;padding:0px 12px;min-height:0px;font-weight:600;}")
+                             "border-radius:10px;padding:0px 12px;min-height:0px;font-weight:600;}")
                   .arg(colmera::accent.name())
             : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                             "border-radius:15px;padding:0px 12px;min-height:0px;}")
+                             "border-radius:10px;padding:0px 12px;min-height:0px;}")
                   .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb)));
     return b;
 }
@@ -534,8 +534,9 @@ QWidget* TurnoverScreen::_filterPanel()
     mini->setFlat(true);
     mini->setCursor(Qt::PointingHandCursor);
     mini->setFixedHeight(26);
-    mini->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;min-height:0px;padding:0 6px;}")
-                            .arg(scheduleInk(colmera::accent).name()));
+    mini->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;min-height:0px;padding:0 6px;}")
+            .arg(scheduleInk(colmera::accent).name()));
     connect(mini, &QPushButton::clicked, this, [self, all] {
         if (!self)
             return;
