@@ -308,8 +308,10 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         texts->setSpacing(1);
         texts->addWidget(peopleText(name, 13, QFont::DemiBold, over ? red : s.ink, rw));
         const double hourly = labourHourlyCost(r);
-        texts->addWidget(peopleText(egp() + QLatin1Char(' ') + labourMoney(hourly * 8)
-                + QStringLiteral("/shift · EGP ") + labourMoney(hourly) + QStringLiteral("/hr"),
+        // One left-to-right run, so "/shift" and "/hr" stay beside their amounts in Arabic.
+        texts->addWidget(peopleText(QChar(0x2066) + egp() + QLatin1Char(' ') + labourMoney(hourly * 8)
+                + QStringLiteral("/shift · EGP ") + labourMoney(hourly) + QStringLiteral("/hr")
+                + QChar(0x2069),
             11, QFont::Normal, s.mutedText, rw));
         rr->addLayout(texts, 1);
         if (over)
