@@ -102,8 +102,7 @@ void TalvessaScreen::_open()
     // The address comes from the settings only, and only an https one is handed on.
     const QUrl url = hiringServiceUrl(AppConfig::setting(QString::fromLatin1(kHiringServiceSetting)));
     if (url.isEmpty())
-        _error = QStringLiteral("The hiring service's address is not set up (")
-            + QString::fromLatin1(kHiringServiceSetting) + QStringLiteral(")");
+        _error = talvessaText(kTalvessaNotSet);
     else if (!platform::launcher::launchExternal(url))
         _error = QStringLiteral("Could not open the browser");
     _opening = false;
@@ -180,13 +179,27 @@ void TalvessaScreen::rebuild()
                                    scheduleInk(colmera::danger).name()));
         col->addWidget(box);
     }
-    QPushButton* open = scheduleAccentButton(
-        _opening ? talvessaText(kTalvessaOpening) : talvessaText(kTalvessaOpen), host, kTalvessaTeal);
+    // The label and its icon sit together in the middle of the button in both directions.
+    QPushButton* open = scheduleAccentButton(QString(), host, kTalvessaTeal);
     open->setObjectName(QStringLiteral("openService"));
     open->setMinimumHeight(46);
     open->setEnabled(!_opening);
-    if (!_opening)
-        open->setIcon(shellIconPixmap(QStringLiteral("exit"), Qt::white, 18, isRightToLeft()));
+    auto* inside = new QHBoxLayout(open);
+    inside->setContentsMargins(12, 0, 12, 0);
+    inside->setSpacing(8);
+    inside->addStretch();
+    if (!_opening) {
+        auto* glyph = new QLabel(open);
+        glyph->setPixmap(shellIconPixmap(QStringLiteral("exit"), Qt::white, 18, isRightToLeft()));
+        inside->addWidget(glyph);
+    }
+    auto* label = new QLabel(_opening ? talvessaText(kTalvessaOpening) : talvessaText(kTalvessaOpen), open);
+    label->setObjectName(QStringLiteral("openLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color:white;font-weight:700;background:transparent;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(label);
+    inside->addStretch();
     connect(open, &QPushButton::clicked, this, [self] {
         if (self)
             self->_open();

@@ -603,6 +603,7 @@ void TrainingSessionSheet::rebuild()
         b->setIcon(platform::ui::glyphIcon(
             start ? platform::ui::Glyph::Play : platform::ui::Glyph::Check, Qt::white, 18));
         b->setMinimumHeight(42);
+        b->setLayoutDirection(Qt::LeftToRight); // icon beside the text in Arabic too
         const QString next = start ? QStringLiteral("in_progress") : QStringLiteral("completed");
         connect(b, &QPushButton::clicked, content, [self, next] {
             if (self)
