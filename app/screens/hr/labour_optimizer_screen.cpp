@@ -195,6 +195,7 @@ void LabourOptimizerScreen::_showBranchPicker()
 {
     auto* sheet = new platform::ui::BottomSheet(window(), 0.7);
     sheet->setObjectName(QStringLiteral("branchPicker"));
+    sheet->setPanelColor(colmera::scheme().surface);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);

@@ -450,6 +450,7 @@ TrainingSessionSheet::TrainingSessionSheet(
 {
     setObjectName(QStringLiteral("sessionSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setPanelColor(colmera::scheme().surface);
     rebuild();
     _load();
 }

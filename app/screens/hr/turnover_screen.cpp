@@ -631,6 +631,7 @@ void TurnoverScreen::_showBranchDetail(const TurnoverBranchGroup& group)
 {
     auto* sheet = new platform::ui::DraggableSheet(window(), 0.7, 0.4, 0.92);
     sheet->setObjectName(QStringLiteral("branchSheet"));
+    sheet->setPanelColor(colmera::scheme().surface);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
