@@ -157,7 +157,8 @@ QCoro::Task<> LabourOptimizerScreen::_load()
         EmployeePrivate::MergeOptions options;
         options.idKey = QStringLiteral("employee_id");
         options.nested = QStringLiteral("employees");
-        Rows merged = co_await EmployeePrivate::merge(rowsOf(answer), options);
+        Rows attendance = rowsOf(answer);
+        Rows merged = co_await EmployeePrivate::merge(std::move(attendance), options);
         if (!self || generation != self->_generation)
             co_return;
         self->_branches = std::move(branches);

@@ -386,7 +386,8 @@ QCoro::Task<> TurnoverScreen::_load()
     rebuild();
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const Rows exits = co_await fetchAllRows([&db](int first, int last) {
+        // The page routines are named first: no lambda inside an awaited call.
+        const PageRoutine exitPage = [&db](int first, int last) {
             return db.from(QStringLiteral("staff_terminations"))
                 .select(QStringLiteral("ter_date, ter_reason, reason, brand_name, branch_name, ihalvern_id"))
                 .whereNot(platform::backend::Condition::is(
@@ -394,11 +395,12 @@ QCoro::Task<> TurnoverScreen::_load()
                 .order(QStringLiteral("ter_date"), platform::backend::SortOrder::Descending)
                 .range(first, last)
                 .execute();
-        });
+        };
+        const Rows exits = co_await fetchAllRows(exitPage);
         if (!self)
             co_return;
         // A stable order across pages, so no employee falls between two of them.
-        const Rows people = co_await fetchAllRows([&db](int first, int last) {
+        const PageRoutine peoplePage = [&db](int first, int last) {
             return db.from(QStringLiteral("employees"))
                 .select(QStringLiteral("id, ihalvern_id, name, name_ar, department, position_ar"))
                 .whereNot(platform::backend::Condition::is(
@@ -407,7 +409,8 @@ QCoro::Task<> TurnoverScreen::_load()
                 .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
                 .range(first, last)
                 .execute();
-        });
+        };
+        const Rows people = co_await fetchAllRows(peoplePage);
         if (!self)
             co_return;
         const Json hiresAnswer = co_await db.rpc(QStringLiteral("quillora_hires_by_year"));
