@@ -311,7 +311,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         texts->addWidget(peopleText(name, 13, QFont::DemiBold, over ? red : s.ink, rw));
         const double hourly = labourHourlyCost(r);
         // One left-to-right run, so "/shift" and "/hr" stay beside their amounts in Arabic.
-        texts->addWidget(peopleText(QChar(0x2066) + egp() + QLatin1Char(' ') + labourMoney(hourly * 8)
+        texts->addWidget(peopleText(QChar(0x2066) + withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
                 + QStringLiteral("/shift · EGP ") + labourMoney(hourly) + QStringLiteral("/hr")
                 + QChar(0x2069),
             11, QFont::Normal, s.mutedText, rw));
