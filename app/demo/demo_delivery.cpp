@@ -138,7 +138,8 @@ Json demoDlvNotifySms(const Json& body)
 {
     const QString reason = text(body, "reason");
     const Json& phones = field(body, "phones");
-    if (reason != QLatin1String("voucher") && reason != QLatin1String("offer"))
+    if (reason != QLatin1String("voucher") && reason != QLatin1String("offer")
+        && reason != QLatin1String("training"))
         return Json { { "error", "Unknown reason" } };
     if (!phones.is_array() || phones.empty() || text(body, "message").trimmed().isEmpty())
         throw DemoValueError("phones and message are required");

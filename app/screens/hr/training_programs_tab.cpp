@@ -1,0 +1,220 @@
+#include "app/screens/hr/training_programs_tab.h"
+
+#include "app/l10n/translations.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/screens/hr/training_dialogs.h"
+#include "app/theme/palette.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/choice_chip.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+const QColor kProgramsMandatoryEdge { 0xEF, 0x9A, 0x9A };
+
+} // namespace
+
+TrainingProgramsTab::TrainingProgramsTab(bool canManage, QWidget* parent)
+    : QWidget(parent)
+    , _canManage(canManage)
+{
+    setObjectName(QStringLiteral("programsTab"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    // Only the list of cards can be pulled to refresh, not the empty state.
+    addAction(new platform::ui::RefreshAction(this, [this] {
+        if (!_loading && !_programs.isEmpty())
+            _load();
+    }));
+    rebuild();
+    _load();
+}
+
+void TrainingProgramsTab::setCanManage(bool on)
+{
+    if (_canManage == on)
+        return;
+    _canManage = on;
+    rebuild();
+}
+
+void TrainingProgramsTab::_chip(const std::optional<QString>& category)
+{
+    _filter = category;
+    _load();
+}
+
+QCoro::Task<> TrainingProgramsTab::_load()
+{
+    QPointer<TrainingProgramsTab> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto query = platform::backend::BackendClient::instance()
+                         .from(QStringLiteral("training_programs"))
+                         .select(trainingProgramSelect())
+                         .eq(QStringLiteral("is_active"), true);
+        if (_filter)
+            query.eq(QStringLiteral("category"), *_filter);
+        query.order(QStringLiteral("is_mandatory"), platform::backend::SortOrder::Descending)
+            .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+            .limit(200);
+        const Json rows = co_await query.execute();
+        // Only the newest load of changing chips applies.
+        if (!self || generation != self->_generation)
+            co_return;
+        QList<TrainingProg> list;
+        for (const Json& r : rowsOf(rows))
+            list << TrainingProg::fromMap(r);
+        self->_programs = list;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        trainingFailure(self, QStringLiteral("Could not load programs: "), failure);
+        emit self->loaded();
+    }
+}
+
+TrainingAddProgDialog* TrainingProgramsTab::openAddDialog()
+{
+    QPointer<TrainingProgramsTab> self(this);
+    auto* d = new TrainingAddProgDialog(
+        [self] {
+            if (self)
+                self->_load();
+        },
+        this);
+    d->open();
+    return d;
+}
+
+QWidget* TrainingProgramsTab::_card(const TrainingProg& p)
+{
+    const colmera::Scheme& s = colmera::scheme();
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("programCard"));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* tile = new QLabel(w);
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    const QColor ink = scheduleInk(colmera::accent);
+    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                            .arg(colmera::withOpacity(ink, 0.12).name(QColor::HexArgb)));
+    tile->setPixmap(shellIconPixmap(trainingCategoryIcon(p.category), ink, 24));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = peopleText(p.name, 15, QFont::DemiBold, s.ink, w);
+    name->setObjectName(QStringLiteral("programName"));
+    texts->addWidget(name);
+    auto* meta = peopleText(trainingProgMeta(p), 12, QFont::Normal, s.mutedText, w);
+    meta->setObjectName(QStringLiteral("programMeta"));
+    texts->addWidget(meta);
+    if (p.description) {
+        auto* d = peopleText(*p.description, 12, QFont::Normal, s.secondaryText, w);
+        d->setMaxLines(1);
+        texts->addWidget(d);
+    }
+    row->addLayout(texts, 1);
+    if (p.mandatory)
+        row->addWidget(trainingMandatoryTag(w), 0, Qt::AlignTop);
+    AppCard::Options options;
+    if (p.mandatory)
+        options.borderColor = kProgramsMandatoryEdge;
+    return new AppCard(w, options);
+}
+
+void TrainingProgramsTab::rebuild()
+{
+    scheduleClear(_col);
+    QPointer<TrainingProgramsTab> self(this);
+
+    auto* chips = new QWidget;
+    auto* cr = new QHBoxLayout(chips);
+    cr->setContentsMargins(16, 10, 16, 6);
+    cr->setSpacing(6);
+    std::vector<std::pair<std::optional<QString>, QString>> options { { std::nullopt,
+        app::tr(QStringLiteral("All")) } };
+    for (const QString& k : trainingCategoryKeys())
+        options.emplace_back(k, app::tr(trainingCategoryLabel(k)));
+    for (const auto& [key, label] : options) {
+        auto* chip = new platform::ui::ChoiceChip(label, chips);
+        chip->setObjectName(QStringLiteral("chip_") + key.value_or(QStringLiteral("all")));
+        chip->setCheckable(true);
+        chip->setChecked(key == _filter);
+        chip->setSelectedColor(colmera::accent);
+        const std::optional<QString> k = key;
+        connect(chip, &QAbstractButton::clicked, this, [self, k] {
+            if (self)
+                self->_chip(k);
+        });
+        cr->addWidget(chip);
+    }
+    cr->addStretch();
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setWidget(chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(chips->sizeHint().height() + 12);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips->setAutoFillBackground(false);
+    _col->addWidget(chipScroll);
+
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    } else if (_programs.isEmpty()) {
+        _col->addWidget(
+            trainingEmptyState(QStringLiteral("document"), QStringLiteral("No programs"), this), 1);
+    } else {
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 6, 16, 16);
+        list->setSpacing(8);
+        for (const TrainingProg& p : _programs)
+            list->addWidget(_card(p));
+        list->addSpacing(72);
+        list->addStretch();
+        _col->addWidget(peopleScroll(host, this), 1);
+    }
+    if (_canManage) {
+        auto* foot = new QHBoxLayout;
+        foot->setContentsMargins(16, 0, 16, 16);
+        foot->addStretch();
+        QToolButton* add = trainingRoundAdd(QStringLiteral("addProgram"), this);
+        connect(add, &QToolButton::clicked, this, [self] {
+            if (self)
+                self->openAddDialog();
+        });
+        foot->addWidget(add);
+        _col->addLayout(foot);
+    }
+}
+
+} // namespace app
