@@ -1,0 +1,369 @@
+#include "app/screens/finance/item_master_screen.h"
+
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/errors.h"
+#include "app/utils/format_purchasing.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+platform::ui::TextBlock* itemText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* itemTag(const QString& s, QWidget* parent)
+{
+    auto* t = itemText(s, 10, QFont::DemiBold, colmera::scheme().mutedText, parent);
+    t->setObjectName(QStringLiteral("itemTag"));
+    t->setAttribute(Qt::WA_StyledBackground, true);
+    t->setContentsMargins(6, 2, 6, 2);
+    t->setMinimumWidth(18);
+    t->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colmera::scheme().raised.name(QColor::HexArgb)));
+    return t;
+}
+
+QWidget* itemChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* box = new QWidget;
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setObjectName(QStringLiteral("itemChipBox"));
+    box->setStyleSheet(QStringLiteral("#itemChipBox{background:%1;border:1px solid %2;border-radius:16px;}")
+                           .arg((selected ? colmera::accent : sc.surface).name(QColor::HexArgb),
+                               (selected ? colmera::accent : sc.line).name(QColor::HexArgb)));
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(14, 6, 14, 6);
+    h->addWidget(itemText(label, 12, QFont::DemiBold, selected ? colmera::white : sc.ink, box));
+    auto* tap = new core::Tappable(box, std::move(onTap), 16, false, parent);
+    tap->setObjectName(QStringLiteral("chip:") + label);
+    tap->setProperty("selected", selected);
+    return tap;
+}
+
+QWidget* itemTile(const Json& item, QWidget* parent)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* card = new QWidget(parent);
+    card->setObjectName(QStringLiteral("itemTile"));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    card->setStyleSheet(QStringLiteral("#itemTile{background:%1;border:1px solid %2;border-radius:12px;}")
+                            .arg(sc.surface.name(QColor::HexArgb), sc.line.name(QColor::HexArgb)));
+    auto* h = new QHBoxLayout(card);
+    h->setContentsMargins(12, 10, 12, 10);
+    h->setSpacing(12);
+    auto* badge = new QWidget(card);
+    badge->setObjectName(QStringLiteral("codeBadge"));
+    badge->setFixedSize(38, 38);
+    badge->setAttribute(Qt::WA_StyledBackground, true);
+    badge->setStyleSheet(QStringLiteral("#codeBadge{background:%1;border-radius:8px;}").arg(sc.accentTint.name(QColor::HexArgb)));
+    auto* bl = new QVBoxLayout(badge);
+    bl->setContentsMargins(0, 0, 0, 0);
+    auto* code = itemText(itemCodeBadge(item), 13, QFont::Bold, colmera::accent, badge);
+    code->setObjectName(QStringLiteral("codeBadgeText"));
+    code->setHAlign(Qt::AlignHCenter);
+    bl->addWidget(code, 0, Qt::AlignVCenter);
+    h->addWidget(badge, 0, Qt::AlignTop);
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    auto* name = itemText(text(item, "name_en"), 14, QFont::Bold, sc.ink, card);
+    name->setObjectName(QStringLiteral("itemName"));
+    first->addWidget(name, 1);
+    if (const auto price = itemPriceText(item)) {
+        auto* p = itemText(*price, 13, QFont::Bold, colmera::accent, card);
+        p->setObjectName(QStringLiteral("itemPrice"));
+        first->addWidget(p);
+    }
+    col->addLayout(first);
+    const QString ar = text(item, "name_ar");
+    if (!ar.isEmpty()) {
+        auto* a = itemText(ar, 12, QFont::Normal, sc.mutedText, card);
+        a->setObjectName(QStringLiteral("itemArabic"));
+        a->setLayoutDirection(Qt::RightToLeft);
+        col->addWidget(a);
+    }
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(6);
+    tags->addWidget(itemTag(text(item, "item_code"), card));
+    tags->addWidget(itemTag(text(item, "category"), card));
+    if (!text(item, "unit").isEmpty())
+        tags->addWidget(itemTag(text(item, "unit"), card));
+    tags->addStretch();
+    col->addLayout(tags);
+    h->addLayout(col, 1);
+    return card;
+}
+
+} // namespace
+
+std::optional<QString> itemPriceText(const Json& item)
+{
+    const double perUnit = num(item, "price_per_unit");
+    if (!field(item, "price_per_unit").is_null() && perUnit > 0)
+        return purchasingAmount2(perUnit) + QStringLiteral(" EGP / ") + text(item, "unit");
+    const double perKg = num(item, "price_per_kg");
+    if (!field(item, "price_per_kg").is_null() && perKg > 0)
+        return purchasingAmount2(perKg) + QStringLiteral(" EGP / kg");
+    return std::nullopt;
+}
+
+QString itemCodeBadge(const Json& item)
+{
+    return text(item, "item_code").left(2);
+}
+
+QStringList itemCategories(const Rows& items)
+{
+    QSet<QString> seen;
+    QStringList out;
+    for (const Json& i : items) {
+        const Json& c = field(i, "category");
+        if (c.is_null())
+            continue;
+        const QString s = toText(c);
+        if (!seen.contains(s)) {
+            seen.insert(s);
+            out << s;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Rows itemMasterFiltered(const Rows& items, const std::optional<QString>& category, const QString& search)
+{
+    const QString q = search.toLower().trimmed();
+    Rows out;
+    for (const Json& i : items) {
+        if (category && (field(i, "category").is_null() || text(i, "category") != *category))
+            continue;
+        if (!q.isEmpty() && !text(i, "item_code").toLower().contains(q) && !text(i, "name_en").toLower().contains(q)
+            && !text(i, "name_ar").contains(q))
+            continue;
+        out.push_back(i);
+    }
+    return out;
+}
+
+ItemMasterScreen::ItemMasterScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ItemMasterScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    // The search field lives as long as the screen, so its text survives reloads.
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("itemSearch"));
+    _search->setPlaceholderText(app::tr(QStringLiteral("Search by code, name, or Arabic…")));
+    _search->setClearButtonEnabled(true);
+    _search->setMinimumHeight(40);
+    _search->addAction(
+        platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::scheme().mutedText, 16), QLineEdit::LeadingPosition);
+    _search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:0 8px;}"
+                                          "QLineEdit:focus{border-color:%3;}")
+                               .arg(colmera::scheme().surface.name(QColor::HexArgb),
+                                   colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
+    _search->hide();
+    connect(_search, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuild();
+    _load();
+}
+
+ItemMasterScreen::~ItemMasterScreen() = default;
+
+QCoro::Task<> ItemMasterScreen::_load()
+{
+    QPointer<ItemMasterScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    QString failure;
+    Rows rows;
+    try {
+        const Json answer = co_await platform::backend::BackendClient::instance()
+                                .from(QStringLiteral("ck_items"))
+                                .select(QStringLiteral("item_code,category,name_en,name_ar,unit,price_per_unit,price_per_kg"))
+                                .order(QStringLiteral("category"))
+                                .order(QStringLiteral("name_en"))
+                                .limit(1000)
+                                .execute();
+        rows = rowsOf(answer);
+    } catch (...) {
+        failure = friendlyError(std::current_exception());
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    self->_items = rows;
+    self->_categories = itemCategories(rows);
+    if (!failure.isEmpty())
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load item master: ") + failure, colmera::danger);
+    self->_loading = false;
+    self->_applyFilter();
+    emit self->loaded();
+}
+
+void ItemMasterScreen::_applyFilter()
+{
+    _shown = itemMasterFiltered(_items, _category, _search->text());
+    if (!_loading)
+        rebuildList();
+}
+
+void ItemMasterScreen::_pickCat(const std::optional<QString>& category)
+{
+    _category = category;
+    rebuildChips();
+    _applyFilter();
+}
+
+void ItemMasterScreen::rebuild()
+{
+    // Everything but the search field is built afresh.
+    if (_search->parentWidget() != this)
+        _search->setParent(this);
+    if (_body)
+        _body->deleteLater();
+    while (QLayoutItem* item = _col->takeAt(0)) {
+        if (item->widget() && item->widget() != _search)
+            item->widget()->deleteLater();
+        delete item;
+    }
+    _body = nullptr;
+    _chips = nullptr;
+    _filters = nullptr;
+    const colmera::Scheme& sc = colmera::scheme();
+    setStyleSheet(QStringLiteral("#ItemMasterScreen{background:%1;}").arg(sc.page.name(QColor::HexArgb)));
+    _col->addWidget(new AppTopBar(QStringLiteral("Item Master"),
+        QStringLiteral("CK purchasing catalog · ") + QString::number(_items.size()) + QStringLiteral(" items"), nullptr,
+        this));
+    if (_loading) {
+        _search->hide();
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    _filters = new QWidget(this);
+    auto* fcol = new QVBoxLayout(_filters);
+    fcol->setContentsMargins(16, 10, 16, 0);
+    fcol->setSpacing(8);
+    fcol->addWidget(_search);
+    _search->show();
+    auto* chipsScroll = new QScrollArea(_filters);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(50);
+    chipsScroll->setStyleSheet(QStringLiteral("background:transparent;"));
+    _chips = new QWidget;
+    _chipsRow = new QVBoxLayout(_chips);
+    _chipsRow->setContentsMargins(0, 0, 0, 0);
+    chipsScroll->setWidget(_chips);
+    fcol->addWidget(chipsScroll);
+    _col->addWidget(_filters);
+    rebuildChips();
+    _bodyCol = new QVBoxLayout;
+    _col->addLayout(_bodyCol, 1);
+    rebuildList();
+}
+
+void ItemMasterScreen::rebuildChips()
+{
+    if (!_chips)
+        return;
+    while (QLayoutItem* item = _chipsRow->takeAt(0)) {
+        if (item->layout())
+            while (QLayoutItem* inner = item->layout()->takeAt(0)) {
+                if (inner->widget())
+                    inner->widget()->deleteLater();
+                delete inner;
+            }
+        delete item;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    _chipsRow->addLayout(row);
+    QPointer<ItemMasterScreen> self(this);
+    // "All" reads the same in both languages.
+    row->addWidget(itemChip(QStringLiteral("All"), !_category, [self] {
+        if (self)
+            self->_pickCat(std::nullopt);
+    }, _chips));
+    for (const QString& c : _categories) {
+        const QString cat = c;
+        row->addWidget(itemChip(c, _category == c, [self, cat] {
+            if (self)
+                self->_pickCat(cat);
+        }, _chips));
+    }
+    row->addStretch();
+}
+
+void ItemMasterScreen::rebuildList()
+{
+    if (!_bodyCol)
+        return;
+    if (_body) {
+        _bodyCol->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    const colmera::Scheme& sc = colmera::scheme();
+    _body = new QWidget(this);
+    auto* col = new QVBoxLayout(_body);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* count = itemText(QString::number(_shown.size()) + QStringLiteral(" items"), 11, QFont::Normal, sc.mutedText, _body);
+    count->setObjectName(QStringLiteral("shownCount"));
+    count->setContentsMargins(16, 4, 16, 4);
+    col->addWidget(count);
+    if (_shown.empty()) {
+        col->addStretch();
+        auto* none = itemText(app::tr(QStringLiteral("No items found")), 14, QFont::DemiBold, sc.mutedText, _body);
+        none->setObjectName(QStringLiteral("emptyText"));
+        none->setHAlign(Qt::AlignHCenter);
+        col->addWidget(none);
+        col->addStretch();
+    } else {
+        auto* page = new QWidget;
+        auto* list = new QVBoxLayout(page);
+        list->setContentsMargins(16, 0, 16, 40);
+        list->setSpacing(8);
+        for (const Json& item : _shown)
+            list->addWidget(itemTile(item, page));
+        list->addStretch();
+        auto* scroll = new QScrollArea(_body);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        col->addWidget(scroll, 1);
+    }
+    _bodyCol->addWidget(_body, 1);
+}
+
+QUILLORA_REGISTER_SCREEN(ItemMasterScreen)
+
+} // namespace app
