@@ -38,13 +38,19 @@ struct HubSupplier {
 
 // Added after the three the built-in seed writes.
 constexpr std::array<HubSupplier, 7> kHubSuppliers { {
-    { "sup-hub-1", "Cairo Meat House", "بيت القاهرة للحوم", "food_beverage", "active", true, "credit", 30, 20 },
-    { "sup-hub-2", "Delta Dairy Farms", "مزارع الدلتا للألبان", "food_beverage", "active", false, "cash", 0, 200 },
-    { "sup-hub-3", "Pack & Go Packaging", "باك آند جو للتغليف", "packaging", nullptr, false, "credit", 0, -5 },
+    { "sup-hub-1", "Cairo Meat House", "بيت القاهرة للحوم", "food_beverage", "active", true, "credit", 30,
+        20 },
+    { "sup-hub-2", "Delta Dairy Farms", "مزارع الدلتا للألبان", "food_beverage", "active", false, "cash", 0,
+        200 },
+    { "sup-hub-3", "Pack & Go Packaging", "باك آند جو للتغليف", "packaging", nullptr, false, "credit", 0,
+        -5 },
     { "sup-hub-4", "Zamalek Properties", "الزمالك للعقارات", "rent", "active", false, "credit", 90, 400 },
-    { "sup-hub-5", "Canal Power & Water", "القناة للكهرباء والمياه", "utilities", "active", false, "cash", 0, 0 },
-    { "sup-hub-6", "Swift Riders Delivery", "سويفت رايدرز للتوصيل", "delivery", "suspended", false, nullptr, 0, 0 },
-    { "sup-hub-7", "Golden Spice Traders", "جولدن للتوابل", "food_beverage", "inactive", false, "credit", 45, 0 },
+    { "sup-hub-5", "Canal Power & Water", "القناة للكهرباء والمياه", "utilities", "active", false, "cash", 0,
+        0 },
+    { "sup-hub-6", "Swift Riders Delivery", "سويفت رايدرز للتوصيل", "delivery", "suspended", false, nullptr,
+        0, 0 },
+    { "sup-hub-7", "Golden Spice Traders", "جولدن للتوابل", "food_beverage", "inactive", false, "credit", 45,
+        0 },
 } };
 
 // Category, terms and contract of the three built-in suppliers.
@@ -122,10 +128,12 @@ void hubSeed(DemoTables& t)
         s["whatsapp_number"] = h.direct ? Json("+201001234567") : Json(nullptr);
         s["payment_terms"] = h.terms ? Json(h.terms) : Json(nullptr);
         s["payment_terms_days"] = h.days > 0 ? Json(h.days) : Json(nullptr);
-        for (const char* c : { "bank_name", "bank_account_no", "bank_iban", "bank_swift", "trade_license_no", "tax_card_no" })
+        for (const char* c :
+            { "bank_name", "bank_account_no", "bank_iban", "bank_swift", "trade_license_no", "tax_card_no" })
             s[c] = nullptr;
         s["contract_start"] = h.contractEndDays ? Json(hubIso(today.addYears(-1))) : Json(nullptr);
-        s["contract_end"] = h.contractEndDays ? Json(hubIso(today.addDays(h.contractEndDays))) : Json(nullptr);
+        s["contract_end"]
+            = h.contractEndDays ? Json(hubIso(today.addDays(h.contractEndDays))) : Json(nullptr);
         suppliers.push_back(s);
     }
 
@@ -150,17 +158,18 @@ void hubSeed(DemoTables& t)
                 invoices.push_back(Json { { "id", "pinv-hub-" + std::to_string(k) },
                     { "supplier_id", field(sup, "id") }, { "supplier_name", field(sup, "name_en") },
                     { "invoice_no", (k % 4 == 0 ? "ETA-" : "INV-") + std::to_string(4100 + k) },
-                    { "invoice_date", hubIso(date) }, { "subtotal", total - tax }, { "tax", tax }, { "total", total },
-                    { "status", back == 0 ? "pending" : "paid" }, { "source", k % 4 == 0 ? "eta" : "manual" },
-                    { "currency", "EGP" }, { "file_url", nullptr }, { "tenant_id", kHubTenant } });
+                    { "invoice_date", hubIso(date) }, { "subtotal", total - tax }, { "tax", tax },
+                    { "total", total }, { "status", back == 0 ? "pending" : "paid" },
+                    { "source", k % 4 == 0 ? "eta" : "manual" }, { "currency", "EGP" },
+                    { "file_url", nullptr }, { "tenant_id", kHubTenant } });
             }
         }
         // One invoice typed without a linked supplier.
         invoices.push_back(Json { { "id", "pinv-hub-free" }, { "supplier_id", nullptr },
             { "supplier_name", "Souq El Goma Market" }, { "invoice_no", nullptr },
-            { "invoice_date", hubIso(today.addDays(-2)) }, { "subtotal", 640 }, { "tax", 0 }, { "total", 640 },
-            { "status", "pending" }, { "source", "manual" }, { "currency", "EGP" }, { "file_url", nullptr },
-            { "tenant_id", kHubTenant } });
+            { "invoice_date", hubIso(today.addDays(-2)) }, { "subtotal", 640 }, { "tax", 0 },
+            { "total", 640 }, { "status", "pending" }, { "source", "manual" }, { "currency", "EGP" },
+            { "file_url", nullptr }, { "tenant_id", kHubTenant } });
     }
 
     // Catalogue products without a supplier get the new suppliers, every third one.
@@ -177,8 +186,9 @@ void hubSeed(DemoTables& t)
     Rows& items = t.ensure("ck_items");
     for (const HubItem& i : kHubItems)
         items.push_back(Json { { "id", std::string("ck-") + i.code }, { "item_code", i.code },
-            { "category", i.category ? Json(i.category) : Json(nullptr) }, { "name_en", i.en }, { "name_ar", i.ar },
-            { "unit", i.unit }, { "price_per_unit", i.perUnit < 0 ? Json(nullptr) : Json(i.perUnit) },
+            { "category", i.category ? Json(i.category) : Json(nullptr) }, { "name_en", i.en },
+            { "name_ar", i.ar }, { "unit", i.unit },
+            { "price_per_unit", i.perUnit < 0 ? Json(nullptr) : Json(i.perUnit) },
             { "price_per_kg", i.perKg < 0 ? Json(nullptr) : Json(i.perKg) }, { "tenant_id", kHubTenant } });
 }
 

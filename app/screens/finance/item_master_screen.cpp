@@ -29,7 +29,8 @@ namespace app {
 
 namespace {
 
-platform::ui::TextBlock* itemText(const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+platform::ui::TextBlock* itemText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
@@ -41,7 +42,8 @@ QWidget* itemTag(const QString& s, QWidget* parent)
     t->setAttribute(Qt::WA_StyledBackground, true);
     t->setContentsMargins(6, 2, 6, 2);
     t->setMinimumWidth(18);
-    t->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colmera::scheme().raised.name(QColor::HexArgb)));
+    t->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;")
+                         .arg(colmera::scheme().raised.name(QColor::HexArgb)));
     return t;
 }
 
@@ -78,7 +80,8 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     badge->setObjectName(QStringLiteral("codeBadge"));
     badge->setFixedSize(38, 38);
     badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(QStringLiteral("#codeBadge{background:%1;border-radius:8px;}").arg(sc.accentTint.name(QColor::HexArgb)));
+    badge->setStyleSheet(QStringLiteral("#codeBadge{background:%1;border-radius:8px;}")
+                             .arg(sc.accentTint.name(QColor::HexArgb)));
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(0, 0, 0, 0);
     auto* code = itemText(itemCodeBadge(item), 13, QFont::Bold, colmera::accent, badge);
@@ -160,8 +163,8 @@ Rows itemMasterFiltered(const Rows& items, const std::optional<QString>& categor
     for (const Json& i : items) {
         if (category && (field(i, "category").is_null() || text(i, "category") != *category))
             continue;
-        if (!q.isEmpty() && !text(i, "item_code").toLower().contains(q) && !text(i, "name_en").toLower().contains(q)
-            && !text(i, "name_ar").contains(q))
+        if (!q.isEmpty() && !text(i, "item_code").toLower().contains(q)
+            && !text(i, "name_en").toLower().contains(q) && !text(i, "name_ar").contains(q))
             continue;
         out.push_back(i);
     }
@@ -182,12 +185,13 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
     _search->setPlaceholderText(app::tr(QStringLiteral("Search by code, name, or Arabic…")));
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(40);
-    _search->addAction(
-        platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::scheme().mutedText, 16), QLineEdit::LeadingPosition);
-    _search->setStyleSheet(QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:0 8px;}"
-                                          "QLineEdit:focus{border-color:%3;}")
-                               .arg(colmera::scheme().surface.name(QColor::HexArgb),
-                                   colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
+    _search->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::scheme().mutedText, 16),
+        QLineEdit::LeadingPosition);
+    _search->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:0 8px;}"
+                       "QLineEdit:focus{border-color:%3;}")
+            .arg(colmera::scheme().surface.name(QColor::HexArgb),
+                colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
     _search->hide();
     connect(_search, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
@@ -208,7 +212,8 @@ QCoro::Task<> ItemMasterScreen::_load()
     try {
         const Json answer = co_await platform::backend::BackendClient::instance()
                                 .from(QStringLiteral("ck_items"))
-                                .select(QStringLiteral("item_code,category,name_en,name_ar,unit,price_per_unit,price_per_kg"))
+                                .select(QStringLiteral(
+                                    "item_code,category,name_en,name_ar,unit,price_per_unit,price_per_kg"))
                                 .order(QStringLiteral("category"))
                                 .order(QStringLiteral("name_en"))
                                 .limit(1000)
@@ -222,9 +227,11 @@ QCoro::Task<> ItemMasterScreen::_load()
     self->_items = rows;
     self->_categories = itemCategories(rows);
     if (!failure.isEmpty())
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load item master: ") + failure, colmera::danger);
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load item master: ") + failure, colmera::danger);
     self->_loading = false;
-    self->_applyFilter();
+    self->_shown = itemMasterFiltered(self->_items, self->_category, self->_search->text());
+    self->rebuild();
     emit self->loaded();
 }
 
@@ -255,13 +262,15 @@ void ItemMasterScreen::rebuild()
         delete item;
     }
     _body = nullptr;
+    _bodyCol = nullptr;
     _chips = nullptr;
     _filters = nullptr;
     const colmera::Scheme& sc = colmera::scheme();
     setStyleSheet(QStringLiteral("#ItemMasterScreen{background:%1;}").arg(sc.page.name(QColor::HexArgb)));
     _col->addWidget(new AppTopBar(QStringLiteral("Item Master"),
-        QStringLiteral("CK purchasing catalog · ") + QString::number(_items.size()) + QStringLiteral(" items"), nullptr,
-        this));
+        QStringLiteral("CK purchasing catalog · ") + QString::number(_items.size())
+            + QStringLiteral(" items"),
+        nullptr, this));
     if (_loading) {
         _search->hide();
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -309,16 +318,22 @@ void ItemMasterScreen::rebuildChips()
     _chipsRow->addLayout(row);
     QPointer<ItemMasterScreen> self(this);
     // "All" reads the same in both languages.
-    row->addWidget(itemChip(QStringLiteral("All"), !_category, [self] {
-        if (self)
-            self->_pickCat(std::nullopt);
-    }, _chips));
+    row->addWidget(itemChip(
+        QStringLiteral("All"), !_category,
+        [self] {
+            if (self)
+                self->_pickCat(std::nullopt);
+        },
+        _chips));
     for (const QString& c : _categories) {
         const QString cat = c;
-        row->addWidget(itemChip(c, _category == c, [self, cat] {
-            if (self)
-                self->_pickCat(cat);
-        }, _chips));
+        row->addWidget(itemChip(
+            c, _category == c,
+            [self, cat] {
+                if (self)
+                    self->_pickCat(cat);
+            },
+            _chips));
     }
     row->addStretch();
 }
@@ -336,13 +351,15 @@ void ItemMasterScreen::rebuildList()
     _body = new QWidget(this);
     auto* col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
-    auto* count = itemText(QString::number(_shown.size()) + QStringLiteral(" items"), 11, QFont::Normal, sc.mutedText, _body);
+    auto* count = itemText(
+        QString::number(_shown.size()) + QStringLiteral(" items"), 11, QFont::Normal, sc.mutedText, _body);
     count->setObjectName(QStringLiteral("shownCount"));
     count->setContentsMargins(16, 4, 16, 4);
     col->addWidget(count);
     if (_shown.empty()) {
         col->addStretch();
-        auto* none = itemText(app::tr(QStringLiteral("No items found")), 14, QFont::DemiBold, sc.mutedText, _body);
+        auto* none
+            = itemText(app::tr(QStringLiteral("No items found")), 14, QFont::DemiBold, sc.mutedText, _body);
         none->setObjectName(QStringLiteral("emptyText"));
         none->setHAlign(Qt::AlignHCenter);
         col->addWidget(none);

@@ -134,7 +134,8 @@ PurchasingDashboardTab::PurchasingDashboardTab(
 
 SpendFigures PurchasingDashboardTab::figures() const
 {
-    return spendFiguresOf(_rows, _lookup, _year, _period, _scope, _window, platform::clock().nowLocal().date());
+    return spendFiguresOf(
+        _rows, _lookup, _year, _period, _scope, _window, platform::clock().nowLocal().date());
 }
 
 void PurchasingDashboardTab::setPeriod(const QString& key)
@@ -217,8 +218,9 @@ void PurchasingDashboardTab::rebuild()
     });
     scopeRow->addWidget(scopeSeg);
     scopeRow->addStretch();
-    auto* note = purchasingText(app::tr(_scope == QLatin1String("supplies") ? QStringLiteral("Excludes rent & overhead")
-                                                                            : QStringLiteral("All categories")),
+    auto* note = purchasingText(
+        app::tr(_scope == QLatin1String("supplies") ? QStringLiteral("Excludes rent & overhead")
+                                                    : QStringLiteral("All categories")),
         11, QFont::Normal, sc.mutedText, page);
     scopeRow->addWidget(note);
     col->addLayout(scopeRow);
@@ -229,8 +231,9 @@ void PurchasingDashboardTab::rebuild()
         auto* v = new QVBoxLayout(inner);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(6);
-        v->addWidget(purchasingText(app::tr(QStringLiteral("Total Spend")) + QStringLiteral(" · ") + periodLabel, 12,
-            QFont::DemiBold, QColor(255, 255, 255, 200), inner));
+        v->addWidget(
+            purchasingText(app::tr(QStringLiteral("Total Spend")) + QStringLiteral(" · ") + periodLabel, 12,
+                QFont::DemiBold, QColor(255, 255, 255, 200), inner));
         auto* amount = purchasingText(purchasingMoney(f.total), 26, QFont::Bold, colmera::white, inner);
         amount->setObjectName(QStringLiteral("totalSpend"));
         v->addWidget(amount);
@@ -253,8 +256,10 @@ void PurchasingDashboardTab::rebuild()
     // 4. figure tiles
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
-    tiles->addWidget(dashMiniKpi(purchasingAmount(double(f.invoices)), app::tr(QStringLiteral("Invoices")), page), 1);
-    tiles->addWidget(dashMiniKpi(purchasingAmount(f.suppliers), app::tr(QStringLiteral("Suppliers")), page), 1);
+    tiles->addWidget(
+        dashMiniKpi(purchasingAmount(double(f.invoices)), app::tr(QStringLiteral("Invoices")), page), 1);
+    tiles->addWidget(
+        dashMiniKpi(purchasingAmount(f.suppliers), app::tr(QStringLiteral("Suppliers")), page), 1);
     tiles->addWidget(dashMiniKpi(withCurrency(purchasingCompact(f.average), QLatin1Char(' ')),
                          app::tr(QStringLiteral("Avg Invoice")), page),
         1);
@@ -327,9 +332,9 @@ void PurchasingDashboardTab::rebuild()
             for (const SpendMonth& m : f.months)
                 if (m.key == *_selectedMonth)
                     sum = m.sum;
-            auto* line = purchasingText(purchasingMonthLabel(*_selectedMonth) + QStringLiteral(": EGP ")
-                    + purchasingAmount(sum),
-                12, QFont::DemiBold, sc.ink, page);
+            auto* line = purchasingText(
+                purchasingMonthLabel(*_selectedMonth) + QStringLiteral(": EGP ") + purchasingAmount(sum), 12,
+                QFont::DemiBold, sc.ink, page);
             line->setObjectName(QStringLiteral("selectedMonthLine"));
             line->setHAlign(Qt::AlignHCenter);
             col->addWidget(line);
@@ -342,9 +347,9 @@ void PurchasingDashboardTab::rebuild()
             + QString::number(roundHalfAway(f.top5Share * 100), 'f', 0) + QStringLiteral("% ")
             + app::tr(QStringLiteral("of spend"));
         if (f.change)
-            s += QStringLiteral(" · ") + (*f.change >= 0 ? QStringLiteral("▲") : QStringLiteral("▼")) + QLatin1Char(' ')
-                + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0) + QStringLiteral("% ")
-                + app::tr(QStringLiteral("MoM"));
+            s += QStringLiteral(" · ") + (*f.change >= 0 ? QStringLiteral("▲") : QStringLiteral("▼"))
+                + QLatin1Char(' ') + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0)
+                + QStringLiteral("% ") + app::tr(QStringLiteral("MoM"));
         auto* t = purchasingText(s, 12, QFont::DemiBold, sc.accent, page);
         t->setObjectName(QStringLiteral("highlight"));
         t->setWrap(true);
@@ -356,8 +361,9 @@ void PurchasingDashboardTab::rebuild()
     }
 
     // 8. top suppliers
-    col->addWidget(purchasingText(
-        app::tr(QStringLiteral("Top Suppliers")) + QStringLiteral(" · ") + periodLabel, 15, QFont::Bold, sc.ink, page));
+    col->addWidget(
+        purchasingText(app::tr(QStringLiteral("Top Suppliers")) + QStringLiteral(" · ") + periodLabel, 15,
+            QFont::Bold, sc.ink, page));
     if (f.top.empty()) {
         auto* none = purchasingCentred(app::tr(QStringLiteral("No supplier spend in this period")), page);
         none->setFixedHeight(80);
@@ -386,9 +392,9 @@ void PurchasingDashboardTab::rebuild()
         const double share = f.total > 0 ? num(s, "total_spend") / f.total : 0;
         auto* shareRow = new QHBoxLayout;
         shareRow->addWidget(new DashShareBar(share, inner), 1);
-        shareRow->addWidget(purchasingText(QString::number(roundHalfAway(std::clamp(share, 0.0, 1.0) * 100), 'f', 0)
-                + QLatin1Char('%'),
-            10, QFont::DemiBold, sc.secondaryText, inner));
+        shareRow->addWidget(purchasingText(
+            QString::number(roundHalfAway(std::clamp(share, 0.0, 1.0) * 100), 'f', 0) + QLatin1Char('%'), 10,
+            QFont::DemiBold, sc.secondaryText, inner));
         mid->addLayout(shareRow);
         h->addLayout(mid, 1);
         auto* end = new QVBoxLayout;
@@ -396,9 +402,9 @@ void PurchasingDashboardTab::rebuild()
         auto* amount = purchasingText(purchasingMoney(num(s, "total_spend")), 13, QFont::Bold, sc.ink, inner);
         amount->setHAlign(Qt::AlignTrailing);
         end->addWidget(amount);
-        auto* count = purchasingText(
-            text(s, "invoice_count") + QLatin1Char(' ') + app::tr(QStringLiteral("inv")), 10, QFont::Normal,
-            sc.mutedText, inner);
+        auto* count
+            = purchasingText(text(s, "invoice_count") + QLatin1Char(' ') + app::tr(QStringLiteral("inv")), 10,
+                QFont::Normal, sc.mutedText, inner);
         count->setHAlign(Qt::AlignTrailing);
         end->addWidget(count);
         h->addLayout(end);

@@ -13,7 +13,8 @@ namespace app {
 class PurchasingDashboardTab : public QWidget {
     Q_OBJECT
 public:
-    PurchasingDashboardTab(Rows spendRows, SupplierLookup lookup, QString yearFilter, QWidget* parent = nullptr);
+    PurchasingDashboardTab(
+        Rows spendRows, SupplierLookup lookup, QString yearFilter, QWidget* parent = nullptr);
 
     const QString& period() const { return _period; }
     const QString& scope() const { return _scope; }

@@ -34,8 +34,8 @@ QWidget* invoicesBadge(bool eta, QWidget* parent)
                              .arg(badge->objectName(), tint.name(QColor::HexArgb)));
     auto* l = new QVBoxLayout(badge);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* g = new platform::ui::GlyphWidget(eta ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Info,
-        colour, 20, badge);
+    auto* g = new platform::ui::GlyphWidget(
+        eta ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Info, colour, 20, badge);
     l->addWidget(g, 0, Qt::AlignCenter);
     return badge;
 }
@@ -64,7 +64,8 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
         outer->addStretch();
         auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Info, sc.mutedText, 56, this);
         outer->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* none = purchasingText(app::tr(QStringLiteral("No invoices")), 15, QFont::DemiBold, sc.mutedText, this);
+        auto* none
+            = purchasingText(app::tr(QStringLiteral("No invoices")), 15, QFont::DemiBold, sc.mutedText, this);
         none->setObjectName(QStringLiteral("emptyText"));
         none->setHAlign(Qt::AlignHCenter);
         outer->addWidget(none);

@@ -13,8 +13,8 @@ namespace app {
 class PurchasingInvoicesTab : public QWidget {
     Q_OBJECT
 public:
-    PurchasingInvoicesTab(
-        Rows invoices, std::function<void()> onRefresh, std::function<void()> onNew, QWidget* parent = nullptr);
+    PurchasingInvoicesTab(Rows invoices, std::function<void()> onRefresh, std::function<void()> onNew,
+        QWidget* parent = nullptr);
     // "dd/MM/yyyy  •  #INV-1  · ETA" of one invoice.
     static QString subtitleOf(const Json& invoice);
 

@@ -70,7 +70,8 @@ protected:
         p.setClipPath(clip);
         p.fillRect(rect(), colmera::scheme().raised);
         if (!_image.isNull()) {
-            const QImage scaled = _image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QImage scaled
+                = _image.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             p.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
             return;
         }
@@ -81,7 +82,8 @@ protected:
         f.setPixelSize(10);
         p.setFont(f);
         p.setPen(colmera::scheme().mutedText);
-        p.drawText(QRectF(0, height() / 2.0 + 2, width(), 16), Qt::AlignHCenter, app::tr(QStringLiteral("Add Photo")));
+        p.drawText(QRectF(0, height() / 2.0 + 2, width(), 16), Qt::AlignHCenter,
+            app::tr(QStringLiteral("Add Photo")));
     }
 
 private:
@@ -123,7 +125,8 @@ platform::ui::ChoiceChip* productsChip(const QString& label, bool selected, QWid
 }
 
 // A sheet with a title and a column for its rows.
-platform::ui::BottomSheet* productsSheet(QWidget* anchor, const QString& title, qreal fraction, QVBoxLayout** column)
+platform::ui::BottomSheet* productsSheet(
+    QWidget* anchor, const QString& title, qreal fraction, QVBoxLayout** column)
 {
     auto* sheet = new platform::ui::BottomSheet(anchor->window(), fraction);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -184,7 +187,8 @@ void productsNamePicker(QWidget* anchor, const QString& title, const NameMap& na
         }
         for (const auto& [id, name] : cataloguePickerEntries(names, q)) {
             const QString chosen = id;
-            list->addWidget(productsPickRow(name, current && *current == id,
+            list->addWidget(productsPickRow(
+                name, current && *current == id,
                 [guard, done, chosen] {
                     if (guard)
                         guard->finishWith(QVariant());
@@ -213,8 +217,10 @@ QList<platform::backend::Condition> catalogueSearchGroup(const QString& search)
     if (q.isEmpty())
         return {};
     const QString pattern = QLatin1Char('*') + platform::backend::likeLiteral(q) + QLatin1Char('*');
-    return { Condition::ilike(QStringLiteral("name_en"), pattern), Condition::ilike(QStringLiteral("name_ar"), pattern),
-        Condition::ilike(QStringLiteral("code"), pattern), Condition::ilike(QStringLiteral("barcode"), pattern) };
+    return { Condition::ilike(QStringLiteral("name_en"), pattern),
+        Condition::ilike(QStringLiteral("name_ar"), pattern),
+        Condition::ilike(QStringLiteral("code"), pattern),
+        Condition::ilike(QStringLiteral("barcode"), pattern) };
 }
 
 QList<QPair<QString, QString>> cataloguePickerEntries(const NameMap& names, const QString& query)
@@ -309,8 +315,10 @@ QCoro::Task<> PurchasingProductsTab::_init()
     QPointer<PurchasingProductsTab> self(this);
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const Json suppliers
-            = co_await db.from(QStringLiteral("suppliers")).select(QStringLiteral("id, name_en, name_ar")).limit(5000).execute();
+        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
+                                   .select(QStringLiteral("id, name_en, name_ar"))
+                                   .limit(5000)
+                                   .execute();
         if (!self)
             co_return;
         for (const Json& s : rowsOf(suppliers)) {
@@ -319,7 +327,10 @@ QCoro::Task<> PurchasingProductsTab::_init()
                 name = text(s, "name_ar");
             self->_supplierNames.insert(text(s, "id"), name);
         }
-        const Json brands = co_await db.from(QStringLiteral("brands")).select(QStringLiteral("id, name")).limit(2000).execute();
+        const Json brands = co_await db.from(QStringLiteral("brands"))
+                                .select(QStringLiteral("id, name"))
+                                .limit(2000)
+                                .execute();
         if (!self)
             co_return;
         for (const Json& b : rowsOf(brands))
@@ -351,8 +362,8 @@ QCoro::Task<> PurchasingProductsTab::_load(bool reset)
         using platform::backend::SortOrder;
         auto q = platform::backend::BackendClient::instance()
                      .from(QStringLiteral("product_master"))
-                     .select(QStringLiteral(
-                         "id, name_en, name_ar, unit, code, department, brand_id, supplier_id, image_url, is_active, created_at"));
+                     .select(QStringLiteral("id, name_en, name_ar, unit, code, department, brand_id, "
+                                            "supplier_id, image_url, is_active, created_at"));
         q.eq(QStringLiteral("tenant_id"), AppState::tenantId());
         const QList<platform::backend::Condition> group = catalogueSearchGroup(_filters.search);
         if (!group.isEmpty())
@@ -473,15 +484,16 @@ void PurchasingProductsTab::rebuildChips()
         });
     }
     const QString supplierName = _filters.supplierId ? _supplierNames.value(*_filters.supplierId) : QString();
-    add(supplierName.isEmpty() ? app::tr(QStringLiteral("Supplier")) : supplierName, bool(_filters.supplierId), [self] {
-        if (!self)
-            return;
-        self->_pickFrom(app::tr(QStringLiteral("Supplier")), self->_supplierNames, self->_filters.supplierId,
-            app::tr(QStringLiteral("All")), [self](std::optional<QString> id) {
-                if (self)
-                    self->_set([id](CatalogueFilters& f) { f.supplierId = id; });
-            });
-    });
+    add(supplierName.isEmpty() ? app::tr(QStringLiteral("Supplier")) : supplierName,
+        bool(_filters.supplierId), [self] {
+            if (!self)
+                return;
+            self->_pickFrom(app::tr(QStringLiteral("Supplier")), self->_supplierNames,
+                self->_filters.supplierId, app::tr(QStringLiteral("All")), [self](std::optional<QString> id) {
+                    if (self)
+                        self->_set([id](CatalogueFilters& f) { f.supplierId = id; });
+                });
+        });
     const QString brandName = _filters.brandId ? _brandNames.value(*_filters.brandId) : QString();
     add(brandName.isEmpty() ? app::tr(QStringLiteral("Brand")) : brandName, bool(_filters.brandId), [self] {
         if (!self)
@@ -496,7 +508,8 @@ void PurchasingProductsTab::rebuildChips()
         const bool on = _filters.*member == value;
         add(app::tr(label), on, [self, member, value, on] {
             if (self)
-                self->_set([member, value, on](CatalogueFilters& f) { f.*member = on ? QStringLiteral("all") : value; });
+                self->_set([member, value, on](
+                               CatalogueFilters& f) { f.*member = on ? QStringLiteral("all") : value; });
         });
     };
     toggle(QStringLiteral("Has photo"), &CatalogueFilters::photo, QStringLiteral("has"));
@@ -558,10 +571,13 @@ QWidget* PurchasingProductsTab::_thumb(const Json& row)
     auto* photo = new ProductsPhoto(text(row, "image_url"), 62, nullptr);
     QPointer<PurchasingProductsTab> self(this);
     const Json copy = row;
-    auto* tap = new core::Tappable(photo, [self, copy] {
-        if (self)
-            self->_addPhoto(copy);
-    }, 10);
+    auto* tap = new core::Tappable(
+        photo,
+        [self, copy] {
+            if (self)
+                self->_addPhoto(copy);
+        },
+        10);
     tap->setObjectName(QStringLiteral("thumb"));
     return tap;
 }
@@ -583,13 +599,14 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     mid->addWidget(name);
     const QString supplier = p.supplierId ? _supplierNames.value(*p.supplierId) : QString();
     auto* supplierRow = new QHBoxLayout;
-    auto* supplierText = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
-        QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText,
-        inner);
+    auto* supplierText
+        = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
+            QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText, inner);
     supplierText->setObjectName(QStringLiteral("supplierLine"));
     supplierRow->addWidget(supplierText);
     if (p.unit && !p.unit->isEmpty())
-        supplierRow->addWidget(purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, inner));
+        supplierRow->addWidget(
+            purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, inner));
     supplierRow->addStretch();
     mid->addLayout(supplierRow);
     const QString brand = p.brandId ? _brandNames.value(*p.brandId) : QString();
@@ -597,8 +614,8 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
         mid->addWidget(purchasingText(brand, 11, QFont::Normal, sc.mutedText, inner));
     auto* badges = new platform::ui::FlowLayout;
     if (p.department && !p.department->isEmpty())
-        badges->addWidget(productsBadge(
-            app::tr(catalogueDepartmentLabel(*p.department)), catalogueDepartmentColour(*p.department), inner));
+        badges->addWidget(productsBadge(app::tr(catalogueDepartmentLabel(*p.department)),
+            catalogueDepartmentColour(*p.department), inner));
     if (p.isActive && !*p.isActive)
         badges->addWidget(productsBadge(app::tr(QStringLiteral("Inactive")), colmera::danger, inner));
     if (!p.hasPhoto())
@@ -627,7 +644,8 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
 }
 
 void PurchasingProductsTab::_pickFrom(const QString& title, const NameMap& names,
-    const std::optional<QString>& current, const QString& clearLabel, std::function<void(std::optional<QString>)> onPick)
+    const std::optional<QString>& current, const QString& clearLabel,
+    std::function<void(std::optional<QString>)> onPick)
 {
     productsNamePicker(this, title, names, current, clearLabel, std::move(onPick));
 }
@@ -640,17 +658,21 @@ void PurchasingProductsTab::_openSort()
     const QList<QPair<QString, QString>> options { { QStringLiteral("name"), QStringLiteral("Name (A–Z)") },
         { QStringLiteral("recent"), QStringLiteral("Recently added") },
         { QStringLiteral("category"), QStringLiteral("Category") },
-        { QStringLiteral("supplier"), QStringLiteral("Supplier") }, { QStringLiteral("brand"), QStringLiteral("Brand") } };
+        { QStringLiteral("supplier"), QStringLiteral("Supplier") },
+        { QStringLiteral("brand"), QStringLiteral("Brand") } };
     QPointer<PurchasingProductsTab> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     for (const auto& [key, label] : options) {
         const QString k = key;
-        col->addWidget(productsPickRow(app::tr(label), _filters.sort == key, [self, guard, k] {
-            if (guard)
-                guard->finishWith(QVariant());
-            if (self)
-                self->_set([k](CatalogueFilters& f) { f.sort = k; });
-        }, sheet->content()));
+        col->addWidget(productsPickRow(
+            app::tr(label), _filters.sort == key,
+            [self, guard, k] {
+                if (guard)
+                    guard->finishWith(QVariant());
+                if (self)
+                    self->_set([k](CatalogueFilters& f) { f.sort = k; });
+            },
+            sheet->content()));
     }
     sheet->open();
 }
@@ -661,8 +683,9 @@ QCoro::Task<> PurchasingProductsTab::_addPhoto(Json row)
     if (id.isEmpty())
         co_return;
     QPointer<PurchasingProductsTab> self(this);
-    core::showQcSourceSheet(this, app::tr(QStringLiteral("Take a photo")), app::tr(QStringLiteral("Choose from gallery")),
-        app::tr(QStringLiteral("Add Photo")), [self, id](std::optional<platform::pickers::ImageSource> source) {
+    core::showQcSourceSheet(this, app::tr(QStringLiteral("Take a photo")),
+        app::tr(QStringLiteral("Choose from gallery")), app::tr(QStringLiteral("Add Photo")),
+        [self, id](std::optional<platform::pickers::ImageSource> source) {
             if (!self || !source)
                 return;
             const std::optional<platform::pickers::PickedFile> picked
@@ -717,8 +740,8 @@ QCoro::Task<> PurchasingProductsTab::_uploadPhoto(QString productId, QByteArray 
             co_return;
         self->_uploadingId.reset();
         self->rebuildList();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not add photo")) + QStringLiteral(": ") + why, colmera::danger);
+        platform::ui::showSnackBar(self,
+            app::tr(QStringLiteral("Could not add photo")) + QStringLiteral(": ") + why, colmera::danger);
     }
     emit self->photoDone();
 }
@@ -776,10 +799,11 @@ void productsShowPicked(QWidget* field, const QString& current, const QString& h
     auto* b = static_cast<QPushButton*>(field);
     const colmera::Scheme& sc = colmera::scheme();
     b->setText((current.isEmpty() ? hint : current) + QStringLiteral("  ▾"));
-    b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
-                                    "background:%2;color:%3;}")
-                         .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
-                             (current.isEmpty() ? sc.mutedText : sc.ink).name(QColor::HexArgb)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
+                       "background:%2;color:%3;}")
+            .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
+                (current.isEmpty() ? sc.mutedText : sc.ink).name(QColor::HexArgb)));
 }
 
 QLineEdit* productsField(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col)
@@ -815,7 +839,8 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     col->setContentsMargins(20, 14, 20, 20);
     col->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(purchasingText(app::tr(QStringLiteral("Edit product")), 18, QFont::Bold, sc.ink, this), 1);
+    head->addWidget(
+        purchasingText(app::tr(QStringLiteral("Edit product")), 18, QFont::Bold, sc.ink, this), 1);
     auto* close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFlat(true);
@@ -826,19 +851,23 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
 
     auto* photo = new ProductsPhoto(p.imageUrl, 96, nullptr);
     QPointer<ProductEditSheet> self(this);
-    auto* photoTap = new core::Tappable(photo, [self] {
-        if (self && self->_onPhoto)
-            self->_onPhoto();
-    }, 10, false, this);
+    auto* photoTap = new core::Tappable(
+        photo,
+        [self] {
+            if (self && self->_onPhoto)
+                self->_onPhoto();
+        },
+        10, false, this);
     photoTap->setObjectName(QStringLiteral("photoSquare"));
     col->addWidget(photoTap, 0, Qt::AlignHCenter);
     auto* hint = purchasingText(
-        app::tr(p.hasPhoto() ? QStringLiteral("Tap photo to replace") : QStringLiteral("Tap to add a photo")), 11,
-        QFont::Normal, sc.mutedText, this);
+        app::tr(p.hasPhoto() ? QStringLiteral("Tap photo to replace") : QStringLiteral("Tap to add a photo")),
+        11, QFont::Normal, sc.mutedText, this);
     hint->setHAlign(Qt::AlignHCenter);
     col->addWidget(hint);
     if (!p.code.isEmpty()) {
-        auto* sku = purchasingText(QStringLiteral("SKU: ") + p.code, 12, QFont::DemiBold, sc.secondaryText, this);
+        auto* sku
+            = purchasingText(QStringLiteral("SKU: ") + p.code, 12, QFont::DemiBold, sc.secondaryText, this);
         sku->setObjectName(QStringLiteral("sku"));
         col->addWidget(sku);
     }
@@ -850,12 +879,14 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     _unit = productsField(app::tr(QStringLiteral("Unit")), p.unit.value_or(QString()), this, left);
     pair->addLayout(left, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(purchasingText(app::tr(QStringLiteral("Category")), 12, QFont::DemiBold, sc.mutedText, this));
+    right->addWidget(
+        purchasingText(app::tr(QStringLiteral("Category")), 12, QFont::DemiBold, sc.mutedText, this));
     _categoryField = productsPickerField(this, QStringLiteral("categoryPicker"));
     right->addWidget(_categoryField);
     pair->addLayout(right, 1);
     col->addLayout(pair);
-    col->addWidget(purchasingText(app::tr(QStringLiteral("Supplier")), 12, QFont::DemiBold, sc.mutedText, this));
+    col->addWidget(
+        purchasingText(app::tr(QStringLiteral("Supplier")), 12, QFont::DemiBold, sc.mutedText, this));
     _supplierField = productsPickerField(this, QStringLiteral("supplierPicker"));
     col->addWidget(_supplierField);
     col->addWidget(purchasingText(app::tr(QStringLiteral("Brand")), 12, QFont::DemiBold, sc.mutedText, this));
@@ -867,17 +898,18 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     _activeSwitch->setChecked(_active);
     connect(_activeSwitch, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
     col->addWidget(_activeSwitch);
-    col->addWidget(purchasingText(
-        app::tr(QStringLiteral("Inactive products stay hidden from ordering")), 11, QFont::Normal, sc.mutedText, this));
+    col->addWidget(purchasingText(app::tr(QStringLiteral("Inactive products stay hidden from ordering")), 11,
+        QFont::Normal, sc.mutedText, this));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     col->addWidget(divider);
     _saveButton = new QPushButton(app::tr(QStringLiteral("Save")), this);
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setMinimumHeight(44);
-    _saveButton->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                              "font-weight:700;}QPushButton:disabled{background:%2;}")
-                                   .arg(colmera::accent.name(), colmera::mutedText.name()));
+    _saveButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                       "font-weight:700;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::accent.name(), colmera::mutedText.name()));
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     col->addWidget(_saveButton);
 
@@ -890,19 +922,25 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
         QPointer<platform::ui::BottomSheet> guard(sheet);
         for (const CatalogueDepartment& d : catalogueDepartments()) {
             const QString key = d.key;
-            c->addWidget(productsPickRow(app::tr(d.label), self->_department == key, [self, guard, key] {
+            c->addWidget(productsPickRow(
+                app::tr(d.label), self->_department == key,
+                [self, guard, key] {
+                    if (guard)
+                        guard->finishWith(QVariant());
+                    if (self)
+                        self->choose(self->_supplierId, self->_brandId, key);
+                },
+                sheet->content()));
+        }
+        c->addWidget(productsPickRow(
+            app::tr(QStringLiteral("None")), false,
+            [self, guard] {
                 if (guard)
                     guard->finishWith(QVariant());
                 if (self)
-                    self->choose(self->_supplierId, self->_brandId, key);
-            }, sheet->content()));
-        }
-        c->addWidget(productsPickRow(app::tr(QStringLiteral("None")), false, [self, guard] {
-            if (guard)
-                guard->finishWith(QVariant());
-            if (self)
-                self->choose(self->_supplierId, self->_brandId, std::nullopt);
-        }, sheet->content()));
+                    self->choose(self->_supplierId, self->_brandId, std::nullopt);
+            },
+            sheet->content()));
         sheet->open();
     });
     connect(static_cast<QPushButton*>(_supplierField), &QPushButton::clicked, this, [self] {
@@ -940,12 +978,13 @@ void ProductEditSheet::choose(const std::optional<QString>& supplierId, const st
 
 void ProductEditSheet::refreshPickers()
 {
-    productsShowPicked(_categoryField, _department ? app::tr(catalogueDepartmentLabel(*_department)) : QString(),
+    productsShowPicked(_categoryField,
+        _department ? app::tr(catalogueDepartmentLabel(*_department)) : QString(),
         app::tr(QStringLiteral("Choose")));
     productsShowPicked(_supplierField, _supplierId ? _suppliers.value(*_supplierId) : QString(),
         app::tr(QStringLiteral("Choose supplier")));
-    productsShowPicked(
-        _brandField, _brandId ? _brands.value(*_brandId) : QString(), app::tr(QStringLiteral("Choose brand")));
+    productsShowPicked(_brandField, _brandId ? _brands.value(*_brandId) : QString(),
+        app::tr(QStringLiteral("Choose brand")));
 }
 
 QCoro::Task<> ProductEditSheet::_save()
@@ -980,8 +1019,8 @@ QCoro::Task<> ProductEditSheet::_save()
     self->_saveButton->setEnabled(true);
     self->_saveButton->setText(app::tr(QStringLiteral("Save")));
     if (!failure.isEmpty()) {
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + failure, colmera::danger);
+        platform::ui::showSnackBar(self,
+            app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + failure, colmera::danger);
         co_return;
     }
     QWidget* host = self->window();

@@ -74,7 +74,8 @@ std::optional<std::pair<int, int>> hubMonthParts(const QString& key)
 QStringList purchasingYearChoices(const QDate& businessDay)
 {
     QStringList out { QStringLiteral("All") };
-    const int newest = std::max(businessDay.isValid() ? businessDay.year() : kHubEarliestYear, kHubEarliestYear);
+    const int newest
+        = std::max(businessDay.isValid() ? businessDay.year() : kHubEarliestYear, kHubEarliestYear);
     for (int y = newest; y >= kHubEarliestYear; --y)
         out << QString::number(y);
     return out;
@@ -87,7 +88,8 @@ Rows foldSupplierSpend(const Rows& spendRows, const SupplierLookup& lookup)
     for (const Json& r : spendRows) {
         const Json& id = field(r, "supplier_id");
         const Json& name = field(r, "supplier_name");
-        const QString key = !id.is_null() ? toText(id) : (!name.is_null() ? toText(name) : QStringLiteral("Unknown"));
+        const QString key
+            = !id.is_null() ? toText(id) : (!name.is_null() ? toText(name) : QStringLiteral("Unknown"));
         auto it = at.find(key);
         if (it == at.end()) {
             Json s = Json::object();
@@ -188,7 +190,8 @@ QList<SpendOption> spendPeriodOptions(const QString& yearFilter)
     if (yearFilter == QLatin1String("All"))
         return { { QStringLiteral("month"), QStringLiteral("Month") },
             { QStringLiteral("quarter"), QStringLiteral("Quarter") },
-            { QStringLiteral("year"), QStringLiteral("Year") }, { QStringLiteral("all"), QStringLiteral("All") } };
+            { QStringLiteral("year"), QStringLiteral("Year") },
+            { QStringLiteral("all"), QStringLiteral("All") } };
     return { { QStringLiteral("q1"), QStringLiteral("Q1") }, { QStringLiteral("q2"), QStringLiteral("Q2") },
         { QStringLiteral("q3"), QStringLiteral("Q3") }, { QStringLiteral("q4"), QStringLiteral("Q4") },
         { QStringLiteral("year"), yearFilter } };
@@ -221,7 +224,8 @@ bool spendInScope(const QString& scope, const Json& category)
     return !overhead.contains(toText(category));
 }
 
-bool spendInPeriod(const QString& period, const QString& monthKey, const QString& yearFilter, const QDate& today)
+bool spendInPeriod(
+    const QString& period, const QString& monthKey, const QString& yearFilter, const QDate& today)
 {
     const auto parts = hubMonthParts(monthKey);
     if (!parts)
@@ -341,7 +345,7 @@ Rows supplierProductEntries(const Rows& products, bool arabic)
     QSet<QString> seen;
     for (const Json& p : products) {
         const QString name = supplierProductName(p, arabic);
-        if (name == QLatin1String("—") || name.isEmpty())
+        if (name == QStringLiteral("—") || name.isEmpty())
             continue;
         const QString key = name.toLower();
         if (seen.contains(key))
@@ -444,11 +448,17 @@ void PurchasingScreen::setYear(const QString& year)
             _stack->removeWidget(old);
             old->deleteLater();
             QPointer<PurchasingScreen> self(this);
-            QWidget* fresh = i == 1
-                ? static_cast<QWidget*>(new PurchasingInvoicesTab(
-                      _filteredInvoices(), [self] { if (self) self->_load(); },
-                      [self] { if (self) self->_showCreateInvoice(); }))
-                : static_cast<QWidget*>(new PurchasingSuppliersTab(_filteredSuppliers()));
+            QWidget* fresh = i == 1 ? static_cast<QWidget*>(new PurchasingInvoicesTab(
+                                 _filteredInvoices(),
+                                 [self] {
+                                     if (self)
+                                         self->_load();
+                                 },
+                                 [self] {
+                                     if (self)
+                                         self->_showCreateInvoice();
+                                 }))
+                                    : static_cast<QWidget*>(new PurchasingSuppliersTab(_filteredSuppliers()));
             _stack->insertWidget(i, fresh);
         }
         _stack->setCurrentIndex(_tabIndex);
@@ -474,23 +484,25 @@ QCoro::Task<> PurchasingScreen::_load()
         using platform::backend::SortOrder;
         auto& db = platform::backend::BackendClient::instance();
         const QString tenant = AppState::tenantId();
-        const Json invoices = co_await db.from(QStringLiteral("purchase_invoices"))
-                                  .select(QStringLiteral("id,supplier_name,supplier_id,invoice_no,invoice_date,"
-                                                         "subtotal,total,tax,status,source,currency,file_url,"
-                                                         "suppliers(name_en,name_ar,category)"))
-                                  .eq(QStringLiteral("tenant_id"), tenant)
-                                  .order(QStringLiteral("invoice_date"), SortOrder::Descending)
-                                  .limit(220)
-                                  .execute();
+        const Json invoices
+            = co_await db.from(QStringLiteral("purchase_invoices"))
+                  .select(QStringLiteral("id,supplier_name,supplier_id,invoice_no,invoice_date,"
+                                         "subtotal,total,tax,status,source,currency,file_url,"
+                                         "suppliers(name_en,name_ar,category)"))
+                  .eq(QStringLiteral("tenant_id"), tenant)
+                  .order(QStringLiteral("invoice_date"), SortOrder::Descending)
+                  .limit(220)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
-        const Json spend = co_await db.from(QStringLiteral("v_supplier_spend"))
-                               .select(QStringLiteral(
-                                   "supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
-                               .eq(QStringLiteral("tenant_id"), tenant)
-                               .order(QStringLiteral("total_spend"), SortOrder::Descending)
-                               .limit(5000)
-                               .execute();
+        const Json spend
+            = co_await db.from(QStringLiteral("v_supplier_spend"))
+                  .select(QStringLiteral(
+                      "supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
+                  .eq(QStringLiteral("tenant_id"), tenant)
+                  .order(QStringLiteral("total_spend"), SortOrder::Descending)
+                  .limit(5000)
+                  .execute();
         if (!self || generation != self->_generation)
             co_return;
         const Json suppliers = co_await db.from(QStringLiteral("suppliers"))

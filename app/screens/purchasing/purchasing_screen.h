@@ -70,7 +70,8 @@ QString spendPeriodLabel(const QString& period, const QString& yearFilter);
 // The scope "supplies" leaves out rent, utilities, insurance, marketing and delivery.
 bool spendInScope(const QString& scope, const Json& category);
 // `today` is the device's local date ("month" and "quarter").
-bool spendInPeriod(const QString& period, const QString& monthKey, const QString& yearFilter, const QDate& today);
+bool spendInPeriod(
+    const QString& period, const QString& monthKey, const QString& yearFilter, const QDate& today);
 
 struct SpendMonth {
     QString key;

@@ -115,9 +115,9 @@ SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget*
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
     const Json& category = field(_summary, "category");
-    auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category)) + QStringLiteral(" · ")
-            + QString::number(qint64(num(_summary, "invoice_count"))) + QStringLiteral(" invoices · EGP ")
-            + purchasingAmount(num(_summary, "total_spend")),
+    auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category))
+            + QStringLiteral(" · ") + QString::number(qint64(num(_summary, "invoice_count")))
+            + QStringLiteral(" invoices · EGP ") + purchasingAmount(num(_summary, "total_spend")),
         12, QFont::Normal, sc.mutedText, this);
     head->setObjectName(QStringLiteral("sheetHeadline"));
     col->addWidget(head);
@@ -204,7 +204,8 @@ void SupplierProductsSheet::rebuildList()
         none->setObjectName(QStringLiteral("emptyText"));
         col->addWidget(none);
     } else if (shown.empty()) {
-        auto* none = purchasingText(app::tr(QStringLiteral("No match")), 13, QFont::Normal, sc.mutedText, host);
+        auto* none
+            = purchasingText(app::tr(QStringLiteral("No match")), 13, QFont::Normal, sc.mutedText, host);
         none->setObjectName(QStringLiteral("emptyText"));
         col->addWidget(none);
     } else {

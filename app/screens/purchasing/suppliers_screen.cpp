@@ -11,6 +11,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/date_pickers.h"
@@ -70,8 +71,8 @@ QLineEdit* suppliersField(const QString& label, const QString& value, QWidget* p
     return e;
 }
 
-QHBoxLayout* suppliersPair(QWidget* parent, QVBoxLayout* col, const QString& a, const QString& av, QLineEdit** ae,
-    const QString& b, const QString& bv, QLineEdit** be)
+QHBoxLayout* suppliersPair(QWidget* parent, QVBoxLayout* col, const QString& a, const QString& av,
+    QLineEdit** ae, const QString& b, const QString& bv, QLineEdit** be)
 {
     auto* h = new QHBoxLayout;
     h->setSpacing(10);
@@ -129,7 +130,8 @@ std::optional<QString> supplierTermsText(const Json& row)
     const QString terms = text(row, "payment_terms");
     if (terms == QLatin1String("credit")) {
         const Json& days = field(row, "payment_terms_days");
-        return QStringLiteral("Net ") + (days.is_null() ? QStringLiteral("?") : QString::number(qint64(toNum(days))));
+        return QStringLiteral("Net ")
+            + (days.is_null() ? QStringLiteral("?") : QString::number(qint64(toNum(days))));
     }
     if (terms == QLatin1String("cash"))
         return QStringLiteral("Cash");
@@ -214,8 +216,10 @@ std::optional<Json> supplierRecord(const SupplierForm& f)
     r["bank_swift"] = suppliersTrimmedOrNull(f.swift);
     r["trade_license_no"] = suppliersTrimmedOrNull(f.tradeLicense);
     r["tax_card_no"] = suppliersTrimmedOrNull(f.taxCard);
-    r["contract_start"] = f.start ? Json(f.start->toString(QStringLiteral("yyyy-MM-dd")).toStdString()) : Json(nullptr);
-    r["contract_end"] = f.end ? Json(f.end->toString(QStringLiteral("yyyy-MM-dd")).toStdString()) : Json(nullptr);
+    r["contract_start"]
+        = f.start ? Json(f.start->toString(QStringLiteral("yyyy-MM-dd")).toStdString()) : Json(nullptr);
+    r["contract_end"]
+        = f.end ? Json(f.end->toString(QStringLiteral("yyyy-MM-dd")).toStdString()) : Json(nullptr);
     return r;
 }
 
@@ -228,7 +232,8 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new AppTopBar(QStringLiteral("Suppliers"), QStringLiteral("Vendor master"), nullptr, this));
+    col->addWidget(
+        new AppTopBar(QStringLiteral("Suppliers"), QStringLiteral("Vendor master"), nullptr, this));
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 12, 16, 8);
     _searchField = new QLineEdit(this);
@@ -283,10 +288,11 @@ QCoro::Task<> SuppliersScreen::_load()
         const Json answer
             = co_await platform::backend::BackendClient::instance()
                   .from(QStringLiteral("suppliers"))
-                  .select(QStringLiteral("id, name_en, name_ar, contact, phone, email, category, is_active, "
-                                         "is_direct_order, whatsapp_number, status, payment_terms, payment_terms_days, "
-                                         "bank_name, bank_account_no, bank_iban, bank_swift, trade_license_no, "
-                                         "tax_card_no, contract_start, contract_end"))
+                  .select(QStringLiteral(
+                      "id, name_en, name_ar, contact, phone, email, category, is_active, "
+                      "is_direct_order, whatsapp_number, status, payment_terms, payment_terms_days, "
+                      "bank_name, bank_account_no, bank_iban, bank_swift, trade_license_no, "
+                      "tax_card_no, contract_start, contract_end"))
                   .order(QStringLiteral("name_en"), SortOrder::Ascending, Nulls::Last)
                   .limit(500)
                   .execute();
@@ -326,7 +332,7 @@ void SuppliersScreen::rebuildList()
         return;
     }
     const colmera::Scheme& sc = colmera::scheme();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::clock().nowLocal();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 4, 16, 24);
@@ -352,7 +358,8 @@ void SuppliersScreen::rebuildList()
         name->setObjectName(QStringLiteral("supplierName"));
         first->addWidget(name);
         if (flag(r, "is_direct_order")) {
-            auto* direct = purchasingText(app::tr(QStringLiteral("Direct")), 10, QFont::Bold, colmera::success, inner);
+            auto* direct
+                = purchasingText(app::tr(QStringLiteral("Direct")), 10, QFont::Bold, colmera::success, inner);
             direct->setObjectName(QStringLiteral("directBadge"));
             first->addWidget(direct);
         }
@@ -364,7 +371,8 @@ void SuppliersScreen::rebuildList()
                 parts << text(r, c);
         if (const auto terms = supplierTermsText(r))
             parts << *terms;
-        auto* second = purchasingText(parts.join(QStringLiteral(" · ")), 11, QFont::Normal, sc.mutedText, inner);
+        auto* second
+            = purchasingText(parts.join(QStringLiteral(" · ")), 11, QFont::Normal, sc.mutedText, inner);
         second->setObjectName(QStringLiteral("supplierDetails"));
         mid->addWidget(second);
         if (const auto warning = supplierContractWarning(r, now)) {
@@ -410,8 +418,8 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(20, 14, 20, 20);
     col->setSpacing(6);
-    col->addWidget(purchasingText(isNew ? QStringLiteral("New supplier") : QStringLiteral("Edit supplier"), 18,
-        QFont::Bold, sc.ink, body));
+    col->addWidget(purchasingText(isNew ? QStringLiteral("New supplier") : QStringLiteral("Edit supplier"),
+        18, QFont::Bold, sc.ink, body));
     auto fields = std::make_shared<SuppliersSheetFields>();
     fields->name = suppliersField(app::tr(QStringLiteral("Name *")), form->name, body, col);
     suppliersPair(body, col, app::tr(QStringLiteral("Contact person")), form->contact, &fields->contact,
@@ -420,12 +428,14 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         app::tr(QStringLiteral("Email")), form->email, &fields->email);
 
     // status
-    col->addWidget(purchasingText(app::tr(QStringLiteral("Status")), 12, QFont::DemiBold, sc.mutedText, body));
+    col->addWidget(
+        purchasingText(app::tr(QStringLiteral("Status")), 12, QFont::DemiBold, sc.mutedText, body));
     auto* statusRow = new QHBoxLayout;
     auto* statusGroup = new QButtonGroup(body);
-    for (const auto& [key, label] : QList<QPair<QString, QString>> { { QStringLiteral("active"), QStringLiteral("Active") },
-             { QStringLiteral("inactive"), QStringLiteral("Inactive") },
-             { QStringLiteral("suspended"), QStringLiteral("Suspended") } }) {
+    for (const auto& [key, label] :
+        QList<QPair<QString, QString>> { { QStringLiteral("active"), QStringLiteral("Active") },
+            { QStringLiteral("inactive"), QStringLiteral("Inactive") },
+            { QStringLiteral("suspended"), QStringLiteral("Suspended") } }) {
         auto* chip = suppliersChip(app::tr(label), supplierStatusColour(key), body);
         chip->setChecked(form->status == key);
         statusGroup->addButton(chip);
@@ -444,7 +454,8 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* whatsappBox = new QWidget(body);
     auto* wcol = new QVBoxLayout(whatsappBox);
     wcol->setContentsMargins(0, 0, 0, 0);
-    fields->whatsapp = suppliersField(app::tr(QStringLiteral("WhatsApp number")), form->whatsapp, whatsappBox, wcol);
+    fields->whatsapp
+        = suppliersField(app::tr(QStringLiteral("WhatsApp number")), form->whatsapp, whatsappBox, wcol);
     whatsappBox->setVisible(form->directOrder);
     col->addWidget(whatsappBox);
     connect(direct, &QCheckBox::toggled, body, [form, whatsappBox](bool on) {
@@ -463,8 +474,9 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* daysRow = new QHBoxLayout(daysBox);
     daysRow->setContentsMargins(0, 0, 0, 0);
     auto* daysGroup = new QButtonGroup(body);
-    for (const auto& [key, label] : QList<QPair<QString, QString>> { { QStringLiteral("cash"), QStringLiteral("Cash") },
-             { QStringLiteral("credit"), QStringLiteral("Credit") } }) {
+    for (const auto& [key, label] :
+        QList<QPair<QString, QString>> { { QStringLiteral("cash"), QStringLiteral("Cash") },
+            { QStringLiteral("credit"), QStringLiteral("Credit") } }) {
         auto* chip = suppliersChip(app::tr(label), colmera::accent, body);
         chip->setChecked(form->terms && *form->terms == key);
         termsGroup->addButton(chip);
@@ -491,11 +503,11 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     col->addWidget(purchasingText(app::tr(QStringLiteral("Banking details")), 14, QFont::Bold, sc.ink, body));
     suppliersPair(body, col, app::tr(QStringLiteral("Bank name")), form->bankName, &fields->bankName,
         app::tr(QStringLiteral("Account number")), form->accountNo, &fields->accountNo);
-    suppliersPair(body, col, app::tr(QStringLiteral("IBAN")), form->iban, &fields->iban, app::tr(QStringLiteral("Swift")),
-        form->swift, &fields->swift);
+    suppliersPair(body, col, app::tr(QStringLiteral("IBAN")), form->iban, &fields->iban,
+        app::tr(QStringLiteral("Swift")), form->swift, &fields->swift);
     col->addWidget(purchasingText(app::tr(QStringLiteral("Compliance")), 14, QFont::Bold, sc.ink, body));
-    suppliersPair(body, col, app::tr(QStringLiteral("Trade license #")), form->tradeLicense, &fields->tradeLicense,
-        app::tr(QStringLiteral("Tax card #")), form->taxCard, &fields->taxCard);
+    suppliersPair(body, col, app::tr(QStringLiteral("Trade license #")), form->tradeLicense,
+        &fields->tradeLicense, app::tr(QStringLiteral("Tax card #")), form->taxCard, &fields->taxCard);
 
     // contract dates
     col->addWidget(purchasingText(app::tr(QStringLiteral("Contract")), 14, QFont::Bold, sc.ink, body));
@@ -507,7 +519,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         b->setObjectName(QStringLiteral("date:") + label);
         b->setMinimumHeight(36);
         connect(b, &QPushButton::clicked, body, [form, member, b, label] {
-            const QDate initial = ((*form).*member).value_or(QDate::currentDate());
+            const QDate initial = ((*form).*member).value_or(platform::clock().nowLocal().date());
             (*form).*member = platform::ui::pickDate(b, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), label,
                 app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
             b->setText(suppliersDateText((*form).*member));
@@ -565,7 +577,10 @@ QCoro::Task<bool> SuppliersScreen::_saveSupplier(SupplierForm form, QString id, 
         if (id.isEmpty())
             co_await db.from(QStringLiteral("suppliers")).insert(*record).execute();
         else
-            co_await db.from(QStringLiteral("suppliers")).update(*record).eq(QStringLiteral("id"), id).execute();
+            co_await db.from(QStringLiteral("suppliers"))
+                .update(*record)
+                .eq(QStringLiteral("id"), id)
+                .execute();
     } catch (...) {
         failure = friendlyError(std::current_exception());
     }
@@ -574,7 +589,8 @@ QCoro::Task<bool> SuppliersScreen::_saveSupplier(SupplierForm form, QString id, 
     self->_saving = false;
     if (!failure.isEmpty()) {
         if (sheet)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not save supplier: ") + failure, colmera::danger);
+            platform::ui::showSnackBar(
+                self, QStringLiteral("Could not save supplier: ") + failure, colmera::danger);
         co_return false;
     }
     if (auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data()))
