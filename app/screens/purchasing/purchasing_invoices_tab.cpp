@@ -8,11 +8,13 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,7 +64,8 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
     const colmera::Scheme& sc = colmera::scheme();
     if (_invoices.empty()) {
         outer->addStretch();
-        auto* icon = new platform::ui::GlyphWidget(platform::ui::Glyph::Info, sc.mutedText, 56, this);
+        auto* icon = new QLabel(this);
+        icon->setPixmap(shellIconPixmap(QStringLiteral("receipt"), sc.mutedText, 56));
         outer->addWidget(icon, 0, Qt::AlignHCenter);
         auto* none
             = purchasingText(app::tr(QStringLiteral("No invoices")), 15, QFont::DemiBold, sc.mutedText, this);

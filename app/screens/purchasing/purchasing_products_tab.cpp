@@ -590,46 +590,46 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
+    // The thumbnail takes its own taps (the photo flow); the rest of the card opens the edit sheet.
     h->addWidget(_thumb(row), 0, Qt::AlignTop);
+    auto* rest = new QWidget;
+    auto* rh = new QHBoxLayout(rest);
+    rh->setContentsMargins(0, 0, 0, 0);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(4);
-    auto* name = purchasingText(p.displayName(arabic), 14, QFont::Bold, sc.ink, inner);
+    auto* name = purchasingText(p.displayName(arabic), 14, QFont::Bold, sc.ink, rest);
     name->setObjectName(QStringLiteral("productName"));
     name->setMaxLines(2);
     mid->addWidget(name);
     const QString supplier = p.supplierId ? _supplierNames.value(*p.supplierId) : QString();
     auto* supplierRow = new QHBoxLayout;
-    auto* supplierText
-        = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
-            QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText, inner);
+    auto* supplierText = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
+        QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText, rest);
     supplierText->setObjectName(QStringLiteral("supplierLine"));
     supplierRow->addWidget(supplierText);
     if (p.unit && !p.unit->isEmpty())
-        supplierRow->addWidget(
-            purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, inner));
+        supplierRow->addWidget(purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, rest));
     supplierRow->addStretch();
     mid->addLayout(supplierRow);
     const QString brand = p.brandId ? _brandNames.value(*p.brandId) : QString();
     if (!brand.isEmpty())
-        mid->addWidget(purchasingText(brand, 11, QFont::Normal, sc.mutedText, inner));
+        mid->addWidget(purchasingText(brand, 11, QFont::Normal, sc.mutedText, rest));
     auto* badges = new platform::ui::FlowLayout;
     if (p.department && !p.department->isEmpty())
-        badges->addWidget(productsBadge(app::tr(catalogueDepartmentLabel(*p.department)),
-            catalogueDepartmentColour(*p.department), inner));
+        badges->addWidget(productsBadge(
+            app::tr(catalogueDepartmentLabel(*p.department)), catalogueDepartmentColour(*p.department), rest));
     if (p.isActive && !*p.isActive)
-        badges->addWidget(productsBadge(app::tr(QStringLiteral("Inactive")), colmera::danger, inner));
+        badges->addWidget(productsBadge(app::tr(QStringLiteral("Inactive")), colmera::danger, rest));
     if (!p.hasPhoto())
-        badges->addWidget(productsBadge(app::tr(QStringLiteral("No photo")), colmera::mutedText, inner));
+        badges->addWidget(productsBadge(app::tr(QStringLiteral("No photo")), colmera::mutedText, rest));
     if (supplier.isEmpty())
-        badges->addWidget(productsBadge(app::tr(QStringLiteral("No supplier")), colmera::warning, inner));
+        badges->addWidget(productsBadge(app::tr(QStringLiteral("No supplier")), colmera::warning, rest));
     mid->addLayout(badges);
-    h->addLayout(mid, 1);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 18, inner));
-    AppCard::Options o;
-    o.padding = QMargins(10, 10, 10, 10);
+    rh->addLayout(mid, 1);
+    rh->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 18, rest));
     QPointer<PurchasingProductsTab> self(this);
     const QString id = p.id;
-    o.onTap = [self, id] {
+    auto* open = new core::Tappable(rest, [self, id] {
         if (!self)
             return;
         for (const Json& r : self->_rows)
@@ -637,7 +637,11 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
                 self->_openEdit(r);
                 return;
             }
-    };
+    }, 8);
+    open->setObjectName(QStringLiteral("openProduct"));
+    h->addWidget(open, 1);
+    AppCard::Options o;
+    o.padding = QMargins(10, 10, 10, 10);
     auto* card = new AppCard(inner, o, _listHost);
     card->setObjectName(QStringLiteral("productCard"));
     return card;
@@ -777,7 +781,7 @@ void PurchasingProductsTab::_openEdit(const Json& row)
         if (guard)
             guard->finishWith(QVariant());
     });
-    sheet->setContent(content);
+    sheet->setContent(new platform::ui::SheetScrollBody(content));
     sheet->open();
 }
 

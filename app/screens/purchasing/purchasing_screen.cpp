@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+#include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -383,9 +384,7 @@ QWidget* purchasingCentred(const QString& message, QWidget* parent)
 
 QWidget* purchasingScroll(QWidget* page, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea* scroll = platform::ui::clearScrollArea(parent);
     scroll->setWidget(page);
     return scroll;
 }

@@ -238,7 +238,7 @@ SupplierProductsSheet* showSupplierProducts(QWidget* from, const Json& summary, 
     sheet->setPanelColor(colmera::scheme().surface);
     sheet->setTopRadius(20);
     auto* content = new SupplierProductsSheet(summary, arabic);
-    content->setMinimumHeight(360);
+    content->setMinimumHeight(480);
     sheet->setContent(content);
     sheet->open();
     return content;
