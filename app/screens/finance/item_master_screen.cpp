@@ -9,6 +9,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
+#include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
@@ -37,14 +38,18 @@ platform::ui::TextBlock* itemText(
 
 QWidget* itemTag(const QString& s, QWidget* parent)
 {
-    auto* t = itemText(s, 10, QFont::DemiBold, colmera::scheme().mutedText, parent);
-    t->setObjectName(QStringLiteral("itemTag"));
-    t->setAttribute(Qt::WA_StyledBackground, true);
-    t->setContentsMargins(6, 2, 6, 2);
-    t->setMinimumWidth(18);
-    t->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;")
-                         .arg(colmera::scheme().raised.name(QColor::HexArgb)));
-    return t;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("itemTag"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setMinimumWidth(18);
+    box->setStyleSheet(QStringLiteral("#itemTag{background:%1;border-radius:5px;}")
+                           .arg(colmera::scheme().raised.name(QColor::HexArgb)));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 2);
+    auto* t = itemText(s, 10, QFont::DemiBold, colmera::scheme().mutedText, box);
+    t->setObjectName(QStringLiteral("itemTagText"));
+    l->addWidget(t);
+    return box;
 }
 
 QWidget* itemChip(const QString& label, bool selected, std::function<void()> onTap, QWidget* parent)
@@ -56,11 +61,14 @@ QWidget* itemChip(const QString& label, bool selected, std::function<void()> onT
     box->setStyleSheet(QStringLiteral("#itemChipBox{background:%1;border:1px solid %2;border-radius:16px;}")
                            .arg((selected ? colmera::accent : sc.surface).name(QColor::HexArgb),
                                (selected ? colmera::accent : sc.line).name(QColor::HexArgb)));
+    box->setFixedHeight(32);
     auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(14, 6, 14, 6);
-    h->addWidget(itemText(label, 12, QFont::DemiBold, selected ? colmera::white : sc.ink, box));
+    h->setContentsMargins(14, 0, 14, 0);
+    h->addWidget(
+        itemText(label, 12, QFont::DemiBold, selected ? colmera::white : sc.ink, box), 0, Qt::AlignVCenter);
     auto* tap = new core::Tappable(box, std::move(onTap), 16, false, parent);
     tap->setObjectName(QStringLiteral("chip:") + label);
+    tap->setFixedHeight(32);
     tap->setProperty("selected", selected);
     return tap;
 }
@@ -185,7 +193,7 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
     _search->setPlaceholderText(app::tr(QStringLiteral("Search by code, name, or Arabic…")));
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(40);
-    _search->addAction(platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::scheme().mutedText, 16),
+    _search->addAction(QIcon(shellIconPixmap(QStringLiteral("search"), colmera::scheme().mutedText, 16)),
         QLineEdit::LeadingPosition);
     _search->setStyleSheet(
         QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:0 8px;}"
@@ -354,8 +362,10 @@ void ItemMasterScreen::rebuildList()
     auto* count = itemText(
         QString::number(_shown.size()) + QStringLiteral(" items"), 11, QFont::Normal, sc.mutedText, _body);
     count->setObjectName(QStringLiteral("shownCount"));
-    count->setContentsMargins(16, 4, 16, 4);
-    col->addWidget(count);
+    auto* countRow = new QHBoxLayout;
+    countRow->setContentsMargins(16, 2, 16, 6);
+    countRow->addWidget(count);
+    col->addLayout(countRow);
     if (_shown.empty()) {
         col->addStretch();
         auto* none

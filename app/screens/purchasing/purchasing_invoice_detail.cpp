@@ -2,6 +2,6 @@
 
 namespace app {
 
-void openPurchaseInvoiceDetail(QWidget*, const Json&) {}
+void openPurchaseInvoiceDetail(QWidget*, const Json&) { }
 
 } // namespace app

@@ -25,7 +25,8 @@ namespace {
 // The leading badge: a tick for an e-invoice, a receipt mark otherwise.
 QWidget* invoicesBadge(bool eta, QWidget* parent)
 {
-    const QColor colour = eta ? colmera::deepGreen : colmera::accent;
+    // Deep green as ink (lighter on the dark theme) for the e-invoice mark.
+    const QColor colour = eta ? colmera::scheme().green : colmera::accent;
     auto* badge = new QWidget(parent);
     badge->setObjectName(eta ? QStringLiteral("etaBadge") : QStringLiteral("receiptBadge"));
     badge->setFixedSize(40, 40);
@@ -36,9 +37,14 @@ QWidget* invoicesBadge(bool eta, QWidget* parent)
                              .arg(badge->objectName(), tint.name(QColor::HexArgb)));
     auto* l = new QVBoxLayout(badge);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* g = new platform::ui::GlyphWidget(
-        eta ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Info, colour, 20, badge);
-    l->addWidget(g, 0, Qt::AlignCenter);
+    if (eta) {
+        l->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colour, 20, badge), 0,
+            Qt::AlignCenter);
+    } else {
+        auto* icon = new QLabel(badge);
+        icon->setPixmap(shellIconPixmap(QStringLiteral("receipt"), colour, 20));
+        l->addWidget(icon, 0, Qt::AlignCenter);
+    }
     return badge;
 }
 

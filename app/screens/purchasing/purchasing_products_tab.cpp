@@ -102,16 +102,21 @@ private:
     QImage _image;
 };
 
-platform::ui::TextBlock* productsBadge(const QString& label, const QColor& colour, QWidget* parent)
+QWidget* productsBadge(const QString& label, const QColor& colour, QWidget* parent)
 {
-    auto* t = purchasingText(label, 10, QFont::Bold, colour, parent);
-    t->setObjectName(QStringLiteral("badge"));
-    t->setAttribute(Qt::WA_StyledBackground, true);
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("badge"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
     QColor bg = colour;
     bg.setAlphaF(0.13);
-    t->setContentsMargins(6, 2, 6, 2);
-    t->setStyleSheet(QStringLiteral("background:%1;border-radius:6px;").arg(bg.name(QColor::HexArgb)));
-    return t;
+    box->setStyleSheet(
+        QStringLiteral("#badge{background:%1;border-radius:6px;}").arg(bg.name(QColor::HexArgb)));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 2);
+    auto* t = purchasingText(label, 10, QFont::Bold, colour, box);
+    t->setObjectName(QStringLiteral("badgeText"));
+    l->addWidget(t);
+    return box;
 }
 
 platform::ui::ChoiceChip* productsChip(const QString& label, bool selected, QWidget* parent)
@@ -603,12 +608,14 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     mid->addWidget(name);
     const QString supplier = p.supplierId ? _supplierNames.value(*p.supplierId) : QString();
     auto* supplierRow = new QHBoxLayout;
-    auto* supplierText = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
-        QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText, rest);
+    auto* supplierText
+        = purchasingText(supplier.isEmpty() ? app::tr(QStringLiteral("No supplier")) : supplier, 12,
+            QFont::Normal, supplier.isEmpty() ? colmera::warning : sc.secondaryText, rest);
     supplierText->setObjectName(QStringLiteral("supplierLine"));
     supplierRow->addWidget(supplierText);
     if (p.unit && !p.unit->isEmpty())
-        supplierRow->addWidget(purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, rest));
+        supplierRow->addWidget(
+            purchasingText(QStringLiteral("· ") + *p.unit, 12, QFont::Normal, sc.mutedText, rest));
     supplierRow->addStretch();
     mid->addLayout(supplierRow);
     const QString brand = p.brandId ? _brandNames.value(*p.brandId) : QString();
@@ -616,8 +623,8 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
         mid->addWidget(purchasingText(brand, 11, QFont::Normal, sc.mutedText, rest));
     auto* badges = new platform::ui::FlowLayout;
     if (p.department && !p.department->isEmpty())
-        badges->addWidget(productsBadge(
-            app::tr(catalogueDepartmentLabel(*p.department)), catalogueDepartmentColour(*p.department), rest));
+        badges->addWidget(productsBadge(app::tr(catalogueDepartmentLabel(*p.department)),
+            catalogueDepartmentColour(*p.department), rest));
     if (p.isActive && !*p.isActive)
         badges->addWidget(productsBadge(app::tr(QStringLiteral("Inactive")), colmera::danger, rest));
     if (!p.hasPhoto())
@@ -629,15 +636,18 @@ QWidget* PurchasingProductsTab::_card(const Json& row, bool arabic)
     rh->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 18, rest));
     QPointer<PurchasingProductsTab> self(this);
     const QString id = p.id;
-    auto* open = new core::Tappable(rest, [self, id] {
-        if (!self)
-            return;
-        for (const Json& r : self->_rows)
-            if (text(r, "id") == id) {
-                self->_openEdit(r);
+    auto* open = new core::Tappable(
+        rest,
+        [self, id] {
+            if (!self)
                 return;
-            }
-    }, 8);
+            for (const Json& r : self->_rows)
+                if (text(r, "id") == id) {
+                    self->_openEdit(r);
+                    return;
+                }
+        },
+        8);
     open->setObjectName(QStringLiteral("openProduct"));
     h->addWidget(open, 1);
     AppCard::Options o;

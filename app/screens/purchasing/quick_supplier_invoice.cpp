@@ -2,6 +2,6 @@
 
 namespace app {
 
-void openQuickSupplierInvoice(QWidget*, std::function<void()>) {}
+void openQuickSupplierInvoice(QWidget*, std::function<void()>) { }
 
 } // namespace app
