@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/purchasing/purchasing_screen.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -271,7 +272,7 @@ void ItemMasterScreen::rebuild()
     }
     _body = nullptr;
     _bodyCol = nullptr;
-    _chips = nullptr;
+    _chipStrip = nullptr;
     _filters = nullptr;
     const colmera::Scheme& sc = colmera::scheme();
     setStyleSheet(QStringLiteral("#ItemMasterScreen{background:%1;}").arg(sc.page.name(QColor::HexArgb)));
@@ -290,17 +291,8 @@ void ItemMasterScreen::rebuild()
     fcol->setSpacing(8);
     fcol->addWidget(_search);
     _search->show();
-    auto* chipsScroll = new QScrollArea(_filters);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(50);
-    chipsScroll->setStyleSheet(QStringLiteral("background:transparent;"));
-    _chips = new QWidget;
-    _chipsRow = new QVBoxLayout(_chips);
-    _chipsRow->setContentsMargins(0, 0, 0, 0);
-    chipsScroll->setWidget(_chips);
-    fcol->addWidget(chipsScroll);
+    _chipStrip = purchasingChipStrip(50, _filters);
+    fcol->addWidget(_chipStrip);
     _col->addWidget(_filters);
     rebuildChips();
     _bodyCol = new QVBoxLayout;
@@ -310,20 +302,10 @@ void ItemMasterScreen::rebuild()
 
 void ItemMasterScreen::rebuildChips()
 {
-    if (!_chips)
+    if (!_chipStrip)
         return;
-    while (QLayoutItem* item = _chipsRow->takeAt(0)) {
-        if (item->layout())
-            while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    _chipsRow->addLayout(row);
+    QHBoxLayout* row = purchasingChipRow(_chipStrip, QMargins());
+    QWidget* host = _chipStrip->widget();
     QPointer<ItemMasterScreen> self(this);
     // "All" reads the same in both languages.
     row->addWidget(itemChip(
@@ -332,7 +314,7 @@ void ItemMasterScreen::rebuildChips()
             if (self)
                 self->_pickCat(std::nullopt);
         },
-        _chips));
+        host));
     for (const QString& c : _categories) {
         const QString cat = c;
         row->addWidget(itemChip(
@@ -341,7 +323,7 @@ void ItemMasterScreen::rebuildChips()
                 if (self)
                     self->_pickCat(cat);
             },
-            _chips));
+            host));
     }
     row->addStretch();
 }

@@ -63,8 +63,7 @@ private:
     quint64 _generation = 0;
 
     QLineEdit* _search = nullptr;
-    QWidget* _chips = nullptr;
-    QVBoxLayout* _chipsRow = nullptr;
+    class QScrollArea* _chipStrip = nullptr;
     QVBoxLayout* _bodyCol = nullptr;
     QWidget* _body = nullptr;
     QWidget* _filters = nullptr;

@@ -277,18 +277,9 @@ PurchasingProductsTab::PurchasingProductsTab(QWidget* parent)
     connect(_searchTimer, &QTimer::timeout, this, [this] { _load(true); });
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& t) { _onSearch(t); });
 
-    auto* chipsScroll = new QScrollArea(this);
-    chipsScroll->setObjectName(QStringLiteral("chipsScroll"));
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipsScroll->setFixedHeight(52);
-    _chips = new QWidget;
-    _chipsRow = new QVBoxLayout(_chips);
-    _chipsRow->setContentsMargins(16, 0, 16, 0);
-    chipsScroll->setWidget(_chips);
-    outer->addWidget(chipsScroll);
+    _chipStrip = purchasingChipStrip(52, this);
+    _chipStrip->setObjectName(QStringLiteral("chipsScroll"));
+    outer->addWidget(_chipStrip);
 
     _scroll = new QScrollArea(this);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -451,22 +442,11 @@ void PurchasingProductsTab::_set(const std::function<void(CatalogueFilters&)>& c
 
 void PurchasingProductsTab::rebuildChips()
 {
-    while (QLayoutItem* item = _chipsRow->takeAt(0)) {
-        if (item->layout()) {
-            while (QLayoutItem* inner = item->layout()->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    _chipsRow->addLayout(row);
+    QHBoxLayout* row = purchasingChipRow(_chipStrip, QMargins(16, 0, 16, 0));
+    QWidget* host = _chipStrip->widget();
     QPointer<PurchasingProductsTab> self(this);
     auto add = [&](const QString& label, bool selected, std::function<void()> onTap) {
-        auto* chip = productsChip(label, selected, _chips);
+        auto* chip = productsChip(label, selected, host);
         connect(chip, &QAbstractButton::clicked, this, [chip, selected, onTap] {
             chip->setChecked(selected); // the state comes back from the filters
             onTap();

@@ -115,8 +115,7 @@ private:
 
     QLineEdit* _search = nullptr;
     QTimer* _searchTimer = nullptr;
-    QWidget* _chips = nullptr;
-    QVBoxLayout* _chipsRow = nullptr;
+    QScrollArea* _chipStrip = nullptr;
     QScrollArea* _scroll = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _listHost = nullptr;

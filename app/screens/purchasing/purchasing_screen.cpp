@@ -9,6 +9,7 @@
 #include "app/screens/purchasing/purchasing_products_tab.h"
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 #include "app/screens/purchasing/quick_supplier_invoice.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -389,6 +390,27 @@ QWidget* purchasingScroll(QWidget* page, QWidget* parent)
     return scroll;
 }
 
+QScrollArea* purchasingChipStrip(int height, QWidget* parent)
+{
+    QScrollArea* strip = platform::ui::clearScrollArea(parent);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setFixedHeight(height);
+    return strip;
+}
+
+QHBoxLayout* purchasingChipRow(QScrollArea* strip, const QMargins& margins)
+{
+    if (QWidget* old = strip->takeWidget())
+        old->deleteLater();
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(margins);
+    h->setSpacing(8);
+    strip->setWidget(row);
+    return h;
+}
+
 // --- the screen
 
 PurchasingScreen::PurchasingScreen(QWidget* parent)
@@ -401,14 +423,8 @@ PurchasingScreen::PurchasingScreen(QWidget* parent)
     _col->setSpacing(0);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuildFrame();
-    _fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Invoice")), this);
+    _fab = taskFab(this, app::tr(QStringLiteral("New Invoice")));
     _fab->setObjectName(QStringLiteral("newInvoiceFab"));
-    _fab->setCursor(Qt::PointingHandCursor);
-    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
-                                       "padding:0 20px;font-weight:700;}")
-                            .arg(colmera::accent.name()));
-    _fab->setFixedHeight(44);
-    _fab->adjustSize();
     connect(_fab, &QPushButton::clicked, this, [this] { _showCreateInvoice(); });
     rebuildBody();
     _load();
@@ -446,17 +462,7 @@ void PurchasingScreen::setYear(const QString& year)
             QWidget* old = _stack->widget(i);
             _stack->removeWidget(old);
             old->deleteLater();
-            QPointer<PurchasingScreen> self(this);
-            QWidget* fresh = i == 1 ? static_cast<QWidget*>(new PurchasingInvoicesTab(
-                                 _filteredInvoices(),
-                                 [self] {
-                                     if (self)
-                                         self->_load();
-                                 },
-                                 [self] {
-                                     if (self)
-                                         self->_showCreateInvoice();
-                                 }))
+            QWidget* fresh = i == 1 ? _invoicesTab()
                                     : static_cast<QWidget*>(new PurchasingSuppliersTab(_filteredSuppliers()));
             _stack->insertWidget(i, fresh);
         }
@@ -602,20 +608,10 @@ void PurchasingScreen::rebuildBody()
         placeFab();
         return;
     }
-    QPointer<PurchasingScreen> self(this);
     _stack = new QStackedWidget(this);
     _stack->setObjectName(QStringLiteral("purchasingTabPages"));
     _stack->addWidget(new PurchasingDashboardTab(_spendRows, _suppliersById, _year));
-    _stack->addWidget(new PurchasingInvoicesTab(
-        _filteredInvoices(),
-        [self] {
-            if (self)
-                self->_load();
-        },
-        [self] {
-            if (self)
-                self->_showCreateInvoice();
-        }));
+    _stack->addWidget(_invoicesTab());
     _stack->addWidget(new PurchasingSuppliersTab(_filteredSuppliers()));
     _stack->addWidget(new PurchasingProductsTab());
     _stack->setCurrentIndex(_tabIndex);
@@ -624,15 +620,27 @@ void PurchasingScreen::rebuildBody()
     placeFab();
 }
 
+QWidget* PurchasingScreen::_invoicesTab()
+{
+    QPointer<PurchasingScreen> self(this);
+    return new PurchasingInvoicesTab(
+        _filteredInvoices(),
+        [self] {
+            if (self)
+                self->_load();
+        },
+        [self] {
+            if (self)
+                self->_showCreateInvoice();
+        });
+}
+
 void PurchasingScreen::placeFab()
 {
     if (!_fab)
         return;
     _fab->setVisible(_tabIndex == 1);
-    _fab->adjustSize();
-    const int x = layoutDirection() == Qt::RightToLeft ? 20 : width() - _fab->width() - 20;
-    _fab->move(x, height() - _fab->height() - 20);
-    _fab->raise();
+    taskPlaceFab(this, _fab);
 }
 
 void PurchasingScreen::resizeEvent(QResizeEvent* e)

@@ -23,6 +23,8 @@ class QStackedWidget;
 class QVBoxLayout;
 class QComboBox;
 class QPushButton;
+class QScrollArea;
+class QHBoxLayout;
 
 namespace platform::ui {
 class TextBlock;
@@ -136,6 +138,7 @@ private:
     void rebuildFrame();
     void rebuildBody();
     void placeFab();
+    QWidget* _invoicesTab();
 
     bool _loading = true;
     QString _year = QStringLiteral("All");
@@ -163,5 +166,10 @@ platform::ui::TextBlock* purchasingText(
 QWidget* purchasingCentred(const QString& message, QWidget* parent);
 // A page inside a frameless vertical scroll area.
 QWidget* purchasingScroll(QWidget* page, QWidget* parent);
+// A clear, sideways-scrolling strip `height` pixels high for a row of chips.
+QScrollArea* purchasingChipStrip(int height, QWidget* parent);
+// Puts a new, empty row into the strip (the old row goes on the next turn, so a chip
+// may rebuild the strip from its own tap) and returns the row's layout.
+QHBoxLayout* purchasingChipRow(QScrollArea* strip, const QMargins& margins);
 
 } // namespace app
