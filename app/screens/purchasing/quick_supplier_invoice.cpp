@@ -1,7 +1,323 @@
 #include "app/screens/purchasing/quick_supplier_invoice.h"
 
+#include "app/app_state.h"
+#include "app/l10n/translations.h"
+#include "app/screens/purchasing/purchasing_invoice_detail.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/core/utf8.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace app {
 
-void openQuickSupplierInvoice(QWidget*, std::function<void()>) { }
+namespace {
+
+platform::ui::TextBlock* qsiText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+// A label over a field and the field's message line.
+QVBoxLayout* qsiLabelled(
+    const QString& label, QWidget* input, platform::ui::TextBlock** error, QWidget* parent)
+{
+    auto* col = new QVBoxLayout;
+    col->setSpacing(4);
+    col->addWidget(qsiText(app::tr(label), 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
+    input->setMinimumHeight(40);
+    col->addWidget(input);
+    if (error) {
+        *error = qsiText(QString(), 11, QFont::Normal, colmera::danger, parent);
+        (*error)->setVisible(false);
+        col->addWidget(*error);
+    }
+    // Fields side by side stay level when only one of them shows a message.
+    col->addStretch();
+    return col;
+}
+
+void qsiShowError(platform::ui::TextBlock* line, const QString& message)
+{
+    line->setText(message);
+    line->setVisible(!message.isEmpty());
+}
+
+} // namespace
+
+// --- rules
+
+QString quickInvoiceSupplierLabel(const Json& supplier)
+{
+    const QString ar = text(supplier, "name_ar");
+    if (!ar.isEmpty())
+        return ar;
+    return text(supplier, "name_en");
+}
+
+QString quickInvoiceTotalError(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Required");
+    return parseTypedNumber(text) ? QString() : QStringLiteral("Invalid");
+}
+
+QString quickInvoiceVatError(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return parseTypedNumber(text) ? QString() : QStringLiteral("Invalid");
+}
+
+Json quickInvoiceRow(const QString& tenantId, const Json& supplier, const QString& supplierId,
+    const QString& invoiceNo, const QDate& date, double total, double vat)
+{
+    Json row = Json::object();
+    row["tenant_id"] = platform::toUtf8(tenantId);
+    row["supplier_id"] = platform::toUtf8(supplierId);
+    row["supplier_name"] = platform::toUtf8(quickInvoiceSupplierLabel(supplier));
+    row["invoice_no"] = platform::toUtf8(invoiceNo.trimmed());
+    row["invoice_date"] = platform::toUtf8(date.toString(Qt::ISODate));
+    row["subtotal"] = roundHalfAway(total - vat, 2);
+    row["tax"] = vat;
+    row["total"] = total;
+    row["status"] = "pending";
+    row["currency"] = "EGP";
+    row["source"] = "manual";
+    return row;
+}
+
+std::pair<QDate, QDate> quickInvoiceDateRange(const QDate& today)
+{
+    const QDate first(2020, 1, 1);
+    return { std::min(first, today), today };
+}
+
+// --- the sheet
+
+QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::function<void()> onSaved)
+    : platform::ui::BottomSheet(host, 0.95)
+    , _onSaved(std::move(onSaved))
+    , _date(platform::clock().nowLocal().date())
+{
+    setObjectName(QStringLiteral("quickInvoiceSheet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setPanelColor(colmera::scheme().surface);
+    setCloseButtonAllowed(false);
+    QPointer<QuickSupplierInvoiceSheet> self(this);
+
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(
+        qsiText(app::tr(QStringLiteral("New Invoice")), 18, QFont::Bold, colmera::scheme().ink, content), 1);
+    auto* close = new QToolButton(content);
+    close->setObjectName(QStringLiteral("closeSheet"));
+    close->setAutoRaise(true);
+    close->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 20));
+    connect(close, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->close();
+    });
+    head->addWidget(close);
+    col->addLayout(head);
+
+    _supplier = new QComboBox(content);
+    _supplier->setObjectName(QStringLiteral("supplierPicker"));
+    col->addLayout(qsiLabelled(QStringLiteral("Supplier"), _supplier, &_supplierError, content));
+
+    auto* row1 = new QHBoxLayout;
+    row1->setSpacing(10);
+    _invoiceNo = new QLineEdit(content);
+    _invoiceNo->setObjectName(QStringLiteral("invoiceNoField"));
+    row1->addLayout(qsiLabelled(QStringLiteral("Invoice No."), _invoiceNo, &_numberError, content), 1);
+    _dateButton = new QPushButton(content);
+    _dateButton->setObjectName(QStringLiteral("dateButton"));
+    _dateButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
+    _dateButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                       "border-radius:10px;padding:0 12px;text-align:left;}")
+            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
+    connect(_dateButton, &QPushButton::clicked, this, [self] {
+        if (!self)
+            return;
+        const QDate today = platform::clock().nowLocal().date();
+        const auto [first, last] = quickInvoiceDateRange(today);
+        const std::optional<QDate> picked = platform::ui::pickDate(self,
+            platform::ui::clampDate(self->_date, first, last), first, last, app::tr(QStringLiteral("Date")),
+            app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
+        if (self && picked)
+            self->setDate(*picked);
+    });
+    row1->addLayout(qsiLabelled(QStringLiteral("Date"), _dateButton, nullptr, content), 1);
+    col->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout;
+    row2->setSpacing(10);
+    _total = new QLineEdit(content);
+    _total->setObjectName(QStringLiteral("totalField"));
+    _total->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row2->addLayout(qsiLabelled(QStringLiteral("Total (EGP)"), _total, &_totalError, content), 1);
+    _vat = new QLineEdit(QStringLiteral("0"), content);
+    _vat->setObjectName(QStringLiteral("vatField"));
+    _vat->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row2->addLayout(qsiLabelled(QStringLiteral("VAT (EGP)"), _vat, &_vatError, content), 1);
+    col->addLayout(row2);
+
+    _saveButton = new QPushButton(content);
+    _saveButton->setObjectName(QStringLiteral("saveInvoice"));
+    _saveButton->setMinimumHeight(46);
+    _saveButton->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:#C9B8A8;}")
+            .arg(colmera::accent.name()));
+    connect(_saveButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_save();
+    });
+    col->addWidget(_saveButton);
+    col->addStretch();
+    setContent(new platform::ui::SheetScrollBody(content));
+    refresh();
+    _loadSuppliers();
+}
+
+void QuickSupplierInvoiceSheet::setDate(const QDate& d)
+{
+    _date = d;
+    refresh();
+}
+
+void QuickSupplierInvoiceSheet::refresh()
+{
+    _dateButton->setText(_date.toString(QStringLiteral("dd/MM/yyyy")));
+    _saveButton->setEnabled(!_saving);
+    _saveButton->setText(_saving ? QStringLiteral("…") : app::tr(QStringLiteral("Save Invoice")));
+}
+
+QStringList QuickSupplierInvoiceSheet::errors() const
+{
+    QStringList out;
+    for (const platform::ui::TextBlock* e : { _supplierError, _numberError, _totalError, _vatError })
+        if (e->isVisibleTo(this) && !e->text().isEmpty())
+            out << e->text();
+    return out;
+}
+
+bool QuickSupplierInvoiceSheet::validate()
+{
+    // The validation texts read the same in both languages.
+    qsiShowError(_supplierError, _supplier->currentIndex() < 0 ? QStringLiteral("Required") : QString());
+    qsiShowError(_numberError, _invoiceNo->text().isEmpty() ? QStringLiteral("Required") : QString());
+    qsiShowError(_totalError, quickInvoiceTotalError(_total->text()));
+    qsiShowError(_vatError, quickInvoiceVatError(_vat->text()));
+    // The panel grows to the messages once the layout has settled.
+    QPointer<QuickSupplierInvoiceSheet> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->setMaxHeightFraction(self->maxHeightFraction());
+    });
+    return _supplierError->text().isEmpty() && _numberError->text().isEmpty() && _totalError->text().isEmpty()
+        && _vatError->text().isEmpty();
+}
+
+QCoro::Task<> QuickSupplierInvoiceSheet::_loadSuppliers()
+{
+    QPointer<QuickSupplierInvoiceSheet> self(this);
+    try {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("suppliers"))
+                              .select(QStringLiteral("id,name_ar,name_en"))
+                              .order(QStringLiteral("name_ar"), platform::backend::SortOrder::Ascending)
+                              .limit(500)
+                              .execute();
+        if (!self)
+            co_return;
+        self->_suppliers = rowsOf(rows);
+        self->_supplier->clear();
+        for (const Json& s : self->_suppliers)
+            self->_supplier->addItem(quickInvoiceSupplierLabel(s), text(s, "id"));
+        self->_supplier->setCurrentIndex(-1);
+        emit self->suppliersLoaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
+        emit self->suppliersLoaded();
+    }
+}
+
+QCoro::Task<> QuickSupplierInvoiceSheet::_save()
+{
+    if (_saving)
+        co_return;
+    if (!validate()) {
+        emit saveFinished(false);
+        co_return;
+    }
+    QPointer<QuickSupplierInvoiceSheet> self(this);
+    _saving = true;
+    refresh();
+    const QString supplierId = _supplier->currentData().toString();
+    Json supplier = Json::object();
+    for (const Json& s : _suppliers)
+        if (text(s, "id") == supplierId)
+            supplier = s;
+    const double total = parseTypedNumber(_total->text()).value_or(0);
+    const double vat = parseTypedNumber(_vat->text()).value_or(0);
+    Json row
+        = quickInvoiceRow(AppState::tenantId(), supplier, supplierId, _invoiceNo->text(), _date, total, vat);
+    try {
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("purchase_invoices"))
+            .insert(std::move(row))
+            .execute();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        self->_saving = false;
+        self->refresh();
+        platform::ui::showSnackBar(self, QStringLiteral("Could not save invoice: ") + why, colmera::danger);
+        emit self->saveFinished(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    std::function<void()> done = self->_onSaved;
+    emit self->saveFinished(true);
+    self->close();
+    if (done)
+        done();
+}
+
+QuickSupplierInvoiceSheet* openQuickSupplierInvoice(QWidget* from, std::function<void()> onSaved)
+{
+    if (!from)
+        return nullptr;
+    auto* sheet = new QuickSupplierInvoiceSheet(from->window(), std::move(onSaved));
+    sheet->open();
+    return sheet;
+}
 
 } // namespace app
