@@ -1,8 +1,7 @@
 // The purchasing hub, the supplier register and the central kitchen's item master in demo
-// mode: suppliers with categories, terms, banking and contract dates; a year and more of
-// supplier invoices (when no other part of the demo has written any); the supplier spend
-// view summed from those invoices, so the hub's tabs agree with each other; and the
-// central kitchen's items.
+// mode: suppliers with categories, terms, banking and contract dates; a year of older
+// supplier invoices; the supplier spend view summed from every invoice as it stands, so
+// the hub's tabs agree with each other; and the central kitchen's items.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
@@ -10,6 +9,7 @@
 #include "platform/clock/clock.h"
 
 #include <QDate>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -137,39 +137,30 @@ void hubSeed(DemoTables& t)
         suppliers.push_back(s);
     }
 
-    // Invoices over the last fourteen months, unless the demo already holds some.
+    // A year of older invoices, header only, so the spend dashboard has history; the
+    // invoice register's own sample invoices cover the latest weeks.
     Rows& invoices = t.ensure("purchase_invoices");
-    if (invoices.empty()) {
-        int k = 0;
-        for (int back = 13; back >= 0; --back) {
-            const QDate month = QDate(today.year(), today.month(), 1).addMonths(-back);
-            for (std::size_t s = 0; s < suppliers.size(); ++s) {
-                // Not every supplier every month; amounts vary by supplier and month.
-                if ((back + int(s)) % 3 == 1 && s > 2)
-                    continue;
-                const int day = std::min(3 + int(s) * 2, 27);
-                const QDate date = month.addDays(day - 1);
-                if (date > today)
-                    continue;
-                ++k;
-                const double total = 1800.0 + double((s * 2750 + std::size_t(back) * 430) % 9000);
-                const double tax = std::round(total * 0.14 / 1.14);
-                const Json& sup = suppliers[s];
-                invoices.push_back(Json { { "id", "pinv-hub-" + std::to_string(k) },
-                    { "supplier_id", field(sup, "id") }, { "supplier_name", field(sup, "name_en") },
-                    { "invoice_no", (k % 4 == 0 ? "ETA-" : "INV-") + std::to_string(4100 + k) },
-                    { "invoice_date", hubIso(date) }, { "subtotal", total - tax }, { "tax", tax },
-                    { "total", total }, { "status", back == 0 ? "pending" : "paid" },
-                    { "source", k % 4 == 0 ? "eta" : "manual" }, { "currency", "EGP" },
-                    { "file_url", nullptr }, { "tenant_id", kHubTenant } });
-            }
+    int k = 0;
+    for (int back = 14; back >= 3; --back) {
+        const QDate month = QDate(today.year(), today.month(), 1).addMonths(-back);
+        for (std::size_t s = 0; s < suppliers.size(); ++s) {
+            // Not every supplier every month; amounts vary by supplier and month.
+            if ((back + int(s)) % 3 == 1 && s > 2)
+                continue;
+            const QDate date = month.addDays(std::min(3 + int(s) * 2, 27) - 1);
+            ++k;
+            const double total = 1800.0 + double((s * 2750 + std::size_t(back) * 430) % 9000);
+            const double tax = std::round(total * 0.14 / 1.14);
+            const Json& sup = suppliers[s];
+            const bool eta = k % 4 == 0;
+            invoices.push_back(Json { { "id", "pinv-hub-" + std::to_string(k) }, { "tenant_id", kHubTenant },
+                { "invoice_no", (eta ? "ETA-" : "INV-") + std::to_string(4100 + k) },
+                { "supplier_id", field(sup, "id") }, { "supplier_name", field(sup, "name_en") },
+                { "invoice_date", hubIso(date) }, { "subtotal", total - tax }, { "tax", tax },
+                { "total", total }, { "currency", "EGP" }, { "status", "posted" },
+                { "source", eta ? "eta" : "manual" }, { "file_url", nullptr }, { "po_id", nullptr },
+                { "created_at", DemoStore::_isoUtc(QDateTime(date, QTime(10, 0), QTimeZone::utc())) } });
         }
-        // One invoice typed without a linked supplier.
-        invoices.push_back(Json { { "id", "pinv-hub-free" }, { "supplier_id", nullptr },
-            { "supplier_name", "Souq El Goma Market" }, { "invoice_no", nullptr },
-            { "invoice_date", hubIso(today.addDays(-2)) }, { "subtotal", 640 }, { "tax", 0 },
-            { "total", 640 }, { "status", "pending" }, { "source", "manual" }, { "currency", "EGP" },
-            { "file_url", nullptr }, { "tenant_id", kHubTenant } });
     }
 
     // Catalogue products without a supplier get the new suppliers, every third one.

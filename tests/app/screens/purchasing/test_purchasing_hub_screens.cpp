@@ -69,12 +69,13 @@ private slots:
         // An invoice without a linked supplier stays.
         bool typed = false;
         for (const Json& inv : hub.invoices())
-            typed = typed || app::text(inv, "supplier_name") == QLatin1String("Souq El Goma Market");
+            typed = typed || app::field(inv, "supplier_id").is_null();
         QVERIFY(typed);
         // The supplier ranking agrees with the invoices it was summed from.
         double fromInvoices = 0, fromRanking = 0;
         for (const Json& inv : app::DemoStore::tables().rows("purchase_invoices"))
-            if (app::text(inv, "supplier_name") == app::text(hub.topSuppliers().front(), "supplier_name"))
+            if (app::text(inv, "supplier_name") == app::text(hub.topSuppliers().front(), "supplier_name")
+                && !app::text(inv, "invoice_date").isEmpty())
                 fromInvoices += app::num(inv, "total");
         fromRanking = app::num(hub.topSuppliers().front(), "total_spend");
         QCOMPARE(fromRanking, fromInvoices);
