@@ -11,6 +11,7 @@
 #include "app/widgets/app_card.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
@@ -408,6 +409,7 @@ void PurchasingDashboardTab::rebuild()
         count->setHAlign(Qt::AlignTrailing);
         end->addWidget(count);
         h->addLayout(end);
+        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 16, inner));
         AppCard::Options o;
         o.padding = QMargins(12, 10, 12, 10);
         const Json summary = s;

@@ -887,13 +887,12 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     _brandField = productsPickerField(this, QStringLiteral("brandPicker"));
     col->addWidget(_brandField);
 
-    _activeSwitch = new QCheckBox(app::tr(QStringLiteral("Active")), this);
+    _activeSwitch = new platform::ui::SwitchTile(app::tr(QStringLiteral("Active")),
+        app::tr(QStringLiteral("Inactive products stay hidden from ordering")), this);
     _activeSwitch->setObjectName(QStringLiteral("activeSwitch"));
     _activeSwitch->setChecked(_active);
-    connect(_activeSwitch, &QCheckBox::toggled, this, [this](bool on) { _active = on; });
+    connect(_activeSwitch, &QAbstractButton::toggled, this, [this](bool on) { _active = on; });
     col->addWidget(_activeSwitch);
-    col->addWidget(purchasingText(app::tr(QStringLiteral("Inactive products stay hidden from ordering")), 11,
-        QFont::Normal, sc.mutedText, this));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     col->addWidget(divider);

@@ -22,7 +22,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class QSwitch;
-class QCheckBox;
+class QAbstractButton;
 
 namespace platform::backend {
 class Condition;
@@ -163,7 +163,7 @@ private:
     QWidget* _categoryField = nullptr;
     QWidget* _supplierField = nullptr;
     QWidget* _brandField = nullptr;
-    QCheckBox* _activeSwitch = nullptr;
+    QAbstractButton* _activeSwitch = nullptr;
     class QPushButton* _saveButton = nullptr;
 };
 

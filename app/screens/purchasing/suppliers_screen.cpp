@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/purchasing/purchasing_screen.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -246,15 +248,9 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
         rebuildList();
     });
     searchRow->addWidget(_searchField, 1);
-    auto* add = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Supplier")), this);
-    add->setObjectName(QStringLiteral("addSupplier"));
-    add->setMinimumHeight(38);
-    add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:19px;"
-                                      "padding:0 18px;font-weight:700;}")
-                           .arg(colmera::accent.name()));
-    connect(add, &QPushButton::clicked, this, [this] { _edit(); });
-    searchRow->addWidget(add);
+    _fab = taskFab(this, app::tr(QStringLiteral("Supplier")));
+    _fab->setObjectName(QStringLiteral("addSupplier"));
+    connect(_fab, &QPushButton::clicked, this, [this] { _edit(); });
     col->addLayout(searchRow);
     _listCol = new QVBoxLayout;
     _listCol->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +261,12 @@ SuppliersScreen::SuppliersScreen(QWidget* parent)
 }
 
 SuppliersScreen::~SuppliersScreen() = default;
+
+void SuppliersScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
 
 Rows SuppliersScreen::_filtered() const
 {
@@ -323,19 +325,21 @@ void SuppliersScreen::rebuildList()
     if (_loading) {
         _list = new LoadingWidget({}, this);
         _listCol->addWidget(_list, 1);
+        raiseFab();
         return;
     }
     const Rows shown = _filtered();
     if (shown.empty()) {
         _list = purchasingCentred(app::tr(QStringLiteral("No suppliers yet")), this);
         _listCol->addWidget(_list, 1);
+        raiseFab();
         return;
     }
     const colmera::Scheme& sc = colmera::scheme();
     const QDateTime now = platform::clock().nowLocal();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 4, 16, 24);
+    col->setContentsMargins(16, 4, 16, 88);
     col->setSpacing(6);
     QPointer<SuppliersScreen> self(this);
     for (const Json& r : shown) {
@@ -400,6 +404,13 @@ void SuppliersScreen::rebuildList()
     col->addStretch();
     _list = purchasingScroll(page, this);
     _listCol->addWidget(_list, 1);
+    raiseFab();
+}
+
+void SuppliersScreen::raiseFab()
+{
+    if (_fab)
+        _fab->raise();
 }
 
 QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
@@ -447,7 +458,8 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     col->addLayout(statusRow);
 
     // direct order
-    auto* direct = new QCheckBox(app::tr(QStringLiteral("Direct-order supplier (WhatsApp)")), body);
+    auto* direct
+        = new platform::ui::SwitchTile(app::tr(QStringLiteral("Direct-order supplier (WhatsApp)")), {}, body);
     direct->setObjectName(QStringLiteral("directSwitch"));
     direct->setChecked(form->directOrder);
     col->addWidget(direct);
@@ -458,7 +470,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         = suppliersField(app::tr(QStringLiteral("WhatsApp number")), form->whatsapp, whatsappBox, wcol);
     whatsappBox->setVisible(form->directOrder);
     col->addWidget(whatsappBox);
-    connect(direct, &QCheckBox::toggled, body, [form, whatsappBox](bool on) {
+    connect(direct, &QAbstractButton::toggled, body, [form, whatsappBox](bool on) {
         form->directOrder = on;
         whatsappBox->setVisible(on);
     });

@@ -77,8 +77,12 @@ signals:
     void loaded();
     void savedSupplier();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void rebuildList();
+    void raiseFab();
 
     Rows _rows;
     bool _loading = true;
@@ -88,6 +92,7 @@ private:
     QLineEdit* _searchField = nullptr;
     QVBoxLayout* _listCol = nullptr;
     QWidget* _list = nullptr;
+    class QPushButton* _fab = nullptr;
 };
 
 } // namespace app
