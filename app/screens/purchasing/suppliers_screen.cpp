@@ -530,6 +530,10 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         auto* b = new QPushButton(suppliersDateText((*form).*member), body);
         b->setObjectName(QStringLiteral("date:") + label);
         b->setMinimumHeight(36);
+        b->setStyleSheet(QStringLiteral("QPushButton{padding:0 10px;border:1px solid %1;border-radius:8px;"
+                                        "background:%2;color:%3;font-weight:400;}")
+                             .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
+                                 sc.ink.name(QColor::HexArgb)));
         connect(b, &QPushButton::clicked, body, [form, member, b, label] {
             const QDate initial = ((*form).*member).value_or(platform::clock().nowLocal().date());
             (*form).*member = platform::ui::pickDate(b, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), label,
