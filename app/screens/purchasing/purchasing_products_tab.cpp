@@ -791,23 +791,8 @@ QPushButton* productsPickerField(QWidget* parent, const QString& name)
 void productsShowPicked(QWidget* field, const QString& current, const QString& hint)
 {
     auto* b = static_cast<QPushButton*>(field);
-    const colmera::Scheme& sc = colmera::scheme();
     b->setText((current.isEmpty() ? hint : current) + QStringLiteral("  ▾"));
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
-                       "background:%2;color:%3;}")
-            .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
-                (current.isEmpty() ? sc.mutedText : sc.ink).name(QColor::HexArgb)));
-}
-
-QLineEdit* productsField(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col)
-{
-    col->addWidget(purchasingText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
-    auto* e = new QLineEdit(value, parent);
-    e->setObjectName(QStringLiteral("field:") + label);
-    e->setMinimumHeight(36);
-    col->addWidget(e);
-    return e;
+    b->setStyleSheet(purchasingFieldButtonStyle(current.isEmpty()));
 }
 
 } // namespace
@@ -865,12 +850,12 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
         sku->setObjectName(QStringLiteral("sku"));
         col->addWidget(sku);
     }
-    _en = productsField(app::tr(QStringLiteral("English name")), p.nameEn.value_or(QString()), this, col);
-    _ar = productsField(app::tr(QStringLiteral("Arabic name")), p.nameAr.value_or(QString()), this, col);
+    _en = purchasingField(app::tr(QStringLiteral("English name")), p.nameEn.value_or(QString()), this, col);
+    _ar = purchasingField(app::tr(QStringLiteral("Arabic name")), p.nameAr.value_or(QString()), this, col);
     _ar->setLayoutDirection(Qt::RightToLeft);
     auto* pair = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    _unit = productsField(app::tr(QStringLiteral("Unit")), p.unit.value_or(QString()), this, left);
+    _unit = purchasingField(app::tr(QStringLiteral("Unit")), p.unit.value_or(QString()), this, left);
     pair->addLayout(left, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(

@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -388,6 +389,25 @@ QWidget* purchasingScroll(QWidget* page, QWidget* parent)
     QScrollArea* scroll = platform::ui::clearScrollArea(parent);
     scroll->setWidget(page);
     return scroll;
+}
+
+QLineEdit* purchasingField(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col)
+{
+    col->addWidget(purchasingText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
+    auto* e = new QLineEdit(value, parent);
+    e->setObjectName(QStringLiteral("field:") + label);
+    e->setMinimumHeight(36);
+    col->addWidget(e);
+    return e;
+}
+
+QString purchasingFieldButtonStyle(bool hint)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    return QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
+                          "background:%2;color:%3;font-weight:400;}")
+        .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
+            (hint ? sc.mutedText : sc.ink).name(QColor::HexArgb));
 }
 
 QScrollArea* purchasingChipStrip(int height, QWidget* parent)

@@ -63,25 +63,15 @@ struct SuppliersSheetFields {
         *tradeLicense, *taxCard;
 };
 
-QLineEdit* suppliersField(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col)
-{
-    col->addWidget(purchasingText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
-    auto* e = new QLineEdit(value, parent);
-    e->setObjectName(QStringLiteral("field:") + label);
-    e->setMinimumHeight(36);
-    col->addWidget(e);
-    return e;
-}
-
 QHBoxLayout* suppliersPair(QWidget* parent, QVBoxLayout* col, const QString& a, const QString& av,
     QLineEdit** ae, const QString& b, const QString& bv, QLineEdit** be)
 {
     auto* h = new QHBoxLayout;
     h->setSpacing(10);
     auto* l = new QVBoxLayout;
-    *ae = suppliersField(a, av, parent, l);
+    *ae = purchasingField(a, av, parent, l);
     auto* r = new QVBoxLayout;
-    *be = suppliersField(b, bv, parent, r);
+    *be = purchasingField(b, bv, parent, r);
     h->addLayout(l, 1);
     h->addLayout(r, 1);
     col->addLayout(h);
@@ -432,7 +422,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     col->addWidget(purchasingText(isNew ? QStringLiteral("New supplier") : QStringLiteral("Edit supplier"),
         18, QFont::Bold, sc.ink, body));
     auto fields = std::make_shared<SuppliersSheetFields>();
-    fields->name = suppliersField(app::tr(QStringLiteral("Name *")), form->name, body, col);
+    fields->name = purchasingField(app::tr(QStringLiteral("Name *")), form->name, body, col);
     suppliersPair(body, col, app::tr(QStringLiteral("Contact person")), form->contact, &fields->contact,
         app::tr(QStringLiteral("Category")), form->category, &fields->category);
     suppliersPair(body, col, app::tr(QStringLiteral("Phone")), form->phone, &fields->phone,
@@ -467,7 +457,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* wcol = new QVBoxLayout(whatsappBox);
     wcol->setContentsMargins(0, 0, 0, 0);
     fields->whatsapp
-        = suppliersField(app::tr(QStringLiteral("WhatsApp number")), form->whatsapp, whatsappBox, wcol);
+        = purchasingField(app::tr(QStringLiteral("WhatsApp number")), form->whatsapp, whatsappBox, wcol);
     whatsappBox->setVisible(form->directOrder);
     col->addWidget(whatsappBox);
     connect(direct, &QAbstractButton::toggled, body, [form, whatsappBox](bool on) {
@@ -530,10 +520,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         auto* b = new QPushButton(suppliersDateText((*form).*member), body);
         b->setObjectName(QStringLiteral("date:") + label);
         b->setMinimumHeight(36);
-        b->setStyleSheet(QStringLiteral("QPushButton{padding:0 10px;border:1px solid %1;border-radius:8px;"
-                                        "background:%2;color:%3;font-weight:400;}")
-                             .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
-                                 sc.ink.name(QColor::HexArgb)));
+        b->setStyleSheet(purchasingFieldButtonStyle(false));
         connect(b, &QPushButton::clicked, body, [form, member, b, label] {
             const QDate initial = ((*form).*member).value_or(platform::clock().nowLocal().date());
             (*form).*member = platform::ui::pickDate(b, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), label,
