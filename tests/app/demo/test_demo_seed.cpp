@@ -81,7 +81,7 @@ private slots:
             { "v_daily_food_cost", 7 }, { "tasks", 8 }, { "maintenance_requests", 12 }, { "waste_log", 5 },
             { "activity_events", 17 }, { "crm_guests", 64 }, { "guest_reviews", 10 }, { "reservations", 5 },
             { "loyalty_accounts", 22 }, { "marketing_campaigns", 2 }, { "talabat_customers", 112 },
-            { "delivery_vouchers", 4 }, { "suppliers", 5 }, { "audit_log", 14 }, { "registered_devices", 3 },
+            { "delivery_vouchers", 4 }, { "suppliers", 12 }, { "audit_log", 14 }, { "registered_devices", 3 },
             { "pending_edits", 5 }, { "alerts", 14 }, { "void_authorizations", 4 }, { "signed_receipts", 3 },
             { "card_settlements", 3 }, { "tenant_users", 10 }, { "inventory", 38 }, { "leave_requests", 9 },
             { "purchase_orders", 14 }, { "table_maps", 26 }, { "floor_rooms", 6 }, { "table_turns", 4 },

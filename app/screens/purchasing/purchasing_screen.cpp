@@ -1,0 +1,674 @@
+#include "app/screens/purchasing/purchasing_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/purchasing/purchasing_dashboard_tab.h"
+#include "app/screens/purchasing/purchasing_invoices_tab.h"
+#include "app/screens/purchasing/purchasing_products_tab.h"
+#include "app/screens/purchasing/purchasing_suppliers_tab.h"
+#include "app/screens/purchasing/quick_supplier_invoice.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format_purchasing.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/clear_scroll_area.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace app {
+
+namespace {
+
+constexpr int kHubEarliestYear = 2021;
+constexpr int kHubTopSuppliers = 50;
+
+QString hubTrimmed(const Json& row, std::string_view column)
+{
+    return text(row, column).trimmed();
+}
+
+qint64 hubWhole(const Json& row, std::string_view column)
+{
+    return qint64(std::trunc(num(row, column)));
+}
+
+bool hubIsRent(const Json& category)
+{
+    return category.is_string() && toText(category) == QLatin1String("rent");
+}
+
+// The month key's year and month, or none unless it has exactly two parts.
+std::optional<std::pair<int, int>> hubMonthParts(const QString& key)
+{
+    const QStringList parts = key.split(QLatin1Char('-'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return std::make_pair(parts.at(0).toInt(), parts.at(1).toInt());
+}
+
+} // namespace
+
+QStringList purchasingYearChoices(const QDate& businessDay)
+{
+    QStringList out { QStringLiteral("All") };
+    const int newest
+        = std::max(businessDay.isValid() ? businessDay.year() : kHubEarliestYear, kHubEarliestYear);
+    for (int y = newest; y >= kHubEarliestYear; --y)
+        out << QString::number(y);
+    return out;
+}
+
+Rows foldSupplierSpend(const Rows& spendRows, const SupplierLookup& lookup)
+{
+    Rows out;
+    QHash<QString, std::size_t> at;
+    for (const Json& r : spendRows) {
+        const Json& id = field(r, "supplier_id");
+        const Json& name = field(r, "supplier_name");
+        const QString key
+            = !id.is_null() ? toText(id) : (!name.is_null() ? toText(name) : QStringLiteral("Unknown"));
+        auto it = at.find(key);
+        if (it == at.end()) {
+            Json s = Json::object();
+            s["supplier_id"] = id.is_null() ? Json(nullptr) : Json(toText(id).toStdString());
+            s["supplier_name"] = name.is_null() ? Json("Unknown") : Json(toText(name).toStdString());
+            const auto found = id.is_null() ? lookup.end() : lookup.find(toText(id));
+            s["name_en"] = found == lookup.end() ? Json(nullptr) : field(*found, "name_en");
+            s["name_ar"] = found == lookup.end() ? Json(nullptr) : field(*found, "name_ar");
+            s["category"] = field(r, "category");
+            s["total_spend"] = 0.0;
+            s["invoice_count"] = 0;
+            out.push_back(s);
+            it = at.insert(key, out.size() - 1);
+        }
+        Json& s = out[*it];
+        s["total_spend"] = s["total_spend"].get<double>() + num(r, "total_spend");
+        s["invoice_count"] = s["invoice_count"].get<qint64>() + hubWhole(r, "invoice_count");
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json& a, const Json& b) { return num(a, "total_spend") > num(b, "total_spend"); });
+    return out;
+}
+
+Rows purchasingDropRentSpend(const Rows& spendRows)
+{
+    Rows out;
+    for (const Json& r : spendRows)
+        if (!hubIsRent(field(r, "category")))
+            out.push_back(r);
+    return out;
+}
+
+Rows purchasingDropRentInvoices(const Rows& invoices)
+{
+    Rows out;
+    for (const Json& r : invoices)
+        if (!hubIsRent(field(field(r, "suppliers"), "category")))
+            out.push_back(r);
+    return out;
+}
+
+Rows purchasingInvoicesForYear(const Rows& invoices, const QString& year)
+{
+    if (year == QLatin1String("All"))
+        return invoices;
+    Rows out;
+    for (const Json& r : invoices) {
+        const Json& d = field(r, "invoice_date");
+        if (!d.is_null() && toText(d).startsWith(year))
+            out.push_back(r);
+    }
+    return out;
+}
+
+Rows purchasingSuppliersForYear(
+    const Rows& topSuppliers, const Rows& spendRows, const SupplierLookup& lookup, const QString& year)
+{
+    if (year == QLatin1String("All"))
+        return topSuppliers;
+    Rows ofYear;
+    for (const Json& r : spendRows)
+        if (text(r, "yr") == year)
+            ofYear.push_back(r);
+    Rows folded = foldSupplierSpend(ofYear, lookup);
+    if (folded.size() > std::size_t(kHubTopSuppliers))
+        folded.resize(kHubTopSuppliers);
+    return folded;
+}
+
+QString supplierDisplayName(const Json& row, bool arabic)
+{
+    const QString name = hubTrimmed(row, arabic ? "name_ar" : "name_en");
+    if (!name.isEmpty())
+        return name;
+    const Json& fallback = field(row, "supplier_name");
+    return fallback.is_null() ? QStringLiteral("Unknown") : toText(fallback);
+}
+
+QString invoiceSupplierName(const Json& invoice, bool arabic)
+{
+    const QString name = hubTrimmed(field(invoice, "suppliers"), arabic ? "name_ar" : "name_en");
+    if (!name.isEmpty())
+        return name;
+    const Json& fallback = field(invoice, "supplier_name");
+    return fallback.is_null() ? QStringLiteral("—") : toText(fallback);
+}
+
+QString purchasingDate(const QString& isoDate)
+{
+    const QDate d = QDate::fromString(isoDate.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("—");
+}
+
+// --- the spend dashboard
+
+QList<SpendOption> spendPeriodOptions(const QString& yearFilter)
+{
+    if (yearFilter == QLatin1String("All"))
+        return { { QStringLiteral("month"), QStringLiteral("Month") },
+            { QStringLiteral("quarter"), QStringLiteral("Quarter") },
+            { QStringLiteral("year"), QStringLiteral("Year") },
+            { QStringLiteral("all"), QStringLiteral("All") } };
+    return { { QStringLiteral("q1"), QStringLiteral("Q1") }, { QStringLiteral("q2"), QStringLiteral("Q2") },
+        { QStringLiteral("q3"), QStringLiteral("Q3") }, { QStringLiteral("q4"), QStringLiteral("Q4") },
+        { QStringLiteral("year"), yearFilter } };
+}
+
+QString spendPeriodLabel(const QString& period, const QString& yearFilter)
+{
+    if (yearFilter == QLatin1String("All")) {
+        if (period == QLatin1String("month"))
+            return QStringLiteral("This Month");
+        if (period == QLatin1String("quarter"))
+            return QStringLiteral("This Quarter");
+        if (period == QLatin1String("all"))
+            return QStringLiteral("All Time");
+        return QStringLiteral("This Year");
+    }
+    static const QStringList quarters { QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3"),
+        QStringLiteral("q4") };
+    if (quarters.contains(period))
+        return period.toUpper() + QLatin1Char(' ') + yearFilter;
+    return yearFilter;
+}
+
+bool spendInScope(const QString& scope, const Json& category)
+{
+    if (scope == QLatin1String("all") || category.is_null())
+        return true;
+    static const QSet<QString> overhead { QStringLiteral("rent"), QStringLiteral("utilities"),
+        QStringLiteral("insurance"), QStringLiteral("marketing"), QStringLiteral("delivery") };
+    return !overhead.contains(toText(category));
+}
+
+bool spendInPeriod(
+    const QString& period, const QString& monthKey, const QString& yearFilter, const QDate& today)
+{
+    const auto parts = hubMonthParts(monthKey);
+    if (!parts)
+        return false;
+    const auto [y, m] = *parts;
+    int refYear = today.year();
+    if (yearFilter != QLatin1String("All")) {
+        bool ok = false;
+        const int asked = yearFilter.toInt(&ok);
+        if (ok)
+            refYear = asked;
+    }
+    if (period == QLatin1String("all"))
+        return true;
+    if (period == QLatin1String("year"))
+        return y == refYear;
+    if (period.size() == 2 && period.startsWith(QLatin1Char('q'))) {
+        const int q = period.mid(1).toInt();
+        if (q < 1 || q > 4)
+            return false;
+        return y == refYear && m >= (q - 1) * 3 + 1 && m <= q * 3;
+    }
+    if (period == QLatin1String("month"))
+        return y == today.year() && m == today.month();
+    if (period == QLatin1String("quarter")) {
+        const int first = ((today.month() - 1) / 3) * 3 + 1;
+        return y == today.year() && m >= first && m < first + 3;
+    }
+    return false;
+}
+
+SpendFigures spendFiguresOf(const Rows& spendRows, const SupplierLookup& lookup, const QString& yearFilter,
+    const QString& period, const QString& scope, int window, const QDate& today)
+{
+    SpendFigures f;
+    Rows scoped, inPeriod;
+    for (const Json& r : spendRows)
+        if (spendInScope(scope, field(r, "category")))
+            scoped.push_back(r);
+    QSet<QString> keys;
+    for (const Json& r : scoped) {
+        if (!spendInPeriod(period, text(r, "month_key"), yearFilter, today))
+            continue;
+        inPeriod.push_back(r);
+        f.total += num(r, "total_spend");
+        f.invoices += hubWhole(r, "invoice_count");
+        const Json& id = field(r, "supplier_id");
+        keys.insert(!id.is_null() ? toText(id) : text(r, "supplier_name"));
+    }
+    f.suppliers = int(keys.size());
+    f.average = f.invoices >= 1 ? f.total / double(f.invoices) : 0;
+    Rows ranked = foldSupplierSpend(inPeriod, lookup);
+    double top5 = 0;
+    for (std::size_t i = 0; i < ranked.size() && i < 5; ++i)
+        top5 += num(ranked[i], "total_spend");
+    f.top5Share = f.total > 0 ? top5 / f.total : 0;
+    if (ranked.size() > 8)
+        ranked.resize(8);
+    f.top = ranked;
+
+    const bool yearMode = yearFilter != QLatin1String("All");
+    std::map<QString, double> sums;
+    for (const Json& r : scoped) {
+        const QString key = text(r, "month_key");
+        if (key.isEmpty() || (yearMode && !key.startsWith(yearFilter)))
+            continue;
+        sums[key] += num(r, "total_spend");
+    }
+    QList<SpendMonth> all;
+    for (const auto& [k, v] : sums)
+        all.push_back({ k, v });
+    f.months = all;
+    if (!yearMode && window > 0 && all.size() > window)
+        f.months = all.mid(all.size() - window);
+    f.barScale = 1;
+    if (!f.months.isEmpty()) {
+        f.barScale = 0;
+        for (const SpendMonth& m : f.months)
+            f.barScale = std::max(f.barScale, m.sum);
+    }
+    if (all.size() >= 2 && all.at(all.size() - 2).sum > 0) {
+        const double prev = all.at(all.size() - 2).sum;
+        f.change = (all.back().sum - prev) / prev * 100;
+    }
+    return f;
+}
+
+QString spendBarLabel(const QString& monthKey, int barCount)
+{
+    const QStringList parts = monthKey.split(QLatin1Char('-'));
+    const int m = parts.size() >= 2 ? parts.at(1).toInt() : 0;
+    if (barCount <= 12)
+        return purchasingMonthAbbrev(m);
+    if (m == 1)
+        return QLatin1Char('\'') + parts.at(0).right(2);
+    return {};
+}
+
+// --- the supplier products sheet
+
+QString supplierProductName(const Json& product, bool arabic)
+{
+    const QString en = hubTrimmed(product, "name_en");
+    const QString ar = hubTrimmed(product, "name_ar");
+    if (arabic && !ar.isEmpty())
+        return ar;
+    if (!en.isEmpty())
+        return en;
+    if (field(product, "name_ar").is_null())
+        return QStringLiteral("—");
+    return ar;
+}
+
+Rows supplierProductEntries(const Rows& products, bool arabic)
+{
+    Rows out;
+    QSet<QString> seen;
+    for (const Json& p : products) {
+        const QString name = supplierProductName(p, arabic);
+        if (name == QStringLiteral("—") || name.isEmpty())
+            continue;
+        const QString key = name.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const Json& unit = field(p, "unit");
+        out.push_back(Json { { "name", name.toStdString() },
+            { "unit", unit.is_null() ? Json(nullptr) : Json(toText(unit).toStdString()) } });
+    }
+    std::stable_sort(out.begin(), out.end(),
+        [](const Json& a, const Json& b) { return text(a, "name").toLower() < text(b, "name").toLower(); });
+    return out;
+}
+
+// --- shared pieces
+
+platform::ui::TextBlock* purchasingText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* purchasingCentred(const QString& message, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->addStretch();
+    auto* t = purchasingText(message, 14, QFont::DemiBold, colmera::scheme().mutedText, w);
+    t->setObjectName(QStringLiteral("emptyText"));
+    t->setHAlign(Qt::AlignHCenter);
+    col->addWidget(t);
+    col->addStretch();
+    return w;
+}
+
+QWidget* purchasingScroll(QWidget* page, QWidget* parent)
+{
+    QScrollArea* scroll = platform::ui::clearScrollArea(parent);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QLineEdit* purchasingField(const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col)
+{
+    col->addWidget(purchasingText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
+    auto* e = new QLineEdit(value, parent);
+    e->setObjectName(QStringLiteral("field:") + label);
+    e->setMinimumHeight(36);
+    col->addWidget(e);
+    return e;
+}
+
+QString purchasingFieldButtonStyle(bool hint)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    return QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
+                          "background:%2;color:%3;font-weight:400;}")
+        .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
+            (hint ? sc.mutedText : sc.ink).name(QColor::HexArgb));
+}
+
+QScrollArea* purchasingChipStrip(int height, QWidget* parent)
+{
+    QScrollArea* strip = platform::ui::clearScrollArea(parent);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setFixedHeight(height);
+    return strip;
+}
+
+QHBoxLayout* purchasingChipRow(QScrollArea* strip, const QMargins& margins)
+{
+    if (QWidget* old = strip->takeWidget())
+        old->deleteLater();
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(margins);
+    h->setSpacing(8);
+    strip->setWidget(row);
+    return h;
+}
+
+// --- the screen
+
+PurchasingScreen::PurchasingScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PurchasingScreen"));
+    _years = purchasingYearChoices(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    rebuildFrame();
+    _fab = taskFab(this, app::tr(QStringLiteral("New Invoice")));
+    _fab->setObjectName(QStringLiteral("newInvoiceFab"));
+    connect(_fab, &QPushButton::clicked, this, [this] { _showCreateInvoice(); });
+    rebuildBody();
+    _load();
+}
+
+PurchasingScreen::~PurchasingScreen() = default;
+
+QWidget* PurchasingScreen::currentTab() const
+{
+    return _stack ? _stack->currentWidget() : nullptr;
+}
+
+Rows PurchasingScreen::_filteredInvoices() const
+{
+    return purchasingInvoicesForYear(_invoices, _year);
+}
+
+Rows PurchasingScreen::_filteredSuppliers() const
+{
+    return purchasingSuppliersForYear(_topSuppliers, _spendRows, _suppliersById, _year);
+}
+
+void PurchasingScreen::setYear(const QString& year)
+{
+    if (year == _year || !_years.contains(year))
+        return;
+    _year = year;
+    if (_yearPicker && _yearPicker->currentText() != year)
+        _yearPicker->setCurrentText(year);
+    if (!_loading) {
+        // The dashboard keeps its choices across a year change; the lists follow the year.
+        if (auto* dash = _stack ? qobject_cast<PurchasingDashboardTab*>(_stack->widget(0)) : nullptr)
+            dash->setYearFilter(year);
+        for (int i : { 1, 2 }) {
+            QWidget* old = _stack->widget(i);
+            _stack->removeWidget(old);
+            old->deleteLater();
+            QWidget* fresh = i == 1 ? _invoicesTab()
+                                    : static_cast<QWidget*>(new PurchasingSuppliersTab(_filteredSuppliers()));
+            _stack->insertWidget(i, fresh);
+        }
+        _stack->setCurrentIndex(_tabIndex);
+    }
+}
+
+void PurchasingScreen::_showCreateInvoice()
+{
+    QPointer<PurchasingScreen> self(this);
+    openQuickSupplierInvoice(this, [self] {
+        if (self)
+            self->_load();
+    });
+}
+
+QCoro::Task<> PurchasingScreen::_load()
+{
+    QPointer<PurchasingScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuildBody();
+    try {
+        using platform::backend::SortOrder;
+        auto& db = platform::backend::BackendClient::instance();
+        const QString tenant = AppState::tenantId();
+        const Json invoices
+            = co_await db.from(QStringLiteral("purchase_invoices"))
+                  .select(QStringLiteral("id,supplier_name,supplier_id,invoice_no,invoice_date,"
+                                         "subtotal,total,tax,status,source,currency,file_url,"
+                                         "suppliers(name_en,name_ar,category)"))
+                  .eq(QStringLiteral("tenant_id"), tenant)
+                  .order(QStringLiteral("invoice_date"), SortOrder::Descending)
+                  .limit(220)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        const Json spend
+            = co_await db.from(QStringLiteral("v_supplier_spend"))
+                  .select(QStringLiteral(
+                      "supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
+                  .eq(QStringLiteral("tenant_id"), tenant)
+                  .order(QStringLiteral("total_spend"), SortOrder::Descending)
+                  .limit(5000)
+                  .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
+                                   .select(QStringLiteral("id,name_en,name_ar"))
+                                   .limit(1000)
+                                   .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        SupplierLookup lookup;
+        for (const Json& s : rowsOf(suppliers))
+            lookup.insert(text(s, "id"), s);
+        const Rows kept = purchasingDropRentSpend(rowsOf(spend));
+        Rows top = foldSupplierSpend(kept, lookup);
+        if (top.size() > std::size_t(kHubTopSuppliers))
+            top.resize(kHubTopSuppliers);
+        self->_invoices = purchasingDropRentInvoices(rowsOf(invoices));
+        self->_topSuppliers = top;
+        self->_spendRows = kept;
+        self->_suppliersById = lookup;
+        self->_loading = false;
+        self->rebuildBody();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuildBody();
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load purchasing data: ")) + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void PurchasingScreen::rebuildFrame()
+{
+    auto* actions = new QWidget;
+    auto* ah = new QHBoxLayout(actions);
+    ah->setContentsMargins(0, 0, 0, 0);
+    ah->setSpacing(6);
+    _yearPicker = new QComboBox(actions);
+    _yearPicker->setObjectName(QStringLiteral("yearPicker"));
+    _yearPicker->addItems(_years);
+    _yearPicker->setCurrentText(_year);
+    QPointer<PurchasingScreen> self(this);
+    connect(_yearPicker, &QComboBox::currentTextChanged, this, [self](const QString& y) {
+        if (self)
+            self->setYear(y);
+    });
+    ah->addWidget(_yearPicker);
+    auto* refresh = new QToolButton(actions);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
+    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    refresh->setFixedSize(36, 36);
+    refresh->setAutoRaise(true);
+    connect(refresh, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_load();
+    });
+    ah->addWidget(refresh);
+    _col->addWidget(new AppTopBar(QStringLiteral("Purchasing"), {}, actions, this));
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setObjectName(QStringLiteral("purchasingTabs"));
+    _tabBar->setExpanding(false);
+    _tabBar->setUsesScrollButtons(true);
+    _tabBar->setDrawBase(false);
+    _tabBar->setStyleSheet(
+        QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+    // The four labels stand as they are in both languages.
+    for (const char* label : { "Dashboard", "Invoices", "Suppliers", "Products" })
+        _tabBar->addTab(QString::fromLatin1(label));
+    connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
+        if (!self)
+            return;
+        self->_tabIndex = i;
+        if (self->_stack)
+            self->_stack->setCurrentIndex(i);
+        self->placeFab();
+    });
+    _col->addWidget(_tabBar);
+}
+
+void PurchasingScreen::rebuildBody()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+        _stack = nullptr;
+    }
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        placeFab();
+        return;
+    }
+    _stack = new QStackedWidget(this);
+    _stack->setObjectName(QStringLiteral("purchasingTabPages"));
+    _stack->addWidget(new PurchasingDashboardTab(_spendRows, _suppliersById, _year));
+    _stack->addWidget(_invoicesTab());
+    _stack->addWidget(new PurchasingSuppliersTab(_filteredSuppliers()));
+    _stack->addWidget(new PurchasingProductsTab());
+    _stack->setCurrentIndex(_tabIndex);
+    _body = _stack;
+    _col->addWidget(_body, 1);
+    placeFab();
+}
+
+QWidget* PurchasingScreen::_invoicesTab()
+{
+    QPointer<PurchasingScreen> self(this);
+    return new PurchasingInvoicesTab(
+        _filteredInvoices(),
+        [self] {
+            if (self)
+                self->_load();
+        },
+        [self] {
+            if (self)
+                self->_showCreateInvoice();
+        });
+}
+
+void PurchasingScreen::placeFab()
+{
+    if (!_fab)
+        return;
+    _fab->setVisible(_tabIndex == 1);
+    taskPlaceFab(this, _fab);
+}
+
+void PurchasingScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeFab();
+}
+
+QUILLORA_REGISTER_SCREEN(PurchasingScreen)
+
+} // namespace app

@@ -1,0 +1,247 @@
+#include "app/screens/purchasing/purchasing_suppliers_tab.h"
+
+#include "app/app_state.h"
+#include "app/l10n/translations.h"
+#include "app/screens/purchasing/purchasing_screen.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format_purchasing.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/spinner.h"
+#include "platform/ui/text_block.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QWidget* suppliersRankBadge(int rank, QWidget* parent)
+{
+    auto* badge = new QWidget(parent);
+    badge->setObjectName(QStringLiteral("rankBadge"));
+    badge->setFixedSize(36, 36);
+    badge->setAttribute(Qt::WA_StyledBackground, true);
+    badge->setStyleSheet(QStringLiteral("#rankBadge{background:%1;border-radius:18px;}")
+                             .arg(colmera::scheme().accentTint.name(QColor::HexArgb)));
+    auto* l = new QVBoxLayout(badge);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* t = purchasingText(QString::number(rank), 13, QFont::Bold, colmera::accent, badge);
+    t->setObjectName(QStringLiteral("rank"));
+    t->setHAlign(Qt::AlignHCenter);
+    l->addWidget(t, 0, Qt::AlignVCenter);
+    return badge;
+}
+
+} // namespace
+
+QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
+{
+    const Json& category = field(summary, "category");
+    const QString c = category.is_null() ? QStringLiteral("—") : toText(category);
+    return c + QStringLiteral("  •  ") + QString::number(qint64(num(summary, "invoice_count")))
+        + QStringLiteral(" invoices");
+}
+
+PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("suppliersTab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (summaries.empty()) {
+        outer->addWidget(purchasingCentred(app::tr(QStringLiteral("No data")), this));
+        return;
+    }
+    const colmera::Scheme& sc = colmera::scheme();
+    const bool arabic = AppState::instance().isArabic();
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 12, 16, 24);
+    col->setSpacing(8);
+    int rank = 0;
+    QPointer<PurchasingSuppliersTab> self(this);
+    for (const Json& s : summaries) {
+        auto* inner = new QWidget;
+        auto* h = new QHBoxLayout(inner);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(12);
+        h->addWidget(suppliersRankBadge(++rank, inner));
+        auto* mid = new QVBoxLayout;
+        mid->setSpacing(3);
+        auto* name = purchasingText(supplierDisplayName(s, arabic), 14, QFont::Bold, sc.ink, inner);
+        name->setObjectName(QStringLiteral("supplierName"));
+        name->setMaxLines(1);
+        mid->addWidget(name);
+        auto* sub = purchasingText(subtitleOf(s), 11, QFont::Normal, sc.mutedText, inner);
+        sub->setObjectName(QStringLiteral("supplierSubtitle"));
+        mid->addWidget(sub);
+        h->addLayout(mid, 1);
+        h->addWidget(purchasingText(purchasingMoney(num(s, "total_spend")), 14, QFont::Bold, sc.ink, inner));
+        AppCard::Options o;
+        o.padding = QMargins(12, 12, 12, 12);
+        const Json summary = s;
+        o.onTap = [self, summary, arabic] {
+            if (self)
+                showSupplierProducts(self, summary, arabic);
+        };
+        auto* card = new AppCard(inner, o, page);
+        card->setObjectName(QStringLiteral("supplierCard"));
+        col->addWidget(card);
+    }
+    col->addStretch();
+    outer->addWidget(purchasingScroll(page, this));
+}
+
+// --- the supplier products sheet
+
+SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget* parent)
+    : QWidget(parent)
+    , _summary(std::move(summary))
+    , _arabic(arabic)
+{
+    setObjectName(QStringLiteral("supplierProductsSheet"));
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 12, 20, 20);
+    col->setSpacing(8);
+    auto* title = purchasingText(supplierDisplayName(_summary, _arabic), 18, QFont::Bold, sc.ink, this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    col->addWidget(title);
+    const Json& category = field(_summary, "category");
+    auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category))
+            + QStringLiteral(" · ") + QString::number(qint64(num(_summary, "invoice_count")))
+            + QStringLiteral(" invoices · EGP ") + purchasingAmount(num(_summary, "total_spend")),
+        12, QFont::Normal, sc.mutedText, this);
+    head->setObjectName(QStringLiteral("sheetHeadline"));
+    col->addWidget(head);
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("suppliesSearch"));
+    _search->setPlaceholderText(app::tr(QStringLiteral("Search supplies…")));
+    _search->setClearButtonEnabled(true);
+    _search->setMinimumHeight(36);
+    _search->setVisible(false);
+    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    col->addWidget(_search);
+    _listCol = new QVBoxLayout;
+    _listCol->setSpacing(0);
+    col->addLayout(_listCol, 1);
+    rebuildList();
+    _load();
+}
+
+Rows SupplierProductsSheet::shownEntries() const
+{
+    const QString q = _search->text().trimmed().toLower();
+    Rows out;
+    for (const Json& e : _entries)
+        if (q.isEmpty() || text(e, "name").toLower().contains(q))
+            out.push_back(e);
+    return out;
+}
+
+QCoro::Task<> SupplierProductsSheet::_load()
+{
+    QPointer<SupplierProductsSheet> self(this);
+    try {
+        const Json& id = field(_summary, "supplier_id");
+        Rows rows;
+        if (!id.is_null()) {
+            const QString supplierId = toText(id);
+            const Json answer = co_await platform::backend::BackendClient::instance()
+                                    .from(QStringLiteral("product_master"))
+                                    .select(QStringLiteral("name_en, name_ar, unit"))
+                                    .eq(QStringLiteral("supplier_id"), supplierId)
+                                    .limit(2000)
+                                    .execute();
+            rows = rowsOf(answer);
+        }
+        if (!self)
+            co_return;
+        self->_entries = supplierProductEntries(rows, self->_arabic);
+    } catch (...) {
+        // No message: the sheet then says that no product is linked.
+    }
+    if (!self)
+        co_return;
+    self->_loading = false;
+    self->_search->setVisible(!self->_entries.empty());
+    self->rebuildList();
+    emit self->loaded();
+}
+
+void SupplierProductsSheet::rebuildList()
+{
+    if (_list) {
+        _listCol->removeWidget(_list);
+        _list->deleteLater();
+        _list = nullptr;
+    }
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* host = new QWidget;
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 4, 0, 0);
+    col->setSpacing(0);
+    const Rows shown = _loading ? Rows {} : shownEntries();
+    QString label = app::tr(QStringLiteral("Supplies"));
+    if (!_loading && !_entries.empty())
+        label += QStringLiteral(" (") + QString::number(shown.size()) + QLatin1Char(')');
+    auto* count = purchasingText(label, 13, QFont::Bold, sc.ink, host);
+    count->setObjectName(QStringLiteral("suppliesCount"));
+    col->addWidget(count);
+    col->addSpacing(6);
+    if (_loading) {
+        col->addWidget(new platform::ui::Spinner(colmera::accent, 28, 3, host), 0, Qt::AlignHCenter);
+    } else if (_entries.empty()) {
+        auto* none = purchasingText(app::tr(QStringLiteral("No products linked to this supplier yet.")), 13,
+            QFont::Normal, sc.mutedText, host);
+        none->setObjectName(QStringLiteral("emptyText"));
+        col->addWidget(none);
+    } else if (shown.empty()) {
+        auto* none
+            = purchasingText(app::tr(QStringLiteral("No match")), 13, QFont::Normal, sc.mutedText, host);
+        none->setObjectName(QStringLiteral("emptyText"));
+        col->addWidget(none);
+    } else {
+        for (const Json& e : shown) {
+            auto* row = new QWidget(host);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 8, 0, 8);
+            auto* name = purchasingText(text(e, "name"), 13, QFont::Normal, sc.ink, row);
+            name->setObjectName(QStringLiteral("productName"));
+            h->addWidget(name, 1);
+            if (!field(e, "unit").is_null())
+                h->addWidget(purchasingText(text(e, "unit"), 12, QFont::Normal, sc.mutedText, row));
+            col->addWidget(row);
+            auto* divider = new QFrame(host);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color:%1;").arg(sc.line.name(QColor::HexArgb)));
+            col->addWidget(divider);
+        }
+    }
+    col->addStretch();
+    _list = purchasingScroll(host, this);
+    _listCol->addWidget(_list, 1);
+}
+
+SupplierProductsSheet* showSupplierProducts(QWidget* from, const Json& summary, bool arabic)
+{
+    auto* sheet = new platform::ui::BottomSheet(from->window(), 0.85);
+    sheet->setObjectName(QStringLiteral("supplierProducts"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setPanelColor(colmera::scheme().surface);
+    sheet->setTopRadius(20);
+    auto* content = new SupplierProductsSheet(summary, arabic);
+    content->setMinimumHeight(480);
+    sheet->setContent(content);
+    sheet->open();
+    return content;
+}
+
+} // namespace app

@@ -1,0 +1,212 @@
+#include "app/app_state.h"
+#include "app/demo/demo_store.h"
+#include "app/screens/purchasing/purchasing_dashboard_tab.h"
+#include "app/screens/purchasing/purchasing_products_tab.h"
+#include "app/screens/purchasing/purchasing_screen.h"
+#include "app/screens/purchasing/purchasing_suppliers_tab.h"
+#include "app/utils/values.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/test_registry.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+
+using app::Json;
+using app::Rows;
+
+namespace {
+
+QByteArray hubTestPng()
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+const Json* hubDemoRow(const char* table, const QString& id)
+{
+    for (const Json& r : app::DemoStore::tables().rows(table))
+        if (app::text(r, "id") == id)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPurchasingHubScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        opstest::enterDemo();
+        app::PurchasingProductsTab::timings().searchDelayMs = 5;
+    }
+    void cleanup() { opstest::leaveDemo(); }
+
+    void hubLoadsWithoutRent()
+    {
+        app::PurchasingScreen hub;
+        QCOMPARE(hub.year(), QStringLiteral("All"));
+        QCOMPARE(hub.years().at(1), QStringLiteral("2026")); // the pinned business year
+        QTRY_VERIFY(!hub.loading());
+        QVERIFY(!hub.invoices().empty());
+        QVERIFY(!hub.topSuppliers().empty());
+        for (const Json& inv : hub.invoices())
+            QVERIFY(app::text(app::field(inv, "suppliers"), "category") != QLatin1String("rent"));
+        for (const Json& s : hub.topSuppliers())
+            QVERIFY(app::text(s, "category") != QLatin1String("rent"));
+        // An invoice without a linked supplier stays.
+        bool typed = false;
+        for (const Json& inv : hub.invoices())
+            typed = typed || app::field(inv, "supplier_id").is_null();
+        QVERIFY(typed);
+        // The supplier ranking agrees with the invoices it was summed from.
+        double fromInvoices = 0, fromRanking = 0;
+        for (const Json& inv : app::DemoStore::tables().rows("purchase_invoices"))
+            if (app::text(inv, "supplier_name") == app::text(hub.topSuppliers().front(), "supplier_name")
+                && !app::text(inv, "invoice_date").isEmpty())
+                fromInvoices += app::num(inv, "total");
+        fromRanking = app::num(hub.topSuppliers().front(), "total_spend");
+        QCOMPARE(fromRanking, fromInvoices);
+    }
+
+    void yearNarrowsListsAndKeepsDashboardChoices()
+    {
+        app::PurchasingScreen hub;
+        hub.resize(1100, 800);
+        QTRY_VERIFY(!hub.loading());
+        auto* dash = hub.findChild<app::PurchasingDashboardTab*>();
+        QVERIFY(dash);
+        dash->setScope("all");
+        dash->setPeriod("all");
+        hub.setYear("2025");
+        QVERIFY(!hub.loading()); // nothing reloads
+        for (const Json& inv : hub._filteredInvoices())
+            QVERIFY(app::text(inv, "invoice_date").startsWith("2025"));
+        QCOMPARE(dash->scope(), QStringLiteral("all"));
+        QCOMPARE(dash->period(), QStringLiteral("year")); // "all" is not offered for one year
+        hub.setYear("1999");
+        QCOMPARE(hub.year(), QStringLiteral("2025")); // years outside the list cannot be chosen
+        // The new-invoice button shows on the invoices tab only.
+        QVERIFY(!hub.newInvoiceButton()->isVisibleTo(&hub));
+        hub.tabBar()->setCurrentIndex(1);
+        QVERIFY(hub.newInvoiceButton()->isVisibleTo(&hub));
+    }
+
+    void supplierProductsSheet()
+    {
+        QWidget host;
+        host.resize(900, 700);
+        const Rows& suppliers = app::DemoStore::tables().rows("suppliers");
+        QString withProducts;
+        for (const Json& p : app::DemoStore::tables().rows("product_master"))
+            if (!app::field(p, "supplier_id").is_null())
+                withProducts = app::text(p, "supplier_id");
+        QVERIFY(!withProducts.isEmpty());
+        Q_UNUSED(suppliers);
+        app::SupplierProductsSheet sheet(
+            Json { { "supplier_id", withProducts.toStdString() }, { "supplier_name", "X" },
+                { "total_spend", 10 }, { "invoice_count", 1 } },
+            false);
+        QTRY_VERIFY(!sheet.loading());
+        QVERIFY(!sheet.entries().empty());
+        QVERIFY(sheet.searchField()->isVisibleTo(&sheet));
+        sheet.searchField()->setText("zzzz-nothing");
+        QVERIFY(sheet.shownEntries().empty());
+        app::SupplierProductsSheet byName(
+            Json { { "supplier_id", nullptr }, { "supplier_name", "Souq" } }, false);
+        QTRY_VERIFY(!byName.loading());
+        QVERIFY(byName.entries().empty());
+        QVERIFY(!byName.searchField()->isVisibleTo(&byName));
+    }
+
+    void catalogueLoadsSearchesAndFilters()
+    {
+        app::PurchasingProductsTab tab;
+        QTRY_VERIFY(!tab.loading());
+        QVERIFY(!tab.rows().empty());
+        QVERIFY(int(tab.rows().size()) <= app::PurchasingProductsTab::kPageSize);
+        QVERIFY(!tab.supplierNames().isEmpty());
+        // Pattern characters and list syntax are taken literally: nothing matches them.
+        tab.searchField()->setText("%,(*");
+        QTRY_VERIFY(!tab.loading() && tab.filters().search == QLatin1String("%,(*"));
+        QTRY_VERIFY(tab.rows().empty());
+        // Spaces only apply no search.
+        tab.searchField()->setText("   ");
+        QTRY_VERIFY(!tab.rows().empty());
+        const Json first = tab.rows().front();
+        const QString code = app::text(first, "code");
+        tab.searchField()->setText(code.toLower());
+        QTRY_VERIFY(!tab.rows().empty() && int(tab.rows().size()) < 10);
+        tab.searchField()->clear();
+        QTRY_VERIFY(int(tab.rows().size()) > 1);
+        tab._set([](app::CatalogueFilters& f) { f.status = "inactive"; });
+        QTRY_VERIFY(!tab.loading());
+        for (const Json& r : tab.rows())
+            QVERIFY(!app::flag(r, "is_active") && app::field(r, "is_active").is_boolean());
+        tab._set([](app::CatalogueFilters& f) {
+            f.status = "all";
+            f.photo = "no";
+        });
+        QTRY_VERIFY(!tab.loading() && !tab.rows().empty());
+        QVERIFY(tab.filters().any());
+    }
+
+    void photoUploadUsesGeneratedNameAndSniffedType()
+    {
+        app::PurchasingProductsTab tab;
+        QTRY_VERIFY(!tab.loading() && !tab.rows().empty());
+        const QString id = app::text(tab.rows().front(), "id");
+        QSignalSpy done(&tab, &app::PurchasingProductsTab::photoDone);
+        // Bytes that are no image are refused; nothing is written.
+        tab._uploadPhoto(id, QByteArray("not an image at all"));
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(app::text(*hubDemoRow("product_master", id), "image_url").isEmpty());
+        tab._uploadPhoto(id, hubTestPng());
+        QTRY_COMPARE(done.count(), 2);
+        const QString url = app::text(*hubDemoRow("product_master", id), "image_url");
+        QVERIFY2(url.contains("product-images/products/") && url.endsWith(".png"), qPrintable(url));
+        QCOMPARE(app::text(tab.rows().front(), "image_url"), url);
+        QVERIFY(!tab.uploadingId());
+    }
+
+    void editSheetWritesColumns()
+    {
+        app::PurchasingProductsTab tab;
+        QTRY_VERIFY(!tab.loading() && !tab.rows().empty());
+        Json row = tab.rows().front();
+        row["department"] = "pastry";
+        row["is_active"] = nullptr;
+        Json handed;
+        app::ProductEditSheet sheet(
+            row, tab.supplierNames(), tab.brandNames(), [] {},
+            [&handed](const Json& columns) { handed = columns; });
+        QVERIFY(sheet.active()); // null opens with the switch on
+        sheet.englishField()->setText("   ");
+        sheet.choose(std::nullopt, std::nullopt, sheet.department());
+        QSignalSpy saved(&sheet, &app::ProductEditSheet::saved);
+        sheet._save();
+        QTRY_COMPARE(saved.count(), 1);
+        const Json* stored = hubDemoRow("product_master", app::text(row, "id"));
+        QVERIFY(app::field(*stored, "name_en").is_null());
+        QVERIFY(app::field(*stored, "supplier_id").is_null());
+        QCOMPARE(app::text(*stored, "department"), QStringLiteral("pastry"));
+        QCOMPARE(app::field(*stored, "is_active"), Json(true));
+        QCOMPARE(app::text(handed, "department"), QStringLiteral("pastry"));
+        QVERIFY(!sheet.saving());
+    }
+};
+
+QUILLORA_TEST(TestPurchasingHubScreens)
+#include "test_purchasing_hub_screens.moc"
