@@ -589,7 +589,9 @@ QCoro::Task<> ProductBarcodesScreen::_load()
     const QString search = barcodeCleanSearch(_appliedSearch);
     try {
         using platform::backend::Condition;
-        Rows rows = co_await fetchAllRows([search](int first, int last) -> QCoro::Task<Json> {
+        // A named routine: g++ 12 destroys a capturing temporary of a co_await twice, which
+        // released the search text under the screen's own copy.
+        const auto page = [search](int first, int last) -> QCoro::Task<Json> {
             auto q = platform::backend::BackendClient::instance()
                          .from(QStringLiteral("product_master"))
                          .select(QStringLiteral("id, code, name_ar, name_en, department, unit, barcode, "
@@ -602,9 +604,10 @@ QCoro::Task<> ProductBarcodesScreen::_load()
                     Condition::ilike(QStringLiteral("name_ar"), pattern),
                     Condition::ilike(QStringLiteral("code"), pattern) });
             }
-            const Json page = co_await q.range(first, last).execute();
-            co_return page;
-        });
+            const Json rows = co_await q.range(first, last).execute();
+            co_return rows;
+        };
+        Rows rows = co_await fetchAllRows(page);
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
