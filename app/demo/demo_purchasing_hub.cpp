@@ -108,10 +108,14 @@ void hubSeed(DemoTables& t)
         s["is_active"] = true;
         s["payment_terms"] = terms;
         s["payment_terms_days"] = days > 0 ? Json(days) : Json(nullptr);
-        s["is_direct_order"] = direct;
+        // The purchase-order seeder runs first and gives these suppliers their ordering
+        // contacts; only what it left out is filled here.
+        if (!s.contains("is_direct_order"))
+            s["is_direct_order"] = direct;
         if (!s.contains("phone"))
             s["phone"] = field(s, "contact");
-        s["whatsapp_number"] = direct ? field(s, "contact") : Json(nullptr);
+        if (!s.contains("whatsapp_number"))
+            s["whatsapp_number"] = field(s, "is_direct_order") == Json(true) ? field(s, "contact") : Json(nullptr);
         s["bank_name"] = i == 0 ? Json("National Bank of Egypt") : Json(nullptr);
         s["contract_start"] = hubIso(today.addMonths(-10));
         s["contract_end"] = hubIso(today.addDays(i == 1 ? 12 : 300));
