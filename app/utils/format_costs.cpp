@@ -1,4 +1,5 @@
 #include "app/utils/format_costs.h"
+#include "app/utils/values.h"
 
 #include <QLocale>
 #include <array>
@@ -70,6 +71,42 @@ QString costsMonthChip(const QString& month)
         return month;
     return QLatin1String(kFormatCostsMonths[static_cast<std::size_t>(m - 1)]) + QLatin1Char(' ')
         + month.mid(2, 2);
+}
+
+} // namespace app
+
+namespace app {
+
+namespace {
+
+QString formatCostsShortest(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // no "-0"
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString costsFixed(double value, int decimals)
+{
+    double rounded = roundHalfAway(value, decimals);
+    if (rounded == 0)
+        rounded = 0; // no "-0.00"
+    return QLocale::c().toString(rounded, 'f', decimals);
+}
+
+QString costsShortestDecimal(double value)
+{
+    QString s = formatCostsShortest(value);
+    if (!s.contains(QLatin1Char('.')))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+QString costsAsReceived(double value)
+{
+    return formatCostsShortest(value);
 }
 
 } // namespace app

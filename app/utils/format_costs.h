@@ -20,3 +20,16 @@ QString costsMonthLong(const QString& month);
 QString costsMonthChip(const QString& month);
 
 } // namespace app
+
+namespace app {
+
+// Plain decimals for the recipe and portion views: a point and exactly `decimals`
+// decimals, no grouping, halves away from zero ("1234.50" for 1234.5 with 2).
+QString costsFixed(double value, int decimals);
+// A quantity in its shortest form with at least one decimal ("2.0", "0.25", "250.0").
+QString costsShortestDecimal(double value);
+// A stored value written as received: a whole number without a point ("250"), a
+// fraction in its shortest form ("2.5").
+QString costsAsReceived(double value);
+
+} // namespace app

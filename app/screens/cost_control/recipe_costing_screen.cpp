@@ -1,0 +1,967 @@
+#include "app/screens/cost_control/recipe_costing_screen.h"
+
+#include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/recipe_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/format_costs.h"
+#include "app/utils/unit_conversion.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/overlay.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include <qcorosignal.h>
+
+namespace app {
+
+namespace {
+
+constexpr double kRcsDefaultTarget = 35;
+
+// An amount of the list: a number as it is, anything else 0.
+double rcsAmount(const Json& row, std::string_view column)
+{
+    const Json& v = field(row, column);
+    return v.is_number() ? v.get<double>() : 0.0;
+}
+
+// A count of the list: the number cut to a whole number, missing 0.
+long long rcsCount(const Json& row, std::string_view column)
+{
+    return static_cast<long long>(std::trunc(rcsAmount(row, column)));
+}
+
+// A percentage that may be absent.
+std::optional<double> rcsMaybe(const Json& row, std::string_view column)
+{
+    const Json& v = field(row, column);
+    if (v.is_number())
+        return v.get<double>();
+    return std::nullopt;
+}
+
+// A typed number for the live figures: a plain number, else none.
+std::optional<double> rcsLive(const QString& text)
+{
+    return parseTypedNumber(text);
+}
+
+QString rcsPct(double pct)
+{
+    return costsFixed(pct, 1) + QLatin1Char('%');
+}
+
+} // namespace
+
+// --- the list's rules
+
+QColor recipeListColor(const Json& row)
+{
+    const std::optional<double> pct = rcsMaybe(row, "cost_pct");
+    if (rcsCount(row, "ing_count") == 0 || !pct)
+        return colmera::mutedText;
+    const double target = rcsMaybe(row, "target_cost_pct").value_or(kRcsDefaultTarget);
+    if (*pct > target + 10)
+        return rcpcolor::brightRed;
+    if (*pct > target)
+        return colmera::warning;
+    return colmera::success;
+}
+
+QString recipeAvgText(const Json& value)
+{
+    if (!value.is_number())
+        return QStringLiteral("—");
+    return rcsPct(value.get<double>());
+}
+
+QColor recipeAvgColor(const Json& value)
+{
+    if (!value.is_number())
+        return colmera::withOpacity(colmera::white, 0.5);
+    return value.get<double>() > kRcsDefaultTarget ? rcpcolor::overOnDark : rcpcolor::goodOnDark;
+}
+
+QString recipeListDetail(const Json& row)
+{
+    const long long count = rcsCount(row, "ing_count");
+    const QString sold = costsFixed(rcsAmount(row, "units_sold"), 0) + QStringLiteral(" sold");
+    if (count == 0)
+        return QStringLiteral("No ingredients yet · ") + sold;
+    return QString::number(count) + QStringLiteral(" ingredients · cost EGP ")
+        + costsFixed(rcsAmount(row, "cost_per_unit"), 2) + QStringLiteral(" · price EGP ")
+        + costsFixed(rcsAmount(row, "effective_price"), 2) + QStringLiteral(" · ") + sold;
+}
+
+QString recipeListPctText(const Json& row)
+{
+    const std::optional<double> pct = rcsMaybe(row, "cost_pct");
+    if (rcsCount(row, "ing_count") == 0 || !pct)
+        return QStringLiteral("—");
+    return rcsPct(*pct);
+}
+
+QString recipeSummaryCounts(const Json& summary)
+{
+    QString s = QString::number(rcsCount(summary, "priced")) + QStringLiteral(" costed");
+    const long long uncosted = rcsCount(summary, "uncosted");
+    if (uncosted > 0)
+        s += QStringLiteral("  ·  ") + QString::number(uncosted) + QStringLiteral(" need recipes");
+    return s;
+}
+
+// --- the sheet's rules
+
+double RecipeSheetLine::lineCost() const
+{
+    const double q = rcsLive(qtyText).value_or(0);
+    return convertToReferenceUnit(q, unitText, referenceUnit) * unitCost;
+}
+
+RecipeSheetLine RecipeSheetLine::fromDetail(const Json& line)
+{
+    RecipeSheetLine l;
+    const Json& pid = field(line, "product_id");
+    if (!pid.is_null())
+        l.productId = toText(pid);
+    if (!field(line, "product_name").is_null())
+        l.name = text(line, "product_name");
+    else if (!field(line, "ingredient_name").is_null())
+        l.name = text(line, "ingredient_name");
+    l.qtyText = costsShortestDecimal(rcsAmount(line, "qty"));
+    l.unitText = text(line, "unit");
+    l.referenceUnit = l.unitText;
+    l.unitCost = rcsAmount(line, "wac");
+    l.entryCost = rcsAmount(line, "wac_at_entry");
+    return l;
+}
+
+RecipeSheetTotals recipeSheetTotals(const QList<RecipeSheetLine>& lines, const QString& yieldText,
+    const QString& priceText, const QString& targetText, std::optional<double> derivedPrice)
+{
+    RecipeSheetTotals t;
+    for (const RecipeSheetLine& l : lines)
+        t.batch += l.lineCost();
+    t.yield = rcsLive(yieldText).value_or(1);
+    t.perPortion = t.yield > 0 ? t.batch / t.yield : 0;
+    const std::optional<double> typed = rcsLive(priceText);
+    t.price = typed ? typed : derivedPrice;
+    if (t.price && *t.price > 0)
+        t.pct = t.perPortion / *t.price * 100;
+    const double target = rcsLive(targetText).value_or(kRcsDefaultTarget);
+    if (!t.pct) {
+        t.pctColor = colmera::withOpacity(colmera::white, 0.5);
+        t.pctText = QStringLiteral("—");
+    } else {
+        t.pctColor = *t.pct <= target ? rcpcolor::goodOnDark : rcpcolor::overOnDark;
+        t.pctText = rcsPct(*t.pct);
+    }
+    return t;
+}
+
+RecipeSheetStart recipeSheetStart(const Json& recipe)
+{
+    RecipeSheetStart s;
+    const Json& yield = field(recipe, "yield_qty");
+    s.yield = yield.is_number() ? costsFixed(roundHalfAway(yield.get<double>()), 0) : QStringLiteral("0");
+    const Json& price = field(recipe, "selling_price");
+    if (price.is_number())
+        s.price = costsFixed(price.get<double>(), 2);
+    const Json& target = field(recipe, "target_cost_pct");
+    if (target.is_number())
+        s.target = costsFixed(roundHalfAway(target.get<double>()), 0);
+    return s;
+}
+
+RecipeSaveBuild recipeSheetSaveParams(const Json& recipeId, const QString& yieldText,
+    const QString& priceText, const QString& targetText, const QList<RecipeSheetLine>& lines)
+{
+    RecipeSaveBuild out;
+    const RcpTyped yield = rcpReadTyped(yieldText, 1.0);
+    if (yield.refused) {
+        out.refusal = rcpNotANumberText(QStringLiteral("Yield"));
+        return out;
+    }
+    if (*yield.value <= 0) {
+        out.refusal = QStringLiteral("Yield must be above 0");
+        return out;
+    }
+    const RcpTyped price = rcpReadTyped(priceText, std::nullopt);
+    if (price.refused) {
+        out.refusal = rcpNotANumberText(QStringLiteral("Price"));
+        return out;
+    }
+    const RcpTyped target = rcpReadTyped(targetText, std::nullopt);
+    if (target.refused) {
+        out.refusal = rcpNotANumberText(QStringLiteral("Target cost %"));
+        return out;
+    }
+    Json ingredients = Json::array();
+    for (const RecipeSheetLine& l : lines) {
+        const QString name = l.name.trimmed();
+        if (name.isEmpty())
+            continue;
+        const RcpTyped qty = rcpReadTyped(l.qtyText, 0.0);
+        if (qty.refused) {
+            out.refusal = rcpNotANumberText(QStringLiteral("The quantity of ") + name);
+            return out;
+        }
+        if (*qty.value < 0) {
+            out.refusal = QStringLiteral("The quantity of ") + name + QStringLiteral(" cannot be below 0");
+            return out;
+        }
+        Json ing = Json::object();
+        ing["product_id"] = l.productId ? Json(l.productId->toStdString()) : Json(nullptr);
+        ing["ingredient_name"] = name.toStdString();
+        ing["qty"] = *qty.value;
+        const QString unit = l.unitText.trimmed();
+        ing["unit"] = unit.isEmpty() ? Json(nullptr) : Json(unit.toStdString());
+        if (!l.productId && l.entryCost > 0)
+            ing["wac_at_entry"] = l.entryCost;
+        ingredients.push_back(std::move(ing));
+    }
+    Json p = Json::object();
+    p["p_recipe_id"] = recipeId;
+    p["p_yield_qty"] = *yield.value;
+    p["p_selling_price"] = price.value ? Json(*price.value) : Json(nullptr);
+    p["p_target_cost_pct"] = target.value ? Json(*target.value) : Json(nullptr);
+    p["p_ingredients"] = std::move(ingredients);
+    out.params = std::move(p);
+    return out;
+}
+
+// --- the list screen
+
+RecipeCostingScreen::RecipeCostingScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RecipeCostingScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Recipe Costing")),
+        app::tr(QStringLiteral("Food cost % per recipe")), nullptr, this));
+    QPointer<RecipeCostingScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+
+    auto* filters = new QWidget(this);
+    auto* fcol = new QVBoxLayout(filters);
+    fcol->setContentsMargins(16, 8, 16, 8);
+    fcol->setSpacing(8);
+    _search = new QLineEdit(filters);
+    _search->setObjectName(QStringLiteral("recipeSearch"));
+    _search->setPlaceholderText(app::tr(QStringLiteral("Search recipes...")));
+    _search->setMinimumHeight(38);
+    _search->setClearButtonEnabled(true);
+    connect(_search, &QLineEdit::returnPressed, this, [self] {
+        if (self)
+            self->submitQuery(self->_search->text());
+    });
+    fcol->addWidget(_search);
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setSpacing(8);
+    QList<std::optional<QString>> values { std::nullopt };
+    for (const QString& b : AppState::brands())
+        values << b;
+    for (const std::optional<QString>& v : values) {
+        auto* chip = new QPushButton(v ? *v : app::tr(QStringLiteral("All")), filters);
+        chip->setObjectName(QStringLiteral("brandChip"));
+        chip->setProperty("brand", v ? QVariant(*v) : QVariant());
+        chip->setMinimumHeight(32);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [self, v] {
+            if (self)
+                self->chooseBrand(v);
+        });
+        chipRow->addWidget(chip, 1);
+        _chips << chip;
+    }
+    fcol->addLayout(chipRow);
+    _col->addWidget(filters);
+    paintChips();
+    _load();
+}
+
+RecipeCostingScreen::~RecipeCostingScreen()
+{
+    if (_sheet)
+        _sheet->deleteLater();
+}
+
+void RecipeCostingScreen::submitQuery(const QString& text)
+{
+    _query = text;
+    _load();
+}
+
+void RecipeCostingScreen::chooseBrand(const std::optional<QString>& brand)
+{
+    if (brand == _brand)
+        return; // the selected chip does nothing
+    _brand = brand;
+    paintChips();
+    _load();
+}
+
+void RecipeCostingScreen::paintChips()
+{
+    for (QPushButton* chip : _chips) {
+        const QVariant v = chip->property("brand");
+        const bool selected = v.isValid() ? (_brand && *_brand == v.toString()) : !_brand;
+        chip->setProperty("selected", selected);
+        chip->setStyleSheet(selected
+                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
+                                 "font-weight:600;padding:0 10px;}")
+                      .arg(colmera::accent.name())
+                : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                 "border-radius:16px;padding:0 10px;}")
+                      .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
+    }
+}
+
+QCoro::Task<> RecipeCostingScreen::_load()
+{
+    QPointer<RecipeCostingScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuildBody();
+    try {
+        Json params = Json::object();
+        params["p_q"] = _query.isEmpty() ? Json(nullptr) : Json(_query.toStdString());
+        params["p_limit"] = 200;
+        params["p_offset"] = 0;
+        params["p_brand"] = _brand ? Json(_brand->toStdString()) : Json(nullptr);
+        Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("recipe_costing_list"), std::move(params));
+        if (!self || generation != self->_generation)
+            co_return;
+        if (!answer.is_object())
+            answer = Json::object();
+        const Json& rows = field(answer, "rows");
+        self->_rows = flag(answer, "ok") && rows.is_array() ? rowsOf(rows) : Rows {};
+        const Json& summary = field(answer, "summary");
+        self->_summary = summary.is_object() ? summary : Json::object();
+        self->_loading = false;
+        self->rebuildBody();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuildBody();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load recipe costing: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void RecipeCostingScreen::rebuildBody()
+{
+    if (_body) {
+        _col->removeWidget(_body);
+        _body->deleteLater();
+        _body = nullptr;
+    }
+    if (_loading) {
+        _body = new LoadingWidget({}, this);
+        _col->addWidget(_body, 1);
+        return;
+    }
+    _body = new QWidget(this);
+    auto* bcol = new QVBoxLayout(_body);
+    bcol->setContentsMargins(0, 0, 0, 0);
+    bcol->setSpacing(0);
+    auto* headerWrap = new QWidget(_body);
+    auto* hw = new QVBoxLayout(headerWrap);
+    hw->setContentsMargins(16, 4, 16, 8);
+    hw->addWidget(_summaryHeader());
+    bcol->addWidget(headerWrap);
+    if (_rows.empty()) {
+        bcol->addWidget(
+            rcpCentred(app::tr(QStringLiteral("No recipes found")), colmera::scheme().mutedText, _body), 1);
+    } else {
+        QVBoxLayout* list = nullptr;
+        bcol->addWidget(rcpScrollColumn(_body, QMargins(16, 0, 16, 24), 6, &list), 1);
+        for (const Json& row : _rows)
+            list->addWidget(_rowCard(row));
+        list->addStretch();
+    }
+    _col->addWidget(_body, 1);
+}
+
+QWidget* RecipeCostingScreen::_summaryHeader()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("costSummary"));
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(
+        QStringLiteral("#costSummary{background:%1;border-radius:14px;}").arg(rcpcolor::summaryPanel.name()));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(14, 12, 14, 12);
+    col->setSpacing(8);
+    col->addWidget(rcpText(app::tr(QStringLiteral("Avg food cost %")), 11, QFont::Bold,
+        colmera::withOpacity(colmera::white, 0.7), panel));
+    auto* cells = new QHBoxLayout;
+    const std::array<std::pair<const char*, const char*>, 4> kCells { { { "Food", "avg_food" },
+        { "Shisha", "avg_shisha" }, { "Drinks", "avg_drink" }, { "Desserts", "avg_dessert" } } };
+    for (const auto& [label, key] : kCells) {
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        const Json& v = field(_summary, key);
+        auto* value = rcpText(recipeAvgText(v), 17, QFont::Bold, recipeAvgColor(v), panel);
+        value->setObjectName(QStringLiteral("avg:") + QString::fromLatin1(key));
+        value->setHAlign(Qt::AlignHCenter);
+        cell->addWidget(value);
+        auto* name = rcpText(
+            QString::fromLatin1(label), 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), panel);
+        name->setHAlign(Qt::AlignHCenter);
+        cell->addWidget(name);
+        cells->addLayout(cell, 1);
+    }
+    col->addLayout(cells);
+    auto* line = new QWidget(panel);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;")
+                            .arg(colmera::withOpacity(colmera::white, 0.15).name(QColor::HexArgb)));
+    col->addWidget(line);
+    auto* counts = new QHBoxLayout;
+    counts->setSpacing(0);
+    auto* costed = rcpText(QString::number(rcsCount(_summary, "priced")) + QStringLiteral(" costed"), 12,
+        QFont::DemiBold, colmera::withOpacity(colmera::white, 0.85), panel);
+    costed->setObjectName(QStringLiteral("costedCount"));
+    costed->setWrap(false);
+    counts->addWidget(costed);
+    if (rcsCount(_summary, "uncosted") > 0) {
+        auto* need = rcpText(QStringLiteral("  ·  ") + QString::number(rcsCount(_summary, "uncosted"))
+                + QStringLiteral(" need recipes"),
+            12, QFont::DemiBold, rcpcolor::highlightOnDark, panel);
+        need->setObjectName(QStringLiteral("needRecipes"));
+        need->setWrap(false);
+        counts->addWidget(need);
+    }
+    counts->addStretch();
+    col->addLayout(counts);
+    return panel;
+}
+
+QWidget* RecipeCostingScreen::_rowCard(const Json& row)
+{
+    const QColor colour = recipeListColor(row);
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* edge = new QWidget(inner);
+    edge->setObjectName(QStringLiteral("costEdge"));
+    edge->setFixedWidth(4);
+    edge->setProperty("edgeColor", colour);
+    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colour.name()));
+    h->addWidget(edge);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(3);
+    auto* name = rcpText(text(row, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
+    name->setObjectName(QStringLiteral("recipeName"));
+    names->addWidget(name);
+    auto* detail = rcpText(recipeListDetail(row), 11, QFont::Normal, colmera::scheme().mutedText, inner);
+    detail->setObjectName(QStringLiteral("recipeDetail"));
+    names->addWidget(detail);
+    h->addLayout(names, 1);
+    const QString pctText = recipeListPctText(row);
+    auto* pct = rcpText(
+        pctText, 16, QFont::Bold, pctText == QStringLiteral("—") ? colmera::mutedText : colour, inner);
+    pct->setObjectName(QStringLiteral("recipePct"));
+    pct->setWrap(false);
+    h->addWidget(pct, 0, Qt::AlignVCenter);
+    AppCard::Options o;
+    o.padding = QMargins(10, 12, 14, 12);
+    QPointer<RecipeCostingScreen> self(this);
+    o.onTap = [self, row] {
+        if (self)
+            self->_open(row);
+    };
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(QStringLiteral("recipeRow"));
+    return card;
+}
+
+QCoro::Task<> RecipeCostingScreen::_open(Json row)
+{
+    QPointer<RecipeCostingScreen> self(this);
+    try {
+        Json params = Json::object();
+        params["p_recipe_id"] = field(row, "id");
+        const Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("recipe_costing_detail"), std::move(params));
+        if (!self)
+            co_return;
+        if (!answer.is_object() || !flag(answer, "ok"))
+            co_return;
+        if (self->_sheet)
+            co_return; // one sheet at a time
+        const Json& r = field(answer, "recipe");
+        Json recipe = r.is_object() ? r : Json::object();
+        const Json& dp = field(answer, "derived_price");
+        const std::optional<double> derived
+            = dp.is_number() ? std::optional<double>(dp.get<double>()) : std::nullopt;
+        QList<RecipeSheetLine> lines;
+        for (const Json& l : rowsOf(field(answer, "lines")))
+            lines << RecipeSheetLine::fromDetail(l);
+
+        auto* sheet = new platform::ui::BottomSheet(self, 0.92);
+        sheet->setObjectName(QStringLiteral("recipeCostingSheet"));
+        auto* content = new RecipeCostingSheet(std::move(recipe), derived, std::move(lines), self);
+        platform::ui::useSurfacePalette(content);
+        sheet->setContent(new platform::ui::SheetScrollBody(content));
+        self->_sheet = sheet;
+        self->_sheetContent = content;
+        sheet->open();
+        co_await qCoro(sheet, &QDialog::finished);
+        if (sheet)
+            sheet->deleteLater();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load recipe detail: ") + why, colmera::danger);
+    }
+}
+
+QCoro::Task<> RecipeCostingScreen::_save()
+{
+    QPointer<RecipeCostingScreen> self(this);
+    QPointer<RecipeCostingSheet> sheet = _sheetContent;
+    if (!sheet || _saving)
+        co_return;
+    try {
+        const RecipeSaveBuild build
+            = recipeSheetSaveParams(field(sheet->recipe(), "id"), sheet->yieldField()->text(),
+                sheet->priceField()->text(), sheet->targetField()->text(), sheet->lines());
+        if (!build.params) {
+            platform::ui::showSnackBar(self, build.refusal, colmera::danger);
+            emit self->saveAnswered();
+            co_return;
+        }
+        _saving = true;
+        sheet->setSaving(true);
+        if (field(*build.params, "p_ingredients").empty() && sheet->hadLines()) {
+            const bool sure = co_await rcpAsk(self, QStringLiteral("Remove all ingredients?"),
+                QStringLiteral("This recipe has ingredients. Saving an empty list removes them all."),
+                QStringLiteral("Save empty"), app::tr(QStringLiteral("Cancel")), colmera::danger);
+            if (!self)
+                co_return;
+            if (!sure) {
+                self->_saving = false;
+                if (sheet)
+                    sheet->setSaving(false);
+                emit self->saveAnswered();
+                co_return;
+            }
+        }
+        Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("save_recipe_costing"), *build.params);
+        if (!self)
+            co_return;
+        self->_saving = false;
+        if (sheet)
+            sheet->setSaving(false);
+        if (!answer.is_object())
+            answer = Json::object();
+        if (flag(answer, "ok")) {
+            if (self->_sheet)
+                self->_sheet->accept();
+            platform::ui::showSnackBar(self,
+                QStringLiteral("Saved · ") + toText(field(answer, "ingredients_saved"))
+                    + QStringLiteral(" ingredients"),
+                colmera::success);
+            self->_load();
+        } else {
+            // Refused: the sheet stays open with everything entered.
+            const QString why = text(answer, "error");
+            platform::ui::showSnackBar(self,
+                QStringLiteral("Error: ")
+                    + (why.isEmpty() ? QStringLiteral("the recipe was not saved") : why),
+                colmera::danger);
+        }
+        emit self->saveAnswered();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self)
+            co_return;
+        self->_saving = false;
+        if (sheet)
+            sheet->setSaving(false);
+        platform::ui::showSnackBar(self, QStringLiteral("Could not save recipe: ") + why, colmera::danger);
+        emit self->saveAnswered();
+    }
+}
+
+// --- the sheet
+
+RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derivedPrice,
+    QList<RecipeSheetLine> lines, RecipeCostingScreen* screen, QWidget* parent)
+    : QWidget(parent)
+    , _recipe(std::move(recipe))
+    , _derived(derivedPrice)
+    , _hadLines(!lines.isEmpty())
+    , _lines(std::move(lines))
+    , _screen(screen)
+{
+    setObjectName(QStringLiteral("recipeSheetContent"));
+    if (_lines.isEmpty())
+        _lines << RecipeSheetLine {};
+    const QColor ink = colmera::ink;
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    auto* title = rcpText(text(_recipe, "name"), 18, QFont::Bold, ink, this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    col->addWidget(title);
+    if (_derived) {
+        auto* avg = rcpText(QStringLiteral("Avg selling price from sales: EGP ") + costsFixed(*_derived, 2),
+            12, QFont::Normal, colmera::mutedText, this);
+        avg->setObjectName(QStringLiteral("derivedPrice"));
+        col->addWidget(avg);
+    }
+    const RecipeSheetStart start = recipeSheetStart(_recipe);
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(10);
+    auto addField = [&](const char* label, const QString& initial, const char* name) {
+        auto* c = new QVBoxLayout;
+        c->setSpacing(4);
+        QLineEdit* e = rcpLabelledField(
+            app::tr(QString::fromLatin1(label)), initial, QString::fromLatin1(name), this, c);
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        fields->addLayout(c, 1);
+        connect(e, &QLineEdit::textChanged, this, [this] { recompute(); });
+        return e;
+    };
+    _yield = addField("Yield (portions)", start.yield, "yieldField");
+    _price = addField("Price (blank=use sales)", start.price, "priceField");
+    _target = addField("Target cost %", start.target, "targetField");
+    col->addLayout(fields);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(rcpText(app::tr(QStringLiteral("Ingredients")), 14, QFont::Bold, ink, this), 1);
+    auto* add = new QPushButton(app::tr(QStringLiteral("Add")), this);
+    add->setObjectName(QStringLiteral("addLine"));
+    add->setFlat(true);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;padding:4px 8px;}")
+                           .arg(colmera::accent.name()));
+    connect(add, &QPushButton::clicked, this, [this] { addLine(); });
+    header->addWidget(add);
+    col->addLayout(header);
+
+    auto* linesHost = new QWidget(this);
+    _linesCol = new QVBoxLayout(linesHost);
+    _linesCol->setContentsMargins(0, 0, 0, 0);
+    _linesCol->setSpacing(8);
+    col->addWidget(linesHost);
+
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("sheetSummary"));
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("#sheetSummary{background:%1;border-radius:12px;}")
+                           .arg(rcpcolor::summaryPanel.name()));
+    auto* bh = new QHBoxLayout(box);
+    bh->setContentsMargins(14, 12, 14, 12);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(4);
+    _perPortion = rcpText({}, 15, QFont::Bold, colmera::white, box);
+    _perPortion->setObjectName(QStringLiteral("perPortion"));
+    figures->addWidget(_perPortion);
+    _batch = rcpText({}, 12, QFont::Normal, colmera::withOpacity(colmera::white, 0.7), box);
+    _batch->setObjectName(QStringLiteral("batchTotal"));
+    figures->addWidget(_batch);
+    bh->addLayout(figures, 1);
+    _pct = rcpText({}, 22, QFont::Bold, colmera::white, box);
+    _pct->setObjectName(QStringLiteral("sheetPct"));
+    _pct->setWrap(false);
+    bh->addWidget(_pct, 0, Qt::AlignVCenter);
+    col->addWidget(box);
+
+    _saveButton = rcpAccentButton(app::tr(QStringLiteral("Save recipe cost")), this);
+    _saveButton->setObjectName(QStringLiteral("saveRecipeCost"));
+    connect(_saveButton, &QPushButton::clicked, this, [this] {
+        if (_screen)
+            _screen->_save();
+    });
+    col->addWidget(_saveButton);
+    rebuildLines();
+}
+
+QList<RecipeSheetLine> RecipeCostingSheet::lines() const
+{
+    QList<RecipeSheetLine> out = _lines;
+    for (int i = 0; i < out.size() && i < _qtyFields.size(); ++i) {
+        out[i].qtyText = _qtyFields.at(i)->text();
+        out[i].unitText = _unitFields.at(i)->text();
+    }
+    return out;
+}
+
+RecipeSheetTotals RecipeCostingSheet::totals() const
+{
+    return recipeSheetTotals(lines(), _yield->text(), _price->text(), _target->text(), _derived);
+}
+
+QString RecipeCostingSheet::totalsText() const
+{
+    return _perPortion->text() + QLatin1Char('|') + _batch->text() + QLatin1Char('|') + _pct->text();
+}
+
+QLineEdit* RecipeCostingSheet::qtyField(int index) const
+{
+    return index >= 0 && index < _qtyFields.size() ? _qtyFields.at(index) : nullptr;
+}
+
+QLineEdit* RecipeCostingSheet::unitField(int index) const
+{
+    return index >= 0 && index < _unitFields.size() ? _unitFields.at(index) : nullptr;
+}
+
+void RecipeCostingSheet::addLine()
+{
+    _lines = lines();
+    _lines << RecipeSheetLine {};
+    rebuildLines();
+}
+
+void RecipeCostingSheet::removeLine(int index)
+{
+    _lines = lines();
+    if (_lines.size() <= 1 || index < 0 || index >= _lines.size())
+        return;
+    _lines.removeAt(index);
+    rebuildLines();
+}
+
+void RecipeCostingSheet::pickProduct(int index, const Json& product)
+{
+    _lines = lines();
+    if (index < 0 || index >= _lines.size())
+        return;
+    RecipeSheetLine& l = _lines[index];
+    const Json& id = field(product, "id");
+    l.productId = id.is_null() ? std::nullopt : std::optional<QString>(toText(id));
+    l.name = text(product, "name");
+    l.unitText = text(product, "unit");
+    l.referenceUnit = l.unitText;
+    l.unitCost = rcsAmount(product, "wac");
+    rebuildLines();
+}
+
+void RecipeCostingSheet::setSaving(bool saving)
+{
+    _saveButton->setEnabled(!saving);
+}
+
+void RecipeCostingSheet::openPicker(int index)
+{
+    auto* sheet = new platform::ui::BottomSheet(this, 0.8);
+    sheet->setObjectName(QStringLiteral("recipeSheetPicker"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* picker = new RecipeSheetPicker;
+    platform::ui::useSurfacePalette(picker);
+    sheet->setContent(picker);
+    QPointer<RecipeCostingSheet> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    connect(picker, &RecipeSheetPicker::picked, this, [self, guard, index](const Json& product) {
+        if (self)
+            self->pickProduct(index, product);
+        if (guard)
+            guard->accept();
+    });
+    connect(sheet, &QDialog::finished, this, [self] {
+        if (self)
+            self->recompute();
+    });
+    sheet->open();
+    picker->searchField()->setFocus();
+}
+
+void RecipeCostingSheet::rebuildLines()
+{
+    rcpClear(_linesCol);
+    _qtyFields.clear();
+    _unitFields.clear();
+    _costTexts.clear();
+    const QColor ink = colmera::ink;
+    for (int i = 0; i < _lines.size(); ++i) {
+        const RecipeSheetLine& l = _lines.at(i);
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("ingredientCard"));
+        card->setAttribute(Qt::WA_StyledBackground, true);
+        card->setStyleSheet(
+            QStringLiteral("#ingredientCard{background:%1;border:1px solid %2;border-radius:10px;}")
+                .arg(colmera::fieldFill.name(), colmera::line.name()));
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(10, 8, 10, 8);
+        c->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        const bool empty = l.name.isEmpty();
+        auto* nameText = rcpText(empty ? app::tr(QStringLiteral("Pick product...")) : l.name, 13,
+            empty ? QFont::Normal : QFont::DemiBold, empty ? colmera::mutedText : ink);
+        nameText->setObjectName(QStringLiteral("lineName"));
+        QPointer<RecipeCostingSheet> self(this);
+        auto* tap = new core::Tappable(nameText, [self, i] {
+            if (self)
+                self->openPicker(i);
+        });
+        tap->setObjectName(QStringLiteral("pickProduct"));
+        top->addWidget(tap, 1);
+        if (_lines.size() > 1) {
+            auto* remove = new QToolButton(card);
+            remove->setObjectName(QStringLiteral("removeLine"));
+            remove->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::mutedText, 16));
+            remove->setAutoRaise(true);
+            connect(remove, &QToolButton::clicked, this, [self, i] {
+                if (self)
+                    self->removeLine(i);
+            });
+            top->addWidget(remove);
+        }
+        c->addLayout(top);
+        auto* bottom = new QHBoxLayout;
+        bottom->setSpacing(8);
+        auto* qty = new QLineEdit(l.qtyText, card);
+        qty->setObjectName(QStringLiteral("qtyField"));
+        qty->setPlaceholderText(QStringLiteral("Qty"));
+        qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        qty->setMaximumWidth(110);
+        auto* unit = new QLineEdit(l.unitText, card);
+        unit->setObjectName(QStringLiteral("unitField"));
+        unit->setPlaceholderText(QStringLiteral("Unit"));
+        unit->setMaximumWidth(80);
+        connect(qty, &QLineEdit::textChanged, this, [this] { recompute(); });
+        connect(unit, &QLineEdit::textChanged, this, [this] { recompute(); });
+        bottom->addWidget(qty);
+        bottom->addWidget(unit);
+        auto* cost = rcpText({}, 12, QFont::DemiBold, colmera::secondaryText, card);
+        cost->setObjectName(QStringLiteral("lineCost"));
+        cost->setWrap(false);
+        bottom->addWidget(cost, 1);
+        c->addLayout(bottom);
+        _linesCol->addWidget(card);
+        _qtyFields << qty;
+        _unitFields << unit;
+        _costTexts << cost;
+    }
+    recompute();
+}
+
+void RecipeCostingSheet::recompute()
+{
+    const QList<RecipeSheetLine> now = lines();
+    for (int i = 0; i < now.size() && i < _costTexts.size(); ++i)
+        _costTexts.at(i)->setText(QStringLiteral("@") + costsFixed(now.at(i).unitCost, 2)
+            + QStringLiteral(" = ") + costsFixed(now.at(i).lineCost(), 2));
+    const RecipeSheetTotals t
+        = recipeSheetTotals(now, _yield->text(), _price->text(), _target->text(), _derived);
+    _perPortion->setText(QStringLiteral("Cost/portion: EGP ") + costsFixed(t.perPortion, 2));
+    _batch->setText(QStringLiteral("Total batch: EGP ") + costsFixed(t.batch, 2));
+    _pct->setText(t.pctText);
+    _pct->setColor(t.pctColor);
+}
+
+// --- the picker
+
+RecipeSheetPicker::RecipeSheetPicker(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("recipeSheetPickerContent"));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(8);
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("productSearch"));
+    _search->setPlaceholderText(app::tr(QStringLiteral("Search products...")));
+    _search->setMinimumHeight(38);
+    col->addWidget(_search);
+    auto* host = new QWidget(this);
+    _list = new QVBoxLayout(host);
+    _list->setContentsMargins(0, 0, 0, 0);
+    _list->setSpacing(2);
+    col->addWidget(host);
+    col->addStretch();
+    QPointer<RecipeSheetPicker> self(this);
+    connect(_search, &QLineEdit::textChanged, this, [self](const QString& t) {
+        if (self)
+            self->search(t);
+    });
+}
+
+QCoro::Task<> RecipeSheetPicker::search(QString text)
+{
+    QPointer<RecipeSheetPicker> self(this);
+    const quint64 generation = ++_generation;
+    try {
+        Json params = Json::object();
+        params["p_q"] = text.toStdString();
+        params["p_limit"] = 10;
+        const Json answer = co_await platform::backend::BackendClient::instance().rpc(
+            QStringLiteral("product_search"), std::move(params));
+        if (!self || generation != self->_generation)
+            co_return; // a later search has started: this answer is late
+        if (answer.is_array()) {
+            self->_results = rowsOf(answer);
+            self->rebuildResults();
+        }
+        emit self->searched();
+    } catch (...) {
+        if (self && generation == self->_generation)
+            emit self->searched(); // a failed search keeps the results shown
+    }
+}
+
+void RecipeSheetPicker::rebuildResults()
+{
+    rcpClear(_list);
+    for (const Json& p : _results) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 8, 4, 8);
+        h->addWidget(rcpText(text(p, "name"), 13, QFont::DemiBold, colmera::ink, row), 1);
+        auto* wac = rcpText(withCurrency(costsFixed(rcsAmount(p, "wac"), 2), QLatin1Char(' ')), 12,
+            QFont::Normal, colmera::secondaryText, row);
+        wac->setWrap(false);
+        h->addWidget(wac);
+        QPointer<RecipeSheetPicker> self(this);
+        auto* tap = new core::Tappable(row, [self, p] {
+            if (self)
+                emit self->picked(p);
+        });
+        tap->setObjectName(QStringLiteral("productResult"));
+        _list->addWidget(tap);
+    }
+}
+
+QUILLORA_REGISTER_SCREEN(RecipeCostingScreen)
+
+} // namespace app

@@ -1,0 +1,160 @@
+#include "app/screens/cost_control/recipe_kit.h"
+
+#include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/theme/text_style.h"
+#include "app/utils/values.h"
+#include "platform/ui/modal_dialog.h"
+#include "platform/ui/text_block.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcorosignal.h>
+
+namespace app {
+
+platform::ui::TextBlock* rcpText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* rcpCentred(const QString& message, const QColor& color, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* col = new QVBoxLayout(w);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->addStretch();
+    auto* t = rcpText(message, 14, QFont::DemiBold, color, w);
+    t->setObjectName(QStringLiteral("emptyText"));
+    t->setHAlign(Qt::AlignHCenter);
+    col->addWidget(t);
+    col->addStretch();
+    return w;
+}
+
+QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayout** col)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* c = new QVBoxLayout(inner);
+    c->setContentsMargins(margins);
+    c->setSpacing(spacing);
+    scroll->setWidget(inner);
+    *col = c;
+    return scroll;
+}
+
+void rcpClear(QVBoxLayout* col)
+{
+    while (QLayoutItem* item = col->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (inner->widget())
+                    inner->widget()->deleteLater();
+                delete inner;
+            }
+        }
+        delete item;
+    }
+}
+
+QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
+    QWidget* parent, QVBoxLayout* column)
+{
+    auto* l = rcpText(label, 11, QFont::DemiBold, colmera::mutedText, parent);
+    l->setMaxLines(2);
+    column->addWidget(l);
+    auto* edit = new QLineEdit(initial, parent);
+    edit->setObjectName(objectName);
+    edit->setMinimumHeight(36);
+    column->addWidget(edit);
+    return edit;
+}
+
+QPushButton* rcpAccentButton(const QString& label, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
+                                    "font-weight:600;font-size:14px;padding:0 16px;}"
+                                    "QPushButton:disabled{background:%2;}")
+                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+    return b;
+}
+
+QPushButton* rcpFab(QWidget* screen, const QString& label)
+{
+    QPushButton* fab = rcpAccentButton(label, screen);
+    fab->setObjectName(QStringLiteral("fab"));
+    fab->setMinimumHeight(48);
+    fab->raise();
+    return fab;
+}
+
+void rcpPlaceFab(QWidget* screen, QPushButton* fab)
+{
+    if (!fab)
+        return;
+    fab->adjustSize();
+    const int x = screen->layoutDirection() == Qt::RightToLeft ? 20 : screen->width() - fab->width() - 20;
+    fab->move(x, screen->height() - fab->height() - 20);
+    fab->raise();
+}
+
+RcpTyped rcpReadTyped(const QString& text, std::optional<double> blank)
+{
+    if (text.trimmed().isEmpty())
+        return { blank, false };
+    const std::optional<double> v = parseTypedNumber(text);
+    if (!v)
+        return { std::nullopt, true };
+    return { v, false };
+}
+
+QString rcpNotANumberText(const QString& what)
+{
+    return what + QStringLiteral(" must be a plain number such as 1234.50 (no commas)");
+}
+
+QCoro::Task<bool> rcpAsk(
+    QWidget* anchor, QString title, QString text, QString yes, QString no, QColor confirmColor)
+{
+    QPointer<platform::ui::ModalDialog> dialog = new platform::ui::ModalDialog(anchor, title);
+    dialog->setObjectName(QStringLiteral("rcpAsk"));
+    auto* label = new QLabel(text, dialog);
+    label->setObjectName(QStringLiteral("confirmText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    dialog->setContent(label);
+    QPushButton* cancel = dialog->addAction(no, platform::ui::DialogAction::Quiet);
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    QPushButton* accept = dialog->addAction(yes, platform::ui::DialogAction::Filled);
+    accept->setObjectName(QStringLiteral("confirmAccept"));
+    if (confirmColor.isValid())
+        accept->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                           "padding:8px 16px;font-weight:600;}")
+                .arg(confirmColor.name()));
+    QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
+    QObject::connect(accept, &QPushButton::clicked, dialog.data(), &QDialog::accept);
+    cancel->setDefault(true);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace app

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the recipe, product cost master and portion screens share: their colours with a
+// meaning, the text and layout pieces they are built from, the strict reading of typed
+// numbers with its refusal texts, and a yes/no question that can be awaited.
+
+#include "app/utils/json.h"
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <optional>
+
+#include <qcorotask.h>
+
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace platform::ui {
+class TextBlock;
+}
+
+namespace app {
+
+// Colours these screens give a meaning beyond the palette's words.
+namespace rcpcolor {
+inline const QColor brightRed { 0xF4, 0x43, 0x36 }; // far over target; failed page load
+inline const QColor overOnDark { 0xFF, 0x8A, 0x65 }; // over target, on the dark summary
+inline const QColor goodOnDark { 0x7C, 0xE3, 0xA1 }; // on target, on the dark summary
+inline const QColor highlightOnDark { 0xFF, 0xB0, 0x88 }; // "need recipes"
+inline const QColor grey { 0x9E, 0x9E, 0x9E }; // no food cost yet
+inline const QColor countRed { 0xEF, 0x53, 0x50 }; // a recipe without ingredients
+inline const QColor errorRed { 0xD3, 0x2F, 0x2F }; // the builder's failed load
+inline const QColor mergeBar { 0xFF, 0xF3, 0xE0 }; // merge mode's bar
+inline const QColor mergeSource { 0xFF, 0xE0, 0xB2 }; // the row being merged away
+inline const QColor summaryPanel { 0x1E, 0x1B, 0x14 }; // the dark summary boxes
+} // namespace rcpcolor
+
+// The text piece of these screens.
+platform::ui::TextBlock* rcpText(
+    const QString& s, qreal size, int weight, const QColor& color, QWidget* parent = nullptr);
+// A centred message that fills its space.
+QWidget* rcpCentred(const QString& message, const QColor& color, QWidget* parent = nullptr);
+// A scrolling column; its layout comes back through `col`.
+QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayout** col);
+// Removes and deletes (later) everything in a layout.
+void rcpClear(QVBoxLayout* col);
+// A labelled single-line field: the label in small semi-bold grey above the field.
+QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
+    QWidget* parent, QVBoxLayout* column);
+// A full-width button in the accent colour.
+QPushButton* rcpAccentButton(const QString& label, QWidget* parent = nullptr);
+// A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab.
+QPushButton* rcpFab(QWidget* screen, const QString& label);
+void rcpPlaceFab(QWidget* screen, QPushButton* fab);
+
+// A typed number read strictly for saving. Blank gives `blank`; text that is not a plain
+// number ("1,234.50", "12,5", "abc") gives no value and `refused` is set.
+struct RcpTyped {
+    std::optional<double> value;
+    bool refused = false;
+};
+RcpTyped rcpReadTyped(const QString& text, std::optional<double> blank);
+// The refusal text for a field that does not hold a plain number.
+QString rcpNotANumberText(const QString& what);
+
+// Asks a yes/no question over `anchor` and answers once the dialog closes: true only
+// for the confirming button. The confirming button is drawn in `confirmColor` when valid.
+QCoro::Task<bool> rcpAsk(
+    QWidget* anchor, QString title, QString text, QString yes, QString no, QColor confirmColor = QColor());
+
+} // namespace app
