@@ -85,8 +85,37 @@ Json costDemoTarget(const std::string& category)
     return it == targets.end() ? Json(nullptr) : Json(it->second);
 }
 
+// The recipe cost view over the kitchen's costed recipes (the recipe costing list), so a
+// recipe costed or priced in the editor shows here at once; the menu's own costs stand in
+// while no recipe is kept.
+std::optional<Rows> costDemoRecipeViewFromRecipes()
+{
+    Json params = Json::object();
+    params["p_limit"] = 4000;
+    const std::optional<Json> answer = DemoExtensions::rpc(QStringLiteral("recipe_costing_list"), params);
+    if (!answer)
+        return std::nullopt;
+    const Rows list = rowsOf(field(*answer, "rows"));
+    if (list.empty())
+        return std::nullopt;
+    Rows out;
+    for (const Json& r : list) {
+        const bool costed = num(r, "ing_count") > 0;
+        const double price = num(r, "effective_price");
+        const double cost = costed ? num(r, "cost_per_unit") : 0.0;
+        out.push_back(Json { { "recipe_id", field(r, "id") }, { "name", field(r, "name") },
+            { "category", field(r, "category") }, { "selling_price", price }, { "total_cost", cost },
+            { "actual_cost_pct", field(r, "cost_pct") }, { "target_cost_pct", field(r, "target_cost_pct") },
+            { "gross_profit", costed && price > 0 ? Json(roundHalfAway(price - cost, 2)) : Json(nullptr) },
+            { "tenant_id", kCostDemoTenant } });
+    }
+    return out;
+}
+
 Rows costDemoRecipeCosts()
 {
+    if (std::optional<Rows> fromRecipes = costDemoRecipeViewFromRecipes())
+        return std::move(*fromRecipes);
     Rows out;
     const auto& menu = demoRptMenu();
     for (const DemoMenuItem& m : menu) {

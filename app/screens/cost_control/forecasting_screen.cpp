@@ -39,15 +39,19 @@ constexpr int kForecastSuggestionCount = 15;
 
 QCoro::Task<Rows> forecastReadAll(QString table, QString columns, QString branch)
 {
-    auto& db = platform::backend::BackendClient::instance();
-    co_return co_await fetchAllRows([&db, table, columns, branch](int first, int last) {
-        return db.from(table)
+    // The page routine is named before the await: a lambda written inside an awaited
+    // call's arguments is miscompiled by g++ 12.
+    PageRoutine page = [table, columns, branch](int first, int last) {
+        return platform::backend::BackendClient::instance()
+            .from(table)
             .select(columns)
             .eq(QStringLiteral("branch_id"), branch)
             .order(QStringLiteral("created_at"))
             .range(first, last)
             .execute();
-    });
+    };
+    Rows rows = co_await fetchAllRows(std::move(page));
+    co_return rows;
 }
 
 QString forecastErrorText()
