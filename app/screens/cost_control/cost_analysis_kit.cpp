@@ -73,6 +73,7 @@ QToolButton* costChip(
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(30);
     const QColor ground = sc.dark ? sc.raised : colmera::paper;
     b->setStyleSheet(
         QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"

@@ -163,22 +163,24 @@ MenuEngQuadrantChart::MenuEngQuadrantChart(const Rows& rows, QWidget* parent)
     setObjectName(QStringLiteral("quadrantChart"));
     setMinimumHeight(220);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    double sumX = 0, sumY = 0;
+    double units = 0, margin = 0;
     for (const Json& r : rows) {
-        const double units = costStrictNum(r, "units");
-        if (units <= 0)
+        const double u = costStrictNum(r, "units");
+        if (u <= 0)
             continue;
-        const double margin = (costStrictNum(r, "net_revenue") - costStrictNum(r, "food_cost_total")) / units;
-        _points.append({ units, margin, menuEngClassColor(menuEngClassOf(r)) });
-        sumX += units;
-        sumY += margin;
+        const double m = costStrictNum(r, "net_revenue") - costStrictNum(r, "food_cost_total");
+        _points.append({ u, m / u, menuEngClassColor(menuEngClassOf(r)) });
+        units += u;
+        margin += m;
     }
     if (_points.isEmpty())
         return;
-    _meanX = sumX / _points.size();
-    _meanY = sumY / _points.size();
+    // The lines of the classic matrix: popular from 70 % of an even share of the units,
+    // profitable from the units-weighted average margin.
+    _meanX = 0.7 * units / _points.size();
+    _meanY = margin / units;
     _maxX = 0;
-    _minY = std::min(0.0, _points.front().y);
+    _minY = _points.front().y;
     _maxY = _points.front().y;
     for (const Point& p : _points) {
         _maxX = std::max(_maxX, p.x);
@@ -197,13 +199,16 @@ QRectF MenuEngQuadrantChart::plotRect() const
 
 QPointF MenuEngQuadrantChart::pointAt(int i) const
 {
+    return toPlot(_points.at(i).x, _points.at(i).y);
+}
+
+QPointF MenuEngQuadrantChart::toPlot(double units, double margin) const
+{
     const QRectF r = plotRect();
-    const Point& p = _points.at(i);
-    const double fx = p.x / (_maxX * 1.05);
-    const double fy = (p.y - _minY) / ((_maxY - _minY) * 1.08);
+    const double fx = 0.03 + 0.94 * units / _maxX;
+    const double fy = 0.08 + 0.84 * (margin - _minY) / (_maxY - _minY);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double x = rtl ? r.right() - fx * r.width() : r.left() + fx * r.width();
-    return { x, r.bottom() - fy * r.height() };
+    return { rtl ? r.right() - fx * r.width() : r.left() + fx * r.width(), r.bottom() - fy * r.height() };
 }
 
 void MenuEngQuadrantChart::paintEvent(QPaintEvent*)
@@ -218,10 +223,9 @@ void MenuEngQuadrantChart::paintEvent(QPaintEvent*)
     if (_points.isEmpty())
         return;
     // The cross at the means splits the four classes.
-    const double cx = _meanX / (_maxX * 1.05);
-    const double cy = (_meanY - _minY) / ((_maxY - _minY) * 1.08);
-    const double x = rtl ? r.right() - cx * r.width() : r.left() + cx * r.width();
-    const double y = r.bottom() - cy * r.height();
+    const QPointF cross = toPlot(_meanX, _meanY);
+    const double x = cross.x();
+    const double y = cross.y();
     p.setPen(QPen(sc.strongLine, 1, Qt::DashLine));
     p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
     p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
@@ -441,7 +445,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     v->addLayout(windows);
     if (!_brands.empty()) {
         QHBoxLayout* row = nullptr;
-        QWidget* scroll = invChipRow(panel, 34, &row);
+        QWidget* scroll = invChipRow(panel, 40, &row);
         row->addWidget(_brandChip(QStringLiteral("All Brands"), std::nullopt));
         for (const Json& b : _brands)
             row->addWidget(_brandChip(text(b, "name"), text(b, "id")));
@@ -449,7 +453,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
         v->addWidget(scroll);
     }
     QHBoxLayout* classes = nullptr;
-    QWidget* classScroll = invChipRow(panel, 34, &classes);
+    QWidget* classScroll = invChipRow(panel, 40, &classes);
     for (const QString& word : { QStringLiteral("All"), QStringLiteral("Star"), QStringLiteral("Plowhorse"),
              QStringLiteral("Puzzle"), QStringLiteral("Dog") }) {
         const QString label = word == QLatin1String("All") ? word

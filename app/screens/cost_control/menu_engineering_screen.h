@@ -47,8 +47,8 @@ QList<MenuEngEntry> menuEngGrouped(const Rows& filtered);
 QString menuEngDetail(const Json& row);
 
 // The quadrant chart: every item a dot at its units (across) and its margin per unit
-// (up), in its class colour, with the means as the cross lines. Popularity grows towards
-// the reading end, so the chart mirrors in Arabic.
+// (up), in its class colour, crossed at 70 % of an even share of the units and at the units-weighted average
+// margin. Popularity grows towards the reading end, so the chart mirrors in Arabic.
 class MenuEngQuadrantChart : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +67,7 @@ private:
         QColor color;
     };
     QRectF plotRect() const;
+    QPointF toPlot(double units, double margin) const;
     QList<Point> _points;
     double _maxX = 1, _minY = 0, _maxY = 1, _meanX = 0, _meanY = 0;
 };
