@@ -69,7 +69,8 @@ QToolButton* costChip(
 {
     const colmera::Scheme& sc = colmera::scheme();
     auto* b = new QToolButton(parent);
-    b->setText(label);
+    // An isolate keeps "30 d" and "Star (11)" in their own order inside an Arabic page.
+    b->setText(QChar(0x2068) + label + QChar(0x2069));
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);

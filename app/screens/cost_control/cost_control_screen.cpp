@@ -20,6 +20,7 @@
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
+#include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
@@ -453,7 +454,7 @@ void CostControlScreen::_modulesByPriority(QVBoxLayout* c)
             if (!e.subtitle.isEmpty())
                 tv->addWidget(costText(app::tr(e.subtitle), sc.mutedText, 12, false, this, w));
             h->addLayout(tv, 1);
-            h->addWidget(invLabel(costCcChevron(this), sc.mutedText, 18, true, w));
+            h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 16, w));
             AppCard::Options o;
             o.padding = QMargins(12, 10, 12, 10);
             const QString target = e.screen;

@@ -97,7 +97,7 @@ QColor foodCostAverageColor(double pct)
 
 QString foodCostThousands(double amount)
 {
-    return egp() + QLatin1Char(' ') + foodCostOne(amount / 1000.0) + QLatin1Char('K');
+    return withCurrency(foodCostOne(amount / 1000.0) + QLatin1Char('K'), QLatin1Char(' '));
 }
 
 FoodCostScreen::FoodCostScreen(QWidget* parent)

@@ -379,13 +379,13 @@ void ForecastingScreen::rebuild()
     _col->addWidget(new AppTopBar(
         QStringLiteral("Demand Forecast"), QStringLiteral("Forecasts & reorder suggestions"), nullptr, this));
     _fab->setVisible(_branch().has_value() && !_loading);
+    if (_loading)
+        _col->addWidget(new LoadingWidget({}, this), 1);
+    else
+        _col->addWidget(_buildBody(), 1);
+    // Over the body just built.
     _fab->raise();
     taskPlaceFab(this, _fab);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        return;
-    }
-    _col->addWidget(_buildBody(), 1);
 }
 
 QWidget* ForecastingScreen::_buildBody()

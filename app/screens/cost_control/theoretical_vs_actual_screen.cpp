@@ -63,7 +63,7 @@ double tvaBarFraction(double revenue, double reference)
 
 QString tvaSummaryLine(double totalRevenue)
 {
-    return egp() + QLatin1Char(' ') + costShort(totalRevenue) + QStringLiteral(" sold");
+    return withCurrency(costShort(totalRevenue), QLatin1Char(' ')) + QStringLiteral(" sold");
 }
 
 QString tvaCountLine(const TvaTotals& t, int window)
@@ -253,7 +253,7 @@ QWidget* TheoreticalVsActualScreen::_itemCard(const Json& row, double totalReven
         QString::number(roundHalfAway(costStrictNum(row, "units")), 'f', 0) + QStringLiteral(" units"),
         sc.mutedText, 11, false, this, inner));
     foot->addStretch(1);
-    QLabel* amount = invLabel(egp() + QLatin1Char(' ') + costShort(revenue), sc.ink, 13, true, inner);
+    QLabel* amount = invLabel(withCurrency(costShort(revenue), QLatin1Char(' ')), sc.ink, 13, true, inner);
     amount->setObjectName(QStringLiteral("itemRevenue"));
     foot->addWidget(amount);
     v->addLayout(foot);
