@@ -375,7 +375,8 @@ void costDemoSeed(DemoTables& t)
     Rows& categories = t.ensure("menu_item_categories");
     if (categories.empty()) {
         const auto& menu = demoRptMenu();
-        const std::string at = costDemoCreatedAt(9 * 86400);
+        // Stamped on a business day, so two seedings on one day agree.
+        const std::string at = cairoBusinessDaysAgo(9).toStdString() + "T09:00:00.000";
         // About two items in three carry the category the kitchen gave them; the rest wait.
         for (std::size_t i = 0; i < menu.size(); ++i) {
             if (i % 3 == 1 || std::string(menu[i].category) == "Uncategorised")
