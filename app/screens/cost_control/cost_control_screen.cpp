@@ -1,0 +1,474 @@
+#include "app/screens/cost_control/cost_control_screen.h"
+
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/inventory/stock_kit.h"
+#include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspaces.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/inventory_ui.h"
+#include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+
+QUILLORA_REGISTER_SCREEN(CostControlScreen)
+
+namespace {
+
+const QColor kCostCcBlue { 0x1A, 0x4A, 0x7A };
+const QColor kCostCcOrange { 0xE8, 0x85, 0x0C };
+
+QString costCcChevron(const QWidget* page)
+{
+    return page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2039") : QStringLiteral("\u203A");
+}
+
+QWidget* costCcSection(const QString& title, QVBoxLayout** v, const QWidget* page, QWidget* action = nullptr)
+{
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    head->addWidget(costText(app::tr(title), colmera::scheme().ink, 16, true, page, box), 1);
+    if (action)
+        head->addWidget(action);
+    col->addLayout(head);
+    *v = col;
+    return box;
+}
+
+} // namespace
+
+int CostCcFigures::_uncosted() const
+{
+    return std::clamp(recipes - costed, 0, recipes);
+}
+
+int CostCcFigures::_unpriced() const
+{
+    return std::clamp(recipes - priced, 0, recipes);
+}
+
+CostCcFigures costCcCompute(const Rows& recipes, const Rows& waste, qint64 openProduction)
+{
+    CostCcFigures f;
+    f.recipes = int(recipes.size());
+    double pctSum = 0;
+    int pctCount = 0;
+    QList<CostCcOffender> offenders;
+    for (const Json& r : recipes) {
+        const double target = costStrictNum(r, "target_cost_pct");
+        const double limit = target > 0 ? target : 30.0;
+        if (costStrictNum(r, "total_cost") > 0)
+            ++f.costed;
+        if (costStrictNum(r, "selling_price") > 0)
+            ++f.priced;
+        f.grossProfit += costStrictNum(r, "gross_profit");
+        const double pct = costStrictNum(r, "actual_cost_pct");
+        if (pct > 0) {
+            pctSum += pct;
+            ++pctCount;
+        }
+        if (pct > limit) {
+            ++f.overTarget;
+            QString name = text(r, "name");
+            if (field(r, "name").is_null())
+                name = QStringLiteral("—");
+            offenders.append({ name, pct, field(r, "category") });
+        }
+    }
+    f.avgPct = pctCount > 0 ? pctSum / pctCount : 0.0;
+    std::stable_sort(offenders.begin(), offenders.end(),
+        [](const CostCcOffender& a, const CostCcOffender& b) { return a.pct > b.pct; });
+    f.offenders = offenders.mid(0, 6);
+    for (const Json& w : waste)
+        f.waste += costStrictNum(w, "cost");
+    f.openProduction = openProduction;
+    return f;
+}
+
+QString costCcAvgText(double avg)
+{
+    if (avg == 0)
+        return QStringLiteral("—");
+    return QString::number(roundHalfAway(avg, 1), 'f', 1) + QLatin1Char('%');
+}
+
+QColor costCcAvgColor(double avg)
+{
+    return avg > 30 ? colmera::danger : colmera::success;
+}
+
+QString costCcEgp(double amount)
+{
+    return fmtEgpCompact(amount);
+}
+
+QList<CostCcAttention> costCcAttention(const CostCcFigures& f)
+{
+    QList<CostCcAttention> out;
+    if (f.overTarget > 0)
+        out.append({ QStringLiteral("HIGH"),
+            QString::number(f.overTarget) + QStringLiteral(" recipe(s) over target food cost"),
+            QStringLiteral("Margin leakage — reprice or re-engineer"), QStringLiteral("Food Cost"),
+            QStringLiteral("FoodCostScreen") });
+    if (f._uncosted() > 0)
+        out.append({ QStringLiteral("MEDIUM"),
+            QString::number(f._uncosted()) + QStringLiteral(" recipe(s) not yet costed"),
+            QStringLiteral("Map ingredients to get a cost %"), QStringLiteral("Cost recipes"),
+            QStringLiteral("RecipeCostingScreen") });
+    if (f._unpriced() > 0)
+        out.append({ QStringLiteral("MEDIUM"),
+            QString::number(f._unpriced()) + QStringLiteral(" recipe(s) without a selling price"),
+            QStringLiteral("Set prices to unlock food-cost %"), QStringLiteral("Price recipes"),
+            QStringLiteral("RecipesScreen") });
+    if (f.waste > 0)
+        out.append({ QStringLiteral("LOW"),
+            QStringLiteral("Waste cost ") + costCcEgp(f.waste) + QStringLiteral(" this week"),
+            QStringLiteral("Review high-loss items"), QStringLiteral("Waste"),
+            QStringLiteral("WasteCostingScreen") });
+    return out;
+}
+
+QColor costCcSeverityColor(const QString& severity)
+{
+    if (severity == QLatin1String("HIGH"))
+        return colmera::danger;
+    if (severity == QLatin1String("MEDIUM"))
+        return colmera::warning;
+    return kCostCcBlue;
+}
+
+CostControlScreen::CostControlScreen(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CostControlScreen"));
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    QPointer<CostControlScreen> self(this);
+    addAction(new platform::ui::RefreshAction(this, [self] {
+        if (self)
+            self->_load();
+    }));
+    rebuild();
+    _load();
+}
+
+void CostControlScreen::_go(const QString& screenClass)
+{
+    openScreenNamed(this, screenClass);
+}
+
+QCoro::Task<> CostControlScreen::_load()
+{
+    QPointer<CostControlScreen> self(this);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        auto& db = platform::backend::BackendClient::instance();
+        const QString since = cairoBusinessDaysAgo(6);
+        auto recipesTask = db.from(QStringLiteral("v_recipe_costs"))
+                               .select(QStringLiteral("name, selling_price, target_cost_pct, total_cost, "
+                                                      "actual_cost_pct, gross_profit, category"))
+                               .limit(4000)
+                               .execute();
+        auto wasteTask = db.from(QStringLiteral("waste_log"))
+                             .select(QStringLiteral("cost"))
+                             .gte(QStringLiteral("date"), since)
+                             .limit(2000)
+                             .execute();
+        const QStringList open { QStringLiteral("pending"), QStringLiteral("open"),
+            QStringLiteral("in_progress"), QStringLiteral("draft") };
+        auto productionTask
+            = db.from(QStringLiteral("production_orders")).in(QStringLiteral("status"), open).count();
+        const Json recipes = co_await std::move(recipesTask);
+        const Json waste = co_await std::move(wasteTask);
+        const qint64 openCount = co_await std::move(productionTask);
+        if (!self || generation != self->_generation)
+            co_return;
+        const CostCcFigures f = costCcCompute(rowsOf(recipes), rowsOf(waste), openCount);
+        self->_f = f;
+        self->_loading = false;
+        self->rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Could not load cost control: ") + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void CostControlScreen::rebuild()
+{
+    taskClearColumn(_col);
+    QPointer<CostControlScreen> self(this);
+    auto* refresh = stockRefreshButton(this, [self] {
+        if (self)
+            self->_load();
+    });
+    _col->addWidget(new AppTopBar(
+        QStringLiteral("Cost Control"), QStringLiteral("Kitchen & Cost Command Center"), refresh, this));
+    if (_loading) {
+        _col->addWidget(new LoadingWidget(QStringLiteral("Loading cost control…"), this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    _col->addWidget(taskScrollColumn(this, 24, 20, &c), 1);
+    _kitchenHealth(c);
+    _needsAttention(c);
+    _offendersSection(c);
+    _modulesByPriority(c);
+    c->addStretch(1);
+}
+
+void CostControlScreen::_kitchenHealth(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    QVBoxLayout* v = nullptr;
+    QWidget* box = costCcSection(QStringLiteral("Kitchen Health"), &v, this);
+    const CostCcFigures& f = _f;
+    using platform::ui::Glyph;
+    struct Tile {
+        QString label;
+        QString value;
+        Glyph icon;
+        QColor color;
+        QString screen;
+    };
+    const QList<Tile> tiles {
+        { QStringLiteral("Food Cost %"), costCcAvgText(f.avgPct), Glyph::Info, costCcAvgColor(f.avgPct),
+            QStringLiteral("FoodCostScreen") },
+        { QStringLiteral("Over Target"), QString::number(f.overTarget), Glyph::Warning,
+            f.overTarget == 0 ? colmera::mutedText : colmera::danger, QStringLiteral("FoodCostScreen") },
+        { QStringLiteral("Recipes"), fmtNum(f.recipes), Glyph::Shop, kCostCcBlue,
+            QStringLiteral("RecipesScreen") },
+        { QStringLiteral("Costed"), fmtNum(f.costed), Glyph::CheckCircle, colmera::success,
+            QStringLiteral("RecipeCostingScreen") },
+        { QStringLiteral("Priced"), fmtNum(f.priced), Glyph::Check, colmera::success,
+            QStringLiteral("RecipesScreen") },
+        { QStringLiteral("Gross Profit"), costCcEgp(f.grossProfit), Glyph::ArrowUp,
+            sc.dark ? sc.ink : colmera::ink, QStringLiteral("MenuEngineeringScreen") },
+        { QStringLiteral("Waste · 7d"), costCcEgp(f.waste), Glyph::Close, kCostCcOrange,
+            QStringLiteral("WasteCostingScreen") },
+        { QStringLiteral("Production"), QString::number(f.openProduction), Glyph::Refresh,
+            f.openProduction == 0 ? colmera::mutedText : colmera::accent,
+            QStringLiteral("ProductionOrdersScreen") },
+    };
+    QPointer<CostControlScreen> self(this);
+    QList<QWidget*> widgets;
+    for (const Tile& t : tiles) {
+        StatTile::Options o;
+        const QString target = t.screen;
+        o.onTap = [self, target] {
+            if (self)
+                self->_go(target);
+        };
+        auto* tile = new StatTile(t.value, t.label, t.icon, invInk(t.color), o);
+        tile->setObjectName(QStringLiteral("healthTile"));
+        tile->setProperty("figure", t.label);
+        tile->setProperty("value", t.value);
+        tile->setProperty("tone", t.color);
+        tile->setProperty("screen", t.screen);
+        widgets << tile;
+    }
+    v->addWidget(new StatGrid(widgets, 4, 108, 10));
+    c->addWidget(box);
+}
+
+QWidget* CostControlScreen::_attentionCard(const CostCcAttention& a)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    const QColor tone = invInk(costCcSeverityColor(a.severity));
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    auto* bar = new QFrame(w);
+    bar->setFixedSize(4, 38);
+    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
+    h->addWidget(bar);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(3);
+    v->addWidget(new StatusChip(a.severity, tone, w), 0, Qt::AlignLeading);
+    QLabel* headline = costText(a.headline, sc.ink, 14, true, this, w);
+    headline->setObjectName(QStringLiteral("attentionHeadline"));
+    headline->setWordWrap(true);
+    headline->setMaximumHeight(headline->fontMetrics().lineSpacing() * 2 + 2);
+    v->addWidget(headline);
+    if (!a.detail.isEmpty()) {
+        QLabel* detail = costText(a.detail, sc.mutedText, 12, false, this, w);
+        detail->setObjectName(QStringLiteral("attentionDetail"));
+        detail->setMinimumWidth(10);
+        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        v->addWidget(detail);
+    }
+    h->addLayout(v, 1);
+    QLabel* action
+        = invLabel(app::tr(a.action) + QStringLiteral("  ") + costCcChevron(this), tone, 12, true, w);
+    action->setObjectName(QStringLiteral("attentionAction"));
+    h->addWidget(action);
+    AppCard::Options o;
+    o.margin = QMargins(0, 0, 0, 8);
+    QPointer<CostControlScreen> self(this);
+    const QString target = a.screen;
+    o.onTap = [self, target] {
+        if (self)
+            self->_go(target);
+    };
+    auto* card = new AppCard(w, o);
+    card->setObjectName(QStringLiteral("attentionCard"));
+    card->setProperty("screen", a.screen);
+    card->setProperty("severity", a.severity);
+    return card;
+}
+
+void CostControlScreen::_needsAttention(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    QVBoxLayout* v = nullptr;
+    QWidget* box = costCcSection(QStringLiteral("Needs Attention"), &v, this);
+    v->setSpacing(0);
+    const QList<CostCcAttention> cards = costCcAttention(_f);
+    for (const CostCcAttention& a : cards)
+        v->addWidget(_attentionCard(a));
+    if (cards.isEmpty()) {
+        auto* w = costText(QStringLiteral("\u2714  ")
+                + app::tr(QStringLiteral("All clear — recipes are costed, priced and on target.")),
+            colmera::success, 13, true, this);
+        w->setObjectName(QStringLiteral("allClear"));
+        w->setWordWrap(true);
+        AppCard::Options o;
+        o.color = sc.dark ? colmera::withOpacity(colmera::success, 0.18) : QColor(0xEA, 0xF6, 0xEF);
+        o.borderColor = sc.dark ? colmera::withOpacity(colmera::success, 0.4) : QColor(0xCD, 0xE9, 0xD8);
+        v->addWidget(new AppCard(w, o));
+    }
+    c->addWidget(box);
+}
+
+void CostControlScreen::_offendersSection(QVBoxLayout* c)
+{
+    if (_f.offenders.isEmpty())
+        return;
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* link = new QToolButton;
+    link->setObjectName(QStringLiteral("menuEngineeringLink"));
+    link->setText(app::tr(QStringLiteral("Menu engineering")));
+    link->setAutoRaise(true);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:none;}")
+                            .arg(invInk(colmera::accent).name()));
+    QPointer<CostControlScreen> self(this);
+    connect(link, &QToolButton::clicked, this, [self] {
+        if (self)
+            self->_go(QStringLiteral("MenuEngineeringScreen"));
+    });
+    QVBoxLayout* v = nullptr;
+    QWidget* box = costCcSection(QStringLiteral("Highest Food Cost"), &v, this, link);
+    box->setObjectName(QStringLiteral("offenders"));
+    auto* inner = new QWidget;
+    auto* iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(0, 0, 0, 0);
+    iv->setSpacing(12);
+    for (const CostCcOffender& o : _f.offenders) {
+        auto* row = new QWidget(inner);
+        row->setObjectName(QStringLiteral("offenderRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* tv = new QVBoxLayout;
+        tv->setSpacing(2);
+        QLabel* name = costText(o.name, sc.ink, 13, true, this, row);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        tv->addWidget(name);
+        const QString category = toText(o.category);
+        if (!category.isEmpty())
+            tv->addWidget(costText(category, sc.mutedText, 11, false, this, row));
+        h->addLayout(tv, 1);
+        auto* chip = new StatusChip(
+            QString::number(roundHalfAway(o.pct), 'f', 0) + QLatin1Char('%'), invInk(colmera::danger), row);
+        chip->setObjectName(QStringLiteral("offenderPct"));
+        h->addWidget(chip);
+        iv->addWidget(row);
+    }
+    v->addWidget(new AppCard(inner));
+    c->addWidget(box);
+}
+
+void CostControlScreen::_modulesByPriority(QVBoxLayout* c)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    QPointer<CostControlScreen> self(this);
+    const Workspace ws = workspaceById(QStringLiteral("kitchen"));
+    for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
+        QVBoxLayout* v = nullptr;
+        QWidget* box = costCcSection(section.title, &v, this);
+        box->setObjectName(QStringLiteral("moduleSection"));
+        box->setProperty("title", section.title);
+        v->setSpacing(8);
+        v->setContentsMargins(0, 0, 0, 10);
+        for (const ModuleEntry& e : section.modules) {
+            auto* w = new QWidget;
+            auto* h = new QHBoxLayout(w);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(12);
+            auto* icon = new QLabel(w);
+            icon->setFixedSize(36, 36);
+            icon->setAlignment(Qt::AlignCenter);
+            icon->setPixmap(shellIconPixmap(e.icon, colmera::accent, 20));
+            icon->setStyleSheet(QStringLiteral("background:rgba(191,91,33,0.08);border-radius:10px;"));
+            h->addWidget(icon);
+            auto* tv = new QVBoxLayout;
+            tv->setSpacing(1);
+            tv->addWidget(costText(app::tr(e.title), sc.ink, 14, true, this, w));
+            if (!e.subtitle.isEmpty())
+                tv->addWidget(costText(app::tr(e.subtitle), sc.mutedText, 12, false, this, w));
+            h->addLayout(tv, 1);
+            h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 16, w));
+            AppCard::Options o;
+            o.padding = QMargins(12, 10, 12, 10);
+            const QString target = e.screen;
+            o.onTap = [self, target] {
+                if (self)
+                    self->_go(target);
+            };
+            auto* card = new AppCard(w, o);
+            card->setObjectName(QStringLiteral("moduleTile"));
+            card->setProperty("screen", e.screen);
+            v->addWidget(card);
+        }
+        c->addWidget(box);
+    }
+}
+
+} // namespace app
