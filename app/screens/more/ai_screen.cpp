@@ -33,16 +33,19 @@ constexpr int kAiMaxTokens = 1024;
 
 const QString& aiGreeting()
 {
-    static const QString g = QStringLiteral("Hello! I am Quillora AI. I can help you with restaurant operations, HR, "
-                                            "finance, inventory, and more. What do you need help with today?");
+    static const QString g
+        = QStringLiteral("Hello! I am Quillora AI. I can help you with restaurant operations, HR, "
+                         "finance, inventory, and more. What do you need help with today?");
     return g;
 }
 
 const QString& aiSystemText()
 {
     static const QString s = QStringLiteral(
-        "You are Quillora AI, a restaurant management expert assistant built into the Quillora system. You help "
-        "restaurant owners and managers with operations, HR, finance, inventory, and customer service. Be concise, "
+        "You are Quillora AI, a restaurant management expert assistant built into the Quillora system. You "
+        "help "
+        "restaurant owners and managers with operations, HR, finance, inventory, and customer service. Be "
+        "concise, "
         "practical, and specific to the restaurant industry. Always give actionable advice.");
     return s;
 }
@@ -59,10 +62,11 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
     bubble->setObjectName(QStringLiteral("bubble"));
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setMaximumWidth(560);
-    bubble->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:14px;padding:10px 12px;%3}")
-                              .arg((user ? colmera::accent : colmera::white).name(),
-                                  (user ? colmera::white : colmera::ink).name(),
-                                  user ? QString() : QStringLiteral("border:1px solid %1;").arg(colmera::line.name())));
+    bubble->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;border-radius:14px;padding:10px 12px;%3}")
+            .arg((user ? colmera::accent : colmera::white).name(),
+                (user ? colmera::white : colmera::ink).name(),
+                user ? QString() : QStringLiteral("border:1px solid %1;").arg(colmera::line.name())));
     if (user) {
         h->addStretch(1);
         h->addWidget(bubble);
@@ -70,8 +74,8 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
         auto* avatar = execText(QStringLiteral("✦"), 12, QFont::Bold, colmera::white, row, false);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setFixedSize(30, 30);
-        avatar->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;color:white;border-radius:15px;}").arg(colmera::accent.name()));
+        avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:15px;}")
+                                  .arg(colmera::accent.name()));
         h->addWidget(avatar, 0, Qt::AlignTop);
         h->addWidget(bubble);
         h->addStretch(1);
@@ -93,7 +97,8 @@ Json aiRequestBody(const QList<AiMessage>& messages, const QString& model)
     for (int i = 0; i < messages.size(); ++i) {
         if (i == 0 && messages[i].role == QLatin1String("assistant"))
             continue;
-        list.push_back(Json { { "role", messages[i].role.toStdString() }, { "content", messages[i].content.toStdString() } });
+        list.push_back(Json {
+            { "role", messages[i].role.toStdString() }, { "content", messages[i].content.toStdString() } });
     }
     Json body = Json::object();
     body["model"] = model.toStdString();
@@ -114,8 +119,9 @@ QString aiReplyFrom(const Json& answer)
 const QStringList& AiScreen::suggestions()
 {
     static const QStringList s { QStringLiteral("How can I reduce food waste?"),
-        QStringLiteral("What is a good food cost percentage?"), QStringLiteral("How to improve staff retention?"),
-        QStringLiteral("Explain cash variance reporting"), QStringLiteral("What KPIs should I track daily?") };
+        QStringLiteral("What is a good food cost percentage?"),
+        QStringLiteral("How to improve staff retention?"), QStringLiteral("Explain cash variance reporting"),
+        QStringLiteral("What KPIs should I track daily?") };
     return s;
 }
 
@@ -127,7 +133,8 @@ AiScreen::AiScreen(QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new AppTopBar(QStringLiteral("Quillora AI"), QStringLiteral("Restaurant management assistant"), nullptr, this));
+    col->addWidget(new AppTopBar(
+        QStringLiteral("Quillora AI"), QStringLiteral("Restaurant management assistant"), nullptr, this));
 
     _suggestions = new QScrollArea(this);
     auto* strip = static_cast<QScrollArea*>(_suggestions);
@@ -142,10 +149,11 @@ AiScreen::AiScreen(QWidget* parent)
     for (const QString& prompt : suggestions()) {
         auto* chip = new QPushButton(prompt, chips);
         chip->setObjectName(QStringLiteral("suggestion"));
-        chip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                                           "padding:6px 12px;}")
-                                .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                                    colmera::scheme().line.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
+                           "padding:6px 12px;}")
+                .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
+                    colmera::scheme().line.name()));
         connect(chip, &QPushButton::clicked, this, [this, prompt] { sendSuggestion(prompt); });
         ch->addWidget(chip);
     }
@@ -165,10 +173,11 @@ AiScreen::AiScreen(QWidget* parent)
     _input->setObjectName(QStringLiteral("aiInput"));
     _input->setPlaceholderText(app::tr(QStringLiteral("Ask Quillora AI anything...")));
     _input->setMinimumHeight(42);
-    _input->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:21px;"
-                                         "padding:0 14px;}")
-                              .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
-                                  colmera::scheme().line.name()));
+    _input->setStyleSheet(
+        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:21px;"
+                       "padding:0 14px;}")
+            .arg(
+                colmera::scheme().field.name(), colmera::scheme().ink.name(), colmera::scheme().line.name()));
     connect(_input, &QLineEdit::returnPressed, this, [this] { _send(); });
     bh->addWidget(_input, 1);
     auto* send = new QPushButton(QStringLiteral("➤"), bar);
@@ -231,7 +240,8 @@ void AiScreen::_rebuildConversation()
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(38, 0, 0, 0);
         h->addWidget(new platform::ui::Spinner(colmera::accent, 16, 2, row));
-        h->addWidget(execText(app::tr(QStringLiteral("Thinking...")), 10, QFont::Normal, colmera::scheme().mutedText, row, false));
+        h->addWidget(execText(app::tr(QStringLiteral("Thinking...")), 10, QFont::Normal,
+            colmera::scheme().mutedText, row, false));
         h->addStretch(1);
         _list->addWidget(row);
     }

@@ -113,8 +113,7 @@ AnalyticsFigures analyticsCompute(const Rows& sales, const Rows& employees, qint
     for (const Json& r : sales) {
         const double g = num(r, "amount") + num(r, "discount_amount");
         const QDate d = QDate::fromString(text(r, "date").left(10), Qt::ISODate);
-        const QString dateText = text(r, "date");
-        if (dateText >= monthStart.toString(Qt::ISODate)) {
+        if (d.isValid() && d >= monthStart) {
             f.monthRevenue += g;
             const Json& embed = field(r, "branches");
             const QString name

@@ -62,7 +62,8 @@ QPair<QString, QColor> branchDelta(double current, double previous)
                            : qMakePair(QStringLiteral("▬ 0%"), colmera::warning);
     const double p = (current - previous) / previous * 100;
     if (std::abs(p) >= 2)
-        return { (p > 0 ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) + fmtPlain(std::abs(p), 0) + QLatin1Char('%'),
+        return { (p > 0 ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) + fmtPlain(std::abs(p), 0)
+                + QLatin1Char('%'),
             p > 0 ? colmera::success : colmera::danger };
     return { QStringLiteral("▬ ") + fmtPlain(std::abs(p), 0) + QLatin1Char('%'), colmera::warning };
 }
@@ -210,8 +211,8 @@ QCoro::Task<> BranchDetailScreen::_load()
                               .execute();
         if (!self || gen != self->_generation)
             co_return;
-        self->_f = branchDetailCompute(rowsOf(sales), rowsOf(alerts), rowsOf(inventory), rowsOf(attendance), rating,
-            rowsOf(reviews), rowsOf(food), cairoBusinessNow().date());
+        self->_f = branchDetailCompute(rowsOf(sales), rowsOf(alerts), rowsOf(inventory), rowsOf(attendance),
+            rating, rowsOf(reviews), rowsOf(food), cairoBusinessNow().date());
         self->_loading = false;
         self->rebuild();
         emit self->loaded();
@@ -247,7 +248,8 @@ void BranchDetailScreen::rebuild()
     auto* kpis = new QHBoxLayout;
     kpis->setSpacing(10);
     for (const auto& [label, value, delta, against] :
-        { std::tuple { QStringLiteral("Today"), f.today, branchDelta(f.today, f.sameDayLastWeek), QStringLiteral("vs last wk") },
+        { std::tuple { QStringLiteral("Today"), f.today, branchDelta(f.today, f.sameDayLastWeek),
+              QStringLiteral("vs last wk") },
             std::tuple { QStringLiteral("This week"), f.thisWeek, branchDelta(f.thisWeek, f.priorWeek),
                 QStringLiteral("vs prior wk") } }) {
         auto* w = new QWidget;
@@ -257,7 +259,8 @@ void BranchDetailScreen::rebuild()
         v->setContentsMargins(0, 0, 0, 0);
         v->addWidget(execText(label, 10, QFont::Normal, s.mutedText, w, false));
         v->addWidget(execText(fmtEgpTenths(value), 17, QFont::ExtraBold, s.ink, w, false));
-        auto* d = execText(delta.first + QLatin1Char(' ') + against, 10, QFont::DemiBold, delta.second, w, false);
+        auto* d
+            = execText(delta.first + QLatin1Char(' ') + against, 10, QFont::DemiBold, delta.second, w, false);
         d->setObjectName(QStringLiteral("delta"));
         v->addWidget(d);
         kpis->addWidget(new AppCard(w), 1);
@@ -271,14 +274,17 @@ void BranchDetailScreen::rebuild()
     auto* bv = new QVBoxLayout(band);
     bv->setContentsMargins(0, 0, 0, 0);
     bv->addStretch(1);
-    auto* bars = new ExecBars(branchBarHeights(f.days), 80, colmera::withOpacity(colmera::accent, 0.8), {}, band);
+    auto* bars
+        = new ExecBars(branchBarHeights(f.days), 80, colmera::withOpacity(colmera::accent, 0.8), {}, band);
     bars->setObjectName(QStringLiteral("dayBars"));
     bv->addWidget(bars);
     body->addWidget(band);
     auto* ends = new QHBoxLayout;
-    ends->addWidget(execText(f.days.isEmpty() ? QString() : f.days.front().label, 9, QFont::Normal, s.mutedText, nullptr, false));
+    ends->addWidget(execText(
+        f.days.isEmpty() ? QString() : f.days.front().label, 9, QFont::Normal, s.mutedText, nullptr, false));
     ends->addStretch(1);
-    ends->addWidget(execText(f.days.isEmpty() ? QString() : f.days.back().label, 9, QFont::Normal, s.mutedText, nullptr, false));
+    ends->addWidget(execText(
+        f.days.isEmpty() ? QString() : f.days.back().label, 9, QFont::Normal, s.mutedText, nullptr, false));
     body->addLayout(ends);
 
     if (f.foodCostPct) {
@@ -298,9 +304,11 @@ void BranchDetailScreen::rebuild()
         body->addWidget(r);
         for (const Json& rv : f.reviews) {
             auto* row = new QHBoxLayout;
-            row->addWidget(execText(fmtPlain(num(rv, "rating"), 0) + QStringLiteral("★"), 10, QFont::Bold, colmera::warning, nullptr, false));
+            row->addWidget(execText(fmtPlain(num(rv, "rating"), 0) + QStringLiteral("★"), 10, QFont::Bold,
+                colmera::warning, nullptr, false));
             row->addWidget(execText(text(rv, "author"), 10, QFont::DemiBold, s.ink, nullptr, false), 1);
-            row->addWidget(execText(text(rv, "relative_time"), 9, QFont::Normal, s.mutedText, nullptr, false));
+            row->addWidget(
+                execText(text(rv, "relative_time"), 9, QFont::Normal, s.mutedText, nullptr, false));
             body->addLayout(row);
             if (!text(rv, "text").isEmpty()) {
                 auto* t = execText(text(rv, "text"), 10, QFont::Normal, s.secondaryText);
@@ -309,7 +317,8 @@ void BranchDetailScreen::rebuild()
             }
         }
     } else {
-        body->addWidget(execText(app::tr(QStringLiteral("No Google rating yet")), 10, QFont::Normal, s.mutedText));
+        body->addWidget(
+            execText(app::tr(QStringLiteral("No Google rating yet")), 10, QFont::Normal, s.mutedText));
     }
 
     c->addWidget(branchSection(QStringLiteral("Open alerts (%1)").arg(f.alerts.size()), &body));
@@ -330,14 +339,15 @@ void BranchDetailScreen::rebuild()
         auto* name = execText(text(it, "name"), 10, QFont::Normal, s.ink, nullptr, false);
         name->setObjectName(QStringLiteral("lowStockItem"));
         row->addWidget(name, 1);
-        row->addWidget(execText(fmtPlain(num(it, "quantity"), 0) + QLatin1Char('/') + fmtPlain(num(it, "min_quantity"), 0)
-                + QLatin1Char(' ') + text(it, "unit"),
+        row->addWidget(execText(fmtPlain(num(it, "quantity"), 0) + QLatin1Char('/')
+                + fmtPlain(num(it, "min_quantity"), 0) + QLatin1Char(' ') + text(it, "unit"),
             10, QFont::Bold, colmera::danger, nullptr, false));
         body->addLayout(row);
     }
 
     c->addWidget(branchSection(QStringLiteral("Attendance today"), &body));
-    auto* att = execText(QString::number(f.clockedIn) + QStringLiteral(" clocked in"), 12, QFont::Bold, s.ink);
+    auto* att
+        = execText(QString::number(f.clockedIn) + QStringLiteral(" clocked in"), 12, QFont::Bold, s.ink);
     att->setObjectName(QStringLiteral("attendance"));
     body->addWidget(att);
     c->addStretch(1);

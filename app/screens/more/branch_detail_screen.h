@@ -40,7 +40,8 @@ struct BranchDetailFigures {
 QPair<QString, QColor> branchDelta(double current, double previous);
 // Every measure from the rows read; `today` is the business date.
 BranchDetailFigures branchDetailCompute(const Rows& sales, const Rows& alerts, const Rows& inventory,
-    const Rows& attendance, const Json& rating, const Rows& reviews, const Rows& foodCost, const QDate& today);
+    const Rows& attendance, const Json& rating, const Rows& reviews, const Rows& foodCost,
+    const QDate& today);
 // A bar's height in the 14-day chart: revenue ÷ the largest × 78, kept in 2..78.
 QList<double> branchBarHeights(const QList<BranchDay>& days);
 
