@@ -221,7 +221,13 @@ void AnalyticsScreen::rebuild()
     taskClearColumn(_col);
     _chart = nullptr;
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(QStringLiteral("Analytics"), QStringLiteral("This month"), nullptr, this));
+    _col->addWidget(new AppTopBar(QStringLiteral("Analytics"), QStringLiteral("This month"),
+        execRefreshActions(this,
+            [self = QPointer<AnalyticsScreen>(this)] {
+                if (self)
+                    self->_load();
+            }),
+        this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;

@@ -269,7 +269,7 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         h->addWidget(execRankBadge(++rank, tile));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);
-        auto* name = execText(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile, false);
+        auto* name = execElided(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile);
         name->setObjectName(QStringLiteral("itemName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         mid->addWidget(name);
@@ -292,7 +292,13 @@ void BestSellersScreen::rebuild()
     taskClearColumn(_col);
     const auto& s = colmera::scheme();
     _col->addWidget(new AppTopBar(QStringLiteral("Best Sellers"),
-        QStringLiteral("Food by brand · last %1 days").arg(_period), nullptr, this));
+        QStringLiteral("Food by brand · last %1 days").arg(_period),
+        execRefreshActions(this,
+            [self = QPointer<BestSellersScreen>(this)] {
+                if (self)
+                    self->_load();
+            }),
+        this));
     auto* band = new QWidget(this);
     band->setObjectName(QStringLiteral("controlBand"));
     band->setAttribute(Qt::WA_StyledBackground);

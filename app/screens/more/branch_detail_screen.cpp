@@ -231,7 +231,13 @@ void BranchDetailScreen::rebuild()
 {
     taskClearColumn(_col);
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(_branchName, QStringLiteral("Branch performance"), nullptr, this));
+    _col->addWidget(new AppTopBar(_branchName, QStringLiteral("Branch performance"),
+        execRefreshActions(this,
+            [self = QPointer<BranchDetailScreen>(this)] {
+                if (self)
+                    self->_load();
+            }),
+        this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;

@@ -2,13 +2,69 @@
 
 #include "app/theme/palette.h"
 
+#include "platform/ui/glyphs.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+
+class ExecElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return { 20, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        p.drawText(contentsRect(),
+            int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::AlignVCenter, shown);
+    }
+};
+
+} // namespace
+
+QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh)
+{
+    auto* actions = new QWidget(parent);
+    auto* h = new QHBoxLayout(actions);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* b = new QToolButton(actions);
+    b->setObjectName(QStringLiteral("refreshButton"));
+    b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
+    b->setFixedSize(36, 36);
+    b->setAutoRaise(true);
+    QObject::connect(b, &QToolButton::clicked, actions, [onRefresh] { onRefresh(); });
+    h->addWidget(b);
+    return actions;
+}
+
+QLabel* execElided(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent)
+{
+    auto* l = new ExecElidedLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    QFont f = l->font();
+    f.setPointSizeF(size);
+    f.setWeight(QFont::Weight(weight));
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return l;
+}
 
 QLabel* execText(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent, bool wrap)
 {
@@ -72,9 +128,7 @@ QWidget* execBoardColumn(
     band->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(colmera::deepGreen.name()));
     auto* bh = new QHBoxLayout(band);
     bh->setContentsMargins(12, 10, 12, 10);
-    auto* title = execText(name, 12, QFont::Bold, colmera::white, band, false);
-    title->setMinimumWidth(40);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* title = execElided(name, 12, QFont::Bold, colmera::white, band);
     bh->addWidget(title, 1);
     auto* sum = execText(total, 12, QFont::Bold, colmera::white, band, false);
     sum->setObjectName(QStringLiteral("columnTotal"));

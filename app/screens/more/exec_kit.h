@@ -9,10 +9,18 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QVBoxLayout;
 
 namespace app {
+
+// A top-bar action holding one refresh button that runs `onRefresh`.
+QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh);
+// A one-line plain-text label that cuts its text with an ellipsis at the end.
+QLabel* execElided(
+    const QString& text, qreal size, int weight, const QColor& color, QWidget* parent = nullptr);
 
 // A plain-text label (never rich text), wrapped unless `wrap` is off.
 QLabel* execText(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent = nullptr,

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace app {
@@ -272,12 +274,20 @@ void ExecutiveSummaryScreen::toggleCategory(const QString& category)
 
 void ExecutiveSummaryScreen::rebuild()
 {
+    // A rebuild (an expanded category, the briefing's answer) keeps the reading place.
+    const int keptScroll = _scroll ? _scroll->verticalScrollBar()->value() : 0;
     taskClearColumn(_col);
     const QDateTime local = platform::clock().nowLocal();
     const QDate d = local.date();
     const QString subtitle = execGreeting(local.time().hour(), false) + QStringLiteral(" — ")
         + QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
-    _col->addWidget(new AppTopBar(QStringLiteral("Executive Summary"), subtitle, nullptr, this));
+    _col->addWidget(new AppTopBar(QStringLiteral("Executive Summary"), subtitle,
+        execRefreshActions(this,
+            [self = QPointer<ExecutiveSummaryScreen>(this)] {
+                if (self)
+                    self->_load();
+            }),
+        this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(QStringLiteral("Loading summary..."), this), 1);
         return;
@@ -289,7 +299,15 @@ void ExecutiveSummaryScreen::rebuild()
         return;
     }
     QVBoxLayout* c = nullptr;
-    _col->addWidget(taskScrollColumn(this, 24, 16, &c), 1);
+    _scroll = taskScrollColumn(this, 24, 16, &c);
+    _col->addWidget(_scroll, 1);
+    if (keptScroll > 0) {
+        QPointer<QScrollArea> scroll = _scroll;
+        QTimer::singleShot(0, this, [scroll, keptScroll] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(keptScroll);
+        });
+    }
     auto* banner = new DataStatusBanner(
         _status, [this] { _load(); }, {}, this);
     banner->refresh();
@@ -454,8 +472,7 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
                                  .arg(colmera::withOpacity(sc, 0.12).name(QColor::HexArgb), sc.name()));
         row->addWidget(badge);
         auto* mid = new QVBoxLayout;
-        auto* name = execText(b.name, 12, QFont::Bold, s.ink, card, false);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* name = execElided(b.name, 12, QFont::Bold, s.ink, card);
         mid->addWidget(name);
         auto* stats = new QHBoxLayout;
         auto chip = [&](const QString& value, const QString& caption, const QColor& color) {

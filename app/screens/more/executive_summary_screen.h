@@ -7,6 +7,8 @@
 #include "app/screens/more/executive_summary_model.h"
 #include "app/widgets/data_status.h"
 
+#include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 
@@ -70,6 +72,7 @@ private:
     Json _lastBody = Json::object();
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
+    QPointer<QScrollArea> _scroll;
 };
 
 } // namespace app

@@ -366,7 +366,7 @@ void WaiterSalesScreen::rebuild()
             th->addWidget(execRankBadge(++rank, tile));
             auto* mid = new QVBoxLayout;
             mid->setSpacing(1);
-            auto* name = execText(_display(w.code), 11, QFont::DemiBold, s.ink, tile, false);
+            auto* name = execElided(_display(w.code), 11, QFont::DemiBold, s.ink, tile);
             name->setObjectName(QStringLiteral("waiterName"));
             mid->addWidget(name);
             mid->addWidget(execText(fmtPlain(w.qty, 0) + QStringLiteral(" items · ")
