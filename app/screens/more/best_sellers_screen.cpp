@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -170,10 +171,18 @@ void BestSellersBreakdown::rebuild()
     }
     list->addStretch(1);
     scroll->setWidget(inner);
-    const int cap = window() ? int(window()->height() * 0.55) : 400;
-    scroll->setMaximumHeight(std::max(160, cap));
-    scroll->setMinimumHeight(std::min(int(_rows.size()) * 44, std::max(160, cap)));
+    const int host = _sheet ? _sheet->height() : 800;
+    scroll->setFixedHeight(std::min(int(_rows.size()) * 46 + 8, std::max(160, int(host * 0.55))));
     _body->addWidget(scroll);
+    // The sheet sizes itself to its content: measure again once the rows are in.
+    QTimer::singleShot(0, this, [sheet = QPointer<QWidget>(_sheet)] {
+        auto* s = qobject_cast<platform::ui::BottomSheet*>(sheet.data());
+        if (!s || !s->content())
+            return;
+        if (s->content()->layout())
+            s->content()->layout()->activate();
+        s->setMaxHeightFraction(s->maxHeightFraction());
+    });
     Q_UNUSED(s);
 }
 
@@ -245,6 +254,7 @@ BestSellersBreakdown* BestSellersScreen::_openBreakdown(const Json& row)
     auto* sheet = taskSheet(this, QStringLiteral("breakdownSheet"), title, &col);
     sheet->setPanelColor(colmera::white);
     auto* body = new BestSellersBreakdown(code, title, _period, _branchNames, sheet->content());
+    body->setSheet(sheet);
     col->addWidget(body);
     sheet->open();
     body->_load();

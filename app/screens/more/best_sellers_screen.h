@@ -35,12 +35,15 @@ public:
     QCoro::Task<> _load();
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
+    // The sheet that holds the body: it is laid out again when the rows arrive.
+    void setSheet(QWidget* sheet) { _sheet = sheet; }
 
 signals:
     void loaded();
 
 private:
     void rebuild();
+    QPointer<QWidget> _sheet;
     QString _itemCode, _title;
     int _days;
     QHash<QString, QString> _names;
