@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/nav/main_nav_shell.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/spinner.h"
 
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
@@ -62,6 +64,7 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
     bubble->setObjectName(QStringLiteral("bubble"));
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setMaximumWidth(560);
+    bubble->setMinimumWidth(std::min(560, bubble->fontMetrics().horizontalAdvance(m.content) + 30));
     bubble->setStyleSheet(
         QStringLiteral("QLabel{background:%1;color:%2;border-radius:14px;padding:10px 12px;%3}")
             .arg((user ? colmera::accent : colmera::white).name(),
@@ -142,7 +145,7 @@ AiScreen::AiScreen(QWidget* parent)
     strip->setFrameShape(QFrame::NoFrame);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(52);
+    strip->setFixedHeight(64);
     auto* chips = new QWidget;
     auto* ch = new QHBoxLayout(chips);
     ch->setContentsMargins(16, 8, 16, 8);
@@ -166,6 +169,7 @@ AiScreen::AiScreen(QWidget* parent)
     col->addWidget(_scroll, 1);
 
     auto* bar = new QWidget(this);
+    _bar = bar;
     bar->setObjectName(QStringLiteral("inputBar"));
     auto* bh = new QHBoxLayout(bar);
     bh->setContentsMargins(16, 8, 16, 12);
@@ -180,16 +184,27 @@ AiScreen::AiScreen(QWidget* parent)
                 colmera::scheme().field.name(), colmera::scheme().ink.name(), colmera::scheme().line.name()));
     connect(_input, &QLineEdit::returnPressed, this, [this] { _send(); });
     bh->addWidget(_input, 1);
-    auto* send = new QPushButton(QStringLiteral("➤"), bar);
+    auto* send = new QToolButton(bar);
     send->setObjectName(QStringLiteral("sendButton"));
+    send->setText(QStringLiteral("➤"));
     send->setFixedSize(42, 42);
-    send->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:21px;"
+    send->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;border:none;border-radius:21px;"
                                        "font-size:16px;}")
                             .arg(colmera::accent.name()));
-    connect(send, &QPushButton::clicked, this, [this] { _send(); });
+    connect(send, &QToolButton::clicked, this, [this] { _send(); });
     bh->addWidget(send);
     col->addWidget(bar);
     _rebuildConversation();
+}
+
+void AiScreen::showEvent(QShowEvent* e)
+{
+    // As a page of the navigation shell the input stays clear of the floating bar.
+    bool inShell = false;
+    for (QWidget* w = parentWidget(); w && !inShell; w = w->parentWidget())
+        inShell = qobject_cast<MainNavShell*>(w) != nullptr;
+    _bar->layout()->setContentsMargins(16, 8, 16, inShell ? MainNavShell::kBarClearance + 8 : 12);
+    QWidget::showEvent(e);
 }
 
 void AiScreen::sendSuggestion(const QString& prompt)

@@ -50,6 +50,9 @@ public:
 signals:
     void replied();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void _rebuildConversation();
     void _scrollDown();
@@ -60,6 +63,7 @@ private:
     QWidget* _suggestions = nullptr;
     QScrollArea* _scroll = nullptr;
     QVBoxLayout* _list = nullptr;
+    QWidget* _bar = nullptr;
 };
 
 } // namespace app
