@@ -4,6 +4,7 @@
 
 #include "platform/ui/glyphs.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -34,6 +35,12 @@ protected:
 };
 
 } // namespace
+
+// Deep status colours are lifted on the dark theme so that text in them stays readable.
+QColor execReadable(const QColor& c)
+{
+    return colmera::scheme().dark && c.lightnessF() < 0.36 ? c.lighter(170) : c;
+}
 
 QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh)
 {
@@ -72,12 +79,15 @@ QLabel* execText(const QString& text, qreal size, int weight, const QColor& colo
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     l->setWordWrap(wrap);
+    // English texts shown as written still start at the reading edge of an Arabic screen.
+    if (QGuiApplication::isRightToLeft())
+        l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont f = l->font();
     f.setPointSizeF(size);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::WindowText, execReadable(color));
     l->setPalette(p);
     return l;
 }
@@ -85,8 +95,9 @@ QLabel* execText(const QString& text, qreal size, int weight, const QColor& colo
 QLabel* execPill(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* l = execText(text, 9, QFont::Bold, color, parent, false);
-    l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;}")
-                         .arg(colmera::withOpacity(color, 0.12).name(QColor::HexArgb), color.name()));
+    l->setStyleSheet(
+        QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;}")
+            .arg(colmera::withOpacity(color, 0.12).name(QColor::HexArgb), execReadable(color).name()));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }

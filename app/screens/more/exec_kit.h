@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace app {
 
+// The colour as text on the current theme: deep status colours lifted on the dark one.
+QColor execReadable(const QColor& c);
 // A top-bar action holding one refresh button that runs `onRefresh`.
 QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh);
 // A one-line plain-text label that cuts its text with an ellipsis at the end.

@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -390,8 +391,10 @@ QWidget* ExecutiveSummaryScreen::_todaysPriorities()
             row->addWidget(execText(p.subtitle, 10, QFont::Normal, s.mutedText, card, false));
         cv->addLayout(row);
         cv->addWidget(execText(p.title, 12, QFont::Bold, s.ink, card));
-        auto* button = new QPushButton(
-            p.screen.isEmpty() ? p.actionLabel : p.actionLabel + QStringLiteral("  →"), card);
+        auto* button = new QPushButton(p.screen.isEmpty() ? p.actionLabel
+                                                          : p.actionLabel
+                    + (QGuiApplication::isRightToLeft() ? QStringLiteral("  ←") : QStringLiteral("  →")),
+            card);
         button->setObjectName(QStringLiteral("priorityAction"));
         button->setEnabled(!p.screen.isEmpty());
         button->setStyleSheet(p.screen.isEmpty()
@@ -468,8 +471,9 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
         badge->setObjectName(QStringLiteral("healthScore"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(46, 46);
-        badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;}")
-                                 .arg(colmera::withOpacity(sc, 0.12).name(QColor::HexArgb), sc.name()));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;}")
+                .arg(colmera::withOpacity(sc, 0.12).name(QColor::HexArgb), execReadable(sc).name()));
         row->addWidget(badge);
         auto* mid = new QVBoxLayout;
         auto* name = execElided(b.name, 12, QFont::Bold, s.ink, card);
@@ -580,9 +584,9 @@ QWidget* ExecutiveSummaryScreen::_opportunities()
         auto* icon = execText(marks.value(o.icon), 14, QFont::Bold, o.color, card, false);
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(36, 36);
-        icon->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                .arg(colmera::withOpacity(o.color, 0.12).name(QColor::HexArgb), o.color.name()));
+        icon->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
+                                .arg(colmera::withOpacity(o.color, 0.12).name(QColor::HexArgb),
+                                    execReadable(o.color).name()));
         row->addWidget(icon);
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);
