@@ -331,9 +331,13 @@ void BranchDetailScreen::rebuild()
     if (f.alerts.empty())
         body->addWidget(execText(app::tr(QStringLiteral("None")), 10, QFont::Normal, s.mutedText));
     for (const Json& a : f.alerts) {
-        auto* l = execText(QStringLiteral("● ") + text(a, "message"), 10, QFont::Normal, s.ink);
+        auto* row = new QHBoxLayout;
+        row->addWidget(
+            execText(QStringLiteral("●"), 9, QFont::Bold, colmera::danger, nullptr, false), 0, Qt::AlignTop);
+        auto* l = execText(text(a, "message"), 10, QFont::Normal, s.ink);
         l->setObjectName(QStringLiteral("alertLine"));
-        body->addWidget(l);
+        row->addWidget(l, 1);
+        body->addLayout(row);
     }
 
     c->addWidget(branchSection(QStringLiteral("Low stock (%1)").arg(f.lowStock.size()), &body));
