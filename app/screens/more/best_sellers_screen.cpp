@@ -317,7 +317,9 @@ void BestSellersScreen::rebuild()
     bv->setContentsMargins(16, 8, 16, 8);
     auto* r1 = new QHBoxLayout;
     for (int days : { 7, 30, 90 }) {
-        auto* chip = bestSellersChip(QStringLiteral("%1 d").arg(days), _period == days, band);
+        // Kept left to right so that "30 d" reads the same on an Arabic screen.
+        const QString label = QChar(0x2066) + QStringLiteral("%1 d").arg(days) + QChar(0x2069);
+        auto* chip = bestSellersChip(label, _period == days, band);
         chip->setObjectName(QStringLiteral("period%1").arg(days));
         connect(chip, &QAbstractButton::clicked, this, [this, days] { setPeriod(days); });
         r1->addWidget(chip);
