@@ -52,6 +52,31 @@ bool execScreenSettled(const app::ExecutiveSummaryScreen& s)
     return settled;
 }
 
+// The demo backend, except that every read of `sales` fails as the database would.
+class ExecNoSalesTransport final : public platform::http::HttpTransport {
+public:
+    ExecNoSalesTransport()
+        : _demo(
+            std::make_shared<app::SwitchingHttpClient>(std::make_shared<testsupport::UnreachableTransport>()))
+    {
+    }
+    QCoro::Task<platform::http::HttpResponse> send(platform::http::HttpRequest request) override
+    {
+        if (request.url.path().endsWith(QLatin1String("/rest/v1/sales"))) {
+            platform::http::HttpResponse r;
+            r.status = 500;
+            r.headers.set("content-type", "application/json");
+            r.body = R"({"code":"P0001","message":"sales offline","details":null,"hint":null})";
+            co_return r;
+        }
+        co_return co_await _demo->send(std::move(request));
+    }
+    void close() override { }
+
+private:
+    std::shared_ptr<app::SwitchingHttpClient> _demo;
+};
+
 } // namespace
 
 class TestExecutiveScreen : public QObject {
@@ -147,6 +172,31 @@ private slots:
         QVERIFY(screen.expanded().contains(groups.front().category));
         const int lines = int(screen.findChildren<QLabel*>(QStringLiteral("alertLine")).size());
         QCOMPARE(lines, int(std::min<std::size_t>(8, groups.front().alerts.size())));
+    }
+
+    // A failed "sales" group: the banner names it, the revenue tile shows "—" and the
+    // briefing sends the five sales figures as null.
+    void failedSalesGroup()
+    {
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl(QStringLiteral("https://demo.invalid"));
+        config.publicKey = QStringLiteral("public-key");
+        platform::backend::BackendClient::initialize(config, std::make_shared<ExecNoSalesTransport>());
+        app::ExecutiveSummaryScreen screen;
+        QVERIFY(execScreenSettled(screen));
+        QVERIFY(!screen.error());
+        QCOMPARE(screen.status().failedLabels(), QStringList { QStringLiteral("sales") });
+        QCOMPARE(screen.figures().yRev, 0.0);
+        auto* banner = screen.findChild<app::DataStatusBanner*>();
+        QVERIFY(banner && banner->message().contains(QStringLiteral("sales")));
+        const Json& m = screen.lastBriefingBody()["metrics"];
+        for (const char* k : { "revenue_yesterday", "revenue_vs_same_weekday_last_week_pct",
+                 "covers_yesterday", "avg_check_yesterday", "month_to_date_revenue" })
+            QVERIFY2(m[k].is_null(), k);
+        QVERIFY(m["products_out_of_stock"].is_number());
+        for (auto* tile : screen.findChildren<QWidget*>(QStringLiteral("healthTile")))
+            if (tile->property("label").toString() == QLatin1String("Revenue"))
+                QCOMPARE(tile->findChild<QLabel*>(QStringLiteral("tileValue"))->text(), QStringLiteral("—"));
     }
 
     void branchDelta_data()
