@@ -2,6 +2,7 @@
 // its camera stills in storage, the misconduct case one of them opened, the CCTV
 // classifier's suggestion and the translation of new reports.
 
+#include "app/demo/demo_executive.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_storage.h"
@@ -190,6 +191,8 @@ Json demoMaintenanceCopilotAnswer(const Json& body);
 // The CCTV classifier reads a still and names the closest category; other callers of
 // the same function get a short plain answer.
 QUILLORA_DEMO_FUNCTION(opsa_claude_proxy, "claude-proxy", [](const Json& body) {
+    if (demoIsAssistantChat(body))
+        return demoAssistantAnswer(body);
     bool hasImage = false;
     const Json& messages = field(body, "messages");
     if (messages.is_array())

@@ -134,7 +134,7 @@ private:
                 const QColor tc = isSel ? colmera::accentOnDark
                     : isTop             ? colmera::scheme().accent
                                         : colmera::scheme().mutedText;
-                _text(p, weekCompact(v[i]), QPointF(cx, b - bh - 14),
+                _text(p, _chart->barText(i), QPointF(cx, b - bh - 14),
                     colmera::withOpacity(tc, f * tc.alphaF()), (isSel || isTop) ? 10 : 9, false, true, false,
                     (isSel || isTop) ? QFont::ExtraBold : QFont::DemiBold);
             }
@@ -226,6 +226,15 @@ void WeekBarChart::restart()
     _p = 0;
     _c->setDuration(ms);
     _c->start();
+}
+
+QString WeekBarChart::barText(int i) const
+{
+    if (i < 0 || i >= _values.size())
+        return {};
+    if (_selected && *_selected == i && _selectedFormatter)
+        return _selectedFormatter(_values[i]);
+    return weekCompact(_values[i]);
 }
 
 bool WeekBarChart::hasPlot() const

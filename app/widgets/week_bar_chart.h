@@ -35,11 +35,18 @@ class WeekBarChart : public QWidget {
     Q_OBJECT
 public:
     WeekBarChart(QList<double> values, QStringList labels, double thisWeekTotal, double lastWeekTotal,
-                 std::function<QString(double)> formatter, QWidget* parent = nullptr);
+        std::function<QString(double)> formatter, QWidget* parent = nullptr);
 
     // New figures: the bars grow again; the selection stays.
     void setData(QList<double> values, QStringList labels, double thisWeekTotal, double lastWeekTotal);
     std::optional<int> selected() const { return _selected; }
+    // The text of the selected bar's figure (the short form when unset).
+    void setSelectedFormatter(std::function<QString(double)> formatter)
+    {
+        _selectedFormatter = std::move(formatter);
+    }
+    // The figure text a bar shows now.
+    QString barText(int i) const;
     void tapAt(qreal x);
     qreal progress() const { return _p; }
     bool hasPlot() const;
@@ -58,6 +65,7 @@ private:
     QStringList _labels;
     double _thisWeek, _lastWeek;
     std::function<QString(double)> _formatter;
+    std::function<QString(double)> _selectedFormatter;
     std::optional<int> _selected;
     qreal _p = 0;
     QVariantAnimation* _c;

@@ -92,8 +92,11 @@ private slots:
         QCOMPARE(shell.builtPage(1), activity);
         QCOMPARE(g_activityBuilds, 1);
         QCOMPARE(shell.visitedPages(), QSet<int>({ 0, 1 }));
+        // The slot's page is the registered screen itself (the AI slot builds the chat).
+        shell.bar()->slotItem()->tap();
+        QCOMPARE(shell.builtPage(2)->objectName(), QStringLiteral("AiScreen"));
         // Unregistered screens show as not available rather than a stand-in.
-        shell.bar()->slotItem()->tap(); // the AI screen is not registered here
+        shell.pickSlot(app::navSlotById(QStringLiteral("labour")));
         QCOMPARE(shell.builtPage(2)->objectName(), QStringLiteral("notAvailablePage"));
         shell.bar()->modulesItem()->tap();
         QCOMPARE(shell.builtPage(3)->objectName(), QStringLiteral("ModulesScreen"));

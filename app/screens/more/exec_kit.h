@@ -1,0 +1,59 @@
+#pragma once
+
+// Pieces the executive screens share: plain-text labels in the theme's colours, a tinted
+// pill, a rank badge, the dark header band of a brand or branch column, and a strip of
+// bars drawn from given heights.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace app {
+
+// The colour as text on the current theme: deep status colours lifted on the dark one.
+QColor execReadable(const QColor& c);
+// A top-bar action holding one refresh button that runs `onRefresh`.
+QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh);
+// A one-line plain-text label that cuts its text with an ellipsis at the end.
+QLabel* execElided(
+    const QString& text, qreal size, int weight, const QColor& color, QWidget* parent = nullptr);
+
+// A plain-text label (never rich text), wrapped unless `wrap` is off.
+QLabel* execText(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent = nullptr,
+    bool wrap = true);
+// The text in `color` on the colour at 10 % opacity, rounded.
+QLabel* execPill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+// A section heading shown as written.
+QLabel* execHeading(const QString& text, QWidget* parent = nullptr);
+// The position badge of a ranked list: 1–3 in the accent colour with white figures, later
+// ranks on a neutral ground with grey figures.
+QLabel* execRankBadge(int rank, QWidget* parent = nullptr);
+// A column of a side-by-side board (300 wide): the dark band with the name and the total,
+// the caption under it, and the scrolling list whose column `list` receives.
+QWidget* execBoardColumn(const QString& name, const QString& total, const QString& caption,
+    QVBoxLayout** list, QWidget* parent = nullptr);
+
+// Bars of the given heights, standing on the bottom edge, equal width; the last one in
+// `lastColor` when set, the others in `color`.
+class ExecBars : public QWidget {
+    Q_OBJECT
+public:
+    ExecBars(
+        QList<double> heights, int height, QColor color, QColor lastColor = {}, QWidget* parent = nullptr);
+    const QList<double>& heights() const { return _heights; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QList<double> _heights;
+    QColor _color, _lastColor;
+};
+
+} // namespace app
