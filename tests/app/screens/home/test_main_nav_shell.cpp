@@ -1,5 +1,6 @@
 #include "app/core/screens/void_receipt_screen.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/labour_optimizer_screen.h"
 #include "app/services/permission_service.h"
 #include "app/widgets/nav/main_nav_shell.h"
 #include "app/widgets/nav/nav_bar.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/navigator.h"
 #include "tests/support/test_registry.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,7 +97,13 @@ private slots:
         // The slot's page is the registered screen itself (the AI slot builds the chat).
         shell.bar()->slotItem()->tap();
         QCOMPARE(shell.builtPage(2)->objectName(), QStringLiteral("AiScreen"));
-        // Unregistered screens show as not available rather than a stand-in.
+        // Unregistered screens show as not available rather than a stand-in. Every slot's
+        // screen is registered now, so one is taken out for the check and put back after.
+        app::ScreenRegistry::instance().remove(QStringLiteral("LabourOptimizerScreen"));
+        const auto restore = qScopeGuard([] {
+            app::ScreenRegistry::instance().add(QStringLiteral("LabourOptimizerScreen"),
+                [](const app::Json&) -> QWidget* { return new app::LabourOptimizerScreen(); });
+        });
         shell.pickSlot(app::navSlotById(QStringLiteral("labour")));
         QCOMPARE(shell.builtPage(2)->objectName(), QStringLiteral("notAvailablePage"));
         shell.bar()->modulesItem()->tap();
