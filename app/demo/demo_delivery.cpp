@@ -138,8 +138,10 @@ Json demoDlvNotifySms(const Json& body)
 {
     const QString reason = text(body, "reason");
     const Json& phones = field(body, "phones");
-    if (reason != QLatin1String("voucher") && reason != QLatin1String("offer")
-        && reason != QLatin1String("training"))
+    // The one demo answer of the SMS function, for every screen that sends through it.
+    static const QStringList kReasons { QStringLiteral("voucher"), QStringLiteral("offer"),
+        QStringLiteral("training"), QStringLiteral("maintenance") };
+    if (!kReasons.contains(reason))
         return Json { { "error", "Unknown reason" } };
     if (!phones.is_array() || phones.empty() || text(body, "message").trimmed().isEmpty())
         throw DemoValueError("phones and message are required");

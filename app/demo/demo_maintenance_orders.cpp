@@ -232,9 +232,6 @@ QUILLORA_DEMO_SEEDER(55_maint_orders, [](DemoTables& t) {
         }
         requests.push_back(std::move(row));
     }
-    auto newestFirst
-        = [](const Json& a, const Json& b) { return text(a, "created_at") > text(b, "created_at"); };
-
     Rows& tickets = t.ensure("it_requests");
     struct Ticket {
         const char* category;
@@ -298,12 +295,6 @@ QUILLORA_DEMO_RPC(mt_claim_request, [](const Json& params) -> Json {
         return true;
     }
     return false;
-})
-
-QUILLORA_DEMO_FUNCTION(maint_notify_sms, "notify-sms", [](const Json& body) -> Json {
-    const Json& phones = field(body, "phones");
-    const int n = phones.is_array() ? int(phones.size()) : 0;
-    return Json { { "ok", true }, { "sent", n } };
 })
 
 QUILLORA_DEMO_FUNCTION(maint_mt_external, "mt-external", [](const Json& body) -> Json {

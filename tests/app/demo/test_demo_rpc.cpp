@@ -135,6 +135,28 @@ private slots:
         QCOMPARE(one["comps"][0]["amount"], Json(100));
     }
 
+    // One SMS function answers every screen that sends through it, whichever area registered last.
+    void smsFunctionTakesEveryReason_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("voucher") << "voucher" << true;
+        QTest::newRow("offer") << "offer" << true;
+        QTest::newRow("training") << "training" << true;
+        QTest::newRow("maintenance") << "maintenance" << true;
+        QTest::newRow("unknown") << "lottery" << false;
+    }
+    void smsFunctionTakesEveryReason()
+    {
+        QFETCH(QString, reason);
+        QFETCH(bool, sent);
+        const Json answer = DemoStore::invoke(QStringLiteral("notify-sms"),
+            Json { { "phones", Json::array({ "01001112233" }) }, { "message", "Hello" },
+                { "reason", reason.toStdString() } });
+        QCOMPARE(answer.value("ok", false), sent);
+        QCOMPARE(answer.contains("error"), !sent);
+    }
+
     // A stopped attendance: clocked in a week ago, not since.
     void attendanceGaps()
     {
