@@ -352,8 +352,7 @@ void BranchDashboard::_build()
             QStringLiteral("Pick a branch at the top to see its sales, target, health and reviews."), false));
     } else if (_status == QLatin1String("no_branch_assigned")) {
         col->addWidget(_notice(QStringLiteral("No branch assigned"),
-            QStringLiteral("Your account is not linked to a branch yet. Ask your manager to assign your "
-                           "branch in Roles & Access."),
+            QStringLiteral("Your account is not linked to a branch yet. Ask your manager to assign your branch in Roles & Access."),
             false));
     } else {
         col->addWidget(_notice(

@@ -1016,8 +1016,7 @@ platform::ui::BottomSheet* ReportScreen::showDefinitions()
     col->addWidget(new core::QlDivider(0, content));
     para(app::tr(QStringLiteral("Business day")), core::QlText::heading(s.ink));
     para(app::tr(
-             QStringLiteral("Sales belong to the day the night opened (Cairo time, ~5 am cutoff), so a 2 am "
-                            "check counts towards the previous date.")),
+             QStringLiteral("Sales belong to the day the night opened (Cairo time, ~5 am cutoff), so a 2 am check counts towards the previous date.")),
         core::QlText::small(s.secondaryText));
     if (_result && !_result->notes.isEmpty()) {
         para(app::tr(QStringLiteral("Known gaps")), core::QlText::heading(s.ink));

@@ -41,8 +41,7 @@ QString deleteAccountFailureText(const QString& errorCode)
 {
     if (errorCode == QLatin1String("last_owner"))
         return QStringLiteral(
-            "You are the only owner of your company. Make someone else an owner first, then "
-            "delete your account.");
+            "You are the only owner of your company. Make someone else an owner first, then delete your account.");
     if (errorCode == QLatin1String("shared_account"))
         return QStringLiteral("This is a shared branch login and cannot be deleted.");
     return QStringLiteral("Could not delete your account. Please try again or contact support.");
@@ -62,8 +61,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent, bool askPassword)
         col->addWidget(t);
     };
     add(app::tr(QStringLiteral(
-            "This permanently deletes your login and removes you from your company. You will be "
-            "signed out and cannot sign in again with this account.")),
+            "This permanently deletes your login and removes you from your company. You will be signed out and cannot sign in again with this account.")),
         14, QFont::Normal, colmera::scheme().ink);
     add(app::tr(QStringLiteral("Your company's records (sales, approvals, HR files) stay with the company.")),
         12, QFont::Normal, colmera::scheme().mutedText);

@@ -179,8 +179,7 @@ ReportSpec controlDiscountsSpec()
 ReportSpec controlVoidsSpec()
 {
     ReportSpec s = controlSpec("voids", "discounts", "Void Authorisations",
-        "Every void logged in Revenue Control, with amount, reason and whether it carries the required "
-        "signatures.",
+        "Every void logged in Revenue Control, with amount, reason and whether it carries the required signatures.",
         platform::ui::Glyph::Warning);
     s.columns = {
         controlCol("date", "Date", ColType::date, TotalMode::none, 120),
@@ -195,8 +194,7 @@ ReportSpec controlVoidsSpec()
     };
     s.metricDefs = {
         controlDef("Void",
-            "An item removed from a check after it was ordered, logged with photo and signatures in Revenue "
-            "Control.",
+            "An item removed from a check after it was ordered, logged with photo and signatures in Revenue Control.",
             "source = void_authorizations"),
         controlDef(
             "Flagged", "Marked by the AI review or a manager as needing a look.", "flagged = is_flagged"),
@@ -235,9 +233,7 @@ ReportSpec controlSignedReceiptsSpec()
 ReportSpec controlPaymentsSpec()
 {
     ReportSpec s = controlSpec("payments", "payments", "Card Settlements vs POS",
-        "Scanned card-terminal settlements per network against what the POS charged that day; the remainder "
-        "is "
-        "implied cash and other tenders.",
+        "Scanned card-terminal settlements per network against what the POS charged that day; the remainder is implied cash and other tenders.",
         platform::ui::Glyph::Check);
     s.columns = {
         controlCol("date", "Date", ColType::date, TotalMode::none, 120),
@@ -261,14 +257,10 @@ ReportSpec controlPaymentsSpec()
         controlDef("Cards (slips)", "Sum of the scanned terminal settlement slips for the day, all networks.",
             "cards = Σ card_settlements.card_total"),
         controlDef("Cash & other (implied)",
-            "POS charged minus card slips. NOT a cash count — the POS does not report tenders; this is what "
-            "must "
-            "have been paid by cash, vouchers or platforms.",
+            "POS charged minus card slips. NOT a cash count — the POS does not report tenders; this is what must have been paid by cash, vouchers or platforms.",
             "implied = charged − cards"),
         controlDef("Status",
-            "Reconciled = POS > 0 and cards ≤ POS + 50 EGP (server job); Over POS = cards exceed POS sales; "
-            "No slip "
-            "= nothing scanned.",
+            "Reconciled = POS > 0 and cards ≤ POS + 50 EGP (server job); Over POS = cards exceed POS sales; No slip = nothing scanned.",
             "reconciled = card_settlements.reconciled"),
     };
     s.run = controlRun(&controlRunPayments);
@@ -362,9 +354,7 @@ ReportResult controlDiscountsResult(const Rows& daily)
         }
         r.charts.push_back(std::move(c));
     }
-    r.notes << QStringLiteral("The POS reports one discount total per branch-day; there is no per-order or "
-                              "per-reason breakdown in the "
-                              "feed.");
+    r.notes << QStringLiteral("The POS reports one discount total per branch-day; there is no per-order or per-reason breakdown in the feed.");
     return r;
 }
 
@@ -439,11 +429,7 @@ ReportResult controlPaymentsResult(const Rows& rows)
         cSlip != 0 ? fmtNum(kSlip / cSlip * 100, 1) + QLatin1Char('%') : noValue()));
     r.kpis.push_back(controlKpi(
         "Over POS", controlCount(over), over >= 1 ? std::optional<QColor>(colmera::danger) : std::nullopt));
-    r.notes << QStringLiteral("The POS does not report cash/card tenders (sales.cash and sales.card are "
-                              "empty), so the only payment "
-                              "evidence is the scanned settlement slips. Days without a slip show the whole "
-                              "POS figure as implied cash & "
-                              "other.");
+    r.notes << QStringLiteral("The POS does not report cash/card tenders (sales.cash and sales.card are empty), so the only payment evidence is the scanned settlement slips. Days without a slip show the whole POS figure as implied cash & other.");
     return r;
 }
 
@@ -469,8 +455,7 @@ ReportResult controlCashResult(const Rows& audits)
         "Entries come from the Income Auditor screen; a day without an audit does not appear here.");
     if (int(audits.size()) >= kCashAuditLimit)
         r.notes << QStringLiteral(
-            "Only the 2,000 most recent audits of the range are shown; narrow the dates to see "
-            "the older ones.");
+            "Only the 2,000 most recent audits of the range are shown; narrow the dates to see the older ones.");
     return r;
 }
 

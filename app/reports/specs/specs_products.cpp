@@ -40,8 +40,7 @@ std::vector<ReportMetricDef> itemMetricDefs()
         { "Revenue", "Item sales at the price charged (net of item-level discounts, before service and tax).",
             "revenue = Σ sales_items.revenue" },
         { "Unit cost",
-            "Ingredient cost of one portion from the costed recipe. Blank when the item has no costed "
-            "recipe.",
+            "Ingredient cost of one portion from the costed recipe. Blank when the item has no costed recipe.",
             "unit cost = v_recipe_costs.total_cost via recipe_item_map" },
         { "Gross profit", "Revenue minus ingredient cost. Only for costed items — never estimated.",
             "gross profit = revenue − units × unit cost" },
@@ -123,8 +122,7 @@ ReportSpec itemListSpec(const char* id, const char* title, const char* descripti
 ReportSpec bestSellersSpec()
 {
     return itemListSpec("best_sellers", "Best Sellers",
-        "The items that sell most, ranked by revenue, units or gross profit — tap one to see where and when "
-        "it sold.",
+        "The items that sell most, ranked by revenue, units or gross profit — tap one to see where and when it sold.",
         kBestSellersPage, true,
         { { QStringLiteral("revenue"), QStringLiteral("Revenue") },
             { QStringLiteral("units"), QStringLiteral("Units") },
@@ -135,8 +133,7 @@ ReportSpec bestSellersSpec()
 ReportSpec salesItemsSpec()
 {
     return itemListSpec("sales_items", "Sales Item Report",
-        "Every item sold in the period with units, revenue and (where costed) cost and profit — the full "
-        "list, A to Z.",
+        "Every item sold in the period with units, revenue and (where costed) cost and profit — the full list, A to Z.",
         kSalesItemsPage, false,
         { { QStringLiteral("name"), QStringLiteral("Name A–Z") },
             { QStringLiteral("revenue"), QStringLiteral("Revenue") },
@@ -186,8 +183,7 @@ ReportSpec itemsNoSalesSpec()
     s.id = QStringLiteral("items_no_sales");
     s.group = QStringLiteral("products");
     s.title = QStringLiteral("Items with No Sales");
-    s.description = QStringLiteral("Menu items that sold in the previous 180 days but not once in this "
-                                   "period — candidates to remove or push.");
+    s.description = QStringLiteral("Menu items that sold in the previous 180 days but not once in this period — candidates to remove or push.");
     s.icon = platform::ui::Glyph::ArrowDown;
     s.order = 1;
     s.filters = { FilterKind::dates, FilterKind::branches, FilterKind::search };
@@ -213,8 +209,7 @@ ReportSpec itemsNoSalesSpec()
 QString posNote()
 {
     return QStringLiteral(
-        "Item revenue is the POS item feed (≈ 94% of net sales); modifiers and open items are not "
-        "itemised by the POS.");
+        "Item revenue is the POS item feed (≈ 94% of net sales); modifiers and open items are not itemised by the POS.");
 }
 
 Rows _withDerived(const Rows& rows, int page, int pageSize)
@@ -271,8 +266,7 @@ ReportResult _itemsResult(const Rows& rows, int page, int pageSize, bool chart)
     res.totalCount = count;
     res.notes << posNote();
     if (costed < static_cast<int>(res.rows.size()))
-        res.notes << QStringLiteral("Cost, gross profit and margin are blank for items without a costed "
-                                    "recipe (Cost Control → Recipes).");
+        res.notes << QStringLiteral("Cost, gross profit and margin are blank for items without a costed recipe (Cost Control → Recipes).");
     return res;
 }
 

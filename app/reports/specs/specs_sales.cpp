@@ -189,8 +189,7 @@ ReportResult dailyResult(const Rows& daily)
         r.charts.push_back(salesChart(QStringLiteral("Net sales by day"), labels, values));
     }
     if (std::any_of(daily.begin(), daily.end(), hasNoSplit))
-        r.notes << QStringLiteral("Some days have no category split from the POS; their net sales are "
-                                  "computed as amount − service − tax + discount.");
+        r.notes << QStringLiteral("Some days have no category split from the POS; their net sales are computed as amount − service − tax + discount.");
     r.rows = days;
     return r;
 }
@@ -613,8 +612,7 @@ ReportResult targetResult(const ReportFilters& f, const Rows& monthly, const Tar
         r.charts.push_back(std::move(chart));
     }
     if (with < static_cast<int>(r.rows.size()))
-        r.notes << QStringLiteral("Branches without a target for the month show “—”. Targets are entered in "
-                                  "Finance → Branch Targets.");
+        r.notes << QStringLiteral("Branches without a target for the month show “—”. Targets are entered in Finance → Branch Targets.");
     r.notes << QStringLiteral(
         "Targets are compared on NET sales (the Branch Targets screen itself shows gross).");
     return r;
@@ -672,8 +670,7 @@ ReportResult mixResult(const Rows& daily)
     r.charts.push_back(salesChart(QStringLiteral("Net sales by category"), labels, values));
     if (salesField(totals, "net") - split > 0.5)
         r.notes << QStringLiteral(
-            "Days without a POS category split are included in net sales but not in any "
-            "category.");
+            "Days without a POS category split are included in net sales but not in any category.");
     return r;
 }
 
@@ -857,8 +854,7 @@ std::vector<ReportSpec> buildSalesSpecs()
         col("need_per_day", "Needed / day", ColType::money) };
     target.metricDefs = withBaseDefs({
         def("Target",
-            "The month's revenue target entered in Branch Targets (compared on NET sales, as the branch "
-            "dashboard does).",
+            "The month's revenue target entered in Branch Targets (compared on NET sales, as the branch dashboard does).",
             "target = branch_targets.target_amount for the month"),
         def("Needed / day", "What the branch must net on each remaining day of the month, including today.",
             "needed = max(0, target − net) ÷ days left"),

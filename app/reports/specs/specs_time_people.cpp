@@ -164,8 +164,7 @@ ReportSpec hourlySalesSpec()
 ReportSpec liveNowSpec()
 {
     ReportSpec s = peopleSpec("live_now", "pos", 1, "Sales Right Now",
-        "Each branch's running net for the business day at the latest POS snapshot, against the same time "
-        "yesterday.",
+        "Each branch's running net for the business day at the latest POS snapshot, against the same time yesterday.",
         platform::ui::Glyph::Refresh, { FilterKind::singleDay, FilterKind::branches }, DatePreset::last30);
     s.columns = {
         specColumn("branch_name", "Branch", ColType::text, TotalMode::none, false, 170),
@@ -192,8 +191,7 @@ ReportSpec liveNowSpec()
 ReportSpec waiterSalesSpec()
 {
     ReportSpec s = peopleSpec("waiter_sales", "staff", 2, "Waiter Sales",
-        "Sales rung up per waiter (POS waiter code), with days worked and items sold — tap a waiter for "
-        "their item mix.",
+        "Sales rung up per waiter (POS waiter code), with days worked and items sold — tap a waiter for their item mix.",
         platform::ui::Glyph::City, { FilterKind::dates, FilterKind::branches, FilterKind::search },
         DatePreset::last30);
     s.columns = {
@@ -211,8 +209,7 @@ ReportSpec waiterSalesSpec()
             "sales = Σ waiter_sales.revenue" },
         { "Per day", "Sales divided by the days the waiter has sales on.", "per day = sales ÷ days" },
         { "Waiter",
-            "Matched to the employee whose code equals the POS waiter code; unmatched codes show the code "
-            "itself.",
+            "Matched to the employee whose code equals the POS waiter code; unmatched codes show the code itself.",
             "employees.ihalvern_id = waiter code" },
     };
     s.run = [](const ReportFilters& f, ReportView, int) { return waiterRunTask(f); };
@@ -291,8 +288,7 @@ ReportSpec guestReviewsSpec()
 QString snapshotNote()
 {
     return QStringLiteral(
-        "Hourly figures come from the 15-minute POS snapshots that started on 9 Oct 2026; earlier "
-        "dates have no hourly data.");
+        "Hourly figures come from the 15-minute POS snapshots that started on 9 Oct 2026; earlier dates have no hourly data.");
 }
 
 ReportResult _hourlyResult(const Rows& rows)
@@ -357,9 +353,7 @@ ReportResult _hourlyResult(const Rows& rows)
     };
     res.charts.push_back(chart);
     res.notes << snapshotNote()
-              << QStringLiteral("Snapshot totals can differ slightly from the daily close (late POS "
-                                "corrections after the last "
-                                "snapshot).");
+              << QStringLiteral("Snapshot totals can differ slightly from the daily close (late POS corrections after the last snapshot).");
     return res;
 }
 
@@ -444,8 +438,7 @@ ReportResult _liveResult(const Rows& rows, const QString& day)
     res.notes << snapshotNote();
     if (day != cairoBusinessToday())
         res.notes << QStringLiteral(
-            "For a past day this shows the LAST snapshot of that day, which is close to (not "
-            "always equal to) the daily close.");
+            "For a past day this shows the LAST snapshot of that day, which is close to (not always equal to) the daily close.");
     return res;
 }
 
@@ -475,12 +468,10 @@ ReportResult _waiterResult(const Rows& rows)
     };
     res.charts.push_back(firstBars("Top 12 waiters by sales", res.rows, "waiter_name", "revenue"));
     res.notes << QStringLiteral(
-        "Waiter sales are item revenue from the POS waiter feed; tips and service charge are "
-        "not reported per waiter.");
+        "Waiter sales are item revenue from the POS waiter feed; tips and service charge are not reported per waiter.");
     if (unmatched > 0)
         res.notes << QStringLiteral(
-            "Some waiter codes have no matching employee code — set the code on the employee "
-            "profile to show the name.");
+            "Some waiter codes have no matching employee code — set the code on the employee profile to show the name.");
     return res;
 }
 
@@ -530,8 +521,7 @@ ReportResult _talabatResult(const Rows& rows, bool arabic)
         res.charts.push_back(c);
     }
     res.notes << QStringLiteral(
-        "Talabat orders are scanned from the partner portal, not fed by the POS; orders with "
-        "an unreadable date are excluded.");
+        "Talabat orders are scanned from the partner portal, not fed by the POS; orders with an unreadable date are excluded.");
     return res;
 }
 
@@ -556,8 +546,7 @@ ReportResult _customersResult(const Rows& rows)
         { QStringLiteral("Lifetime spend"), specMoney(spend), {}, {}, false },
     };
     res.notes << QStringLiteral(
-        "Delivery customers only (Talabat scans). Dine-in guests are not identified by the "
-        "POS, so there is no dine-in customer report.");
+        "Delivery customers only (Talabat scans). Dine-in guests are not identified by the POS, so there is no dine-in customer report.");
     return res;
 }
 

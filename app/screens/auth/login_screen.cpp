@@ -764,8 +764,7 @@ void LoginScreen::_showForgotPassword()
 void LoginScreen::_showWorkspaceSheet()
 {
     signin::GlassSheet::show(this, gateway::tr(QStringLiteral("Workspace")),
-        gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. "
-                                   "To move to a different workspace, contact your administrator.")));
+        gateway::tr(QStringLiteral("Your workspace is resolved from your account when you sign in. To move to a different workspace, contact your administrator.")));
 }
 
 namespace {

@@ -74,8 +74,7 @@ std::optional<SignInMessage> noBackendNotice(const QUrl& backendAddress, const Q
         return std::nullopt;
     return SignInMessage::translated(QStringLiteral("No backend is set up for signing in."))
         .thenVerbatim(QStringLiteral(" "))
-        .then(QStringLiteral("Put its address and public key (backend/url and backend/anon_key) in the "
-                             "settings file, or explore the demo:"))
+        .then(QStringLiteral("Put its address and public key (backend/url and backend/anon_key) in the settings file, or explore the demo:"))
         .thenVerbatim(QStringLiteral("\n") + settingsFile);
 }
 

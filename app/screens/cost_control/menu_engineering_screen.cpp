@@ -365,8 +365,7 @@ void MenuEngineeringScreen::rebuild()
     const Rows filtered = _filtered();
     if (filtered.empty()) {
         auto* empty
-            = taskCentredText(app::tr(QStringLiteral("No data — items need both sales (POS) and recipe "
-                                                     "costs.\nAdd ingredients to recipes first.")),
+            = taskCentredText(app::tr(QStringLiteral("No data — items need both sales (POS) and recipe costs.\nAdd ingredients to recipes first.")),
                 this);
         empty->setObjectName(QStringLiteral("noData"));
         _col->addWidget(empty, 1);

@@ -425,8 +425,7 @@ std::optional<Json> ProductionEntrySheet::_commitParams(QString* why) const
         if (outputs.empty() || !(prodParse(_header.value(4)) > 0) || !(prodParse(_header.value(5)) > 0)) {
             if (why)
                 *why = app::tr(
-                    QStringLiteral("Enter the gross kg, the price/kg and at least one output with a name "
-                                   "and a weight above 0"));
+                    QStringLiteral("Enter the gross kg, the price/kg and at least one output with a name and a weight above 0"));
             return std::nullopt;
         }
         FabricationHeader h { _header.value(0), _header.value(1), _header.value(2), _header.value(3),
@@ -439,8 +438,7 @@ std::optional<Json> ProductionEntrySheet::_commitParams(QString* why) const
         if (inputs.empty() || outputs.empty()) {
             if (why)
                 *why = app::tr(
-                    QStringLiteral("Enter at least one input with a quantity and one output with a net kg "
-                                   "above 0"));
+                    QStringLiteral("Enter at least one input with a quantity and one output with a net kg above 0"));
             return std::nullopt;
         }
         AssemblyHeader h { _header.value(0), _header.value(1), _header.value(2), _header.value(3), _date };

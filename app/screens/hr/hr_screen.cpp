@@ -389,8 +389,7 @@ void HrScreen::rebuild()
         QString::number(_f.workedToday), app::tr(QStringLiteral("Worked today")), colmera::info, page));
     col->addLayout(att);
     auto* note = peopleText(
-        app::tr(QStringLiteral("On shift now = currently clocked in. Worked today = distinct staff in "
-                               "the last 24 h — there is no fixed day cutoff for a 24/7 operation.")),
+        app::tr(QStringLiteral("On shift now = currently clocked in. Worked today = distinct staff in the last 24 h — there is no fixed day cutoff for a 24/7 operation.")),
         11, QFont::Normal, colmera::scheme().mutedText, page);
     col->addWidget(note);
 

@@ -341,8 +341,7 @@ QWidget* MyHrScreen::_notLinked()
     t->setHAlign(Qt::AlignHCenter);
     col->addWidget(t);
     auto* h = peopleText(
-        app::tr(QStringLiteral("Your login email is not matched to an employee record. Ask HR to set "
-                               "your email on your employee profile.")),
+        app::tr(QStringLiteral("Your login email is not matched to an employee record. Ask HR to set your email on your employee profile.")),
         13, QFont::Normal, s.mutedText, w);
     h->setHAlign(Qt::AlignHCenter);
     col->addWidget(h);

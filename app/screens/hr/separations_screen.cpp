@@ -283,9 +283,7 @@ QWidget* SeparationScreen::_emptyState()
     title->setHAlign(Qt::AlignHCenter);
     col->addWidget(title);
     auto* hint
-        = peopleText(app::tr(QStringLiteral("This tab tracks offboarding requests raised in the app.\nStaff "
-                                            "who already left (from payroll/HR records) are listed under "
-                                            "Staff Turnover.")),
+        = peopleText(app::tr(QStringLiteral("This tab tracks offboarding requests raised in the app.\nStaff who already left (from payroll/HR records) are listed under Staff Turnover.")),
             13, QFont::Normal, s.mutedText, w);
     hint->setHAlign(Qt::AlignHCenter);
     col->addWidget(hint);

@@ -140,8 +140,7 @@ void ImportScreen::rebuild()
     col->setSpacing(10);
 
     auto* info = intakeText(
-        app::tr(QStringLiteral("Pick a data type, then choose a .csv file. The first row must be "
-                               "the column headers shown below.")),
+        app::tr(QStringLiteral("Pick a data type, then choose a .csv file. The first row must be the column headers shown below.")),
         13, QFont::Normal, colmera::scheme().dark ? colmera::scheme().secondaryText : colmera::info, nullptr);
     info->setWrap(true);
     col->addWidget(intakeTintBox(

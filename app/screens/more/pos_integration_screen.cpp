@@ -358,8 +358,7 @@ platform::ui::BottomSheet* PosIntegrationScreen::_configureBranch(const Json& br
     connect(test, &QPushButton::clicked, sheet, [note] {
         // Nothing here can reach the point-of-sale system: say so instead of claiming success.
         note->setText(
-            app::tr(QStringLiteral("The connection is checked at the first sync — its result shows on this "
-                                   "branch afterwards.")));
+            app::tr(QStringLiteral("The connection is checked at the first sync — its result shows on this branch afterwards.")));
         note->show();
     });
     connect(save, &QPushButton::clicked, sheet, [self, guard, branchId, selected, key, endpoint, save] {
@@ -429,8 +428,7 @@ void PosIntegrationScreen::rebuild()
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(10);
     auto* info = intakeText(
-        app::tr(QStringLiteral("Each branch can have a different POS system. Tap a branch or a POS "
-                               "system below to set up its connection.")),
+        app::tr(QStringLiteral("Each branch can have a different POS system. Tap a branch or a POS system below to set up its connection.")),
         13, QFont::Normal, colmera::accent, nullptr);
     info->setWrap(true);
     col->addWidget(

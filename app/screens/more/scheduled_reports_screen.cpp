@@ -617,9 +617,7 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     bh->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Info, colmera::accent, 20, banner), 0,
         Qt::AlignTop);
     auto* bannerText = scheduleText(
-        app::tr(QStringLiteral("Reports auto-send by SMS on your schedule (a background job checks every "
-                               "15 min). WhatsApp & email auto-send need a provider and aren't available "
-                               "yet — use SMS.")),
+        app::tr(QStringLiteral("Reports auto-send by SMS on your schedule (a background job checks every 15 min). WhatsApp & email auto-send need a provider and aren't available yet — use SMS.")),
         12.5, QFont::Medium, colmera::scheme().ink, banner);
     bannerText->setObjectName(QStringLiteral("bannerText"));
     bannerText->setWrap(true);
@@ -988,8 +986,7 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _ai->setFixedHeight(96);
     ai->addWidget(scheduleLabelled(app::tr(QStringLiteral("AI report instructions")), _ai, _aiBlock));
     auto* aiNote
-        = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, "
-                                              "POs, maintenance). SMS-length.")),
+        = scheduleText(app::tr(QStringLiteral("The AI uses real numbers (sales, covers, branches, labour, POs, maintenance). SMS-length.")),
             11, QFont::Normal, colmera::mutedText, _aiBlock);
     aiNote->setWrap(true);
     ai->addWidget(aiNote);

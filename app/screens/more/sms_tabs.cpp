@@ -616,8 +616,7 @@ void SmsCreditsTab::rebuild()
     auto* note = dlvText(app::tr(QStringLiteral("Every active branch gets")) + QLatin1Char(' ')
             + QString::number(kSmsMonthlyAllowance) + QLatin1Char(' ')
             + app::tr(
-                QStringLiteral("free SMS each month (unused free SMS do not carry over). Bought SMS never "
-                               "expire. Arabic messages use 1 SMS per 70 characters, English per 160.")),
+                QStringLiteral("free SMS each month (unused free SMS do not carry over). Bought SMS never expire. Arabic messages use 1 SMS per 70 characters, English per 160.")),
         11, QFont::Normal, s.secondaryText, inner);
     note->setWrap(true);
     v->addWidget(note);

@@ -233,8 +233,7 @@ QByteArray voiceQrSheet(const Rows& branches, const QString& formAddress)
     small.pointSize = 9;
     small.color = QColor(0x8A, 0x81, 0x77);
     w.addText(app::tr(QStringLiteral(
-                  "Print each branch's QR and post it in that branch's locker room. Scanning opens "
-                  "the anonymous Speak-Up form, pre-tagged to the branch.")),
+                  "Print each branch's QR and post it in that branch's locker room. Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
         small);
     int k = 0;
     for (const Json& b : branches) {
@@ -680,8 +679,7 @@ void VoiceQrScreen::rebuild()
     QVBoxLayout* col = nullptr;
     QWidget* page = guestScrollPage(this, col, QStringLiteral("qrList"));
     auto* intro = guestText(
-        app::tr(QStringLiteral("Print each branch's QR and post it in that branch's locker room. "
-                               "Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
+        app::tr(QStringLiteral("Print each branch's QR and post it in that branch's locker room. Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
         13, QFont::Normal, colmera::scheme().secondaryText, page);
     intro->setWrap(true);
     col->addWidget(intro);

@@ -334,8 +334,7 @@ void WaiterSalesScreen::rebuild()
                  execText(QStringLiteral("No waiter data for ") + waiterDateLabel(_date), 13, QFont::Bold,
                      s.ink, empty),
                  execText(app::tr(QStringLiteral(
-                              "Reads from your Supabase. Per-waiter sales appear here once the POS "
-                              "waiter feed is syncing.")),
+                              "Reads from your Supabase. Per-waiter sales appear here once the POS waiter feed is syncing.")),
                      10, QFont::Normal, s.mutedText, empty) }) {
             l->setAlignment(Qt::AlignCenter);
             v->addWidget(l);

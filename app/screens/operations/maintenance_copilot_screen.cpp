@@ -180,8 +180,7 @@ MaintenanceCopilotScreen::MaintenanceCopilotScreen(QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     _messages.append({ QStringLiteral("assistant"),
-        app::tr(QStringLiteral("Hi — I can help with maintenance. Ask me about open work orders, overdue PM, "
-                               "parts spend, or assets.")) });
+        app::tr(QStringLiteral("Hi — I can help with maintenance. Ask me about open work orders, overdue PM, parts spend, or assets.")) });
     rebuild();
     _buildContext();
 }

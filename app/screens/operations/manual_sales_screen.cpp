@@ -216,8 +216,7 @@ ManualSalesScreen::ConfirmOverwrite& ManualSalesScreen::confirmOverwrite()
     static ConfirmOverwrite f = [](QWidget* parent, const QString& day) {
         return platform::ui::confirm(parent, app::tr(QStringLiteral("Replace the point-of-sale figures?")),
             app::tr(
-                QStringLiteral("This day already holds the figures synced from the point of sale for this "
-                               "branch. Saving replaces them with what you typed for "))
+                QStringLiteral("This day already holds the figures synced from the point of sale for this branch. Saving replaces them with what you typed for "))
                 + day + QLatin1Char('.'),
             app::tr(QStringLiteral("Replace")), app::tr(QStringLiteral("Cancel")),
             platform::ui::ConfirmTone::Destructive);

@@ -1183,12 +1183,10 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
     QString hint;
     if (_feed.liveFresh)
         hint = QStringLiteral(
-            "Real-time busy tables straight from the POS — tap a red table for its open items & "
-            "running total.");
+            "Real-time busy tables straight from the POS — tap a red table for its open items & running total.");
     else if (_feed.posFeedLive)
         hint = QStringLiteral(
-            "Occupied = a table with an order in the last few minutes (POS reports at payment, so "
-            "freshly-seated tables show once they order).");
+            "Occupied = a table with an order in the last few minutes (POS reports at payment, so freshly-seated tables show once they order).");
     if (!hint.isEmpty()) {
         auto* t = tmText(app::tr(hint), 11, QFont::Normal, colmera::scheme().mutedText, strip);
         t->setObjectName(QStringLiteral("overviewHint"));
@@ -1742,9 +1740,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
             s.col->addWidget(card);
         }
         auto* note = tmText(app::tr(QStringLiteral(
-                                "The POS reports an order only when it is paid, so this is the most recent "
-                                "activity — not a live open check. It clears automatically a few minutes "
-                                "after the last order.")),
+                                "The POS reports an order only when it is paid, so this is the most recent activity — not a live open check. It clears automatically a few minutes after the last order.")),
             12, QFont::Normal, colmera::mutedText, s.content);
         note->setWrap(true);
         s.col->addWidget(note);
@@ -1776,8 +1772,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         s.col->addWidget(chips.row);
         if (_feed.posFeedLive) {
             auto* note = tmText(
-                app::tr(QStringLiteral("While the POS feed is live it sets occupied/free automatically; "
-                                       "reserved & cleaning are manual holds.")),
+                app::tr(QStringLiteral("While the POS feed is live it sets occupied/free automatically; reserved & cleaning are manual holds.")),
                 12, QFont::Normal, colmera::mutedText, s.content);
             note->setWrap(true);
             s.col->addWidget(note);
