@@ -140,12 +140,15 @@ std::optional<qint64> microsOf(std::string_view text, bool plainDates)
 
 std::optional<bool> booleanOf(std::string_view text)
 {
-    std::string t;
-    for (char c : trimView(text))
-        t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (t == "t" || t == "true" || t == "yes" || t == "y" || t == "on" || t == "1")
+    const std::string_view t = trimView(text);
+    const auto is = [t](std::string_view word) {
+        return t.size() == word.size() && std::equal(t.begin(), t.end(), word.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        });
+    };
+    if (is("t") || is("true") || is("yes") || is("y") || is("on") || is("1"))
         return true;
-    if (t == "f" || t == "false" || t == "no" || t == "n" || t == "off" || t == "0")
+    if (is("f") || is("false") || is("no") || is("n") || is("off") || is("0"))
         return false;
     return std::nullopt;
 }
@@ -172,10 +175,26 @@ const Json& columnOf(const Json& row, std::string_view column, std::size_t& hint
 struct Typed {
     enum class T { Null, Number, Boolean, Moment, Text };
     T t = T::Null;
-    double number = 0;
     bool boolean = false;
+    double number = 0;
     qint64 micros = 0;
+    // The text form, which a comparison of two values of different types falls back
+    // to: a stored text is referred to, not copied; a number or boolean that fits the
+    // kind makes its text only when a comparison needs it; else the text is kept here.
+    const std::string* stored = nullptr;
+    const Json* typedValue = nullptr;
     std::string text;
+
+    std::string_view textView(std::string& scratch) const
+    {
+        if (stored)
+            return *stored;
+        if (typedValue) {
+            scratch = DemoRest::textForm(*typedValue);
+            return scratch;
+        }
+        return text;
+    }
 };
 
 Typed cellOf(const Json& v, ColumnKind kind)
@@ -183,15 +202,18 @@ Typed cellOf(const Json& v, ColumnKind kind)
     Typed c;
     if (v.is_null())
         return c;
-    c.text = DemoRest::textForm(v);
+    const std::string* s = v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
+    if (s)
+        c.stored = s;
     switch (kind) {
     case ColumnKind::Number:
         if (v.is_number()) {
             c.t = Typed::T::Number;
             c.number = v.get<double>();
+            c.typedValue = &v;
             return c;
         }
-        if (const auto n = v.is_string() ? parseDecimal(c.text) : std::nullopt) {
+        if (const auto n = s ? parseDecimal(*s) : std::nullopt) {
             c.t = Typed::T::Number;
             c.number = *n;
             return c;
@@ -201,16 +223,17 @@ Typed cellOf(const Json& v, ColumnKind kind)
         if (v.is_boolean()) {
             c.t = Typed::T::Boolean;
             c.boolean = v.get<bool>();
+            c.typedValue = &v;
             return c;
         }
-        if (const auto b = v.is_string() ? booleanOf(c.text) : std::nullopt) {
+        if (const auto b = s ? booleanOf(*s) : std::nullopt) {
             c.t = Typed::T::Boolean;
             c.boolean = *b;
             return c;
         }
         break;
     case ColumnKind::Moment:
-        if (const auto m = v.is_string() ? microsOf(c.text, true) : std::nullopt) {
+        if (const auto m = s ? microsOf(*s, true) : std::nullopt) {
             c.t = Typed::T::Moment;
             c.micros = *m;
             return c;
@@ -220,6 +243,8 @@ Typed cellOf(const Json& v, ColumnKind kind)
         break;
     }
     c.t = Typed::T::Text;
+    if (!s)
+        c.text = DemoRest::textForm(v);
     return c;
 }
 
@@ -279,7 +304,8 @@ int compareTyped(const Typed& a, const Typed& b)
             break;
         }
     }
-    const int c = a.text.compare(b.text);
+    std::string scratchA, scratchB;
+    const int c = a.textView(scratchA).compare(b.textView(scratchB));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -592,6 +618,151 @@ const std::string* firstParam(const QueryParams& params, std::string_view name)
     return nullptr;
 }
 
+// One term of "order": a column, its direction and where its nulls go.
+struct OrderTerm {
+    std::string column;
+    bool descending = false;
+    bool nullsFirst = false;
+};
+
+// The terms of every "order" parameter, in order. Throws for a term it cannot read.
+std::vector<OrderTerm> orderTerms(const QueryParams& params)
+{
+    std::vector<OrderTerm> terms;
+    for (const auto& [name, values] : params) {
+        if (name != "order")
+            continue;
+        for (const std::string& v : values)
+            for (std::string_view raw : splitMembers(v)) {
+                const std::string_view term = trimView(raw);
+                if (term.empty())
+                    continue;
+                OrderTerm t;
+                std::optional<bool> nulls;
+                std::size_t from = 0;
+                bool first = true;
+                while (true) {
+                    const std::size_t dot = term.find('.', from);
+                    const std::string_view part = term.substr(
+                        from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
+                    if (first)
+                        t.column = std::string(part);
+                    else if (part == "desc")
+                        t.descending = true;
+                    else if (part == "nullsfirst")
+                        nulls = true;
+                    else if (part == "nullslast")
+                        nulls = false;
+                    else if (part != "asc")
+                        throw parseFailure(term);
+                    first = false;
+                    if (dot == std::string_view::npos)
+                        break;
+                    from = dot + 1;
+                }
+                // The database's default: nulls sort as the largest value.
+                t.nullsFirst = nulls.value_or(t.descending);
+                terms.push_back(std::move(t));
+            }
+    }
+    return terms;
+}
+
+// The rows in the terms' order, ties in their given order; only positions `first`
+// to `last` (excluded) are certain (see DemoRest::applyOrder).
+RowRefs orderWindow(const RowRefs& rows, const std::vector<OrderTerm>& terms, const ColumnKinds& kinds,
+    std::size_t first, std::size_t last)
+{
+    const std::size_t n = rows.size();
+    last = std::min(last, n);
+    if (terms.empty() || n < 2 || first >= last)
+        return rows;
+    // Every row's keys are worked out once, typed as the column compares; positions
+    // are sorted, then the rows put in that order.
+    std::vector<std::vector<Typed>> keys(terms.size());
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+        const ColumnKind kind = kinds.of(terms[t].column);
+        keys[t].reserve(n);
+        std::size_t hint = 0;
+        for (Json* row : rows)
+            keys[t].push_back(cellOf(columnOf(*row, terms[t].column, hint), kind));
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    // Equal keys fall back to the given position: a total order, so a partial sort
+    // puts in every position of the window what a stable sort of all rows would.
+    const auto before = [&](std::size_t a, std::size_t b) {
+        for (std::size_t t = 0; t < terms.size(); ++t) {
+            const Typed& ka = keys[t][a];
+            const Typed& kb = keys[t][b];
+            const bool na = ka.t == Typed::T::Null, nb = kb.t == Typed::T::Null;
+            if (na || nb) {
+                if (na && nb)
+                    continue;
+                return na == terms[t].nullsFirst;
+            }
+            int c = compareTyped(ka, kb);
+            if (terms[t].descending)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return a < b;
+    };
+    const auto begin = order.begin();
+    if (first == 0 && last == n) {
+        std::sort(begin, order.end(), before);
+    } else {
+        if (first > 0)
+            std::nth_element(begin, begin + static_cast<std::ptrdiff_t>(first), order.end(), before);
+        std::partial_sort(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(last),
+            order.end(), before);
+    }
+    RowRefs out;
+    out.reserve(n);
+    for (std::size_t i : order)
+        out.push_back(rows[i]);
+    return out;
+}
+
+// The slice of `count` rows that offset, limit and the Range header cut: its first
+// row and the one after its last. Throws when it cannot be cut.
+std::pair<std::size_t, std::size_t> rangeOf(
+    std::size_t count, const QueryParams& params, const platform::http::Headers& headers)
+{
+    std::size_t begin = 0;
+    std::size_t end = count;
+    if (const std::string* offset = firstParam(params, "offset")) {
+        const auto o = parseInteger(*offset).value_or(0);
+        if (o > 0)
+            begin = std::min(end, static_cast<std::size_t>(o));
+    }
+    if (const std::string* limit = firstParam(params, "limit")) {
+        if (const auto l = parseInteger(*limit)) {
+            if (*l < 0)
+                throw DemoRestError(416, "PGRST103", "Requested range not satisfiable",
+                    "Limit should be greater than or equal to zero.");
+            end = std::min(end, begin + static_cast<std::size_t>(*l));
+        }
+    }
+    const QByteArray range = headers.value("Range");
+    if (range.contains('-')) {
+        const QList<QByteArray> parts = range.split('-');
+        const std::size_t left = end - begin;
+        const long long start = parseInteger(parts.value(0).toStdString()).value_or(0);
+        const auto explicitEnd = parseInteger(parts.value(1).toStdString());
+        const long long last = explicitEnd.value_or(static_cast<long long>(left) - 1);
+        if (start < 0 || (explicitEnd && last < start))
+            throw DemoRestError(416, "PGRST103", "Requested range not satisfiable");
+        const std::size_t from = std::min(left, static_cast<std::size_t>(start));
+        const std::size_t to = last < start ? from : std::min(left, static_cast<std::size_t>(last) + 1);
+        end = begin + to;
+        begin += from;
+    }
+    return { begin, end };
+}
+
 } // namespace
 
 DemoRestError::DemoRestError(
@@ -738,125 +909,18 @@ RowRefs DemoRest::applyFilters(const RowRefs& rows, const QueryParams& params, c
     return out;
 }
 
-RowRefs DemoRest::applyOrder(RowRefs rows, const QueryParams& params, const ColumnKinds* kinds)
+RowRefs DemoRest::applyOrder(
+    RowRefs rows, const QueryParams& params, const ColumnKinds* kinds, std::size_t first, std::size_t last)
 {
-    struct Term {
-        std::string column;
-        bool descending = false;
-        bool nullsFirst = false;
-    };
-    std::vector<Term> terms;
-    for (const auto& [name, values] : params) {
-        if (name != "order")
-            continue;
-        for (const std::string& v : values)
-            for (std::string_view raw : splitMembers(v)) {
-                const std::string_view term = trimView(raw);
-                if (term.empty())
-                    continue;
-                Term t;
-                std::optional<bool> nulls;
-                std::size_t from = 0;
-                bool first = true;
-                while (true) {
-                    const std::size_t dot = term.find('.', from);
-                    const std::string_view part = term.substr(
-                        from, dot == std::string_view::npos ? std::string_view::npos : dot - from);
-                    if (first)
-                        t.column = std::string(part);
-                    else if (part == "desc")
-                        t.descending = true;
-                    else if (part == "nullsfirst")
-                        nulls = true;
-                    else if (part == "nullslast")
-                        nulls = false;
-                    else if (part != "asc")
-                        throw parseFailure(term);
-                    first = false;
-                    if (dot == std::string_view::npos)
-                        break;
-                    from = dot + 1;
-                }
-                // The database's default: nulls sort as the largest value.
-                t.nullsFirst = nulls.value_or(t.descending);
-                terms.push_back(std::move(t));
-            }
-    }
-    if (terms.empty() || rows.size() < 2)
-        return rows;
-
+    const std::vector<OrderTerm> terms = orderTerms(params);
     const ColumnKinds own(rows);
-    const ColumnKinds& k = kinds ? *kinds : own;
-    // Work out every row's keys once; sort positions, then put the rows in that order.
-    const std::size_t n = rows.size();
-    std::vector<std::vector<Typed>> keys(terms.size());
-    for (std::size_t t = 0; t < terms.size(); ++t) {
-        const ColumnKind kind = k.of(terms[t].column);
-        keys[t].reserve(n);
-        std::size_t hint = 0;
-        for (Json* row : rows)
-            keys[t].push_back(cellOf(columnOf(*row, terms[t].column, hint), kind));
-    }
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        for (std::size_t t = 0; t < terms.size(); ++t) {
-            const Typed& ka = keys[t][a];
-            const Typed& kb = keys[t][b];
-            const bool na = ka.t == Typed::T::Null, nb = kb.t == Typed::T::Null;
-            if (na || nb) {
-                if (na && nb)
-                    continue;
-                return na == terms[t].nullsFirst;
-            }
-            int c = compareTyped(ka, kb);
-            if (terms[t].descending)
-                c = -c;
-            if (c != 0)
-                return c < 0;
-        }
-        return false;
-    });
-    RowRefs out;
-    out.reserve(n);
-    for (std::size_t i : order)
-        out.push_back(rows[i]);
-    return out;
+    return orderWindow(rows, terms, kinds ? *kinds : own, first, last);
 }
 
 RowRefs DemoRest::applyRange(
     const RowRefs& rows, const QueryParams& params, const Headers& headers, std::size_t* first)
 {
-    std::size_t begin = 0;
-    std::size_t end = rows.size();
-    if (const std::string* offset = firstParam(params, "offset")) {
-        const auto o = parseInteger(*offset).value_or(0);
-        if (o > 0)
-            begin = std::min(end, static_cast<std::size_t>(o));
-    }
-    if (const std::string* limit = firstParam(params, "limit")) {
-        if (const auto l = parseInteger(*limit)) {
-            if (*l < 0)
-                throw DemoRestError(416, "PGRST103", "Requested range not satisfiable",
-                    "Limit should be greater than or equal to zero.");
-            end = std::min(end, begin + static_cast<std::size_t>(*l));
-        }
-    }
-    const QByteArray range = headers.value("Range");
-    if (range.contains('-')) {
-        const QList<QByteArray> parts = range.split('-');
-        const std::size_t left = end - begin;
-        const long long start = parseInteger(parts.value(0).toStdString()).value_or(0);
-        const auto explicitEnd = parseInteger(parts.value(1).toStdString());
-        const long long last = explicitEnd.value_or(static_cast<long long>(left) - 1);
-        if (start < 0 || (explicitEnd && last < start))
-            throw DemoRestError(416, "PGRST103", "Requested range not satisfiable");
-        const std::size_t from = std::min(left, static_cast<std::size_t>(start));
-        const std::size_t to = last < start ? from : std::min(left, static_cast<std::size_t>(last) + 1);
-        end = begin + to;
-        begin += from;
-    }
+    const auto [begin, end] = rangeOf(rows.size(), params, headers);
     if (first)
         *first = begin;
     return RowRefs(
@@ -954,20 +1018,32 @@ SelectItem selectItem(std::string_view item)
     return s;
 }
 
-// Whether every !inner embed of the select list finds its row.
-bool innerEmbedsFound(const Json& row, const std::optional<std::string>& select, std::string_view table,
-    const DemoTables& tables)
+// An !inner embed of a select list: the embed's head ("table!hint") and its inner list.
+struct InnerEmbed {
+    std::string head;
+    std::string select;
+};
+
+std::vector<InnerEmbed> innerEmbeds(const std::optional<std::string>& select)
 {
+    std::vector<InnerEmbed> out;
     if (!select)
-        return true;
+        return out;
     for (const std::string& raw : DemoRest::splitTopLevel(*select)) {
         const SelectItem s = selectItem(trimView(raw));
-        if (!s.embed || !s.inner)
-            continue;
-        const std::string head = s.name + (s.hints.empty() ? std::string() : "!" + s.hints.front());
-        if (DemoRest::embed(row, table, head, s.innerSelect, tables).is_null())
-            return false;
+        if (s.embed && s.inner)
+            out.push_back({ s.name + (s.hints.empty() ? std::string() : "!" + s.hints.front()), s.innerSelect });
     }
+    return out;
+}
+
+// Whether every !inner embed of the select list finds its row.
+bool innerEmbedsFound(
+    const Json& row, const std::vector<InnerEmbed>& inner, std::string_view table, const DemoTables& tables)
+{
+    for (const InnerEmbed& e : inner)
+        if (DemoRest::embed(row, table, e.head, e.select, tables).is_null())
+            return false;
     return true;
 }
 
@@ -1247,7 +1323,10 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
     const bool representation = prefer.contains("return=representation");
     const bool oneObject = headers.value("Accept").contains("application/vnd.pgrst.object+json");
     Rows noRows; // stands in for a table the store lacks; never stored
-    Rows* stored = tables.find(table);
+    const bool reading = method == "GET" || method == "HEAD";
+    // A read reaches the table through the const store, so the kinds the store keeps
+    // for its columns stay; a read changes no row.
+    Rows* stored = reading ? const_cast<Rows*>(std::as_const(tables).find(table)) : tables.find(table);
 
     auto refs = [](Rows& rows) {
         RowRefs out;
@@ -1279,18 +1358,24 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
     try {
         Rows& source = stored ? *stored : noRows;
         const RowRefs all = refs(source);
-        const ColumnKinds kinds(all);
+        // Kept between reads only: a write changes the rows after the kinds are read.
+        const ColumnKinds kinds(all, reading && stored ? tables.columnKinds(table) : nullptr);
 
-        if (method == "GET" || method == "HEAD") {
+        if (reading) {
             RowRefs hit = applyFilters(all, params, &kinds);
-            std::erase_if(hit, [&](const Json* r) { return !innerEmbedsFound(*r, select, table, tables); });
-            const RowRefs ordered = applyOrder(hit, params, &kinds);
-            std::size_t first = 0;
-            const RowRefs page = applyRange(ordered, params, headers, &first);
+            const std::vector<InnerEmbed> inner = innerEmbeds(select);
+            if (!inner.empty())
+                std::erase_if(hit, [&](const Json* r) { return !innerEmbedsFound(*r, inner, table, tables); });
+            // Only the page is put in order.
+            const std::vector<OrderTerm> terms = orderTerms(params);
+            const auto [first, last] = rangeOf(hit.size(), params, headers);
+            const RowRefs ordered = orderWindow(hit, terms, kinds, first, last);
             DemoAnswer a;
             a.value = method == "HEAD" ? Json(nullptr)
-                                       : shaped(std::vector<const Json*>(page.begin(), page.end()));
-            a.extraHeaders.set("content-range", contentRange(first, page.size(), ordered.size()));
+                                       : shaped(std::vector<const Json*>(
+                                           ordered.begin() + static_cast<std::ptrdiff_t>(first),
+                                           ordered.begin() + static_cast<std::ptrdiff_t>(last)));
+            a.extraHeaders.set("content-range", contentRange(first, last - first, hit.size()));
             return a;
         }
 

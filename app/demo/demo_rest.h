@@ -53,24 +53,23 @@ private:
     Json _details, _hint;
 };
 
-// How a column's values compare, read from the values a table holds: Boolean when
-// it holds a boolean (other values "true"/"false" texts), Number when it holds a
-// number and every text in it reads as one, Moment when every value is a date with a
-// time of day, else Text (plain dates compare as their text).
-enum class ColumnKind { Text, Number, Boolean, Moment };
-
-// The kinds of a table's columns, read on first use from the given rows.
+// The kinds of a table's columns (see ColumnKind), read on first use from the given
+// rows. With `shared` they are kept there for the next request on the same rows.
 class ColumnKinds {
 public:
-    explicit ColumnKinds(const RowRefs& rows)
+    explicit ColumnKinds(const RowRefs& rows, ColumnKindMap* shared = nullptr)
         : _rows(rows)
+        , _cache(shared ? *shared : _own)
     {
     }
+    ColumnKinds(const ColumnKinds&) = delete;
+    ColumnKinds& operator=(const ColumnKinds&) = delete;
     ColumnKind of(const std::string& column) const;
 
 private:
     const RowRefs& _rows;
-    mutable std::map<std::string, ColumnKind, std::less<>> _cache;
+    mutable ColumnKindMap _own;
+    ColumnKindMap& _cache;
 };
 
 class DemoRest {
@@ -100,7 +99,12 @@ public:
     // The text form: a text itself, numbers as written (a whole real keeps ".0"),
     // true/false, null the empty text.
     static std::string textForm(const Json& value);
-    static RowRefs applyOrder(RowRefs rows, const QueryParams& params, const ColumnKinds* kinds = nullptr);
+    // The rows in the order the query names, ties in their given order. Only positions
+    // `first` to `last` (excluded) are certain to hold what the whole order puts there;
+    // the other positions hold the remaining rows in no set order (a page is cut
+    // without sorting every row). Throws DemoRestError for an order it cannot read.
+    static RowRefs applyOrder(RowRefs rows, const QueryParams& params, const ColumnKinds* kinds = nullptr,
+        std::size_t first = 0, std::size_t last = std::size_t(-1));
     // Throws DemoRestError when the slice cannot be cut (a negative limit, a Range
     // ending before it starts). `first` receives the index of the first row cut.
     static RowRefs applyRange(const RowRefs& rows, const QueryParams& params,

@@ -80,16 +80,18 @@ std::optional<std::string> DemoSchema::relation(std::string_view from, std::stri
 Rows* DemoTables::find(std::string_view name)
 {
     for (auto& t : _tables)
-        if (t.first == name)
-            return &t.second;
+        if (t.name == name) {
+            t.kinds.clear(); // the caller may change the rows
+            return &t.rows;
+        }
     return nullptr;
 }
 
 const Rows* DemoTables::find(std::string_view name) const
 {
     for (const auto& t : _tables)
-        if (t.first == name)
-            return &t.second;
+        if (t.name == name)
+            return &t.rows;
     return nullptr;
 }
 
@@ -104,8 +106,16 @@ Rows& DemoTables::ensure(std::string_view name)
 {
     if (Rows* r = find(name))
         return *r;
-    _tables.emplace_back(std::string(name), Rows {});
-    return _tables.back().second;
+    _tables.push_back(Table { std::string(name), Rows {}, {} });
+    return _tables.back().rows;
+}
+
+ColumnKindMap* DemoTables::columnKinds(std::string_view name) const
+{
+    for (const auto& t : _tables)
+        if (t.name == name)
+            return &t.kinds;
+    return nullptr;
 }
 
 std::vector<std::string> DemoTables::names() const
@@ -113,7 +123,7 @@ std::vector<std::string> DemoTables::names() const
     std::vector<std::string> out;
     out.reserve(_tables.size());
     for (const auto& t : _tables)
-        out.push_back(t.first);
+        out.push_back(t.name);
     return out;
 }
 

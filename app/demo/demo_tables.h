@@ -3,6 +3,8 @@
 #include "app/utils/json.h"
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,14 @@
 #include <vector>
 
 namespace app {
+
+// How a column's values compare, read from the values a table holds: Boolean when
+// it holds a boolean (other values "true"/"false" texts), Number when it holds a
+// number and every text in it reads as one, Moment when every value is a date with a
+// time of day, else Text (plain dates compare as their text).
+enum class ColumnKind { Text, Number, Boolean, Moment };
+// Column name to its kind.
+using ColumnKindMap = std::map<std::string, ColumnKind, std::less<>>;
 
 // One unique key of a demo table: its constraint name (as the database would name
 // it) and its columns in order. The primary key is a unique key too.
@@ -54,12 +64,19 @@ private:
 class DemoTables {
 public:
     // The rows of a table, or nullptr when the store holds no table of that name.
+    // Reaching a table through a store that is not const counts as changing it (see
+    // columnKinds); read through a const store.
     Rows* find(std::string_view name);
     const Rows* find(std::string_view name) const;
     // The rows of a table; an empty list when the store holds none (nothing is created).
     const Rows& rows(std::string_view name) const;
     // The rows of a table, adding an empty table at the end when the store holds none.
     Rows& ensure(std::string_view name);
+    // The kinds of a table's columns the REST layer has read from its rows, kept while
+    // the rows stay as they are: finding or ensuring the table on a store that is not
+    // const empties them, so change a table only through a reference taken after the
+    // last read. Nullptr when the store holds no table of that name.
+    ColumnKindMap* columnKinds(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name) != nullptr; }
 
     std::vector<std::string> names() const;
@@ -70,7 +87,12 @@ public:
     const DemoSchema& schema() const { return _schema; }
 
 private:
-    std::deque<std::pair<std::string, Rows>> _tables;
+    struct Table {
+        std::string name;
+        Rows rows;
+        mutable ColumnKindMap kinds;
+    };
+    std::deque<Table> _tables;
     DemoSchema _schema = DemoSchema::product();
 };
 

@@ -300,7 +300,7 @@ Rows ReportScreen::sortedRows() const
         return rows;
     const auto it = std::find_if(_spec.columns.begin(), _spec.columns.end(),
         [&](const ReportColumn& c) { return c.key == *_sortKey; });
-    return it == _spec.columns.end() ? rows : sortRows(rows, &*it, _sortAsc);
+    return it == _spec.columns.end() ? rows : sortRows(std::move(rows), &*it, _sortAsc);
 }
 
 QCoro::Task<std::pair<Rows, std::optional<int>>> ReportScreen::allRows()
@@ -766,10 +766,9 @@ QWidget* ReportScreen::buildBody()
     for (const auto& chart : _result->charts)
         col->addWidget(new ReportBarChart(chart, body));
 
-    const Rows rows = sortedRows();
     ReportTable::Options o;
     o.columns = visibleColumns();
-    o.rows = rows;
+    o.rows = sortedRows();
     o.totals = _result->totals;
     o.totalCount = _result->totalCount;
     o.serverPaged = _spec.serverPaged;
@@ -802,7 +801,7 @@ QWidget* ReportScreen::buildBody()
     _table->setParent(body);
     _table->show();
     col->addWidget(_table);
-    if (_spec.drill && !rows.empty()) {
+    if (_spec.drill && !_table->showsEmpty()) {
         auto* hint = styledText(
             app::tr(QStringLiteral("Tap a row to drill down.")), core::QlText::caption(s.mutedText), body);
         hint->setObjectName(QStringLiteral("drillHint"));

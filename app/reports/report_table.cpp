@@ -112,7 +112,7 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
     return column.total == TotalMode::avg ? sum / counted : sum;
 }
 
-Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending)
+Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
 {
     if (!column)
         return rows;
@@ -144,7 +144,7 @@ Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending)
     Rows out;
     out.reserve(rows.size());
     for (std::size_t i : order)
-        out.push_back(rows[i]);
+        out.push_back(std::move(rows[i]));
     return out;
 }
 
@@ -214,9 +214,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
+        const QRect exposed = e->rect();
         const auto& s = colmera::scheme();
         const auto& cols = _t->_o.columns;
         const auto widths = ReportTable::columnWidths(cols, width());
@@ -237,18 +238,23 @@ protected:
         totalFont.setWeight(QFont::Bold);
 
         // Header.
-        p.fillRect(QRectF(0, 0, width(), kHeaderHeight), s.surface);
-        p.setPen(s.mutedText);
-        const QStringList heads = _t->headerTexts();
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            QRectF box = cellBox(i, 0, kHeaderHeight);
-            drawCellText(p, box, heads[static_cast<int>(i)], headFont, !isTextLike(cols[i].type), rtl);
+        if (exposed.top() < kHeaderHeight) {
+            p.fillRect(QRectF(0, 0, width(), kHeaderHeight), s.surface);
+            p.setPen(s.mutedText);
+            const QStringList heads = _t->headerTexts();
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                QRectF box = cellBox(i, 0, kHeaderHeight);
+                drawCellText(p, box, heads[static_cast<int>(i)], headFont, !isTextLike(cols[i].type), rtl);
+            }
+            p.fillRect(QRectF(0, kHeaderHeight - 1, width(), 1), s.line);
         }
-        p.fillRect(QRectF(0, kHeaderHeight - 1, width(), 1), s.line);
 
-        // Body.
+        // Body: only the rows that meet the exposed rectangle (a page may hold thousands).
         const auto [first, last] = _t->shownRange();
-        for (int r = 0; r < last - first; ++r) {
+        const int shown = last - first;
+        const int firstRow = std::clamp((exposed.top() - kHeaderHeight) / kRowHeight, 0, shown);
+        const int endRow = std::clamp((exposed.bottom() - kHeaderHeight) / kRowHeight + 1, 0, shown);
+        for (int r = firstRow; r < endRow; ++r) {
             const qreal top = kHeaderHeight + r * kRowHeight;
             QColor ground = r % 2 == 0 ? s.surface : oddRowColour();
             if (r == _hover && _t->_o.onRowTap)
@@ -263,7 +269,7 @@ protected:
         }
 
         // Totals.
-        if (_t->showsTotals()) {
+        if (_t->showsTotals() && exposed.bottom() >= kHeaderHeight + shown * kRowHeight) {
             const qreal top = kHeaderHeight + (last - first) * kRowHeight;
             p.fillRect(QRectF(0, top, width(), kTotalsHeight), s.surface);
             p.fillRect(QRectF(0, top, width(), 1.5), s.strongLine);
@@ -383,6 +389,7 @@ ReportTable::ReportTable(Options options, QWidget* parent)
     col->addWidget(_paging);
 
     outer->addWidget(new core::QlPanel(body, QMargins(0, 0, 0, 0)));
+    sumUp();
     rebuild();
 }
 
@@ -394,7 +401,16 @@ void ReportTable::setOptions(Options options)
     _o = std::move(options);
     if (!samePlace)
         _localPage = 0;
+    sumUp();
     rebuild();
+}
+
+void ReportTable::sumUp()
+{
+    _totals.clear();
+    _totals.reserve(_o.columns.size());
+    for (const auto& c : _o.columns)
+        _totals.push_back(totalFor(c, _o.rows, _o.totals));
 }
 
 int ReportTable::rowCount() const
@@ -479,7 +495,7 @@ QStringList ReportTable::totalTexts() const
             out << (i == 0 ? app::tr(QStringLiteral("Total")) : QString());
             continue;
         }
-        const Json t = totalFor(c, _o.rows, _o.totals);
+        const Json& t = _totals[i];
         out << (t.is_null() ? noValue() : formatCell(t, c.type));
     }
     return out;

@@ -29,10 +29,10 @@ namespace app {
 // numbers. Null for TotalMode::none and when no cell counted.
 Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals);
 
-// A sorted copy on the column (the rows unchanged without one): text and date columns
+// The rows sorted on the column (unchanged without one): text and date columns
 // by lower-case text, the others by rnOrNull with rows without a number last in both
 // directions.
-Rows sortRows(const Rows& rows, const ReportColumn* column, bool ascending);
+Rows sortRows(Rows rows, const ReportColumn* column, bool ascending);
 
 // The column of a report page: the whole width up to 1,200, centred beyond that.
 QWidget* reportCentred(QWidget* content);
@@ -95,8 +95,11 @@ public:
 
 private:
     void rebuild();
+    // The totals row's values, worked out once per change of the options.
+    void sumUp();
 
     Options _o;
+    std::vector<Json> _totals;
     int _localPage = 0;
     QWidget* _empty = nullptr;
     QScrollArea* _scroll = nullptr;

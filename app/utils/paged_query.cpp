@@ -8,11 +8,17 @@ QCoro::Task<Rows> fetchAllRows(PageRoutine page)
 {
     Rows all;
     for (int first = 0;; first += kFetchPageSize) {
-        const Json rows = co_await page(first, first + kFetchPageSize - 1);
+        Json rows = co_await page(first, first + kFetchPageSize - 1);
         if (!rows.is_array())
             break;
-        all.insert(all.end(), rows.begin(), rows.end());
-        if (rows.size() < static_cast<size_t>(kFetchPageSize))
+        // The page is ours: its rows move into the result instead of being copied.
+        auto& list = rows.get_ref<Json::array_t&>();
+        const std::size_t got = list.size();
+        if (all.empty())
+            all = std::move(list);
+        else
+            all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        if (got < static_cast<std::size_t>(kFetchPageSize))
             break;
     }
     co_return all;

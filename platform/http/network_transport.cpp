@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <qcorosignal.h>
 #if QT_CONFIG(ssl)
@@ -81,11 +82,23 @@ int statusOf(const QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The most a body reserves ahead of its bytes from the length the server announces; a
+// longer body still arrives whole, it only grows as it comes.
+constexpr qsizetype kMaxBodyReserve = 64 * 1024 * 1024;
+
 // Moves what has arrived into `body`. An error answer is kept to kMaxErrorBodyBytes
 // and one byte more; once it is longer the reply is ended, nothing more is read.
 void takeBody(QNetworkReply* reply, QByteArray& body)
 {
     if (statusOf(reply) < 400) {
+        // Room for the announced length at the first bytes, so a large answer is not
+        // copied again each time the body outgrows its buffer.
+        if (body.isEmpty()) {
+            bool ok = false;
+            const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && announced > 0)
+                body.reserve(static_cast<qsizetype>(std::min<qlonglong>(announced, kMaxBodyReserve)));
+        }
         body += reply->readAll();
         return;
     }

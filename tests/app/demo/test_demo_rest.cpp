@@ -267,6 +267,75 @@ private slots:
         }
     }
 
+    // A page is put in order without sorting every row; it must hold exactly the rows
+    // the whole order puts there, ties in stored order, under every way of cutting it.
+    void pageOfAnOrderIsTheSliceOfTheWholeOrder_data()
+    {
+        QTest::addColumn<QString>("filterAndOrder");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QByteArray>("range");
+        QTest::newRow("first page, many ties") << "order=g.asc" << "offset=0&limit=10" << QByteArray();
+        QTest::newRow("two terms, inside") << "order=g.desc,v.asc.nullsfirst" << "offset=37&limit=25" << QByteArray();
+        QTest::newRow("runs past the end") << "order=v.desc.nullslast" << "offset=290&limit=50" << QByteArray();
+        QTest::newRow("offset only") << "order=t.asc,g.desc" << "offset=150" << QByteArray();
+        QTest::newRow("limit only, mixed kinds") << "order=m.asc" << "limit=33" << QByteArray();
+        QTest::newRow("empty page") << "order=g.asc" << "limit=0" << QByteArray();
+        QTest::newRow("offset past the end") << "order=g.asc" << "offset=400" << QByteArray();
+        QTest::newRow("range header") << "order=at.desc,g.asc" << "" << QByteArray("100-119");
+        QTest::newRow("range on what limit left") << "order=g.asc,v.desc" << "offset=10&limit=40" << QByteArray("5-14");
+        QTest::newRow("filtered") << "g=neq.3&order=v.asc,t.desc" << "offset=20&limit=7" << QByteArray();
+        QTest::newRow("last row alone") << "order=v.asc.nullsfirst" << "offset=299&limit=1" << QByteArray();
+    }
+    void pageOfAnOrderIsTheSliceOfTheWholeOrder()
+    {
+        QFETCH(QString, filterAndOrder);
+        QFETCH(QString, cut);
+        QFETCH(QByteArray, range);
+        DemoTables t;
+        app::Rows& rows = t.ensure("rows");
+        for (int i = 0; i < 300; ++i) {
+            Json r{{"id", i}, {"g", i % 7}, {"t", "x" + std::to_string(i % 5)},
+                   {"at", "2026-01-0" + std::to_string(1 + i % 3) + "T10:00:00Z"}};
+            r["v"] = i % 13 == 0 ? Json(nullptr) : Json((i * 37) % 11);
+            r["m"] = i % 4 == 0 ? Json("n" + std::to_string(i % 6)) : Json(i % 9); // a text column
+            rows.push_back(std::move(r));
+        }
+        const DemoAnswer whole = restCall(t, "GET", "rows?" + filterAndOrder);
+        Headers h;
+        if (!range.isEmpty())
+            h.set("Range", range);
+        const DemoAnswer page = restCall(t, "GET", "rows?" + filterAndOrder + "&" + cut, std::nullopt, h);
+        QCOMPARE(page.status, 200);
+        const QList<int> all = idsOf(whole.value);
+        const QByteArray contentRange = page.extraHeaders.value("content-range");
+        QVERIFY(contentRange.endsWith("/" + QByteArray::number(all.size())));
+        const int first = contentRange.startsWith('*') ? 0 : contentRange.split('-').first().toInt();
+        QCOMPARE(idsOf(page.value), all.mid(first, int(page.value.size())));
+        // The whole order itself: ties keep the stored order.
+        const Json& w = whole.value;
+        for (std::size_t i = 1; i < w.size(); ++i)
+            if (filterAndOrder == "order=g.asc")
+                QVERIFY(w[i - 1]["g"] < w[i]["g"] || (w[i - 1]["g"] == w[i]["g"] && w[i - 1]["id"] < w[i]["id"]));
+    }
+
+    // The kinds of a table's columns are kept between reads and read again after any
+    // change: a number column that takes a text compares as text from then on.
+    void columnKindsFollowTheTable()
+    {
+        DemoTables t;
+        t.ensure("nums") = {Json{{"id", 1}, {"n", 10}}, Json{{"id", 2}, {"n", 2}}};
+        QCOMPARE(idsOf(restCall(t, "GET", "nums?n=gt.9").value), (QList<int>{1}));
+        QCOMPARE(idsOf(restCall(t, "GET", "nums?n=gt.9").value), (QList<int>{1})); // kept kinds
+        t.ensure("nums").push_back(Json{{"id", 3}, {"n", "abc"}});
+        QCOMPARE(idsOf(restCall(t, "GET", "nums?n=gt.9").value), (QList<int>{3})); // by text now
+
+        DemoTables u;
+        u.ensure("nums") = {Json{{"id", 1}, {"n", 10}}, Json{{"id", 2}, {"n", 2}}};
+        QCOMPARE(idsOf(restCall(u, "GET", "nums?order=n.asc").value), (QList<int>{2, 1}));
+        QCOMPARE(restCall(u, "PATCH", "nums?id=eq.2", std::string(R"({"n":"9x"})")).status, 200);
+        QCOMPARE(idsOf(restCall(u, "GET", "nums?order=n.asc").value), (QList<int>{1, 2})); // "10" < "9x"
+    }
+
     void slicing_data()
     {
         QTest::addColumn<QString>("query");

@@ -46,6 +46,34 @@ private slots:
         QTest::newRow("not JSON") << QByteArray("[1,") << int(JsonFault::NotJson);
         QTest::newRow("brackets inside a string")
             << "[\"" + QByteArray(20000, '[') + "\"]" << int(JsonFault::None);
+        QTest::newRow("brackets after an escaped quote")
+            << "[\"a\\\"" + QByteArray(20000, '{') + "\"]" << int(JsonFault::None);
+        QTest::newRow("bad text before a deep part") << "[1,," + nested(limit + 1) + "]" << int(JsonFault::NotJson);
+        QTest::newRow("bad text after a deep part") << nested(limit + 1) + "]]" << int(JsonFault::TooDeep);
+        QTest::newRow("text after the value") << QByteArray("{\"a\":1} x") << int(JsonFault::NotJson);
+        QTest::newRow("empty") << QByteArray() << int(JsonFault::NotJson);
+    }
+
+    // What is read is what the library's plain reader makes of the same text: member
+    // order, a repeated key, integers kept apart from reals, texts with escapes.
+    void readValuesEqualThePlainReader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("rows") << QByteArray(R"([{"id":1,"b":"x","a":2.5},{"id":2,"b":null,"a":-3},{"id":3}])");
+        QTest::newRow("repeated key") << QByteArray(R"({"z":1,"a":2,"z":3})");
+        QTest::newRow("numbers") << QByteArray(R"([0,-0,1e3,18446744073709551615,-9223372036854775808,1.5e-7])");
+        QTest::newRow("escapes") << QByteArray("{\"t\":\"a\\\"b\\\\c\\u00e9\\n\",\"e\":{},\"l\":[]}");
+        QTest::newRow("scalar") << QByteArray(" true ");
+        QTest::newRow("nested objects") << QByteArray(R"({"a":{"b":{"c":[1,{"d":[]}]}},"e":[[],[[]]]})");
+    }
+    void readValuesEqualThePlainReader()
+    {
+        QFETCH(QByteArray, text);
+        const std::optional<Json> parsed = platform::parseJson(text.toStdString());
+        QVERIFY(parsed);
+        const Json plain = Json::parse(text.toStdString());
+        QCOMPARE(parsed->dump(), plain.dump());
+        QCOMPARE(*parsed, plain);
     }
     void nestingIsReadToTheLimit()
     {
