@@ -76,7 +76,7 @@ void DemoRibbon::paintEvent(QPaintEvent*)
     f.setWeight(QFont::Black);
     p.setFont(f);
     p.setPen(colmera::white);
-    p.drawText(band, Qt::AlignCenter, QStringLiteral("DEMO"));
+    p.drawText(band, Qt::AlignCenter, KitState::app().tr(QStringLiteral("DEMO")));
 }
 
 int demoCornerClearance()

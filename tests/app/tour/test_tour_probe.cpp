@@ -1,0 +1,96 @@
+// The tour's own measures: what it counts as English, the contrast it computes and the
+// texts its recording engine catches from a widget that paints its own.
+
+#include "tests/app/tour/tour_probe.h"
+#include "tests/support/test_registry.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// Paints two texts itself, as the charts and chips do.
+class PaintedTexts : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x18, 0x2c, 0x24));
+        p.setPen(QColor(0x2c, 0x7c, 0x54));
+        p.drawText(QRect(10, 10, 200, 20), Qt::AlignLeft, QStringLiteral("Total Employees"));
+        p.setPen(QColor(0xef, 0xea, 0xd8));
+        p.drawText(QRect(10, 40, 200, 20), Qt::AlignLeft, QStringLiteral("إجمالي الموظفين"));
+    }
+};
+
+} // namespace
+
+class TestTourProbe : public QObject {
+    Q_OBJECT
+
+private slots:
+    void englishWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("words");
+        QTest::addRow("arabic") << QStringLiteral("إجمالي الإيرادات") << QStringList {};
+        QTest::addRow("raw status") << QStringLiteral("PENDING") << QStringList { QStringLiteral("PENDING") };
+        QTest::addRow("status code") << QStringLiteral("IN_TRANSIT") << QStringList { QStringLiteral("IN_TRANSIT") };
+        QTest::addRow("number and money") << QStringLiteral("ج.م 88,210.50") << QStringList {};
+        QTest::addRow("code") << QStringLiteral("فاتورة INV-2026-0042") << QStringList {};
+        QTest::addRow("e-mail") << QStringLiteral("staff3@demo.quillora.app") << QStringList {};
+        QTest::addRow("allowed name") << QStringLiteral("فرع Zamalek") << QStringList {};
+        QTest::addRow("name within a word is no name")
+            << QStringLiteral("Zamaleks") << QStringList { QStringLiteral("Zamaleks") };
+        QTest::addRow("mixed") << QStringLiteral("1.8 hrs OT · ساعات")
+                               << QStringList { QStringLiteral("hrs"), QStringLiteral("OT") };
+        QTest::addRow("single letter") << QStringLiteral("٣ x ٤") << QStringList {};
+    }
+    void englishWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, words);
+        tour::AllowList allow;
+        allow.addPhrase(QStringLiteral("Zamalek"));
+        QCOMPARE(tour::englishWords(text, allow), words);
+    }
+
+    // The figures the issue quotes: green on the dark card is far below 4.5:1.
+    void contrastOfTheThemesColours()
+    {
+        QVERIFY(qAbs(tour::contrastRatio(Qt::black, Qt::white) - 21.0) < 0.01);
+        QVERIFY(tour::contrastRatio(QColor(0x2c, 0x7c, 0x54), QColor(0x18, 0x2c, 0x24)) < 3.0);
+        QVERIFY(tour::contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
+        QCOMPARE(tour::requiredContrast(13, false), 4.5);
+        QCOMPARE(tour::requiredContrast(14, true), 3.0);
+        QCOMPARE(tour::requiredContrast(18, false), 3.0);
+    }
+
+    // A widget that paints its own texts reports them, with their pen and place, and
+    // the colour behind each is the card's.
+    void recordsPaintedTexts()
+    {
+        QWidget window;
+        auto* col = new QVBoxLayout(&window);
+        col->setContentsMargins(20, 30, 0, 0);
+        auto* painted = new PaintedTexts;
+        painted->setFixedSize(240, 80);
+        col->addWidget(painted);
+        window.resize(300, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<tour::DrawnText> texts = tour::recordTexts(&window);
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0].text, QStringLiteral("Total Employees"));
+        QCOMPARE(texts[0].color, QColor(0x2c, 0x7c, 0x54));
+        QVERIFY2(QRectF(20, 30, 240, 80).contains(texts[0].rect.center()), qPrintable(QString::number(texts[0].rect.x())));
+        const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor behind = tour::backgroundBehind(shot, texts[0].rect.toAlignedRect(), texts[0].color);
+        QCOMPARE(behind, QColor(0x18, 0x2c, 0x24));
+        QVERIFY(tour::contrastRatio(texts[1].color, behind) > 4.5);
+    }
+};
+
+QUILLORA_TEST(TestTourProbe)
+#include "test_tour_probe.moc"

@@ -1,0 +1,487 @@
+#include "tests/app/tour/tour_probe.h"
+
+#include "app/demo/demo_store.h"
+#include "app/l10n/translations.h"
+#include "app/screens/auth/paper_components.h"
+#include "app/utils/values.h"
+#include "app/widgets/data_status.h"
+#include "app/widgets/placeholders.h"
+#include "platform/ui/snack_bar.h"
+#include "platform/ui/spinner.h"
+#include "platform/ui/text_block.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocumentFragment>
+#include <QTextItem>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tour {
+
+namespace {
+
+// Records each text item with the painter's pen, font and transform; draws nothing.
+class RecordingEngine final : public QPaintEngine {
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& s) override
+    {
+        const auto flags = s.state();
+        if (flags & DirtyPen)
+            _pen = s.pen();
+        if (flags & DirtyTransform)
+            _transform = s.transform();
+        if (flags & DirtyFont)
+            _font = s.font();
+        if (flags & DirtyOpacity)
+            _opacity = s.opacity();
+    }
+
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        const QString t = item.text();
+        if (t.trimmed().isEmpty() || _opacity <= 0.01)
+            return;
+        const QFont f = item.font();
+        DrawnText d;
+        d.text = t;
+        d.color = _pen.color();
+        d.color.setAlphaF(d.color.alphaF() * _opacity);
+        d.rect = _transform.mapRect(
+            QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        const qreal scale = std::sqrt(std::abs(_transform.determinant()));
+        const qreal px = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * _dpi / 72.0;
+        d.pixelSize = px * (scale > 0 ? scale : 1);
+        d.bold = f.weight() >= QFont::Bold;
+        texts.append(d);
+    }
+
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { }
+    void drawPath(const QPainterPath&) override { }
+    void drawRects(const QRectF*, int) override { }
+    void drawRects(const QRect*, int) override { }
+    void drawLines(const QLineF*, int) override { }
+    void drawLines(const QLine*, int) override { }
+    void drawEllipse(const QRectF&) override { }
+    void drawEllipse(const QRect&) override { }
+    void drawPoints(const QPointF*, int) override { }
+    void drawPoints(const QPoint*, int) override { }
+
+    QList<DrawnText> texts;
+    qreal _dpi = 96;
+
+private:
+    QPen _pen;
+    QTransform _transform;
+    QFont _font;
+    qreal _opacity = 1;
+};
+
+class RecordingDevice final : public QPaintDevice {
+public:
+    explicit RecordingDevice(QSize size)
+        : _size(size)
+    {
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            _dpi = qRound(s->logicalDotsPerInch());
+        _engine._dpi = _dpi;
+    }
+    QPaintEngine* paintEngine() const override { return &_engine; }
+    QList<DrawnText> texts() const { return _engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return _size.width();
+        case PdmHeight:
+            return _size.height();
+        case PdmWidthMM:
+            return qRound(_size.width() * 25.4 / _dpi);
+        case PdmHeightMM:
+            return qRound(_size.height() * 25.4 / _dpi);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return _dpi;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize _size;
+    int _dpi = 96;
+    mutable RecordingEngine _engine;
+};
+
+qreal channel(qreal v)
+{
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+QString plainOf(const QString& text)
+{
+    if (Qt::mightBeRichText(text))
+        return QTextDocumentFragment::fromHtml(text).toPlainText();
+    return text;
+}
+
+// The widget's own text, for the widgets that carry one.
+QString textOf(const QWidget* w)
+{
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return plainOf(l->text());
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text().isEmpty() ? e->placeholderText() : e->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (const auto* t = qobject_cast<const platform::ui::TextBlock*>(w))
+        return t->text();
+    return {};
+}
+
+bool shown(const QWidget* w, const QWidget* window)
+{
+    return w->isVisible() && w->width() > 0 && w->height() > 0 && w->isVisibleTo(window);
+}
+
+} // namespace
+
+QList<DrawnText> recordTexts(QWidget* window)
+{
+    RecordingDevice device(window->size());
+    window->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The runs of one line (split by script, direction or figure) back into one text:
+    // drawn one after the other, in the same pen and size, on the same baseline, close
+    // together.
+    QList<DrawnText> out;
+    for (const DrawnText& t : device.texts()) {
+        if (!out.isEmpty()) {
+            DrawnText& last = out.last();
+            const qreal gap = std::max(t.rect.left() - last.rect.right(), last.rect.left() - t.rect.right());
+            if (last.color == t.color && qAbs(last.pixelSize - t.pixelSize) < 0.5 && last.bold == t.bold
+                && qAbs(last.rect.bottom() - t.rect.bottom()) <= 1.0 && gap <= t.pixelSize) {
+                last.text = t.rect.left() >= last.rect.left() ? last.text + t.text : t.text + last.text;
+                last.rect = last.rect.united(t.rect);
+                continue;
+            }
+        }
+        out.append(t);
+    }
+    return out;
+}
+
+qreal relativeLuminance(const QColor& c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+qreal contrastRatio(const QColor& a, const QColor& b)
+{
+    const qreal la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+qreal requiredContrast(qreal pixelSize, bool bold)
+{
+    return pixelSize >= 17.5 || (bold && pixelSize >= 13.5) ? 3.0 : 4.5;
+}
+
+QColor backgroundBehind(const QImage& shot, const QRect& box, const QColor& text)
+{
+    const QRect r = box.intersected(shot.rect());
+    std::map<int, std::tuple<int, qint64, qint64, qint64>> buckets;
+    const QRgb ink = text.rgb();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = line[x];
+            if (distance(p, ink) < 60)
+                continue;
+            const int key = ((qRed(p) >> 3) << 10) | ((qGreen(p) >> 3) << 5) | (qBlue(p) >> 3);
+            auto& [n, sr, sg, sb] = buckets[key];
+            ++n;
+            sr += qRed(p);
+            sg += qGreen(p);
+            sb += qBlue(p);
+        }
+    }
+    if (buckets.empty())
+        return QColor(ink);
+    const auto best = std::max_element(buckets.begin(), buckets.end(),
+        [](const auto& a, const auto& b) { return std::get<0>(a.second) < std::get<0>(b.second); });
+    const auto& [n, sr, sg, sb] = best->second;
+    return QColor(int(sr / n), int(sg / n), int(sb / n));
+}
+
+AllowList AllowList::load(const QString& path)
+{
+    AllowList out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        out._entries << line;
+        if (line.startsWith(QLatin1Char('@')))
+            out._sources << line.mid(1);
+        else
+            out.addPhrase(line);
+    }
+    return out;
+}
+
+void AllowList::addPhrase(const QString& phrase)
+{
+    if (phrase.trimmed().isEmpty() || _phrases.contains(phrase))
+        return;
+    _phrases << phrase;
+    std::stable_sort(_phrases.begin(), _phrases.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
+}
+
+void AllowList::addDemoNames()
+{
+    const auto& tables = app::DemoStore::tables();
+    for (const QString& source : _sources) {
+        // "table.column", or "column" for that column of every table.
+        const QStringList parts = source.split(QLatin1Char('.'));
+        const std::string column = parts.last().toStdString();
+        const std::vector<std::string> names
+            = parts.size() == 2 ? std::vector<std::string> { parts[0].toStdString() } : tables.names();
+        for (const std::string& table : names)
+            for (const app::Json& row : tables.rows(table))
+                if (const auto it = row.find(column); it != row.end() && it->is_string())
+                    addPhrase(QString::fromStdString(it->get<std::string>()).trimmed());
+    }
+}
+
+QStringList englishWords(const QString& text, const AllowList& allow)
+{
+    static const QRegularExpression addresses(
+        QStringLiteral("[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+|https?://\\S+|www\\.\\S+|\\b[\\w-]+\\.(app|com|io|net|org)\\b"));
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Latin; }))
+        return {};
+    QString s = text;
+    s.replace(addresses, QStringLiteral(" "));
+    for (const QString& phrase : allow.phrases()) {
+        qsizetype at = 0;
+        while ((at = s.indexOf(phrase, at)) >= 0) {
+            const qsizetype end = at + phrase.size();
+            const bool startsWord = at == 0 || !s.at(at - 1).isLetterOrNumber();
+            const bool endsWord = end >= s.size() || !s.at(end).isLetterOrNumber();
+            if (startsWord && endsWord)
+                s.replace(at, phrase.size(), QStringLiteral(" "));
+            else
+                at = end;
+        }
+    }
+    QStringList out;
+    QString word;
+    int letters = 0;
+    bool digit = false;
+    auto flush = [&] {
+        if (letters >= 2 && !digit)
+            out << word;
+        word.clear();
+        letters = 0;
+        digit = false;
+    };
+    for (const QChar c : s) {
+        const bool latin = c.isLetter() && c.script() == QChar::Script_Latin;
+        if (latin || c.isDigit() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('\'')
+            || c == QChar(0x2019)) {
+            word += c;
+            if (latin)
+                ++letters;
+            if (c.isDigit())
+                digit = true;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+QString faultText(const QString& text)
+{
+    QString s = text.simplified();
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    s.replace(digits, QStringLiteral("#"));
+    // Direction marks and isolates do not name anything.
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}\\x{202A}-\\x{202E}]"));
+    s.remove(marks);
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    if (s.size() > 100)
+        s = s.left(99) + QChar(0x2026);
+    return s;
+}
+
+QString ownerText(QWidget* window, const DrawnText& run)
+{
+    QWidget* w = window->childAt(run.rect.center().toPoint());
+    for (int depth = 0; w && depth < 3; ++depth, w = w->parentWidget()) {
+        const QString own = textOf(w);
+        if (!own.isEmpty() && own.contains(run.text.trimmed()))
+            return own;
+    }
+    return run.text;
+}
+
+QList<LightBox> lightBoxes(QWidget* window, const QImage& shot)
+{
+    // A summed-area table of the light pixels: the share of light pixels in any box in
+    // four reads. A box is light when more than half of it is (its median is light).
+    const int w = shot.width(), h = shot.height();
+    std::vector<int> sums(size_t(w + 1) * size_t(h + 1), 0);
+    auto at = [&](int x, int y) -> int& { return sums[size_t(y) * size_t(w + 1) + size_t(x)]; };
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        int row = 0;
+        for (int x = 0; x < w; ++x) {
+            // Relative luminance above 0.45 (sRGB about 0.7 of white).
+            const QRgb p = line[x];
+            row += (0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p)) > 178 ? 1 : 0;
+            at(x + 1, y + 1) = at(x + 1, y) + row;
+        }
+    }
+    QList<LightBox> out;
+    QList<QWidget*> all { window };
+    all += window->findChildren<QWidget*>();
+    for (QWidget* widget : all) {
+        if (!shown(widget, window) || widget->width() < 40 || widget->height() < 24)
+            continue;
+        if (const auto* l = qobject_cast<QLabel*>(widget); l && !l->pixmap().isNull())
+            continue;
+        bool inside = false;
+        for (const LightBox& b : out)
+            if (b.widget->isAncestorOf(widget))
+                inside = true;
+        if (inside)
+            continue;
+        const QRect r = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).intersected(shot.rect());
+        if (r.width() < 40 || r.height() < 24)
+            continue;
+        const int light = at(r.right() + 1, r.bottom() + 1) - at(r.left(), r.bottom() + 1)
+            - at(r.right() + 1, r.top()) + at(r.left(), r.top());
+        const qreal share = qreal(light) / (qreal(r.width()) * r.height());
+        if (share <= 0.5)
+            continue;
+        // Named by class and object name, the same in both languages; a widget with no
+        // object name by its first text too.
+        QString name = widget == window ? QStringLiteral("the page")
+                                        : QString::fromLatin1(widget->metaObject()->className());
+        if (widget != window && !widget->objectName().isEmpty()) {
+            name += QLatin1Char('#') + widget->objectName();
+        } else if (widget != window) {
+            QString first = textOf(widget);
+            if (first.isEmpty())
+                for (QWidget* c : widget->findChildren<QWidget*>())
+                    if (shown(c, window) && !(first = textOf(c)).isEmpty())
+                        break;
+            if (!first.isEmpty())
+                name += QStringLiteral(" \"") + faultText(first).left(40) + QLatin1Char('"');
+        }
+        out.append({ widget, faultText(name), share });
+    }
+    return out;
+}
+
+QStringList errorStates(QWidget* window, const QList<DrawnText>& texts)
+{
+    QStringList out;
+    for (auto* w : window->findChildren<app::ErrorWidget2*>())
+        if (shown(w, window))
+            out << QStringLiteral("error widget: ") + w->messageText()->text();
+    for (auto* w : window->findChildren<app::DataStatusBanner*>())
+        if (shown(w, window) && !w->message().isEmpty())
+            out << QStringLiteral("data banner: ") + w->message();
+    for (auto* w : window->findChildren<app::paper::ErrorBox*>())
+        if (shown(w, window) && !w->message().isEmpty())
+            out << QStringLiteral("error box: ") + w->message();
+    for (auto* w : window->findChildren<platform::ui::SnackBar*>())
+        if (shown(w, window) && w->background() == platform::ui::snackColor(platform::ui::SnackTone::Error))
+            out << QStringLiteral("error snack: ") + w->text();
+    const QString retry = QStringLiteral("Retry");
+    const QString retryAr = app::trL(retry, true);
+    for (auto* b : window->findChildren<QAbstractButton*>())
+        if (shown(b, window) && (b->text() == retry || b->text() == retryAr))
+            out << QStringLiteral("retry button");
+    // The error wording of failed loads, in whatever widget shows it.
+    static const QRegularExpression wording(QStringLiteral(
+        "Not available in demo mode|No internet connection|offline in tests|The server could not complete|"
+        "Could not load|Failed to load|Unknown error"));
+    for (const DrawnText& t : texts)
+        if (t.text.contains(wording))
+            out << QStringLiteral("error text: ") + t.text.simplified();
+    out.removeDuplicates();
+    return out;
+}
+
+bool loading(QWidget* window)
+{
+    for (auto* s : window->findChildren<platform::ui::Spinner*>())
+        if (shown(s, window))
+            return true;
+    return false;
+}
+
+QString shownDigest(QWidget* window)
+{
+    QCryptographicHash h(QCryptographicHash::Md5);
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        h.addData(QByteArrayView(w->metaObject()->className()));
+        h.addData(textOf(w).toUtf8());
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model())
+            h.addData(QByteArray::number(v->model()->rowCount()));
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+} // namespace tour

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the screen tour reads of a settled screen: every text drawn when the window is
+// painted (with its pen colour, size and place), the colour behind each text, English
+// words in a text, and pages or boxes that stay light under the dark theme.
+//
+// Texts are caught where every widget draws them, in the paint engine: the window is
+// painted once more into a device whose engine records each text item instead of
+// rasterising it. Labels, buttons, fields, tabs, item views and the widgets that paint
+// their own texts (charts, chips, text blocks, the floor map) all pass through it, so
+// no widget needs a hook of its own.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tour {
+
+struct DrawnText {
+    QString text; // one run of the text, as handed to the engine
+    QColor color; // the pen, with the painter's opacity
+    QRectF rect; // in the window's coordinates
+    qreal pixelSize = 0;
+    bool bold = false;
+};
+
+// Paints `window` (and everything inside it) through the recording engine.
+QList<DrawnText> recordTexts(QWidget* window);
+
+// WCAG relative luminance and contrast ratio (1 to 21).
+qreal relativeLuminance(const QColor& c);
+qreal contrastRatio(const QColor& a, const QColor& b);
+// The ratio a text needs: 3:1 from 18 px, or from 14 px in bold; else 4.5:1.
+qreal requiredContrast(qreal pixelSize, bool bold);
+
+// The colour behind a text: the most common colour inside its box in `shot`, leaving
+// out the pixels close to the text's own colour. A box filled with the text colour
+// alone gives that colour (contrast 1).
+QColor backgroundBehind(const QImage& shot, const QRect& box, const QColor& text);
+
+// The words a person may see untranslated and the demo data's own names.
+class AllowList {
+public:
+    // Lines: "# comment", a literal name or code (may hold spaces), "@table.column" for
+    // every text of that column in the demo store, or "@column" for that column in
+    // every table of the demo store.
+    static AllowList load(const QString& path);
+    // The phrases of the "@" entries, read from the demo store now.
+    void addDemoNames();
+    QStringList entries() const { return _entries; }
+    const QStringList& phrases() const { return _phrases; }
+    void addPhrase(const QString& phrase);
+
+private:
+    QStringList _entries;
+    QStringList _phrases; // longest first
+    QStringList _sources; // "table.column" or "column"
+};
+
+// The English words of a text shown in Arabic: Latin words of two letters or more that
+// hold no digit (numbers and codes pass), outside e-mail and web addresses and outside
+// the allowed phrases.
+QStringList englishWords(const QString& text, const AllowList& allow);
+
+// A text as a fault names it: plain, one line, digits as '#', at most 100 characters.
+QString faultText(const QString& text);
+
+// The widget whose own text holds the drawn run at `at` (a label, button, field or
+// text block), as that widget's whole text; else the run itself.
+QString ownerText(QWidget* window, const DrawnText& run);
+
+struct LightBox {
+    QWidget* widget;
+    QString name; // class, object name and first text
+    qreal share; // of its pixels that are light
+};
+// The outermost visible widgets of 40 × 24 px or more of which more than half is light
+// in `shot` (pictures are left out).
+QList<LightBox> lightBoxes(QWidget* window, const QImage& shot);
+
+// The error states on show: an error widget, a data-status banner, an error snack bar,
+// an error box, a "Retry" button, or a text in the error wording of a failed load.
+QStringList errorStates(QWidget* window, const QList<DrawnText>& texts);
+
+// Whether a spinner is on show (the screen is still loading).
+bool loading(QWidget* window);
+
+// A digest of the texts on show, to tell when a screen has stopped changing.
+QString shownDigest(QWidget* window);
+
+} // namespace tour
