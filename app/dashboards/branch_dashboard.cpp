@@ -165,7 +165,7 @@ qint64 bdCount(const Json& section, const char* key, qint64 fallback)
     const Json& v = field(section, key);
     if (v.is_null())
         return fallback;
-    return static_cast<qint64>(std::trunc(_n(v)));
+    return wholeNumber(_n(v)).value_or(0);
 }
 
 std::optional<double> bdMaybe(const Json& section, const char* key)
@@ -192,7 +192,7 @@ std::optional<LastWeekCompare> lastWeekCompare(double net, const Json& lastWeek,
     const QString vsLast = app::tr(QStringLiteral("vs last")) + QLatin1Char(' ') + weekday;
     const std::optional<double> sameTime = bdMaybe(lastWeek, "same_time_net");
     auto pct
-        = [](double v) { return QString::number(qint64(roundHalfAway(std::fabs(v)))) + QLatin1Char('%'); };
+        = [](double v) { return wholeText(roundHalfAway(std::fabs(v))) + QLatin1Char('%'); };
     if (sameTime && *sameTime > 0) {
         const double change = (net / *sameTime - 1) * 100;
         const bool up = change >= 0;
@@ -232,7 +232,7 @@ MonthTargetView monthTargetView(const Json& month)
     v.reached = v.remaining <= 0;
     v.onTrack = v.reached || (v.projection && *v.projection >= *target);
     v.color = v.onTrack ? QColor(0x2E, 0x7D, 0x57) : QColor(0xB9, 0x1C, 0x1C);
-    v.percentText = QString::number(qint64(roundHalfAway(net / *target * 100))) + QStringLiteral("% ")
+    v.percentText = wholeText(roundHalfAway(net / *target * 100)) + QStringLiteral("% ")
         + app::tr(QStringLiteral("of target"));
     v.neededPerDay = v.daysLeft > 0 ? v.remaining / double(v.daysLeft) : v.remaining;
     v.neededText = moneyText(v.remaining) + QLatin1Char(' ') + app::tr(QStringLiteral("to go"))
@@ -390,7 +390,7 @@ QWidget* BranchDashboard::_salesCard(bool loadingForm)
     const Json today = _m(_data, "today");
     const double net = _n(field(today, "net"));
     const double gross = _n(field(today, "gross"));
-    const qint64 covers = qint64(roundHalfAway(_n(field(today, "covers"))));
+    const qint64 covers = wholeNumber(roundHalfAway(_n(field(today, "covers")))).value_or(0);
     const QString dash = QStringLiteral("\u2014");
     auto* card = branchCard(nullptr, colmera::deepGreen);
     card->setObjectName(QStringLiteral("salesCard"));

@@ -29,7 +29,7 @@ void scopeToBranch(QueryBuilder& q, const BranchScope& branchId)
 
 QString percentText(double ratio)
 {
-    return QString::number(static_cast<qint64>(roundHalfAway(ratio * 100))) + QLatin1Char('%');
+    return wholeText(roundHalfAway(ratio * 100)) + QLatin1Char('%');
 }
 
 QString digits(qint64 n)
@@ -132,7 +132,7 @@ QString DashData::coversText(const Rows& sales)
 {
     qint64 sum = 0;
     for (const Json& r : sales)
-        sum += static_cast<qint64>(std::trunc(num(r, "covers")));
+        sum += wholeNumber(num(r, "covers")).value_or(0);
     return digits(sum);
 }
 
@@ -288,7 +288,7 @@ DashBreakdown DashData::headcountBreakdownOf(
     }
     DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const auto& [name, n] : sortedSums(counts))
-        group.rows << DashRow { name, digits(static_cast<qint64>(n)), std::nullopt };
+        group.rows << DashRow { name, digits(wholeNumber(n).value_or(0)), std::nullopt };
     return DashBreakdown { digits(kept), { group },
         _l(QStringLiteral("Active employees."), QStringLiteral("الموظفون النشطون.")) };
 }

@@ -4,6 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/demo/demo_values.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/values.h"
 #include "platform/clock/clock.h"
 
 #include <QDate>
@@ -52,7 +53,7 @@ double smoothShare(double minutes)
 
 std::int64_t wholeCovers(const Json& row)
 {
-    return static_cast<std::int64_t>(std::trunc(demoNum(row, "covers")));
+    return wholeNumber(demoNum(row, "covers")).value_or(0);
 }
 
 double grossOf(const Json& row)

@@ -47,12 +47,19 @@ DemoRptWindow demoExecWindow(int days)
     return w;
 }
 
+// A whole parameter above 0, else the fallback (missing, 0, negative or past an int).
+int demoExecPositive(const Json& params, std::string_view key, int fallback)
+{
+    const int v = wholeInt(num(params, key)).value_or(0);
+    return v > 0 ? v : fallback;
+}
+
 // quillora_top_food_sellers_by_brand: the food items of each brand, best first by the
 // measure asked, at most p_limit per brand.
 Json demoExecTopSellers(const Json& params)
 {
-    const int days = int(num(params, "p_days")) > 0 ? int(num(params, "p_days")) : 30;
-    const int limit = int(num(params, "p_limit")) > 0 ? int(num(params, "p_limit")) : 25;
+    const int days = demoExecPositive(params, "p_days", 30);
+    const int limit = demoExecPositive(params, "p_limit", 25);
     const bool byUnits = text(params, "p_sort") == QLatin1String("units");
     std::map<std::pair<std::string, std::size_t>, std::pair<std::int64_t, double>> tally;
     demoForEachItemSale(demoExecWindow(days), [&](std::size_t item, int o, const QDate&, int units) {
@@ -84,7 +91,7 @@ Json demoExecTopSellers(const Json& params)
 Json demoExecBreakdown(const Json& params)
 {
     const QString code = text(params, "p_item_code");
-    const int days = int(num(params, "p_days")) > 0 ? int(num(params, "p_days")) : 30;
+    const int days = demoExecPositive(params, "p_days", 30);
     std::map<int, std::pair<std::int64_t, double>> tally;
     demoForEachItemSale(demoExecWindow(days), [&](std::size_t item, int o, const QDate&, int units) {
         const DemoMenuItem& m = demoRptMenu()[item];

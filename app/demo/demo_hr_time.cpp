@@ -188,7 +188,7 @@ void hrTimeSeed(DemoTables& t)
 Json hrTimeOvertimeFromPunches(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
-    const int days = field(params, "p_days").is_number() ? static_cast<int>(num(params, "p_days")) : 30;
+    const int days = field(params, "p_days").is_number() ? wholeInt(num(params, "p_days")).value_or(30) : 30;
     const double minHours = field(params, "p_min_hours").is_number() ? num(params, "p_min_hours") : 9;
     const QString since = platform::clock().nowLocal().date().addDays(-days).toString(Qt::ISODate);
     QHash<QString, Json> people;

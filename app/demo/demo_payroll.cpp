@@ -177,8 +177,8 @@ Json demoPayrollMonthly(const Json& params)
 Json demoPayrollBranches(const Json& params)
 {
     const QString month = QStringLiteral("%1-%2")
-                              .arg(int(num(params, "p_yr")))
-                              .arg(int(num(params, "p_mn")), 2, 10, QLatin1Char('0'));
+                              .arg(wholeInt(num(params, "p_yr")).value_or(0))
+                              .arg(wholeInt(num(params, "p_mn")).value_or(0), 2, 10, QLatin1Char('0'));
     std::map<std::string, std::array<double, 5>> sums;
     for (const Json& h : DemoStore::tables().ensure("payroll_history")) {
         if (text(h, "month") != month)

@@ -291,8 +291,8 @@ Json demoRecipeCostingList(const Json& params)
     const DemoTables& t = DemoStore::tables();
     const QString q = text(params, "p_q").trimmed().toLower();
     const QString brand = text(params, "p_brand");
-    const int limit = field(params, "p_limit").is_null() ? 200 : int(num(params, "p_limit"));
-    const int offset = int(num(params, "p_offset"));
+    const int limit = field(params, "p_limit").is_null() ? 200 : wholeInt(num(params, "p_limit")).value_or(0);
+    const int offset = wholeInt(num(params, "p_offset")).value_or(0);
 
     Rows recipes = t.rows("recipes");
     std::stable_sort(recipes.begin(), recipes.end(),
@@ -361,7 +361,7 @@ Json demoProductSearch(const Json& params)
 {
     const DemoTables& t = DemoStore::tables();
     const QString q = text(params, "p_q").trimmed().toLower();
-    const int limit = field(params, "p_limit").is_null() ? 10 : int(num(params, "p_limit"));
+    const int limit = field(params, "p_limit").is_null() ? 10 : wholeInt(num(params, "p_limit")).value_or(0);
     Rows products = t.rows("global_products");
     std::stable_sort(products.begin(), products.end(),
         [](const Json& a, const Json& b) { return text(a, "name").toLower() < text(b, "name").toLower(); });

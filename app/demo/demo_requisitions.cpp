@@ -111,7 +111,8 @@ constexpr std::array<DemoReqOrder, 11> kDemoReqOrders { {
 // A quantity as the database hands it back: whole numbers without a fraction.
 Json demoReqQty(double q)
 {
-    return q == static_cast<double>(static_cast<long long>(q)) ? Json(static_cast<long long>(q)) : Json(q);
+    const std::optional<qint64> whole = wholeNumber(q);
+    return whole && double(*whole) == q ? Json(*whole) : Json(q);
 }
 
 Json demoReqBrandOfOutlet(const DemoTables& t, int outlet)

@@ -844,8 +844,8 @@ std::string DemoRest::asComparableString(const Json& v)
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (std::isfinite(d) && d == std::trunc(d)) {
-            if (std::abs(d) < 9.2e18)
-                return std::to_string(static_cast<long long>(d));
+            if (const std::optional<qint64> whole = wholeNumber(d))
+                return std::to_string(*whole);
             char buf[400];
             const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
             return std::string(buf, res.ptr);

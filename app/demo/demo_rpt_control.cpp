@@ -125,11 +125,11 @@ QString demoPreviewLine(const QString& key, const QString& aiPrompt)
         return QStringLiteral("Sales %1: %2 across %3 branches, %4 covers")
             .arg(yesterday, demoEgp(day.amount))
             .arg(day.branches)
-            .arg(qint64(day.covers));
+            .arg(wholeNumber(day.covers).value_or(0));
     if (key == QLatin1String("covers_avg"))
         return QStringLiteral("Avg check %1 over %2 covers")
             .arg(demoEgp(day.covers > 0 ? day.amount / day.covers : 0))
-            .arg(qint64(day.covers));
+            .arg(wholeNumber(day.covers).value_or(0));
     if (key == QLatin1String("sales_monthly")) {
         double month = 0;
         const QString prefix = cairoBusinessMonth();

@@ -261,7 +261,7 @@ void seedDeliveryGuestCounts(DemoTables& t)
                 ++seen;
                 last = std::max(last, text(o, "order_date"));
             }
-        const auto bySpend = static_cast<std::int64_t>(roundHalfAway(num(c, "total_spent") / 650));
+        const auto bySpend = wholeNumber(roundHalfAway(num(c, "total_spent") / 650)).value_or(0);
         c["order_count"] = std::max<std::int64_t>({ 1, seen, bySpend });
         c["last_order_date"] = (last.isEmpty() ? cairoBusinessDaysAgo(10 + 2 * k) : last).toStdString();
         ++k;

@@ -119,7 +119,7 @@ void seedSales(SeedRun& r)
             const double amount = roundHalfAway(
                 bases[static_cast<std::size_t>(i)] * factor * (0.85 + 0.3 * r.rng.nextFrac()));
             const int spend = 260 + r.rng.nextInt(60);
-            const auto covers = static_cast<std::int64_t>(roundHalfAway(amount / spend));
+            const auto covers = wholeNumber(roundHalfAway(amount / spend)).value_or(0);
             sales.push_back(Json {
                 { "id", r.id() },
                 { "branch_id", demoOutletId(i) },

@@ -160,7 +160,7 @@ Json demoSetlScan(const Json& body)
     const double meeza = roundHalfAway(card * 0.12);
     const double amex = card - visa - master - meeza;
     // A slip prints whole pounds.
-    auto whole = [](double v) { return static_cast<std::int64_t>(roundHalfAway(v)); };
+    auto whole = [](double v) { return wholeNumber(roundHalfAway(v)).value_or(0); };
     const int txns = 20 + int(std::fmod(card, 37));
     const int batch = 400 + int(text(body, "file_base64").size() % 500);
     return Json { { "ok", true },

@@ -47,7 +47,7 @@ qint64 demoSmsBalance(const Rows& ledger)
 {
     qint64 sum = 0;
     for (const Json& e : ledger)
-        sum += qint64(std::trunc(num(e, "delta")));
+        sum += wholeNumber(num(e, "delta")).value_or(0);
     return sum;
 }
 
@@ -68,7 +68,7 @@ Json demoSmsWallet()
     const QString month = platform::clock().nowUtc().toString(QStringLiteral("yyyy-MM"));
     qint64 used = 0;
     for (const Json& e : ledger) {
-        const qint64 delta = qint64(std::trunc(num(e, "delta")));
+        const qint64 delta = wholeNumber(num(e, "delta")).value_or(0);
         const QString reason = text(e, "reason");
         if (delta < 0 && reason != QLatin1String("allowance_expired")
             && text(e, "created_at").startsWith(month))

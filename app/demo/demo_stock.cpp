@@ -41,7 +41,8 @@ std::string demoStockTransferId(int n)
 
 Json demoStockQty(double q)
 {
-    return q == static_cast<double>(static_cast<long long>(q)) ? Json(static_cast<long long>(q)) : Json(q);
+    const std::optional<qint64> whole = wholeNumber(q);
+    return whole && double(*whole) == q ? Json(*whole) : Json(q);
 }
 
 // One outlet stock row: what the branch holds against its minimum.

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <functional>
 
 namespace app {
 
@@ -37,41 +38,57 @@ bool hasTotalRow(const std::vector<ReportColumn>& columns)
     return false;
 }
 
-// The typed workbook cell of a value in a column of the type.
-void writeTypedCell(docs::XlsxWriter& book, int row, int col, const Json& value, ColType type)
+// A cell of an exported file: the number a spreadsheet reads for a numeric column (a
+// day stays "yyyy-MM-dd" text, a moment is cut to its day, so a sheet sorts and filters
+// it as written), the plain text of a text column, or nothing for a missing value.
+struct ExportCell {
+    std::optional<double> number;
+    QString text;
+};
+
+ExportCell exportCell(const Json& value, ColType type)
 {
     if (isMissing(value))
-        return;
+        return {};
     switch (type) {
     case ColType::text:
-        book.setText(row, col, toText(value));
-        return;
+        return { std::nullopt, toText(value) };
     case ColType::date: {
-        // Dates stay "yyyy-MM-dd" text in a workbook (a moment is cut to its day), so a
-        // sheet sorts and filters them as written.
         const QString t = toText(value);
         const QString day = t.left(10);
-        book.setText(row, col,
-            t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t);
-        return;
+        return { std::nullopt,
+            t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t };
     }
     case ColType::int_:
-        book.setNumber(row, col, roundHalfAway(toNum(value)));
-        return;
+        return { roundHalfAway(toNum(value)), {} };
     case ColType::num2:
     case ColType::money2:
-        book.setNumber(row, col, roundedFixed(toNum(value), 2));
-        return;
+        return { roundedFixed(toNum(value), 2), {} };
     case ColType::money:
-        book.setNumber(row, col, roundedFixed(toNum(value), 0));
-        return;
+        return { roundedFixed(toNum(value), 0), {} };
     case ColType::pct:
-        book.setNumber(row, col, roundedFixed(toNum(value), 1));
-        return;
+        return { roundedFixed(toNum(value), 1), {} };
     case ColType::hour:
-        book.setNumber(row, col, std::trunc(toNum(value)));
-        return;
+        return { std::trunc(toNum(value)), {} };
     }
+    return {};
+}
+
+void writeTypedCell(docs::XlsxWriter& book, int row, int col, const Json& value, ColType type)
+{
+    const ExportCell cell = exportCell(value, type);
+    if (cell.number)
+        book.setNumber(row, col, *cell.number);
+    else if (!cell.text.isEmpty())
+        book.setText(row, col, cell.text);
+}
+
+// The CSV field of a value: a number as digits with "." ("1234.57", "-12"), so the
+// column reads back as numbers.
+QString csvField(const Json& value, ColType type)
+{
+    const ExportCell cell = exportCell(value, type);
+    return cell.number ? QString::number(*cell.number, 'g', 15) : cell.text;
 }
 
 } // namespace
@@ -99,7 +116,11 @@ QList<QStringList> ReportExport::cellRows(const ReportExportJob& job)
     return out;
 }
 
-std::optional<QStringList> ReportExport::totalRow(const ReportExportJob& job)
+namespace {
+
+// The total row with each total written by `cell`; the first column names it.
+std::optional<QStringList> totalRowOf(
+    const ReportExportJob& job, const std::function<QString(const Json&, ColType)>& cell)
 {
     if (!hasTotalRow(job.columns))
         return std::nullopt;
@@ -109,9 +130,16 @@ std::optional<QStringList> ReportExport::totalRow(const ReportExportJob& job)
         if (c.total == TotalMode::none)
             out << (i == 0 ? trL(QStringLiteral("Total"), job.arabic) : QString());
         else
-            out << formatCell(totalFor(c, job.rows, job.totals), c.type);
+            out << cell(totalFor(c, job.rows, job.totals), c.type);
     }
     return out;
+}
+
+} // namespace
+
+std::optional<QStringList> ReportExport::totalRow(const ReportExportJob& job)
+{
+    return totalRowOf(job, formatCell);
 }
 
 QStringList ReportExport::notes(const ReportExportJob& job)
@@ -136,14 +164,19 @@ QString ReportExport::fileName(const QString& title, const ReportFilters& filter
 QByteArray ReportExport::csvBytes(const ReportExportJob& job)
 {
     docs::CsvWriter csv({ true, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always });
-    QString title = job.title + QLatin1Char(',') + job.filters.from + QStringLiteral(" to ") + job.filters.to;
+    QStringList title { job.title, job.filters.from + QStringLiteral(" to ") + job.filters.to };
     if (job.branchLabel)
-        title += QLatin1Char(',') + *job.branchLabel;
-    csv.addRawLine(title);
+        title << *job.branchLabel;
+    csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(headers(job));
-    for (const QStringList& cells : cellRows(job))
+    for (const Json& row : job.rows) {
+        QStringList cells;
+        cells.reserve(static_cast<qsizetype>(job.columns.size()));
+        for (const ReportColumn& c : job.columns)
+            cells << csvField(field(row, c.key.toStdString()), c.type);
         csv.addRow(cells);
-    if (const auto total = totalRow(job))
+    }
+    if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);
     for (const QString& n : notes(job))
         csv.addRow({ n });

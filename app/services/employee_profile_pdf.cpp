@@ -28,7 +28,8 @@ QString profilePdfValue(const Json& row, std::string_view column)
 QString profilePdfPlain(const Json& v)
 {
     const double d = toNum(v);
-    return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
+    const std::optional<qint64> whole = wholeNumber(d);
+    return whole && double(*whole) == d ? QString::number(*whole) : QString::number(d, 'f', 2);
 }
 
 } // namespace

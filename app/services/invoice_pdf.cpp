@@ -93,7 +93,7 @@ QString InvoicePdf::money(const QString& currency, double value)
 
 QString InvoicePdf::quantity(double value)
 {
-    return value == std::floor(value) ? QString::number(qint64(value)) : QString::number(value, 'f', 2);
+    return value == std::floor(value) ? wholeText(value) : QString::number(value, 'f', 2);
 }
 
 QString InvoicePdf::percent(double value)

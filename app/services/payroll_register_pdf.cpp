@@ -77,7 +77,7 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
         first = false;
         qint64 cents = 0;
         for (const Json& r : list)
-            cents += qint64(roundHalfAway(num(r, "net_pay") * 100.0));
+            cents += wholeNumber(roundHalfAway(num(r, "net_pay") * 100.0)).value_or(0);
         docs::PdfStyle title;
         title.pointSize = 18;
         title.bold = true;

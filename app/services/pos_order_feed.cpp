@@ -240,7 +240,8 @@ QCoro::Task<QMap<qint64, QString>> fetchPosWaiterNames(QList<qint64> codes)
         const Json& id = field(r, "ihalvern_id");
         if (!id.is_number())
             continue;
-        out.insert(qint64(id.get<double>()), text(r, "name").trimmed());
+        if (const std::optional<qint64> code = wholeNumber(id.get<double>()))
+            out.insert(*code, text(r, "name").trimmed());
     }
     co_return out;
 }

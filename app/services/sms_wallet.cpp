@@ -17,10 +17,10 @@ namespace {
 qint64 smsWholeOf(const Json& v)
 {
     if (v.is_number())
-        return qint64(std::trunc(v.get<double>()));
+        return wholeNumber(v.get<double>()).value_or(0);
     if (v.is_string()) {
         const std::optional<double> n = parseNum(toText(v));
-        return n && std::isfinite(*n) ? qint64(std::trunc(*n)) : 0;
+        return n && std::isfinite(*n) ? wholeNumber(*n).value_or(0) : 0;
     }
     return 0;
 }

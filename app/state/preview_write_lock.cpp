@@ -32,57 +32,78 @@ void setPreviewActive(bool active)
     previewFlag() = active;
 }
 
-const QStringList& PreviewWriteLock::readOnlyRpcPrefixes()
+const QStringList& PreviewWriteLock::readOnlyRpcs()
 {
-    static const QStringList prefixes = {
-        QStringLiteral("bootstrap_session"),
-        QStringLiteral("home_dashboard"),
-        QStringLiteral("branch_dashboard"),
-        QStringLiteral("dashboard_"),
-        QStringLiteral("rpt_"),
-        QStringLiteral("pos_read"),
-        QStringLiteral("preview_role_permissions"),
-        QStringLiteral("hr_"),
-        QStringLiteral("top_items"),
-        QStringLiteral("revenue_by_category"),
-        QStringLiteral("employee_private"),
-        QStringLiteral("employee_pay_visible"),
-        QStringLiteral("has_module"),
-        QStringLiteral("can_view_module"),
-        QStringLiteral("current_"),
-        QStringLiteral("my_"),
-        QStringLiteral("get_pnl_summary"),
-        QStringLiteral("payroll_branch_summary"),
-        QStringLiteral("payroll_history_summary"),
-        QStringLiteral("payroll_monthly_summary"),
-        QStringLiteral("compute_payroll_preview"),
-        QStringLiteral("production_"),
-        QStringLiteral("recipe_costing_"),
-        QStringLiteral("quillora_hires_by_year"),
-        QStringLiteral("quillora_item_"),
-        QStringLiteral("quillora_labor_optimizer"),
-        QStringLiteral("quillora_menu_engineering"),
-        QStringLiteral("quillora_overtime_from_punches"),
-        QStringLiteral("quillora_pnl_categories"),
-        QStringLiteral("quillora_top_"),
-        QStringLiteral("product_search"),
-        QStringLiteral("match_"),
-        QStringLiteral("normalize_product_name"),
-        QStringLiteral("delivery_summary"),
-        QStringLiteral("sms_balance"),
-        QStringLiteral("sms_wallet"),
-        QStringLiteral("branch_team"),
-        QStringLiteral("tenant_access_status"),
-        QStringLiteral("tenant_member_count"),
-        QStringLiteral("uncategorised_menu_names"),
-        QStringLiteral("menu_categorization_items"),
-        QStringLiteral("egypt_income_tax"),
-        QStringLiteral("income_tax_progressive"),
-        QStringLiteral("legacy_role_key"),
-        QStringLiteral("effective_role_id"),
+    static const QStringList names = {
         QStringLiteral("access_approver_level"),
+        QStringLiteral("bootstrap_session"),
+        QStringLiteral("branch_dashboard"),
+        QStringLiteral("branch_team"),
+        QStringLiteral("current_user_role"),
+        QStringLiteral("dashboard_roles"),
+        QStringLiteral("dashboard_users"),
+        QStringLiteral("delivery_summary"),
+        QStringLiteral("delivery_summary_by_store"),
+        QStringLiteral("employee_private"),
+        QStringLiteral("get_pnl_summary"),
+        QStringLiteral("home_dashboard"),
+        QStringLiteral("home_dashboard_extras"),
+        QStringLiteral("hr_attendance_gaps"),
+        QStringLiteral("hr_on_shift_now"),
+        QStringLiteral("menu_categorization_items"),
+        QStringLiteral("payroll_branch_summary"),
+        QStringLiteral("payroll_monthly_summary"),
+        QStringLiteral("preview_role_permissions"),
+        QStringLiteral("product_search"),
+        QStringLiteral("quillora_hires_by_year"),
+        QStringLiteral("quillora_item_branch_breakdown"),
+        QStringLiteral("quillora_item_popularity"),
+        QStringLiteral("quillora_labor_optimizer"),
+        QStringLiteral("quillora_menu_engineering_quadrant"),
+        QStringLiteral("quillora_overtime_from_punches"),
+        QStringLiteral("quillora_top_food_sellers_by_brand"),
+        QStringLiteral("recipe_costing_detail"),
+        QStringLiteral("recipe_costing_list"),
+        QStringLiteral("rpt_discounts"),
+        QStringLiteral("rpt_hourly"),
+        QStringLiteral("rpt_item_days"),
+        QStringLiteral("rpt_item_groups"),
+        QStringLiteral("rpt_items_no_sales"),
+        QStringLiteral("rpt_live"),
+        QStringLiteral("rpt_payments"),
+        QStringLiteral("rpt_sales_daily"),
+        QStringLiteral("rpt_sales_items"),
+        QStringLiteral("rpt_sales_monthly"),
+        QStringLiteral("rpt_talabat"),
+        QStringLiteral("rpt_waiter_items"),
+        QStringLiteral("rpt_waiter_sales"),
+        QStringLiteral("sms_wallet"),
+        QStringLiteral("top_items"),
     };
-    return prefixes;
+    return names;
+}
+
+const QStringList& PreviewWriteLock::writeRpcs()
+{
+    static const QStringList names = {
+        QStringLiteral("approve_cycle_count"),
+        QStringLiteral("commit_assembly_order_v2"),
+        QStringLiteral("commit_production_order_v2"),
+        QStringLiteral("commit_purchase_invoice"),
+        QStringLiteral("confirm_requisition_receipt"),
+        QStringLiteral("dispatch_transfer"),
+        QStringLiteral("fulfill_requisition"),
+        QStringLiteral("generate_purchase_orders"),
+        QStringLiteral("merge_products"),
+        QStringLiteral("mt_claim_request"),
+        QStringLiteral("open_cycle_count"),
+        QStringLiteral("post_purchase_invoice"),
+        QStringLiteral("quillora_post_gl"),
+        QStringLiteral("receive_po"),
+        QStringLiteral("receive_transfer"),
+        QStringLiteral("save_recipe_costing"),
+    };
+    return names;
 }
 
 const QStringList& PreviewWriteLock::readOnlyFunctions()
@@ -132,10 +153,7 @@ bool PreviewWriteLock::blocks(QByteArrayView method, const QUrl& url)
         const QStringView name = rel.sliced(kRpcRoot.size());
         if (name.contains(u'/'))
             return true;
-        for (const QString& prefix : readOnlyRpcPrefixes())
-            if (name.startsWith(prefix, Qt::CaseSensitive))
-                return false;
-        return true;
+        return !readOnlyRpcs().contains(name.toString());
     }
     if (rel.startsWith(kRestRoot))
         return !(post && rel == QLatin1StringView("/rest/v1/screen_visits"));

@@ -37,7 +37,13 @@ struct PreviewWriteLock {
     // "statusCode":"403","details":null,"hint":null}.
     static QByteArray refusalBody();
 
-    static const QStringList& readOnlyRpcPrefixes();
+    // The read-only RPCs the program calls, by exact name: only these pass. A name is
+    // never judged by its look ("hr_", "rpt_"): a write named hr_approve_... is refused.
+    static const QStringList& readOnlyRpcs();
+    // The RPCs the program calls that write (refused during a preview). Kept beside the
+    // read-only list so that a check of the source tree can tell every RPC the code
+    // calls is on one list or the other.
+    static const QStringList& writeRpcs();
     static const QStringList& readOnlyFunctions();
 };
 

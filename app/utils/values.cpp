@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace app {
 
@@ -138,6 +139,27 @@ bool flag(const Json& row, std::string_view column)
 {
     const Json& v = field(row, column);
     return v.is_boolean() && v.get<bool>();
+}
+
+std::optional<qint64> wholeNumber(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) > kMaxExactWhole)
+        return std::nullopt;
+    return static_cast<qint64>(v);
+}
+
+std::optional<int> wholeInt(double v)
+{
+    const std::optional<qint64> n = wholeNumber(v);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+QString wholeText(double v)
+{
+    const std::optional<qint64> n = wholeNumber(v);
+    return n ? QString::number(*n) : QString();
 }
 
 double roundHalfAway(double v)

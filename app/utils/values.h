@@ -6,6 +6,8 @@
 #include "app/utils/json.h"
 
 #include <QString>
+#include <QtGlobal>
+#include <optional>
 #include <string_view>
 
 namespace app {
@@ -50,5 +52,17 @@ double roundHalfAway(double v);
 // Rounds to `decimals` places, halves away from zero, judged on the decimal value
 // as written (1.005 -> 1.01), not on its nearest binary neighbour.
 double roundHalfAway(double v, int decimals);
+
+// The largest magnitude up to which a double holds every whole number: 2^53.
+inline constexpr double kMaxExactWhole = 9007199254740992.0;
+// The one way a double becomes a 64-bit integer: its whole part (cut toward zero; round
+// first where a rule rounds), or nothing when the value is not finite or its magnitude
+// passes 2^53 (such a figure is no number any field or column here can hold, and a
+// plain cast of it is undefined past 2^63).
+std::optional<qint64> wholeNumber(double v);
+// wholeNumber(v) when it fits an int (a count, a limit, a year), else nothing.
+std::optional<int> wholeInt(double v);
+// The digits of wholeNumber(v) ("-12"), or the empty text when there is none.
+QString wholeText(double v);
 
 } // namespace app

@@ -222,7 +222,7 @@ QString reqQtyText(double quantity)
     if (!std::isfinite(quantity))
         return QStringLiteral("0");
     if (quantity == std::trunc(quantity) && std::fabs(quantity) < 1e15)
-        return QString::number(qint64(quantity));
+        return wholeText(quantity);
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, quantity);
     return QString::fromLatin1(buf, int(res.ptr - buf));

@@ -1,5 +1,6 @@
 #include "platform/documents/csv_writer.h"
 
+#include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
 
 namespace platform::documents {
@@ -48,19 +49,25 @@ QString CsvWriter::field(const QString& text, Quoting quoting)
 
 void CsvWriter::addRow(const QStringList& cells)
 {
-    // One growth of the buffer per row, room for the worst case; cut back once at the end.
+    addRow(cells, _options.quoting);
+}
+
+void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
+{
+    // One growth of the buffer per row, room for the worst case (a cell may gain a
+    // leading "'"); cut back once at the end.
     qsizetype room = 2;
     for (const QString& c : cells)
-        room += 3 * c.size() + 3;
+        room += 3 * c.size() + 4;
     const qsizetype start = _bytes.size();
     _bytes.resize(start + room);
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
     unsigned char* p = begin + start;
-    const bool always = _options.quoting == Quoting::Always;
+    const bool always = quoting == Quoting::Always;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             *p++ = ',';
-        const QString& text = cells.at(i);
+        const QString text = csvCellText(cells.at(i));
         const bool quote = always || needsQuotes(text);
         if (quote)
             *p++ = '"';

@@ -1,8 +1,9 @@
 #pragma once
 
 // CSV files of the whole program: UTF-8, an optional byte-order mark, RFC 4180 quoting
-// and the line end the caller asks for. Cells are written exactly as given: no prefix is
-// added to texts that start with "=", "+", "-" or "@" (the byte format is the contract).
+// and the line end the caller asks for. Every cell goes through csvCellText: no
+// direction controls, and a text that a spreadsheet would run as a formula ("=", "+",
+// "-", "@", a tab or a carriage return first) is written with a leading "'".
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,9 @@ public:
 
     // One record: the cells quoted by the writer's rule and joined by ",".
     void addRow(const QStringList& cells);
-    // One line written as given (a title line), then the line end.
+    // One record quoted by the given rule instead (a title line of plain cells).
+    void addRow(const QStringList& cells, Quoting quoting);
+    // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
 

@@ -1,5 +1,6 @@
 #include "platform/documents/xlsx_writer.h"
 
+#include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
 
 #include <QFile>
@@ -78,7 +79,7 @@ void XlsxWriter::setText(int row, int col, const char* utf8, qsizetype length)
 
 void XlsxWriter::setText(int row, int col, const QString& text)
 {
-    utf8Into(_d->scratch, text);
+    utf8Into(_d->scratch, plainCellText(text));
     setText(row, col, _d->scratch.constData(), _d->scratch.size());
 }
 

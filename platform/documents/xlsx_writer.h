@@ -1,7 +1,7 @@
 #pragma once
 
 // Workbooks of the whole program, over libxlsxwriter: one sheet, numbers stored as
-// numbers and texts as texts. Rows are written in order (the writer streams them), so a
+// numbers and texts as texts (plainCellText: without direction controls). Rows are written in order (the writer streams them), so a
 // row once left cannot be written again.
 
 #include <QByteArray>

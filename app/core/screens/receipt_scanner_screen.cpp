@@ -43,7 +43,7 @@ platform::ui::TextBlock* scanText(const QString& s, const app::TextStyle& style,
 
 QString scanWhole(double v)
 {
-    return QString::number(qint64(app::roundHalfAway(v)));
+    return app::wholeText(app::roundHalfAway(v));
 }
 
 // A reading's value as field text: none gives "", anything else its plain text form.

@@ -580,9 +580,17 @@ void ReceiptSlipScreen::takePhoto(const platform::pickers::PickedFile& file)
 QCoro::Task<bool> ReceiptSlipScreen::uploadPickedPhoto(QString branch, QString* path)
 {
     QPointer<ReceiptSlipScreen> self(this);
-    const QString stored
+    const std::optional<QString> named
         = receiptPhotoPath(branch, cairoBusinessToday(), platform::clock().nowUtc().toMSecsSinceEpoch(),
             _photoFileName.value_or(QString()), _cfg.photoFallbackName);
+    if (!named) {
+        // Without a branch the photo would be stored at the bucket's root.
+        _saving = false;
+        rebuild();
+        toast(core::tr(QStringLiteral("Select a branch.")), ql::warning);
+        co_return false;
+    }
+    const QString stored = *named;
     const QByteArray bytes = *_photo;
     const QByteArray type = _photoContentType.value_or(QByteArrayLiteral("image/jpeg"));
     try {

@@ -21,10 +21,12 @@ QString receiptPhotoExtension(const QString& fileName)
     return plain.match(ext).hasMatch() ? ext : QStringLiteral("jpg");
 }
 
-QString receiptPhotoPath(const QString& branchId, const QString& day, qint64 msecsSinceEpoch,
+std::optional<QString> receiptPhotoPath(const QString& branchId, const QString& day, qint64 msecsSinceEpoch,
     const QString& fileName, const QString& fallbackName)
 {
-    QString branch = branchId;
+    QString branch = branchId.trimmed();
+    if (branch.isEmpty())
+        return std::nullopt;
     for (QChar& c : branch)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') && c != QLatin1Char('_'))
             c = QLatin1Char('_');

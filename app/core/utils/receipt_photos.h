@@ -21,7 +21,8 @@ QString receiptPhotoExtension(const QString& fileName);
 
 // "<branch>/<day>_<msecs>.<extension>". The branch part is reduced to letters, digits,
 // "-", "_" and "." so that it stays one folder; an empty file name uses `fallbackName`.
-QString receiptPhotoPath(const QString& branchId, const QString& day, qint64 msecsSinceEpoch,
+// Nothing for an empty (or blank) branch: the photo would land at the bucket's root.
+std::optional<QString> receiptPhotoPath(const QString& branchId, const QString& day, qint64 msecsSinceEpoch,
     const QString& fileName, const QString& fallbackName);
 
 // The type a slip photo is sent as, read from its bytes: "image/png" for PNG bytes,

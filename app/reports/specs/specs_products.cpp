@@ -238,7 +238,7 @@ ReportResult _itemsResult(const Rows& rows, int page, int pageSize, bool chart)
     ReportResult res;
     res.rows = _withDerived(rows, page, pageSize);
     const Json first = rows.empty() ? Json::object() : rows.front();
-    const int count = static_cast<int>(num(first, "total_count"));
+    const int count = wholeInt(num(first, "total_count")).value_or(0);
     const double units = num(first, "total_units");
     const double revenue = num(first, "total_revenue");
 

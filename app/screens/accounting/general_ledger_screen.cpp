@@ -124,7 +124,7 @@ QString ledgerPeriodTitle(const std::optional<Json>& period)
     if (!period)
         return app::tr(QStringLiteral("No open period"));
     const int month = int(std::trunc(num(*period, "month")));
-    const qint64 year = qint64(std::trunc(num(*period, "year")));
+    const qint64 year = wholeNumber(num(*period, "year")).value_or(0);
     return ledgerMonthName(month) + QLatin1Char(' ') + QString::number(year);
 }
 

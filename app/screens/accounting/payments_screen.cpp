@@ -576,7 +576,7 @@ void PaymentsScreen::rebuild()
             const QString date = text(r, "run_date");
             left->addWidget(revenueText(date.isEmpty() ? app::tr(QStringLiteral("No date")) : date, 14,
                 QFont::DemiBold, s.ink, tile));
-            QString sub = QString::number(qint64(num(r, "_count"))) + QLatin1Char(' ')
+            QString sub = wholeText(num(r, "_count")) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("bills"));
             const QString method = text(r, "method");
             if (!method.isEmpty())

@@ -1,5 +1,6 @@
 #include "app/screens/auth/company_access_rules.h"
 
+#include "app/core/utils/receipt_photos.h"
 #include "app/utils/values.h"
 
 #include <QRegularExpression>
@@ -206,6 +207,14 @@ QString joinBackStep(const QString& step)
     if (step == QLatin1String("status_code"))
         return QStringLiteral("status_phone");
     return {};
+}
+
+std::optional<QUrl> companyLogoLink(const QString& address)
+{
+    const QString link = address.trimmed();
+    if (!core::isSecurePhotoLink(link))
+        return std::nullopt;
+    return QUrl(link, QUrl::StrictMode);
 }
 
 QString companyInitial(const QString& name)

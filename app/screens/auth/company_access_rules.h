@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <optional>
 
 namespace app {
@@ -55,6 +56,10 @@ QString joinBackStep(const QString& step);
 
 // The logo stand-in: the first character of the name in upper case, or "?".
 QString companyInitial(const QString& name);
+// The address the company's logo is fetched from: the answer's "logo_url" when it is an
+// https address with a host (the answer comes before sign-in, from anyone); nothing for
+// plain http or any other address, and the initial stands in.
+std::optional<QUrl> companyLogoLink(const QString& address);
 
 // A status answer's kind: "approved", "rejected", "expired" or "waiting".
 QString joinStatusKind(const Json& statusAnswer);

@@ -9,6 +9,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/remote_photo_view.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 
@@ -17,8 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -47,25 +46,28 @@ QCoro::Task<void> accessCall(Json body, std::function<void(std::optional<Json>)>
     done(std::move(result));
 }
 
-// The company's logo: the web picture when its address begins with "http", otherwise
-// (and when the picture cannot be loaded) the first letter of the name.
+// The company's logo: the picture at its https address (companyLogoLink), fetched through
+// the program's image loader; otherwise (and when the picture cannot be loaded) the first
+// letter of the name.
 class CompanyLogo : public QWidget {
 public:
     CompanyLogo(const QString& url, const QString& name, QWidget* parent) : QWidget(parent), _initial(companyInitial(name))
     {
         setFixedSize(72, 72);
-        if (url.startsWith(QLatin1String("http"))) {
-            auto* net = new QNetworkAccessManager(this);
-            QNetworkReply* reply = net->get(QNetworkRequest(QUrl(url)));
-            connect(reply, &QNetworkReply::finished, this, [this, reply] {
-                reply->deleteLater();
-                QPixmap pm;
-                if (reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll())) {
-                    _picture = pm;
-                    update();
-                }
-            });
-        }
+        if (const std::optional<QUrl> link = companyLogoLink(url))
+            fetch(*link);
+    }
+
+private:
+    void fetch(QUrl link)
+    {
+        [](QPointer<CompanyLogo> self, QUrl link) -> QCoro::Task<> {
+            const QImage image = co_await fetchRemoteImage(std::move(link));
+            if (!self || image.isNull())
+                co_return;
+            self->_picture = QPixmap::fromImage(image);
+            self->update();
+        }(QPointer<CompanyLogo>(this), std::move(link));
     }
 
 protected:

@@ -80,7 +80,7 @@ int recurringActiveCount(const Rows& schedules)
 
 QString recurringMoney(double value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(roundHalfAway(value)));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(wholeNumber(roundHalfAway(value)).value_or(0));
 }
 
 QPair<QDate, QDate> recurringDateLimits(const QDate& today)

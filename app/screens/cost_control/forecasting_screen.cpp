@@ -80,7 +80,7 @@ Json forecastGeneratedRows(const QList<ForecastSale>& sales, const QString& bran
     Json rows = Json::array();
     for (const ForecastSale& s : sales)
         rows.push_back(Json { { "product_ref", s.name.toStdString() },
-            { "forecast_qty", static_cast<std::int64_t>(roundHalfAway(s.qty)) },
+            { "forecast_qty", wholeNumber(roundHalfAway(s.qty)).value_or(0) },
             { "branch_id", branch.toStdString() }, { "period", period.toStdString() },
             { "method", "auto-30d" } });
     return rows;

@@ -119,7 +119,7 @@ int menuCodesCategorised(const Json& answer)
 {
     if (!answer.is_object())
         return 0;
-    return int(roundHalfAway(num(answer, "codes_categorised")));
+    return wholeInt(roundHalfAway(num(answer, "codes_categorised"))).value_or(0);
 }
 
 MenuScreen::MenuScreen(QWidget* parent)

@@ -251,7 +251,7 @@ QCoro::Task<> RecipeBuilderScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(field(answer, "rows"));
-        self->_total = static_cast<long long>(rbAmount(answer, "total"));
+        self->_total = wholeNumber(rbAmount(answer, "total")).value_or(0);
         self->_loading = false;
         self->rebuildBody();
         emit self->loaded();
@@ -330,7 +330,7 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     auto* chipsHost = new QWidget(inner);
     auto* chips = new platform::ui::FlowLayout(chipsHost, 10);
     chips->setContentsMargins(0, 2, 0, 0);
-    const long long count = static_cast<long long>(rbAmount(row, "ing_count"));
+    const long long count = wholeNumber(rbAmount(row, "ing_count")).value_or(0);
     chips->addWidget(rbChip(QString::number(count) + QStringLiteral(" ingredients"),
         count == 0 ? rcpInk(rcpcolor::countRed) : colmera::scheme().secondaryText, chipsHost));
     if (const auto cost = rbMaybe(row, "cost_per_unit"))

@@ -49,7 +49,7 @@ double rcsAmount(const Json& row, std::string_view column)
 // A count of the list: the number cut to a whole number, missing 0.
 long long rcsCount(const Json& row, std::string_view column)
 {
-    return static_cast<long long>(std::trunc(rcsAmount(row, column)));
+    return wholeNumber(rcsAmount(row, column)).value_or(0);
 }
 
 // A percentage that may be absent.

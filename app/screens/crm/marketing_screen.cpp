@@ -219,7 +219,7 @@ qint64 marketingInt(const Json& v)
     if (v.is_null())
         return 0;
     if (v.is_number())
-        return qint64(std::trunc(v.get<double>()));
+        return wholeNumber(v.get<double>()).value_or(0);
     bool ok = false;
     const qint64 n = toText(v).trimmed().toLongLong(&ok);
     return ok ? n : 0;

@@ -118,9 +118,10 @@ QString reservationsFmtTime(const Json& value)
 std::optional<qint64> reservationsWholeNumber(const QString& typed)
 {
     const std::optional<double> v = parseTypedNumber(typed);
-    if (!v || *v != double(qint64(*v)) || typed.contains(QLatin1Char('.')))
+    const std::optional<qint64> whole = v ? wholeNumber(*v) : std::nullopt;
+    if (!whole || double(*whole) != *v || typed.contains(QLatin1Char('.')))
         return std::nullopt;
-    return qint64(*v);
+    return whole;
 }
 
 // --- the sheet

@@ -34,7 +34,7 @@ namespace {
 
 qint64 cashFlowRowCovers(const Json& row)
 {
-    return qint64(std::trunc(num(row, "covers")));
+    return wholeNumber(num(row, "covers")).value_or(0);
 }
 
 } // namespace
@@ -82,7 +82,7 @@ qint64 cashFlowCovers(const Rows& rows)
 
 QString cashFlowMoney(double value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(roundHalfAway(value)));
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(wholeNumber(roundHalfAway(value)).value_or(0));
 }
 
 CashFlowScreen::CashFlowScreen(QWidget* parent)

@@ -94,7 +94,7 @@ QString chequeJsonText(const Json& v)
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (d == std::floor(d) && std::abs(d) < 1e15)
-            return QString::number(qint64(d));
+            return wholeText(d);
         return QString::number(d, 'g', 15);
     }
     return toText(v);

@@ -27,7 +27,7 @@ namespace app {
 
 QString cashWholeMoney(double value)
 {
-    return withCurrency(QString::number(qint64(roundHalfAway(value))), QLatin1Char(' '));
+    return withCurrency(wholeText(roundHalfAway(value)), QLatin1Char(' '));
 }
 
 QString cashSafeObjectTail(const QString& pickedName, const QString& fallback)

@@ -450,7 +450,7 @@ QWidget* FinanceScreen::_revenueSection(QWidget* parent)
         1);
     if (_figures.monthTarget > 0) {
         const QString pct
-            = QString::number(qint64(roundHalfAway(_figures.revenueMtd / _figures.monthTarget * 100)))
+            = wholeText(roundHalfAway(_figures.revenueMtd / _figures.monthTarget * 100))
             + QStringLiteral("% ") + app::tr(QStringLiteral("of target"));
         auto* chip = cashPill(pct, colmera::greenOnDark, hero);
         chip->setObjectName(QStringLiteral("targetChip"));

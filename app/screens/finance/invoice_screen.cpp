@@ -39,7 +39,7 @@ double invoiceListAmount(const Json& row)
 
 QString invoiceListMoney(double value)
 {
-    return withCurrency(QString::number(qint64(roundHalfAway(value))), QLatin1Char(' '));
+    return withCurrency(wholeText(roundHalfAway(value)), QLatin1Char(' '));
 }
 
 QString invoiceListTitle(const Json& row)

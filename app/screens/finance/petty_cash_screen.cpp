@@ -65,7 +65,7 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": EGP ")
-            + QString::number(qint64(roundHalfAway(requested))),
+            + wholeText(roundHalfAway(requested)),
         12, QFont::Normal, colmera::scheme().mutedText, content));
     col->addWidget(pettyText(
         QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
@@ -106,7 +106,8 @@ PettyQuickEntry pettyParseQuickEntry(const QString& line)
     QString digits = m.captured(0);
     digits.remove(QLatin1Char(','));
     static const QRegularExpression kPlain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (kPlain.match(digits).hasMatch())
+    // An amount no money field can hold (past 2^53 whole pounds) is no amount.
+    if (kPlain.match(digits).hasMatch() && wholeNumber(roundHalfAway(digits.toDouble())))
         out.amount = digits.toDouble();
     QString rest = line;
     rest.remove(m.capturedStart(0), m.capturedLength(0));
@@ -119,7 +120,7 @@ PettyQuickEntry pettyParseQuickEntry(const QString& line)
 
 QString pettyQuickAmountText(double amount)
 {
-    return QString::number(qint64(roundHalfAway(amount)));
+    return wholeText(roundHalfAway(amount));
 }
 
 std::optional<double> pettyApprovedAmount(const QString& typed, double requested)
@@ -134,8 +135,8 @@ std::optional<double> pettyApprovedAmount(const QString& typed, double requested
 
 QString pettyPrefill(double requested)
 {
-    if (requested == std::floor(requested))
-        return QString::number(qint64(requested));
+    if (const std::optional<qint64> whole = wholeNumber(requested); whole && *whole == requested)
+        return QString::number(*whole);
     return QString::number(requested, 'g', 15);
 }
 
@@ -788,7 +789,7 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         a->setObjectName(QStringLiteral("amountText"));
         amounts->addWidget(a, 0, Qt::AlignTrailing);
         amounts->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": ")
-                                   + QString::number(qint64(roundHalfAway(amount))),
+                                   + wholeText(roundHalfAway(amount)),
                                10, QFont::Normal, colmera::scheme().mutedText, inner),
             0, Qt::AlignTrailing);
     } else {

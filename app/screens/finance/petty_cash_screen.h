@@ -35,10 +35,12 @@ struct PettyQuickEntry {
     QString reason;
 };
 // Reads a quick line: the first run of ASCII digits, commas and dots that starts with a
-// digit is the amount (commas dropped; none when it does not read, as in "1.2.3"); the rest,
+// digit is the amount (commas dropped; none when it does not read, as in "1.2.3", or is
+// past any money field, as "99999999999999999999"); the rest,
 // blanks folded, is the reason, or the whole line when nothing is left.
 PettyQuickEntry pettyParseQuickEntry(const QString& line);
-// What the amount field shows for a quick-line amount: the whole pounds (1200.75 -> "1201").
+// What the amount field shows for a quick-line amount: the whole pounds (1200.75 -> "1201"),
+// empty for a figure past 2^53.
 QString pettyQuickAmountText(double amount);
 
 // The approved amount from the dialog's text: empty keeps the requested amount; a text

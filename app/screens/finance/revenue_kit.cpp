@@ -11,7 +11,7 @@ namespace app {
 
 QString revenueWhole(double value)
 {
-    return QString::number(qint64(roundHalfAway(value)));
+    return wholeText(roundHalfAway(value));
 }
 
 QString revenueBranchName(const Rows& branches, const QString& id)

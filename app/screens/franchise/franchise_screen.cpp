@@ -402,7 +402,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
         stats->setSpacing(8);
         stats->addWidget(
             _stat(QString::number(day.covers), QStringLiteral("Covers"), kFranchiseBlue, card), 1);
-        stats->addWidget(_stat(QString::number(qint64(roundHalfAway(share * 100))) + QLatin1Char('%'),
+        stats->addWidget(_stat(wholeText(roundHalfAway(share * 100)) + QLatin1Char('%'),
                              QStringLiteral("Network Share"), colmera::success, card),
             1);
         const QString avg

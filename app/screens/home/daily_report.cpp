@@ -46,7 +46,7 @@ QString branchGroupName(const Json& row)
 
 QString percentOf(double part, double whole)
 {
-    return QString::number(qint64(roundHalfAway(part / whole * 100))) + QLatin1Char('%');
+    return wholeText(roundHalfAway(part / whole * 100)) + QLatin1Char('%');
 }
 
 // One table read of the report day: `columns` of `table` where `dateColumn` is the day
@@ -190,7 +190,7 @@ int DailyReport::headcountOf(const Rows& attendanceRows)
 QString DailyReport::amount(double v)
 {
     const double r = roundHalfAway(v);
-    QString digits = QString::number(qint64(std::abs(r)));
+    QString digits = wholeText(std::abs(r));
     for (int i = int(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return r < 0 ? QLatin1Char('-') + digits : digits;
@@ -267,7 +267,7 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
         lines << QString();
     }
     lines << QStringLiteral("*Covers*");
-    lines << QStringLiteral("Guests:    ") + QString::number(qint64(std::trunc(total.covers)));
+    lines << QStringLiteral("Guests:    ") + wholeText(total.covers);
     if (total.covers > 0)
         lines << QStringLiteral("Guest AVG: ") + amount(guestAvg);
     lines << QString();
@@ -286,7 +286,7 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
         });
         for (const auto& [name, g] : groups) {
             QString line = QStringLiteral("• ") + name + QStringLiteral(" — ") + amount(g.amount + g.disc);
-            const qint64 pax = qint64(std::trunc(g.covers));
+            const qint64 pax = wholeNumber(g.covers).value_or(0);
             if (pax >= 1)
                 line += QStringLiteral(" (") + QString::number(pax) + QStringLiteral(" pax)");
             lines << line;

@@ -161,7 +161,7 @@ QCoro::Task<QString> AttendanceScreen::_placeCheck(std::optional<QString> branch
     const double d = attendanceMetres(fix->latitude, fix->longitude, num(f, "latitude"), num(f, "longitude"));
     if (d > num(f, "radius_m"))
         co_return app::tr(QStringLiteral("Outside the branch area (%1 m away). Nothing was recorded."))
-            .arg(qint64(std::round(d)));
+            .arg(wholeNumber(std::round(d)).value_or(0));
     co_return QString();
 }
 

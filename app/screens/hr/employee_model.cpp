@@ -262,7 +262,7 @@ QString profileCurrency(bool arabic)
 
 QString profileWhole(double value)
 {
-    return QString::number(qint64(roundHalfAway(value)));
+    return wholeText(roundHalfAway(value));
 }
 
 double allowancesTotal(const Rows& allowances)
@@ -590,9 +590,9 @@ QString hrMoney(double value, bool arabic)
         return word + QLatin1Char(' ') + QString::number(roundHalfAway(value / 1000000, 1), 'f', 1)
             + QLatin1Char('M');
     if (a >= 1000)
-        return word + QLatin1Char(' ') + QString::number(qint64(roundHalfAway(value / 1000)))
+        return word + QLatin1Char(' ') + wholeText(roundHalfAway(value / 1000))
             + QLatin1Char('k');
-    return word + QLatin1Char(' ') + QLocale(QLocale::English).toString(qint64(roundHalfAway(value)));
+    return word + QLatin1Char(' ') + QLocale(QLocale::English).toString(wholeNumber(roundHalfAway(value)).value_or(0));
 }
 
 int hrRatioTone(int onShift, int headcount)

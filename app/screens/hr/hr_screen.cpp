@@ -186,12 +186,12 @@ QWidget* HrScreen::_gapRow(const Json& gap, QWidget* parent)
     if (!text(gap, "branch_name").isEmpty())
         parts << text(gap, "branch_name");
     parts << app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
-            + QString::number(qint64(num(gap, "days_present"))) + QStringLiteral("/30") + QStringLiteral("d");
+            + wholeText(num(gap, "days_present")) + QStringLiteral("/30") + QStringLiteral("d");
     mid->addWidget(
         peopleText(parts.join(QStringLiteral("  ·  ")), 12, QFont::Normal, colmera::scheme().mutedText, w));
     h->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
-    end->addWidget(peopleText(QString::number(qint64(num(gap, "days_since"))) + QStringLiteral("d"), 15,
+    end->addWidget(peopleText(wholeText(num(gap, "days_since")) + QStringLiteral("d"), 15,
         QFont::Bold, colmera::danger, w));
     end->addWidget(
         peopleText(app::tr(QStringLiteral("since seen")), 11, QFont::Normal, colmera::scheme().mutedText, w));
@@ -328,7 +328,7 @@ void HrScreen::rebuild()
     if (hasGaps) {
         const Json& first = _f.gaps.front();
         QString sub = text(first, "name") + QStringLiteral(" — ") + app::tr(QStringLiteral("last seen"))
-            + QLatin1Char(' ') + QString::number(qint64(num(first, "days_since")))
+            + QLatin1Char(' ') + wholeText(num(first, "days_since"))
             + app::tr(QStringLiteral("d ago"));
         if (_f.gaps.size() >= 2)
             sub += QStringLiteral(" +") + QString::number(_f.gaps.size() - 1) + QLatin1Char(' ')

@@ -170,9 +170,9 @@ void LeaveBalanceScreen::rebuildList()
     scheduleClear(_listCol);
     const colmera::Scheme& s = colmera::scheme();
     for (const Json& r : shownRows()) {
-        const int entitlement = static_cast<int>(num(r, "entitlement"));
-        const int taken = static_cast<int>(num(r, "taken"));
-        const int balance = static_cast<int>(num(r, "balance"));
+        const int entitlement = wholeInt(num(r, "entitlement")).value_or(0);
+        const int taken = wholeInt(num(r, "taken")).value_or(0);
+        const int balance = wholeInt(num(r, "balance")).value_or(0);
         const QColor c = leaveBalanceColor(balance);
         auto* w = new QWidget;
         auto* col = new QVBoxLayout(w);

@@ -113,7 +113,7 @@ std::optional<Json> leaveEntitlementFor(
     const Rows& entitlements, const QString& employeeId, int year, const QString& type)
 {
     for (const Json& e : entitlements) {
-        if (text(e, "employee_id") == employeeId && static_cast<int>(num(e, "year")) == year
+        if (text(e, "employee_id") == employeeId && wholeInt(num(e, "year")) == year
             && text(e, "leave_type") == type)
             return e;
     }

@@ -121,7 +121,7 @@ QString myHrTime(const Json& v)
 QString myHrBalance(double v)
 {
     if (std::floor(v) == v)
-        return QString::number(qint64(v));
+        return wholeText(v);
     return QString::number(v, 'f', 1);
 }
 
@@ -129,7 +129,7 @@ QString myHrPeriod(const Json& payslip)
 {
     static const char* const names[] = { "January", "February", "March", "April", "May", "June", "July",
         "August", "September", "October", "November", "December" };
-    const int m = int(num(payslip, "pay_mnth"));
+    const int m = wholeInt(num(payslip, "pay_mnth")).value_or(0);
     const QString month = m >= 1 && m <= 12 ? QString::fromLatin1(names[m - 1]) : QString();
     return (month + QLatin1Char(' ') + text(payslip, "pay_yr")).trimmed();
 }

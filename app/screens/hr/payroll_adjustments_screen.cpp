@@ -66,7 +66,7 @@ QList<PayrollAdjustmentRoll> payrollAdjustmentRolls(const Rows& lines)
     QList<PayrollAdjustmentRoll> rolls;
     QMap<qint64, qsizetype> at;
     for (const Json& l : lines) {
-        const qint64 code = qint64(payrollHistoryNumber(l, "ihalvern_id"));
+        const qint64 code = wholeNumber(payrollHistoryNumber(l, "ihalvern_id")).value_or(0);
         const double amount = payrollHistoryNumber(l, "amount");
         if (!at.contains(code)) {
             PayrollAdjustmentRoll r;

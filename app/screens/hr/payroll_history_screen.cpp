@@ -331,7 +331,7 @@ void PayrollHistoryScreen::rebuild()
         auto* people = new QLabel;
         people->setPixmap(shellIconPixmap(QStringLiteral("people"), muted, 16));
         line->addWidget(people);
-        auto* count = peopleText(QString::number(qint64(m.count)) + QStringLiteral(" employees"), 13,
+        auto* count = peopleText(wholeText(m.count) + QStringLiteral(" employees"), 13,
             QFont::Normal, colmera::scheme().secondaryText, nullptr);
         count->setObjectName(QStringLiteral("historyCount"));
         line->addWidget(count, 1);

@@ -11,7 +11,7 @@ namespace app {
 
 qint64 payrollPiastres(double egp)
 {
-    return qint64(roundHalfAway(egp * 100.0));
+    return wholeNumber(roundHalfAway(egp * 100.0)).value_or(0);
 }
 
 double payrollFromPiastres(qint64 piastres)
@@ -27,7 +27,7 @@ double payrollAmount(const Json& row, std::string_view column)
 QString payrollWhole(double egp)
 {
     const double r = roundHalfAway(egp);
-    return QString::number(qint64(r == 0 ? 0 : r));
+    return wholeText(r == 0 ? 0 : r);
 }
 
 QString payrollMoney(double amount)

@@ -65,7 +65,7 @@ std::optional<qint64> turnoverWhole(const Json& v, bool throwOnBad)
     if (v.is_number_integer())
         return v.get<qint64>();
     if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>())
-        return static_cast<qint64>(v.get<double>());
+        return wholeNumber(v.get<double>()).value_or(0);
     if (throwOnBad)
         throw std::runtime_error("a number was expected");
     return std::nullopt;

@@ -1102,7 +1102,7 @@ QCoro::Task<> CountDetailScreen::_approve(bool confirmed)
         const Json answer = co_await cycDb().rpc(QStringLiteral("approve_cycle_count"), params);
         if (!self)
             co_return;
-        const qint64 posted = answer.is_number() ? qint64(toNum(answer)) : 0;
+        const qint64 posted = answer.is_number() ? wholeNumber(toNum(answer)).value_or(0) : 0;
         self->_busy = false;
         const QString message
             = QStringLiteral("Approved — ") + QString::number(posted) + QStringLiteral(" adjustments posted");

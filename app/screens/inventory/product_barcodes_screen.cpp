@@ -7,6 +7,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
+#include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
@@ -32,7 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <ZXing/ReadBarcode.h>
 
 namespace app {
 
@@ -156,27 +156,7 @@ BarcodeLookup barcodeReadLookup(const Json& answer)
 
 std::optional<QString> barcodeFromImage(const QByteArray& bytes)
 {
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        return std::nullopt;
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter p(&flat);
-        p.drawImage(0, 0, image);
-    }
-    const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    const QString t = QString::fromStdString(result.text()).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
+    return readPictureCode(QImage::fromData(bytes), PictureCode::any);
 }
 
 // --- the editor
@@ -264,15 +244,22 @@ void BarcodeEditor::useScanned(const QString& code)
     refresh();
 }
 
-void BarcodeEditor::scan()
+QCoro::Task<> BarcodeEditor::scan()
 {
+    QPointer<BarcodeEditor> self(this);
     const auto picked = platform::pickers::pickers().pickFile(
         this, { QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)") });
     if (!picked)
-        return;
-    if (const auto code = barcodeFromImage(picked->bytes)) {
+        co_return;
+    _message = app::tr(QStringLiteral("Reading the picture…"));
+    refresh();
+    const std::optional<QString> code = co_await readPictureCodeOffThread(picked->bytes, PictureCode::any);
+    if (!self)
+        co_return;
+    _message.clear();
+    if (code) {
         useScanned(*code);
-        return;
+        co_return;
     }
     _message = QStringLiteral("No barcode found in that picture — type the code instead");
     refresh();

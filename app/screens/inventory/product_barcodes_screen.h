@@ -71,8 +71,8 @@ public:
     void useSuggestion(int index);
     // A code read from a picture; an empty text changes nothing.
     void useScanned(const QString& code);
-    // Asks for a picture and reads its code.
-    void scan();
+    // Asks for a picture and reads its code (off the interface thread).
+    QCoro::Task<> scan();
 
     QCoro::Task<> lookup();
     // True when saved (the editor closes).

@@ -75,7 +75,7 @@ double medicalArchiveNumber(const Json& row, std::string_view column)
 
 qint64 medicalPiastres(double egp)
 {
-    return qint64(roundHalfAway(egp * 100.0));
+    return wholeNumber(roundHalfAway(egp * 100.0)).value_or(0);
 }
 
 QString medicalMonthKey(const Json& row)
@@ -152,7 +152,7 @@ MedicalMonthFigures medicalMonthFigures(const Rows& monthRows)
         share.employees = int(bucketCodes[name].size());
     f.employees = int(codes.size());
     f.perEmployeePiastres
-        = f.employees > 0 ? qint64(roundHalfAway(double(f.totalPiastres) / f.employees)) : 0;
+        = f.employees > 0 ? wholeNumber(roundHalfAway(double(f.totalPiastres) / f.employees)).value_or(0) : 0;
     f.policies = medicalSorted(std::move(buckets));
     return f;
 }
@@ -231,8 +231,8 @@ MedicalCentreFigures medicalCentreFigures(const Rows& deductions, qint64 activeS
     std::map<QString, MedicalPolicyShare> buckets;
     std::map<QString, std::set<std::string>> bucketCodes;
     for (const Json& r : deductions) {
-        if (qint64(medicalArchiveNumber(r, "ded_yr")) != newest / 100
-            || qint64(medicalArchiveNumber(r, "ded_mnth")) != newest % 100)
+        if (wholeNumber(medicalArchiveNumber(r, "ded_yr")).value_or(0) != newest / 100
+            || wholeNumber(medicalArchiveNumber(r, "ded_mnth")).value_or(0) != newest % 100)
             continue;
         const qint64 p = medicalPiastres(medicalArchiveNumber(r, "per_amt"));
         f.totalPiastres += p;
@@ -268,7 +268,7 @@ MedicalCentreFigures medicalCentreFigures(const Rows& deductions, qint64 activeS
 QString medicalCentreCount(double v)
 {
     QLocale en(QLocale::English);
-    return en.toString(qint64(roundHalfAway(v)));
+    return en.toString(wholeNumber(roundHalfAway(v)).value_or(0));
 }
 
 QString medicalCentreMoney(double egp)

@@ -102,7 +102,7 @@ BranchDetailFigures branchDetailCompute(const Rows& sales, const Rows& alerts, c
     if (rating.is_object()) {
         if (field(rating, "rating").is_number())
             f.rating = field(rating, "rating").get<double>();
-        f.reviewCount = qint64(branchN(rating, "review_count"));
+        f.reviewCount = wholeNumber(branchN(rating, "review_count")).value_or(0);
     }
     f.reviews = reviews;
     double cogs = 0, costed = 0;

@@ -1,5 +1,6 @@
 #include "app/screens/more/csv_import_rules.h"
 
+#include "app/services/permission_service.h"
 #include "app/utils/errors.h"
 #include "platform/backend/backend_client.h"
 
@@ -20,11 +21,11 @@ bool csvImportSpace(QChar c)
 }
 
 ImportTarget csvImportTarget(const char* id, const char* table, const char* label, const char* fields,
-    QStringList required, QStringList numeric, QStringList allowed, QRgb color)
+    QStringList required, QStringList numeric, QStringList allowed, QRgb color, QStringList modules)
 {
     return ImportTarget { QString::fromLatin1(id), QString::fromLatin1(table), QString::fromLatin1(label),
         QString::fromLatin1(fields), std::move(required), std::move(numeric), std::move(allowed),
-        QColor::fromRgb(color) };
+        QColor::fromRgb(color), std::move(modules) };
 }
 
 QStringList csvImportList(std::initializer_list<const char*> names)
@@ -44,24 +45,25 @@ const QList<ImportTarget>& importTargets()
             csvImportList({ "name" }), csvImportList({ "salary" }),
             csvImportList(
                 { "name", "role", "position", "phone", "email", "salary", "branch_id", "hire_date" }),
-            0xFF5856D6),
+            0xFF5856D6, csvImportList({ "hr", "payroll" })), // people with their salary
         csvImportTarget("inventory", "inventory", "Inventory Items",
             "name, current_stock, minimum_stock, unit, category", csvImportList({ "name" }),
             csvImportList({ "current_stock", "minimum_stock" }),
             csvImportList({ "name", "name_en", "current_stock", "minimum_stock", "unit", "category" }),
-            0xFF34C759),
+            0xFF34C759, csvImportList({ "inventory" })),
         csvImportTarget("menu_items", "menu_items", "Menu Items", "name, category, price",
             csvImportList({ "name" }), csvImportList({ "price" }),
-            csvImportList({ "name", "category", "price" }), 0xFFFF2D55),
+            csvImportList({ "name", "category", "price" }), 0xFFFF2D55, csvImportList({ "recipes" })),
         csvImportTarget("sales", "sales", "Historical Sales", "date, amount, covers, branch_id",
             csvImportList({ "date", "amount" }),
             csvImportList({ "amount", "covers", "discount_amount", "service", "cash", "card" }),
             csvImportList(
                 { "date", "amount", "covers", "branch_id", "discount_amount", "service", "cash", "card" }),
-            0xFF007AFF),
+            0xFF007AFF, csvImportList({ "finance" })),
         csvImportTarget("suppliers", "suppliers", "Suppliers", "name_en, contact, email, phone",
             csvImportList({ "name_en" }), {},
-            csvImportList({ "name_en", "name_ar", "contact", "email", "phone" }), 0xFFFF9500),
+            csvImportList({ "name_en", "name_ar", "contact", "email", "phone" }), 0xFFFF9500,
+            csvImportList({ "suppliers" })),
     };
     return targets;
 }
@@ -72,6 +74,22 @@ const ImportTarget* importTargetById(const QString& id)
         if (t.id == id)
             return &t;
     return nullptr;
+}
+
+bool importAllowed(const ImportTarget& target)
+{
+    const PermissionService& perms = PermissionService::instance();
+    return std::all_of(target.modules.cbegin(), target.modules.cend(),
+        [&](const QString& module) { return perms.canCreate(module); });
+}
+
+QList<ImportTarget> allowedImportTargets()
+{
+    QList<ImportTarget> out;
+    for (const ImportTarget& t : importTargets())
+        if (importAllowed(t))
+            out << t;
+    return out;
 }
 
 QString csvTrim(const QString& s)
@@ -90,27 +108,19 @@ bool csvIsBlank(const QString& s)
     return csvTrim(s).isEmpty();
 }
 
-QList<QStringList> parseCsv(const QString& text)
+std::optional<QStringList> CsvReader::next()
 {
-    QList<QStringList> rows;
     QStringList row;
     QString buffer;
     bool quoted = false;
-    const qsizetype n = text.size();
-    const auto endRow = [&] {
-        row << buffer;
-        buffer.clear();
-        if (row.size() >= 2 || !csvIsBlank(row.front()))
-            rows << row;
-        row.clear();
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
+    const qsizetype n = _text.size();
+    while (_at < n) {
+        const QChar c = _text.at(_at++);
         if (quoted) {
             if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
+                if (_at < n && _text.at(_at) == u'"') {
                     buffer += u'"';
-                    ++i;
+                    ++_at;
                 } else {
                     quoted = false;
                 }
@@ -125,9 +135,13 @@ QList<QStringList> parseCsv(const QString& text)
             row << buffer;
             buffer.clear();
         } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-                ++i;
-            endRow();
+            if (c == u'\r' && _at < n && _text.at(_at) == u'\n')
+                ++_at;
+            row << buffer;
+            buffer.clear();
+            if (row.size() >= 2 || !csvIsBlank(row.front()))
+                return row;
+            row.clear();
         } else {
             buffer += c;
         }
@@ -135,8 +149,17 @@ QList<QStringList> parseCsv(const QString& text)
     if (!buffer.isEmpty() || !row.isEmpty()) {
         row << buffer;
         if (std::any_of(row.cbegin(), row.cend(), [](const QString& f) { return !csvIsBlank(f); }))
-            rows << row;
+            return row;
     }
+    return std::nullopt;
+}
+
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    CsvReader reader(text);
+    while (std::optional<QStringList> row = reader.next())
+        rows << std::move(*row);
     return rows;
 }
 
@@ -175,8 +198,8 @@ std::optional<Json> readImportNumber(const QString& cell)
     return Json(v);
 }
 
-std::variant<ImportPlan, QString> planImport(
-    const ImportTarget& target, const QByteArray& bytes, const QString& tenantId)
+std::variant<ImportPlan, QString> planImport(const ImportTarget& target, const QByteArray& bytes,
+    const QString& tenantId, const std::function<void(int rowsRead)>& progress)
 {
     if (bytes.isEmpty())
         return QStringLiteral("Could not read file bytes");
@@ -187,13 +210,23 @@ std::variant<ImportPlan, QString> planImport(
         return QStringLiteral(
             "The file is not UTF-8 text. Save it again as \"CSV UTF-8\" (in Excel: Save As → CSV UTF-8) and "
             "import that file.");
-    const QList<QStringList> rows = parseCsv(*text);
-    if (rows.size() < 2)
+    CsvReader reader(*text);
+    const std::optional<QStringList> header = reader.next();
+    std::optional<QStringList> fields = header ? reader.next() : std::nullopt;
+    if (!fields)
         return QStringLiteral("File has no data rows (need a header row + at least one row)");
 
     QStringList headers;
-    for (const QString& h : rows.front())
+    for (const QString& h : *header)
         headers << csvTrim(h);
+    // The required columns first: a header "Name" is a missing "name", not a stray column.
+    QStringList missing;
+    for (const QString& r : target.required)
+        if (!headers.contains(r))
+            missing << r;
+    if (!missing.isEmpty())
+        return QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", "))
+            + QStringLiteral(". Found: ") + headers.join(QStringLiteral(", "));
     const QString tenantColumn = QStringLiteral("tenant_id");
     QStringList unknown;
     for (const QString& h : headers)
@@ -202,28 +235,24 @@ std::variant<ImportPlan, QString> planImport(
     if (!unknown.isEmpty())
         return QStringLiteral("Unknown column(s): ") + unknown.join(QStringLiteral(", "))
             + QStringLiteral(". Allowed: ") + target.allowed.join(QStringLiteral(", "));
-    QStringList missing;
-    for (const QString& r : target.required)
-        if (!headers.contains(r))
-            missing << r;
-    if (!missing.isEmpty())
-        return QStringLiteral("Missing required column(s): ") + missing.join(QStringLiteral(", "))
-            + QStringLiteral(". Found: ") + headers.join(QStringLiteral(", "));
 
     ImportPlan plan;
-    plan.dataRows = int(rows.size()) - 1;
     const std::string tenant = tenantId.toStdString();
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QStringList& fields = rows.at(i);
+    for (; fields; fields = reader.next()) {
+        if (plan.dataRows == kImportMaxRows)
+            return kImportTooManyRows;
+        ++plan.dataRows;
+        if (progress && plan.dataRows % 1000 == 0)
+            progress(plan.dataRows);
         Json record = Json::object();
         record["tenant_id"] = tenant;
         bool stored = false;
-        const qsizetype width = std::min(headers.size(), fields.size());
+        const qsizetype width = std::min(headers.size(), fields->size());
         for (qsizetype j = 0; j < width; ++j) {
             const QString& h = headers.at(j);
             if (h.isEmpty() || h == tenantColumn)
                 continue;
-            const QString value = csvTrim(fields.at(j));
+            const QString value = csvTrim(fields->at(j));
             if (value.isEmpty())
                 continue;
             if (target.numeric.contains(h)) {
@@ -231,7 +260,7 @@ std::variant<ImportPlan, QString> planImport(
                 if (!number)
                     return QStringLiteral("Row %1, column %2: \"%3\" is not a number (write it as 1250.5 or "
                                           "1,250.5)")
-                        .arg(i + 1)
+                        .arg(plan.dataRows + 1)
                         .arg(h, value);
                 record[h.toStdString()] = *number;
             } else {

@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -33,15 +34,28 @@ struct ImportTarget {
     // among them: the program sets the tenant itself.
     QStringList allowed;
     QColor color;
+    // The permission modules the import writes into; the user needs "create" on each.
+    QStringList modules;
 };
 
 // The five targets, in the order of their cards.
 const QList<ImportTarget>& importTargets();
 // The target of an id, or nullptr.
 const ImportTarget* importTargetById(const QString& id);
+// True when the signed-in user's permissions (the previewed role's during View-As) allow
+// creating records in every module the target writes. The backend's row security still
+// decides each insert; this keeps the screen from offering what the role may not do.
+bool importAllowed(const ImportTarget& target);
+// The targets importAllowed, in card order.
+QList<ImportTarget> allowedImportTargets();
 
 // The largest file the import reads.
 constexpr qint64 kImportMaxBytes = 5 * 1024 * 1024;
+// The most data rows one file may hold: the reader stops at the next one and refuses the
+// file (kImportTooManyRows), so a file of millions of short lines costs no more than this.
+constexpr int kImportMaxRows = 50000;
+inline const QString kImportTooManyRows = QStringLiteral(
+    "The file has more than 50,000 rows. Split it into files of at most 50,000 rows and import each.");
 // Records sent in one insert.
 constexpr int kImportBatchSize = 500;
 
@@ -52,6 +66,23 @@ bool csvIsBlank(const QString& s);
 // The CSV reader: commas separate fields, a double quote opens and closes quoting
 // anywhere in a field, a doubled quote inside quoting is one quote, CR LF, LF and a lone
 // CR end a line, and lines without any non-blank field are dropped. Nothing is trimmed.
+// It hands out one record at a time, so a caller holds only what it keeps.
+class CsvReader {
+public:
+    explicit CsvReader(QStringView text)
+        : _text(text)
+    {
+    }
+    // The next record, or none at the end of the text.
+    std::optional<QStringList> next();
+    // The UTF-16 units read so far.
+    qsizetype position() const { return _at; }
+
+private:
+    QStringView _text;
+    qsizetype _at = 0;
+};
+// Every record of the text, through CsvReader.
 QList<QStringList> parseCsv(const QString& text);
 
 // The file's text when its bytes are well-formed UTF-8 (a leading byte-order mark is
@@ -70,9 +101,14 @@ struct ImportPlan {
     Rows records;
     int dataRows = 0;
 };
-// Builds the plan, or the reason the file is refused before anything is sent.
-std::variant<ImportPlan, QString> planImport(
-    const ImportTarget& target, const QByteArray& bytes, const QString& tenantId);
+// Builds the plan, or the reason the file is refused before anything is sent: the file's
+// size, its encoding, no data rows, then the required columns, then the columns the
+// target allows, then more than kImportMaxRows data rows or a cell of a numeric column
+// that is not a number, each met while reading. Safe to run on a worker thread:
+// `progress`, when given, hears the data rows read so far every 1,000 rows on the
+// thread that runs it.
+std::variant<ImportPlan, QString> planImport(const ImportTarget& target, const QByteArray& bytes,
+    const QString& tenantId, const std::function<void(int rowsRead)>& progress = {});
 
 // The batches of `count` records: (first index, length), in order.
 QList<QPair<int, int>> importBatches(int count, int size = kImportBatchSize);

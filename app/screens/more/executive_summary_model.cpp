@@ -47,8 +47,8 @@ Json execBranchJson(const std::optional<ExecBranch>& b)
 {
     if (!b)
         return nullptr;
-    return Json { { "name", b->name.toStdString() }, { "growth_pct", qint64(roundHalfAway(b->growth)) },
-        { "revenue_7d", qint64(roundHalfAway(b->thisWeek)) } };
+    return Json { { "name", b->name.toStdString() }, { "growth_pct", wholeNumber(roundHalfAway(b->growth)).value_or(0) },
+        { "revenue_7d", wholeNumber(roundHalfAway(b->thisWeek)).value_or(0) } };
 }
 
 } // namespace
@@ -201,7 +201,7 @@ ExecFigures execCompute(const ExecInputs& in, const QDate& today)
             rw += rating * weight;
             w += weight;
         }
-        f.totalReviews += qint64(std::trunc(c));
+        f.totalReviews += wholeNumber(c).value_or(0);
         f.branchRatings << ExecBranchRating { id, rating };
     }
     f.ratingNow = w > 0 ? rw / w : 0;
@@ -327,7 +327,7 @@ QColor execScoreColor(int score)
 
 Json execBriefingBody(const ExecFigures& f, bool salesOk, const QString& yesterday)
 {
-    auto whole = [](double v) { return Json(qint64(roundHalfAway(v))); };
+    auto whole = [](double v) { return Json(wholeNumber(roundHalfAway(v)).value_or(0)); };
     auto sales = [&](double v) { return salesOk ? whole(v) : Json(nullptr); };
     Json m = Json::object();
     m["currency"] = "EGP";

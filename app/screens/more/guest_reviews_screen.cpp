@@ -133,7 +133,7 @@ qint64 reviewsTotalCount(const Rows& branchRows)
 {
     qint64 n = 0;
     for (const Json& r : branchRows)
-        n += qint64(num(r, "review_count"));
+        n += wholeNumber(num(r, "review_count")).value_or(0);
     return n;
 }
 
@@ -428,7 +428,7 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
     line->addWidget(guestText(
         QString::number(roundHalfAway(rating, 1), 'f', 1), 13, QFont::Bold, colmera::scheme().ink, inner));
     line->addWidget(
-        guestText(QStringLiteral("(") + QString::number(qint64(num(row, "review_count"))) + QLatin1Char(')'),
+        guestText(QStringLiteral("(") + wholeText(num(row, "review_count")) + QLatin1Char(')'),
             11, QFont::Normal, colmera::scheme().mutedText, inner));
     col->addLayout(line);
     const QString id = text(row, "branch_id");
@@ -456,7 +456,7 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
             th->addWidget(guestText(QString::number(roundHalfAway(tr, 1), 'f', 1), 13, QFont::Bold,
                 colmera::scheme().ink, taRow));
             th->addWidget(guestText(QStringLiteral("(")
-                    + QString::number(qint64(num(ta, "tripadvisor_review_count"))) + QLatin1Char(')'),
+                    + wholeText(num(ta, "tripadvisor_review_count")) + QLatin1Char(')'),
                 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         }
         if (!url.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
+#include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/widgets/app_card.h"
 #include "platform/pickers/pickers.h"
@@ -17,9 +18,15 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+
+#include <qcorofuture.h>
 
 namespace app {
 
@@ -51,11 +58,21 @@ ImportScreen::ImportScreen(QWidget* parent)
     _col->addWidget(new AppTopBar(
         QStringLiteral("Import Data"), QStringLiteral("Upload a CSV straight into Supabase"), nullptr, this));
     rebuild();
+    // The targets follow the user's rights (a View-As preview changes them).
+    QPointer<ImportScreen> self(this);
+    connect(&PermissionService::instance(), &PermissionService::changed, this, [self] {
+        if (!self || self->_busy)
+            return;
+        if (const ImportTarget* t = self->_type(); t && !importAllowed(*t))
+            self->_selected.clear();
+        self->rebuild();
+    });
 }
 
 void ImportScreen::select(const QString& id)
 {
-    if (_busy || !importTargetById(id))
+    const ImportTarget* target = importTargetById(id);
+    if (_busy || !target || !importAllowed(*target))
         return;
     _selected = id;
     _result.clear();
@@ -74,7 +91,7 @@ void ImportScreen::finish(const QString& text, bool error)
 QCoro::Task<> ImportScreen::_pickAndImport()
 {
     const ImportTarget* target = _type();
-    if (!target || _busy)
+    if (!target || _busy || !importAllowed(*target))
         co_return;
     QPointer<ImportScreen> self(this);
     const ImportTarget chosen = *target;
@@ -98,9 +115,31 @@ QCoro::Task<> ImportScreen::_pickAndImport()
         emit importDone();
         co_return;
     }
-    auto planned = planImport(chosen, file->bytes, AppState::tenantId());
+    // The file is read on a worker thread (a large one takes a while); the bar counts
+    // its rows as they are read.
+    _reading = true;
+    _rowsRead = 0;
+    rebuild();
+    auto rowsRead = std::make_shared<std::atomic<int>>(0);
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, this, [self, rowsRead] {
+        if (!self)
+            return;
+        self->_rowsRead = rowsRead->load();
+        self->showProgress();
+    });
+    poll.start();
+    auto planned = co_await QtConcurrent::run(
+        [chosen, bytes = file->bytes, tenant = AppState::tenantId(), rowsRead] {
+            return planImport(chosen, bytes, tenant, [rowsRead](int rows) { rowsRead->store(rows); });
+        });
+    if (!self)
+        co_return;
+    poll.stop();
+    _reading = false;
     if (const QString* refusal = std::get_if<QString>(&planned)) {
-        finish(QStringLiteral("Import failed: ") + *refusal, true);
+        finish(app::tr(QStringLiteral("Import failed")) + QStringLiteral(": ") + app::tr(*refusal), true);
         co_return;
     }
     ImportPlan plan = std::get<ImportPlan>(std::move(planned));
@@ -126,6 +165,22 @@ QCoro::Task<> ImportScreen::_pickAndImport()
         self->finish(importSuccessText(outcome.inserted, chosen.label, taken, plan.dataRows), false);
 }
 
+void ImportScreen::showProgress()
+{
+    if (!_progress)
+        return;
+    if (_reading) {
+        // Reading: the rows met so far, against the most a file may hold.
+        _progress->setRange(0, kImportMaxRows);
+        _progress->setValue(std::min(_rowsRead, kImportMaxRows));
+        _progress->setFormat(app::tr(QStringLiteral("Reading the file… %1 rows")).arg(_rowsRead));
+        return;
+    }
+    _progress->setRange(0, _total);
+    _progress->setValue(_stored);
+    _progress->setFormat(QStringLiteral("%1 / %2").arg(_stored).arg(_total));
+}
+
 void ImportScreen::rebuild()
 {
     if (_body) {
@@ -149,7 +204,15 @@ void ImportScreen::rebuild()
     col->addWidget(intakeText(
         app::tr(QStringLiteral("Select Data Type")), 15, QFont::Bold, colmera::scheme().ink, page));
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const ImportTarget& t : importTargets()) {
+    const QList<ImportTarget> targets = allowedImportTargets();
+    if (targets.isEmpty()) {
+        auto* none = intakeText(app::tr(QStringLiteral("Your role cannot add these records. Ask an owner for the rights to import data.")),
+            13, QFont::Normal, colmera::scheme().secondaryText, page);
+        none->setObjectName(QStringLiteral("noImportRights"));
+        none->setWrap(true);
+        col->addWidget(none);
+    }
+    for (const ImportTarget& t : targets) {
         const bool selected = t.id == _selected;
         auto* inner = new QWidget;
         auto* v = new QVBoxLayout(inner);
@@ -212,14 +275,13 @@ void ImportScreen::rebuild()
             col->addWidget(
                 intakeTintBox(r, colmera::withOpacity(ink, 0.08), colmera::withOpacity(ink, 0.25), page));
         }
-        if (_busy && _total > 0) {
-            auto* bar = new QProgressBar(page);
-            bar->setObjectName(QStringLiteral("importProgress"));
-            bar->setRange(0, _total);
-            bar->setValue(_stored);
-            bar->setFormat(QStringLiteral("%1 / %2").arg(_stored).arg(_total));
-            bar->setTextVisible(true);
-            col->addWidget(bar);
+        _progress = nullptr;
+        if (_busy && (_reading || _total > 0)) {
+            _progress = new QProgressBar(page);
+            _progress->setObjectName(QStringLiteral("importProgress"));
+            _progress->setTextVisible(true);
+            col->addWidget(_progress);
+            showProgress();
         }
         _importButton = intakeButton(
             _busy ? app::tr(QStringLiteral("Importing…")) : app::tr(QStringLiteral("Choose CSV & Import")),

@@ -6,6 +6,7 @@
 
 #include "app/screens/more/csv_import_rules.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 #include <qcorotask.h>
 
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
@@ -26,6 +28,9 @@ public:
     const ImportTarget* _type() const { return _selected.isEmpty() ? nullptr : importTargetById(_selected); }
     void select(const QString& id);
     bool busy() const { return _busy; }
+    // True while the picked file is read (on a worker thread); rowsRead() counts its rows.
+    bool reading() const { return _reading; }
+    int rowsRead() const { return _rowsRead; }
     const QString& resultText() const { return _result; }
     bool resultIsError() const { return _resultIsError; }
     int storedRows() const { return _stored; }
@@ -40,6 +45,7 @@ signals:
 private:
     void rebuild();
     void finish(const QString& text, bool error);
+    void showProgress();
 
     QString _selected;
     bool _busy = false;
@@ -47,10 +53,13 @@ private:
     bool _resultIsError = false;
     int _stored = 0;
     int _total = 0;
+    bool _reading = false;
+    int _rowsRead = 0;
 
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
     QPushButton* _importButton = nullptr;
+    QPointer<QProgressBar> _progress;
 };
 
 } // namespace app

@@ -68,7 +68,7 @@ SyncAnswer readSyncAnswer(const Json& answer)
         return a;
     }
     a.kind = SyncAnswer::Kind::success;
-    a.synced = qint64(std::trunc(synced.get<double>()));
+    a.synced = wholeNumber(synced.get<double>()).value_or(0);
     if (total.is_number())
         a.grandTotal = total.get<double>();
     return a;

@@ -76,7 +76,7 @@ qint64 centreWhole(const Json& row, std::string_view column)
     if (v.is_number_float()) {
         const double d = v.get<double>();
         if (std::floor(d) == d)
-            return static_cast<qint64>(d);
+            return wholeNumber(d).value_or(0);
     }
     throw std::runtime_error("The column " + std::string(column) + " is not a whole number");
 }
@@ -99,13 +99,11 @@ QString centreBranchName(const Json& row)
     return b.is_object() ? centreText(b, "name", QString()) : QString();
 }
 
-QString centreMoney(double v)
+QString centreFigure(double v, int decimals, CentreFigures figures)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(v, 'f', 2);
-}
-QString centreGrouped(double v)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(v, 'f', 0);
+    return figures == CentreFigures::plain
+        ? QString::number(v, 'f', decimals)
+        : QLocale(QLocale::English, QLocale::UnitedStates).toString(v, 'f', decimals);
 }
 QString centreCount(const Json& record, std::string_view column)
 {
@@ -466,8 +464,10 @@ QStringList reportCentreColumns(const QString& key)
     return centreColumnTable().value(key);
 }
 
-QStringList reportCentreRowValues(const QString& key, const Json& r)
+QStringList reportCentreRowValues(const QString& key, const Json& r, CentreFigures figures)
 {
+    const auto centreMoney = [figures](double v) { return centreFigure(v, 2, figures); };
+    const auto centreGrouped = [figures](double v) { return centreFigure(v, 0, figures); };
     if (key == QLatin1String("sales_daily"))
         return { text(r, "date"), text(r, "branch"), centreMoney(num(r, "amount")),
             centreCount(r, "covers") };
@@ -769,11 +769,11 @@ QList<QStringList> _ReportDetailScreen::_rowValues(const Json& record) const
     return { reportCentreRowValues(_def.key, record) };
 }
 
-QList<QStringList> _ReportDetailScreen::cellRows() const
+QList<QStringList> _ReportDetailScreen::cellRows(CentreFigures figures) const
 {
     QList<QStringList> out;
     for (const Json& r : _rows)
-        out << _rowValues(r);
+        out << reportCentreRowValues(_def.key, r, figures);
     return out;
 }
 
@@ -897,7 +897,7 @@ void _ReportDetailScreen::exportPdf()
 void _ReportDetailScreen::exportCsv()
 {
     try {
-        ReportExporter::exportCsv(this, _columns(), _from, cellRows(), _def.title, _to);
+        ReportExporter::exportCsv(this, _columns(), _from, cellRows(CentreFigures::plain), _def.title, _to);
     } catch (...) {
         platform::ui::showSnackBar(this,
             app::tr(QStringLiteral("Export failed")) + QStringLiteral(": ")

@@ -45,8 +45,12 @@ struct ReportCentreQuery {
 
 // The header texts of a report.
 QStringList reportCentreColumns(const QString& key);
-// The display cells of one result record of a report.
-QStringList reportCentreRowValues(const QString& key, const Json& record);
+// How a report's figures are written: grouped for the screen and the PDF ("88,210.00"),
+// or plain for a CSV file ("88210.00"), so a spreadsheet reads them as numbers.
+enum class CentreFigures { shown, plain };
+// The cells of one result record of a report.
+QStringList reportCentreRowValues(
+    const QString& key, const Json& record, CentreFigures figures = CentreFigures::shown);
 // The result records of a report for the period and branch. Fails with the backend's
 // error, or when an amount or whole-number column holds a value of another kind.
 QCoro::Task<Rows> fetchReportCentre(QString key, ReportCentreQuery query);
@@ -98,7 +102,7 @@ private:
     QWidget* _emptyState();
     void rebuildFilters();
     void rebuildBody();
-    QList<QStringList> cellRows() const;
+    QList<QStringList> cellRows(CentreFigures figures = CentreFigures::shown) const;
     std::optional<QString> branchName() const;
 
     _ReportDef _def;

@@ -6,6 +6,8 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/more/csv_import_rules.h"
+#include "app/services/permission_service.h"
 #include "app/services/biometric_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -158,7 +160,8 @@ SettingsScreen::SettingsScreen(QWidget* parent)
         new AppTopBar(QStringLiteral("Settings"), QStringLiteral("App preferences"), nullptr, this));
     rebuild();
     QPointer<SettingsScreen> self(this);
-    connect(&AppState::instance(), &AppState::changed, this, [self] {
+    // A language, theme or rights change rebuilds the page once its signal is handled.
+    const auto rebuildSoon = [self] {
         if (self)
             QMetaObject::invokeMethod(
                 self,
@@ -167,7 +170,9 @@ SettingsScreen::SettingsScreen(QWidget* parent)
                         self->rebuild();
                 },
                 Qt::QueuedConnection);
-    });
+    };
+    connect(&AppState::instance(), &AppState::changed, this, rebuildSoon);
+    connect(&PermissionService::instance(), &PermissionService::changed, this, rebuildSoon);
     _loadNotif();
     _loadBio();
 }
@@ -423,9 +428,10 @@ void SettingsScreen::rebuild()
     }
 
     _section(QStringLiteral("Data & Backup"), col);
-    col->addWidget(_tile(QStringLiteral("importData"), QStringLiteral("upload"), colmera::info,
-        QStringLiteral("Import Data"), QStringLiteral("Upload CSV files into Supabase"), nullptr,
-        go(QStringLiteral("ImportScreen"))));
+    if (!allowedImportTargets().isEmpty()) // only for roles that may add what an import brings
+        col->addWidget(_tile(QStringLiteral("importData"), QStringLiteral("upload"), colmera::info,
+            QStringLiteral("Import Data"), QStringLiteral("Upload CSV files into Supabase"), nullptr,
+            go(QStringLiteral("ImportScreen"))));
     col->addWidget(_tile(QStringLiteral("exportReports"), QStringLiteral("document"), colmera::success,
         QStringLiteral("Export Reports"), QStringLiteral("Download branch reports as PDF"), nullptr,
         go(QStringLiteral("PdfExportsScreen"))));

@@ -171,7 +171,7 @@ QWidget* OpeningsScreen::_card(const Json& row)
     col->addLayout(top);
     auto* meta = new QHBoxLayout;
     meta->addWidget(styledText(
-        QString::number(qint64(std::trunc(num(row, "applicants")))) + QStringLiteral(" applicants"),
+        wholeText(num(row, "applicants")) + QStringLiteral(" applicants"),
         TextStyle::of(12, QFont::Normal, colmera::scheme().secondaryText), inner));
     meta->addStretch(1);
     meta->addWidget(styledText(QStringLiteral("Posted: ")

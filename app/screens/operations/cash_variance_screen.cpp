@@ -69,7 +69,7 @@ QString cashVarianceStored(const Json& row, std::string_view column)
         return QString::number(v.get<qint64>());
     if (v.is_number()) {
         const double d = v.get<double>();
-        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d))
+        return d == std::floor(d) && std::abs(d) < 1e15 ? wholeText(d)
                                                         : QString::number(d, 'g', 15);
     }
     return toText(v);

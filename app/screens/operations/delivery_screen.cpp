@@ -71,7 +71,7 @@ Rows dlvListOf(const Json& answer, const char* what)
 
 qint64 dlvCount(const Json& row, std::string_view column)
 {
-    return qint64(std::trunc(num(row, column)));
+    return wholeNumber(num(row, column)).value_or(0);
 }
 
 double dlvAmount(const Json& row, std::string_view column)
@@ -106,7 +106,7 @@ bool dlvIsCash(const Json& order)
 QString dlvMoney(double amount, bool arabic)
 {
     return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + QString::number(qint64(roundHalfAway(amount)));
+        + wholeText(roundHalfAway(amount));
 }
 
 QString dlvFmtDay(const QDate& day)

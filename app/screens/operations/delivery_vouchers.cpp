@@ -225,7 +225,7 @@ QString dlvScopeShown(const QString& scope)
 
 qint64 dlvWholeDiscount(double pct)
 {
-    return qint64(std::floor(pct + 0.5));
+    return wholeNumber(std::floor(pct + 0.5)).value_or(0);
 }
 
 QString dlvVoucherLink(const QString& token, const QString& pageUrl)

@@ -99,9 +99,10 @@ QString equipmentNextDate(const QDate& done, int interval)
 std::optional<int> equipmentTypedInterval(const QString& typed)
 {
     const std::optional<double> v = parseTypedNumber(typed);
-    if (!v || *v != double(qint64(*v)) || *v <= 0 || *v > 36500)
+    const std::optional<int> whole = v ? wholeInt(*v) : std::nullopt;
+    if (!whole || double(*whole) != *v || *whole <= 0 || *whole > 36500)
         return std::nullopt;
-    return int(*v);
+    return whole;
 }
 
 QString equipmentNewQrCode(qint64 epochMs)
@@ -1056,7 +1057,7 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
     auto* by = taskField(col, QStringLiteral("Done by (name or email)"), QStringLiteral("doneBy"),
         equipmentUserEmail(), false);
     auto* notes = taskField(col, QStringLiteral("Notes (optional)"), QStringLiteral("notes"), {}, false);
-    const int interval = int(num(task, "interval_days"));
+    const int interval = wholeInt(num(task, "interval_days")).value_or(0);
     const bool whole
         = field(task, "interval_days").is_number_integer() || field(task, "interval_days").is_string();
     auto* note = equipmentText({}, 12, false, colmera::success, sheet);
@@ -1097,7 +1098,7 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
     _writing = true;
     try {
         const QString doneText = done.toString(Qt::ISODate);
-        const QString next = equipmentNextDate(done, int(num(task, "interval_days")));
+        const QString next = equipmentNextDate(done, wholeInt(num(task, "interval_days")).value_or(0));
         const QString taskId = text(task, "id");
         Json log { { "equipment_id", field(_asset, "id") }, { "schedule_id", field(task, "id") },
             { "task_name", field(task, "task_name") }, { "done_at", eqStd(doneText) },

@@ -278,7 +278,7 @@ QCoro::Task<> GeofencingScreen::_autoFillFromGoogle()
             QStringLiteral("geofence-from-google"), Json(nullptr));
         if (!answer.is_object())
             throw std::runtime_error("the answer is not a map");
-        const qint64 filled = qint64(num(answer, "filled"));
+        const qint64 filled = wholeNumber(num(answer, "filled")).value_or(0);
         if (self)
             co_await self->_load();
         if (self)

@@ -279,7 +279,7 @@ QString kdsTotalText(const Json& order, bool arabic)
 {
     const double total = roundHalfAway(num(order, "total"));
     return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + QString::number(qint64(total));
+        + wholeText(total);
 }
 
 QString kdsFriendlyError(const QString& text)
@@ -713,7 +713,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     auto* total = kdsText(kdsTotalText(order, appIsArabic()), 13, QFont::Bold, kdsInk(), card);
     total->setObjectName(QStringLiteral("cardTotal"));
     footer->addWidget(total);
-    const qint64 covers = qint64(std::trunc(num(order, "covers")));
+    const qint64 covers = wholeNumber(num(order, "covers")).value_or(0);
     if (covers > 0) {
         footer->addSpacing(6);
         footer->addWidget(new KdsPeopleMark(card));

@@ -236,7 +236,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     const MaintenanceAnalyticsFigures& f = _figures;
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
-    const QString spend = egp() + QLatin1Char(' ') + QString::number(qint64(roundHalfAway(f.partsSpend)));
+    const QString spend = egp() + QLatin1Char(' ') + wholeText(roundHalfAway(f.partsSpend));
     const QList<std::tuple<QString, QString, QColor>> kpis {
         { QStringLiteral("Open work orders"), QString::number(f.open), colmera::accent },
         { QStringLiteral("Closed this month"), QString::number(f.closedThisMonth), colmera::success },
@@ -266,7 +266,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     ch->addWidget(
         equipmentText(app::tr(QStringLiteral("PM compliance")), 14, true, colmera::scheme().ink, comp), 1);
     auto* pctLabel
-        = equipmentText(QString::number(qint64(roundHalfAway(pct))) + QLatin1Char('%'), 16, true, pc, comp);
+        = equipmentText(wholeText(roundHalfAway(pct)) + QLatin1Char('%'), 16, true, pc, comp);
     pctLabel->setObjectName(QStringLiteral("compliancePercent"));
     ch->addWidget(pctLabel);
     cv->addLayout(ch);

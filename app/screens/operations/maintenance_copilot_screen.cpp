@@ -107,7 +107,7 @@ QString copilotSnapshot(const QString& company, const Rows& requests, const Rows
     s += QStringLiteral("Overdue PM tasks: ") + QString::number(overdueCount)
         + (overdueCount > 0 ? QStringLiteral(" — ") + overdue.join(QStringLiteral("; ")) : QString())
         + QStringLiteral(".\n");
-    s += QStringLiteral("Parts spend this month: EGP ") + QString::number(qint64(roundHalfAway(spend)))
+    s += QStringLiteral("Parts spend this month: EGP ") + wholeText(roundHalfAway(spend))
         + QStringLiteral(".\n");
     s += QStringLiteral("Newest open work orders:\n");
     for (int i = 0; i < std::min<int>(15, int(open.size())); ++i) {

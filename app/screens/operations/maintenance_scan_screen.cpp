@@ -8,6 +8,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "platform/backend/backend_client.h"
@@ -27,7 +28,6 @@
 
 #include <qcorosignal.h>
 
-#include <ZXing/ReadBarcode.h>
 
 namespace app {
 
@@ -52,28 +52,7 @@ bool maintenanceScanLooksLikeUuid(const QString& code)
 
 std::optional<QString> maintenanceScanDecode(const QImage& image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    // Drawn on white first: a transparent picture reads as black.
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    {
-        QPainter p(&flat);
-        p.drawImage(0, 0, image);
-    }
-    const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    hints.setTryHarder(true);
-    const ZXing::ImageView view(
-        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return std::nullopt;
-    const QString t = QString::fromStdString(result.text()).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
+    return readPictureCode(image, PictureCode::qr);
 }
 
 QString maintenanceScanSubtitle(const Json& asset)
@@ -177,7 +156,9 @@ QCoro::Task<> MaintenanceScanScreen::_pickImage()
             window(), platform::pickers::ImageSource::Gallery, 2000, 92);
         if (!self || !picked)
             co_return;
-        const std::optional<QString> code = maintenanceScanDecode(QImage::fromData(picked->bytes));
+        const std::optional<QString> code = co_await readPictureCodeOffThread(picked->bytes, PictureCode::qr);
+        if (!self)
+            co_return;
         if (!code) {
             platform::ui::showSnackBar(
                 self, app::tr(QStringLiteral("No QR code found in the picture")), colmera::danger);

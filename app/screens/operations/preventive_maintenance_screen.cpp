@@ -575,7 +575,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
     if (_busy)
         co_return;
     _busy = true;
-    const int frequency = field(row, "frequency_days").is_null() ? 30 : int(num(row, "frequency_days"));
+    const int frequency = field(row, "frequency_days").is_null() ? 30 : wholeInt(num(row, "frequency_days")).value_or(0);
     const QDate today = equipmentLocalToday();
     const QString done = today.toString(Qt::ISODate);
     const QString next = equipmentNextDate(today, frequency);

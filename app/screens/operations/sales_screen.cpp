@@ -49,7 +49,7 @@ constexpr std::array<const char*, 12> kSalesMonthNames { "Jan", "Feb", "Mar", "A
 // A whole number read from a row: the value with any fraction dropped.
 qint64 salesWhole(const Json& row, std::string_view column)
 {
-    return qint64(std::trunc(num(row, column)));
+    return wholeNumber(num(row, column)).value_or(0);
 }
 
 // The month number of a key (1..12), or 0 when the key has no such month.

@@ -215,7 +215,7 @@ Json reqItemRows(
             { "qty_on_hand", nullptr },
             // A whole quantity goes as a whole number, as the database hands it back.
             { "qty_requested",
-                l.quantity == std::trunc(l.quantity) && l.quantity < 1e15 ? Json(qint64(l.quantity))
+                l.quantity == std::trunc(l.quantity) && l.quantity < 1e15 ? Json(wholeNumber(l.quantity).value_or(0))
                                                                           : Json(l.quantity) } });
     }
     return out;

@@ -549,7 +549,7 @@ qint64 tmNextTableNo(const Rows& tables)
 {
     qint64 top = 0;
     for (const Json& t : tables)
-        top = std::max<qint64>(top, qint64(num(t, "table_no")));
+        top = std::max<qint64>(top, wholeNumber(num(t, "table_no")).value_or(0));
     return top + 1;
 }
 
@@ -692,7 +692,7 @@ QString tmCaption(const Json& table, const std::optional<int>& openMins)
         return fmtNum(bill);
     if (!openMins) {
         const Json& c = field(table, "covers");
-        return (c.is_null() ? QStringLiteral("4") : QString::number(qint64(num(table, "covers"))))
+        return (c.is_null() ? QStringLiteral("4") : wholeText(num(table, "covers")))
             + QLatin1Char('p');
     }
     return tmDuration(*openMins);
@@ -701,7 +701,7 @@ QString tmCaption(const Json& table, const std::optional<int>& openMins)
 QString tmMoney(double amount, bool arabic)
 {
     return (arabic ? QStringLiteral("ج.م") : QStringLiteral("EGP")) + QLatin1Char(' ')
-        + QString::number(qint64(roundHalfAway(amount)));
+        + wholeText(roundHalfAway(amount));
 }
 
 std::optional<QString> tmWaiterOf(const Json& check, const QMap<qint64, QString>& names)
@@ -1655,7 +1655,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
     const QString status = tmEffStatus(_feed, row);
     const std::optional<Json> live = tmLiveOf(_feed, row);
     const std::optional<int> mins = live ? tmLiveOpenMins(*live, now) : tmOpenMins(_feed, row);
-    const qint64 seats = qint64(num(row, "covers"));
+    const qint64 seats = wholeNumber(num(row, "covers")).value_or(0);
     double total = 0;
     for (const Json& c : checks)
         total += num(c, "total");
@@ -1706,7 +1706,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         Json asCheck { { "waiter_name", field(*live, "waiter") } };
         QString who = tmWaiterOf(asCheck, _waiterNames).value_or(QString());
         if (num(*live, "covers") > 0)
-            who += QStringLiteral("   👥 ") + QString::number(qint64(num(*live, "covers")));
+            who += QStringLiteral("   👥 ") + wholeText(num(*live, "covers"));
         cc->addWidget(tmText(who, 13, QFont::DemiBold, colmera::ink, card));
         const QString items = text(*live, "items").trimmed();
         auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
@@ -1791,7 +1791,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 first = QStringLiteral("#") + no + QStringLiteral("   ");
             if (const std::optional<QString> w = tmWaiterOf(c, _waiterNames))
                 first += QStringLiteral("👤 ") + *w;
-            if (qint64 g = qint64(num(c, "covers")); g > 0)
+            if (qint64 g = wholeNumber(num(c, "covers")).value_or(0); g > 0)
                 first += QStringLiteral("   👥 ") + QString::number(g);
             auto* l1 = tmText(first, 13, QFont::DemiBold, colmera::ink, card);
             l1->setMaxLines(1);
@@ -1828,7 +1828,7 @@ void TableMapScreen::_editTable(const Json& row)
         bool saving = false;
     };
     auto work = std::make_shared<Working>();
-    work->seats = field(row, "covers").is_null() ? 4 : int(num(row, "covers"));
+    work->seats = field(row, "covers").is_null() ? 4 : wholeInt(num(row, "covers")).value_or(0);
     work->shape = text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape");
     work->status = text(row, "status").isEmpty() ? QStringLiteral("available") : text(row, "status");
     work->rotation = num(row, "rotation");
@@ -2227,7 +2227,7 @@ QRectF TableMapCanvas::tableBox(const Json& row) const
     const QPointF c
         = _screen ? _screen->_positions.value(text(row, "id"), QPointF(0.5, 0.5)) : QPointF(0.5, 0.5);
     const TmTableGeom g = tmGeom(text(row, "shape").isEmpty() ? QStringLiteral("rect") : text(row, "shape"),
-        field(row, "covers").is_null() ? 4 : int(num(row, "covers")));
+        field(row, "covers").is_null() ? 4 : wholeInt(num(row, "covers")).value_or(0));
     return QRectF(c.x() * kTmCanvasW - g.size.width() / 2, c.y() * kTmCanvasH - g.size.height() / 2,
         g.size.width(), g.size.height());
 }
@@ -2297,7 +2297,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
     for (const Json& t : s._tables) {
         const QRectF box = tableBox(t);
         const TmTableGeom g = tmGeom(text(t, "shape").isEmpty() ? QStringLiteral("rect") : text(t, "shape"),
-            field(t, "covers").is_null() ? 4 : int(num(t, "covers")));
+            field(t, "covers").is_null() ? 4 : wholeInt(num(t, "covers")).value_or(0));
         const int badge = s._feed.posFeedLive ? s._feed.closedToday.value(tmTableNo(t), 0)
                                               : s._turnsToday.value(text(t, "id"), 0);
         p.save();

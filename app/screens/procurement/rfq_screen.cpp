@@ -267,7 +267,7 @@ RfqBidCheck rfqBidRow(const QString& rfqId, const RfqBidInput& input)
             out.message = QStringLiteral("Enter the lead time in whole days");
             return out;
         }
-        row["lead_time_days"] = qint64(*days);
+        row["lead_time_days"] = wholeNumber(*days).value_or(0);
     }
     const QString notes = input.notes.trimmed();
     if (!notes.isEmpty())
@@ -433,7 +433,7 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
     second->addWidget(amount);
     second->addStretch();
     if (!field(bid, "lead_time_days").is_null())
-        second->addWidget(rfqChip(platform::ui::Glyph::Clock, fmtDayCount(qint64(num(bid, "lead_time_days"))),
+        second->addWidget(rfqChip(platform::ui::Glyph::Clock, fmtDayCount(wholeNumber(num(bid, "lead_time_days")).value_or(0)),
             inner, QStringLiteral("leadTime")));
     v->addLayout(second);
     if (!text(bid, "notes").isEmpty()) {

@@ -52,7 +52,7 @@ bool dorPresent(const Json& row, std::string_view key)
 QString dorFmt(double quantity)
 {
     if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::abs(quantity) < 1e15)
-        return QString::number(qint64(quantity));
+        return wholeText(quantity);
     return QString::number(quantity, 'g', 15);
 }
 

@@ -55,7 +55,7 @@ QString pobInvoiceDate(const Json& line)
 
 QString pobMoney(double v)
 {
-    return poKitCurrency() + QLatin1Char(' ') + QString::number(qint64(roundHalfAway(v)));
+    return poKitCurrency() + QLatin1Char(' ') + wholeText(roundHalfAway(v));
 }
 
 } // namespace
@@ -65,7 +65,7 @@ QString pobFmtQty(double quantity)
     if (!(quantity > 0))
         return {};
     if (quantity == std::floor(quantity) && quantity < 1e15)
-        return QString::number(qint64(quantity));
+        return wholeText(quantity);
     return QString::number(quantity, 'g', 15);
 }
 
@@ -577,7 +577,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     price->setPlaceholderText(QStringLiteral("0"));
     price->setFixedWidth(90);
     if (l && l->price != 0)
-        price->setText(l->price == std::floor(l->price) ? QString::number(qint64(l->price))
+        price->setText(l->price == std::floor(l->price) ? wholeText(l->price)
                                                         : QString::number(l->price, 'g', 15));
     ph->addWidget(price);
     ph->addStretch();

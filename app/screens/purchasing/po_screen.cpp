@@ -116,7 +116,7 @@ void PoScreen::setFilter(const QString& chip)
 
 QString PoScreen::subtitle() const
 {
-    return QStringLiteral("Total: EGP ") + QString::number(qint64(roundHalfAway(polTotal(filtered()))));
+    return QStringLiteral("Total: EGP ") + wholeText(roundHalfAway(polTotal(filtered())));
 }
 
 QCoro::Task<> PoScreen::_load()
@@ -315,7 +315,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     supplier->setObjectName(QStringLiteral("polSupplier"));
     first->addWidget(supplier, 1);
     QLabel* amount = invLabel(
-        poKitCurrency() + QLatin1Char(' ') + QString::number(qint64(roundHalfAway(num(row, "amount")))),
+        poKitCurrency() + QLatin1Char(' ') + wholeText(roundHalfAway(num(row, "amount"))),
         sc.ink, 14, true, body);
     amount->setObjectName(QStringLiteral("polAmount"));
     first->addWidget(amount);

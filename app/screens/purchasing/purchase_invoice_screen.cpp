@@ -93,13 +93,13 @@ QString purchaseInvoiceSupplierName(const Json& invoice)
 
 QString purchaseInvoiceWhole(double value)
 {
-    return QString::number(qint64(roundHalfAway(value)));
+    return wholeText(roundHalfAway(value));
 }
 
 QString purchaseInvoiceQty(double value)
 {
     if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
+        return wholeText(value);
     return pinvTwo(value);
 }
 

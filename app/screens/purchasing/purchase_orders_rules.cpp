@@ -133,7 +133,7 @@ QString posSupplierName(const Json& order, bool arabic)
 QString posFmt(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
+        return wholeText(value);
     return QString::number(roundHalfAway(value, 2), 'f', 2);
 }
 
@@ -306,16 +306,16 @@ PosGenFigures posGenFigures(const Rows& reorderLines)
 int posGeneratedCount(const Json& result)
 {
     if (result.is_number())
-        return int(toNum(result));
+        return wholeInt(toNum(result)).value_or(0);
     if (result.is_string())
-        return int(toNum(result));
+        return wholeInt(toNum(result)).value_or(0);
     if (result.is_array())
-        return result.size() == 1 && result[0].is_number() ? int(toNum(result[0])) : int(result.size());
+        return result.size() == 1 && result[0].is_number() ? wholeInt(toNum(result[0])).value_or(0) : int(result.size());
     if (result.is_object()) {
         for (const char* k : { "count", "created", "orders" }) {
             const Json& v = field(result, k);
             if (v.is_number())
-                return int(toNum(v));
+                return wholeInt(toNum(v)).value_or(0);
             if (v.is_array())
                 return int(v.size());
         }

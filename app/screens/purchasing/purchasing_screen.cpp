@@ -55,7 +55,7 @@ QString hubTrimmed(const Json& row, std::string_view column)
 
 qint64 hubWhole(const Json& row, std::string_view column)
 {
-    return qint64(std::trunc(num(row, column)));
+    return wholeNumber(num(row, column)).value_or(0);
 }
 
 bool hubIsRent(const Json& category)

@@ -45,7 +45,7 @@ QString PurchasingSuppliersTab::subtitleOf(const Json& summary)
 {
     const Json& category = field(summary, "category");
     const QString c = category.is_null() ? QStringLiteral("—") : toText(category);
-    return c + QStringLiteral("  •  ") + QString::number(qint64(num(summary, "invoice_count")))
+    return c + QStringLiteral("  •  ") + wholeText(num(summary, "invoice_count"))
         + QStringLiteral(" invoices");
 }
 
@@ -116,7 +116,7 @@ SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget*
     col->addWidget(title);
     const Json& category = field(_summary, "category");
     auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category))
-            + QStringLiteral(" · ") + QString::number(qint64(num(_summary, "invoice_count")))
+            + QStringLiteral(" · ") + wholeText(num(_summary, "invoice_count"))
             + QStringLiteral(" invoices · EGP ") + purchasingAmount(num(_summary, "total_spend")),
         12, QFont::Normal, sc.mutedText, this);
     head->setObjectName(QStringLiteral("sheetHeadline"));

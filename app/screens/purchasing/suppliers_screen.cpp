@@ -123,7 +123,7 @@ std::optional<QString> supplierTermsText(const Json& row)
     if (terms == QLatin1String("credit")) {
         const Json& days = field(row, "payment_terms_days");
         return QStringLiteral("Net ")
-            + (days.is_null() ? QStringLiteral("?") : QString::number(qint64(toNum(days))));
+            + (days.is_null() ? QStringLiteral("?") : wholeText(toNum(days)));
     }
     if (terms == QLatin1String("cash"))
         return QStringLiteral("Cash");
@@ -178,7 +178,7 @@ SupplierForm SupplierForm::fromRow(const Json& row)
         f.terms = toText(terms);
     const Json& days = field(row, "payment_terms_days");
     if (!days.is_null())
-        f.creditDays = int(toNum(days));
+        f.creditDays = wholeInt(toNum(days)).value_or(0);
     f.start = suppliersDate(row, "contract_start");
     f.end = suppliersDate(row, "contract_end");
     return f;

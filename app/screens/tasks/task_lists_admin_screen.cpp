@@ -93,7 +93,7 @@ qint64 taskNextSort(const Rows& steps)
 {
     qint64 top = 0;
     for (const Json& s : steps)
-        top = std::max(top, qint64(num(s, "sort")));
+        top = std::max(top, wholeNumber(num(s, "sort")).value_or(0));
     return top + 1;
 }
 

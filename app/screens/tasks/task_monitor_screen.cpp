@@ -41,7 +41,7 @@ namespace {
 
 qint64 taskMonitorWhole(const Json& row, std::string_view column)
 {
-    return qint64(std::trunc(num(row, column)));
+    return wholeNumber(num(row, column)).value_or(0);
 }
 
 QString taskMonitorEmbedded(const Json& row, std::string_view table, std::string_view column)

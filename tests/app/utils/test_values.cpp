@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using app::Json;
 
 class TestValues : public QObject {
@@ -94,6 +96,44 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(double, expected);
         QCOMPARE(app::roundHalfAway(value, decimals), expected);
+    }
+
+    // A double past 2^53 (or not finite) is no whole number: a plain cast of 1e20 to a
+    // 64-bit integer is undefined and showed "-9223372036854775808".
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("has");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<QString>("text");
+        const double limit = 9007199254740992.0; // 2^53
+        QTest::newRow("zero") << 0.0 << true << qint64(0) << "0";
+        QTest::newRow("fraction cut") << 1201.75 << true << qint64(1201) << "1201";
+        QTest::newRow("negative cut toward zero") << -1.9 << true << qint64(-1) << "-1";
+        QTest::newRow("past the int range") << 3e9 << true << qint64(3000000000LL) << "3000000000";
+        QTest::newRow("2^53") << limit << true << qint64(9007199254740992LL) << "9007199254740992";
+        QTest::newRow("-2^53") << -limit << true << qint64(-9007199254740992LL) << "-9007199254740992";
+        QTest::newRow("past 2^53") << limit * 2 << false << qint64(0) << "";
+        QTest::newRow("twenty nines") << 99999999999999999999.0 << false << qint64(0) << "";
+        QTest::newRow("past -2^63") << -1e19 << false << qint64(0) << "";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0) << "";
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity() << false << qint64(0) << "";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0) << "";
+    }
+    void wholeNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, has);
+        QFETCH(qint64, expected);
+        QFETCH(QString, text);
+        const std::optional<qint64> n = app::wholeNumber(value);
+        QCOMPARE(n.has_value(), has);
+        if (has)
+            QCOMPARE(*n, expected);
+        QCOMPARE(app::wholeText(value), text);
+        const bool fitsInt = has && expected >= std::numeric_limits<int>::min()
+            && expected <= std::numeric_limits<int>::max();
+        QCOMPARE(app::wholeInt(value), fitsInt ? std::optional<int>(int(expected)) : std::nullopt);
     }
 };
 

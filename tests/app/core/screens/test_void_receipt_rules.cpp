@@ -85,10 +85,15 @@ private slots:
     {
         QCOMPARE(core::receiptPhotoPath(QStringLiteral("b-1"), QStringLiteral("2026-03-10"), 1773133200000,
                      QStringLiteral("SLIP.JPG"), QStringLiteral("void.jpg")),
-            QStringLiteral("b-1/2026-03-10_1773133200000.JPG"));
+            std::optional<QString>(QStringLiteral("b-1/2026-03-10_1773133200000.JPG")));
         QCOMPARE(core::receiptPhotoPath(QStringLiteral("../b/1"), QStringLiteral("2026-03-10"), 5, QString(),
                      QStringLiteral("receipt.jpg")),
-            QStringLiteral("___b_1/2026-03-10_5.jpg"));
+            std::optional<QString>(QStringLiteral("___b_1/2026-03-10_5.jpg")));
+        // No branch: the object would be "/<day>_<ms>.jpg" at the bucket's root.
+        for (const QString& none : { QString(), QStringLiteral("   ") })
+            QCOMPARE(core::receiptPhotoPath(none, QStringLiteral("2026-03-10"), 5, QString(),
+                         QStringLiteral("receipt.jpg")),
+                std::nullopt);
     }
 
     void contentTypeComesFromTheBytes()

@@ -109,6 +109,33 @@ private slots:
         QCOMPARE(app::joinStatusKind(Json::parse(R"({"status":"pending"})")), QStringLiteral("waiting"));
         QCOMPARE(app::joinStatusKind(Json::parse(R"({"status":"expired"})")), QStringLiteral("expired"));
     }
+
+    // The lookup answers anyone before sign-in: its logo is fetched only from an https
+    // address with a host, never plain http or a LAN address over http.
+    void logoOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("fetched");
+        QTest::newRow("https") << "https://cdn.example.com/acme.png"
+                               << "https://cdn.example.com/acme.png";
+        QTest::newRow("blanks around") << "  https://cdn.example.com/a.png "
+                                       << "https://cdn.example.com/a.png";
+        QTest::newRow("plain http") << "http://cdn.example.com/acme.png" << "";
+        QTest::newRow("LAN over http") << "http://192.168.1.10/admin/logo.png" << "";
+        QTest::newRow("loopback over http") << "http://127.0.0.1:8080/x.png" << "";
+        QTest::newRow("httpx lookalike") << "httpx://cdn.example.com/a.png" << "";
+        QTest::newRow("upper-case scheme word") << "HTTP://cdn.example.com/a.png" << "";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("no host") << "https:///a.png" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void logoOnlyOverHttps()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, fetched);
+        const std::optional<QUrl> link = app::companyLogoLink(address);
+        QCOMPARE(link ? link->toString() : QString(), fetched);
+    }
 };
 
 QUILLORA_TEST(TestCompanyAccessRules)

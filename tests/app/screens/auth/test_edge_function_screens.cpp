@@ -114,6 +114,23 @@ private slots:
         QVERIFY(!s.page()->findChild<QWidget*>(QStringLiteral("requestAccount")));
     }
 
+    // A plain-http logo (here the loopback address itself) is never fetched.
+    void joinCardFetchesNoPlainHttpLogo()
+    {
+        app::CompanyAccessScreen s;
+        s.companyField()->setText(QStringLiteral("Acme"));
+        const QString logo = _server->baseUrl().toString() + QStringLiteral("/logo.png");
+        _server->enqueue(ScriptedResponse::json(200,
+            QByteArray("{\"ok\":true,\"company\":{\"tenant_id\":\"t-9\",\"name\":\"Acme\",\"logo_url\":\"")
+                + logo.toUtf8() + "\"},\"branches\":[]}"));
+        s._lookup();
+        QVERIFY(testsupport::waitUntil([&] { return s.step() == QLatin1String("company"); }));
+        QTest::qWait(200);
+        for (const auto& r : _server->requests())
+            QVERIFY2(r.path != QLatin1String("/logo.png"), qPrintable(r.path));
+        QCOMPARE(int(_server->requests().size()), 1); // the lookup alone
+    }
+
     void joinFormSubmitsAfterTheCode()
     {
         app::CompanyAccessScreen s;

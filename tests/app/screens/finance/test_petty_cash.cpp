@@ -116,6 +116,11 @@ private slots:
             << QString::fromUtf8("٣٥٠ بنزين") << false << "" << QString::fromUtf8("٣٥٠ بنزين");
         QTest::newRow("half rounds up") << "12.5 tip" << true << "13"
                                         << "tip";
+        // Past 2^53 (and past 2^63) no money field holds it: showed "-9223372036854775808".
+        QTest::newRow("twenty nines") << "99999999999999999999 gas" << false << ""
+                                      << "gas";
+        QTest::newRow("2^53 is still an amount") << "9007199254740992 gas" << true << "9007199254740992"
+                                                 << "gas";
         QTest::newRow("empty") << "   " << false << ""
                                << "";
     }
@@ -157,6 +162,7 @@ private slots:
             QCOMPARE(*v, amount);
         QCOMPARE(app::pettyPrefill(350), QStringLiteral("350"));
         QCOMPARE(app::pettyPrefill(350.5), QStringLiteral("350.5"));
+        QCOMPARE(app::pettyPrefill(1e20), QStringLiteral("1e+20")); // never a wrapped integer
     }
 
     void totalsAndNames()

@@ -180,7 +180,7 @@ private slots:
         fake->answers.push_back(platform::pickers::PickedFile {
             QStringLiteral("label.png"), barcodeTestPicture(barcodeTestEan("622123450002")) });
         platform::pickers::setPickers(fake);
-        editor.scan();
+        testsupport::waitTask(editor.scan());
         QCOMPARE(editor.barcodeText(), barcodeTestEan("622123450002"));
         QCOMPARE(editor.source(), QStringLiteral("scan"));
         QVERIFY(testsupport::waitTask(editor.save()));

@@ -7,6 +7,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using app::Json;
@@ -150,8 +151,11 @@ private slots:
         QTest::newRow("unknown column") << "employees" << QByteArray("name,salary,bonus,id\nMona,100,5,x\n")
                                         << "Unknown column(s): bonus, id. Allowed: name, role, position, "
                                            "phone, email, salary, branch_id, hire_date";
-        QTest::newRow("case matters")
-            << "employees" << QByteArray("Name,role\nMona,Cashier\n") << "Unknown column(s): Name.";
+        QTest::newRow("case matters: a missing column, said before the allow-list")
+            << "employees" << QByteArray("Name,role\nMona,Cashier\n")
+            << "Missing required column(s): name. Found: Name, role";
+        QTest::newRow("missing and unknown: missing first")
+            << "sales" << QByteArray("date,bonus\n2024-01-31,4\n") << "Missing required column(s): amount.";
         QTest::newRow("missing required") << "sales" << QByteArray("date,covers\n2024-01-31,4\n")
                                           << "Missing required column(s): amount. Found: date, covers";
         QTest::newRow("decimal comma refused") << "employees" << QByteArray("name,salary\nMona,\"12,5\"\n")
@@ -168,6 +172,39 @@ private slots:
         QFETCH(QString, starts);
         const QString why = csvRefusal(target.toLatin1().constData(), bytes);
         QVERIFY2(why.startsWith(starts), qPrintable(why));
+    }
+
+    // 5 MB of one-letter lines are 2.6 million rows: the reader stops at row 50,001 and
+    // refuses the file, so the work is bounded by the row cap, not by the byte cap.
+    void rowsPastTheCapAreRefusedBeforeReadingOn()
+    {
+        QByteArray lines("name\n");
+        while (lines.size() + 2 <= app::kImportMaxBytes)
+            lines += "a\n";
+        const int dataRows = int(lines.count('\n')) - 1;
+        QVERIFY(dataRows > 2'000'000);
+        int lastHeard = 0;
+        int calls = 0;
+        QElapsedTimer clock;
+        clock.start();
+        auto planned = app::planImport(csvTarget("menu_items"), lines, QStringLiteral("tenant-1"),
+            [&](int rows) {
+                lastHeard = rows;
+                ++calls;
+            });
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(std::get<QString>(planned), app::kImportTooManyRows);
+        QCOMPARE(lastHeard, app::kImportMaxRows); // counted while reading, never past the cap
+        QCOMPARE(calls, app::kImportMaxRows / 1000);
+        qInfo("2.6 million one-letter rows refused after %d rows in %lld ms", lastHeard, ms);
+
+        // Exactly the cap is taken.
+        QByteArray atCap("name\n");
+        for (int i = 0; i < app::kImportMaxRows; ++i)
+            atCap += "a\n";
+        auto taken = app::planImport(csvTarget("menu_items"), atCap, QStringLiteral("tenant-1"));
+        QVERIFY(std::holds_alternative<app::ImportPlan>(taken));
+        QCOMPARE(int(std::get<app::ImportPlan>(taken).records.size()), app::kImportMaxRows);
     }
 
     void batchesOfFiveHundred()

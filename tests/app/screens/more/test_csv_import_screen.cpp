@@ -2,6 +2,8 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/more/import_screen.h"
+#include "app/screens/more/settings_screen.h"
+#include "app/services/permission_service.h"
 #include "app/utils/values.h"
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
@@ -10,6 +12,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,6 +88,75 @@ private slots:
                      QStringLiteral("Import failed: Unknown column(s): is_admin. Allowed: ")),
             qPrintable(screen.resultText()));
         QCOMPARE(importEmployeeCount(), before);
+    }
+
+    // The file is read off the interface thread: the call returns while it is still
+    // being read, and a file past the row cap is refused with its own message.
+    void aLongFileIsReadOffTheInterfaceThread()
+    {
+        const int before = importEmployeeCount();
+        QByteArray lines("name\n");
+        while (lines.size() + 2 <= app::kImportMaxBytes)
+            lines += "a\n";
+        importPickers(lines);
+        app::ImportScreen screen;
+        screen.select(QStringLiteral("employees"));
+        auto task = screen._pickAndImport();
+        QVERIFY(screen.reading());
+        QVERIFY(screen.findChild<QProgressBar*>(QStringLiteral("importProgress")));
+        testsupport::waitTask(std::move(task));
+        QVERIFY(!screen.reading());
+        QVERIFY(screen.resultIsError());
+        QCOMPARE(screen.resultText(), QStringLiteral("Import failed: ") + app::kImportTooManyRows);
+        QCOMPARE(importEmployeeCount(), before);
+    }
+
+    // An import adds people with their salary, sales, stock, menu items or suppliers: a
+    // role is offered (and the screen accepts) only the targets it may create in.
+    void importFollowsTheRoleRights_data()
+    {
+        QTest::addColumn<QByteArray>("permissions");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("cashier: view only") << QByteArray(
+            R"([{"module":"hr","can_view":true},{"module":"finance","can_view":true},
+                {"module":"settings","can_view":true,"can_create":true,"can_edit":true}])")
+                                            << QStringList {};
+        QTest::newRow("chef: recipes and stock") << QByteArray(
+            R"([{"module":"recipes","can_view":true,"can_create":true},
+                {"module":"inventory","can_view":true,"can_create":true},
+                {"module":"hr","can_view":true,"can_create":true}])")
+                                                 << QStringList { "inventory", "menu_items" };
+        QTest::newRow("hr with payroll") << QByteArray(
+            R"([{"module":"hr","can_create":true},{"module":"payroll","can_create":true}])")
+                                         << QStringList { "employees" };
+    }
+    void importFollowsTheRoleRights()
+    {
+        QFETCH(QByteArray, permissions);
+        QFETCH(QStringList, offered);
+        auto& perms = app::PermissionService::instance();
+        perms.applyPreview(app::Json::parse(permissions.toStdString()), QStringLiteral("role"));
+        auto fake = importPickers("name\nMona\n");
+        app::ImportScreen screen;
+        QStringList cards;
+        for (const app::ImportTarget& t : app::importTargets()) {
+            if (screen.findChild<QWidget*>(QStringLiteral("target_") + t.id))
+                cards << t.id;
+            screen.select(t.id);
+            QCOMPARE(screen._type() != nullptr, offered.contains(t.id));
+        }
+        QCOMPARE(cards, offered);
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("noImportRights")) != nullptr, offered.isEmpty());
+        if (offered.isEmpty()) {
+            testsupport::waitTask(screen._pickAndImport());
+            QCOMPARE(fake->fileCalls, 0); // nothing to import into: no file is even asked for
+        }
+        {
+            app::SettingsScreen settings;
+            QCOMPARE(settings.findChild<QWidget*>(QStringLiteral("importData")) != nullptr, !offered.isEmpty());
+        }
+        perms.clearPreview();
+        QTRY_VERIFY(screen.findChild<QWidget*>(QStringLiteral("target_employees"))); // demo: every right
     }
 
     void aCancelledPickShowsNothing()

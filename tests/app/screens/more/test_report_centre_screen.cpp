@@ -148,10 +148,24 @@ private slots:
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), int(screen.rows().size()) + 1);
-        QStringList shown;
-        for (int c = 0; c < screen.table()->columnCount(); ++c)
-            shown << QLatin1Char('"') + screen.table()->item(0, c)->text() + QLatin1Char('"');
-        QCOMPARE(lines.value(1), shown.join(QLatin1Char(',')));
+        // The file holds the shown row with its figures ungrouped: each reads as a number.
+        QStringList written;
+        const QStringList plain
+            = app::reportCentreRowValues(key, screen.rows().front(), app::CentreFigures::plain);
+        for (int c = 0; c < screen.table()->columnCount(); ++c) {
+            const QString shown = screen.table()->item(0, c)->text();
+            QString figure = shown;
+            if (bool grouped = false; figure.remove(QLatin1Char(',')).toDouble(&grouped), grouped) {
+                bool number = false;
+                plain.value(c).toDouble(&number);
+                QVERIFY2(number, qPrintable(plain.value(c)));
+                QCOMPARE(plain.value(c).toDouble(), figure.toDouble());
+            } else {
+                QCOMPARE(plain.value(c), shown);
+            }
+            written << QLatin1Char('"') + plain.value(c) + QLatin1Char('"');
+        }
+        QCOMPARE(lines.value(1), written.join(QLatin1Char(',')));
         auto* snack = platform::ui::SnackBar::current(&screen);
         QVERIFY(snack && snack->text().contains(QFileInfo(path).fileName()));
     }

@@ -1,0 +1,47 @@
+#include "app/utils/picture_codes.h"
+
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <ZXing/ReadBarcode.h>
+
+#include <qcorofuture.h>
+
+namespace app {
+
+std::optional<QString> readPictureCode(const QImage& picture, PictureCode kind)
+{
+    if (picture.isNull())
+        return std::nullopt;
+    const QImage image = std::max(picture.width(), picture.height()) > kPictureCodeSide
+        ? picture.scaled(kPictureCodeSide, kPictureCodeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : picture;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter p(&flat);
+        p.drawImage(0, 0, image);
+    }
+    const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    if (kind == PictureCode::qr)
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    const ZXing::ImageView view(
+        grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid())
+        return std::nullopt;
+    const QString text = QString::fromStdString(result.text()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<std::optional<QString>> readPictureCodeOffThread(QByteArray bytes, PictureCode kind)
+{
+    co_return co_await QtConcurrent::run(
+        [bytes = std::move(bytes), kind] { return readPictureCode(QImage::fromData(bytes), kind); });
+}
+
+} // namespace app
