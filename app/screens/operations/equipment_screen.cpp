@@ -98,6 +98,8 @@ QString equipmentNextDate(const QDate& done, int interval)
 
 std::optional<int> equipmentTypedInterval(const QString& typed)
 {
+    if (typed.trimmed().isEmpty())
+        return 30; // a field left empty takes the usual month
     const std::optional<double> v = parseTypedNumber(typed);
     if (!v || *v != double(qint64(*v)) || *v <= 0 || *v > 36500)
         return std::nullopt;
