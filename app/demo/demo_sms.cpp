@@ -3,8 +3,8 @@
 // The wallet is a ledger of movements kept in a table of the demo's own
 // ("demo_sms_ledger"): the balance is the sum of the deltas, this month's use the sum of
 // this month's sends. `sms-broadcast` takes the SMS a message needs from it and answers
-// how many phones it reached; when the wallet is too small it answers the refusal's
-// fields without a sent count, as a failed send. The payment page is an https address
+// how many phones it reached; when the wallet is too small it refuses with status 402
+// (Payment Required) and the refusal's fields, and sends nothing. The payment page is an https address
 // of the demo's own; a push reaches nobody and says so.
 //
 // Seeded: message templates, past broadcasts to staff and guests, in-app broadcasts of
@@ -94,7 +94,8 @@ Json demoSmsSend(const Json& body)
     const qint64 needed = qint64(smsSegments(text(body, "message"))) * phones;
     const qint64 balance = demoSmsBalance(ledger);
     if (needed > balance)
-        return Json { { "error", "insufficient_credits" }, { "needed", needed }, { "balance", balance } };
+        throw DemoFunctionRefusal(
+            402, Json { { "error", "insufficient_credits" }, { "needed", needed }, { "balance", balance } });
     if (needed > 0)
         ledger.push_back(Json { { "id", DemoStore::newId() }, { "reason", "broadcast" }, { "delta", -needed },
             { "created_at", demoSmsIso(0) } });

@@ -9,7 +9,8 @@ namespace app {
 
 // RPC `sms_wallet`: the balance, this month's allowance and use, the last movements.
 Json demoSmsWallet();
-// Edge function `sms-broadcast`: takes the SMS the message needs from the wallet.
+// Edge function `sms-broadcast`: takes the SMS the message needs from the wallet; a
+// wallet too small throws DemoFunctionRefusal (402 with `error`, `needed`, `balance`).
 Json demoSmsSend(const Json& body);
 // Edge function `create-checkout-session`: the demo's https payment page of a pack.
 Json demoSmsCheckout(const Json& body);

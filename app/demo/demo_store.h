@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace app {
 
@@ -30,6 +31,24 @@ public:
 
 private:
     QString _name;
+};
+
+// An edge function's refusal: answered with this error status and body, as the
+// hosted function answers one.
+class DemoFunctionRefusal : public std::runtime_error {
+public:
+    DemoFunctionRefusal(int status, Json body)
+        : std::runtime_error("refused by the function")
+        , _status(status)
+        , _body(std::move(body))
+    {
+    }
+    int status() const { return _status; }
+    const Json& body() const { return _body; }
+
+private:
+    int _status;
+    Json _body;
 };
 
 class DemoStore {

@@ -30,6 +30,8 @@ QByteArray reasonFor(int status)
         return "No Content";
     case 400:
         return "Bad Request";
+    case 402:
+        return "Payment Required";
     case 403:
         return "Forbidden";
     case 404:
@@ -136,6 +138,8 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
         if (input.is_discarded())
             input = Json(body.toStdString());
         return _json(DemoStore::invoke(QString::fromStdString(afterLast(path, kFunctionsPrefix)), input));
+    } catch (const DemoFunctionRefusal& e) {
+        return _json(e.body(), e.status());
     } catch (const DemoNotAvailable& e) {
         // The same answer the backend gives for a function it does not have.
         if (rpc)

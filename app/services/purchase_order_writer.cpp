@@ -1,11 +1,15 @@
 #include "app/services/purchase_order_writer.h"
 
 #include "app/utils/errors.h"
+#include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 
 #include <QDateTime>
+
+#include <exception>
+#include <utility>
 
 namespace app {
 

@@ -54,11 +54,19 @@ Json bankText(const Json& account, const char* key)
     return Json(text(account, key).toStdString());
 }
 
+// A bank-side code as stored: a number stays a number cell, anything else is text
+// (empty text when missing).
+Json bankStored(const Json& account, const char* key)
+{
+    const Json& v = field(account, key);
+    return v.is_number() ? v : bankText(account, key);
+}
+
 } // namespace
 
 std::vector<Json> qnbSalaryRow(const Json& account, const QString& name, double amount)
 {
-    return {bankText(account, "bank_code"), bankText(account, "bank_id"), bankText(account, "account_number"),
+    return {bankStored(account, "bank_code"), bankStored(account, "bank_id"), bankText(account, "account_number"),
             Json(name.toStdString()), Json("Salaries"), Json("Salaries"), Json(amount)};
 }
 

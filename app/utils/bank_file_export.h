@@ -15,9 +15,9 @@ namespace app {
 // be encoded.
 QByteArray buildBankXlsx(const std::vector<std::vector<Json>>& rows);
 
-// The QNB upload row, seven columns: the account's bank_code, bank_id and account_number
-// (as text; empty text when missing), the employee's name (empty text when missing),
-// "Salaries", "Salaries", the amount.
+// The QNB upload row, seven columns: the account's bank_code and bank_id as stored
+// (number or text; empty text when missing), its account_number as text, the employee's
+// name (empty text when missing), "Salaries", "Salaries", the amount.
 std::vector<Json> qnbSalaryRow(const Json& account, const QString& name, double amount);
 // The CIB upload row, nine columns: four empty cells, "CIBEEGCXXXX", the account's
 // account_number as text (empty text when missing), the name, an empty cell, the amount.

@@ -228,13 +228,33 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
     rebuild();
     const QString now = platform::clock().nowUtc().toUTC().toString(Qt::ISODateWithMs);
     const bool isVoid = _isVoid();
+    // The decision lands only on the record still in the state shown: a reviewer who
+    // decided it meanwhile is not overwritten, and no row changed (decided, gone or
+    // hidden from this user) is said as such, never as a decision made.
+    const char* column = isVoid ? "status" : "review_outcome";
+    const Json shown = _record ? app::field(*_record, column) : Json(nullptr);
+    bool written = false;
     try {
         auto& db = platform::backend::BackendClient::instance();
         auto record
             = db.from(isVoid ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts"));
         record.update(receiptReviewDecision(isVoid, approve, rejectReason, now))
             .eq(QStringLiteral("id"), _recordId);
-        co_await record.execute();
+        if (shown.is_null())
+            record.is(QString::fromLatin1(column), platform::backend::IsValue::Null);
+        else
+            record.eq(QString::fromLatin1(column), app::toText(shown));
+        record.select(QStringLiteral("id"));
+        written = !app::rowsOf(co_await record.execute()).empty();
+        if (!written) {
+            if (!self)
+                co_return;
+            self->_busy = false;
+            platform::ui::showSnackBar(self, core::tr(QStringLiteral("Already decided")), ql::warning);
+            emit self->decided(false);
+            co_await self->_load();
+            co_return;
+        }
         auto alerts = db.from(QStringLiteral("alerts"));
         alerts.update(Json { { "is_read", true } })
             .eq(QStringLiteral("ref_table"), _table)

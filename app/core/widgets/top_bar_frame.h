@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
+class QSpacerItem;
+
 namespace platform::ui {
 class TextBlock;
 class Navigator;
@@ -69,9 +72,9 @@ private:
     QWidget* _actions;
     platform::ui::TextBlock* _titleText;
     platform::ui::TextBlock* _subtitleText;
-    class QHBoxLayout* _row;
+    QHBoxLayout* _row;
     // Keeps the end buttons clear of the demo ribbon.
-    class QSpacerItem* _cornerGap = nullptr;
+    QSpacerItem* _cornerGap = nullptr;
     QPointer<platform::ui::Navigator> _watched;
 };
 

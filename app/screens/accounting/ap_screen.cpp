@@ -72,7 +72,7 @@ QString apBucketLabel(int bucket)
     case 1:
         return app::tr(QStringLiteral("31–60d"));
     default:
-        return app::tr(QStringLiteral("90+ days"));
+        return app::tr(QStringLiteral("60d+")); // the backend's last bucket starts at sixty days
     }
 }
 

@@ -28,7 +28,7 @@ struct ApAgingSummary {
     double overdue() const { return d30 + d60 + d90plus; }
 };
 ApAgingSummary apAgingSummary(const Rows& aging);
-// The labels of the three overdue buckets, the last one "90+ days".
+// The labels of the three overdue buckets: "1–30d", "31–60d", "60d+".
 QString apBucketLabel(int bucket);
 // "Paid", "Partial" or "Open" for the exact status text ("open" when missing).
 QString apStatusLabel(const QString& status);

@@ -58,6 +58,20 @@ ArTotals arTotals(const Rows& aging)
     return t;
 }
 
+QString arBucketLabel(int bucket)
+{
+    switch (bucket) {
+    case 0:
+        return QStringLiteral("Current");
+    case 1:
+        return QStringLiteral("1–30 days");
+    case 2:
+        return QStringLiteral("31–60 days");
+    default:
+        return QStringLiteral("60+ days");
+    }
+}
+
 bool arChipFlagged(const Json& r, int chip)
 {
     const double overdue = num(r, "d30") + num(r, "d60") + num(r, "d90plus");
@@ -354,8 +368,8 @@ void ArScreen::rebuild()
         }
         cv->addLayout(h);
     };
-    pair(QStringLiteral("Current"), _totals.current, QStringLiteral("1–30 days"), _totals.d30, ink);
-    pair(QStringLiteral("31–60 days"), _totals.d60, QStringLiteral("90+ days"), _totals.d90plus,
+    pair(arBucketLabel(0), _totals.current, arBucketLabel(1), _totals.d30, ink);
+    pair(arBucketLabel(2), _totals.d60, arBucketLabel(3), _totals.d90plus,
         QColor(0xF2, 0x8B, 0x82));
     v->addWidget(card);
 

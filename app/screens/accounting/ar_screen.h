@@ -28,6 +28,9 @@ struct ArTotals {
     double total = 0;
 };
 ArTotals arTotals(const Rows& aging);
+// The summary's label of a bucket: 0 "Current", 1 "1–30 days", 2 "31–60 days",
+// 3 "60+ days" (the backend's last bucket starts at sixty days); untranslated.
+QString arBucketLabel(int bucket);
 // One customer's chip: 0 "Current", 1 "30", 2 "60", 3 "90+". Flagged chips are red.
 bool arChipFlagged(const Json& agingRow, int chip);
 // The badge's text and colour for a stored status.

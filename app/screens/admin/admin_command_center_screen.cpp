@@ -27,6 +27,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -130,11 +132,8 @@ int adminPosStaleDays(const std::optional<QDate>& newest, const QDateTime& nowLo
 {
     if (!newest || !newest->isValid())
         return 999;
-    const QDateTime midnight(*newest, QTime(0, 0), nowLocal.timeZone());
-    const qint64 secs = midnight.secsTo(nowLocal);
-    if (secs <= 0)
-        return 0;
-    return int(secs / 86400);
+    // Calendar dates, so a day of 23 or 25 hours at a clock change counts as one.
+    return int(std::max<qint64>(0, newest->daysTo(nowLocal.date())));
 }
 
 QString adminPosLabel(const std::optional<QDate>& newest, int staleDays)

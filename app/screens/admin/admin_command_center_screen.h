@@ -24,8 +24,8 @@ namespace app {
 
 // --- rules, callable without a widget
 
-// Whole days from the local midnight that opens the newest sales date to `nowLocal`;
-// 999 without a date, 0 for today or a later date.
+// Calendar days from the newest sales date to the local date of `nowLocal`; 999
+// without a date, 0 for today or a later date.
 int adminPosStaleDays(const std::optional<QDate>& newest, const QDateTime& nowLocal);
 // "—" without a date, "Today", "1d ago", "<n>d ago".
 QString adminPosLabel(const std::optional<QDate>& newest, int staleDays);

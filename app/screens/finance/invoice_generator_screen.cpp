@@ -39,6 +39,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <stdexcept>
+
 namespace app {
 
 namespace {
@@ -164,6 +167,20 @@ QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header)
     co_return id;
 }
 
+// The stored header's columns that a save writes (those of `header`), as they stand.
+QCoro::Task<Json> invGenStoredHeader(QString id, Json header)
+{
+    QStringList columns;
+    for (auto it = header.begin(); it != header.end(); ++it)
+        columns << QString::fromStdString(it.key());
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("invoices"))
+        .select(columns.join(QLatin1Char(',')))
+        .eq(QStringLiteral("id"), id)
+        .single()
+        .execute();
+}
+
 // The line rows to store: each line's map with the invoice, the tenant and its place.
 Rows invGenLineRows(const Rows& maps, const QString& invoiceId, const QString& tenant)
 {
@@ -197,7 +214,7 @@ InvoiceGeneratorScreen::InvoiceGeneratorScreen(QString invoiceId, QWidget* paren
     setObjectName(QStringLiteral("InvoiceGeneratorScreen"));
     const QDateTime now = platform::clock().nowLocal();
     _issue = now.date();
-    _due = now.addSecs(14 * 24 * 3600).date();
+    _due = now.date().addDays(14); // calendar days, whatever the clock changes between
     _col = new QVBoxLayout(this);
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
@@ -398,17 +415,49 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
     const Json header = _invoiceMap(status);
     const Rows maps = _itemMaps();
     const QString knownId = _invoiceId;
+    const QString tenant = AppState::tenantId();
     try {
+        // The stored invoice stays whole whatever fails: when the lines cannot be
+        // replaced the header written before them is put back as it stood (a new
+        // invoice is taken out again), so new totals never stand over old lines.
+        Json before = nullptr;
+        if (!knownId.isEmpty())
+            before = co_await invGenStoredHeader(knownId, header);
         const QString id = co_await invGenWriteHeader(knownId, header);
-        if (!self)
-            co_return false;
-        // The id of a new row stays with the editor even when the lines fail, so the
-        // next save updates that row instead of adding another.
-        self->_invoiceId = id;
-        const Rows rows = invGenLineRows(maps, id, AppState::tenantId());
-        co_await invoiceReplaceLines(id, rows);
+        std::exception_ptr linesFailure;
+        try {
+            co_await invoiceReplaceLines(id, invGenLineRows(maps, id, tenant));
+        } catch (...) {
+            linesFailure = std::current_exception();
+        }
+        if (linesFailure) {
+            QString left;
+            try {
+                if (knownId.isEmpty())
+                    co_await platform::backend::BackendClient::instance()
+                        .from(QStringLiteral("invoices"))
+                        .remove()
+                        .eq(QStringLiteral("id"), id)
+                        .execute();
+                else {
+                    Json earlier = Json::object();
+                    for (auto it = header.begin(); it != header.end(); ++it)
+                        earlier[it.key()] = field(before, it.key());
+                    co_await invGenWriteHeader(id, earlier);
+                }
+            } catch (...) {
+                // The header stands without its lines: the next save updates that row.
+                if (self)
+                    self->_invoiceId = id;
+                left = knownId.isEmpty()
+                    ? QStringLiteral(" — the invoice was stored without its lines; save again")
+                    : QStringLiteral(" — the new totals stand over the earlier lines; save again");
+            }
+            throw std::runtime_error((failureOwnText(linesFailure) + left).toStdString());
+        }
         if (!self)
             co_return true;
+        self->_invoiceId = id;
         self->_status = status;
         self->_busy = false;
         self->_rebuild();

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace app {
 
 namespace {
@@ -294,15 +296,33 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
         if (const QString id = text(r, "id"); !id.isEmpty())
             oldIds << id;
     InvoiceLinesResult result;
+    QStringList newIds;
     if (!newRows.empty()) {
         Json list = Json::array();
         for (Json& r : newRows)
             list.push_back(std::move(r));
-        co_await db.from(QStringLiteral("invoice_items")).insert(std::move(list)).execute();
+        const Json made = co_await db.from(QStringLiteral("invoice_items"))
+                              .insert(std::move(list))
+                              .select(QStringLiteral("id"))
+                              .execute();
+        for (const Json& r : rowsOf(made))
+            if (const QString id = text(r, "id"); !id.isEmpty())
+                newIds << id;
         result.inserted = int(newRows.size());
     }
     if (!oldIds.isEmpty()) {
-        co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), oldIds).execute();
+        std::exception_ptr failure;
+        try {
+            co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), oldIds).execute();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The new lines go again, so the invoice keeps its earlier lines alone.
+            if (!newIds.isEmpty())
+                co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), newIds).execute();
+            std::rethrow_exception(failure);
+        }
         result.removed = int(oldIds.size());
     }
     co_return result;

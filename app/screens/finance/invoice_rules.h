@@ -115,8 +115,8 @@ struct InvoiceLinesResult {
 };
 // Replaces the lines of an invoice so that a failure loses nothing: the ids of the
 // stored lines are read, the new lines inserted, and only then the old ones deleted by
-// id. A failed insert leaves the old lines as they were; a failed delete leaves both
-// sets, which the next replacement clears.
+// id. A failed insert leaves the old lines as they were; a failed delete takes the new
+// lines out again, so either way the invoice keeps its earlier lines alone.
 QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newRows);
 
 } // namespace app

@@ -35,6 +35,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace app {
 
 namespace {
@@ -423,15 +425,21 @@ QCoro::Task<> PettyRequestSheet::submit()
     row["category"] = _category ? Json(platform::toUtf8(*_category)) : Json(nullptr);
     const std::optional<QByteArray> photo = _photo;
     const QString photoName = _photoName;
+    // The register outlives the sheet: a sheet closed while the photo uploads still
+    // has its request written (or, when that fails, its photo taken back), and the
+    // register says which.
+    QPointer<PettyCashScreen> screen = _screen;
+    const QString bucket = QStringLiteral("petty-cash-receipts");
+    QString uploaded;
     _submitting = true;
     _submit->setEnabled(false);
+    std::exception_ptr failure;
     try {
         if (photo) {
             const QString path
                 = pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
-            co_await cashUpload(QStringLiteral("petty-cash-receipts"), path, *photo);
-            if (!self)
-                co_return;
+            co_await cashUpload(bucket, path, *photo);
+            uploaded = path;
             row["receipt_path"] = platform::toUtf8(path);
         }
         co_await platform::backend::BackendClient::instance()
@@ -439,21 +447,37 @@ QCoro::Task<> PettyRequestSheet::submit()
             .insert(row)
             .execute();
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self)
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString why = cashErrorText(failure);
+        if (!uploaded.isEmpty()) {
+            // No request points at the photo: it goes again.
+            const QStringList gone { uploaded };
+            try {
+                co_await platform::backend::BackendClient::instance().storage(bucket).remove(gone);
+            } catch (...) {
+            }
+        }
+        const QString text = app::tr(QStringLiteral("Could not save request: ")) + why;
+        if (!self) {
+            if (screen)
+                platform::ui::showSnackBar(screen, text, colmera::danger);
             co_return;
+        }
         self->_submitting = false;
         self->_submit->setEnabled(true);
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not save request: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(self, text, colmera::danger);
         emit self->submitFinished(false);
         co_return;
     }
-    if (!self)
-        co_return;
-    QPointer<PettyCashScreen> screen = self->_screen;
-    emit self->submitFinished(true);
-    self->close();
+    if (self) {
+        emit self->submitFinished(true);
+        self->close();
+    } else if (screen) {
+        platform::ui::showSnack(
+            screen, platform::ui::SnackTone::Success, app::tr(QStringLiteral("Request saved")));
+    }
     if (screen)
         co_await screen->_load();
 }

@@ -11,7 +11,6 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
-#include "app/utils/geo_stub.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -22,12 +21,12 @@
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace app {
 
@@ -38,22 +37,7 @@ QString attendanceLocalIso(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-double attendanceMetres(double lat1, double lng1, double lat2, double lng2)
-{
-    constexpr double r = 6371000.0, rad = M_PI / 180.0;
-    const double dLat = (lat2 - lat1) * rad, dLng = (lng2 - lng1) * rad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-        + std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * r * std::asin(std::min(1.0, std::sqrt(a)));
-}
-
 } // namespace
-
-AttendanceScreen::GeoSource& AttendanceScreen::geoSource()
-{
-    static GeoSource source = [] { return getGeoFix(); };
-    return source;
-}
 
 AttendanceScreen::AttendanceScreen(QWidget* parent)
     : QWidget(parent)
@@ -140,31 +124,6 @@ QCoro::Task<> AttendanceScreen::_load()
     }
 }
 
-QCoro::Task<QString> AttendanceScreen::_placeCheck(std::optional<QString> branchId)
-{
-    if (!branchId)
-        co_return QString();
-    const Json fences = co_await platform::backend::BackendClient::instance()
-                            .from(QStringLiteral("outlets_coords"))
-                            .select(QStringLiteral("branch_id, latitude, longitude, radius_m"))
-                            .eq(QStringLiteral("branch_id"), *branchId)
-                            .limit(1)
-                            .execute();
-    const Rows rows = rowsOf(fences);
-    if (rows.empty())
-        co_return QString(); // the branch has no location circle: nothing to check against
-    const std::optional<GeoFix> fix = co_await geoSource()();
-    if (!fix)
-        co_return app::tr(QStringLiteral(
-            "Cannot verify the location: this device has no position source. Nothing was recorded."));
-    const Json& f = rows.front();
-    const double d = attendanceMetres(fix->latitude, fix->longitude, num(f, "latitude"), num(f, "longitude"));
-    if (d > num(f, "radius_m"))
-        co_return app::tr(QStringLiteral("Outside the branch area (%1 m away). Nothing was recorded."))
-            .arg(wholeNumber(std::round(d)).value_or(0));
-    co_return QString();
-}
-
 QCoro::Task<> AttendanceScreen::_clockIn()
 {
     if (!_selected || _busy)
@@ -173,32 +132,27 @@ QCoro::Task<> AttendanceScreen::_clockIn()
     _busy = true;
     rebuild();
     try {
+        // The manager's clock: recorded for the selected branch, with no check of where
+        // the device stands.
         const std::optional<QString> branch = AppState::instance().selectedBranchId();
-        const QString refused = co_await _placeCheck(branch);
+        const QDateTime now = platform::clock().nowLocal();
+        Json row = Json::object();
+        row["employee_id"] = _selected->toStdString();
+        row["branch_id"] = branch ? Json(branch->toStdString()) : Json(nullptr);
+        row["date"] = now.date().toString(Qt::ISODate).toStdString();
+        row["clock_in"] = attendanceLocalIso(now).toStdString();
+        row["status"] = "present";
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("attendance"))
+            .insert(std::move(row))
+            .execute();
         if (!self)
             co_return;
-        if (!refused.isEmpty()) {
-            platform::ui::showSnackBar(self, refused, colmera::danger);
-        } else {
-            const QDateTime now = platform::clock().nowLocal();
-            Json row = Json::object();
-            row["employee_id"] = self->_selected->toStdString();
-            row["branch_id"] = branch ? Json(branch->toStdString()) : Json(nullptr);
-            row["date"] = now.date().toString(Qt::ISODate).toStdString();
-            row["clock_in"] = attendanceLocalIso(now).toStdString();
-            row["status"] = "present";
-            co_await platform::backend::BackendClient::instance()
-                .from(QStringLiteral("attendance"))
-                .insert(std::move(row))
-                .execute();
-            if (!self)
-                co_return;
-            co_await self->_load();
-            if (!self)
-                co_return;
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Clocked in ✓")), colmera::success);
-            emit self->clockedIn();
-        }
+        co_await self->_load();
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Clocked in ✓")), colmera::success);
+        emit self->clockedIn();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)

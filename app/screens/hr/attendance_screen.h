@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 #include <qcorotask.h>
@@ -22,15 +21,9 @@ class QVBoxLayout;
 
 namespace app {
 
-struct GeoFix;
-
 class AttendanceScreen : public QWidget {
     Q_OBJECT
 public:
-    // The position source the clock-in uses; tests replace it.
-    using GeoSource = std::function<QCoro::Task<std::optional<GeoFix>>()>;
-    static GeoSource& geoSource();
-
     explicit AttendanceScreen(QWidget* parent = nullptr);
 
     bool loading() const { return _loading; }
@@ -57,8 +50,6 @@ private:
     QWidget* _todayTab();
     QWidget* _historyTab();
     QWidget* _punchCard(const Json& row, bool history);
-    // Why the place cannot be checked, or empty when the clock-in may go on.
-    QCoro::Task<QString> _placeCheck(std::optional<QString> branchId);
 
     bool _loading = true;
     bool _busy = false;

@@ -349,14 +349,20 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
             const double oldTaken = num(*row, "taken_days");
             const double newTaken = std::max(0.0, oldTaken + change);
             Json values { { "taken_days", newTaken } };
-            const Json written = co_await leaveDb()
-                                     .from(QStringLiteral("leave_entitlements"))
-                                     .update(std::move(values))
-                                     .eq(QStringLiteral("id"), text(*row, "id"))
-                                     .select(QStringLiteral("id"))
-                                     .execute();
+            // Written only while the stored count is still the one loaded: a decision
+            // taken meanwhile for the same employee, type and year is not counted over.
+            auto q = leaveDb()
+                         .from(QStringLiteral("leave_entitlements"))
+                         .update(std::move(values))
+                         .eq(QStringLiteral("id"), text(*row, "id"));
+            if (field(*row, "taken_days").is_null())
+                q.is(QStringLiteral("taken_days"), platform::backend::IsValue::Null);
+            else
+                q.eq(QStringLiteral("taken_days"), oldTaken);
+            q.select(QStringLiteral("id"));
+            const Json written = co_await q.execute();
             if (rowsOf(written).empty())
-                throw std::runtime_error("The leave entitlement was not found; nothing was changed");
+                co_return LeaveDecisionOutcome::BalanceChanged;
             undo.updatedId = text(*row, "id");
             undo.oldTaken = oldTaken;
             undo.newTaken = newTaken;

@@ -106,9 +106,11 @@ int leaveRequestYear(const Json& request);
 enum class LeaveDecisionOutcome {
     Decided, // status and days taken written
     AlreadyDecided, // the request was no longer in the state the user saw; nothing kept
+    BalanceChanged, // the days taken changed since the load; nothing written
 };
-// Records a decision. The entitlement moves first; the status is written only on the
-// row still in its loaded status, and when that write fails or finds no row the
+// Records a decision. The entitlement moves first, and only from the days taken as
+// loaded (else nothing is written and the caller reloads); the status is written only
+// on the row still in its loaded status, and when that write fails or finds no row the
 // entitlement is put back. Throws LeaveRefused for a self-decision; any other failure
 // throws with a text that says what was and was not kept.
 QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, Rows entitlements);

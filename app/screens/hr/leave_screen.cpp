@@ -251,6 +251,10 @@ QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
             platform::ui::showSnackBar(self,
                 app::tr(QStringLiteral("This request was already decided; the list is refreshed")),
                 colmera::warning);
+        else if (outcome == LeaveDecisionOutcome::BalanceChanged)
+            platform::ui::showSnackBar(self,
+                app::tr(QStringLiteral("This employee's leave balance changed meanwhile; the list is refreshed")),
+                colmera::warning);
         co_await self->_load();
         co_return outcome == LeaveDecisionOutcome::Decided;
     } catch (const LeaveRefused& refused) {

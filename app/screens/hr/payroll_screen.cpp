@@ -32,8 +32,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <stdexcept>
 
 namespace app {
 
@@ -101,6 +105,25 @@ QWidget* payrollChipRows(const QList<QWidget*>& chips, QWidget* parent)
         row->addWidget(c);
     row->addStretch(1);
     return w;
+}
+
+// Which of the employees already have a payroll row for the month, asked of the backend
+// (not judged from the rows on screen, which stop at 500), 150 ids a request.
+QCoro::Task<QSet<QString>> payrollEmployeesWithRows(QString month, QStringList employeeIds)
+{
+    QSet<QString> have;
+    for (qsizetype at = 0; at < employeeIds.size(); at += 150) {
+        const Json rows = co_await payrollDb()
+                              .from(QStringLiteral("payroll"))
+                              .select(QStringLiteral("employee_id"))
+                              .eq(QStringLiteral("month"), month)
+                              .in(QStringLiteral("employee_id"), employeeIds.mid(at, 150))
+                              .limit(1000)
+                              .execute();
+        for (const Json& r : rowsOf(rows))
+            have.insert(text(r, "employee_id"));
+    }
+    co_return have;
 }
 
 const std::string payrollAdvancesMoved = "advances changed meanwhile; reload and try again";
@@ -334,9 +357,8 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
     bool ok = false;
     QString failure;
     QStringList stamped;
+    bool unconfirmed = false;
     try {
-        // Who already has a row is asked of the backend, not judged from the rows on
-        // screen (those stop at 500).
         QStringList candidates;
         for (const Json& e : _employees) {
             const QString id = text(e, "id");
@@ -346,22 +368,12 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
         QSet<QString> existing;
         for (const Json& r : _rows)
             existing.insert(text(r, "employee_id"));
-        for (qsizetype at = 0; at < candidates.size(); at += 150) {
-            const QStringList chunk = candidates.mid(at, 150);
-            const Json have = co_await payrollDb()
-                                  .from(QStringLiteral("payroll"))
-                                  .select(QStringLiteral("employee_id"))
-                                  .eq(QStringLiteral("month"), month)
-                                  .in(QStringLiteral("employee_id"), chunk)
-                                  .limit(1000)
-                                  .execute();
-            if (!self)
-                co_return false;
-            for (const Json& r : rowsOf(have))
-                existing.insert(text(r, "employee_id"));
-        }
+        existing.unite(co_await payrollEmployeesWithRows(month, candidates));
+        if (!self)
+            co_return false;
+        const PayrollAdvances advances = self->_advances;
         const PayrollRun run
-            = payrollPrepareRun(self->_employees, existing, month, self->_overtime, self->_advances);
+            = payrollPrepareRun(self->_employees, existing, month, self->_overtime, advances);
         if (run.refusal == PayrollRefusal::SalariesHidden) {
             platform::ui::showSnackBar(self,
                 app::tr(QStringLiteral("Salaries are not visible to you, so this month cannot be generated")),
@@ -395,12 +407,53 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
             Json rows = Json::array();
             for (const Json& r : run.rows)
                 rows.push_back(r);
-            co_await payrollDb().from(QStringLiteral("payroll")).insert(std::move(rows)).execute();
+            std::exception_ptr insertFailure;
+            try {
+                co_await payrollDb().from(QStringLiteral("payroll")).insert(std::move(rows)).execute();
+            } catch (...) {
+                insertFailure = std::current_exception();
+            }
+            if (insertFailure) {
+                // A failed or lost answer does not say whether the rows were stored: the
+                // backend is asked, and the marks stay on the advances whose rows exist.
+                QSet<QString> written;
+                try {
+                    written = co_await payrollEmployeesWithRows(month, run.employeeIds);
+                } catch (...) {
+                    unconfirmed = true;
+                }
+                if (!unconfirmed) {
+                    QStringList open;
+                    for (const QString& employee : run.employeeIds)
+                        if (!written.contains(employee))
+                            open.append(advances.ids.value(employee));
+                    QStringList back;
+                    for (const QString& id : stamped)
+                        if (open.contains(id))
+                            back.append(id);
+                    stamped = back;
+                    if (written.size() == qsizetype(run.employeeIds.size()))
+                        insertFailure = nullptr; // stored; only the answer was lost
+                }
+            }
+            if (insertFailure)
+                std::rethrow_exception(insertFailure);
             stamped.clear();
         }
         ok = true;
     } catch (...) {
         failure = payrollFailure(std::current_exception());
+    }
+    if (unconfirmed) {
+        // Nobody knows whether the rows were stored: the marks stay rather than letting
+        // next month deduct the advances a second time.
+        failure += stamped.isEmpty()
+            ? QStringLiteral(" — it could not be confirmed which rows were stored; reload and check")
+            : QStringLiteral(" — it could not be confirmed which rows were stored; %1 advances stay "
+                             "marked for %2, reload and check")
+                  .arg(stamped.size())
+                  .arg(month);
+        stamped.clear();
     }
     if (!stamped.isEmpty()) {
         // The rows were not written: the advances go back to open.

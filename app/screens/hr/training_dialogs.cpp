@@ -874,13 +874,16 @@ QCoro::Task<bool> TrainingEnrollDialog::_save()
     QPointer<TrainingEnrollDialog> self(this);
     QPointer<QWidget> anchor(parentWidget());
     const QStringList ids = _selected;
+    // Copies, so the save ends the same way when the dialog is closed while it runs.
+    const TrainingSess session = _session;
+    const std::function<void()> onDone = _onDone;
     _saving = true;
     trainingBusy(_enrollButton, true, QString());
     trainingSmsNote.clear();
     try {
         Json rows = Json::array();
         for (const QString& id : ids)
-            rows.push_back(Json { { "session_id", platform::toUtf8(_session.id) },
+            rows.push_back(Json { { "session_id", platform::toUtf8(session.id) },
                 { "employee_id", platform::toUtf8(id) }, { "status", "enrolled" } });
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("training_enrollments"))
@@ -888,20 +891,24 @@ QCoro::Task<bool> TrainingEnrollDialog::_save()
             .execute();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        if (!self)
+        if (!self) {
+            if (anchor)
+                platform::ui::showSnackBar(anchor,
+                    QStringLiteral("Could not enroll: ") + failureOwnText(failure), colmera::danger);
             co_return false;
+        }
         self->_saving = false;
         trainingBusy(self->_enrollButton, false, QString());
         self->refreshCounts();
         trainingFailure(self, QStringLiteral("Could not enroll: "), failure);
         co_return false;
     }
-    if (!self)
-        co_return true;
-    // The enrolments stand whatever becomes of the invitation; a failed one is said.
+    // The enrolments stand, and the invitation goes out even when the dialog was closed
+    // meanwhile; a failed one is said.
+    const bool closed = !self;
     QString smsFailure;
     try {
-        co_await _invite(self->_session, ids);
+        co_await _invite(session, ids);
     } catch (...) {
         smsFailure = failureOwnText(std::current_exception());
     }
@@ -910,12 +917,15 @@ QCoro::Task<bool> TrainingEnrollDialog::_save()
             = app::tr(QStringLiteral("Enrolled — the invitation SMS was not sent: ")) + smsFailure;
         if (anchor)
             platform::ui::showSnackBar(anchor, trainingSmsNote, colmera::warning);
+    } else if ((closed || !self) && anchor) {
+        // Nothing on screen shows the outcome of a save whose dialog has gone.
+        platform::ui::showSnackBar(anchor, app::tr(QStringLiteral("Enrolment saved")),
+            colmera::success);
     }
-    if (!self)
-        co_return true;
-    if (self->_onDone)
-        self->_onDone();
-    self->accept();
+    if (onDone)
+        onDone();
+    if (self)
+        self->accept();
     co_return true;
 }
 

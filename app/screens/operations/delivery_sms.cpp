@@ -530,6 +530,12 @@ QCoro::Task<> DeliverySmsTab::_send()
         }
         days = int(*d);
     }
+    // Without the voucher page no voucher could reach its guest: none is made.
+    if (dlvVoucherLink(QStringLiteral("check")).isEmpty()) {
+        platform::ui::showSnackBar(anchor, dlvNoVoucherPageText(), colmera::danger);
+        emit sent(false);
+        co_return;
+    }
     std::map<QString, QString> names;
     if (screen)
         for (const Json& c : screen->customers())

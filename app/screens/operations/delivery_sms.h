@@ -16,6 +16,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -90,7 +91,7 @@ private:
     QLineEdit* _discount = nullptr;
     QLineEdit* _days = nullptr;
     QWidget* _audienceBox = nullptr;
-    class QScrollArea* _scroll = nullptr;
+    QScrollArea* _scroll = nullptr;
     QPushButton* _sendButton = nullptr;
 };
 

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -247,6 +248,12 @@ QString dlvVoucherLink(const QString& token)
     if (page.isEmpty() && AppConfig::isDemo())
         page = QStringLiteral("https://vouchers.demo.invalid/voucher");
     return dlvVoucherLink(token, page);
+}
+
+QString dlvNoVoucherPageText()
+{
+    return app::tr(QStringLiteral("Could not send: "))
+        + app::tr(QStringLiteral("the voucher page address is not set up"));
 }
 
 QString dlvVoucherSmsText(const QString& brand, double discountPct, const QString& scope,
@@ -580,10 +587,7 @@ QCoro::Task<bool> DeliveryVouchers::_sendVoucherSms(Json voucher)
     const QString link = dlvVoucherLink(text(voucher, "token"));
     if (link.isEmpty()) {
         if (screen)
-            platform::ui::showSnackBar(screen,
-                app::tr(QStringLiteral("Could not send: "))
-                    + app::tr(QStringLiteral("the voucher page address is not set up")),
-                colmera::danger);
+            platform::ui::showSnackBar(screen, dlvNoVoucherPageText(), colmera::danger);
         emit smsFinished(false);
         co_return false;
     }

@@ -43,6 +43,9 @@ qint64 dlvWholeDiscount(double pct);
 QString dlvVoucherLink(const QString& token, const QString& pageUrl);
 // The configured page (AppConfig::voucherPageUrl; a placeholder page in demo mode).
 QString dlvVoucherLink(const QString& token);
+// What is said when no voucher page is set up: "Could not send: the voucher page
+// address is not set up", translated.
+QString dlvNoVoucherPageText();
 // "Your <brand> voucher: 13% off Food only. Valid until 2026-03-05. View: <link>"; the
 // date is the local calendar date of the expiry, "Limited time" without a readable one.
 QString dlvVoucherSmsText(const QString& brand, double discountPct, const QString& scope,

@@ -98,6 +98,8 @@ QString equipmentNextDate(const QDate& done, int interval)
 
 std::optional<int> equipmentTypedInterval(const QString& typed)
 {
+    if (typed.trimmed().isEmpty())
+        return 30; // a field left empty takes the usual month
     const std::optional<double> v = parseTypedNumber(typed);
     const std::optional<int> whole = v ? wholeInt(*v) : std::nullopt;
     if (!whole || double(*whole) != *v || *whole <= 0 || *whole > 36500)

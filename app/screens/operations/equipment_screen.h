@@ -41,7 +41,8 @@ inline constexpr int kEquipmentNoDue = 9999;
 QString equipmentDueLabel(int days);
 // The date `interval` calendar days after `done` ("2024-01-31" + 30 = "2024-03-01").
 QString equipmentNextDate(const QDate& done, int interval);
-// A typed repeat interval: a whole number of days above 0, or nothing (refused).
+// A typed repeat interval: a whole number of days above 0, 30 for an empty field, or
+// nothing (refused).
 std::optional<int> equipmentTypedInterval(const QString& typed);
 // The sticker text of a new asset: "QUILLORA-EQ-" and the epoch milliseconds.
 QString equipmentNewQrCode(qint64 epochMs);

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -40,7 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace app {
 
@@ -744,12 +747,15 @@ QCoro::Task<QString> mtScrPickUpWrite(QString id)
     Json values = Json::object();
     values["status"] = "picked_up";
     values["assigned_to"] = mtScrUser();
-    co_await BackendClient::instance()
-        .from(QStringLiteral("maintenance_requests"))
-        .update(values)
-        .eq(QStringLiteral("id"), id)
-        .execute();
-    co_return QString();
+    // Only an open request is picked up: a second technician does not replace the first.
+    const Json taken = co_await BackendClient::instance()
+                           .from(QStringLiteral("maintenance_requests"))
+                           .update(values)
+                           .eq(QStringLiteral("id"), id)
+                           .eq(QStringLiteral("status"), QStringLiteral("open"))
+                           .select(QStringLiteral("id"))
+                           .execute();
+    co_return rowsOf(taken).empty() ? app::tr(QStringLiteral("Already taken by another technician")) : QString();
 }
 
 QCoro::Task<QString> mtScrClaimWrite(Json params)
@@ -760,21 +766,14 @@ QCoro::Task<QString> mtScrClaimWrite(Json params)
     co_return QString();
 }
 
-// Moves the request's parts rows from one status to another, then the request itself
-// from the status the user saw to its next one. Only rows still in the expected state
-// change, so a decision taken twice (two managers, or a retry after a failure between
-// the two writes) changes nothing the second time; a request no longer in the state
-// shown answers "Already decided".
+// Moves the request from the status the user saw to its next one, and only when that
+// matched moves its parts rows along. Of two managers deciding at once only one moves
+// the request; the other is told "Already decided" and its parts are left alone, so
+// parts never stand "approved" on a rejected request. A parts write that fails puts the
+// request back, so the decision can be taken again.
 QCoro::Task<QString> mtScrDecide(QString id, QString partsFrom, QString partsTo, QString from, QString to)
 {
-    const Json partsValues = mtScrStatus(partsTo);
     const Json requestValues = mtScrStatus(to);
-    co_await BackendClient::instance()
-        .from(QStringLiteral("maintenance_parts"))
-        .update(partsValues)
-        .eq(QStringLiteral("request_id"), id)
-        .eq(QStringLiteral("status"), partsFrom)
-        .execute();
     const Json changed = co_await BackendClient::instance()
                              .from(QStringLiteral("maintenance_requests"))
                              .update(requestValues)
@@ -782,7 +781,36 @@ QCoro::Task<QString> mtScrDecide(QString id, QString partsFrom, QString partsTo,
                              .eq(QStringLiteral("status"), from)
                              .select(QStringLiteral("id"))
                              .execute();
-    co_return rowsOf(changed).empty() ? app::tr(QStringLiteral("Already decided")) : QString();
+    if (rowsOf(changed).empty())
+        co_return app::tr(QStringLiteral("Already decided"));
+    const Json partsValues = mtScrStatus(partsTo);
+    std::exception_ptr failure;
+    try {
+        co_await BackendClient::instance()
+            .from(QStringLiteral("maintenance_parts"))
+            .update(partsValues)
+            .eq(QStringLiteral("request_id"), id)
+            .eq(QStringLiteral("status"), partsFrom)
+            .execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return QString();
+    const Json backValues = mtScrStatus(from);
+    try {
+        co_await BackendClient::instance()
+            .from(QStringLiteral("maintenance_requests"))
+            .update(backValues)
+            .eq(QStringLiteral("id"), id)
+            .eq(QStringLiteral("status"), to)
+            .execute();
+    } catch (...) {
+        throw std::runtime_error((friendlyError(failure)
+            + QStringLiteral(" — the request moved on but its parts did not; check its parts"))
+                .toStdString());
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QString> mtScrUpdateWrite(QString table, QString id, Json values)

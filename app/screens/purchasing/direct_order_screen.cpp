@@ -5,7 +5,6 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
-#include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
@@ -20,7 +19,6 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,9 +302,8 @@ QCoro::Task<> DirectOrderScreen::_selectSupplier(Json supplier)
 
 QCoro::Task<> DirectOrderScreen::_sendWhatsapp()
 {
-    QPointer<DirectOrderScreen> self(this);
     const bool ar = AppState::instance().isArabic();
-    if (_sending || !_selected.is_object() || selectedCount() == 0)
+    if (!_selected.is_object() || selectedCount() == 0)
         co_return;
     for (auto it = _qtyRefused.cbegin(); it != _qtyRefused.cend(); ++it)
         if (it.value()) {
@@ -325,64 +322,8 @@ QCoro::Task<> DirectOrderScreen::_sendWhatsapp()
         emit sent(message);
         co_return;
     }
-    if (!_keepAsOrder || body == _lastKept) {
-        emit sent(QString());
-        co_return;
-    }
-    _sending = true;
-    refreshSend();
-    QString message;
-    try {
-        PurchaseOrderDraft d;
-        d.category = QStringLiteral("warehouse");
-        d.status = QStringLiteral("placed");
-        d.notes = QStringLiteral("Direct order via WhatsApp");
-        if (!_notes.trimmed().isEmpty())
-            d.notes += QStringLiteral(" — ") + _notes.trimmed();
-        d.supplierId = text(_selected, "id");
-        d.supplierName = dorSupplierName(_selected, false);
-        d.branchId = AppState::instance().selectedBranchId();
-        for (const Json& p : _products) {
-            const double q = _qty.value(text(p, "id"), 0);
-            if (!(q > 0))
-                continue;
-            PurchaseOrderLine l;
-            l.itemName = dorItemName(p, false);
-            l.quantity = q;
-            l.unit = text(p, "unit");
-            l.productMasterId = text(p, "id");
-            d.lines << l;
-        }
-        for (const DorCustom& c : _custom) {
-            if (c.name.trimmed().isEmpty())
-                continue;
-            PurchaseOrderLine l;
-            l.itemName = c.name.trimmed();
-            const std::optional<double> q = parseTypedNumber(c.qty);
-            l.quantity = q ? *q : 1;
-            if (!q && !c.qty.trimmed().isEmpty())
-                l.notes = c.qty.trimmed();
-            d.lines << l;
-        }
-        const PurchaseOrderWritten w = co_await writePurchaseOrder(d);
-        if (!self)
-            co_return;
-        self->_lastKept = body;
-        message = dorT(ar, "Sent — kept as placed order ", "تم الإرسال — حُفظ كأمر شراء ") + w.number;
-        platform::ui::showSnackBar(self, message, colmera::success);
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        message = QStringLiteral("Error: ")
-            + dorT(ar, "The message was opened, but the order could not be kept: ",
-                "فُتحت الرسالة، لكن تعذر حفظ الطلب: ")
-            + why;
-        platform::ui::showSnackBar(self, message, colmera::danger);
-    }
-    self->_sending = false;
-    self->refreshSend();
-    emit self->sent(message);
+    // The order exists only as the sent message: nothing is written to the backend.
+    emit sent(QString());
 }
 
 void DirectOrderScreen::refreshSend()
@@ -391,7 +332,7 @@ void DirectOrderScreen::refreshSend()
         return;
     const bool ar = AppState::instance().isArabic();
     const int n = selectedCount();
-    _send->setEnabled(n > 0 && !_sending);
+    _send->setEnabled(n > 0);
     _send->setText(n > 0 ? dorT(ar, "Send via WhatsApp", "إرسال عبر واتساب") + QStringLiteral(" (")
                 + QString::number(n) + QLatin1Char(')')
                          : dorT(ar, "Select items", "اختر أصنافاً"));
@@ -572,15 +513,6 @@ void DirectOrderScreen::rebuild()
                 self->_notes = t;
         });
         pv->addWidget(notes);
-        auto* keep
-            = new QCheckBox(dorT(ar, "Keep it as a placed purchase order", "حفظه كأمر شراء تم طلبه"), page);
-        keep->setObjectName(QStringLiteral("dorKeep"));
-        keep->setChecked(_keepAsOrder);
-        connect(keep, &QCheckBox::toggled, this, [self](bool on) {
-            if (self)
-                self->_keepAsOrder = on;
-        });
-        pv->addWidget(keep);
         pv->addStretch();
         scroll->setWidget(page);
         _col->addWidget(scroll, 1);

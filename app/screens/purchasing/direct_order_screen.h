@@ -2,9 +2,8 @@
 
 // An order sent straight to a supplier as a WhatsApp message: one of the suppliers
 // flagged for direct ordering, quantities against its catalogue products (the whole
-// active catalogue when none are tagged to it), free-text items and a note. The sent
-// order can be kept as a placed purchase order, so its delivery is received and its
-// invoice matched like any other.
+// active catalogue when none are tagged to it), free-text items and a note. The order
+// exists only as the sent message: nothing is written to the backend.
 
 #include "app/utils/json.h"
 
@@ -18,7 +17,6 @@
 
 #include <qcorotask.h>
 
-class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -75,12 +73,11 @@ public:
     void typeQty(const QString& productId, const QString& text);
     void addCustomLine(const QString& name = {}, const QString& qty = {});
     void setNotes(const QString& notes);
-    void setKeepAsOrder(bool on) { _keepAsOrder = on; }
 
     QCoro::Task<> _loadSuppliers();
     QCoro::Task<> _loadBranchName();
     QCoro::Task<> _selectSupplier(Json supplier);
-    // Opens WhatsApp with the order; then, when asked, keeps it as a placed order.
+    // Opens WhatsApp with the order; nothing is written.
     QCoro::Task<> _sendWhatsapp();
 
 signals:
@@ -96,8 +93,6 @@ private:
     bool _suppliersLoading = true;
     bool _productsLoading = false;
     bool _fullCatalog = false;
-    bool _sending = false;
-    bool _keepAsOrder = true;
     std::optional<QString> _branchName;
     Rows _suppliers;
     Json _selected = nullptr;
@@ -107,7 +102,6 @@ private:
     QMap<QString, bool> _qtyRefused;
     QList<DorCustom> _custom;
     QString _notes;
-    QString _lastKept; // the text of the order last kept, so a resend keeps it no twice
     quint64 _productGeneration = 0;
 
     QVBoxLayout* _col = nullptr;

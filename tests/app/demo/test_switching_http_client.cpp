@@ -1,7 +1,9 @@
 #include "app/config/app_config.h"
+#include "app/demo/demo_sms.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
 #include "app/state/preview_write_lock.h"
+#include "app/utils/values.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -211,6 +213,39 @@ private slots:
         QCOMPARE(r.contentLength, qint64(answer.size()));
         QVERIFY(!r.reasonPhrase.isEmpty());
         QVERIFY(_inner->requests.isEmpty());
+    }
+
+    // The SMS function refuses a send the wallet cannot cover with an error status and
+    // the refusal's fields, as the hosted function does, and then sends nothing.
+    void smsBroadcastRefusesWhatTheWalletCannotCover_data()
+    {
+        QTest::addColumn<int>("phones");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("covered") << 3 << 200 << QByteArray(R"({"sent":3,"failed":0})") << 2;
+        QTest::newRow("just covered") << 5 << 200 << QByteArray(R"({"sent":5,"failed":0})") << 0;
+        QTest::newRow("too small") << 6 << 402
+                                   << QByteArray(R"({"error":"insufficient_credits","needed":6,"balance":5})") << 5;
+    }
+    void smsBroadcastRefusesWhatTheWalletCannotCover()
+    {
+        QFETCH(int, phones);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, left);
+        app::AppConfig::mode = app::AppMode::demo;
+        DemoStore::tables().ensure("demo_sms_ledger")
+            = { Json { { "id", "grant" }, { "reason", "manual_grant" }, { "delta", 5 },
+                { "created_at", "2026-03-01T08:00:00Z" } } };
+        Json body { { "broadcast_id", "b1" }, { "message", "Staff meeting at 9" }, { "lang", "en" } };
+        body["phones"] = Json::array();
+        for (int i = 0; i < phones; ++i)
+            body["phones"].push_back("0100000000" + std::to_string(i));
+        const HttpResponse r = send(request("POST", "/functions/v1/sms-broadcast", QByteArray::fromStdString(body.dump())));
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body, answer);
+        QCOMPARE(app::toNum(app::field(app::demoSmsWallet(), "balance")), double(left));
     }
 
     // A fake that cannot read the store fails the call instead of answering no rows.

@@ -69,6 +69,37 @@ private slots:
             QCOMPARE(cells[1][c].text, QString());
     }
 
+    // The bank-side codes go into the QNB file as stored: a number as a number cell,
+    // text (leading zeros and all) as text, a missing one as empty text.
+    void qnbCodesKeepTheirKind_data()
+    {
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<QByteArray>("cells"); // the expected A and B, as JSON
+        QTest::newRow("both numbers") << QByteArray(R"({"bank_code":12,"bank_id":4401})") << QByteArray("[12,4401]");
+        QTest::newRow("both text") << QByteArray(R"({"bank_code":"0012","bank_id":"QNBA"})")
+                                   << QByteArray(R"(["0012","QNBA"])");
+        QTest::newRow("number and missing") << QByteArray(R"({"bank_code":7.5})") << QByteArray(R"([7.5,""])");
+    }
+    void qnbCodesKeepTheirKind()
+    {
+        QFETCH(QByteArray, account);
+        QFETCH(QByteArray, cells);
+        const std::vector<std::vector<Json>> rows { app::qnbSalaryRow(
+            Json::parse(account.toStdString()), QStringLiteral("Omar"), 100) };
+        const auto read = app::readXlsxFirstSheet(app::buildBankXlsx(rows));
+        QCOMPARE(read.size(), 1);
+        const Json expected = Json::parse(cells.toStdString());
+        for (int c = 0; c < 2; ++c) {
+            if (expected[c].is_number()) {
+                QCOMPARE(read[0][c].kind, Kind::Number);
+                QCOMPARE(read[0][c].number, expected[c].get<double>());
+            } else {
+                QVERIFY(read[0][c].kind != Kind::Number);
+                QCOMPARE(read[0][c].text, QString::fromStdString(expected[c].get<std::string>()));
+            }
+        }
+    }
+
     void cibLayoutStartsAtColumnE()
     {
         const std::vector<std::vector<Json>> rows { app::cibSalaryRow(

@@ -11,12 +11,14 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using app::Json;
@@ -236,6 +238,99 @@ private slots:
         QCOMPARE(app::text(*row, "flag_reason"), QStringLiteral("Picture not clear · torn corner"));
         QVERIFY(!app::flag(*row, "is_flagged"));
         QVERIFY(!app::text(*row, "reviewed_at").isEmpty());
+    }
+
+    // Two reviewers open the same pending record and decide at once, their writes in
+    // flight together against one store: the first to land decides, the other is told
+    // "Already decided" and leaves the record and its alerts as the first left them.
+    void twoReviewersDecideOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("firstApproves");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("decided");
+        QTest::newRow("void: approve beats reject")
+            << "void_authorizations" << true << "status" << "dual_approved";
+        QTest::newRow("void: reject beats approve")
+            << "void_authorizations" << false << "status" << "rejected";
+        QTest::newRow("signed: fraud is not cleared")
+            << "signed_receipts" << false << "review_outcome" << "confirmed_fraud";
+        QTest::newRow("signed: cleared is not made fraud")
+            << "signed_receipts" << true << "review_outcome" << "cleared";
+    }
+    void twoReviewersDecideOnce()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, firstApproves);
+        QFETCH(QString, column);
+        QFETCH(QString, decided);
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        app::Rows& rows = app::DemoStore::tables().ensure(table.toStdString());
+        QVERIFY(!rows.empty());
+        Json* stored = &rows.front();
+        // Pending as the capture leaves it: a flagged void, a signed receipt not yet reviewed.
+        (*stored)[column.toStdString()] = column == QLatin1String("status") ? Json("flagged") : Json(nullptr);
+        const QString id = app::text(*stored, "id");
+        reviewSeedAlerts(table, id);
+
+        QWidget deskA, deskB;
+        auto* a = new ReceiptReviewScreen(table, id, &deskA);
+        auto* b = new ReceiptReviewScreen(table, id, &deskB);
+        deskA.show();
+        deskB.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!a->loading() && !b->loading(), 5000);
+        QVERIFY(a->record() && b->record());
+        QSignalSpy doneA(a, &ReceiptReviewScreen::decided);
+        QSignalSpy doneB(b, &ReceiptReviewScreen::decided);
+        // Both decisions are on the wire before either lands.
+        faults->add({ "PATCH", table, testsupport::DemoFaults::Fault::Delay, 150, 2 });
+        auto first = a->_decide(firstApproves, QStringLiteral("Signature not clear"));
+        QTest::qWait(30);
+        auto second = b->_decide(!firstApproves, QStringLiteral("Signature not clear"));
+        testsupport::waitTask(std::move(first));
+        testsupport::waitTask(std::move(second));
+        QCOMPARE(faults->spoiled(), 2);
+
+        QCOMPARE(doneA.count(), 1);
+        QCOMPARE(doneA.front().front().toBool(), true);
+        QCOMPARE(doneB.count(), 1);
+        QCOMPARE(doneB.front().front().toBool(), false);
+        auto* told = platform::ui::SnackBar::current(b);
+        QVERIFY(told);
+        QCOMPARE(told->text(), QStringLiteral("Already decided"));
+        // The loser reads the winner's decision back and can still act on what it now shows.
+        QTRY_VERIFY_WITH_TIMEOUT(!b->loading(), 5000);
+        QVERIFY(b->record());
+        QCOMPARE(app::text(*b->record(), column.toStdString()), decided);
+        QVERIFY(!b->busy());
+        const Json* row = reviewRow(table.toStdString(), id);
+        QCOMPARE(app::text(*row, column.toStdString()), decided);
+        QCOMPARE(app::text(*row, "flag_reason").contains(QStringLiteral("Signature not clear")), !firstApproves);
+        QCOMPARE(reviewUnread(table, id), 0);
+    }
+
+    // A decision that changes no row (the record went, or row security hides it) is
+    // never shown as made.
+    void aDecisionOnNoRowIsNotShownAsMade()
+    {
+        const QString id = app::text(app::DemoStore::tables().rows("void_authorizations").front(), "id");
+        QWidget desk;
+        auto* s = new ReceiptReviewScreen(QStringLiteral("void_authorizations"), id, &desk);
+        desk.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 5000);
+        app::Rows& rows = app::DemoStore::tables().ensure("void_authorizations");
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const Json& r) { return app::text(r, "id") == id; }),
+            rows.end());
+        QSignalSpy done(s, &ReceiptReviewScreen::decided);
+        testsupport::waitTask(s->_decide(true));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.front().front().toBool(), false);
+        auto* told = platform::ui::SnackBar::current(s);
+        QVERIFY(told);
+        QCOMPARE(told->text(), QStringLiteral("Already decided"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 5000);
+        QVERIFY(s->findChild<QWidget*>(QStringLiteral("recordNotFound")));
     }
 
     void missingRecordAndForeignTable()

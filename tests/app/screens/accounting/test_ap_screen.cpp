@@ -37,7 +37,8 @@ private slots:
         QCOMPARE(s.d90plus, 4250.0);
         QCOMPARE(s.overdue(), 5750.5);
         QCOMPARE(app::apAgingSummary({}).overdue(), 0.0);
-        QCOMPARE(app::apBucketLabel(2), QStringLiteral("90+ days"));
+        // The last bucket starts at sixty days, and says so.
+        QCOMPARE(app::apBucketLabel(2), QStringLiteral("60d+"));
     }
 
     void billRules()

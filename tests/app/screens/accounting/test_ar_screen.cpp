@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/l10n/translations.h"
 #include "app/screens/accounting/ar_screen.h"
 #include "app/utils/values.h"
 
@@ -47,6 +48,28 @@ private slots:
             Json { { "d90plus", "x" }, { "current", 10 }, { "total", 10 } } });
         QCOMPARE(t.d90plus, 400.0);
         QCOMPARE(t.total, 410.0);
+    }
+
+    // The summary names the buckets as the backend cuts them: the last starts at sixty
+    // days, in both languages.
+    void summaryBucketLabels_data()
+    {
+        QTest::addColumn<int>("bucket");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<QString>("ar");
+        QTest::newRow("current") << 0 << "Current" << "";
+        QTest::newRow("1-30") << 1 << "1–30 days" << "1–30 يوم";
+        QTest::newRow("31-60") << 2 << "31–60 days" << "31–60 يوم";
+        QTest::newRow("past sixty") << 3 << "60+ days" << "+60 يوم";
+    }
+    void summaryBucketLabels()
+    {
+        QFETCH(int, bucket);
+        QFETCH(QString, en);
+        QFETCH(QString, ar);
+        QCOMPARE(app::arBucketLabel(bucket), en);
+        if (!ar.isEmpty())
+            QCOMPARE(app::trL(en, true), ar);
     }
 
     void typedTotals()

@@ -78,6 +78,27 @@ private slots:
         }
     }
 
+
+    // Across a clock change the age still counts calendar dates: the day summer time
+    // starts has 23 hours, the day it ends 25.
+    void posAgeCountsCalendarDates_data()
+    {
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<QString>("nowUtc");
+        QTest::addColumn<int>("days");
+        QTest::newRow("after the short day, 00:30") << "2026-04-24" << "2026-04-24T21:30:00Z" << 1;
+        QTest::newRow("two days past the short day") << "2026-04-23" << "2026-04-24T21:30:00Z" << 2;
+        QTest::newRow("after the long day, 23:30") << "2026-10-29" << "2026-10-30T21:30:00Z" << 1;
+        QTest::newRow("the long day itself, 23:30") << "2026-10-29" << "2026-10-29T21:30:00Z" << 0;
+    }
+    void posAgeCountsCalendarDates()
+    {
+        QFETCH(QString, newest);
+        QFETCH(QString, nowUtc);
+        QFETCH(int, days);
+        testsupport::pinClock(nowUtc);
+        QCOMPARE(app::adminPosStaleDays(QDate::fromString(newest, Qt::ISODate), platform::clock().nowLocal()), days);
+    }
     void queuesRaiseCardsInOrder()
     {
         AdminCounts c;

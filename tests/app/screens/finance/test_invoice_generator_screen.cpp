@@ -8,6 +8,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/test_clock.h"
@@ -165,6 +166,90 @@ private slots:
         QCOMPARE(again.lines().size(), 3);
         QCOMPARE(again.lines().at(1).discount, QStringLiteral("12.5"));
         QCOMPARE(again.textOf(QStringLiteral("invoice_no")), QStringLiteral("INV-2026-0008"));
+    }
+
+    // A save whose lines fail leaves the stored invoice whole: the header as it stood over
+    // its earlier lines, or, for a new invoice, nothing stored at all.
+    void aFailedSaveLeavesTheStoredInvoiceWhole_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QByteArray>("failing"); // the lines request that fails
+        QTest::newRow("existing: new lines refused") << true << QByteArray("POST");
+        QTest::newRow("existing: earlier lines cannot go") << true << QByteArray("DELETE");
+        QTest::newRow("new: lines refused") << false << QByteArray("POST");
+    }
+    void aFailedSaveLeavesTheStoredInvoiceWhole()
+    {
+        QFETCH(bool, existing);
+        QFETCH(QByteArray, failing);
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        InvoiceGeneratorScreen s;
+        invGenWait(s);
+        invGenFillThreeLines(s);
+        s.setText(QStringLiteral("client"), QStringLiteral("Whole Save Check Ltd"));
+        double storedTotal = 0;
+        if (existing) {
+            QVERIFY(testsupport::waitTask(s._persist(QStringLiteral("draft"))));
+            storedTotal = s.totals().grand;
+        }
+        const QString idBefore = s.invoiceId();
+        // The edit doubles the first line and drops the last.
+        app::InvoiceLine first = s.lines().at(0);
+        first.qty = QStringLiteral("6");
+        s.setLine(0, first);
+        s.removeLine(2);
+        QVERIFY(s.totals().grand != storedTotal);
+        faults->add({ failing, "/rest/v1/invoice_items", testsupport::DemoFaults::Fault::Refuse, 0, 1 });
+        QVERIFY(!testsupport::waitTask(s._persist(QStringLiteral("sent"))));
+        QCOMPARE(faults->spoiled(), 1);
+        QVERIFY(invGenSnack(&s).startsWith(QStringLiteral("Could not save: ")));
+        QCOMPARE(s.invoiceId(), idBefore);
+        int invoices = 0;
+        for (const Json& r : invGenDemoRows("invoices"))
+            if (app::text(r, "client") == QLatin1String("Whole Save Check Ltd")) {
+                ++invoices;
+                QCOMPARE(app::num(r, "grand_total"), storedTotal);
+                QCOMPARE(app::text(r, "status"), QStringLiteral("draft"));
+            }
+        QCOMPARE(invoices, existing ? 1 : 0);
+        QStringList lines;
+        for (const Json& r : invGenDemoRows("invoice_items"))
+            if (existing && app::text(r, "invoice_id") == idBefore)
+                lines << app::text(r, "qty");
+        QCOMPARE(lines.size(), existing ? 3 : 0);
+        QVERIFY(!lines.contains(QStringLiteral("6")));
+        // Saved again once the backend takes it, the edit lands whole.
+        faults->clear();
+        QVERIFY(testsupport::waitTask(s._persist(QStringLiteral("sent"))));
+        int count = 0;
+        for (const Json& r : invGenDemoRows("invoice_items"))
+            count += app::text(r, "invoice_id") == s.invoiceId();
+        QCOMPARE(count, 2);
+    }
+
+    // Fourteen calendar days, across the end of summer time too.
+    void dueDateIsFourteenCalendarDaysOn_data()
+    {
+        QTest::addColumn<QString>("utc");
+        QTest::addColumn<QDate>("issue");
+        QTest::addColumn<QDate>("due");
+        QTest::newRow("00:30 Cairo, 20 Oct, summer time ends on the 29th")
+            << "2026-10-19T21:30:00Z" << QDate(2026, 10, 20) << QDate(2026, 11, 3);
+        QTest::newRow("23:30 Cairo, 17 Apr, summer time starts on the 24th")
+            << "2026-04-17T21:30:00Z" << QDate(2026, 4, 17) << QDate(2026, 5, 1);
+        QTest::newRow("an ordinary day") << "2026-03-10T09:00:00Z" << QDate(2026, 3, 10) << QDate(2026, 3, 24);
+    }
+    void dueDateIsFourteenCalendarDaysOn()
+    {
+        QFETCH(QString, utc);
+        QFETCH(QDate, issue);
+        QFETCH(QDate, due);
+        testsupport::pinClock(utc);
+        InvGenServer srv;
+        InvoiceGeneratorScreen s;
+        QCOMPARE(s.issueDate(), issue);
+        QCOMPARE(s.dueDate(), due);
     }
 
     void numberStepsPastOneInUse()

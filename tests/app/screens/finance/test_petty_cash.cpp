@@ -10,6 +10,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -345,6 +346,47 @@ private slots:
             + QString::number(platform::clock().nowUtc().toMSecsSinceEpoch()) + QStringLiteral("_scan.jpg");
         QCOMPARE(app::text(row, "receipt_path"), expected);
         QVERIFY(app::DemoStore::storage().find("petty-cash-receipts", expected.toStdString()));
+    }
+
+    // The sheet closed while its photo uploads: the request is still written, or when
+    // that fails the photo is taken back out of storage; the register says which.
+    void closingDuringTheUploadFinishesOrUndoes_data()
+    {
+        QTest::addColumn<bool>("insertWorks");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("request written") << true << "Request saved";
+        QTest::newRow("request refused, photo removed") << false << "Could not save request: ";
+    }
+    void closingDuringTheUploadFinishesOrUndoes()
+    {
+        QFETCH(bool, insertWorks);
+        QFETCH(QString, said);
+        using Fault = testsupport::DemoFaults::Fault;
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        PettyCashScreen s;
+        s.resize(900, 800);
+        s.show();
+        pettyWaitLoaded(s);
+        PettyRequestSheet* sheet = s._newRequest();
+        sheet->setPhoto(QByteArray("\x89PNG\r\n\x1a\n0000", 12), QStringLiteral("scan.png"));
+        sheet->quickField()->setText(QStringLiteral("75 toner"));
+        faults->add({ "POST", "/storage/v1/object/petty-cash-receipts", Fault::Delay, 150, 1 });
+        if (!insertWorks)
+            faults->add({ "POST", "/rest/v1/petty_cash", Fault::Refuse, 0, 1 });
+        const std::string path = (QStringLiteral("petty_cash_")
+            + QString::number(platform::clock().nowUtc().toMSecsSinceEpoch()) + QStringLiteral("_scan.png"))
+                                     .toStdString();
+        auto submit = sheet->submit();
+        QTest::qWait(20);
+        delete sheet; // closed by the user during the upload
+        testsupport::waitTask(std::move(submit));
+        const Json* row = pettyRowByDescription(QStringLiteral("toner"));
+        QCOMPARE(row != nullptr, insertWorks);
+        if (row)
+            QCOMPARE(app::text(*row, "receipt_path"), QString::fromStdString(path));
+        QCOMPARE(app::DemoStore::storage().find("petty-cash-receipts", path) != nullptr, insertWorks);
+        QVERIFY2(pettySnack(&s).startsWith(said), qPrintable(pettySnack(&s)));
     }
 
     void receiptLinksOpenOnlyOverHttps()

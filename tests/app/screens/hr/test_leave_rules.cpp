@@ -231,6 +231,8 @@ private slots:
         QCOMPARE(reqs.size(), 3);
         QCOMPARE(reqs[0].path, QStringLiteral("/rest/v1/leave_entitlements"));
         QCOMPARE(Json::parse(reqs[0].body.toStdString())["taken_days"].get<double>(), 8.0);
+        // Only over the days taken as loaded.
+        QCOMPARE(reqs[0].query().queryItemValue("taken_days"), QStringLiteral("eq.3"));
         QCOMPARE(reqs[1].path, QStringLiteral("/rest/v1/leave_requests"));
         QCOMPARE(reqs[1].query().queryItemValue("status"), QStringLiteral("eq.pending"));
         QCOMPARE(reqs[2].path, QStringLiteral("/rest/v1/leave_entitlements"));

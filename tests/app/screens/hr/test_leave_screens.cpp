@@ -108,6 +108,69 @@ private slots:
             before);
     }
 
+    // Two managers, each with the list as loaded, approve two requests of one employee,
+    // type and year: the second finds the days taken moved, writes nothing and reloads;
+    // approved again from the fresh list, both requests count once each.
+    void twoDecisionsOnOneBalanceCountOnce_data()
+    {
+        QTest::addColumn<int>("firstDays");
+        QTest::addColumn<int>("secondDays");
+        QTest::newRow("two and three days") << 2 << 3;
+        QTest::newRow("one and one day") << 1 << 1;
+    }
+    void twoDecisionsOnOneBalanceCountOnce()
+    {
+        QFETCH(int, firstDays);
+        QFETCH(int, secondDays);
+        const QString employee = QString::fromStdString(app::demoStaffId(2));
+        const int year = platform::clock().nowLocal().date().year();
+        QVERIFY(leaveScreensEntitlement(employee, year, QStringLiteral("Annual")));
+        QWidget deskA, deskB;
+        deskA.resize(900, 800);
+        deskB.resize(900, 800);
+        auto* a = new app::LeaveScreen(&deskA);
+        auto* b = new app::LeaveScreen(&deskB);
+        QTRY_VERIFY(!a->loading() && !b->loading());
+        QStringList filed;
+        QDate from(year, 12, 1);
+        for (int days : { firstDays, secondDays }) {
+            app::LeaveDraft d;
+            d.employeeId = employee;
+            d.leaveType = QStringLiteral("Annual");
+            d.from = from;
+            d.to = from.addDays(days - 1);
+            d.daysText = QString::number(days);
+            QVERIFY(waitTask(a->_submit(d, nullptr)));
+            filed << from.toString(Qt::ISODate);
+            from = from.addDays(10);
+        }
+        QTRY_VERIFY(!a->loading());
+        waitTask(b->_load());
+        auto requestOn = [&](app::LeaveScreen* s, const QString& day) {
+            for (const Json& r : s->requests())
+                if (app::text(r, "employee_id") == employee && app::text(r, "from_date") == day)
+                    return r;
+            return Json();
+        };
+        const double before
+            = app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days");
+        QVERIFY(waitTask(a->_decide(requestOn(a, filed[0]), QStringLiteral("approved"))));
+        // The second manager still holds the days taken as they were before.
+        QVERIFY(!waitTask(b->_decide(requestOn(b, filed[1]), QStringLiteral("approved"))));
+        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+            before + firstDays);
+        QCOMPARE(app::text(*leaveScreensRow("leave_requests", app::text(requestOn(b, filed[1]), "id")), "status"),
+            QStringLiteral("pending"));
+        auto* told = platform::ui::SnackBar::current(b);
+        QVERIFY(told);
+        QCOMPARE(told->text(),
+            QStringLiteral("This employee's leave balance changed meanwhile; the list is refreshed"));
+        QTRY_VERIFY(!b->loading());
+        QVERIFY(waitTask(b->_decide(requestOn(b, filed[1]), QStringLiteral("approved"))));
+        QCOMPARE(app::num(*leaveScreensEntitlement(employee, year, QStringLiteral("Annual")), "taken_days"),
+            before + firstDays + secondDays);
+    }
+
     // Approving a request of an employee without a row for the year creates one.
     void approvalWithoutRowCreatesOne()
     {

@@ -219,7 +219,8 @@ private slots:
         QCOMPARE(cib[0][8].number, 5000.25);
         const auto qnb = app::readXlsxFirstSheet(app::buildBankXlsx(plan.qnb));
         QCOMPARE(qnb[0].size(), 7);
-        QCOMPARE(qnb[0][0].text, QStringLiteral("12"));
+        QCOMPARE(qnb[0][0].kind, Kind::Number); // the code as stored, a number
+        QCOMPARE(qnb[0][0].number, 12.0);
         QCOMPARE(qnb[0][1].text, QStringLiteral("QNBA"));
         QCOMPARE(qnb[0][2].kind, Kind::Text);
         QCOMPARE(qnb[0][2].text, QStringLiteral("555"));

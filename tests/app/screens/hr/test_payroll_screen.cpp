@@ -10,6 +10,7 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -114,6 +115,62 @@ private slots:
         // A second run writes nothing and stamps nothing.
         QVERIFY(waitTask(s._generatePayroll()));
         QCOMPARE(int(payrollScreenStored(month).size()), payrollScreenActiveStaff());
+    }
+
+    // The payroll insert fails or its answer is lost: the backend is asked which rows
+    // exist, and an advance keeps its mark exactly when its row is stored (or when that
+    // cannot be told), so no month deducts it twice.
+    void aLostInsertKeepsTheMarksOfStoredRows_data()
+    {
+        QTest::addColumn<bool>("stored"); // the rows reach the store
+        QTest::addColumn<bool>("checkFails"); // asking which rows exist fails too
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("marked"); // the advances stay marked for the month
+        QTest::addColumn<QString>("said");
+        QTest::newRow("stored, answer lost") << true << false << true << true << QString();
+        QTest::newRow("refused, nothing stored") << false << false << false << false << "Payroll generation failed";
+        QTest::newRow("stored, answer lost, check fails")
+            << true << true << false << true << "could not be confirmed";
+    }
+    void aLostInsertKeepsTheMarksOfStoredRows()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, checkFails);
+        QFETCH(bool, ok);
+        QFETCH(bool, marked);
+        QFETCH(QString, said);
+        using Fault = testsupport::DemoFaults::Fault;
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        waitTask(app::AppState::instance().enterDemo());
+        app::PayrollScreen s;
+        s.resize(900, 700);
+        s.show();
+        payrollScreenWaitLoaded(s);
+        const QString month = s.month();
+        QString seven;
+        for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
+            if (app::num(a, "amount") == 300)
+                seven = app::text(a, "employee_id");
+        QVERIFY(!seven.isEmpty());
+        faults->add({ "POST", "/rest/v1/payroll", stored ? Fault::LoseAnswer : Fault::Refuse, 0, 1 });
+        if (checkFails) // the look-up before the run passes; the one after the insert fails
+            faults->add({ "GET", "/rest/v1/payroll", Fault::Refuse, 0, 1, 1 });
+        QCOMPARE(waitTask(s._generatePayroll()), ok);
+        QCOMPARE(int(payrollScreenStored(month).size()), stored ? payrollScreenActiveStaff() : 0);
+        int stamped = 0;
+        for (const Json& a : app::DemoStore::tables().ensure("salary_advances"))
+            if (app::text(a, "employee_id") == seven && app::text(a, "status") == QLatin1String("approved"))
+                stamped += app::text(a, "deduction_month") == month ? 1 : 0;
+        QCOMPARE(stamped, marked ? 2 : 0);
+        if (!said.isEmpty())
+            QVERIFY2(payrollScreenSnacks(&s).join('|').contains(said), qPrintable(payrollScreenSnacks(&s).join('|')));
+        // A second run finds every row and writes, marks and deducts nothing more.
+        faults->clear();
+        QVERIFY(waitTask(s._generatePayroll()));
+        QCOMPARE(int(payrollScreenStored(month).size()), payrollScreenActiveStaff());
+        for (const Json& r : payrollScreenStored(month))
+            if (app::text(r, "employee_id") == seven)
+                QCOMPARE(app::num(r, "deductions_total"), 800.0);
     }
 
     void aRowWrittenElsewhereIsNotDuplicated()

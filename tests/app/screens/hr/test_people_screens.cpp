@@ -8,7 +8,6 @@
 #include "app/screens/hr/employees_screen.h"
 #include "app/screens/hr/hr_screen.h"
 #include "app/services/edit_approval.h"
-#include "app/utils/geo_stub.h"
 #include "app/utils/values.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
@@ -22,6 +21,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using app::Json;
@@ -66,7 +66,6 @@ private slots:
     void cleanup()
     {
         app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
-        app::AttendanceScreen::geoSource() = [] { return app::getGeoFix(); };
         app::EmployeeFullProfileScreen::applyAtOnce()
             = [] { return app::AppState::instance().canAccessSettings(); };
         platform::pickers::setPickers(nullptr);
@@ -128,18 +127,9 @@ private slots:
         const QString who = QString::fromStdString(app::demoStaffId(7));
         screen->selectEmployee(who);
         const int before = peopleRows("attendance", "employee_id", who);
-        // At a branch with a location circle and no position source: said, nothing recorded.
+        // The punch is written with the selected branch.
         app::AppState::instance().selectBranch(
             QString::fromLatin1(app::demoOutletId(0)), QStringLiteral("Downtown"));
-        app::AttendanceScreen::geoSource()
-            = []() -> QCoro::Task<std::optional<app::GeoFix>> { co_return std::nullopt; };
-        testsupport::waitTask(screen->_clockIn());
-        QVERIFY(peopleSnack(screen).contains(QStringLiteral("Cannot verify the location")));
-        QCOMPARE(peopleRows("attendance", "employee_id", who), before);
-        // Inside the circle the punch is written with the branch.
-        app::AttendanceScreen::geoSource() = []() -> QCoro::Task<std::optional<app::GeoFix>> {
-            co_return app::GeoFix { 30.0445, 31.2358 };
-        };
         testsupport::waitTask(screen->_clockIn());
         QCOMPARE(peopleRows("attendance", "employee_id", who), before + 1);
         QCOMPARE(peopleSnack(screen), QStringLiteral("Clocked in ✓"));
@@ -155,6 +145,45 @@ private slots:
             if (app::text(r, "id") == app::text(open, "id"))
                 QVERIFY2(app::attendanceStillIn(r), r.dump().c_str());
         QVERIFY(!screen->findChildren<QPushButton*>(QStringLiteral("clockOut")).isEmpty());
+    }
+
+    // A clock-in is recorded as the manager makes it, whatever location circle the
+    // branch has stored: a desktop has no position to check it against.
+    void clockInIsRecordedWhateverTheBranch_data()
+    {
+        QTest::addColumn<int>("outlet"); // -1: no branch selected
+        QTest::newRow("Downtown, with its circle") << 0;
+        QTest::newRow("another branch") << 1;
+        QTest::newRow("all branches") << -1;
+    }
+    void clockInIsRecordedWhateverTheBranch()
+    {
+        QFETCH(int, outlet);
+        const std::optional<QString> branch
+            = outlet < 0 ? std::nullopt : std::optional<QString>(QString::fromLatin1(app::demoOutletId(outlet)));
+        if (outlet == 0)
+            QVERIFY(peopleRows("outlets_coords", "branch_id", *branch) > 0);
+        app::AppState::instance().selectBranch(branch, QStringLiteral("Chosen"));
+        QWidget window;
+        auto* screen = new app::AttendanceScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const QString who = QString::fromStdString(app::demoStaffId(4));
+        screen->selectEmployee(who);
+        const int before = peopleRows("attendance", "employee_id", who);
+        QSet<QString> known;
+        for (const Json& r : app::DemoStore::tables().rows("attendance"))
+            known.insert(app::text(r, "id"));
+        testsupport::waitTask(screen->_clockIn());
+        QCOMPARE(peopleRows("attendance", "employee_id", who), before + 1);
+        QCOMPARE(peopleSnack(screen), QStringLiteral("Clocked in ✓"));
+        Json newest;
+        for (const Json& r : app::DemoStore::tables().rows("attendance"))
+            if (!known.contains(app::text(r, "id")))
+                newest = r;
+        QCOMPARE(app::text(newest, "employee_id"), who);
+        QCOMPARE(app::text(newest, "branch_id"), branch.value_or(QString()));
+        QCOMPARE(app::text(newest, "status"), QStringLiteral("present"));
     }
 
     void profileEditDirectAndQueued()

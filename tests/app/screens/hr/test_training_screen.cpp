@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -257,6 +258,51 @@ private slots:
         QCOMPARE(app::text(body, "reason"), QStringLiteral("training"));
         QCOMPARE(body["phones"].size(), std::size_t(2));
         QVERIFY(app::TrainingEnrollDialog::lastSmsNote().isEmpty());
+    }
+
+    // The dialog closed while its insert runs: the enrolment still finishes, the
+    // invitation still goes, and the window says how it ended.
+    void closingDuringTheInsertFinishesTheSave_data()
+    {
+        QTest::addColumn<bool>("smsWorks");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("invitation sent") << true << "Enrolment saved";
+        QTest::newRow("invitation failed") << false << "Enrolled — the invitation SMS was not sent: ";
+    }
+    void closingDuringTheInsertFinishesTheSave()
+    {
+        QFETCH(bool, smsWorks);
+        QFETCH(QString, said);
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        waitTask(app::AppState::instance().enterDemo());
+        trainingRecordSms();
+        if (!smsWorks)
+            app::DemoExtensions::addFunction(QStringLiteral("notify-sms"),
+                [](const Json&) -> Json { throw std::runtime_error("gateway down"); });
+        QWidget window;
+        window.resize(1000, 900);
+        window.show();
+        app::TrainingSess s = app::TrainingSess::fromMap(Json { { "id", "t-closed" }, { "program_id", "p" },
+            { "session_date", "2026-03-12" }, { "training_programs", Json { { "name", "Fire Safety" } } } });
+        bool reloaded = false;
+        auto* dialog = new app::TrainingEnrollDialog(s, {}, [&reloaded] { reloaded = true; }, &window);
+        QTRY_VERIFY(!dialog->loading());
+        const QString a = app::text(dialog->offered()[0], "id");
+        const QString b = app::text(dialog->offered()[1], "id");
+        dialog->toggle(a);
+        dialog->toggle(b);
+        faults->add({ "POST", "/rest/v1/training_enrollments", testsupport::DemoFaults::Fault::Delay, 150, 1 });
+        auto save = dialog->_save();
+        QTest::qWait(20);
+        delete dialog; // closed by the user while the insert is on its way
+        QVERIFY(waitTask(std::move(save)));
+        int enrolled = 0;
+        for (const Json& r : app::DemoStore::tables().rows("training_enrollments"))
+            enrolled += app::text(r, "session_id") == QLatin1String("t-closed") ? 1 : 0;
+        QCOMPARE(enrolled, 2);
+        QCOMPARE(trainingSmsCalls.size(), std::size_t(smsWorks ? 1 : 0));
+        QVERIFY(reloaded);
+        QVERIFY2(trainingSnack(&window).startsWith(said), qPrintable(trainingSnack(&window)));
     }
 
     // A failed invitation keeps the enrolments and says so in amber.

@@ -7,6 +7,7 @@
 #include "app/screens/operations/delivery_vouchers.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/platform/backend/backend_fixture.h"
@@ -271,6 +272,40 @@ private slots:
         QCOMPARE(app::text(typed, "guest_name"), QString());
         QCOMPARE(app::text(typed, "status"), QStringLiteral("active")); // its SMS failed; it stays
         QCOMPARE(app::num(typed, "discount_pct"), 15.0);
+    }
+
+    // A voucher run without a usable voucher page makes no voucher at all and says what
+    // is missing, instead of making each voucher and failing its SMS unseen.
+    void voucherRunNeedsTheVoucherPage_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("a plain http page") << QByteArray("http://web.example/voucher");
+        QTest::newRow("no address") << QByteArray("not a page");
+    }
+    void voucherRunNeedsTheVoucherPage()
+    {
+        QFETCH(QByteArray, page);
+        qputenv("QUILLORA_PAGES_VOUCHER", page);
+        DeliveryScreen screen;
+        screen.resize(1000, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 5000);
+        screen.setTab(DeliveryScreen::SmsTab);
+        auto* tab = screen.findChild<app::DeliverySmsTab*>();
+        QVERIFY(tab);
+        tab->toggle(app::text(tab->audience().listed.at(0), "phone"));
+        tab->setVoucherMode(true);
+        tab->findChild<QLineEdit*>(QStringLiteral("smsDiscount"))->setText(QStringLiteral("15"));
+        const std::size_t before = dlvVoucherCount();
+        QSignalSpy sent(tab, &app::DeliverySmsTab::sent);
+        testsupport::waitTask(tab->_send());
+        qunsetenv("QUILLORA_PAGES_VOUCHER");
+        QCOMPARE(dlvVoucherCount(), before);
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(!sent.front().front().toBool());
+        auto* bar = platform::ui::SnackBar::current(&screen);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), QStringLiteral("Could not send: the voucher page address is not set up"));
+        QCOMPARE(tab->selection().size(), 1); // the form keeps its recipients
     }
 
     // The guest picker lists at most 80, narrows by the typed text and gives back the

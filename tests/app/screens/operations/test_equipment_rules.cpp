@@ -46,7 +46,8 @@ private slots:
         QTest::newRow("grouped") << "1,250" << -1;
         QTest::newRow("fraction") << "7.5" << -1;
         QTest::newRow("words") << "monthly" << -1;
-        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("empty") << "" << 30;
+        QTest::newRow("blanks only") << "   " << 30;
     }
     void intervalsMustBeWholeDaysAboveZero()
     {

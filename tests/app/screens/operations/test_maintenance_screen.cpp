@@ -3,6 +3,7 @@
 #include "app/screens/operations/maintenance_screen.h"
 #include "app/utils/values.h"
 #include "platform/ui/snack_bar.h"
+#include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -165,6 +166,76 @@ private slots:
         testsupport::waitTask(screen->_markRepaired(id));
         QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), QStringLiteral("repaired"));
         QVERIFY(!app::text(*mtTestRow("maintenance_requests", id), "completed_at").isEmpty());
+    }
+
+    // Two managers decide the same parts request at once against one store, the second
+    // decision landing first: it stands, the first reads "Already decided", and the parts
+    // rows follow the request's own status, never the losing decision.
+    void twoManagersDecideOnce_data()
+    {
+        QTest::addColumn<bool>("firstApproves");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("parts");
+        QTest::newRow("a rejection overtakes an approval") << true << "picked_up" << "rejected";
+        QTest::newRow("an approval overtakes a rejection") << false << "parts_approved" << "approved";
+    }
+    void twoManagersDecideOnce()
+    {
+        QFETCH(bool, firstApproves);
+        QFETCH(QString, request);
+        QFETCH(QString, parts);
+        using Fault = testsupport::DemoFaults::Fault;
+        std::shared_ptr<testsupport::DemoFaults> faults = testsupport::useFaultyDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        QWidget deskA, deskB;
+        auto* a = new app::MaintenanceAppScreen(&deskA);
+        auto* b = new app::MaintenanceAppScreen(&deskB);
+        QTRY_VERIFY(!a->loading() && !b->loading());
+        const QString id = mtTestRequestIn(QStringLiteral("parts_pending"));
+        QVERIFY(!id.isEmpty());
+        Rows& stored = app::DemoStore::tables().ensure("maintenance_parts");
+        for (const char* line : { "p1", "p2" })
+            stored.push_back(Json { { "id", line }, { "tenant_id", "demo" }, { "request_id", id.toStdString() },
+                { "part_name", line }, { "qty", 1 }, { "unit_cost", 5 }, { "status", "pending" } });
+        // The first manager's request write is slow on the wire, the second's quick.
+        faults->add({ "PATCH", "maintenance_requests", Fault::Delay, 300, 1 });
+        faults->add({ "PATCH", "maintenance_requests", Fault::Delay, 40, 1 });
+        auto first = a->_approve(id, firstApproves);
+        QTest::qWait(20);
+        auto second = b->_approve(id, !firstApproves);
+        testsupport::waitTask(std::move(first));
+        testsupport::waitTask(std::move(second));
+        QCOMPARE(faults->spoiled(), 2);
+        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "status"), request);
+        for (const char* line : { "p1", "p2" })
+            QCOMPARE(app::text(*mtTestRow("maintenance_parts", QString::fromLatin1(line)), "status"), parts);
+        auto* told = platform::ui::SnackBar::current(&deskA);
+        QVERIFY(told);
+        QCOMPARE(told->text(), QStringLiteral("Already decided"));
+        QVERIFY(!platform::ui::SnackBar::current(&deskB));
+    }
+
+    // Pick Up takes only an open request: a second technician is told it is taken and
+    // does not replace the first.
+    void pickUpTakesAnOpenRequestOnce()
+    {
+        QWidget deskA, deskB;
+        auto* a = new app::MaintenanceAppScreen(&deskA);
+        auto* b = new app::MaintenanceAppScreen(&deskB);
+        QTRY_VERIFY(!a->loading() && !b->loading());
+        const QString id = mtTestRequestIn(QStringLiteral("open"));
+        QVERIFY(!id.isEmpty());
+        // Both screens show the request open; the first technician takes it.
+        testsupport::waitTask(a->_pickUp(id));
+        Json& row = *mtTestRow("maintenance_requests", id);
+        QCOMPARE(app::text(row, "status"), QStringLiteral("picked_up"));
+        row["assigned_to"] = "first-technician";
+        testsupport::waitTask(b->_pickUp(id));
+        QCOMPARE(app::text(*mtTestRow("maintenance_requests", id), "assigned_to"), QStringLiteral("first-technician"));
+        auto* told = platform::ui::SnackBar::current(&deskB);
+        QVERIFY(told);
+        QCOMPARE(told->text(), QStringLiteral("Already taken by another technician"));
+        QVERIFY(!platform::ui::SnackBar::current(&deskA));
     }
 
     void rejectionSendsBackAndPartsCanBeAskedAgain()

@@ -260,8 +260,8 @@ private slots:
             QStringLiteral("a & b"));
     }
 
-    // Sending opens the chat with the supplier's digits and keeps the order, once, as a
-    // placed warehouse order.
+    // Sending opens the chat with the supplier's digits; the order exists only as that
+    // message, so no purchase order or line is written, however often it is sent.
     void directOrderSends()
     {
         auto rec = std::make_shared<platform::launcher::RecordingLauncher>();
@@ -281,23 +281,17 @@ private slots:
         s.addCustomLine(QStringLiteral("Paper bags"), QStringLiteral("2 packs"));
         QCOMPARE(s.selectedCount(), 2);
         const std::size_t before = app::DemoStore::tables().rows("purchase_orders").size();
-        testsupport::waitTask(s._sendWhatsapp());
-        QCOMPARE(rec->opened.size(), 1);
-        QCOMPARE(rec->opened.front().path(), QStringLiteral("/201001112233"));
-        QVERIFY(QUrlQuery(rec->opened.front())
-                    .queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded)
-                    .contains(QStringLiteral("• Flour — 20 kg\n• Paper bags — 2 packs\n")));
-        QCOMPARE(app::DemoStore::tables().rows("purchase_orders").size(), before + 1);
-        Json kept = nullptr;
-        for (const Json& o : app::DemoStore::tables().rows("purchase_orders"))
-            if (app::text(o, "notes").startsWith(QLatin1String("Direct order via WhatsApp")))
-                kept = o;
-        QVERIFY(kept.is_object());
-        QCOMPARE(app::text(kept, "status"), QStringLiteral("placed"));
-        QCOMPARE(pobLinesOf(app::text(kept, "id")).size(), std::size_t(2));
-        testsupport::waitTask(s._sendWhatsapp());
-        QCOMPARE(rec->opened.size(), 2);
-        QCOMPARE(app::DemoStore::tables().rows("purchase_orders").size(), before + 1);
+        const std::size_t linesBefore = app::DemoStore::tables().rows("po_items").size();
+        for (int sends = 1; sends <= 2; ++sends) {
+            testsupport::waitTask(s._sendWhatsapp());
+            QCOMPARE(rec->opened.size(), sends);
+            QCOMPARE(rec->opened.back().path(), QStringLiteral("/201001112233"));
+            QVERIFY(QUrlQuery(rec->opened.back())
+                        .queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded)
+                        .contains(QStringLiteral("• Flour — 20 kg\n• Paper bags — 2 packs\n")));
+            QCOMPARE(app::DemoStore::tables().rows("purchase_orders").size(), before);
+            QCOMPARE(app::DemoStore::tables().rows("po_items").size(), linesBefore);
+        }
         // A refused quantity stops the send.
         s.typeQty(flour, QStringLiteral("1,5"));
         testsupport::waitTask(s._sendWhatsapp());
