@@ -3,8 +3,10 @@
 #include "app/app_state.h"
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
+#include "app/dashboards/preview_banner.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/state/view_context.h"
 #include "app/theme/colmera_theme.h"
 #include "app/widgets/backend_broadcast_source.h"
 #include "app/widgets/broadcast_listener.h"
@@ -70,9 +72,24 @@ QuilloraApp::QuilloraApp(QWidget* parent)
     _navigator->push(makeHomeScreen(_navigator));
     AuthLinkIntent::navigatorKey = _navigator;
 
-    // From the outside in: right to left, offline banner, broadcast popups, navigator.
+    // Under every screen that has no preview band of its own, the compact band names the
+    // View-As preview while one runs.
+    auto* stage = new QWidget;
+    stage->setObjectName(QStringLiteral("rootStage"));
+    auto* stageColumn = new QVBoxLayout(stage);
+    stageColumn->setContentsMargins(0, 0, 0, 0);
+    stageColumn->setSpacing(0);
+    stageColumn->addWidget(_navigator, 1);
+    _previewStrip = new PreviewBanner(stage, PreviewBanner::Form::Compact);
+    stageColumn->addWidget(_previewStrip);
+    connect(&ViewContext::instance(), &ViewContext::changed, this, &QuilloraApp::_placePreviewStrip);
+    connect(_navigator, &platform::ui::Navigator::stackChanged, this, &QuilloraApp::_placePreviewStrip);
+    _placePreviewStrip();
+
+    // From the outside in: right to left, offline banner, broadcast popups, the stage
+    // (navigator and preview strip).
     auto* broadcasts = new BroadcastListener(
-        _navigator, std::make_shared<BackendBroadcastSource>(platform::backend::BackendClient::instance()));
+        stage, std::make_shared<BackendBroadcastSource>(platform::backend::BackendClient::instance()));
     auto* offline = new OfflineBanner(broadcasts);
     auto* rtl = new RtlWrapper(offline);
     auto* column = new QVBoxLayout(this);
@@ -112,6 +129,23 @@ void QuilloraApp::_rebuild()
     }
     _ribbon->setVisible(AppConfig::isDemo());
     _placeRibbon();
+}
+
+bool previewStripWanted(bool previewing, const QWidget* top)
+{
+    if (!previewing)
+        return false;
+    // The shell shows the full band above its bottom bar.
+    if (top)
+        for (const PreviewBanner* b : top->findChildren<PreviewBanner*>())
+            if (b->form() == PreviewBanner::Form::Full)
+                return false;
+    return true;
+}
+
+void QuilloraApp::_placePreviewStrip()
+{
+    _previewStrip->setVisible(previewStripWanted(ViewContext::instance().active(), _navigator->top()));
 }
 
 void QuilloraApp::_placeRibbon()

@@ -4,8 +4,8 @@
 // splash, and follows the application state at once: theme, language and layout
 // direction, and the "DEMO" corner ribbon in demo mode. Every screen sits inside, from
 // the outside in: the right-to-left wrapper, the offline banner, the broadcast popup
-// listener, the demo ribbon, then the navigator. It is the overlay host: sheets,
-// dialogs and snack bars are drawn inside it, above all of these.
+// listener, the demo ribbon, then the navigator with the compact View-As band under it. It is the overlay
+// host: sheets, dialogs and snack bars are drawn inside it, above all of these.
 
 #include <QWidget>
 
@@ -29,6 +29,8 @@ public:
     platform::ui::Navigator* navigator() const { return _navigator; }
     // The demo ribbon (shown only in demo mode).
     QWidget* demoRibbon() const { return _ribbon; }
+    // The compact View-As band under every screen without the shell's own band.
+    QWidget* previewStrip() const { return _previewStrip; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,14 +40,20 @@ private:
     // Applies the application state: theme, locale and direction, ribbon.
     void _rebuild();
     void _placeRibbon();
+    void _placePreviewStrip();
     void _holdWindowMinimum();
 
     platform::ui::Navigator* _navigator = nullptr;
     QWidget* _ribbon = nullptr;
+    QWidget* _previewStrip = nullptr;
     bool _built = false;
     bool _dark = false;
     QString _language;
 };
+
+// True when the compact preview band shows under `top`, the navigator's top page: while
+// a preview runs, unless the page shows the full band itself (the shell).
+bool previewStripWanted(bool previewing, const QWidget* top);
 
 // The first screen of the root navigator.
 QWidget* makeHomeScreen(QWidget* parent);

@@ -23,6 +23,12 @@ QString AppConfig::settingsFilePath()
            + QStringLiteral("/Quillora/config.ini");
 }
 
+QString AppConfig::aiModel()
+{
+    const QString set = setting(QString::fromLatin1(kAiModel)).trimmed();
+    return set.isEmpty() ? QStringLiteral("claude-haiku-4-5-20251001") : set;
+}
+
 QString AppConfig::setting(const QString& key)
 {
     const QByteArray env = environmentName(key);

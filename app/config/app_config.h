@@ -34,6 +34,10 @@ struct AppConfig {
     // The public voucher page of the web app (an https address whose path is "/voucher").
     static inline const char* const kVoucherPage = "pages/voucher";
     static QString voucherPageUrl() { return setting(QString::fromLatin1(kVoucherPage)); }
+    // The AI model every request to the backend's AI function names: the setting, else
+    // the default model.
+    static inline const char* const kAiModel = "ai/model";
+    static QString aiModel();
 };
 
 } // namespace app

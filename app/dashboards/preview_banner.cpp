@@ -4,7 +4,6 @@
 #include "app/dashboards/dashboard_ui.h"
 #include "app/dashboards/view_as_sheet.h"
 #include "app/l10n/translations.h"
-#include "app/navigation/screen_registry.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
 #include "platform/ui/motion.h"
@@ -20,7 +19,8 @@ namespace app {
 
 namespace {
 constexpr int kBannerHeight = 58;
-}
+constexpr int kCompactHeight = 36;
+} // namespace
 
 QString _label(const std::optional<QString>& roleKey)
 {
@@ -41,27 +41,33 @@ QString previewBannerTitle(const ViewContext& v)
     return line;
 }
 
-PreviewBanner::PreviewBanner(QWidget* parent)
+PreviewBanner::PreviewBanner(QWidget* parent, Form form)
     : QWidget(parent)
+    , _form(form)
     , _color(colmera::deepGreen)
     , _fade(new QVariantAnimation(this))
 {
-    setObjectName(QStringLiteral("previewBanner"));
+    const bool compact = form == Form::Compact;
+    setObjectName(compact ? QStringLiteral("previewStrip") : QStringLiteral("previewBanner"));
     setAttribute(Qt::WA_TranslucentBackground);
     _content = new QWidget(this);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_content);
     auto* row = new QHBoxLayout(_content);
-    row->setContentsMargins(14, 8, 10, 8);
+    if (compact)
+        row->setContentsMargins(14, 3, 10, 3);
+    else
+        row->setContentsMargins(14, 8, 10, 8);
     row->setSpacing(10);
-    row->addWidget(new ViewAsIcon(colmera::white, 20, _content));
+    row->addWidget(new ViewAsIcon(colmera::white, compact ? 16 : 20, _content));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     _title = dashText({}, 13, QFont::Bold, colmera::white, _content);
     _title->setMaxLines(1);
     _subtitle = dashText({}, 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.7), _content);
     _subtitle->setMaxLines(1);
+    _subtitle->setVisible(!compact);
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
@@ -69,7 +75,10 @@ PreviewBanner::PreviewBanner(QWidget* parent)
     pill->setFill(colmera::withOpacity(colmera::white, 0.16));
     pill->setRadius(20);
     auto* pillRow = new QHBoxLayout(pill);
-    pillRow->setContentsMargins(12, 6, 12, 6);
+    if (compact)
+        pillRow->setContentsMargins(10, 3, 10, 3);
+    else
+        pillRow->setContentsMargins(12, 6, 12, 6);
     _exit = dashText({}, 12, QFont::Bold, colmera::white, pill);
     _exit->setMaxLines(1);
     pillRow->addWidget(_exit, 0, Qt::AlignVCenter);
@@ -105,7 +114,8 @@ void PreviewBanner::exitTapped()
 
 QSize PreviewBanner::sizeHint() const
 {
-    return ViewContext::instance().active() ? QSize(320, kBannerHeight) : QSize(0, 0);
+    const int height = _form == Form::Compact ? kCompactHeight : kBannerHeight;
+    return ViewContext::instance().active() ? QSize(320, height) : QSize(0, 0);
 }
 
 void PreviewBanner::refresh()
@@ -127,12 +137,15 @@ void PreviewBanner::refresh()
     updateGeometry();
     // The shell places the band by its size hint when it lays out; keep the bottom edge
     // where it is and grow or shrink upwards so the band follows the preview at once.
-    if (parentWidget() && width() > 0) {
+    // The compact strip sits in a layout, which follows the size hint itself.
+    if (_form == Form::Full && parentWidget() && width() > 0) {
         const QRect g = geometry();
         const int h = sizeHint().height();
         setGeometry(g.x(), g.y() + g.height() - h, g.width(), h);
     }
-    setVisible(on);
+    // The compact strip's host decides where it shows (see QuilloraApp).
+    if (_form == Form::Full)
+        setVisible(on);
 }
 
 void PreviewBanner::paintEvent(QPaintEvent*)
@@ -142,10 +155,9 @@ void PreviewBanner::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
+    const qreal radius = _form == Form::Compact ? 0 : 16;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
     p.fillPath(path, _color);
 }
-
-QUILLORA_REGISTER_SCREEN(PreviewBanner)
 
 } // namespace app

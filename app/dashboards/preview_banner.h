@@ -1,7 +1,9 @@
 #pragma once
 
-// The band above the shell's bottom bar that says a View-As preview runs and offers the
-// way out. It takes no room while no preview runs.
+// The band that says a View-As preview runs, names what is previewed (role or user, and
+// the branch) and offers the way out. Above the shell's bottom bar it is the full band;
+// over every other screen the root shows its compact form, one line across the top. It
+// takes no room while no preview runs. A component, not a screen of the catalogue.
 
 #include <QWidget>
 #include <optional>
@@ -25,8 +27,10 @@ QString previewBannerTitle(const ViewContext& context);
 class PreviewBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewBanner(QWidget* parent = nullptr);
+    enum class Form { Full, Compact };
+    explicit PreviewBanner(QWidget* parent = nullptr, Form form = Form::Full);
 
+    Form form() const { return _form; }
     QString titleText() const;
     QString subtitleText() const;
     // The Exit Preview pill's action.
@@ -41,6 +45,7 @@ protected:
 private:
     void refresh();
 
+    Form _form;
     platform::ui::TextBlock* _title;
     platform::ui::TextBlock* _subtitle;
     platform::ui::TextBlock* _exit;

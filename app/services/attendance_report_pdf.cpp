@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/services/document_writers.h"
+#include "app/utils/file_download_io.h"
 #include "app/utils/paged_query.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -86,9 +87,7 @@ QCoro::Task<> AttendanceReportPdf::generateAndPrint(QWidget* from, QDate first, 
     const QList<AttendanceTally> tally = attendanceTally(rows);
     const QByteArray bytes = build(tally, first, last, platform::clock().nowLocal());
     namespace docs = platform::documents;
-    docs::ShareTexts texts;
-    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
-    texts.open = app::tr(QStringLiteral("Open"));
+    const docs::ShareTexts texts = exportShareTexts();
     const QString name
         = QStringLiteral("attendance_%1_%2.pdf").arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
     if (from)

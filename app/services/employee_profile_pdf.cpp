@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/hr/employee_model.h"
 #include "app/services/document_writers.h"
+#include "app/utils/file_download_io.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -202,9 +203,7 @@ QCoro::Task<> EmployeeProfilePdf::generateAndPrint(QWidget* from, QString employ
     const EmployeeProfileData data = co_await read(employeeId);
     const QByteArray bytes = build(data, platform::clock().nowLocal(), appIsArabic());
     namespace docs = platform::documents;
-    docs::ShareTexts texts;
-    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
-    texts.open = app::tr(QStringLiteral("Open"));
+    const docs::ShareTexts texts = exportShareTexts();
     if (from)
         docs::shareFile(from,
             docs::safeFileName(

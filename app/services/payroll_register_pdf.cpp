@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/hr/payroll_rules.h"
 #include "app/services/document_writers.h"
+#include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -196,9 +197,7 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
     rows = co_await EmployeePrivate::merge(std::move(rows), privacy);
     const QByteArray bytes = build(rows, month, platform::clock().nowLocal());
     namespace docs = platform::documents;
-    docs::ShareTexts texts;
-    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
-    texts.open = app::tr(QStringLiteral("Open"));
+    const docs::ShareTexts texts = exportShareTexts();
     if (from)
         docs::shareFile(from,
             docs::safeFileName(QStringLiteral("payroll_register_") + month + QStringLiteral(".pdf")), bytes,

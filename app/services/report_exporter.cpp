@@ -1,6 +1,7 @@
 #include "app/services/report_exporter.h"
 
 #include "app/l10n/translations.h"
+#include "app/utils/file_download_io.h"
 #include "platform/documents/csv_writer.h"
 #include "platform/documents/document_output.h"
 #include "platform/documents/export_files.h"
@@ -93,9 +94,7 @@ QByteArray ReportExporter::csvBytes(const QStringList& headers, const QList<QStr
 
 QString ReportExporter::share(QWidget* anchor, const QString& name, const QByteArray& bytes)
 {
-    docs::ShareTexts texts;
-    texts.saved = tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
-    texts.open = tr(QStringLiteral("Open"));
+    const docs::ShareTexts texts = exportShareTexts();
     return docs::shareFile(anchor, name, bytes, texts);
 }
 

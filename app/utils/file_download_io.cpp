@@ -1,5 +1,7 @@
 #include "app/utils/file_download_io.h"
 
+#include "app/l10n/translations.h"
+
 #include "platform/documents/export_files.h"
 
 namespace app {
@@ -7,6 +9,15 @@ namespace app {
 QCoro::Task<QString> saveFile(QString name, QByteArray bytes)
 {
     co_return platform::documents::saveExportFile(name, bytes);
+}
+
+platform::documents::ShareTexts exportShareTexts()
+{
+    platform::documents::ShareTexts texts;
+    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
+    texts.open = app::tr(QStringLiteral("Open"));
+    texts.showInFolder = app::tr(QStringLiteral("Show in folder"));
+    return texts;
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/core/widgets/kit_state.h"
 #include "app/core/widgets/tappable.h"
+#include "app/state/view_context.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/bottom_sheet.h"
@@ -68,12 +69,21 @@ BranchSwitcher::BranchSwitcher(QWidget* parent)
     _host->addWidget(_chip);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&KitState::app(), &KitState::changed, this, &BranchSwitcher::refresh);
+    connect(&ViewContext::instance(), &ViewContext::changed, this, &BranchSwitcher::refresh);
     refresh();
+}
+
+std::optional<QString> previewedBranchName(const ViewContext& preview)
+{
+    if (!preview.active() || !preview.branch() || preview.branch()->isEmpty())
+        return std::nullopt;
+    return preview.branch();
 }
 
 bool BranchSwitcher::locked() const
 {
-    return branchLocked(KitState::app());
+    // The previewed branch is the preview's own; the picker waits until it ends.
+    return branchLocked(KitState::app()) || previewedBranchName(ViewContext::instance()).has_value();
 }
 bool BranchSwitcher::showsArrow() const
 {
@@ -87,8 +97,10 @@ QString BranchSwitcher::chipText() const
 void BranchSwitcher::refresh()
 {
     // "All Branches" is the picker's own label, so it follows the language; branch names are data.
-    const QString selected = KitState::app().selectedBranchName();
-    const QString name = selected == kAllBranches ? KitState::app().tr(selected) : selected;
+    // A View-As preview names the branch it previews (already translated when it is all of them).
+    const std::optional<QString> previewed = previewedBranchName(ViewContext::instance());
+    const QString selected = previewed ? *previewed : KitState::app().selectedBranchName();
+    const QString name = !previewed && selected == kAllBranches ? KitState::app().tr(selected) : selected;
     const QFontMetrics fm(_name->textFont());
     _name->setText(name);
     _name->setFixedWidth(std::min(kChipNameMax, fm.horizontalAdvance(name) + 1));
@@ -173,6 +185,24 @@ QWidget* BranchSwitcher::_branchTile(
     tap->setProperty("branchId", choice.id);
     tap->setProperty("selected", selected);
     return tap;
+}
+
+QWidget* screenBranchRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("screenBranchRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    auto* label = styledText(KitState::app().tr(QStringLiteral("Branch")),
+        TextStyle::of(13, QFont::DemiBold, colmera::scheme().secondaryText), row);
+    label->setWrap(false);
+    h->addWidget(label, 0, Qt::AlignVCenter);
+    auto* chip = new BranchSwitcher(row);
+    chip->setObjectName(QStringLiteral("screenBranchSwitcher"));
+    h->addWidget(chip, 0, Qt::AlignVCenter);
+    h->addStretch(1);
+    return row;
 }
 
 } // namespace app

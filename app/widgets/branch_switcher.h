@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 namespace platform::ui {
 class BottomSheet;
@@ -19,9 +20,13 @@ struct BranchChoice {
 QList<BranchChoice> branchChoices(const class KitState& state);
 // True when the user is limited to exactly one branch (the chip is then only a label).
 bool branchLocked(const KitState& state);
+// The branch a running View-As preview shows, or nullopt (no preview, or one without a
+// branch).
+std::optional<QString> previewedBranchName(const class ViewContext& preview);
 
-// The chip in a dashboard header naming the selected branch; unless the user is locked
-// to one branch, a tap opens the picker sheet.
+// The chip in a dashboard header naming the selected branch (during a View-As preview,
+// the previewed branch); unless the user is locked to one branch or a preview names its
+// branch, a tap opens the picker sheet.
 class BranchSwitcher : public QWidget {
     Q_OBJECT
 public:
@@ -41,5 +46,10 @@ private:
     class QHBoxLayout* _host;
     QWidget* _chip = nullptr;
 };
+
+// The row at the top of a screen that shows one branch at a time: "Branch" and the
+// branch chip, whose picker chooses the branch (so the owner on "All Branches" is not
+// left at a dead end).
+QWidget* screenBranchRow(QWidget* parent = nullptr);
 
 } // namespace app

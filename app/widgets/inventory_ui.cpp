@@ -3,6 +3,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/modal_dialog.h"
@@ -265,24 +266,18 @@ QCoro::Task<std::optional<double>> invAskQuantity(
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(content);
+    auto* quantity = new NumberField(NumberRules::amount(), content);
+    QLineEdit* edit = quantity->edit();
     edit->setObjectName(QStringLiteral("qtyField"));
     edit->setPlaceholderText(QStringLiteral("0"));
-    edit->setText(current == 0 ? QString() : reqQtyText(current));
-    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    row->addWidget(edit, 1);
+    quantity->setText(current == 0 ? QString() : reqQtyText(current));
+    row->addWidget(quantity, 1);
     if (!unit.isEmpty()) {
         auto* suffix = new QLabel(unit, content);
         suffix->setTextFormat(Qt::PlainText);
-        row->addWidget(suffix);
+        row->addWidget(suffix, 0, Qt::AlignTop);
     }
     col->addLayout(row);
-    auto* why = new QLabel(content);
-    why->setObjectName(QStringLiteral("qtyRefusal"));
-    why->setTextFormat(Qt::PlainText);
-    why->setStyleSheet(QStringLiteral("color:%1;").arg(colmera::danger.name()));
-    why->hide();
-    col->addWidget(why);
     dialog->setContent(content);
     QPushButton* cancel = dialog->addAction(
         arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), platform::ui::DialogAction::Quiet);
@@ -291,14 +286,11 @@ QCoro::Task<std::optional<double>> invAskQuantity(
     ok->setObjectName(QStringLiteral("qtyOk"));
     auto answer = std::make_shared<std::optional<double>>();
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto tryAccept = [d = dialog.data(), edit, why, answer, arabic] {
-        const InvTypedQty read = invReadTypedQty(edit->text(), arabic);
-        if (!read.value) {
-            why->setText(read.refusal);
-            why->show();
+    // A refused quantity keeps the dialog open with its reason under the field.
+    auto tryAccept = [d = dialog.data(), quantity, answer] {
+        if (!quantity->check())
             return;
-        }
-        *answer = read.value;
+        *answer = quantity->value();
         d->accept();
     };
     QObject::connect(ok, &QPushButton::clicked, dialog, tryAccept);

@@ -30,6 +30,20 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The thickness of a window's frame on each side (title bar, borders).
+struct Margins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The client rectangle moved, and narrowed or shortened where it must, so that it and
+// its frame lie inside `area` (the screen less its panels): a window opened larger than
+// the screen, or partly off it, comes back whole. It keeps `minimum` even when the area
+// is smaller; then its top-left corner stays inside the area.
+Rect FitInside(Rect client, Margins frame, Rect area, Size minimum);
+
 // The logical pixels of one inch.
 inline constexpr int kBaseDpi = 96;
 

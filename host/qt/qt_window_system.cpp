@@ -1,6 +1,7 @@
 #include "host/qt/qt_window_system.h"
 
 #include "host/core/win32_window.h"
+#include "host/core/window_geometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -50,8 +51,18 @@ protected:
     bool event(QEvent* e) override
     {
         switch (e->type()) {
+        case QEvent::Show:
+            // Placed inside the screen now, and again once the window manager has put
+            // its frame around the window (the frame is known only then).
+            _fitWhenFramed = true;
+            fitOnScreen();
+            break;
+        case QEvent::Move:
+            fitOnceFramed();
+            break;
         case QEvent::Resize:
             _system.Deliver(this, message::kSize, 0, 0);
+            fitOnceFramed();
             break;
         case QEvent::WindowActivate:
             _system.Deliver(this, message::kActivate, 1, 0);
@@ -71,7 +82,36 @@ protected:
     }
 
 private:
+    void fitOnceFramed()
+    {
+        if (_fitWhenFramed && frameGeometry() != geometry()) {
+            _fitWhenFramed = false;
+            fitOnScreen();
+        }
+    }
+
+    // Keeps the window and its frame inside the screen's available area.
+    void fitOnScreen()
+    {
+        const QScreen* where = screen();
+        if (!where || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        const QRect area = where->availableGeometry();
+        const QRect client = geometry();
+        const QRect frame = frameGeometry();
+        const Margins margins { client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom() };
+        const Rect fitted = FitInside(Rect { client.left(), client.top(), client.left() + client.width(),
+                                          client.top() + client.height() },
+            margins, Rect { area.left(), area.top(), area.left() + area.width(), area.top() + area.height() },
+            Size { minimumWidth(), minimumHeight() });
+        const QRect target(fitted.left, fitted.top, fitted.width(), fitted.height());
+        if (target != client)
+            setGeometry(target);
+    }
+
     QtWindowSystem& _system;
+    bool _fitWhenFramed = false;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/documents/document_output.h"
 
 #include "platform/documents/export_files.h"
+#include "platform/ui/snack_actions.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QBuffer>
@@ -118,11 +119,16 @@ QString shareFile(QWidget* anchor, const QString& name, const QByteArray& bytes,
     const QString path = saveExportFile(name, bytes);
     if (anchor) {
         const QString fileName = QFileInfo(path).fileName();
+        const QList<ui::SnackAction> actions {
+            { texts.open,
+                [path] {
+                    if (!openLocalFile(path))
+                        openLocalFolder(path);
+                } },
+            { texts.showInFolder, [path] { openLocalFolder(path); } },
+        };
         ui::showSnack(anchor, ui::SnackTone::Success,
-            QString(texts.saved).replace(QStringLiteral("%1"), fileName), texts.open, [path] {
-                if (!openLocalFile(path))
-                    openLocalFolder(path);
-            });
+            QString(texts.saved).replace(QStringLiteral("%1"), fileName), actions);
     }
     return path;
 }

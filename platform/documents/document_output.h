@@ -2,7 +2,7 @@
 
 // Where finished documents go on the desktop: the print dialog over a PDF, and "share",
 // which saves the file into the user's export folder (export_files.h) and names it in a
-// snack bar with an "Open" action. Both can be replaced for tests.
+// snack bar with "Open" and "Show in folder". Both can be replaced for tests.
 
 #include <QByteArray>
 #include <QString>
@@ -30,11 +30,13 @@ struct ShareTexts {
     // "%1" becomes the file name.
     QString saved = QStringLiteral("Saved %1 to the export folder");
     QString open = QStringLiteral("Open");
+    QString showInFolder = QStringLiteral("Show in folder");
 };
 
 // Saves the bytes to the export folder under safeFileName(name) and shows a green snack
 // bar over `anchor` naming the file, whose "Open" action opens it (or, failing that, the
-// folder). Returns the full path. Throws SaveError when the file cannot be written.
+// folder) and whose "Show in folder" action opens the export folder. Returns the full
+// path. Throws SaveError when the file cannot be written.
 QString shareFile(
     QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts = {});
 

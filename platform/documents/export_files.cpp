@@ -48,10 +48,12 @@ QString safeFileName(const QString& name, int maxLength)
 
 QString exportFolder()
 {
-    QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    // The documents folder (XDG_DOCUMENTS_DIR on Linux) is where people look for what
+    // they saved, and desktops do not clean it as they clean the cache.
+    QString root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (root.isEmpty())
-        root = QDir::homePath() + QStringLiteral("/.cache/Quillora");
-    const QString folder = root + QStringLiteral("/exports");
+        root = QDir::homePath() + QStringLiteral("/Documents");
+    const QString folder = root + QLatin1Char('/') + QLatin1String(kExportFolderName);
     if (!QDir().mkpath(folder))
         throw SaveError(QStringLiteral("Could not create the export folder ") + folder);
     if (!QFile::setPermissions(folder, kOwnerOnlyFolder))

@@ -1,8 +1,9 @@
 #pragma once
 
 // Saving exported files (bank files, report exports) on this computer. Every file goes
-// into the user's own export folder (mode 0700) and is written with mode 0600; a name
-// taken from data is reduced to a safe base name first.
+// into the user's own export folder, "Quillora" in the documents folder (mode 0700),
+// and is written with mode 0600; a name taken from data is reduced to a safe base name
+// first.
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,8 @@
 namespace platform::documents {
 
 constexpr int kMaxFileNameLength = 120;
+// The export folder's name inside the user's documents folder.
+constexpr const char* kExportFolderName = "Quillora";
 
 class SaveError : public std::runtime_error {
 public:
@@ -25,7 +28,8 @@ public:
 // characters (the extension kept). "file" when nothing is left.
 QString safeFileName(const QString& name, int maxLength = kMaxFileNameLength);
 
-// The user's export folder, created when missing and kept at mode 0700.
+// The user's export folder (<documents>/Quillora), created when missing and kept at
+// mode 0700.
 QString exportFolder();
 
 // Writes the bytes to the export folder under safeFileName(name), replacing a file of

@@ -1,14 +1,17 @@
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/snack_actions.h"
 
 #include "platform/ui/kit_colors.h"
 #include "platform/ui/overlay.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace platform::ui {
@@ -29,6 +32,25 @@ SnackBar* heldSnack(const QWidget* host)
                 : nullptr;
 }
 } // namespace
+
+// One action button at the end of the bar's row; a tap runs the action and closes the bar.
+static void addSnackButton(
+    SnackBar* bar, QHBoxLayout* row, const QString& label, std::function<void()> action)
+{
+    auto* button = new QPushButton(label, bar);
+    button->setObjectName(QStringLiteral("snackAction"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;"
+                                         "font-weight:700;padding:4px 8px;min-height:0;}")
+                              .arg(uiColors().onSecondary.name()));
+    QObject::connect(button, &QPushButton::clicked, bar, [bar, action = std::move(action)] {
+        if (action)
+            action();
+        bar->close();
+    });
+    row->addWidget(button);
+}
 
 SnackTimings& snackTimings()
 {
@@ -73,21 +95,8 @@ SnackBar::SnackBar(QWidget* host, const QString& text, const QColor& background,
     label->setPalette(pal);
     label->setObjectName(QStringLiteral("snackText"));
     row->addWidget(label, 1);
-    if (!actionLabel.isEmpty()) {
-        auto* button = new QPushButton(actionLabel, this);
-        button->setObjectName(QStringLiteral("snackAction"));
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;"
-                                             "font-weight:700;padding:4px 8px;min-height:0;}")
-                                  .arg(uiColors().onSecondary.name()));
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            if (action)
-                action();
-            close();
-        });
-        row->addWidget(button);
-    }
+    if (!actionLabel.isEmpty())
+        addSnackButton(this, row, actionLabel, std::move(action));
     if (SnackBar* old = heldSnack(host))
         old->close();
     host->setProperty(kSnackProperty, QVariant::fromValue(SnackGuard(this)));
@@ -145,6 +154,23 @@ SnackBar* showSnack(QWidget* anchor, SnackTone tone, const QString& text, const 
     std::function<void()> action)
 {
     return showSnackBar(anchor, text, snackColor(tone), actionLabel, std::move(action));
+}
+
+SnackBar* showSnack(QWidget* anchor, SnackTone tone, const QString& text, const QList<SnackAction>& actions)
+{
+    if (actions.isEmpty())
+        return showSnack(anchor, tone, text);
+    SnackBar* bar = showSnack(anchor, tone, text, actions.front().label, actions.front().run);
+    if (!bar)
+        return nullptr;
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    for (qsizetype i = 1; i < actions.size(); ++i)
+        addSnackButton(bar, row, actions[i].label, actions[i].run);
+    // The bar measures itself when its host resizes: measure again with every button in.
+    QWidget* host = bar->parentWidget();
+    QResizeEvent again(host->size(), host->size());
+    QCoreApplication::sendEvent(host, &again);
+    return bar;
 }
 
 } // namespace platform::ui

@@ -11,6 +11,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::u16string)
+Q_DECLARE_METATYPE(host::Rect)
 
 class HostCoreTest : public QObject {
     Q_OBJECT
@@ -83,6 +84,41 @@ private slots:
         QTEST(r.top, "y");
         QTEST(r.width(), "width");
         QTEST(r.height(), "height");
+    }
+
+    // The first window under a window manager: 1366 x 820 at (10, 10) on a 1366 x 900
+    // screen with a 28-pixel panel and a frame of 5 / 30 / 5 / 5 ran 11 pixels off the
+    // right edge; it is brought inside with its frame.
+    void fitInside_data()
+    {
+        QTest::addColumn<host::Rect>("client");
+        QTest::addColumn<host::Rect>("area");
+        QTest::addColumn<host::Rect>("fitted");
+        const host::Rect screen { 0, 28, 1366, 900 };
+        QTest::newRow("too wide and off the right edge")
+            << host::Rect { 10, 10, 1376, 830 } << screen << host::Rect { 5, 58, 1361, 878 };
+        QTest::newRow("fits already")
+            << host::Rect { 100, 100, 1200, 800 } << screen << host::Rect { 100, 100, 1200, 800 };
+        QTest::newRow("off the bottom, moved up")
+            << host::Rect { 100, 300, 1200, 1000 } << screen << host::Rect { 100, 195, 1200, 895 };
+        QTest::newRow("second monitor left of the first") << host::Rect { -1900, 40, -100,
+            1100 } << host::Rect { -1920, 0, 0, 1080 } << host::Rect { -1900, 30, -100, 1075 };
+        QTest::newRow("screen smaller than the minimum keeps the corner inside") << host::Rect { 10, 10, 1376,
+            830 } << host::Rect { 0, 0, 800, 600 } << host::Rect { 5, 30, 1029, 730 };
+    }
+
+    void fitInside()
+    {
+        QFETCH(host::Rect, client);
+        QFETCH(host::Rect, area);
+        QFETCH(host::Rect, fitted);
+        const host::Margins frame { 5, 30, 5, 5 };
+        const host::Rect r = host::FitInside(client, frame, area, { 1024, 700 });
+        QCOMPARE(r, fitted);
+        if (r.width() + 10 <= area.width() && r.height() + 35 <= area.height()) {
+            QVERIFY(r.left - frame.left >= area.left && r.right + frame.right <= area.right);
+            QVERIFY(r.top - frame.top >= area.top && r.bottom + frame.bottom <= area.bottom);
+        }
     }
 
     void scaleCutsTowardZeroForNegativeOrigins()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,7 +78,13 @@ private slots:
         QPointer<QWidget> view = static_cast<QWidget*>(window->contentHandle());
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), top);
-        QCOMPARE(view->geometry(), QRect(0, 0, 1366, 820));
+        // Shown, the window is kept inside the screen's available area (frame included),
+        // and the view fills it.
+        QTRY_COMPARE(view->geometry(), QRect(QPoint(0, 0), top->size()));
+        const QRect area = top->screen()->availableGeometry();
+        QVERIFY(area.contains(top->frameGeometry().topLeft()));
+        if (area.width() >= top->minimumWidth() && area.height() >= top->minimumHeight())
+            QVERIFY(area.contains(top->frameGeometry()));
         top->resize(1100, 760);
         QTRY_COMPARE(view->geometry(), QRect(0, 0, 1100, 760));
         // The application sets the window's smallest size; the view follows it there too.

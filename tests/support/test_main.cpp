@@ -1,5 +1,6 @@
 // The shared main of every test executable: offscreen platform, test-mode standard
-// paths (no real preferences touched), a pinned clock, no animations; then every
+// paths (no real preferences touched), a home folder of its own (exports go to the
+// documents folder under it, never the user's), a pinned clock, no animations; then every
 // registered test class in name order. "-class Name" runs one class only; other
 // arguments go to QtTest.
 
@@ -7,7 +8,10 @@
 #include "tests/support/test_clock.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -38,6 +42,13 @@ int main(int argc, char** argv)
         qputenv("TZ", "Africa/Cairo");
     qputenv("QUILLORA_REDUCED_MOTION", "1");
     QStandardPaths::setTestModeEnabled(true);
+    // A home of the run's own; the font cache stays where it was, so fonts load fast.
+    QTemporaryDir home;
+    if (home.isValid()) {
+        if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(QDir::homePath() + QStringLiteral("/.cache")));
+        qputenv("HOME", QFile::encodeName(home.path()));
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillora-tests"));

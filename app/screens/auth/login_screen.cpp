@@ -426,6 +426,11 @@ QWidget* LoginScreen::_formCard()
     row->addWidget(forgot);
     v->addLayout(row);
     _banner = new signin::StatusBanner(card);
+    // The banner's place is kept while it is hidden, so an error appearing under the
+    // pointer does not push the buttons below it down.
+    QSizePolicy keep = _banner->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    _banner->setSizePolicy(keep);
     v->addSpacing(12);
     v->addWidget(_banner);
     v->addSpacing(20);

@@ -12,6 +12,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/branch_switcher.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -157,7 +158,12 @@ ForecastingScreen::ForecastingScreen(QWidget* parent)
             self->_load();
     }));
     connect(&AppState::instance(), &AppState::changed, this, [self] {
-        if (self)
+        if (!self)
+            return;
+        // A branch picked on the screen (or anywhere) loads that branch's forecasts.
+        if (self->_branch() != self->_loadedBranch)
+            self->_load();
+        else
             self->rebuild();
     });
     rebuild();
@@ -184,9 +190,10 @@ QCoro::Task<> ForecastingScreen::_load()
     const quint64 generation = ++_generation;
     _loading = true;
     _loadError.clear();
+    _loadedBranch = _branch();
     rebuild();
     try {
-        const std::optional<QString> branch = _branch();
+        const std::optional<QString> branch = _loadedBranch;
         Rows forecasts;
         Rows suggestions;
         if (branch) {
@@ -392,6 +399,7 @@ QWidget* ForecastingScreen::_buildBody()
 {
     QVBoxLayout* c = nullptr;
     QWidget* scroll = taskScrollColumn(this, 88, 10, &c);
+    c->addWidget(screenBranchRow(scroll));
     if (!_branch()) {
         c->addWidget(_emptyState(
             QStringLiteral("Select a branch first."), QStringLiteral("Forecasts are tracked per branch.")));

@@ -98,6 +98,8 @@ private:
     Rows _forecasts;
     Rows _suggestions;
     quint64 _generation = 0;
+    // The branch the rows shown were read for.
+    std::optional<QString> _loadedBranch;
     QVBoxLayout* _col = nullptr;
     QPushButton* _fab = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -513,21 +514,23 @@ void RecipeEditorScreen::rebuildBody()
     sc->setSpacing(10);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(10);
-    auto numField = [&](const QString& label, const QString& initial, const char* objectName) {
+    auto numField = [&](const QString& label, const QString& initial, const char* objectName,
+                        const NumberRules& rules) {
         auto* c = new QVBoxLayout;
         c->setSpacing(4);
-        QLineEdit* e = rcpLabelledField(label, initial, QString::fromLatin1(objectName), summaryInner, c);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        QLineEdit* e = rcpLabelledField(label, QString(), QString::fromLatin1(objectName), summaryInner, c);
+        NumberField::replaceIn(c, e, rules)->setText(initial);
         connect(e, &QLineEdit::textChanged, this, [this] { _recalc(); });
         fields->addLayout(c, 1);
         return e;
     };
-    _yield = numField(QStringLiteral("Yield qty"), start.yield, "yieldField");
+    _yield = numField(QStringLiteral("Yield qty"), start.yield, "yieldField", NumberRules::amount());
     QString sell = QStringLiteral("Sell price");
     if (_derived)
         sell += QStringLiteral(" (POS ") + costsFixed(*_derived, 1) + QLatin1Char(')');
-    _price = numField(sell, start.price, "priceField");
-    _target = numField(QStringLiteral("Target %"), start.target, "targetField");
+    _price = numField(sell, start.price, "priceField", NumberRules::amount().optional());
+    _target
+        = numField(QStringLiteral("Target %"), start.target, "targetField", NumberRules::amount().optional());
     sc->addLayout(fields);
     auto* metrics = new QHBoxLayout;
     auto metric = [&](const char* label, const char* objectName) {
@@ -608,15 +611,18 @@ void RecipeEditorScreen::rebuildLines()
         sub->setObjectName(QStringLiteral("lineWac"));
         names->addWidget(sub);
         h->addLayout(names, 1);
-        auto* qty = new QLineEdit(l.qtyText, inner);
+        auto* qty = new QLineEdit(inner);
         qty->setObjectName(QStringLiteral("qtyField"));
         qty->setPlaceholderText(app::tr(QStringLiteral("qty")));
         qty->setAlignment(Qt::AlignCenter);
-        qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         qty->setFixedWidth(84);
         rcpStyleField(qty, false);
+        auto* qtyBox = new NumberField(qty, NumberRules::amount().optional(), inner);
+        qtyBox->setText(l.qtyText);
         connect(qty, &QLineEdit::textChanged, this, [this] { _recalc(); });
-        h->addWidget(qty);
+        h->addWidget(qtyBox);
+        // The quantity is narrow: its reason shows under the ingredient's name.
+        names->addWidget(qtyBox->takeMessage());
         auto* unit = new QLineEdit(l.unit, inner);
         unit->setObjectName(QStringLiteral("unitField"));
         unit->setPlaceholderText(QStringLiteral("unit"));

@@ -12,6 +12,8 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/branch_switcher.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -168,14 +170,17 @@ ReservationSheet::ReservationSheet(
     col->addWidget(guestLabelledField(app::tr(QStringLiteral("Phone")), _phone, this));
     _phone->setObjectName(QStringLiteral("phoneField"));
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    col->addWidget(guestLabelledField(app::tr(QStringLiteral("Party size")), _party, this));
+    // Party size and the quoted wait are whole numbers typed into number fields.
+    QWidget* partyBox = guestLabelledField(app::tr(QStringLiteral("Party size")), _party, this);
+    NumberField::replaceIn(static_cast<QBoxLayout*>(partyBox->layout()), _party, NumberRules::whole())
+        ->setText(QStringLiteral("2"));
+    col->addWidget(partyBox);
     _party->setObjectName(QStringLiteral("partyField"));
-    _party->setText(QStringLiteral("2"));
-    _party->setInputMethodHints(Qt::ImhDigitsOnly);
     _waitBox = guestLabelledField(app::tr(QStringLiteral("Quoted wait (min)")), _wait, this);
+    NumberField::replaceIn(
+        static_cast<QBoxLayout*>(_waitBox->layout()), _wait, NumberRules::whole().optional())
+        ->setText(QStringLiteral("15"));
     _wait->setObjectName(QStringLiteral("waitField"));
-    _wait->setText(QStringLiteral("15"));
-    _wait->setInputMethodHints(Qt::ImhDigitsOnly);
     col->addWidget(_waitBox);
     _bookingBox = new QWidget(this);
     auto* bc = new QVBoxLayout(_bookingBox);
@@ -372,7 +377,12 @@ ReservationsScreen::ReservationsScreen(QWidget* parent)
             self->_load();
     }));
     connect(&AppState::instance(), &AppState::changed, this, [self] {
-        if (self)
+        if (!self)
+            return;
+        // A branch picked on the screen (or anywhere) loads that branch's book.
+        if (AppState::instance().selectedBranchId() != self->_loadedBranch)
+            self->_load();
+        else
             self->rebuild();
     });
     rebuild();
@@ -385,8 +395,9 @@ QCoro::Task<> ReservationsScreen::_load()
     const quint64 generation = ++_generation;
     _loading = true;
     _error.reset();
+    _loadedBranch = AppState::instance().selectedBranchId();
     rebuild();
-    const std::optional<QString> branch = AppState::instance().selectedBranchId();
+    const std::optional<QString> branch = _loadedBranch;
     Rows bookings;
     Rows waiting;
     if (branch && !branch->isEmpty()) {
@@ -479,6 +490,7 @@ void ReservationsScreen::rebuild()
     const bool hasBranch = AppState::instance().selectedBranchId().has_value();
     QVBoxLayout* col = nullptr;
     QWidget* page = guestScrollPage(this, col, QStringLiteral("reservationsList"));
+    col->addWidget(screenBranchRow(page));
     if (!hasBranch) {
         col->addWidget(guestEmpty(QStringLiteral("🏬"), app::tr(QStringLiteral("No branch selected")),
             app::tr(QStringLiteral("Select a branch to view its reservations.")), page));

@@ -128,6 +128,8 @@ private:
     Rows _bookings;
     Rows _waitlist;
     quint64 _generation = 0;
+    // The branch the rows shown were read for.
+    std::optional<QString> _loadedBranch;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
     QWidget* _fab = nullptr;

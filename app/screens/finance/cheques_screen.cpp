@@ -10,6 +10,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -285,7 +286,8 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _batch = chequeField(
         QStringLiteral("Batch ref — groups this withdrawal's cheques"), bv, _batchBox, "batchField");
     col->addWidget(_batchBox);
-    _amount = chequeField(QStringLiteral("Amount (EGP)"), col, content, "amountField");
+    _amount = NumberField::replaceIn(
+        col, chequeField(QStringLiteral("Amount (EGP)"), col, content, "amountField"), NumberRules::amount());
     _dueButton = new QPushButton(content);
     _dueButton->setObjectName(QStringLiteral("dueDateTile"));
     _dueButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
@@ -391,6 +393,11 @@ void ChequeEntrySheet::pickDueDate()
         setDueDate(dialog.date());
 }
 
+QLineEdit* ChequeEntrySheet::amountField() const
+{
+    return _amount->edit();
+}
+
 ChequeForm ChequeEntrySheet::form() const
 {
     ChequeForm f;
@@ -455,9 +462,8 @@ QCoro::Task<> ChequeEntrySheet::save()
         emit saveFinished(false);
         co_return;
     }
-    const std::optional<double> amount = parseTypedNumber(f.amountText);
-    if (!amount || *amount <= 0) {
-        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
+    const std::optional<double> amount = _amount->checkedPositive();
+    if (!amount) {
         emit saveFinished(false);
         co_return;
     }

@@ -34,6 +34,8 @@ class TextBlock;
 
 namespace app {
 
+class NumberField;
+
 // --- rules, callable without a widget
 
 QColor chequeStatusColor(const QString& status);
@@ -92,7 +94,8 @@ public:
     QLineEdit* chequeNoField() const { return _chequeNo; }
     QLineEdit* bankField() const { return _bank; }
     QLineEdit* partyField() const { return _party; }
-    QLineEdit* amountField() const { return _amount; }
+    QLineEdit* amountField() const;
+    NumberField* amountBox() const { return _amount; }
     QLineEdit* notesField() const { return _notes; }
     QLineEdit* batchField() const { return _batch; }
     QComboBox* purposePicker() const { return _purpose; }
@@ -131,7 +134,7 @@ private:
     QLineEdit* _chequeNo = nullptr;
     QLineEdit* _bank = nullptr;
     QLineEdit* _party = nullptr;
-    QLineEdit* _amount = nullptr;
+    NumberField* _amount = nullptr;
     QLineEdit* _notes = nullptr;
     QLineEdit* _batch = nullptr;
     QComboBox* _purpose = nullptr;

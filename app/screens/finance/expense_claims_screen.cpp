@@ -10,6 +10,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -103,10 +104,10 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     _category->setObjectName(QStringLiteral("categoryPicker"));
     _category->addItems(kClaimCategories);
     col->addWidget(_category);
-    _amount = new QLineEdit(content);
-    _amount->setObjectName(QStringLiteral("amountField"));
+    _amount = new NumberField(NumberRules::amount(), content);
+    _amount->edit()->setObjectName(QStringLiteral("amountField"));
     _amount->setPlaceholderText(app::tr(QStringLiteral("Amount (EGP)")));
-    _amount->setMinimumHeight(40);
+    _amount->edit()->setMinimumHeight(40);
     col->addWidget(_amount);
     _description = new QLineEdit(content);
     _description->setObjectName(QStringLiteral("descriptionField"));
@@ -130,6 +131,11 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     setContent(new platform::ui::SheetScrollBody(content));
 }
 
+QLineEdit* ClaimSheet::amountField() const
+{
+    return _amount->edit();
+}
+
 QCoro::Task<> ClaimSheet::submit()
 {
     if (_submitting)
@@ -142,10 +148,8 @@ QCoro::Task<> ClaimSheet::submit()
         emit submitFinished(false);
         co_return;
     }
-    const std::optional<double> amount = parseTypedNumber(_amount->text());
-    if (!amount || *amount <= 0) {
-        platform::ui::showSnack(
-            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+    const std::optional<double> amount = _amount->checkedPositive();
+    if (!amount) {
         emit submitFinished(false);
         co_return;
     }

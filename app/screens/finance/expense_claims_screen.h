@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+
 // --- rules, callable without a widget
 
 QColor claimStatusColor(const QString& status);
@@ -49,7 +51,8 @@ public:
 
     QComboBox* employeePicker() const { return _employee; }
     QComboBox* categoryPicker() const { return _category; }
-    QLineEdit* amountField() const { return _amount; }
+    QLineEdit* amountField() const;
+    NumberField* amountBox() const { return _amount; }
     QLineEdit* descriptionField() const { return _description; }
     QPushButton* submitButton() const { return _submit; }
     bool submitting() const { return _submitting; }
@@ -63,7 +66,7 @@ private:
     bool _submitting = false;
     QComboBox* _employee = nullptr;
     QComboBox* _category = nullptr;
-    QLineEdit* _amount = nullptr;
+    NumberField* _amount = nullptr;
     QLineEdit* _description = nullptr;
     QPushButton* _submit = nullptr;
 };

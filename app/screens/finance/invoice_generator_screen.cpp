@@ -12,6 +12,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -737,7 +738,9 @@ void InvoiceGeneratorScreen::_editCompany()
     const QString copyCur = text(*copy, "currency");
     currency->setCurrentText(copyCur.isEmpty() ? _currency : copyCur);
     auto* row = new QHBoxLayout;
-    row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")), vatEdit, content), 1);
+    row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")),
+                       new NumberField(vatEdit, NumberRules::amount(), content), content),
+        1);
     row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Currency")), currency, content), 1);
     col->addLayout(row);
     auto* remember = new QCheckBox(app::tr(QStringLiteral("Remember as company default")), content);
@@ -1084,7 +1087,9 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
         auto* g = new QGridLayout(block);
         g->setContentsMargins(0, 4, 0, 8);
         g->setHorizontalSpacing(8);
-        auto edit = [&](QString InvoiceLine::*member, const QString& hint, const QString& name) {
+        // Quantity, price, discount and VAT are typed numbers; the description is text.
+        auto edit = [&](QString InvoiceLine::*member, const QString& hint, const QString& name,
+                        bool number = true) -> QWidget* {
             auto* e = invGenField(hint, line.*member, name, block);
             connect(e, &QLineEdit::textEdited, this, [self, i, member](const QString& t) {
                 if (!self || i >= self->_items.size())
@@ -1092,10 +1097,12 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
                 self->_items[i].*member = t;
                 self->_refreshFigures();
             });
-            return e;
+            if (!number)
+                return e;
+            return new NumberField(e, NumberRules::amount().optional(), block);
         };
         g->addWidget(edit(&InvoiceLine::description, app::tr(QStringLiteral("Description")),
-                         QStringLiteral("description")),
+                         QStringLiteral("description"), false),
             0, 0, 1, 6);
         if (_items.size() > 1) {
             auto* del = new QToolButton(block);

@@ -12,6 +12,7 @@
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -71,8 +72,9 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
         12, QFont::Normal, colmera::scheme().mutedText, content));
     col->addWidget(pettyText(
         QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
-    auto* field = new QLineEdit(prefill, content);
-    field->setObjectName(QStringLiteral("approvedAmount"));
+    auto* field = new NumberField(NumberRules::amount(), content);
+    field->edit()->setObjectName(QStringLiteral("approvedAmount"));
+    field->setText(prefill);
     col->addWidget(field);
     dialog.setContent(content);
     QPushButton* cancel
@@ -84,8 +86,12 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
         "font-weight:600;}")
                           .arg(colmera::success.name()));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    field->setFocus();
+    // A refused amount stays in the dialog with its reason under the field.
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, field] {
+        if (field->check())
+            dialog.accept();
+    });
+    field->edit()->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return field->text();
@@ -229,9 +235,8 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     col->addWidget(_branchBox);
 
     col->addWidget(pettyCaption(QStringLiteral("Amount (EGP)"), content));
-    _amount = pettyField({}, content);
-    _amount->setObjectName(QStringLiteral("amountField"));
-    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _amount = new NumberField(pettyField({}, content), NumberRules::amount(), content);
+    _amount->edit()->setObjectName(QStringLiteral("amountField"));
     col->addWidget(_amount);
     col->addWidget(pettyCaption(QStringLiteral("Reason / Description"), content));
     _description = new QPlainTextEdit(content);
@@ -393,15 +398,18 @@ void PettyRequestSheet::rebuildChoices()
     }
 }
 
+QLineEdit* PettyRequestSheet::amountField() const
+{
+    return _amount->edit();
+}
+
 QCoro::Task<> PettyRequestSheet::submit()
 {
     if (_submitting)
         co_return;
     QPointer<PettyRequestSheet> self(this);
-    const std::optional<double> amount = parseTypedNumber(_amount->text());
-    if (!amount || *amount <= 0) {
-        platform::ui::showSnack(
-            this, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Enter a valid amount")));
+    const std::optional<double> amount = _amount->checkedPositive();
+    if (!amount) {
         emit submitFinished(false);
         co_return;
     }

@@ -68,6 +68,7 @@ QString pettyReceiptObjectName(qint64 epochMs, const QString& pickedName);
 // --- the request sheet
 
 class PettyCashScreen;
+class NumberField;
 
 class PettyRequestSheet : public platform::ui::BottomSheet {
     Q_OBJECT
@@ -75,7 +76,8 @@ public:
     PettyRequestSheet(PettyCashScreen* screen, const Rows& branches);
 
     QLineEdit* quickField() const { return _quick; }
-    QLineEdit* amountField() const { return _amount; }
+    QLineEdit* amountField() const;
+    NumberField* amountBox() const { return _amount; }
     QPlainTextEdit* descriptionField() const { return _description; }
     QComboBox* branchPicker() const { return _branch; }
     QPushButton* submitButton() const { return _submit; }
@@ -100,7 +102,7 @@ private:
     QString _photoName;
     bool _submitting = false;
     QLineEdit* _quick = nullptr;
-    QLineEdit* _amount = nullptr;
+    NumberField* _amount = nullptr;
     QPlainTextEdit* _description = nullptr;
     QComboBox* _branch = nullptr;
     QWidget* _branchBox = nullptr;

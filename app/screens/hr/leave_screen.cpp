@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -447,9 +448,10 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     dates->addLayout(toCol, 1);
     col->addLayout(dates);
 
-    QLineEdit* days = peopleField(QStringLiteral("Days"), QStringLiteral("0"), body, col);
+    QLineEdit* days
+        = peopleNumberField(QStringLiteral("Days"), QStringLiteral("0"), NumberRules::amount(), body, col)
+              ->edit();
     days->setObjectName(QStringLiteral("days"));
-    days->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* paid = new QCheckBox(QStringLiteral("Paid"), body);
     paid->setObjectName(QStringLiteral("paid"));
     paid->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
@@ -597,13 +599,15 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
     for (const QString& t : kLeaveTypes()) {
         auto* row = new QHBoxLayout;
         row->addWidget(peopleText(t, 13, QFont::DemiBold, s.ink, fieldsHost), 1);
-        auto* e = new QLineEdit(QStringLiteral("0"), fieldsHost);
+        auto* e = new QLineEdit(fieldsHost);
         e->setObjectName(QStringLiteral("ent:") + t);
         e->setPlaceholderText(QStringLiteral("days"));
         e->setFixedWidth(110);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        row->addWidget(e);
+        auto* entitled = new NumberField(e, NumberRules::amount(), fieldsHost);
+        entitled->setText(QStringLiteral("0"));
+        row->addWidget(entitled, 0, Qt::AlignTop);
         fcol->addLayout(row);
+        fcol->addWidget(entitled->takeMessage());
         edits.push_back(e);
     }
     auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save entitlements")), fieldsHost);

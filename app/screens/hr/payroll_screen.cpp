@@ -15,6 +15,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -205,7 +206,35 @@ PayrollScreen::PayrollScreen(QWidget* parent)
             self->_load();
     }));
     rebuild();
-    _load();
+    _openOnLatestMonth();
+}
+
+QCoro::Task<> PayrollScreen::_openOnLatestMonth()
+{
+    QPointer<PayrollScreen> self(this);
+    const QString current = _month;
+    QString latest;
+    try {
+        // The newest month up to this one that has payroll rows, so the screen opens
+        // on data rather than on an empty month.
+        const Json answer = co_await payrollDb()
+                                .from(QStringLiteral("payroll"))
+                                .select(QStringLiteral("month"))
+                                .lte(QStringLiteral("month"), current)
+                                .order(QStringLiteral("month"), platform::backend::SortOrder::Descending)
+                                .limit(1)
+                                .execute();
+        const Rows rows = rowsOf(answer);
+        if (!rows.empty())
+            latest = text(rows.front(), "month");
+    } catch (...) {
+        // Without an answer the screen opens on this month; its load reports the failure.
+    }
+    if (!self || self->_monthChosen)
+        co_return;
+    if (!latest.isEmpty())
+        self->_month = latest;
+    co_await self->_load();
 }
 
 void PayrollScreen::_makeBar()
@@ -277,6 +306,7 @@ void PayrollScreen::setFilter(const QString& label)
 
 void PayrollScreen::setMonth(const QString& month)
 {
+    _monthChosen = true;
     _month = month;
     _load();
 }
@@ -608,17 +638,19 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
         note->setFont(f);
         col->addWidget(note);
     }
-    QLineEdit* otEdit = peopleField(
-        app::tr(QStringLiteral("Overtime (EGP)")), payrollFieldText(num(row, "overtime")), body, col);
+    const NumberRules money = NumberRules::amount().optional();
+    NumberField* otBox = peopleNumberField(
+        app::tr(QStringLiteral("Overtime (EGP)")), payrollFieldText(num(row, "overtime")), money, body, col);
+    QLineEdit* otEdit = otBox->edit();
     otEdit->setObjectName(QStringLiteral("overtimeField"));
-    QLineEdit* bonusEdit
-        = peopleField(app::tr(QStringLiteral("Bonus (EGP)")), payrollFieldText(num(row, "bonus")), body, col);
+    NumberField* bonusBox = peopleNumberField(
+        app::tr(QStringLiteral("Bonus (EGP)")), payrollFieldText(num(row, "bonus")), money, body, col);
+    QLineEdit* bonusEdit = bonusBox->edit();
     bonusEdit->setObjectName(QStringLiteral("bonusField"));
-    QLineEdit* dedEdit = peopleField(app::tr(QStringLiteral("Deductions (EGP)")),
-        payrollFieldText(num(row, "deductions_total")), body, col);
+    NumberField* dedBox = peopleNumberField(app::tr(QStringLiteral("Deductions (EGP)")),
+        payrollFieldText(num(row, "deductions_total")), money, body, col);
+    QLineEdit* dedEdit = dedBox->edit();
     dedEdit->setObjectName(QStringLiteral("deductionsField"));
-    for (QLineEdit* e : { otEdit, bonusEdit, dedEdit })
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* box = new QWidget(body);
     box->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
                            .arg(colmera::withOpacity(colmera::deepGreen, 0.08).name(QColor::HexArgb)));
@@ -643,8 +675,12 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     col->addWidget(save);
     QPointer<PayrollScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(save, &QPushButton::clicked, sheet, [self, guard, fixed, otEdit, bonusEdit, dedEdit, save] {
+    connect(save, &QPushButton::clicked, sheet, [self, guard, fixed, otBox, bonusBox, dedBox, save] {
         if (!self || !guard)
+            return;
+        // Each refused figure says why under its own field.
+        const bool typed = otBox->check() & bonusBox->check() & dedBox->check();
+        if (!typed)
             return;
         save->setEnabled(false);
         [](QPointer<PayrollScreen> s, QPointer<platform::ui::BottomSheet> g, Json r, QString o, QString b,
@@ -661,7 +697,7 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
                 if (btn)
                     btn->setEnabled(true);
             }
-        }(self, guard, fixed, otEdit->text(), bonusEdit->text(), dedEdit->text(), save);
+        }(self, guard, fixed, otBox->text(), bonusBox->text(), dedBox->text(), save);
     });
     sheet->open();
     return sheet;

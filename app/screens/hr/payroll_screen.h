@@ -44,6 +44,8 @@ public:
     void setMonth(const QString& month);
 
     QCoro::Task<> _load();
+    // The first load: on the latest month up to this one that has rows.
+    QCoro::Task<> _openOnLatestMonth();
     // True when rows were written (or none were needed).
     QCoro::Task<bool> _generatePayroll();
     // Writes the bank files; returns the summary shown (or the message).
@@ -65,6 +67,8 @@ private:
     QWidget* _cashierGroupCard(const PayrollCashGroup& group);
 
     QString _month;
+    // True once a month was chosen (the picker or setMonth); the first load then keeps it.
+    bool _monthChosen = false;
     QString _filterLabel = QStringLiteral("All");
     Rows _employees;
     QMap<QString, Json> _employeesById;

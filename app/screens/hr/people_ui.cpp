@@ -5,6 +5,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
@@ -134,6 +135,14 @@ QLineEdit* peopleField(const QString& label, const QString& initial, QWidget* pa
     edit->setMinimumHeight(36);
     column->addWidget(edit);
     return edit;
+}
+
+NumberField* peopleNumberField(const QString& label, const QString& initial, const NumberRules& rules,
+    QWidget* parent, QVBoxLayout* column)
+{
+    NumberField* field = NumberField::replaceIn(column, peopleField(label, QString(), parent, column), rules);
+    field->setText(initial);
+    return field;
 }
 
 } // namespace app

@@ -23,6 +23,9 @@ enum class Glyph;
 
 namespace app {
 
+class NumberField;
+struct NumberRules;
+
 platform::ui::TextBlock* peopleText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent);
 // A card holding `child`; tapping runs `onTap` when given. `edge` draws a start-edge bar.
@@ -40,5 +43,9 @@ QWidget* peopleCentred(const QString& message, QWidget* parent);
 platform::ui::BottomSheet* peopleSheet(
     QWidget* anchor, const QString& name, const QString& title, QVBoxLayout** column);
 QLineEdit* peopleField(const QString& label, const QString& initial, QWidget* parent, QVBoxLayout* column);
+// peopleField for a typed number: the field takes only what `rules` allow and says what
+// is wrong under itself.
+NumberField* peopleNumberField(const QString& label, const QString& initial, const NumberRules& rules,
+    QWidget* parent, QVBoxLayout* column);
 
 } // namespace app

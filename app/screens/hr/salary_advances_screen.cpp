@@ -12,6 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -159,10 +160,10 @@ platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
         who->addItem(text(e, "name") + QStringLiteral(" — EGP ") + text(e, "salary"), text(e, "id"));
     who->setCurrentIndex(-1);
     col->addWidget(who);
-    QLineEdit* amount = peopleField(QString(), QString(), body, col);
+    NumberField* amountBox = peopleNumberField(QString(), QString(), NumberRules::amount(), body, col);
+    QLineEdit* amount = amountBox->edit();
     amount->setObjectName(QStringLiteral("advanceAmount"));
     amount->setPlaceholderText(app::tr(QStringLiteral("Amount (EGP)")));
-    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QLineEdit* reason = peopleField(QString(), QString(), body, col);
     reason->setObjectName(QStringLiteral("advanceReason"));
     reason->setPlaceholderText(app::tr(QStringLiteral("Reason")));
@@ -176,27 +177,31 @@ platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
     col->addWidget(submitButton);
     QPointer<SalaryAdvancesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(submitButton, &QPushButton::clicked, sheet, [self, guard, who, amount, reason, submitButton] {
-        if (!self || !guard)
-            return;
-        const QString id = who->currentIndex() < 0 ? QString() : who->currentData().toString();
-        submitButton->setEnabled(false);
-        [](QPointer<SalaryAdvancesScreen> s, QPointer<platform::ui::BottomSheet> g, QString i, QString a,
-            QString r, QPointer<QPushButton> b) -> QCoro::Task<> {
-            try {
-                bool ok = false;
-                if (s)
-                    ok = co_await s->submit(i, a, r);
-                if (ok && g)
-                    g->finishWith(true);
-                else if (b)
-                    b->setEnabled(true);
-            } catch (...) {
-                if (b)
-                    b->setEnabled(true);
-            }
-        }(self, guard, id, amount->text(), reason->text(), submitButton);
-    });
+    connect(submitButton, &QPushButton::clicked, sheet,
+        [self, guard, who, amountBox, amount, reason, submitButton] {
+            if (!self || !guard)
+                return;
+            // A refused amount says why under the field and keeps the sheet.
+            if (!amountBox->checkedPositive())
+                return;
+            const QString id = who->currentIndex() < 0 ? QString() : who->currentData().toString();
+            submitButton->setEnabled(false);
+            [](QPointer<SalaryAdvancesScreen> s, QPointer<platform::ui::BottomSheet> g, QString i, QString a,
+                QString r, QPointer<QPushButton> b) -> QCoro::Task<> {
+                try {
+                    bool ok = false;
+                    if (s)
+                        ok = co_await s->submit(i, a, r);
+                    if (ok && g)
+                        g->finishWith(true);
+                    else if (b)
+                        b->setEnabled(true);
+                } catch (...) {
+                    if (b)
+                        b->setEnabled(true);
+                }
+            }(self, guard, id, amount->text(), reason->text(), submitButton);
+        });
     sheet->open();
     return sheet;
 }

@@ -11,6 +11,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/form_dialog.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -31,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -912,17 +912,13 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         field->setStyleSheet(
             QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
                            "border-radius:10px;padding:8px 12px;}"));
-        field->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
         QFont big = field->font();
         big.setPixelSize(24);
         field->setFont(big);
+        auto* counted = new NumberField(field, NumberRules::amount(), content);
         if (line.countedQty)
-            field->setText(cycQtyText(*line.countedQty));
-        col->addWidget(field);
-        auto* refusal = stockSheetLabel(QString(), colmera::danger, 12, false, content);
-        refusal->hide();
-        col->addWidget(refusal);
+            counted->setText(cycQtyText(*line.countedQty));
+        col->addWidget(counted);
         stockAlignLabels(content);
         platform::ui::useSurfacePalette(content);
         dialog->setContent(content);
@@ -938,15 +934,11 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
             });
         }
         QPushButton* ok = dialog->addAction(app::tr(QStringLiteral("OK")), true);
-        auto accept = [dialog, value, field, refusal] {
-            const std::optional<double> v = cycReadQty(field->text());
-            if (!v) {
-                // Refused: the field keeps what was typed.
-                refusal->setText(QStringLiteral("Enter a number such as 12 or 2.5"));
-                refusal->show();
+        auto accept = [dialog, value, counted] {
+            // Refused: the field keeps what was typed and says why under itself.
+            if (!counted->check())
                 return;
-            }
-            *value = v;
+            *value = counted->value();
             dialog->accept();
         };
         connect(ok, &QPushButton::clicked, dialog.data(), accept);

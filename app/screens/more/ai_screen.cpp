@@ -88,12 +88,6 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
 
 } // namespace
 
-QString aiModelName()
-{
-    const QString set = AppConfig::setting(QStringLiteral("ai/model")).trimmed();
-    return set.isEmpty() ? QStringLiteral("claude-haiku-4-5-20251001") : set;
-}
-
 Json aiRequestBody(const QList<AiMessage>& messages, const QString& model)
 {
     Json list = Json::array();
@@ -226,7 +220,7 @@ QCoro::Task<> AiScreen::_send()
     _scrollDown();
     QString reply;
     try {
-        const QString model = aiModelName();
+        const QString model = AppConfig::aiModel();
         Json body = aiRequestBody(_messages, model);
         const QString fn = QStringLiteral("claude-proxy");
         const Json answer = co_await platform::backend::BackendClient::instance().invoke(fn, body);

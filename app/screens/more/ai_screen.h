@@ -25,8 +25,6 @@ struct AiMessage {
     QString content;
 };
 
-// The assistant's model: the "ai/model" setting, else the default model.
-QString aiModelName();
 // The request body: model, max_tokens, system and the conversation without the greeting
 // that opens it.
 Json aiRequestBody(const QList<AiMessage>& messages, const QString& model);

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_output.h"
@@ -119,9 +120,7 @@ QCoro::Task<QString> printDailySalesPdf(DailySalesPdfDoc doc, QWidget* parent)
     namespace docs = platform::documents;
     const QByteArray bytes = dailySalesPdfBytes(doc);
     // Shared as a file in the export folder under a safe base name, then offered to print.
-    docs::ShareTexts texts;
-    texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
-    texts.open = app::tr(QStringLiteral("Open"));
+    const docs::ShareTexts texts = exportShareTexts();
     const QString path
         = docs::shareFile(parent, docs::safeFileName(doc.jobName + QStringLiteral(".pdf")), bytes, texts);
     docs::printPdf(parent, bytes, doc.jobName);

@@ -1,6 +1,7 @@
 #include "app/screens/operations/maintenance_copilot_screen.h"
 
 #include "app/app_state.h"
+#include "app/config/app_config.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -163,7 +164,7 @@ Json copilotRequestBody(const QList<CopilotMessage>& messages, const QString& sn
         last["content"]
             = (copilotDataBlock(snapshot) + QStringLiteral("\n\n") + toText(last["content"])).toStdString();
     }
-    return Json { { "model", "claude-haiku-4-5-20251001" }, { "max_tokens", 1024 },
+    return Json { { "model", AppConfig::aiModel().toStdString() }, { "max_tokens", 1024 },
         { "system", copilotSystemPrompt().toStdString() }, { "messages", history } };
 }
 

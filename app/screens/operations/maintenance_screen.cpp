@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -1278,13 +1279,20 @@ void MaintenanceAppScreen::_requestParts(const QString& id)
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         auto* name = taskHintField(app::tr(QStringLiteral("Part")), QStringLiteral("partName"), 38, row);
-        auto* qty = taskHintField(app::tr(QStringLiteral("Qty")), QStringLiteral("partQty"), 38, row);
+        auto* qty = new NumberField(
+            taskHintField(app::tr(QStringLiteral("Qty")), QStringLiteral("partQty"), 38, row),
+            NumberRules::amount().optional(), row);
         qty->setText(QStringLiteral("1"));
-        auto* price = taskHintField(app::tr(QStringLiteral("Price")), QStringLiteral("partPrice"), 38, row);
-        h->addWidget(name, 3);
-        h->addWidget(qty, 1);
-        h->addWidget(price, 2);
+        auto* price = new NumberField(
+            taskHintField(app::tr(QStringLiteral("Price")), QStringLiteral("partPrice"), 38, row),
+            NumberRules::amount().optional(), row);
+        h->addWidget(name, 3, Qt::AlignTop);
+        h->addWidget(qty, 1, Qt::AlignTop);
+        h->addWidget(price, 2, Qt::AlignTop);
         linesCol->addWidget(row);
+        // What is wrong with a line's figures shows under the line.
+        linesCol->addWidget(qty->takeMessage());
+        linesCol->addWidget(price->takeMessage());
     };
     addLine();
     col->addWidget(linesBox);
@@ -1300,6 +1308,11 @@ void MaintenanceAppScreen::_requestParts(const QString& id)
     QPointer<MaintenanceAppScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(send, &QPushButton::clicked, sheet, [self, guard, send, linesBox, id] {
+        bool typed = true;
+        for (NumberField* f : linesBox->findChildren<NumberField*>())
+            typed = f->check() && typed;
+        if (!typed)
+            return;
         QList<MtPartLine> lines;
         for (QWidget* row : linesBox->findChildren<QWidget*>(QStringLiteral("partLineRow"))) {
             lines << MtPartLine { row->findChild<QLineEdit*>(QStringLiteral("partName"))->text(),

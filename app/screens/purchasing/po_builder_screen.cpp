@@ -11,6 +11,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -560,12 +561,15 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     qty->setPlaceholderText(QStringLiteral("0"));
     qty->setAlignment(Qt::AlignCenter);
     qty->setFixedWidth(64);
+    auto* qtyBox = new NumberField(qty, NumberRules::amount().optional(), card);
     auto* plus = invStepButton(QStringLiteral("+"), true, card);
     plus->setObjectName(QStringLiteral("pobPlus"));
     top->addWidget(minus);
-    top->addWidget(qty);
+    top->addWidget(qtyBox);
     top->addWidget(plus);
     v->addLayout(top);
+    // The narrow fields say what is wrong across the card, under their row.
+    v->addWidget(qtyBox->takeMessage());
 
     auto* priceRow = new QWidget(card);
     priceRow->setObjectName(QStringLiteral("pobPriceRow"));
@@ -579,12 +583,14 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
     if (l && l->price != 0)
         price->setText(l->price == std::floor(l->price) ? wholeText(l->price)
                                                         : QString::number(l->price, 'g', 15));
-    ph->addWidget(price);
+    auto* priceBox = new NumberField(price, NumberRules::amount().optional(), priceRow);
+    ph->addWidget(priceBox);
     ph->addStretch();
     QLabel* amount = invLabel(QString(), sc.ink, 13, true, priceRow);
     amount->setObjectName(QStringLiteral("pobLineAmount"));
     ph->addWidget(amount);
     v->addWidget(priceRow);
+    v->addWidget(priceBox->takeMessage());
 
     // What a change of the line redraws: the border, the delete mark, the price line.
     QPointer<QLineEdit> qtyGuard(qty);

@@ -1,6 +1,7 @@
 #include "app/screens/purchasing/purchase_orders_rules.h"
 
 #include "app/services/purchase_order_writer.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/launcher/launcher.h"
@@ -219,7 +220,11 @@ QByteArray posOrderPdf(const Json& order)
     PdfStyle total;
     total.bold = true;
     total.pointSize = 12;
-    w.addText(QStringLiteral("Total: ") + posFmt(num(order, "amount")), total);
+    // The money format of every document: currency, grouped thousands, two decimals;
+    // the order is printed in English whatever the language.
+    w.addText(
+        QStringLiteral("Total: ") + withCurrencyIn(false, fmtNum(num(order, "amount"), 2), QLatin1Char(' ')),
+        total);
     return w.finish();
 }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/nav/main_nav_shell.h"
 
+#include "app/dashboards/preview_banner.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/services/permission_service.h"
@@ -235,11 +236,8 @@ MainNavShell::MainNavShell(QWidget* parent)
     _fade->raise();
     _bar->raise();
 
-    if (QWidget* banner = ScreenRegistry::instance().create(QStringLiteral("PreviewBanner"))) {
-        _banner = banner;
-        _banner->setParent(this);
-        _banner->raise();
-    }
+    _banner = new PreviewBanner(this);
+    _banner->raise();
 
     _plusTurn->setDuration(platform::ui::motionMs(350));
     _plusTurn->setEasingCurve(QEasingCurve(QEasingCurve::OutBack));

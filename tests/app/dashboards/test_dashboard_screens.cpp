@@ -13,16 +13,20 @@
 #include "app/dashboards/view_as_sheet.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
+#include "app/navigation/screen_registry.h"
+#include "app/quillora_app.h"
 #include "app/services/permission_service.h"
 #include "app/state/preview_write_lock.h"
 #include "app/state/view_context.h"
 #include "app/theme/fonts.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/branch_switcher.h"
 #include "app/widgets/nav/main_nav_shell.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/text_block.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
@@ -341,6 +345,48 @@ private slots:
         banner->exitTapped();
         QCOMPARE(int(host->landing().kind), int(Kind::master));
         QVERIFY(!banner->isVisible());
+    }
+
+    // The preview shows on every screen: a page opened from it (pushed over the shell)
+    // carries the compact band naming the previewed branch, the shell keeps its own
+    // band alone, and the header's branch chip names the previewed branch and offers no
+    // picker until the preview ends. The band is a component: the catalogue has no
+    // screen of that name.
+    void previewShowsOnEveryScreen()
+    {
+        QVERIFY(!app::ScreenRegistry::instance().create(QStringLiteral("PreviewBanner")));
+        app::QuilloraApp root;
+        root.resize(1100, 800);
+        root.show();
+        auto* shell = new app::MainNavShell;
+        root.navigator()->removeAllAndPush(shell);
+        QWidget* strip = root.previewStrip();
+        QVERIFY(strip && !strip->isVisible());
+        app::BranchSwitcher chip;
+        const QString before = chip.chipText();
+
+        testsupport::waitTask(app::enterRolePreview(
+            QStringLiteral("branch_manager"), QStringLiteral("b-2"), QStringLiteral("Marina")));
+        QVERIFY(!app::previewStripWanted(true, shell));
+        QVERIFY(!strip->isVisible());
+        QVERIFY(shell->findChild<app::PreviewBanner*>()->isVisible());
+        auto* pettyCash = new QWidget;
+        root.navigator()->push(pettyCash);
+        QVERIFY(app::previewStripWanted(true, pettyCash));
+        QVERIFY(strip->isVisibleTo(&root));
+        auto* band = qobject_cast<app::PreviewBanner*>(strip);
+        QCOMPARE(band->form(), app::PreviewBanner::Form::Compact);
+        QVERIFY(band->titleText().startsWith(QStringLiteral("Preview mode — viewing as ")));
+        QVERIFY(band->titleText().endsWith(QStringLiteral(" · Marina")));
+        QCOMPARE(chip.chipText(), QStringLiteral("Marina"));
+        QVERIFY(chip.locked());
+
+        band->exitTapped();
+        QVERIFY(!strip->isVisibleTo(&root));
+        QVERIFY(!app::previewStripWanted(false, pettyCash));
+        QCOMPARE(chip.chipText(), before);
+        root.navigator()->back();
+        QVERIFY(!strip->isVisibleTo(&root));
     }
 
     void screenshots_data()

@@ -2,6 +2,7 @@
 #include "platform/documents/cell_text.h"
 #include "platform/documents/csv_writer.h"
 #include "platform/documents/document_output.h"
+#include "platform/documents/export_files.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/documents/xlsx_writer.h"
 #include "platform/ui/snack_bar.h"
@@ -252,16 +253,24 @@ private slots:
         auto* snack = platform::ui::SnackBar::current(&host);
         QVERIFY(snack);
         QVERIFY(snack->text().contains(QStringLiteral("Sales_Report.csv")));
-        auto* button = snack->findChild<QAbstractButton*>();
-        QVERIFY(button);
-        QCOMPARE(button->text(), QStringLiteral("Open"));
+        const QList<QAbstractButton*> buttons = snack->findChildren<QAbstractButton*>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0]->text(), QStringLiteral("Open"));
+        QCOMPARE(buttons[1]->text(), QStringLiteral("Show in folder"));
         platform::documents::setFileOpener([&](const QString& p) {
             opened = p;
             return true;
         });
-        button->click();
-        platform::documents::setFileOpener({});
+        buttons[0]->click();
         QCOMPARE(opened, path);
+
+        // "Show in folder" opens the export folder that holds the file.
+        platform::documents::shareFile(&host, QStringLiteral("again.csv"), "c\n");
+        auto* again = platform::ui::SnackBar::current(&host);
+        QVERIFY(again);
+        again->findChildren<QAbstractButton*>().at(1)->click();
+        platform::documents::setFileOpener({});
+        QCOMPARE(opened, platform::documents::exportFolder());
     }
 
     void printGoesThroughTheHandler()

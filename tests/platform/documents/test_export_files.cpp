@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -85,6 +87,26 @@ private slots:
         QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
         platform::documents::saveExportFile(QStringLiteral("x.txt"), "x");
         QCOMPARE(modeOf(folder), 0700);
+    }
+
+    // Exports land in "Quillora" inside the user's documents folder, never under the
+    // cache folder that desktops clean; the folder and the file stay owner-only.
+    void landsInTheDocumentsFolder()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const QString path = platform::documents::saveExportFile(QStringLiteral("sales.csv"), "x");
+        const QString folder = platform::documents::exportFolder();
+        qputenv("HOME", oldHome);
+        const QString expected = QDir(home.path()).absoluteFilePath(QStringLiteral("Documents/Quillora"));
+        QCOMPARE(folder, expected);
+        QCOMPARE(QFileInfo(path).absolutePath(), expected);
+        QCOMPARE(modeOf(expected), 0700);
+        QCOMPARE(modeOf(path), 0600);
+        QVERIFY(!path.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
+        QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.cache")));
     }
 
     void replacedFileStaysPrivate()

@@ -175,6 +175,23 @@ private slots:
         QCOMPARE(s.banner()->shownText(), english);
     }
 
+    // The banner's place is held while it is hidden: an error appearing does not move
+    // the sign-in button from under the pointer.
+    void anErrorLeavesTheButtonsWhereTheyWere()
+    {
+        app::LoginScreen s;
+        s.resize(1100, 800);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QVERIFY(!s.banner()->isVisible());
+        const QPoint before = s.signInButton()->mapTo(&s, QPoint(0, 0));
+        s.passwordField()->setText(QStringLiteral("pw"));
+        s._signIn();
+        QVERIFY(s.banner()->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(s.signInButton()->mapTo(&s, QPoint(0, 0)), before);
+    }
+
     void withoutABackendSignInSaysWhereToSetItUp()
     {
         installNoBackend();

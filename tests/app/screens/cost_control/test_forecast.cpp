@@ -1,10 +1,13 @@
 #include "app/app_state.h"
+#include "app/core/widgets/tappable.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
 #include "app/screens/cost_control/forecasting_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/branch_switcher.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -174,6 +177,31 @@ private slots:
         QVERIFY(!s.findChild<QPushButton*>(QStringLiteral("autoGenerate")));
         QCOMPARE(s.findChild<QWidget*>(QStringLiteral("emptyState"))->property("title").toString(),
             QStringLiteral("Select a branch first."));
+    }
+
+    // On "All Branches" the screen offers its own branch picker; a pick reads that
+    // branch and brings the actions back.
+    void picksTheBranchOnTheScreen()
+    {
+        opstest::enterDemo();
+        app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
+        app::ForecastingScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        auto* chip = s.findChild<app::BranchSwitcher*>(QStringLiteral("screenBranchSwitcher"));
+        QVERIFY(chip);
+        platform::ui::BottomSheet* sheet = chip->_showBranchPicker();
+        QVERIFY(sheet);
+        core::Tappable* cityWalk = nullptr;
+        for (auto* t : sheet->findChildren<core::Tappable*>())
+            if (t->property("branchId").toString() == QLatin1String(app::demoOutletId(2)))
+                cityWalk = t;
+        QVERIFY(cityWalk);
+        QSignalSpy loaded(&s, &app::ForecastingScreen::loaded);
+        QTest::keyClick(cityWalk, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
+        opstest::flushDeletes();
+        QVERIFY(s.findChild<QPushButton*>(QStringLiteral("newForecast"))->isVisibleTo(&s));
+        QVERIFY(s.findChild<QPushButton*>(QStringLiteral("autoGenerate")));
     }
 
     // Generating twice in a month adds both runs beside the seeded rows; a manual forecast

@@ -1,9 +1,12 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/core/widgets/tappable.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/crm/reservations_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/branch_switcher.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
@@ -102,6 +105,33 @@ private slots:
         QVERIFY(s.bookings().empty());
         QVERIFY(!s.findChild<QWidget*>(QStringLiteral("newBooking")));
         QVERIFY(!s._openAddSheet());
+    }
+
+    // The owner on "All Branches" picks the branch on the screen itself and gets its
+    // book without leaving it.
+    void picksTheBranchOnTheScreen()
+    {
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
+        app::ReservationsScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
+        auto* chip = s.findChild<app::BranchSwitcher*>(QStringLiteral("screenBranchSwitcher"));
+        QVERIFY(chip);
+        QVERIFY(!chip->locked());
+        platform::ui::BottomSheet* sheet = chip->_showBranchPicker();
+        QVERIFY(sheet);
+        core::Tappable* downtown = nullptr;
+        for (auto* t : sheet->findChildren<core::Tappable*>())
+            if (t->property("branchId").toString() == QLatin1String(app::demoOutletId(0)))
+                downtown = t;
+        QVERIFY(downtown);
+        QTest::keyClick(downtown, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(int(s.bookings().size()), 4, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
+        QVERIFY(s.findChild<QWidget*>(QStringLiteral("newBooking")));
+        QCOMPARE(s.findChild<app::BranchSwitcher*>(QStringLiteral("screenBranchSwitcher"))->chipText(),
+            app::AppState::instance().selectedBranchName());
     }
 
     // Today's Downtown bookings (tomorrow's left out) latest first, and the waitlist

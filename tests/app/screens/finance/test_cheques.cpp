@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/cheques_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
@@ -196,15 +197,22 @@ private slots:
     void invalidAmountsAreRefused_data()
     {
         QTest::addColumn<QString>("amount");
-        QTest::newRow("zero") << "0";
-        QTest::newRow("negative") << "-5";
-        QTest::newRow("letters") << "abc";
-        QTest::newRow("grouped") << "1,250";
-        QTest::newRow("spaces only") << "   ";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("zero") << "0"
+                              << "Enter a valid amount";
+        QTest::newRow("negative") << "-5"
+                                  << "Negative numbers are not allowed here";
+        QTest::newRow("letters") << "abc"
+                                 << "Type digits and one decimal point only";
+        QTest::newRow("grouped") << "1,250"
+                                 << "Use a point for decimals and no thousands separators";
+        QTest::newRow("spaces only") << "   "
+                                     << "Enter a number";
     }
     void invalidAmountsAreRefused()
     {
         QFETCH(QString, amount);
+        QFETCH(QString, reason);
         ChequesScreen s;
         s.resize(900, 800);
         s.show();
@@ -215,7 +223,10 @@ private slots:
         sheet->amountField()->setText(amount);
         testsupport::waitTask(sheet->save());
         QCOMPARE(app::DemoStore::tables().rows("cheques").size(), before);
-        QCOMPARE(chequeSnack(sheet), QStringLiteral("Enter a valid amount"));
+        // The reason stands under the amount field, not in a snack bar over Save.
+        QCOMPARE(sheet->amountBox()->error(), reason);
+        QVERIFY(chequeSnack(sheet).isEmpty());
+        QCOMPARE(sheet->amountField()->text(), amount);
         QVERIFY(s.sheet());
     }
 

@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/expense_claims_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -137,11 +138,19 @@ private slots:
         testsupport::waitTask(sheet->submit()); // no employee chosen
         QCOMPARE(app::DemoStore::tables().rows("expense_claims").size(), before);
         sheet->employeePicker()->setCurrentIndex(1);
-        for (const char* bad : { "0", "-3", "abc", "1,200" }) {
-            sheet->amountField()->setText(QString::fromLatin1(bad));
+        // Each refusal says why under the amount field, not in a snack bar.
+        if (auto* earlier = platform::ui::SnackBar::current(sheet))
+            earlier->close();
+        const QList<QPair<QString, QString>> refused { { "0", "Enter a valid amount" },
+            { "-3", "Negative numbers are not allowed here" },
+            { "abc", "Type digits and one decimal point only" },
+            { "1,200", "Use a point for decimals and no thousands separators" } };
+        for (const auto& [bad, reason] : refused) {
+            sheet->amountField()->setText(bad);
             testsupport::waitTask(sheet->submit());
             QCOMPARE(app::DemoStore::tables().rows("expense_claims").size(), before);
-            QCOMPARE(claimSnack(sheet), QStringLiteral("Enter a valid amount"));
+            QCOMPARE(sheet->amountBox()->error(), reason);
+            QVERIFY(claimSnack(sheet).isEmpty());
         }
         sheet->amountField()->setText(QStringLiteral("120"));
         sheet->categoryPicker()->setCurrentText(QStringLiteral("Food"));

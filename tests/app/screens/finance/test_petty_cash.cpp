@@ -4,6 +4,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/petty_cash_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/pickers/pickers.h"
@@ -291,26 +292,37 @@ private slots:
         QVERIFY(app::field(row, "receipt_path").is_null());
     }
 
+    // A refused amount says why under the amount field (no snack bar over the button);
+    // a missing description is the form's own message. The sheet keeps what was typed.
     void refusedRequestsKeepTheSheet_data()
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("description");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("underField");
+        QTest::addColumn<QString>("snack");
         QTest::newRow("grouped amount") << "1,250"
                                         << "gas"
-                                        << "Enter a valid amount";
+                                        << "Use a point for decimals and no thousands separators"
+                                        << "";
+        QTest::newRow("letters") << "12abc"
+                                 << "gas"
+                                 << "Type digits and one decimal point only"
+                                 << "";
         QTest::newRow("zero") << "0"
                               << "gas"
-                              << "Enter a valid amount";
+                              << "Enter a valid amount"
+                              << "";
         QTest::newRow("blank description") << "350"
                                            << "   "
+                                           << ""
                                            << "Enter a description";
     }
     void refusedRequestsKeepTheSheet()
     {
         QFETCH(QString, amount);
         QFETCH(QString, description);
-        QFETCH(QString, message);
+        QFETCH(QString, underField);
+        QFETCH(QString, snack);
         PettyCashScreen s;
         s.resize(900, 800);
         s.show();
@@ -323,7 +335,8 @@ private slots:
         QCOMPARE(pettyRows().size(), before);
         QVERIFY(s.sheet());
         QCOMPARE(sheet->amountField()->text(), amount);
-        QCOMPARE(pettySnack(sheet), message);
+        QCOMPARE(sheet->amountBox()->error(), underField);
+        QCOMPARE(pettySnack(sheet), snack);
     }
 
     void receiptUploadsUnderAGeneratedName()

@@ -78,6 +78,8 @@ private slots:
         app::PayrollScreen s;
         s.resize(900, 700);
         s.show();
+        // This month, still to generate (the screen opens on the latest one with rows).
+        s.setMonth(app::payrollMonthOf(platform::clock().nowLocal().date()));
         payrollScreenWaitLoaded(s);
         const QString month = s.month();
         QCOMPARE(month, platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM")));
@@ -145,6 +147,7 @@ private slots:
         app::PayrollScreen s;
         s.resize(900, 700);
         s.show();
+        s.setMonth(app::payrollMonthOf(platform::clock().nowLocal().date()));
         payrollScreenWaitLoaded(s);
         const QString month = s.month();
         QString seven;
@@ -173,10 +176,21 @@ private slots:
                 QCOMPARE(app::num(r, "deductions_total"), 800.0);
     }
 
+    // The screen opens on the latest month that has rows (last month in the demo, this
+    // one not generated yet), not on an empty month.
+    void opensOnTheLatestMonthWithRows()
+    {
+        app::PayrollScreen s;
+        payrollScreenWaitLoaded(s);
+        QCOMPARE(s.month(), app::payrollMonthOf(platform::clock().nowLocal().date().addMonths(-1)));
+        QVERIFY(!s.rows().empty());
+    }
+
     void aRowWrittenElsewhereIsNotDuplicated()
     {
         app::PayrollScreen s;
         s.show();
+        s.setMonth(app::payrollMonthOf(platform::clock().nowLocal().date()));
         payrollScreenWaitLoaded(s);
         const QString month = s.month();
         // Another session wrote a row for the first employee after this screen loaded.

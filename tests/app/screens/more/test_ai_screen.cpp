@@ -45,9 +45,9 @@ private slots:
 
     void modelFromTheSetting()
     {
-        QCOMPARE(app::aiModelName(), QStringLiteral("claude-haiku-4-5-20251001"));
+        QCOMPARE(app::AppConfig::aiModel(), QStringLiteral("claude-haiku-4-5-20251001"));
         qputenv("QUILLORA_AI_MODEL", "claude-other");
-        QCOMPARE(app::aiModelName(), QStringLiteral("claude-other"));
+        QCOMPARE(app::AppConfig::aiModel(), QStringLiteral("claude-other"));
     }
 
     void replies()

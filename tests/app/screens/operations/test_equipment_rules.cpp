@@ -316,6 +316,11 @@ private slots:
         QVERIFY(last.endsWith("</maintenance_data>\n\nWhat now?"));
         QCOMPARE(app::text(body["messages"][0], "content"), QStringLiteral("First?"));
         QCOMPARE(app::text(body, "model"), QStringLiteral("claude-haiku-4-5-20251001"));
+        // The copilot asks for the model the settings name, as the assistant does.
+        qputenv("QUILLORA_AI_MODEL", "claude-site-model");
+        QCOMPARE(
+            app::text(app::copilotRequestBody(messages, snap), "model"), QStringLiteral("claude-site-model"));
+        qunsetenv("QUILLORA_AI_MODEL");
 
         const QString huge(20000, QLatin1Char('x'));
         const QString block = app::copilotDataBlock(huge);

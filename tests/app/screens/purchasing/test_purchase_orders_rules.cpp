@@ -220,7 +220,7 @@ private slots:
     }
 
     // The PDF holds the lines, their totals (none for an unpriced line) and the stored
-    // amount, in English whatever the language.
+    // amount in the documents' money format, in English whatever the language.
     void orderPdf()
     {
         const Json o = porOrder(R"({"po_number":"PO-7","order_date":"2026-12-01","amount":1349,
@@ -229,7 +229,7 @@ private slots:
                         {"item_name":"Flour","quantity":50,"unit":"kg","unit_price":null}]})");
         const QString t = testsupport::pdfText(app::posOrderPdf(o));
         for (const char* want : { "Purchase Order", "Harvest Fresh", "2026-12-01", "Item", "Qty", "Price",
-                 "Tomatoes", "2.50", "100", "Flour", "50", "-", "Total: 1349" })
+                 "Tomatoes", "2.50", "100", "Flour", "50", "-", "Total: EGP 1,349.00" })
             QVERIFY2(t.contains(QString::fromUtf8(want)), want);
         QCOMPARE(app::posPdfName(o), QStringLiteral("PO_Harvest Fresh.pdf"));
     }
