@@ -38,7 +38,10 @@ QString safeFileName(const QString& name, int maxLength)
     if (base.size() > cap) {
         const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
         const qsizetype extLength = dot > 0 ? base.size() - dot : 0;
-        if (extLength > 0 && extLength <= 16)
+        // The extension stays while at least one character of the name stays before it:
+        // a cap no longer than the extension would otherwise keep the whole name, or
+        // leave a hidden ".ext".
+        if (extLength > 0 && extLength <= 16 && extLength < cap)
             base = base.left(cap - extLength) + base.mid(dot);
         else
             base = base.left(cap);

@@ -2,6 +2,7 @@
 // Input: first line the method, second line the path with its query, then optional
 // "Name: value" header lines, an empty line, and the body.
 
+#include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
 #include "tests/fuzz/fuzz_main.h"

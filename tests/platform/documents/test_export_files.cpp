@@ -67,6 +67,27 @@ private slots:
             safeFileName(QString(300, QLatin1Char('b'))).size(), platform::documents::kMaxFileNameLength);
     }
 
+    // Short caps (the object-name tails use 40 to 80): the result keeps to the cap and
+    // never starts with a dot, whatever the extension's length.
+    void shortCaps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("extension kept") << "receipt_of_march.jpeg" << 10 << "recei.jpeg";
+        QTest::newRow("extension as long as the cap") << "aaaaaaaaaaaaaaaaaa.bbbbbbbbbbbbbbb" << 16
+                                                      << "aaaaaaaaaaaaaaaa";
+        QTest::newRow("extension longer than the cap") << "a.bbbbbbbbbbbb" << 8 << "a.bbbbbb";
+        QTest::newRow("cap below the floor of 8") << "abcdefghijk" << 2 << "abcdefgh";
+    }
+    void shortCaps()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, cap);
+        QFETCH(QString, expected);
+        QCOMPARE(safeFileName(name, cap), expected);
+    }
+
     void writesPrivatelyIntoTheExportFolder()
     {
         const QString path
