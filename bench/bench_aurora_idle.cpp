@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
 #include <ctime>
@@ -69,8 +70,11 @@ void runIdle(benchmark::State& state, QWidget& w)
         QElapsedTimer clock;
         clock.start();
         const double c0 = processCpuSeconds();
-        while (clock.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // A real event loop for one second: it sleeps until the widget's own timers
+        // wake it. (processEvents with a time limit never waits, so it would spin.)
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
         cpu += processCpuSeconds() - c0;
         wall += clock.elapsed() / 1000.0;
     }

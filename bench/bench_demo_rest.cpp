@@ -1,8 +1,10 @@
-// A filtered, ordered and sliced table read over 100,000 rows: the demo store's REST
-// emulation (a full scan without an index, as the demo backend works) beside the same
-// query on an in-memory SQLite table (also without an index).
+// A filtered, ordered and sliced table read (with its count) over 1,000, 10,000 and
+// 100,000 rows: the demo store's REST emulation (a full scan without an index, as the
+// demo backend works) paired with the same query on an in-memory SQLite table (also
+// without an index); "ratio" is the median of demo time over SQLite time.
 
 #include "app/demo/demo_rest.h"
+#include "bench/bench_pair.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,22 +51,6 @@ app::DemoTables& benchTables(int size)
     return t;
 }
 
-void BM_DemoRestFilteredOrderedPage(benchmark::State& state)
-{
-    app::DemoTables& t = benchTables(static_cast<int>(state.range(0)));
-    const QUrl url(QStringLiteral("https://x.invalid/rest/v1/sales?select=id,date,amount"
-                                  "&branch_id=eq.b2&amount=gte.1000&status=neq.void"
-                                  "&order=date.desc.nullslast,amount.asc&offset=100&limit=50"));
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const app::DemoAnswer a = app::DemoRest::rest("GET", url, {}, "sales", std::nullopt, t);
-        rows = a.value.size();
-        benchmark::DoNotOptimize(a);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-BENCHMARK(BM_DemoRestFilteredOrderedPage)->Arg(1000)->Arg(kRows)->Unit(benchmark::kMillisecond);
-
 sqlite3* benchDb(int size)
 {
     static std::map<int, sqlite3*> bySize;
@@ -99,9 +85,14 @@ sqlite3* benchDb(int size)
 }
 
 // The same answer: the page of rows and the total count of matching rows.
-void BM_SqliteFilteredOrderedPage(benchmark::State& state)
+void BM_DemoRestPageVsSqlite(benchmark::State& state)
 {
-    sqlite3* db = benchDb(static_cast<int>(state.range(0)));
+    const int size = static_cast<int>(state.range(0));
+    app::DemoTables& t = benchTables(size);
+    const QUrl url(QStringLiteral("https://x.invalid/rest/v1/sales?select=id,date,amount"
+                                  "&branch_id=eq.b2&amount=gte.1000&status=neq.void"
+                                  "&order=date.desc.nullslast,amount.asc&offset=100&limit=50"));
+    sqlite3* db = benchDb(size);
     sqlite3_stmt* page = nullptr;
     sqlite3_stmt* count = nullptr;
     const char* where = " FROM sales WHERE branch_id = ?1 AND amount >= ?2 AND status <> ?3";
@@ -109,30 +100,41 @@ void BM_SqliteFilteredOrderedPage(benchmark::State& state)
                             + " ORDER BY date DESC, amount ASC LIMIT 50 OFFSET 100").c_str(),
                        -1, &page, nullptr);
     sqlite3_prepare_v2(db, (std::string("SELECT count(*)") + where).c_str(), -1, &count, nullptr);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        for (sqlite3_stmt* s : {page, count}) {
-            sqlite3_bind_text(s, 1, "b2", -1, SQLITE_STATIC);
-            sqlite3_bind_double(s, 2, 1000);
-            sqlite3_bind_text(s, 3, "void", -1, SQLITE_STATIC);
-        }
-        rows = 0;
-        while (sqlite3_step(page) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int(page, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(page, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(page, 2));
-            ++rows;
-        }
-        sqlite3_step(count);
-        benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
-        sqlite3_reset(page);
-        sqlite3_reset(count);
-    }
+    std::size_t demoRows = 0, sqliteRows = 0;
+    quillora_bench::runPaired(
+        state,
+        [&] {
+            const app::DemoAnswer a = app::DemoRest::rest("GET", url, {}, "sales", std::nullopt, t);
+            demoRows = a.value.size();
+            benchmark::DoNotOptimize(a);
+        },
+        [&] {
+            for (sqlite3_stmt* s : {page, count}) {
+                sqlite3_bind_text(s, 1, "b2", -1, SQLITE_STATIC);
+                sqlite3_bind_double(s, 2, 1000);
+                sqlite3_bind_text(s, 3, "void", -1, SQLITE_STATIC);
+            }
+            sqliteRows = 0;
+            while (sqlite3_step(page) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_int(page, 0));
+                benchmark::DoNotOptimize(sqlite3_column_text(page, 1));
+                benchmark::DoNotOptimize(sqlite3_column_double(page, 2));
+                ++sqliteRows;
+            }
+            sqlite3_step(count);
+            benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
+            sqlite3_reset(page);
+            sqlite3_reset(count);
+        });
     sqlite3_finalize(page);
     sqlite3_finalize(count);
-    state.counters["rows"] = static_cast<double>(rows);
+    if (demoRows != sqliteRows)
+        state.SkipWithError("the two answers differ in size");
+    state.counters["rows"] = static_cast<double>(demoRows);
 }
-BENCHMARK(BM_SqliteFilteredOrderedPage)->Arg(1000)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(1000)->Iterations(201)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(10000)->Iterations(51)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRestPageVsSqlite)->Arg(kRows)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

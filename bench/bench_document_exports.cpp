@@ -1,10 +1,12 @@
-// 100,000 report rows of 12 columns through the document kit, each beside its baseline
-// measured in the same run: the CSV writer beside one QFile::write of the same bytes,
-// the workbook writer beside libxlsxwriter writing the same cells directly, and the
-// PDF writer's pages per second. The report screen's own CSV (cells through
-// formatCell) is measured too.
+// 100,000 report rows of 12 columns through the document kit, each paired with its
+// reference in the same run ("ratio" = kit / reference, medians): the CSV writer
+// (bytes made and written) beside one fwrite of the same bytes; the workbook writer
+// beside libxlsxwriter writing the same cells directly in constant-memory mode; the
+// PDF writer beside a bare QPdfWriter drawing the same table with QPainter, per page.
+// The report screen's own CSV (cells through formatCell) is measured alone.
 
 #include "app/reports/report_export.h"
+#include "bench/bench_pair.h"
 #include "platform/documents/csv_writer.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/documents/xlsx_writer.h"
@@ -14,8 +16,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,132 +87,190 @@ void writeFile(const QString& path, const QByteArray& bytes)
         std::abort();
 }
 
-void BM_CsvKit(benchmark::State& state)
+void fwriteFile(const QString& path, const QByteArray& bytes)
+{
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f || std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f) != std::size_t(bytes.size()))
+        std::abort();
+    std::fclose(f);
+}
+
+void BM_CsvKitVsOneFwrite(benchmark::State& state)
 {
     benchCells();
+    const QByteArray same = benchCsvBytes();
     QTemporaryDir dir;
-    for (auto _ : state) {
-        const QByteArray bytes = benchCsvBytes();
-        writeFile(dir.filePath(QStringLiteral("kit.csv")), bytes);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    quillora_bench::runPaired(
+        state,
+        [&] {
+            const QByteArray bytes = benchCsvBytes();
+            writeFile(dir.filePath(QStringLiteral("kit.csv")), bytes);
+            benchmark::DoNotOptimize(bytes.data());
+        },
+        [&] { fwriteFile(dir.filePath(QStringLiteral("raw.csv")), same); });
 }
-BENCHMARK(BM_CsvKit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CsvKitVsOneFwrite)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_CsvOneWriteBaseline(benchmark::State& state)
-{
-    const QByteArray bytes = benchCsvBytes();
-    QTemporaryDir dir;
-    for (auto _ : state)
-        writeFile(dir.filePath(QStringLiteral("raw.csv")), bytes);
-}
-BENCHMARK(BM_CsvOneWriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same cells with numbers as numbers (even columns) and texts as texts.
-void BM_XlsxKit(benchmark::State& state)
-{
-    const auto& cells = benchCells();
-    // Numbers reach the writer as numbers (a report row holds them so); texts as QString.
-    std::vector<double> numbers;
-    numbers.reserve(std::size_t(kRows) * kCols);
-    for (const QStringList& row : cells)
-        for (int c = 0; c < kCols; ++c)
-            numbers.push_back(row.at(c).toDouble());
-    for (auto _ : state) {
-        platform::documents::XlsxWriter book;
-        for (int r = 0; r < kRows; ++r) {
-            const QStringList& row = cells.at(r);
-            for (int c = 0; c < kCols; ++c) {
-                if (c % 2 == 0 && c > 0)
-                    book.setNumber(r, c, numbers[std::size_t(r) * kCols + std::size_t(c)]);
-                else
-                    book.setText(r, c, row.at(c));
-            }
-        }
-        const QByteArray bytes = book.finish();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-BENCHMARK(BM_XlsxKit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Raw libxlsxwriter: the cells prepared beforehand as UTF-8 and doubles, written with
-// the library's calls into a file, then the file read back like the kit does.
-void rawXlsx(benchmark::State& state, bool constantMemory)
-{
-    const auto& cells = benchCells();
+// The same cells with numbers as numbers (even columns) and texts as texts, through
+// the kit and through raw libxlsxwriter (cells prepared beforehand as UTF-8 and
+// doubles, written with the library's calls into a file, the file read back as the
+// kit does).
+struct XlsxCells {
     std::vector<std::string> texts;
     std::vector<double> numbers;
-    texts.reserve(std::size_t(kRows) * kCols);
-    numbers.reserve(std::size_t(kRows) * kCols);
-    for (const QStringList& row : cells)
+};
+
+const XlsxCells& xlsxCells()
+{
+    static const XlsxCells cells = [] {
+        XlsxCells out;
+        out.texts.reserve(std::size_t(kRows) * kCols);
+        out.numbers.reserve(std::size_t(kRows) * kCols);
+        for (const QStringList& row : benchCells())
+            for (int c = 0; c < kCols; ++c) {
+                out.texts.push_back(row.at(c).toStdString());
+                out.numbers.push_back(row.at(c).toDouble());
+            }
+        return out;
+    }();
+    return cells;
+}
+
+void kitXlsx()
+{
+    const auto& cells = benchCells();
+    const auto& numbers = xlsxCells().numbers;
+    platform::documents::XlsxWriter book;
+    for (int r = 0; r < kRows; ++r) {
+        const QStringList& row = cells.at(r);
         for (int c = 0; c < kCols; ++c) {
-            texts.push_back(row.at(c).toStdString());
-            numbers.push_back(row.at(c).toDouble());
+            if (c % 2 == 0 && c > 0)
+                book.setNumber(r, c, numbers[std::size_t(r) * kCols + std::size_t(c)]);
+            else
+                book.setText(r, c, row.at(c));
         }
-    QTemporaryDir dir;
+    }
+    const QByteArray bytes = book.finish();
+    benchmark::DoNotOptimize(bytes.data());
+}
+
+void rawXlsx(const QTemporaryDir& dir)
+{
+    const XlsxCells& cells = xlsxCells();
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("raw.xlsx")));
     const QByteArray tmp = QFile::encodeName(dir.path());
-    for (auto _ : state) {
-        lxw_workbook_options options {};
-        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
-        options.tmpdir = const_cast<char*>(tmp.constData());
-        lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c) {
-                const std::size_t i = std::size_t(r) * kCols + std::size_t(c);
-                if (c % 2 == 0 && c > 0)
-                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), numbers[i], nullptr);
-                else
-                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), texts[i].c_str(), nullptr);
-            }
-        workbook_close(wb);
-        QFile f(QFile::decodeName(path));
-        f.open(QIODevice::ReadOnly);
-        const QByteArray bytes = f.readAll();
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(tmp.constData());
+    lxw_workbook* wb = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const std::size_t i = std::size_t(r) * kCols + std::size_t(c);
+            if (c % 2 == 0 && c > 0)
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), cells.numbers[i], nullptr);
+            else
+                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), cells.texts[i].c_str(), nullptr);
+        }
+    workbook_close(wb);
+    QFile f(QFile::decodeName(path));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    benchmark::DoNotOptimize(bytes.data());
 }
-void BM_XlsxRawConstantMemoryBaseline(benchmark::State& state)
-{
-    rawXlsx(state, true);
-}
-BENCHMARK(BM_XlsxRawConstantMemoryBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-void BM_XlsxRawDefaultBaseline(benchmark::State& state)
-{
-    rawXlsx(state, false);
-}
-BENCHMARK(BM_XlsxRawDefaultBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_PdfKit(benchmark::State& state)
+void BM_XlsxKitVsRawConstantMemory(benchmark::State& state)
+{
+    xlsxCells();
+    QTemporaryDir dir;
+    quillora_bench::runPaired(state, [] { kitXlsx(); }, [&] { rawXlsx(dir); });
+}
+BENCHMARK(BM_XlsxKitVsRawConstantMemory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bare reference: the same table on the same pages, one line of text per cell,
+// a header row repeated on each page, drawn with QPainter into a QPdfWriter.
+int barePdf(const QList<QStringList>& rows, const QString& path)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    pdf.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+    pdf.setResolution(72);
+    QPainter p(&pdf);
+    QFont font(QStringLiteral("Cairo"));
+    font.setPointSizeF(7);
+    p.setFont(font);
+    const QRect page = pdf.pageLayout().paintRectPixels(72);
+    const qreal rowHeight = QFontMetricsF(font).height() + 4;
+    const qreal colWidth = qreal(page.width()) / kCols;
+    int pages = 1;
+    qreal y = 0;
+    const auto line = [&](const QStringList& cells) {
+        for (int c = 0; c < cells.size(); ++c)
+            p.drawText(QRectF(c * colWidth + 3, y, colWidth - 6, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                cells.at(c));
+        p.drawLine(QPointF(0, y + rowHeight), QPointF(page.width(), y + rowHeight));
+        y += rowHeight;
+    };
+    QStringList headers;
+    for (int c = 0; c < kCols; ++c)
+        headers << QStringLiteral("Column %1").arg(c + 1);
+    line(headers);
+    for (const QStringList& row : rows) {
+        if (y + rowHeight > page.height()) {
+            pdf.newPage();
+            ++pages;
+            y = 0;
+            line(headers);
+        }
+        line(row);
+    }
+    p.end();
+    return pages;
+}
+
+int kitPdf(const QList<QStringList>& rows)
+{
+    platform::documents::PdfWriter::Options options;
+    options.pageSize = QPageSize::A4;
+    options.orientation = QPageLayout::Landscape;
+    platform::documents::PdfWriter pdf(options);
+    platform::documents::PdfTable table;
+    for (int c = 0; c < kCols; ++c)
+        table.headers << QStringLiteral("Column %1").arg(c + 1);
+    table.rows = rows;
+    table.pointSize = 7;
+    table.padX = 3;
+    table.cellPadY = 2;
+    pdf.addTable(table);
+    const int pages = pdf.pageCount();
+    const QByteArray bytes = pdf.finish();
+    benchmark::DoNotOptimize(bytes.data());
+    return pages;
+}
+
+// "ratio" here is per page: the kit's time per page over the bare writer's.
+void BM_PdfKitVsBareQPdfWriter(benchmark::State& state)
 {
     benchApp();
-    const auto& cells = benchCells();
-    const int rows = int(state.range(0));
-    const QList<QStringList> slice = cells.mid(0, rows);
-    int pages = 0;
-    for (auto _ : state) {
-        platform::documents::PdfWriter::Options options;
-        options.pageSize = QPageSize::A4;
-        options.orientation = QPageLayout::Landscape;
-        platform::documents::PdfWriter pdf(options);
-        platform::documents::PdfTable table;
-        for (int c = 0; c < kCols; ++c)
-            table.headers << QStringLiteral("Column %1").arg(c + 1);
-        table.rows = slice;
-        table.pointSize = 7;
-        table.padX = 3;
-        table.cellPadY = 2;
-        pdf.addTable(table);
-        pages = pdf.pageCount();
-        const QByteArray bytes = pdf.finish();
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.counters["pages"] = pages;
-    state.counters["pages_per_s"]
-        = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    const QList<QStringList> slice = benchCells().mid(0, int(state.range(0)));
+    QTemporaryDir dir;
+    int kitPages = 0, barePages = 0;
+    std::vector<double> kit, bare;
+    quillora_bench::runPaired(
+        state, [&] { kit.push_back(quillora_bench::secondsOf([&] { kitPages = kitPdf(slice); })); },
+        [&] {
+            bare.push_back(quillora_bench::secondsOf(
+                [&] { barePages = barePdf(slice, dir.filePath(QStringLiteral("bare.pdf"))); }));
+        });
+    std::vector<double> perPage;
+    for (std::size_t i = 0; i < kit.size() && i < bare.size(); ++i)
+        perPage.push_back((kit[i] / std::max(1, kitPages)) / (bare[i] / std::max(1, barePages)));
+    state.counters["kit_pages"] = kitPages;
+    state.counters["bare_pages"] = barePages;
+    state.counters["ratio"] = quillora_bench::median(perPage);
 }
-BENCHMARK(BM_PdfKit)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PdfKitVsBareQPdfWriter)->Arg(5000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The report screen's CSV of the same rows: every cell through formatCell first.
 void BM_ReportExportCsv(benchmark::State& state)

@@ -1,19 +1,22 @@
-// Opening the report table with 10,000 rows (built, laid out and painted once) beside a
-// bare QTableView over a QStandardItemModel holding the same cell texts.
+// The report table with 10,000 and 100,000 rows and the screen's page of 50, paired with
+// a bare QTableView over a QStandardItemModel holding the same cell texts: opening it
+// (rows handed over, built, laid out, the visible part painted), and going to the end
+// (the last page; the view scrolled to the bottom), each in a window of 1000 x 700
+// whose visible part is grabbed.
 
 #include "app/reports/report_models.h"
 #include "app/reports/report_table.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/bench_pair.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QTableView>
 
-namespace {
+#include <map>
 
-constexpr int kTableRows = 10000;
+namespace {
 
 QApplication& tableBenchApp()
 {
@@ -38,12 +41,14 @@ const std::vector<app::ReportColumn>& tableColumns()
     return cols;
 }
 
-const app::Rows& tableRows()
+const app::Rows& tableRows(int count)
 {
-    static const app::Rows rows = [] {
-        app::Rows out;
-        out.reserve(kTableRows);
-        for (int i = 0; i < kTableRows; ++i)
+    static std::map<int, app::Rows> bySize;
+    app::Rows& rows = bySize[count];
+    if (rows.empty()) {
+        app::Rows& out = rows;
+        out.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
             out.push_back(app::Json { { "date",
                                           QStringLiteral("2025-%1-%2")
                                               .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
@@ -51,52 +56,68 @@ const app::Rows& tableRows()
                                               .toStdString() },
                 { "branch", "Branch " + std::to_string(i % 7) }, { "net", 1000.0 + (i * 37) % 9000 },
                 { "covers", i % 300 }, { "share", (i % 1000) / 10.0 }, { "avg", 250.5 + i % 50 } });
-        return out;
-    }();
+    }
     return rows;
 }
 
-void BM_ReportTableOpen(benchmark::State& state)
+// The report table as a screen holds it: inside the page's scroll area.
+void reportTable(const app::Rows& rows, bool toEnd, bool onePage)
 {
-    tableBenchApp();
-    const app::Rows& rows = tableRows();
-    for (auto _ : state) {
-        app::ReportTable::Options o;
-        o.columns = tableColumns();
-        o.rows = rows;
-        o.pageSize = int(state.range(0));
-        app::ReportTable table(std::move(o));
-        table.resize(1000, 700);
-        table.show();
+    app::ReportTable::Options o;
+    o.columns = tableColumns();
+    o.rows = rows; // the screen hands over its own copy of the result rows
+    o.pageSize = onePage ? int(rows.size()) : 50;
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* table = new app::ReportTable(std::move(o));
+    page.setWidget(table);
+    page.resize(1000, 700);
+    page.show();
+    QApplication::processEvents();
+    if (toEnd) {
+        table->goToPage(table->pageCount() - 1);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(table.grab());
     }
+    benchmark::DoNotOptimize(page.grab());
 }
-// The screen's page of 50 rows, and every row on one page.
-BENCHMARK(BM_ReportTableOpen)->Arg(50)->Arg(kTableRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BareTableViewBaseline(benchmark::State& state)
+void bareTableView(const app::Rows& rows, bool toEnd)
+{
+    const auto& cols = tableColumns();
+    QStandardItemModel model(int(rows.size()), int(cols.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < int(cols.size()); ++c)
+            model.setItem(r, c,
+                new QStandardItem(app::formatCell(
+                    rows[std::size_t(r)][cols[std::size_t(c)].key.toStdString()], cols[std::size_t(c)].type)));
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1000, 700);
+    view.show();
+    QApplication::processEvents();
+    if (toEnd) {
+        view.scrollToBottom();
+        QApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(view.grab());
+}
+
+void BM_ReportTableVsTableView(benchmark::State& state)
 {
     tableBenchApp();
-    const app::Rows& rows = tableRows();
-    const auto& cols = tableColumns();
-    for (auto _ : state) {
-        QStandardItemModel model(int(rows.size()), int(cols.size()));
-        for (int r = 0; r < int(rows.size()); ++r)
-            for (int c = 0; c < int(cols.size()); ++c)
-                model.setItem(r, c,
-                    new QStandardItem(
-                        app::formatCell(rows[std::size_t(r)][cols[std::size_t(c)].key.toStdString()],
-                            cols[std::size_t(c)].type)));
-        QTableView view;
-        view.setModel(&model);
-        view.resize(1000, 700);
-        view.show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(view.grab());
-    }
+    const app::Rows& rows = tableRows(int(state.range(0)));
+    const bool toEnd = state.range(1) == 1;
+    const bool onePage = state.range(1) == 2;
+    quillora_bench::runPaired(
+        state, [&] { reportTable(rows, toEnd, onePage); }, [&] { bareTableView(rows, toEnd); });
 }
-BENCHMARK(BM_BareTableViewBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+// (rows, 0 = first paint / 1 = to the end / 2 = every row on one page, first paint)
+BENCHMARK(BM_ReportTableVsTableView)
+    ->Args({ 10000, 0 })->Args({ 10000, 1 })->Args({ 10000, 2 })->Iterations(11)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportTableVsTableView)
+    ->Args({ 100000, 0 })->Args({ 100000, 1 })->Iterations(5)
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,6 +37,9 @@
 namespace app {
 
 namespace {
+
+// Cards built at a time (a screenful and more).
+constexpr std::size_t kCardBatch = 24;
 
 // "#,##0" with Western digits.
 QString overtimeMoney(double v)
@@ -142,6 +147,7 @@ QCoro::Task<> OvertimeScreen::_load()
 
 void OvertimeScreen::rebuild()
 {
+    _list = nullptr;
     scheduleClear(_col);
     QPointer<OvertimeScreen> self(this);
     double hours = 0, amount = 0;
@@ -167,73 +173,98 @@ void OvertimeScreen::rebuild()
         ec->addStretch();
         _col->addWidget(empty, 1);
     } else {
-        const bool arabic = appIsArabic();
         auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 8, 16, 16);
-        list->setSpacing(8);
-        for (const Json& e : _merged) {
-            const bool isAuto = flag(e, "auto");
-            auto* w = new QWidget;
-            auto* row = new QHBoxLayout(w);
-            row->setContentsMargins(4, 4, 4, 4);
-            row->setSpacing(10);
-            const QString name = text(e, "name").trimmed();
-            auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
-                QFont::Bold, colmera::white, w);
-            avatar->setFixedSize(38, 38);
-            avatar->setHAlign(Qt::AlignHCenter);
-            avatar->setStyleSheet(
-                QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
-            row->addWidget(avatar);
-            auto* mid = new QVBoxLayout;
-            mid->setSpacing(2);
-            auto* nameRow = new QHBoxLayout;
-            auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
-            n->setMaxLines(1);
-            nameRow->addWidget(n, 1);
-            if (isAuto) {
-                QLabel* badge = schedulePill(app::tr(QStringLiteral("Auto")), colmera::success, w);
-                badge->setObjectName(QStringLiteral("autoBadge"));
-                nameRow->addWidget(badge);
-            }
-            mid->addLayout(nameRow);
-            mid->addWidget(peopleText(
-                overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"), 12,
-                QFont::Normal, s.mutedText, w));
-            const QString third = isAuto ? QStringLiteral("BioTime · worked ")
-                    + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
-                                         : text(e, "reason");
-            if (!third.isEmpty())
-                mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
-            row->addLayout(mid, 1);
-            auto* money
-                = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
-                    QFont::Bold, scheduleInk(colmera::warning), w);
-            money->setObjectName(QStringLiteral("amount"));
-            row->addWidget(money);
-            QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
-            card->setObjectName(QStringLiteral("overtimeCard"));
-            if (isAuto) {
-                list->addWidget(card);
-                continue;
-            }
-            auto* swipe = new ScheduleSwipeRow(card, host);
-            const QString id = text(e, "id");
-            swipe->onSwiped = [self, id] {
-                if (self)
-                    self->_delete(id);
-            };
-            list->addWidget(swipe);
-        }
-        list->addStretch();
-        _col->addWidget(peopleScroll(host, this), 1);
+        _list = new QVBoxLayout(host);
+        _list->setContentsMargins(16, 8, 16, 16);
+        _list->setSpacing(8);
+        _list->addStretch();
+        _shown = 0;
+        auto* scroll = static_cast<QScrollArea*>(peopleScroll(host, this));
+        _col->addWidget(scroll, 1);
+        // The cards are built as the list comes into view: the first screenful now,
+        // the next ones when the scroll nears the end (a month of punches is hundreds).
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const auto more = [self, bar] {
+            const bool nearEnd = bar->value() >= bar->maximum() - 2 * bar->pageStep();
+            if (self && self->_shown < self->_merged.size() && nearEnd)
+                self->_appendCards(kCardBatch);
+        };
+        connect(bar, &QScrollBar::valueChanged, this, more, Qt::QueuedConnection);
+        connect(bar, &QScrollBar::rangeChanged, this, more, Qt::QueuedConnection);
+        _appendCards(kCardBatch);
     }
     _col->addWidget(
         scheduleFab(app::tr(QStringLiteral("Log Overtime")), QStringLiteral("logOvertime"), this, [self] {
             if (self)
                 self->_add();
         }));
+}
+
+void OvertimeScreen::_appendCards(std::size_t count)
+{
+    if (!_list)
+        return;
+    QWidget* host = _list->parentWidget();
+    QPointer<OvertimeScreen> self(this);
+    const colmera::Scheme& s = colmera::scheme();
+    const bool arabic = appIsArabic();
+    const std::size_t end = std::min(_merged.size(), _shown + count);
+    for (; _shown < end; ++_shown) {
+        const Json& e = _merged[_shown];
+        const bool isAuto = flag(e, "auto");
+        auto* w = new QWidget;
+        auto* row = new QHBoxLayout(w);
+        row->setContentsMargins(4, 4, 4, 4);
+        row->setSpacing(10);
+        const QString name = text(e, "name").trimmed();
+        auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
+            QFont::Bold, colmera::white, w);
+        avatar->setFixedSize(38, 38);
+        avatar->setHAlign(Qt::AlignHCenter);
+        avatar->setStyleSheet(
+            QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
+        row->addWidget(avatar);
+        auto* mid = new QVBoxLayout;
+        mid->setSpacing(2);
+        auto* nameRow = new QHBoxLayout;
+        auto* n = peopleText(text(e, "name"), 14, QFont::DemiBold, s.ink, w);
+        n->setMaxLines(1);
+        nameRow->addWidget(n, 1);
+        if (isAuto) {
+            QLabel* badge = schedulePill(app::tr(QStringLiteral("Auto")), colmera::success, w);
+            badge->setObjectName(QStringLiteral("autoBadge"));
+            nameRow->addWidget(badge);
+        }
+        mid->addLayout(nameRow);
+        mid->addWidget(peopleText(
+            overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"), 12,
+            QFont::Normal, s.mutedText, w));
+        const QString third = isAuto ? QStringLiteral("BioTime · worked ")
+                + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
+                                     : text(e, "reason");
+        if (!third.isEmpty())
+            mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
+        row->addLayout(mid, 1);
+        auto* money = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + overtimeMoney(num(e, "amount")), 14,
+            QFont::Bold, scheduleInk(colmera::warning), w);
+        money->setObjectName(QStringLiteral("amount"));
+        row->addWidget(money);
+        QWidget* card = peopleCard(w, host, {}, isAuto ? colmera::success : colmera::warning);
+        card->setObjectName(QStringLiteral("overtimeCard"));
+        // Before the closing stretch.
+        const int at = _list->count() - 1;
+        if (isAuto) {
+            _list->insertWidget(at, card);
+            continue;
+        }
+        auto* swipe = new ScheduleSwipeRow(card, host);
+        const QString id = text(e, "id");
+        swipe->onSwiped = [self, id] {
+            if (self)
+                self->_delete(id);
+        };
+        _list->insertWidget(at, swipe);
+    }
 }
 
 QCoro::Task<QDialog*> OvertimeScreen::_add()

@@ -37,12 +37,16 @@ public:
     QCoro::Task<bool> _save(QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog);
     QCoro::Task<bool> _delete(QString id);
     const Rows& dialogEmployees() const { return _dialogEmployees; }
+    // The cards of the list built so far (they are built as the list is scrolled).
+    std::size_t shownCards() const { return _shown; }
 
 signals:
     void loaded();
 
 private:
     void rebuild();
+    // Builds the cards of the next `count` entries at the end of the list.
+    void _appendCards(std::size_t count);
 
     bool _loading = true;
     bool _saving = false;
@@ -50,6 +54,8 @@ private:
     Rows _dialogEmployees;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
+    QVBoxLayout* _list = nullptr;
+    std::size_t _shown = 0;
 };
 
 } // namespace app

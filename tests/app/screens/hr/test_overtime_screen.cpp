@@ -6,11 +6,15 @@
 #include "app/utils/values.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
 #include <QDialog>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using app::Json;
@@ -83,6 +87,40 @@ private slots:
         QVERIFY(!app::flag(merged[2], "auto"));
         // A result that is not a list leaves only the logged entries.
         QCOMPARE(int(app::overtimeMerge(Json::object(), logs).size()), 2);
+    }
+
+    // A month of punches is hundreds of entries: their cards are built as the list
+    // comes into view, and scrolling to the end builds one card per entry.
+    void cardsAreBuiltAsTheListScrolls()
+    {
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::OvertimeScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        const std::size_t all = screen->entries().size();
+        QVERIFY2(all > 48, qPrintable(QString::number(all)));
+        QTRY_VERIFY(screen->shownCards() > 0);
+        QVERIFY(screen->shownCards() < all);
+        QCOMPARE(std::size_t(screen->findChildren<QWidget*>(QStringLiteral("overtimeCard")).size()),
+            screen->shownCards());
+        QWidget* card = screen->findChild<QWidget*>(QStringLiteral("overtimeCard"));
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = card; w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        QVERIFY(scroll);
+        for (int i = 0; i < 100 && screen->shownCards() < all; ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(screen->shownCards(), all);
+        const QList<QWidget*> cards = screen->findChildren<QWidget*>(QStringLiteral("overtimeCard"));
+        QCOMPARE(std::size_t(cards.size()), all);
+        // In the entries' order: the last card shows the last entry's amount.
+        const auto* amount = cards.last()->findChild<platform::ui::TextBlock*>(QStringLiteral("amount"));
+        QVERIFY(amount);
+        QVERIFY(amount->text().endsWith(
+            QLocale(QLocale::English).toString(app::roundHalfAway(app::num(screen->entries().back(), "amount")), 'f', 0)));
     }
 
     void logsFromTheDialogAndDeletes()

@@ -1,0 +1,60 @@
+#pragma once
+
+// Paired measurement: every iteration runs our code and its reference one after the
+// other (in alternating order, so neither always finds the caches warm), on the same
+// machine at the same moment. The benchmark's time is ours; the counters give the
+// medians of both and the median of the per-iteration ratios, which stays meaningful
+// on a busy machine where absolute times drift.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+namespace quillora_bench {
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <typename F> double secondsOf(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Register with ->UseManualTime()->Iterations(n).
+template <typename Ours, typename Reference>
+void runPaired(benchmark::State& state, Ours&& ours, Reference&& reference)
+{
+    std::vector<double> mine, theirs, ratios;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = secondsOf(ours);
+            b = secondsOf(reference);
+        } else {
+            b = secondsOf(reference);
+            a = secondsOf(ours);
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(a);
+        mine.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(b > 0 ? a / b : 0);
+    }
+    state.counters["ours_ms"] = median(mine) * 1e3;
+    state.counters["ref_ms"] = median(theirs) * 1e3;
+    state.counters["ratio"] = median(ratios);
+}
+
+} // namespace quillora_bench
