@@ -1264,6 +1264,10 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
         if (merge || ignore) {
             if (const auto key = keyOf(r, target)) {
                 const auto hits = [&](const Json& other) { return keyOf(other, target) == key; };
+                // DO NOTHING skips a second proposal of the same key, as the database does;
+                // DO UPDATE refuses it.
+                if (ignore && std::any_of(added.begin(), added.end(), hits))
+                    continue;
                 if (std::any_of(added.begin(), added.end(), hits))
                     throw DemoRestError(500, "21000",
                         "ON CONFLICT DO UPDATE command cannot affect row a second time", nullptr,

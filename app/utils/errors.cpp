@@ -10,6 +10,11 @@ namespace app {
 namespace {
 
 const QString kOffline = QStringLiteral("No internet connection. Check your network and try again.");
+const QString kTimedOut = QStringLiteral("The server did not answer in time. Try again in a moment.");
+const QString kLateWrite = QStringLiteral(
+    "The server did not answer in time, so it is not known whether this went through. Check before trying again.");
+const QString kCutWrite = QStringLiteral(
+    "The server's answer was cut off, so it is not known whether this went through. Check before trying again.");
 
 bool namesNetworkCause(const QString& text)
 {
@@ -26,6 +31,10 @@ bool namesNetworkCause(const QString& text)
 QString friendlyError(const FailureFacts& f)
 {
     using Kind = FailureFacts::Kind;
+    if (f.outcomeUnknown)
+        return f.retrySafe ? f.text : f.timedOut ? kLateWrite : kCutWrite;
+    if (f.timedOut)
+        return kTimedOut;
     if (f.kind == Kind::network || namesNetworkCause(f.text))
         return kOffline;
     if (f.kind == Kind::auth)
@@ -64,9 +73,17 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
         return f;
     try {
         std::rethrow_exception(failure);
+    } catch (const platform::backend::InsertOutcomeUnknown& e) {
+        f.kind = Kind::network;
+        f.text = e.text();
+        f.timedOut = e.cause() == platform::backend::InsertOutcomeUnknown::Cause::TimedOut;
+        f.outcomeUnknown = true;
+        f.retrySafe = true;
     } catch (const platform::http::NetworkError& e) {
         f.kind = Kind::network;
         f.text = e.message();
+        f.timedOut = e.stage() == platform::http::NetworkError::Stage::TimedOut;
+        f.outcomeUnknown = e.outcomeUnknown();
     } catch (const platform::backend::AuthError& e) {
         f.kind = Kind::auth;
         f.text = e.text();

@@ -2,7 +2,11 @@
 
 // Error wording: one line of English for any failure a backend or device call raised,
 // for a snack bar or an inline error. Rules, first match wins:
-//   1. no network (a failure without an answer, or a text naming a network cause);
+//   0. a write whose answer was lost (late or cut off): that its outcome is unknown;
+//      an insert (whose repeat the backend ignores) adds that a retry will not save it
+//      twice, any other write to check before trying again;
+//   1. a time-out: "The server did not answer in time…"; no network (a failure
+//      without an answer, or a text naming a network cause): "No internet…";
 //   2. an auth failure: "Wrong email or password." for invalid credentials, else its
 //      own message;
 //   3. the View-As refusal;
@@ -23,6 +27,9 @@ namespace app {
 struct FailureFacts {
     enum class Kind { other, network, auth, database, storage, function };
     Kind kind = Kind::other;
+    bool timedOut = false; // no whole answer in time
+    bool outcomeUnknown = false; // a write that may have taken effect
+    bool retrySafe = false; // ...an insert whose repeat the backend ignores (text: its wording)
     QString text; // the failure's text form
     QString message; // auth, database, storage: the message
     QString code; // database: the error code

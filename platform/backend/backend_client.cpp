@@ -1,10 +1,12 @@
 #include "platform/backend/backend_client.h"
 
 #include "platform/backend/json_body.h"
+#include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
 #include "platform/http/network_transport.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 
 namespace platform::backend {
 
@@ -128,6 +130,45 @@ QCoro::Task<Json> BackendClient::invoke(const QString& name, Json body, int time
     return functionCall(this, jsonRequest("POST", "/functions/v1/" + QUrl::toPercentEncoding(name),
                                           body.is_null() ? Json::object() : body,
                                           timeoutMs > 0 ? timeoutMs : _config.functionTimeoutMs));
+}
+
+namespace {
+
+constexpr qint64 kUnsettledKeptMs = 24LL * 3600 * 1000;
+constexpr qsizetype kUnsettledKept = 200;
+
+} // namespace
+
+QStringList BackendClient::insertIds(const QByteArray& fingerprint, int count)
+{
+    const qint64 now = platform::clock().nowUtc().toMSecsSinceEpoch();
+    _unsettled.removeIf([now](const auto& it) { return now - it.value().sinceMs > kUnsettledKeptMs; });
+    const auto found = _unsettled.constFind(fingerprint);
+    if (found != _unsettled.cend() && found->ids.size() == count)
+        return found->ids;
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return ids;
+}
+
+void BackendClient::insertSettled(const QByteArray& fingerprint)
+{
+    _unsettled.remove(fingerprint);
+}
+
+void BackendClient::insertUnsettled(const QByteArray& fingerprint, const QStringList& ids)
+{
+    const qint64 now = platform::clock().nowUtc().toMSecsSinceEpoch();
+    if (!_unsettled.contains(fingerprint) && _unsettled.size() >= kUnsettledKept) {
+        // The oldest goes: it is the least likely to be retried.
+        auto oldest = _unsettled.begin();
+        for (auto it = _unsettled.begin(); it != _unsettled.end(); ++it)
+            if (it->sinceMs < oldest->sinceMs)
+                oldest = it;
+        _unsettled.erase(oldest);
+    }
+    _unsettled.insert(fingerprint, UnsettledInsert { ids, now });
 }
 
 StorageBucket BackendClient::storage(const QString& bucket)

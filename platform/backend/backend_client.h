@@ -37,7 +37,9 @@
 // Values are never pasted into filters: every filter value is percent-encoded and
 // quoted inside in()/or() lists. Failures are typed (backend_errors.h); a request that
 // got no answer throws platform::http::NetworkError. The client retries nothing and
-// logs no token, Authorization header or realtime join payload.
+// logs no token, Authorization header or realtime join payload. An insert carries
+// client-made ids and is ignored when repeated (see QueryBuilder::insert), so a retry
+// after a lost answer leaves one record.
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_errors.h"
@@ -47,7 +49,9 @@
 #include "platform/core/json.h"
 #include "platform/http/http_transport.h"
 
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
@@ -104,10 +108,25 @@ public:
     // baseUrl + path + "?" + query, path and query already encoded.
     QUrl endpoint(const QByteArray& encodedPath, const QByteArray& encodedQuery = {}) const;
 
+    // The ids for `count` new rows of an insert whose rows (without ids) and table make
+    // `fingerprint`: the ids of the same insert whose outcome is still unknown (a lost
+    // or cut answer, within the last day), so a retry repeats them; else new UUIDs.
+    QStringList insertIds(const QByteArray& fingerprint, int count);
+    // The insert of that fingerprint has a known outcome now (stored, or refused by
+    // the backend): its next sending is a new record.
+    void insertSettled(const QByteArray& fingerprint);
+    // The outcome of the insert is unknown: a retry takes the same ids.
+    void insertUnsettled(const QByteArray& fingerprint, const QStringList& ids);
+
 private:
     BackendConfig _config;
     std::shared_ptr<http::HttpTransport> _transport;
     AuthClient* _auth;
+    struct UnsettledInsert {
+        QStringList ids;
+        qint64 sinceMs = 0;
+    };
+    QHash<QByteArray, UnsettledInsert> _unsettled;
 };
 
 } // namespace platform::backend

@@ -115,4 +115,30 @@ private:
     Json _details;
 };
 
+// An insert whose answer did not arrive whole or could not be read (cut off, timed
+// out, unreadable) and whose rows a look-up by their ids could not find: whether it
+// was stored is not known. Its rows carry client-made ids whose repeat the backend
+// ignores, so sending them again cannot make a second copy; the text form says both.
+class InsertOutcomeUnknown : public BackendError {
+public:
+    enum class Cause { TimedOut, AnswerCut, Unreadable };
+    explicit InsertOutcomeUnknown(Cause cause)
+        : BackendError(wording(cause), 0)
+        , _cause(cause)
+    {
+    }
+    Cause cause() const { return _cause; }
+    static QString wording(Cause cause)
+    {
+        return cause == Cause::TimedOut
+            ? QStringLiteral("The server did not answer in time, so it is not known whether this was saved. "
+                             "Trying again will not save it twice.")
+            : QStringLiteral("The server's answer was cut off or could not be read, so it is not known "
+                             "whether this was saved. Trying again will not save it twice.");
+    }
+
+private:
+    Cause _cause;
+};
+
 } // namespace platform::backend

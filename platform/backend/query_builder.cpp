@@ -5,6 +5,7 @@
 #include "platform/backend/json_body.h"
 #include "platform/core/utf8.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 namespace platform::backend {
@@ -253,13 +254,14 @@ QueryBuilder::QueryBuilder(BackendClient* client, QString table)
 QueryBuilder& QueryBuilder::select(const QString& columns)
 {
     _select = encodeSelect(columns);
+    _selectText = columns;
     _selectGiven = true;
     if (_method != "GET" && _method != "HEAD" && !_prefer.contains(QStringLiteral("return=representation")))
         _prefer.append(QStringLiteral("return=representation"));
     return *this;
 }
 
-QueryBuilder& QueryBuilder::insert(Json rows, MissingKeys missing)
+void QueryBuilder::setRows(Json rows, MissingKeys missing)
 {
     _method = "POST";
     _columns = rowColumns(rows);
@@ -267,13 +269,51 @@ QueryBuilder& QueryBuilder::insert(Json rows, MissingKeys missing)
     _hasBody = true;
     if (missing == MissingKeys::Default)
         _prefer.append(QStringLiteral("missing=default"));
+}
+
+QueryBuilder& QueryBuilder::insert(Json rows, MissingKeys missing)
+{
+    // Who sends what where: the same rows of the same user into the same table.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(_table.toUtf8() + '\n' + _client->auth().currentSession().userId().toUtf8() + '\n'
+        + (missing == MissingKeys::Default ? "default\n" : "null\n"));
+    hash.addData(QByteArray::fromStdString(rows.dump()));
+    _insertFingerprint = hash.result().toHex();
+
+    const auto forEachRow = [&rows](const auto& visit) {
+        if (rows.is_array()) {
+            for (Json& row : rows)
+                if (row.is_object())
+                    visit(row);
+        } else if (rows.is_object()) {
+            visit(rows);
+        }
+    };
+    int fresh = 0;
+    forEachRow([&fresh](Json& row) { fresh += row.contains("id") ? 0 : 1; });
+    const QStringList made = _client->insertIds(_insertFingerprint, fresh);
+    _madeIds = made;
+    qsizetype next = 0;
+    _insertIds.clear();
+    forEachRow([&](Json& row) {
+        if (!row.contains("id"))
+            row["id"] = toUtf8(made.at(next++));
+        _insertIds.append(FilterValue(row["id"]));
+    });
+    setRows(std::move(rows), missing);
+    if (_insertIds.isEmpty()) {
+        _insertFingerprint.clear(); // no rows: nothing to recognise
+        return *this;
+    }
+    _prefer.prepend(QStringLiteral("resolution=ignore-duplicates"));
+    _onConflict = "id";
     return *this;
 }
 
 QueryBuilder& QueryBuilder::upsert(
     Json rows, const QString& onConflict, bool ignoreDuplicates, MissingKeys missing)
 {
-    insert(std::move(rows), missing);
+    setRows(std::move(rows), missing);
     _prefer.prepend(ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
                                      : QStringLiteral("resolution=merge-duplicates"));
     if (!onConflict.isEmpty())
@@ -384,7 +424,10 @@ http::HttpRequest QueryBuilder::request() const
     r.method = _method;
     r.url = _client->endpoint("/rest/v1/" + encodeName(_table), encodedQuery());
     r.timeoutMs = _client->config().requestTimeoutMs;
-    r.headers.set("Accept", _shape == Shape::Many ? "application/json" : "application/vnd.pgrst.object+json");
+    // An insert with client-made ids reads its answer as a list: a row left out as a
+    // repeat is read back before the shape is checked.
+    const bool list = _shape == Shape::Many || !_insertFingerprint.isEmpty();
+    r.headers.set("Accept", list ? "application/json" : "application/vnd.pgrst.object+json");
     if (_hasBody) {
         r.headers.set("Content-Type", "application/json");
         r.body = QByteArray::fromStdString(_body.dump());
@@ -435,10 +478,108 @@ QCoro::Task<qint64> runCount(BackendClient* client, http::HttpRequest request)
     co_return total;
 }
 
+// What the insert path needs to know of an insert with client-made ids.
+struct InsertFacts {
+    QString table;
+    QByteArray fingerprint;
+    QList<FilterValue> ids; // every row's id, in body order
+    QStringList madeIds; // the ids made here
+    QString select; // the columns asked back; empty when none were
+    bool single = false;
+    bool maybeSingle = false;
+};
+
+// The rows of `table` with these ids, in the order of the ids; a row not found is left out.
+QCoro::Task<Json> rowsByIds(BackendClient* client, const InsertFacts& facts, const QList<FilterValue>& ids)
+{
+    QueryBuilder q(client, facts.table);
+    q.select(facts.select.isEmpty() ? QStringLiteral("id") : facts.select).in(QStringLiteral("id"), ids);
+    const Json found = co_await q.execute();
+    Json ordered = Json::array();
+    for (const FilterValue& id : ids)
+        if (found.is_array())
+            for (const Json& row : found)
+                if (row.is_object() && row.contains("id") && FilterValue(row["id"]).text() == id.text()) {
+                    ordered.push_back(row);
+                    break;
+                }
+    co_return ordered;
+}
+
+// The rows of the answer, with those the backend left out as repeats read back by
+// their ids; shaped as the caller asked (a list, one object, or null).
+QCoro::Task<Json> answerOfInsert(BackendClient* client, const InsertFacts& facts, Json answer, int status)
+{
+    if (facts.select.isEmpty())
+        co_return answer;
+    Json rows = answer.is_object() ? Json::array({ std::move(answer) })
+        : answer.is_array()        ? std::move(answer)
+                                   : Json::array();
+    if (rows.size() < size_t(facts.ids.size()))
+        rows = co_await rowsByIds(client, facts, facts.ids);
+    if (!facts.single && !facts.maybeSingle)
+        co_return rows;
+    if (rows.size() == 1)
+        co_return rows[0];
+    if (rows.empty() && facts.maybeSingle)
+        co_return Json(nullptr);
+    throw DatabaseError(QStringLiteral("PGRST116"),
+        QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+        QStringLiteral("The answer is not one object"), {}, status);
+}
+
+QCoro::Task<Json> runInsert(BackendClient* client, http::HttpRequest request, InsertFacts facts)
+{
+    std::optional<InsertOutcomeUnknown> unknown;
+    try {
+        const http::HttpResponse response = co_await client->send(std::move(request));
+        if (response.status >= 400) {
+            // Refused: the backend stored nothing of it.
+            client->insertSettled(facts.fingerprint);
+            throw DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
+        }
+        JsonFault fault = JsonFault::None;
+        std::optional<Json> answer = parseJsonBody(response.body, &fault);
+        if (answer) {
+            client->insertSettled(facts.fingerprint);
+            co_return co_await answerOfInsert(client, facts, std::move(*answer), response.status);
+        }
+        unknown.emplace(InsertOutcomeUnknown::Cause::Unreadable);
+    } catch (const http::NetworkError& e) {
+        // A request that did not go out changed nothing, and an earlier sending of the
+        // same rows stays as unknown as it was.
+        if (!e.outcomeUnknown())
+            throw;
+        unknown.emplace(e.stage() == http::NetworkError::Stage::TimedOut ? InsertOutcomeUnknown::Cause::TimedOut
+                                                                          : InsertOutcomeUnknown::Cause::AnswerCut);
+    }
+    // The answer is lost: the rows are looked up by their ids before anything is said.
+    bool stored = false;
+    Json found;
+    try {
+        found = co_await rowsByIds(client, facts, facts.ids);
+        stored = found.size() == size_t(facts.ids.size());
+    } catch (...) {
+        // Not known either way.
+    }
+    if (stored) {
+        client->insertSettled(facts.fingerprint);
+        if (facts.select.isEmpty())
+            co_return Json(nullptr);
+        co_return co_await answerOfInsert(client, facts, std::move(found), 201);
+    }
+    client->insertUnsettled(facts.fingerprint, facts.madeIds);
+    throw *unknown;
+}
+
 } // namespace
 
 QCoro::Task<Json> QueryBuilder::execute() const
 {
+    if (_method == "POST" && !_insertFingerprint.isEmpty())
+        return runInsert(_client, request(),
+            InsertFacts { _table, _insertFingerprint, _insertIds, _madeIds, _selectGiven ? _selectText : QString(),
+                _shape == Shape::Single, _shape == Shape::MaybeSingle });
     return runRest(_client, request(), _shape == Shape::Single, _shape == Shape::MaybeSingle);
 }
 

@@ -108,8 +108,17 @@ public:
 
     // One row (an object) or several (an array). A list of rows names the union of its
     // keys in `columns`, so rows may differ in their keys.
+    // Every row without an "id" gets a client-made UUID, and the insert asks the backend
+    // to ignore a row whose id it already holds (resolution=ignore-duplicates on id): a
+    // retry after a lost or cut answer leaves one record. The same rows sent again by
+    // the same user while an earlier sending's outcome is unknown take the same ids
+    // (BackendClient::insertIds). Rows the answer leaves out because they were there
+    // already are read back by their ids; when the answer is lost, the rows are looked
+    // up by their ids before anything is reported, and only when that fails too does
+    // execute() throw InsertOutcomeUnknown.
     QueryBuilder& insert(Json rows, MissingKeys missing = MissingKeys::Null);
-    // Insert or merge on the conflict columns (default: the primary key).
+    // Insert or merge on the conflict columns (default: the primary key). No ids are
+    // added: the conflict columns name the record.
     QueryBuilder& upsert(Json rows, const QString& onConflict = {}, bool ignoreDuplicates = false,
         MissingKeys missing = MissingKeys::Null);
     QueryBuilder& update(Json values);
@@ -184,11 +193,13 @@ private:
     enum class Shape { Many, Single, MaybeSingle };
 
     QByteArray encodedQuery() const;
+    void setRows(Json rows, MissingKeys missing);
 
     BackendClient* _client;
     QString _table;
     QByteArray _method = "GET";
     QByteArray _select;
+    QString _selectText; // the columns as given to select()
     bool _selectGiven = false;
     QList<QPair<QByteArray, QByteArray>> _filters;
     QList<QPair<QByteArray, QByteArray>> _orders; // parameter name, terms
@@ -199,6 +210,11 @@ private:
     Json _body;
     bool _hasBody = false;
     Shape _shape = Shape::Many;
+    // An insert with client-made ids: the rows' ids in body order, and the fingerprint
+    // of the rows as the caller gave them (empty for anything else).
+    QList<FilterValue> _insertIds;
+    QStringList _madeIds; // the ids this builder made, for a retry to repeat
+    QByteArray _insertFingerprint;
 };
 
 } // namespace platform::backend

@@ -47,6 +47,9 @@ RealtimeStream::RealtimeStream(BackendClient* client, RealtimeQuery query, QObje
     connect(&_heartbeat, &QTimer::timeout, this, &RealtimeStream::beat);
     _reconnect.setSingleShot(true);
     connect(&_reconnect, &QTimer::timeout, this, &RealtimeStream::connectSocket);
+    _joinHeld.setSingleShot(true);
+    _joinHeld.setInterval(10000);
+    connect(&_joinHeld, &QTimer::timeout, this, [this] { _attempt = 0; });
     connect(_socket, &QWebSocket::connected, this, &RealtimeStream::onConnected);
     connect(_socket, &QWebSocket::disconnected, this, &RealtimeStream::onDisconnected);
     connect(_socket, &QWebSocket::textMessageReceived, this, &RealtimeStream::onMessage);
@@ -78,6 +81,7 @@ void RealtimeStream::cancel()
     _cancelled = true;
     _heartbeat.stop();
     _reconnect.stop();
+    _joinHeld.stop();
     if (_socket->state() == QAbstractSocket::ConnectedState)
         sendFrame(QStringLiteral("phx_leave"), Json::object());
     _socket->close();
@@ -111,7 +115,8 @@ void RealtimeStream::onConnected()
 {
     if (_cancelled)
         return;
-    _attempt = 0;
+    // An accepted connection is not yet a working one: the delay starts over only
+    // after the join has held (see _joinHeld).
     const bool reconnected = std::exchange(_connectedBefore, true);
     Json change
         = { { "event", "*" }, { "schema", toUtf8(_query.schema) }, { "table", toUtf8(_query.table) } };
@@ -124,6 +129,7 @@ void RealtimeStream::onConnected()
     payload["access_token"] = toUtf8(token.isEmpty() ? _client->config().publicKey : token);
     _joinRef = QString::number(++_ref);
     sendFrame(QStringLiteral("phx_join"), payload);
+    _joinFrameRef = QString::number(_ref);
     _heartbeat.start();
     // Rows may have changed while there was no connection.
     if (reconnected)
@@ -145,6 +151,8 @@ void RealtimeStream::beat()
 void RealtimeStream::onDisconnected()
 {
     _heartbeat.stop();
+    _joinHeld.stop();
+    _joinFrameRef.clear();
     _pendingHeartbeat.clear();
     if (_cancelled)
         return;
@@ -224,7 +232,10 @@ void RealtimeStream::handleFrame(
         || event == QLatin1String("UPDATE") || event == QLatin1String("DELETE")) {
         requestRows();
     } else if (event == QLatin1String("phx_reply")) {
-        if (jsonString(payload, "status") == QStringLiteral("error")) {
+        const std::optional<QString> status = jsonString(payload, "status");
+        if (ref && *ref == _joinFrameRef && status == QStringLiteral("ok"))
+            _joinHeld.start();
+        if (status == QStringLiteral("error")) {
             const Json& response = payload.contains("response") ? payload["response"] : Json();
             emit failed(jsonString(response, "reason")
                             .value_or(QStringLiteral("The realtime channel refused the subscription")));

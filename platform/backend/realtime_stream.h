@@ -32,7 +32,9 @@ struct RealtimeQuery {
 // (a Phoenix channel at /realtime/v1/websocket) and after every change event reads and
 // emits the whole list again. It keeps the connection alive with heartbeats and,
 // when the connection drops or a heartbeat goes unanswered until the next one,
-// reconnects with a growing delay and reads the list again.
+// reconnects with a growing delay and reads the list again. The delay goes back to
+// its first step only once a join has held for a while, so a server that accepts each
+// connection and drops it at once is retried ever more slowly, not every second.
 // The join carries the access token and is never logged. Stops on cancel() or
 // destruction.
 class RealtimeStream : public QObject {
@@ -48,6 +50,8 @@ public:
     // Tuning (tests): heartbeat interval and the reconnect delays, last one repeating.
     void setHeartbeatInterval(int ms);
     void setReconnectDelays(QList<int> ms) { _reconnectDelays = std::move(ms); }
+    // How long an accepted join must stay up before the reconnect delay starts over.
+    void setJoinHoldTime(int ms) { _joinHeld.setInterval(ms); }
 
 signals:
     void rowsChanged(const platform::Json& rows);
@@ -72,10 +76,12 @@ private:
     QWebSocket* _socket;
     QTimer _heartbeat;
     QTimer _reconnect;
+    QTimer _joinHeld; // runs from an accepted join; when it fires, the delay starts over
     QList<int> _reconnectDelays { 1000, 2000, 5000, 10000, 30000 };
     int _attempt = 0;
     int _ref = 0;
     QString _joinRef;
+    QString _joinFrameRef; // ref of the join frame, whose reply accepts or refuses it
     QString _pendingHeartbeat; // ref of a heartbeat not yet answered
     bool _cancelled = false;
     bool _connectedBefore = false;

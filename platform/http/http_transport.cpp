@@ -35,6 +35,20 @@ void Headers::add(const QByteArray& name, const QByteArray& value)
     _fields.append(qMakePair(name, value));
 }
 
+QList<QPair<QByteArray, QByteArray>> Headers::joinedFields() const
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto& [name, value] : _fields) {
+        auto it = std::find_if(out.begin(), out.end(),
+            [&](const auto& f) { return f.first.compare(name, Qt::CaseInsensitive) == 0; });
+        if (it == out.end())
+            out.append(qMakePair(name, value));
+        else
+            it->second += ", " + value;
+    }
+    return out;
+}
+
 void Headers::remove(const QByteArray& name)
 {
     _fields.removeIf([&](const auto& f) { return f.first.compare(name, Qt::CaseInsensitive) == 0; });
@@ -58,6 +72,12 @@ bool knownScheme(const QString& scheme)
 }
 
 } // namespace
+
+bool isWriteMethod(const QByteArray& method)
+{
+    const QByteArray m = method.toUpper();
+    return !m.isEmpty() && m != "GET" && m != "HEAD" && m != "OPTIONS";
+}
 
 bool hasDotSegments(const QUrl& url)
 {

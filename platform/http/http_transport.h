@@ -29,6 +29,9 @@ public:
     void remove(const QByteArray& name);
 
     const QList<QPair<QByteArray, QByteArray>>& fields() const { return _fields; }
+    // One field per name, in the order first set: the values of a name joined by ", "
+    // as HTTP allows.
+    QList<QPair<QByteArray, QByteArray>> joinedFields() const;
     bool isEmpty() const { return _fields.isEmpty(); }
 
 private:
@@ -75,12 +78,36 @@ private:
     QByteArray _utf8;
 };
 
-// A connection-level failure (no answer at all). what() keeps the platform's own
-// wording ("Connection refused", "Host ... not found", "Operation timed out"), which
-// the error wording recognises as "no internet".
+// True for a method that may change something on the server: anything but GET, HEAD
+// and OPTIONS (in any case).
+bool isWriteMethod(const QByteArray& method);
+
+// A connection-level failure: no whole answer arrived. what() keeps the platform's own
+// wording ("Connection refused", "Host ... not found", "Operation timed out"). stage()
+// says how far the exchange got, so the error wording can tell "no connection" from
+// "no answer in time" and from an answer cut off after the request went out.
 class NetworkError : public TransportFailure {
 public:
-    using TransportFailure::TransportFailure;
+    enum class Stage {
+        NotSent, // no connection: the request did not reach the server
+        TimedOut, // no whole answer within the time limit
+        AnswerCut, // the connection closed or failed after the request went out
+    };
+    explicit NetworkError(QString message, Stage stage = Stage::NotSent, QByteArray method = {})
+        : TransportFailure(std::move(message))
+        , _stage(stage)
+        , _method(std::move(method))
+    {
+    }
+    Stage stage() const { return _stage; }
+    // The method of the request that failed (empty when not known).
+    const QByteArray& method() const { return _method; }
+    // A write that may have reached the server: whether it took effect is not known.
+    bool outcomeUnknown() const { return _stage != Stage::NotSent && isWriteMethod(_method); }
+
+private:
+    Stage _stage;
+    QByteArray _method;
 };
 
 // A request the transport would not send or follow: a path with dot segments, or a
@@ -115,7 +142,8 @@ class HttpTransport {
 public:
     virtual ~HttpTransport() = default;
     // Sends the request and gives its response; an HTTP error status is a response,
-    // not a failure. Throws NetworkError when no response arrives.
+    // not a failure. Throws NetworkError when no response arrives. A write (see
+    // isWriteMethod) is sent at most once: never again on a dropped connection.
     virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
     // Cancels what is in flight and refuses further requests.
     virtual void close() = 0;

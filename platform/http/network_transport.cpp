@@ -1,10 +1,13 @@
 #include "platform/http/network_transport.h"
 
-#include <QHttpMultiPart>
+#include "platform/http/write_exchange.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <memory>
 #include <qcorosignal.h>
@@ -23,25 +26,8 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request)
 {
     QNetworkRequest nr(request.url);
     // Fields of one name are joined, as HTTP allows.
-    QList<QByteArray> names;
-    for (const auto& f : request.headers.fields()) {
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || n.compare(f.first, Qt::CaseInsensitive) == 0;
-        if (!seen)
-            names.append(f.first);
-    }
-    for (const auto& name : names) {
-        QByteArray joined;
-        for (const auto& f : request.headers.fields()) {
-            if (f.first.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (!joined.isEmpty())
-                joined += ", ";
-            joined += f.second;
-        }
-        nr.setRawHeader(name, joined);
-    }
+    for (const auto& [name, value] : request.headers.joinedFields())
+        nr.setRawHeader(name, value);
 #if QT_CONFIG(ssl)
     QSslConfiguration tls = nr.sslConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -54,24 +40,25 @@ QNetworkRequest toNetworkRequest(const HttpRequest& request)
     return nr;
 }
 
-QHttpMultiPart* toMultipart(const QList<MultipartPart>& parts)
+// A multipart/form-data body for the parts, and its Content-Type value.
+QPair<QByteArray, QByteArray> encodeMultipart(const QList<MultipartPart>& parts)
 {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const QByteArray boundary = "quillora-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QByteArray body;
     for (const auto& p : parts) {
-        QHttpPart part;
         QByteArray disposition = "form-data; name=\"" + p.name + "\"";
         if (!p.fileName.isEmpty()) {
             QByteArray file = p.fileName.toUtf8();
             file.replace('"', "%22").replace('\r', "").replace('\n', "");
             disposition += "; filename=\"" + file + "\"";
         }
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
+        body += "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n";
         if (!p.contentType.isEmpty())
-            part.setHeader(QNetworkRequest::ContentTypeHeader, p.contentType);
-        part.setBody(p.data);
-        multi->append(part);
+            body += "Content-Type: " + p.contentType + "\r\n";
+        body += "\r\n" + p.data + "\r\n";
     }
-    return multi;
+    body += "--" + boundary + "--\r\n";
+    return qMakePair(body, "multipart/form-data; boundary=" + boundary);
 }
 
 constexpr const char* kTimedOutProperty = "quilloraTimedOut";
@@ -109,6 +96,19 @@ void takeBody(QNetworkReply* reply, QByteArray& body)
         reply->abort();
 }
 
+QString redirectRefusal(const QUrl& target)
+{
+    return QStringLiteral("The server redirected the request to another address (%1); "
+                          "the redirect was not followed")
+        .arg(target.toDisplayString(
+            QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // Follows a redirect only within the origin of the request; any other ends the
 // reply with the reason kept for send().
 void judgeRedirects(QNetworkReply* reply, const QUrl& origin)
@@ -118,11 +118,7 @@ void judgeRedirects(QNetworkReply* reply, const QUrl& origin)
             emit reply->redirectAllowed();
             return;
         }
-        reply->setProperty(kRefusedProperty,
-            QStringLiteral("The server redirected the request to another address (%1); "
-                           "the redirect was not followed")
-                .arg(target.toDisplayString(
-                    QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)));
+        reply->setProperty(kRefusedProperty, redirectRefusal(target));
         reply->abort();
     });
 }
@@ -145,15 +141,21 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     if (_closed)
         throw NetworkError(QStringLiteral("Connection closed"));
     checkRequestUrl(request.url);
+    if (request.multipart) {
+        const auto [body, contentType] = encodeMultipart(*request.multipart);
+        request.body = body;
+        request.headers.set("Content-Type", contentType);
+        request.multipart.reset();
+    }
+    // Qt's HTTP channel sends a request again when the connection closes before the
+    // answer is complete; a write must reach the server at most once.
+    if (isWriteMethod(request.method))
+        co_return co_await sendWrite(std::move(request));
 
     const QNetworkRequest nr = toNetworkRequest(request);
     const QByteArray method = request.method.toUpper();
     QNetworkReply* reply = nullptr;
-    if (request.multipart) {
-        QHttpMultiPart* multi = toMultipart(*request.multipart);
-        reply = _manager->sendCustomRequest(nr, method, multi);
-        multi->setParent(reply);
-    } else if (method == "HEAD") {
+    if (method == "HEAD") {
         reply = _manager->head(nr);
     } else if (method == "GET" && request.body.isEmpty()) {
         reply = _manager->get(nr);
@@ -186,12 +188,13 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->property(kTimedOutProperty).toBool())
-        throw NetworkError(QStringLiteral("Operation timed out"));
+        throw NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, method);
     if (const QVariant refused = reply->property(kRefusedProperty); refused.isValid())
         throw RequestRefused(refused.toString());
     if (!status.isValid()) {
         const QString wording = reply->errorString();
-        throw NetworkError(wording.isEmpty() ? QStringLiteral("Network error") : wording);
+        throw NetworkError(
+            wording.isEmpty() ? QStringLiteral("Network error") : wording, NetworkError::Stage::NotSent, method);
     }
 
     HttpResponse response;
@@ -207,12 +210,59 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     co_return response;
 }
 
+QCoro::Task<HttpResponse> NetworkTransport::sendWrite(HttpRequest request)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray method = request.method.toUpper();
+    QUrl url = request.url;
+    for (int hop = 0;; ++hop) {
+        int left = 0;
+        if (request.timeoutMs > 0) {
+            left = int(request.timeoutMs - elapsed.elapsed());
+            if (left <= 0)
+                throw NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, method);
+        }
+        auto* exchange = new WriteExchange(method, url, request.headers, request.body);
+        const std::unique_ptr<WriteExchange, void (*)(WriteExchange*)> owner(
+            exchange, [](WriteExchange* e) { e->deleteLater(); });
+        _writes.insert(exchange);
+        exchange->start(left);
+        if (!exchange->isFinished())
+            co_await qCoro(exchange, &WriteExchange::finished);
+        _writes.remove(exchange);
+        if (exchange->failure())
+            std::rethrow_exception(exchange->failure());
+
+        HttpResponse response = exchange->response();
+        const QByteArray location = response.headers.value("location");
+        if (!isRedirect(response.status) || location.isEmpty())
+            co_return response;
+        // The same rule as for reads: only a redirect within the origin is followed.
+        const QUrl target = url.resolved(QUrl::fromEncoded(location));
+        if (!sameOrigin(request.url, target) || hasDotSegments(target))
+            throw RequestRefused(redirectRefusal(target));
+        if (hop + 1 >= kMaxRedirects)
+            throw NetworkError(QStringLiteral("Too many redirects"), NetworkError::Stage::NotSent, method);
+        // 303, and 301/302 after a POST, continue as a GET without the body.
+        if (response.status == 303 || ((response.status == 301 || response.status == 302) && method == "POST")) {
+            method = "GET";
+            request.body.clear();
+            request.headers.remove("Content-Type");
+        }
+        url = target;
+    }
+}
+
 void NetworkTransport::close()
 {
     _closed = true;
     const QSet<QNetworkReply*> inFlight = std::exchange(_inFlight, {});
     for (QNetworkReply* reply : inFlight)
         reply->abort();
+    const QSet<WriteExchange*> writes = std::exchange(_writes, {});
+    for (WriteExchange* exchange : writes)
+        exchange->cancel(QStringLiteral("Operation canceled"));
 }
 
 } // namespace platform::http

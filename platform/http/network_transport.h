@@ -10,12 +10,17 @@ class QNetworkReply;
 
 namespace platform::http {
 
+class WriteExchange;
+
 // The transport over the network: QNetworkAccessManager with TLS peer verification
 // always on, a per-call timeout, multipart form bodies. A call that gets no answer
 // throws NetworkError carrying Qt's own wording ("Connection refused", "Host x not
 // found", ...); a call that outlives its timeout throws NetworkError("Operation timed
-// out"). An HTTP error status is an ordinary response. Nothing here retries and
-// nothing here logs a request or its headers.
+// out"). An HTTP error status is an ordinary response. Reads go through Qt's
+// network access manager; a write goes through a one-shot exchange of its own
+// (write_exchange.h), because Qt's HTTP channel sends a request again when its
+// connection closes early. Nothing here sends a write twice and nothing here logs a
+// request or its headers.
 class NetworkTransport final : public HttpTransport {
 public:
     NetworkTransport();
@@ -25,8 +30,11 @@ public:
     void close() override;
 
 private:
+    QCoro::Task<HttpResponse> sendWrite(HttpRequest request);
+
     QNetworkAccessManager* _manager;
     QSet<QNetworkReply*> _inFlight;
+    QSet<WriteExchange*> _writes;
     bool _closed = false;
 };
 

@@ -129,6 +129,11 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const ScriptedResponse& r)
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
+    if (r.cutAfterBodyBytes >= 0) {
+        socket->write(out + r.body.left(r.cutAfterBodyBytes));
+        socket->disconnectFromHost(); // after what was written has gone out
+        return;
+    }
     out += r.body;
     socket->write(out);
     socket->flush();

@@ -38,6 +38,9 @@ struct ScriptedResponse {
     QByteArray body;
     int delayMs = 0;          // answer after this long (timeouts)
     bool dropConnection = false; // close the socket without answering
+    // When 0 or more: the answer's head (with the whole body's Content-Length) and only
+    // this many bytes of its body, then the connection is closed (a cut answer).
+    int cutAfterBodyBytes = -1;
 
     static ScriptedResponse json(int status, const QByteArray& body);
     ScriptedResponse& withHeader(const QByteArray& name, const QByteArray& value)

@@ -1,5 +1,6 @@
 #include "app/utils/errors.h"
 #include "app/demo/switching_http_client.h"
+#include "app/l10n/translations.h"
 #include "app/state/preview_write_lock.h"
 #include "platform/backend/backend_client.h"
 #include "platform/http/http_transport.h"
@@ -126,6 +127,51 @@ private slots:
         }
         app::setPreviewActive(false);
         QCOMPARE(wording, QStringLiteral("Preview mode is read-only. Exit View-As to make changes."));
+    }
+
+    // A request without a whole answer: a time-out is worded as one, never as "no
+    // internet"; a write whose answer was lost says its outcome is unknown, and an
+    // insert (whose repeat the backend ignores) that a retry will not save it twice.
+    // Every wording has its Arabic row.
+    void lostAnswersAreWordedHonestly_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("expected");
+        const QString lateWrite = QStringLiteral("The server did not answer in time, so it is not known whether this "
+                                                 "went through. Check before trying again.");
+        const QString insertLate = QStringLiteral("The server did not answer in time, so it is not known whether "
+                                                  "this was saved. Trying again will not save it twice.");
+        const QString insertCut = QStringLiteral("The server's answer was cut off or could not be read, so it is not "
+                                                 "known whether this was saved. Trying again will not save it twice.");
+        QTest::newRow("a read timed out") << 0 << "The server did not answer in time. Try again in a moment.";
+        QTest::newRow("a write timed out") << 1 << lateWrite;
+        QTest::newRow("a write's answer cut off")
+            << 2 << "The server's answer was cut off, so it is not known whether this went through. Check before trying again.";
+        QTest::newRow("a write never sent") << 3 << "No internet connection. Check your network and try again.";
+        QTest::newRow("an insert timed out") << 4 << insertLate;
+        QTest::newRow("an insert's answer cut off") << 5 << insertCut;
+        QTest::newRow("an insert's answer unreadable") << 6 << insertCut;
+    }
+    void lostAnswersAreWordedHonestly()
+    {
+        using platform::backend::InsertOutcomeUnknown;
+        using platform::http::NetworkError;
+        using Stage = NetworkError::Stage;
+        QFETCH(int, which);
+        QFETCH(QString, expected);
+        std::exception_ptr e;
+        switch (which) {
+        case 0: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), Stage::TimedOut, "GET")); break;
+        case 1: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), Stage::TimedOut, "POST")); break;
+        case 2: e = std::make_exception_ptr(NetworkError(QStringLiteral("closed"), Stage::AnswerCut, "PATCH")); break;
+        case 3: e = std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused"), Stage::NotSent, "POST")); break;
+        case 4: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::TimedOut)); break;
+        case 5: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::AnswerCut)); break;
+        default: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::Unreadable)); break;
+        }
+        const QString wording = app::friendlyError(e);
+        QCOMPARE(wording, expected);
+        QVERIFY2(app::trL(wording, true) != wording, qPrintable(wording));
     }
 
     void thrownFailuresAreClassified()

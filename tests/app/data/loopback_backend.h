@@ -9,6 +9,7 @@
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/wait_task.h"
 
+#include <QRegularExpression>
 #include <memory>
 
 namespace testsupport {
@@ -39,6 +40,26 @@ inline void signInLoopback(LoopbackHttpServer& server, const QByteArray& userId,
 inline platform::Json bodyOf(const RecordedRequest& r)
 {
     return platform::Json::parse(r.body.toStdString(), nullptr, false);
+}
+
+// The JSON body of a recorded insert without the id the client made for each row (a
+// version-4 UUID); any other id stays, so a comparison still shows it.
+inline platform::Json insertedBody(const RecordedRequest& r)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    platform::Json body = bodyOf(r);
+    const auto strip = [](platform::Json& row) {
+        if (row.is_object() && row.contains("id") && row["id"].is_string()
+            && uuid.match(QString::fromStdString(row["id"].get<std::string>())).hasMatch())
+            row.erase("id");
+    };
+    if (body.is_array())
+        for (platform::Json& row : body)
+            strip(row);
+    else
+        strip(body);
+    return body;
 }
 
 } // namespace testsupport

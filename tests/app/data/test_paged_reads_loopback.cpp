@@ -173,7 +173,7 @@ private slots:
         QVERIFY(_server->waitForRequests(1));
         QCOMPARE(_server->requests()[0].method, QByteArray("POST"));
         QCOMPARE(_server->requests()[0].path, QStringLiteral("/rest/v1/screen_visits"));
-        QCOMPARE(testsupport::bodyOf(_server->requests()[0]), Json::parse(R"({"screen_key":"petty_cash"})"));
+        QCOMPARE(testsupport::insertedBody(_server->requests()[0]), Json::parse(R"({"screen_key":"petty_cash"})"));
         _server->clear();
 
         _server->enqueue(ScriptedResponse::json(200,

@@ -541,6 +541,19 @@ private slots:
                           Headers{{"Prefer", "resolution=merge-duplicates"}})
                      .value["code"],
                  Json("21000"));
+        // DO NOTHING skips the second proposal of a key, as the database does: an
+        // insert repeated inside its own batch, or after a lost answer, stores one row.
+        const DemoAnswer once = restCall(t, "POST", "stock_counts?on_conflict=id&select=id",
+            std::string(R"([{"id":"c1","branch_id":"b7","item_id":"i7"},{"id":"c1","branch_id":"b7","item_id":"i7"}])"),
+            Headers{{"Prefer", "resolution=ignore-duplicates,return=representation"}});
+        QCOMPARE(once.status, 201);
+        QCOMPARE(once.value, Json::parse(R"([{"id":"c1"}])"));
+        QCOMPARE(restCall(t, "POST", "stock_counts?on_conflict=id", std::string(R"({"id":"c1","branch_id":"b7","item_id":"i7"})"),
+                     Headers{{"Prefer", "resolution=ignore-duplicates"}})
+                     .status,
+            201);
+        QCOMPARE(rows.size(), std::size_t(4));
+        t.find("stock_counts")->erase(t.find("stock_counts")->begin()); // c1 went first
         const DemoAnswer noKey = restCall(t, "POST", "stock_counts?on_conflict=qty", std::string(R"({"qty":1})"),
                                           Headers{{"Prefer", "resolution=merge-duplicates"}});
         QCOMPARE(noKey.status, 400);

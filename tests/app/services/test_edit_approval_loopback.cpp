@@ -78,13 +78,13 @@ private slots:
             "target_label":"Mona","changes":{"department":{"old":"Kitchen","new":"Bar"}},"status":"pending",
             "requested_by":"u-manager","requested_by_name":"manager@example.com"})");
         expected["tenant_id"] = app::AppState::tenantId().toStdString();
-        QCOMPARE(bodyOf(pending), expected);
+        QCOMPARE(testsupport::insertedBody(pending), expected);
         const RecordedRequest& alert = _server->requests()[1];
         QCOMPARE(alert.path, QStringLiteral("/rest/v1/alerts"));
         Json expectedAlert = Json::parse(R"({"tenant_id":"","type":"edit_approval",
             "message":"Edit pending approval: Mona","ref_table":"pending_edits"})");
         expectedAlert["tenant_id"] = app::AppState::tenantId().toStdString();
-        QCOMPARE(bodyOf(alert), expectedAlert);
+        QCOMPARE(testsupport::insertedBody(alert), expectedAlert);
     }
 
     void failedAlertLeavesAWarning()

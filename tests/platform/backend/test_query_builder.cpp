@@ -122,12 +122,12 @@ const std::vector<BuilderCase>& builderCases()
             },
             "GET", "/rest/v1/profiles?select=name,role&id=eq.u1", "application/vnd.pgrst.object+json", "",
             "" },
-        { "insert with the new row back",
+        { "insert with the new row back: a repeat of its id is ignored, the answer read as a list",
             [](BackendClient& c) {
-                return c.from("leaves").insert(Json { { "name", "x" }, { "days", 2 } }).select().single();
+                return c.from("leaves").insert(Json { { "id", "l1" }, { "name", "x" }, { "days", 2 } }).select().single();
             },
-            "POST", "/rest/v1/leaves?select=*", "application/vnd.pgrst.object+json", "return=representation",
-            "{\"name\":\"x\",\"days\":2}" },
+            "POST", "/rest/v1/leaves?select=*&on_conflict=id", "application/json",
+            "resolution=ignore-duplicates,return=representation", "{\"id\":\"l1\",\"name\":\"x\",\"days\":2}" },
         { "upsert merging on conflict columns",
             [](BackendClient& c) {
                 return c.from("settings")
@@ -139,10 +139,11 @@ const std::vector<BuilderCase>& builderCases()
         { "rows with different keys name the union of their keys",
             [](BackendClient& c) {
                 return c.from("stock_counts")
-                    .insert(Json::parse(R"([{"item":"a","qty":1},{"item":"b","note\"y":"x"}])"));
+                    .insert(Json::parse(R"([{"id":"s1","item":"a","qty":1},{"id":"s2","item":"b","note\"y":"x"}])"));
             },
-            "POST", "/rest/v1/stock_counts?columns=%22item%22,%22qty%22,%22note%5C%22y%22",
-            "application/json", "", "[{\"item\":\"a\",\"qty\":1},{\"item\":\"b\",\"note\\\"y\":\"x\"}]" },
+            "POST", "/rest/v1/stock_counts?columns=%22id%22,%22item%22,%22qty%22,%22note%5C%22y%22&on_conflict=id",
+            "application/json", "resolution=ignore-duplicates",
+            "[{\"id\":\"s1\",\"item\":\"a\",\"qty\":1},{\"id\":\"s2\",\"item\":\"b\",\"note\\\"y\":\"x\"}]" },
         { "missing keys take the column default when asked",
             [](BackendClient& c) {
                 return c.from("stock_counts")
@@ -199,6 +200,9 @@ private slots:
         server.setHandler([](const testsupport::RecordedRequest& r) {
             if (r.header("accept").contains("object"))
                 return ScriptedResponse::json(200, "{\"id\":1}");
+            // An insert answers its rows, as the backend does.
+            if (r.method == "POST")
+                return ScriptedResponse::json(201, r.body.startsWith('[') ? r.body : '[' + r.body + ']');
             return ScriptedResponse::json(200, "[]");
         });
         auto backend = testsupport::makeBackend(server);

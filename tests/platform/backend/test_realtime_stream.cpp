@@ -4,7 +4,9 @@
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 using platform::Json;
@@ -122,6 +124,50 @@ private slots:
         ws.dropAll();
         QTest::qWait(200);
         QCOMPARE(countFrames(ws, "phx_join"), 3);
+    }
+
+    // A server that accepts every join and closes right after it: the stream backs off
+    // (the delay grows), instead of reconnecting and reading the list every first delay.
+    // Once a join holds, the next drop is retried after the first delay again.
+    void backsOffUntilAJoinHolds()
+    {
+        testsupport::LoopbackHttpServer http;
+        http.setHandler([](const testsupport::RecordedRequest&) { return ScriptedResponse::json(200, "[]"); });
+        testsupport::LoopbackWsServer ws;
+        auto dropAfterJoin = std::make_shared<bool>(true);
+        const auto answer = answerJoins({{"status", "ok"}, {"response", Json::object()}});
+        ws.setHandler([&ws, answer, dropAfterJoin](const QString& m) {
+            const QStringList replies = answer(m);
+            if (*dropAfterJoin && m.contains(QLatin1String("phx_join")))
+                QTimer::singleShot(0, &ws, [&ws] { ws.dropAll(); });
+            return replies;
+        });
+        auto backend = testsupport::makeBackend(http, std::make_shared<std::optional<QByteArray>>(), ws.baseUrl());
+
+        QObject owner;
+        RealtimeStream* stream = backend->stream({"broadcast_messages", "id", "tenant_id", "t 1", "created_at", false, 20}, &owner);
+        stream->setReconnectDelays({100, 200, 400, 800, 1600});
+        stream->setJoinHoldTime(300);
+        QTest::qWait(2500);
+        // 100 + 200 + 400 + 800 ms of delays fit, the 1,600 ms one does not: 5 joins at
+        // most (a reset on every accepted connection made it about 20).
+        const int joins = countFrames(ws, "phx_join");
+        const int reads = static_cast<int>(http.requests().size());
+        qInfo("joins in 2.5 s of drops after each join: %d, list reads: %d", joins, reads);
+        QVERIFY2(joins >= 3 && joins <= 5, qPrintable(QString::number(joins)));
+        QVERIFY2(reads <= joins + 1, qPrintable(QString::number(reads)));
+
+        // A join that holds past the hold time starts the delays over.
+        *dropAfterJoin = false;
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == joins + 1; }, 5000));
+        QTest::qWait(500);
+        const int held = countFrames(ws, "phx_join");
+        QElapsedTimer since;
+        since.start();
+        ws.dropAll();
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(ws, "phx_join") == held + 1; }, 3000));
+        QVERIFY2(since.elapsed() < 1000, qPrintable(QString::number(since.elapsed())));
+        stream->cancel();
     }
 
     void aRefusedJoinIsReportedAndANewTokenIsPassedOn()
