@@ -14,6 +14,14 @@ struct TextRow {
     std::u16string_view ar;
 };
 
+// A screen's own wording of an English text, where it needs another than the shared
+// tables give (`screen` is the screen's class name).
+struct ScreenRow {
+    std::u16string_view screen;
+    std::u16string_view en;
+    std::u16string_view ar;
+};
+
 // Screen title -> help text in English and Arabic (the Arabic may be empty).
 struct HelpRow {
     std::u16string_view title;
@@ -25,6 +33,7 @@ struct HelpRow {
 std::span<const TextRow> firstRows();
 std::span<const TextRow> secondRows();
 std::span<const TextRow> thirdRows();
+std::span<const ScreenRow> screenRows();
 std::span<const HelpRow> pageInfoRows();
 
 } // namespace app::l10n

@@ -1,7 +1,8 @@
 # Build-time translation tables: every *.tsv file in app/l10n/ (tables first, second,
-# third, page_info) and in app/core/l10n/ (tables core, page_info) is turned into C++
-# constant tables by generate_tables.cmake. A new data file is picked up at the next
-# configure (the glob re-runs on its own).
+# third, the screens' own wordings, page_info) and in app/core/l10n/ (tables core,
+# page_info) is turned into C++ constant tables by generate_tables.cmake. A new data file
+# is picked up at the next configure (the glob re-runs on its own). The tables are made
+# once at configure too, so a text given two translations stops the configure step.
 
 set(QUILLORA_L10N_GENERATOR "${CMAKE_CURRENT_LIST_DIR}/generate_tables.cmake")
 
@@ -11,6 +12,13 @@ function(quillora_translation_tables target namespace header folder tables out_n
   set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/l10n/${out_name}")
   string(REPLACE ";" "|" data_arg "${data}")
   string(REPLACE ";" "|" tables_arg "${tables}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DINPUTS=${data_arg}" "-DTABLES=${tables_arg}"
+            "-DNAMESPACE=${namespace}" "-DHEADER=${header}" "-DOUTPUT=${out}"
+            -P "${QUILLORA_L10N_GENERATOR}"
+    RESULT_VARIABLE generated ERROR_VARIABLE why)
+  if(NOT generated EQUAL 0)
+    message(FATAL_ERROR "Translation tables of ${folder}:\n${why}")
+  endif()
   add_custom_command(OUTPUT "${out}"
     COMMAND "${CMAKE_COMMAND}" "-DINPUTS=${data_arg}" "-DTABLES=${tables_arg}"
             "-DNAMESPACE=${namespace}" "-DHEADER=${header}" "-DOUTPUT=${out}"
@@ -24,6 +32,6 @@ function(quillora_translation_tables target namespace header folder tables out_n
 endfunction()
 
 quillora_translation_tables(app app::l10n "app/l10n/tables.h"
-  "${PROJECT_SOURCE_DIR}/app/l10n" "first;second;third;page_info" app_tables.cpp)
+  "${PROJECT_SOURCE_DIR}/app/l10n" "first;second;third;screens;page_info" app_tables.cpp)
 quillora_translation_tables(app core::l10n "app/l10n/tables.h"
   "${PROJECT_SOURCE_DIR}/app/core/l10n" "core;page_info" core_tables.cpp)

@@ -21,7 +21,27 @@ const l10n::TextTable& thirdTable()
     static const l10n::TextTable t(l10n::thirdRows());
     return t;
 }
+// (screen, English) -> Arabic of the screens' own wordings.
+const QHash<std::pair<QStringView, QStringView>, QStringView>& screenTable()
+{
+    static const auto t = [] {
+        QHash<std::pair<QStringView, QStringView>, QStringView> out;
+        for (const l10n::ScreenRow& r : l10n::screenRows())
+            out.insert({ QStringView(r.screen), QStringView(r.en) }, QStringView(r.ar));
+        return out;
+    }();
+    return t;
+}
 } // namespace
+
+QString trFor(QStringView screen, const QString& text)
+{
+    if (!AppState::instance().isArabic())
+        return text;
+    if (const auto it = screenTable().constFind({ screen, QStringView(text) }); it != screenTable().constEnd())
+        return it->toString();
+    return tr(text);
+}
 
 QString trL(const QString& text, bool arabic)
 {

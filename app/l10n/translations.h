@@ -17,5 +17,8 @@ namespace app {
 QString tr(const QString& text);
 // The same tables for code without the application state at hand: `arabic` decides.
 QString trL(const QString& text, bool arabic);
+// A screen's own wording of a text where it has one (rows under "@screen <Class>" in
+// the data files: one English word that needs another Arabic there), else tr(text).
+QString trFor(QStringView screen, const QString& text);
 
 } // namespace app

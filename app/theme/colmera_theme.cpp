@@ -88,17 +88,17 @@ QPalette lightPalette()
     p.setColor(QPalette::Base, white);
     p.setColor(QPalette::AlternateBase, paper);
     p.setColor(QPalette::Text, ink);
-    p.setColor(QPalette::PlaceholderText, mutedText);
+    p.setColor(QPalette::PlaceholderText, lightWords.mutedText);
     p.setColor(QPalette::Button, deepGreen);
     p.setColor(QPalette::ButtonText, paper);
-    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::Highlight, lightWords.accent);
     p.setColor(QPalette::HighlightedText, white);
-    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::Link, lightWords.accent);
     p.setColor(QPalette::ToolTipBase, ink);
     p.setColor(QPalette::ToolTipText, paper);
     p.setColor(QPalette::Mid, line);
     p.setColor(QPalette::Dark, strongLine);
-    p.setColor(QPalette::BrightText, danger);
+    p.setColor(QPalette::BrightText, lightWords.danger);
     return p;
 }
 
@@ -157,9 +157,10 @@ void applyColmeraTheme(const ColmeraTheme& theme)
     c.secondaryText = roles.secondaryText;
     c.mutedText = roles.mutedText;
     c.line = roles.line;
-    c.error = colmera::danger;
-    c.warning = colmera::warning;
-    c.success = colmera::success;
+    // Snack bars fill with these under white text: the saturated light words in both themes.
+    c.error = colmera::lightWords.danger;
+    c.warning = colmera::lightWords.warning;
+    c.success = colmera::lightWords.success;
     platform::ui::setUiColors(c);
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);

@@ -1,4 +1,5 @@
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 
 namespace app::colmera {
 
@@ -12,8 +13,9 @@ bool& darkInstalled()
 
 const Scheme& lightScheme()
 {
-    static const Scheme s { false, paper, white, paper, fieldFill, ink, secondaryText, mutedText, line,
-        strongLine, accent, accentTint, deepGreen, chipFill, chipOutline, navy };
+    static const Scheme s { false, paper, white, paper, fieldFill, ink, lightWords.secondaryText,
+        lightWords.mutedText, line, strongLine, lightWords.accent, accentTint, deepGreen, chipFill, chipOutline,
+        navy };
     return s;
 }
 
@@ -33,6 +35,28 @@ const Scheme& scheme()
 void useScheme(bool dark)
 {
     darkInstalled() = dark;
+    detail::installedWords = dark ? darkWords : lightWords;
+    // The accent fills chips, add buttons and selected states under white text all over
+    // the program: it keeps its saturated value in both themes (accent text on dark cards
+    // takes scheme().accent).
+    detail::installedWords.accent = lightWords.accent;
+}
+
+QColor fillUnderWhite(const QColor& word)
+{
+    const std::pair<const QColor&, const QColor&> pairs[] = {
+        { darkWords.accent, lightWords.accent },
+        { darkWords.mutedText, lightWords.mutedText },
+        { darkWords.secondaryText, lightWords.secondaryText },
+        { darkWords.success, lightWords.success },
+        { darkWords.warning, lightWords.warning },
+        { darkWords.danger, lightWords.danger },
+        { darkWords.info, lightWords.info },
+    };
+    for (const auto& [dark, light] : pairs)
+        if (word == dark)
+            return light;
+    return word;
 }
 
 } // namespace app::colmera

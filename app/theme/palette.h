@@ -6,25 +6,50 @@
 // components use. Translucent words carry their alpha.
 //
 // The fixed words below never change. Screens draw their pages, surfaces, text and lines
-// through scheme(), the roles of the installed light or dark theme; the fixed words stay
-// for what looks the same in both (status colours, the deep green of primary buttons and
-// of the dark hero cards, text on those cards).
+// through scheme(), the roles of the installed light or dark theme; the status and accent
+// words follow the installed theme too; the fixed words stay for what looks the same in
+// both (the deep green of primary buttons and of the dark hero cards, text on those
+// cards).
 namespace app::colmera {
 
-inline const QColor accent { 0xBF, 0x5B, 0x21 };
+// The status and accent words of each theme: success, warning, danger, info, the accent,
+// and secondary and muted text. The light ones are drawn on paper and white cards (and
+// in documents); the dark ones on the dark theme's pages and cards, each at 4.5:1 or more
+// there, so a status word, a figure in a status colour or a badge tint reads in both.
+struct ThemeWords {
+    QColor accent;
+    QColor secondaryText;
+    QColor mutedText;
+    QColor success;
+    QColor warning;
+    QColor danger;
+    QColor info;
+};
+inline const ThemeWords lightWords { { 0xBF, 0x5B, 0x21 }, { 0x5C, 0x55, 0x46 }, { 0x8A, 0x81, 0x77 },
+    { 0x2E, 0x7D, 0x57 }, { 0xA0, 0x78, 0x08 }, { 0xB9, 0x1C, 0x1C }, { 0x1A, 0x4A, 0x7A } };
+inline const ThemeWords darkWords { { 0xEC, 0x8A, 0x4C }, { 0xC6, 0xC9, 0xBA }, { 0x9F, 0xB8, 0xAC },
+    { 0x8F, 0xD3, 0xA0 }, { 0xE3, 0xBD, 0x5A }, { 0xF1, 0x9A, 0x8A }, { 0x8C, 0xB8, 0xE8 } };
+namespace detail {
+// The installed theme's words (useScheme switches them).
+inline ThemeWords installedWords = lightWords;
+} // namespace detail
+
+// The words as screens name them: always the installed theme's.
+inline const QColor& accent = detail::installedWords.accent;
+inline const QColor& secondaryText = detail::installedWords.secondaryText;
+inline const QColor& mutedText = detail::installedWords.mutedText;
+inline const QColor& success = detail::installedWords.success;
+inline const QColor& warning = detail::installedWords.warning;
+inline const QColor& danger = detail::installedWords.danger;
+inline const QColor& info = detail::installedWords.info;
+
 inline const QColor accentTint = QColor::fromRgba(0x14BF5B21);
 inline const QColor accentOnDark { 0xD9, 0x70, 0x2F };
 inline const QColor deepGreen { 0x12, 0x3B, 0x2F };
 inline const QColor paper { 0xF6, 0xF1, 0xE7 };
 inline const QColor ink { 0x1E, 0x1B, 0x14 };
-inline const QColor secondaryText { 0x5C, 0x55, 0x46 };
-inline const QColor mutedText { 0x8A, 0x81, 0x77 };
 inline const QColor line { 0xE5, 0xDB, 0xC8 };
 inline const QColor strongLine { 0xD9, 0xCD, 0xB6 };
-inline const QColor success { 0x2E, 0x7D, 0x57 };
-inline const QColor warning { 0xA0, 0x78, 0x08 };
-inline const QColor danger { 0xB9, 0x1C, 0x1C };
-inline const QColor info { 0x1A, 0x4A, 0x7A };
 inline const QColor darkBackground { 0x10, 0x20, 0x1B };
 inline const QColor darkSurface { 0x1B, 0x2F, 0x27 };
 inline const QColor darkText { 0xEF, 0xEA, 0xD8 };

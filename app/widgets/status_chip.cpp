@@ -1,6 +1,8 @@
 #include "app/widgets/status_chip.h"
 
+#include "app/app_state.h"
 #include "app/core/widgets/kit_state.h"
+#include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/text_block.h"
@@ -66,6 +68,34 @@ StatusChip::StatusChip(const QString& status, std::optional<QColor> color, QWidg
     refresh();
 }
 
+QString statusWord(const QString& status)
+{
+    QString word;
+    bool start = true;
+    for (const QChar c : status.trimmed()) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('-') || c.isSpace()) {
+            if (!word.isEmpty() && !word.endsWith(QLatin1Char(' ')))
+                word += QLatin1Char(' ');
+            start = true;
+            continue;
+        }
+        word += start ? c.toUpper() : c.toLower();
+        start = false;
+    }
+    return word.trimmed();
+}
+
+QString statusText(const QString& status)
+{
+    const QString word = statusWord(status);
+    if (!AppState::instance().isArabic())
+        return word;
+    if (const QString shown = trFor(u"StatusVocabulary", word); shown != word)
+        return shown;
+    // A status word the tables hold only as written ("HIGH").
+    return tr(status.trimmed());
+}
+
 QString StatusChip::shownText() const
 {
     return _text->text();
@@ -73,7 +103,7 @@ QString StatusChip::shownText() const
 
 void StatusChip::refresh()
 {
-    _text->setText(KitState::app().tr(_status));
+    _text->setText(KitState::app().arabic() ? statusText(_status) : _status);
     updateGeometry();
 }
 

@@ -10,7 +10,14 @@ class TextBlock;
 
 namespace app {
 
-// A coloured pill for a status word: the colour at 10 % behind the translated word.
+// The one status vocabulary: a data status as a person reads it. The code as stored
+// ("PENDING", "in_transit", "partially-paid") becomes its word ("Pending", "In Transit",
+// "Partially Paid"); statusText gives that word in the session's language (the status
+// words' own Arabic where one differs from the shared tables, e.g. "Open" as a state).
+QString statusWord(const QString& status);
+QString statusText(const QString& status);
+
+// A coloured pill for a status: the colour at 10 % behind its word (statusText).
 class StatusChip : public QWidget {
     Q_OBJECT
 public:

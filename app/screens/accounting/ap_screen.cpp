@@ -447,7 +447,7 @@ void ApScreen::rebuild()
         const QColor tone = badge == QLatin1String("Paid") ? colmera::success
             : badge == QLatin1String("Partial")            ? colmera::warning
                                                            : QColor(0x1A, 0x4A, 0x7A);
-        l1->addWidget(cashPill(app::tr(badge), tone, tile));
+        l1->addWidget(cashPill(app::trFor(u"ApScreen", badge), tone, tile));
         bv->addLayout(l1);
         auto* l2 = new QHBoxLayout;
         const QString no = text(b, "bill_no");

@@ -432,7 +432,7 @@ void ArScreen::rebuild()
         right->addWidget(
             revenueText(fmtLedgerMoney(num(inv, "total")), 14, QFont::Bold, s.ink, tile), 0, Qt::AlignRight);
         const ArBadge badge = arStatusBadge(text(inv, "status"));
-        right->addWidget(cashPill(badge.translate ? app::tr(badge.text) : badge.text, badge.color, tile), 0,
+        right->addWidget(cashPill(badge.translate ? app::trFor(u"ArScreen", badge.text) : badge.text, badge.color, tile), 0,
             Qt::AlignRight);
         h->addLayout(right);
         v->addWidget(tile);

@@ -15,6 +15,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -66,7 +67,8 @@ QPushButton* accessButton(const QString& label, bool filled, const QColor& colou
             ? QStringLiteral(
                 "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;"
                 "padding:0 14px;}QPushButton:disabled{background:%2;}")
-                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb))
+                  .arg(colmera::fillUnderWhite(colour).name(),
+                      colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4).name(QColor::HexArgb))
             : QStringLiteral(
                 "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
                 "font-weight:700;padding:0 14px;}QPushButton:disabled{color:%2;border-color:%2;}")

@@ -12,6 +12,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -887,7 +888,7 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
         = chequeText(cashWholeMoney(num(row, "amount")), 14, QFont::Bold, colmera::scheme().ink, inner);
     amount->setObjectName(QStringLiteral("chequeAmount"));
     right->addWidget(amount, 0, Qt::AlignTrailing);
-    auto* badge = new QPushButton(status.toUpper(), inner);
+    auto* badge = new QPushButton(statusText(status).toUpper(), inner);
     badge->setObjectName(QStringLiteral("status_") + id);
     QColor tint = statusColor;
     tint.setAlphaF(0.12);

@@ -12,6 +12,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/glyphs.h"
@@ -445,7 +446,7 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
         QFont::Normal, colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("claimLine"));
     v->addWidget(sub);
-    v->addWidget(cashPill(status.toUpper(), color, inner), 0, Qt::AlignLeading);
+    v->addWidget(cashPill(statusText(status).toUpper(), color, inner), 0, Qt::AlignLeading);
     if (status == QLatin1String("pending") && isApprover()) {
         auto* h = new QHBoxLayout;
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);

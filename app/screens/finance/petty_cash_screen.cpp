@@ -14,6 +14,8 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -867,7 +869,7 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
                            "min-height:34px;max-height:34px;font-weight:600;}"
                            "QPushButton:disabled{background:#9DBFAE;}")
-                .arg(colmera::success.name()));
+                .arg(colmera::fillUnderWhite(colmera::success).name()));
         const bool busy = _deciding.contains(id);
         reject->setFixedHeight(36);
         approve->setFixedHeight(36);
@@ -886,7 +888,7 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         h->addWidget(approve, 1);
         v->addLayout(h);
     } else {
-        v->addWidget(cashPill(status.toUpper(), color, inner), 0, Qt::AlignLeading);
+        v->addWidget(cashPill(statusText(status).toUpper(), color, inner), 0, Qt::AlignLeading);
     }
     AppCard::Options o;
     o.borderColor = color;

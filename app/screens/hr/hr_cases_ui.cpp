@@ -6,6 +6,8 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/launcher/launcher.h"
@@ -32,7 +34,7 @@ void casesClear(QLayout* layout)
 
 QLabel* casesBadge(const QString& status, const QColor& color, QWidget* parent)
 {
-    QLabel* pill = schedulePill(status.toUpper(), color, parent);
+    QLabel* pill = schedulePill(statusText(status).toUpper(), color, parent);
     pill->setObjectName(QStringLiteral("statusBadge"));
     return pill;
 }
@@ -46,7 +48,8 @@ QPushButton* casesButton(const QString& text, const QColor& color, bool filled, 
         b->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                            "font-weight:600;padding:6px 12px;}QPushButton:disabled{background:%2;}")
-                .arg(color.name(), colmera::withOpacity(color, 0.5).name(QColor::HexArgb)));
+                .arg(colmera::fillUnderWhite(color).name(),
+                    colmera::withOpacity(colmera::fillUnderWhite(color), 0.5).name(QColor::HexArgb)));
     else
         b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
                                         "border-radius:10px;font-weight:600;padding:6px 12px;}")

@@ -12,6 +12,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/date_pickers.h"
@@ -361,7 +362,7 @@ void LeaveScreen::rebuild()
             if (!notes.trimmed().isEmpty())
                 col->addWidget(peopleText(notes, 12, QFont::Normal, s.mutedText, w));
             auto* bottom = new QHBoxLayout;
-            bottom->addWidget(schedulePill(status.toUpper(), sc, w), 0, Qt::AlignVCenter);
+            bottom->addWidget(schedulePill(statusText(status).toUpper(), sc, w), 0, Qt::AlignVCenter);
             bottom->addStretch();
             const bool busy = _deciding.contains(text(r, "id"));
             auto decideBtn = [&](QPushButton* b, const QString& to) {

@@ -17,6 +17,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
@@ -886,7 +887,7 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
         QFont::Normal, colmera::scheme().mutedText, inner);
     gross->setHAlign(Qt::AlignTrailing);
     end->addWidget(gross);
-    auto* badge = payrollBadge(status.toUpper(), colour, inner);
+    auto* badge = payrollBadge(statusText(status).toUpper(), colour, inner);
     badge->setObjectName(QStringLiteral("rowStatus"));
     end->addWidget(badge, 0, Qt::AlignTrailing);
     const QString pm = text(emp, "pay_method");

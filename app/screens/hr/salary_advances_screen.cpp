@@ -14,6 +14,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/refresh_action.h"
@@ -274,7 +275,7 @@ QWidget* SalaryAdvancesScreen::_card(const Json& row)
     a->setObjectName(QStringLiteral("advanceAmountText"));
     a->setHAlign(Qt::AlignTrailing);
     end->addWidget(a);
-    auto* badge = payrollBadge(status.toUpper(), colour, inner);
+    auto* badge = payrollBadge(statusText(status).toUpper(), colour, inner);
     badge->setObjectName(QStringLiteral("advanceStatus"));
     end->addWidget(badge, 0, Qt::AlignTrailing);
     r->addLayout(end);

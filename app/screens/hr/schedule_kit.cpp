@@ -3,6 +3,7 @@
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/theme/theme_fills.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 
@@ -145,7 +146,7 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
 {
     auto* b = new QPushButton(text, parent);
     b->setFixedHeight(36);
-    const QColor c = color.isValid() ? color : colmera::accent;
+    const QColor c = colmera::fillUnderWhite(color.isValid() ? color : colmera::accent);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                     "padding:0 14px;min-height:34px;max-height:34px;font-weight:700;}"
                                     "QPushButton:disabled{background:%2;}")

@@ -13,6 +13,7 @@
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
@@ -480,7 +481,7 @@ QWidget* CycleCountScreen::_sessionCard(const CycSession& s)
     names->addWidget(invLabel(cycTypeLine(s), colmera::scheme().mutedText, 11, false, inner));
     top->addLayout(names, 1);
     const QColor sc = invInk(cycStatusColor(s.status));
-    auto* badge = new QLabel(s.status.toUpper(), inner);
+    auto* badge = new QLabel(statusText(s.status).toUpper(), inner);
     badge->setObjectName(QStringLiteral("cycStatus"));
     badge->setTextFormat(Qt::PlainText);
     badge->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 8px;"

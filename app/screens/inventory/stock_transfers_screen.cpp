@@ -12,6 +12,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -53,7 +54,7 @@ QLabel* transferChip(const QString& status, QWidget* parent, bool onLight)
 {
     const QColor c = transferStatusColor(status);
     const QColor ink = onLight ? c : invInk(c);
-    auto* l = new QLabel(status.toUpper(), parent);
+    auto* l = new QLabel(statusText(status).toUpper(), parent);
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("statusChip"));
     l->setStyleSheet(

@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -404,7 +405,7 @@ QWidget* ExecutiveSummaryScreen::_todaysPriorities()
                 : QStringLiteral(
                     "QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:7px "
                     "12px;font-weight:600;}")
-                      .arg(color.name()));
+                      .arg(colmera::fillUnderWhite(color).name()));
         if (!p.screen.isEmpty()) {
             const QString screen = p.screen;
             const Json args = p.args;

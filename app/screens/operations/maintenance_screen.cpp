@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -110,7 +111,8 @@ QPushButton* mtScrActBtn(const QString& label, const QColor& color, QWidget* par
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
                        "font-weight:700;font-size:11pt;padding:0px 12px;margin:0px;min-height:0px;}"
                        "QPushButton:disabled{background:%2;}")
-            .arg(color.name(), colmera::withOpacity(color, 0.4).name(QColor::HexArgb)));
+            .arg(colmera::fillUnderWhite(color).name(),
+                colmera::withOpacity(colmera::fillUnderWhite(color), 0.4).name(QColor::HexArgb)));
     return b;
 }
 

@@ -15,6 +15,7 @@
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -83,7 +84,7 @@ QPushButton* storeReqButton(const QString& text, const QColor& fill, bool outlin
         b->setStyleSheet(
             QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;"
                            "font-weight:600;padding:6px 12px;}QPushButton:disabled{background:#bbb;}")
-                .arg(fill.name()));
+                .arg(colmera::fillUnderWhite(fill).name()));
     return b;
 }
 

@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/refresh_action.h"
@@ -321,7 +322,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     first->addWidget(amount);
     v->addLayout(first);
     auto* second = new QHBoxLayout;
-    QLabel* badge = invLabel(status.toUpper(), tone, 11, true, body);
+    QLabel* badge = invLabel(statusText(status).toUpper(), tone, 11, true, body);
     badge->setObjectName(QStringLiteral("polBadge"));
     badge->setStyleSheet(
         QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:700;")

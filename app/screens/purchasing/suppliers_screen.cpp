@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -376,7 +377,7 @@ void SuppliersScreen::rebuildList()
         }
         h->addLayout(mid, 1);
         if (status != QLatin1String("active")) {
-            auto* st = purchasingText(status.toUpper(), 10, QFont::Bold, colour, inner);
+            auto* st = purchasingText(statusText(status).toUpper(), 10, QFont::Bold, colour, inner);
             st->setObjectName(QStringLiteral("statusText"));
             h->addWidget(st);
         }

@@ -64,17 +64,50 @@ private slots:
         QVERIFY(r.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 0> k_second")));
     }
 
-    void repeatedKeyKeepsTheFirstRowAcrossFiles()
+    // A text has one Arabic: a repeat with the same wording is left out silently, a
+    // repeat with another wording stops the build naming both rows, in one table or
+    // across the shared tables.
+    void repeatedKeyWithAnotherWordingStopsTheBuild()
     {
         QTemporaryDir dir;
-        const auto r = runGenerator(dir, {{QStringLiteral("a.tsv"), "@table first\nSave\tحفظ\nOpen\tفتح\n"},
-                                          {QStringLiteral("b.tsv"), "@table first\nSave\tحفظ\nOpen\tافتح\n"}});
+        const auto same = runGenerator(dir, {{QStringLiteral("a.tsv"), "@table first\nSave\tحفظ\n"},
+                                             {QStringLiteral("b.tsv"), "@table second\nSave\tحفظ\n"}});
+        QCOMPARE(same.exitCode, 0);
+        QVERIFY(same.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 1> k_first")));
+        QVERIFY(same.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 0> k_second")));
+        QVERIFY(!same.messages.contains(QStringLiteral("Save")));
+
+        for (const char* second : {"@table first\nOpen\tافتح\n", "@table third\nOpen\tافتح\n"}) {
+            const auto r = runGenerator(dir, {{QStringLiteral("a.tsv"), "@table first\nOpen\tفتح\n"},
+                                              {QStringLiteral("b.tsv"), second}});
+            QVERIFY(r.exitCode != 0);
+            const QString m = r.messages.simplified();
+            QVERIFY2(m.contains(QStringLiteral("b.tsv:2: 'Open' already stands at")) && m.contains(QStringLiteral("a.tsv:2")),
+                     qPrintable(m));
+        }
+    }
+
+    // Where one screen needs another wording, its own rows hold it beside the shared row;
+    // within one screen's rows a text still has one wording.
+    void screensOwnWordings()
+    {
+        QTemporaryDir dir;
+        const QString tables = QStringLiteral("first|second|third|screens|page_info");
+        const auto r = runGenerator(dir, {{QStringLiteral("a.tsv"), "@table first\nOpen\tفتح\n"
+                                                                    "@screen ApScreen ArScreen\nOpen\tمفتوحة\n"}},
+                                    tables);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.output.contains(QStringLiteral("std::array<::app::l10n::TextRow, 2> k_first")));
-        QVERIFY(!r.output.contains(QStringLiteral("افتح")));
-        // Same wording: silent; another wording: named with both places.
-        QVERIFY2(r.messages.contains(QStringLiteral("'Open' already stands in table first")), qPrintable(r.messages));
-        QVERIFY(!r.messages.contains(QStringLiteral("'Save'")));
+        QVERIFY2(r.output.contains(QStringLiteral("{u\"ApScreen\", u\"Open\", u\"مفتوحة\"}")), qPrintable(r.output));
+        QVERIFY(r.output.contains(QStringLiteral("{u\"ArScreen\", u\"Open\", u\"مفتوحة\"}")));
+        QVERIFY(r.output.contains(QStringLiteral("{u\"Open\", u\"فتح\"}")));
+        const auto twice = runGenerator(dir, {{QStringLiteral("a.tsv"), "@screen ApScreen\nOpen\tمفتوحة\n"},
+                                              {QStringLiteral("b.tsv"), "@screen ApScreen\nOpen\tمفتوح\n"}},
+                                        tables);
+        QVERIFY(twice.exitCode != 0);
+        // A folder without own wordings refuses them.
+        const auto core = runGenerator(dir, {{QStringLiteral("c.tsv"), "@screen ApScreen\nOpen\tمفتوحة\n"}},
+                                       QStringLiteral("core|page_info"));
+        QVERIFY(core.exitCode != 0);
     }
 
     void malformedFilesStopTheBuildNamingTheLine_data()

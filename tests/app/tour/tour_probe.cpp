@@ -9,6 +9,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
+#include "tests/support/contrast.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -148,11 +149,6 @@ private:
     mutable RecordingEngine _engine;
 };
 
-qreal channel(qreal v)
-{
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
 int distance(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
@@ -202,7 +198,10 @@ QList<DrawnText> recordTexts(QWidget* window)
             const qreal gap = std::max(t.rect.left() - last.rect.right(), last.rect.left() - t.rect.right());
             if (last.color == t.color && qAbs(last.pixelSize - t.pixelSize) < 0.5 && last.bold == t.bold
                 && qAbs(last.rect.bottom() - t.rect.bottom()) <= 1.0 && gap <= t.pixelSize) {
-                last.text = t.rect.left() >= last.rect.left() ? last.text + t.text : t.text + last.text;
+                // Runs come in visual order; a right-to-left line reads from the right.
+                const bool rtl = last.text.isRightToLeft() || t.text.isRightToLeft();
+                const bool after = rtl ? t.rect.left() < last.rect.left() : t.rect.left() >= last.rect.left();
+                last.text = after ? last.text + t.text : t.text + last.text;
                 last.rect = last.rect.united(t.rect);
                 continue;
             }
@@ -210,17 +209,6 @@ QList<DrawnText> recordTexts(QWidget* window)
         out.append(t);
     }
     return out;
-}
-
-qreal relativeLuminance(const QColor& c)
-{
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-qreal contrastRatio(const QColor& a, const QColor& b)
-{
-    const qreal la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 qreal requiredContrast(qreal pixelSize, bool bold)

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/contrast.h"
+
 class QWidget;
 
 namespace tour {
@@ -33,9 +35,8 @@ struct DrawnText {
 // Paints `window` (and everything inside it) through the recording engine.
 QList<DrawnText> recordTexts(QWidget* window);
 
-// WCAG relative luminance and contrast ratio (1 to 21).
-qreal relativeLuminance(const QColor& c);
-qreal contrastRatio(const QColor& a, const QColor& b);
+using testsupport::contrastRatio;
+using testsupport::relativeLuminance;
 // The ratio a text needs: 3:1 from 18 px, or from 14 px in bold; else 4.5:1.
 qreal requiredContrast(qreal pixelSize, bool bold);
 
