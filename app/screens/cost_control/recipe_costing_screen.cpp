@@ -13,6 +13,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -649,19 +650,20 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     const RecipeSheetStart start = recipeSheetStart(_recipe);
     auto* fields = new QHBoxLayout;
     fields->setSpacing(10);
-    auto addField = [&](const char* label, const QString& initial, const char* name) {
-        auto* c = new QVBoxLayout;
-        c->setSpacing(4);
-        QLineEdit* e = rcpLabelledField(
-            app::tr(QString::fromLatin1(label)), initial, QString::fromLatin1(name), this, c, true);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        fields->addLayout(c, 1);
-        connect(e, &QLineEdit::textChanged, this, [this] { recompute(); });
-        return e;
-    };
-    _yield = addField("Yield (portions)", start.yield, "yieldField");
-    _price = addField("Price (blank=use sales)", start.price, "priceField");
-    _target = addField("Target cost %", start.target, "targetField");
+    auto addField
+        = [&](const char* label, const QString& initial, const char* name, const NumberRules& rules) {
+              auto* c = new QVBoxLayout;
+              c->setSpacing(4);
+              QLineEdit* e = rcpLabelledField(
+                  app::tr(QString::fromLatin1(label)), QString(), QString::fromLatin1(name), this, c, true);
+              NumberField::replaceIn(c, e, rules)->setText(initial);
+              fields->addLayout(c, 1);
+              connect(e, &QLineEdit::textChanged, this, [this] { recompute(); });
+              return e;
+          };
+    _yield = addField("Yield (portions)", start.yield, "yieldField", NumberRules::amount());
+    _price = addField("Price (blank=use sales)", start.price, "priceField", NumberRules::amount().optional());
+    _target = addField("Target cost %", start.target, "targetField", NumberRules::amount().optional());
     col->addLayout(fields);
 
     auto* header = new QHBoxLayout;
@@ -849,12 +851,13 @@ void RecipeCostingSheet::rebuildLines()
         c->addLayout(top);
         auto* bottom = new QHBoxLayout;
         bottom->setSpacing(8);
-        auto* qty = new QLineEdit(l.qtyText, card);
+        auto* qty = new QLineEdit(card);
         qty->setObjectName(QStringLiteral("qtyField"));
         qty->setPlaceholderText(QStringLiteral("Qty"));
-        qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         qty->setMaximumWidth(110);
         rcpStyleField(qty, true);
+        auto* qtyBox = new NumberField(qty, NumberRules::amount().optional(), card);
+        qtyBox->setText(l.qtyText);
         auto* unit = new QLineEdit(l.unitText, card);
         unit->setObjectName(QStringLiteral("unitField"));
         unit->setPlaceholderText(QStringLiteral("Unit"));
@@ -862,13 +865,14 @@ void RecipeCostingSheet::rebuildLines()
         rcpStyleField(unit, true);
         connect(qty, &QLineEdit::textChanged, this, [this] { recompute(); });
         connect(unit, &QLineEdit::textChanged, this, [this] { recompute(); });
-        bottom->addWidget(qty);
-        bottom->addWidget(unit);
+        bottom->addWidget(qtyBox, 0, Qt::AlignTop);
+        bottom->addWidget(unit, 0, Qt::AlignTop);
         auto* cost = rcpText({}, 12, QFont::DemiBold, colmera::secondaryText, card);
         cost->setObjectName(QStringLiteral("lineCost"));
         cost->setWrap(false);
         bottom->addWidget(cost, 1);
         c->addLayout(bottom);
+        c->addWidget(qtyBox->takeMessage());
         _linesCol->addWidget(card);
         _qtyFields << qty;
         _unitFields << unit;

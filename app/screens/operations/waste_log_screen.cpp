@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -408,8 +409,11 @@ QWidget* WasteLogScreen::_formCard()
         QStringLiteral("Item name (e.g. Mozzarella)"), QStringLiteral("itemName"), &WasteForm::itemName));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(
-        lineField(QStringLiteral("Quantity"), QStringLiteral("quantity"), &WasteForm::quantity), 1);
+    // Quantity and cost are typed numbers; their reasons show under the row.
+    auto* quantity = new NumberField(
+        lineField(QStringLiteral("Quantity"), QStringLiteral("quantity"), &WasteForm::quantity),
+        NumberRules::amount().optional(), card);
+    row->addWidget(quantity, 1, Qt::AlignTop);
     auto* unit = new QComboBox(card);
     unit->setObjectName(QStringLiteral("unitBox"));
     unit->addItems(wasteUnits());
@@ -420,8 +424,13 @@ QWidget* WasteLogScreen::_formCard()
             self->_form.unit = t;
     });
     row->addWidget(unit);
-    row->addWidget(lineField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), &WasteForm::cost), 1);
+    auto* cost
+        = new NumberField(lineField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), &WasteForm::cost),
+            NumberRules::amount().optional(), card);
+    row->addWidget(cost, 1, Qt::AlignTop);
     v->addLayout(row);
+    v->addWidget(quantity->takeMessage());
+    v->addWidget(cost->takeMessage());
     auto* reason = new QPlainTextEdit(_form.reason, card);
     reason->setObjectName(QStringLiteral("reason"));
     reason->setPlaceholderText(QStringLiteral("Reason (optional)"));
