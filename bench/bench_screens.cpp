@@ -11,20 +11,20 @@
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
-#include "app/demo/demo_store.h"
-#include "app/demo/switching_http_client.h"
 #include "app/main.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/auth/login_screen.h"
+#include "app/screens/hr/overtime_screen.h"
 #include "bench/bench_pair.h"
-#include "platform/backend/backend_client.h"
-#include "platform/http/http_transport.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,6 +37,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -112,16 +113,6 @@ double settle(int quietMs = 500, int capMs = 15000)
     return lastPaint / 1e3;
 }
 
-class UnreachableTransport final : public platform::http::HttpTransport {
-public:
-    QCoro::Task<platform::http::HttpResponse> send(platform::http::HttpRequest) override
-    {
-        throw platform::http::NetworkError(QStringLiteral("offline"));
-        co_return {};
-    }
-    void close() override { }
-};
-
 QApplication& benchApp()
 {
     static int argc = 1;
@@ -140,13 +131,7 @@ void demoMode()
         return;
     done = true;
     benchApp();
-    app::AppConfig::mode = app::AppMode::demo;
-    app::DemoStore::drop();
-    platform::backend::BackendConfig config;
-    config.baseUrl = QUrl(QStringLiteral("https://demo.invalid"));
-    config.publicKey = QStringLiteral("public-key");
-    platform::backend::BackendClient::initialize(
-        config, std::make_shared<app::SwitchingHttpClient>(std::make_shared<UnreachableTransport>()));
+    testsupport::useDemoBackend();
     QCoro::waitFor(app::AppState::instance().enterDemo());
 }
 
@@ -173,7 +158,7 @@ QWidget* makeScreen(const QString& name)
 }
 
 // Opens a screen and waits until it settles: seconds to settle, MiB it added.
-std::pair<double, double> openOnce(const QString& name)
+std::pair<double, double> openOnce(const QString& name, const std::function<void(QWidget*)>& look = {})
 {
     const double before = rssMib();
     QElapsedTimer clock;
@@ -182,6 +167,8 @@ std::pair<double, double> openOnce(const QString& name)
     const double built = clock.elapsed() / 1e3;
     const double settled = settle();
     const double added = rssMib() - before;
+    if (look && w.screen)
+        look(w.screen);
     return { built + settled, added };
 }
 
@@ -215,12 +202,44 @@ void BM_OvertimeOpen(benchmark::State& state)
     for (const QString& n : registeredSample().mid(4, 5))
         others.push_back(openOnce(n).first);
     std::vector<double> times, mib;
+    std::size_t entries = 0, cards = 0;
     for (auto _ : state) {
-        const auto [t, m] = openOnce(QStringLiteral("OvertimeScreen"));
+        const auto [t, m] = openOnce(QStringLiteral("OvertimeScreen"), [&](QWidget* screen) {
+            const auto* overtime = static_cast<app::OvertimeScreen*>(screen);
+            entries = overtime->entries().size();
+            cards = overtime->shownCards();
+        });
         state.SetIterationTime(t);
         times.push_back(t);
         mib.push_back(m);
     }
+    // What every card costs once the list is scrolled to its end (what opening used to
+    // build at once).
+    {
+        const double before = rssMib();
+        QElapsedTimer clock;
+        clock.start();
+        ScreenWindow w(makeScreen(QStringLiteral("OvertimeScreen")));
+        settle();
+        auto* overtime = static_cast<app::OvertimeScreen*>(w.screen.data());
+        const double opened = rssMib();
+        QScrollArea* scroll = nullptr;
+        if (QWidget* card = overtime->findChild<QWidget*>(QStringLiteral("overtimeCard")))
+            for (QWidget* p = card; p && !scroll; p = p->parentWidget())
+                scroll = qobject_cast<QScrollArea*>(p);
+        clock.restart();
+        for (int i = 0; scroll && i < 1000 && overtime->shownCards() < overtime->entries().size(); ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        settle();
+        state.counters["open_added_mib"] = opened - before;
+        state.counters["all_cards_added_mib"] = rssMib() - before;
+        state.counters["all_cards_ms"] = double(clock.elapsed());
+    }
+    state.counters["entries"] = double(entries);
+    state.counters["cards_built"] = double(cards);
+    state.counters["first_added_mib"] = mib.empty() ? 0 : mib.front();
     state.counters["open_ms"] = quillora_bench::median(times) * 1e3;
     state.counters["added_mib"] = quillora_bench::median(mib);
     state.counters["others_ms"] = quillora_bench::median(others) * 1e3;
