@@ -40,8 +40,11 @@ std::optional<QString> readPictureCode(const QImage& picture, PictureCode kind)
 
 QCoro::Task<std::optional<QString>> readPictureCodeOffThread(QByteArray bytes, PictureCode kind)
 {
-    co_return co_await QtConcurrent::run(
-        [bytes = std::move(bytes), kind] { return readPictureCode(QImage::fromData(bytes), kind); });
+    // Named before the await: a closure built inside the awaited expression is destroyed
+    // twice by this compiler.
+    const auto read = [bytes = std::move(bytes), kind] { return readPictureCode(QImage::fromData(bytes), kind); };
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(read);
+    co_return co_await reading;
 }
 
 } // namespace app

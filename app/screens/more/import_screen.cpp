@@ -130,10 +130,13 @@ QCoro::Task<> ImportScreen::_pickAndImport()
         self->showProgress();
     });
     poll.start();
-    auto planned = co_await QtConcurrent::run(
-        [chosen, bytes = file->bytes, tenant = AppState::tenantId(), rowsRead] {
-            return planImport(chosen, bytes, tenant, [rowsRead](int rows) { rowsRead->store(rows); });
-        });
+    // The reading and its future are named before the await: a closure built inside the
+    // awaited expression is destroyed twice by this compiler.
+    const auto read = [chosen, bytes = file->bytes, tenant = AppState::tenantId(), rowsRead] {
+        return planImport(chosen, bytes, tenant, [rowsRead](int rows) { rowsRead->store(rows); });
+    };
+    QFuture<std::variant<ImportPlan, QString>> reading = QtConcurrent::run(read);
+    auto planned = co_await reading;
     if (!self)
         co_return;
     poll.stop();

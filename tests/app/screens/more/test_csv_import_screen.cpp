@@ -46,6 +46,7 @@ private slots:
     }
     void cleanup()
     {
+        app::PermissionService::instance().clearPreview();
         testsupport::waitTask(app::AppState::instance().exitDemo());
         app::AppConfig::mode = app::AppMode::real;
         platform::pickers::setPickers(nullptr);
@@ -142,8 +143,8 @@ private slots:
         for (const app::ImportTarget& t : app::importTargets()) {
             if (screen.findChild<QWidget*>(QStringLiteral("target_") + t.id))
                 cards << t.id;
-            screen.select(t.id);
-            QCOMPARE(screen._type() != nullptr, offered.contains(t.id));
+            screen.select(t.id); // refused for a target the role may not fill
+            QCOMPARE(screen._type() && screen._type()->id == t.id, offered.contains(t.id));
         }
         QCOMPARE(cards, offered);
         QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("noImportRights")) != nullptr, offered.isEmpty());
