@@ -2,6 +2,7 @@
 
 #include "app/data/ref_data.h"
 #include "app/data/sales_repo.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -58,8 +59,7 @@ QCoro::Task<Rows> todaySales(QString columns, BranchScope branchId)
     QueryBuilder q = BackendClient::instance().from(QStringLiteral("sales"));
     q.select(columns).eq(QStringLiteral("date"), cairoBusinessToday());
     scopeToBranch(q, branchId);
-    q.limit(3000);
-    co_return co_await readRows(q);
+    co_return co_await readAllPages(std::move(q));
 }
 
 QCoro::Task<Rows> foodCostRows(QString columns, BranchScope branchId)
@@ -76,8 +76,7 @@ QCoro::Task<Rows> wasteRows(QString columns, BranchScope branchId)
     QueryBuilder q = BackendClient::instance().from(QStringLiteral("waste_log"));
     q.select(columns).eq(QStringLiteral("date"), cairoBusinessToday());
     scopeToBranch(q, branchId);
-    q.limit(2000);
-    co_return co_await readRows(q);
+    co_return co_await readAllPages(std::move(q));
 }
 
 QCoro::Task<QHash<QString, QString>> branchNames()

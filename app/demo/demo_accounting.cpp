@@ -108,18 +108,17 @@ void acctSeedPayables(DemoTables& t)
         const char* no;
         int billDaysAgo;
         double total;
-        double paid;
         const char* status;
         bool matched;
     };
     static constexpr std::array<SeedBill, 7> kBills { {
-        { "INV-2291", 5, 18500, 0, "open", true },
-        { "INV-2274", 22, 9200, 0, "open", false },
-        { "HF-1180", 41, 12750, 4750, "partial", true },
-        { "BW-0932", 68, 26400, 0, "open", true },
-        { "NB-5521", 104, 7300, 0, "open", false },
-        { "INV-2203", 35, 5400, 5400, "paid", true },
-        { "BW-0917", 12, 3150, 0, "open", false },
+        { "INV-2291", 5, 18500, "open", true },
+        { "INV-2274", 22, 9200, "open", false },
+        { "HF-1180", 41, 12750, "partial", true },
+        { "BW-0932", 68, 26400, "open", true },
+        { "NB-5521", 104, 7300, "open", false },
+        { "INV-2203", 35, 5400, "paid", true },
+        { "BW-0917", 12, 3150, "open", false },
     } };
     Rows& bills = t.ensure("ap_bills");
     for (std::size_t i = 0; i < kBills.size(); ++i) {
@@ -129,7 +128,7 @@ void acctSeedPayables(DemoTables& t)
             { "supplier_id", field(suppliers[i % suppliers.size()], "id") }, { "bill_no", b.no },
             { "bill_date", billDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
             { "due_date", billDate.addDays(30).toString(QStringLiteral("yyyy-MM-dd")).toStdString() },
-            { "total", b.total }, { "amount_paid", b.paid }, { "status", b.status } };
+            { "total", b.total }, { "status", b.status } };
         row["po_id"] = b.matched ? Json("po-" + std::to_string(i + 1)) : Json(nullptr);
         row["grn_id"] = b.matched ? Json("grn-" + std::to_string(i + 1)) : Json(nullptr);
         bills.push_back(row);
@@ -210,6 +209,16 @@ void acctSeedReceivables(DemoTables& t)
     }
 }
 
+// What was paid on a part-paid seeded document: the backend keeps part payments
+// in its own books, so the demo's aging views take them from the seed.
+double acctPaidOn(const Json& doc)
+{
+    static const std::map<QString, double> kPaid { { QStringLiteral("HF-1180"), 4750 },
+        { QStringLiteral("INV-2203"), 5400 } };
+    const auto it = kPaid.find(text(doc, "bill_no"));
+    return it == kPaid.end() ? 0.0 : it->second;
+}
+
 // Splits open amounts into the view's buckets by days past due.
 Rows acctAgingOf(const Rows& docs, const char* partyColumn, const char* partyKey, const char* nameKey,
     const std::map<QString, QString>& names)
@@ -219,7 +228,7 @@ Rows acctAgingOf(const Rows& docs, const char* partyColumn, const char* partyKey
     for (const Json& b : docs) {
         if (text(b, "status").toLower() == QLatin1String("paid"))
             continue;
-        const double open = std::max(0.0, num(b, "total") - num(b, "amount_paid"));
+        const double open = std::max(0.0, num(b, "total") - acctPaidOn(b));
         if (open <= 0)
             continue;
         const QString pid = text(b, partyColumn);

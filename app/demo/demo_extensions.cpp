@@ -32,6 +32,13 @@ bool DemoExtensions::addRpc(const QString& name, Handler handler)
     return true;
 }
 
+DemoExtensions::Handler DemoExtensions::rpcHandler(const QString& name)
+{
+    const auto& rpcs = demoExtensionTables().rpcs;
+    const auto it = rpcs.find(name);
+    return it == rpcs.end() ? Handler() : it->second;
+}
+
 bool DemoExtensions::addFunction(const QString& name, Handler handler)
 {
     demoExtensionTables().functions[name] = std::move(handler);

@@ -45,6 +45,9 @@ public:
     static bool addSeeder(const std::string& key, Seeder seeder);
     static bool addStorageSeeder(const std::string& key, StorageSeeder seeder);
     static bool addInsertDefaults(const std::string& table, InsertDefaults fill);
+    // The answer registered for a database function (empty when none), so a test that
+    // scripts one for a while can put it back.
+    static Handler rpcHandler(const QString& name);
 
     // The registered answer, or none when nothing is registered under the name.
     static std::optional<Json> rpc(const QString& name, const Json& params);

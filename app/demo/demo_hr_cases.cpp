@@ -127,7 +127,7 @@ void hrCasesSeed(DemoTables& t)
             { "branch_id", nullptr }, { "created_at", at(d.age) }, { "tenant_id", kHrCasesTenant } });
     Rows& signatures = t.ensure("esign_signatures");
     signatures.push_back(Json { { "id", hrCasesId() }, { "document_id", field(docs[docs.size() - 2], "id") },
-        { "signer_id", "demo-owner" }, { "signer_name", "Demo Owner" }, { "signer_role", "GM" },
+        { "signer_name", "Demo Owner" }, { "signer_role", "GM" },
         { "signed_at", DemoStore::_isoUtc(QDateTime(today.addDays(-11), QTime(10, 0), Qt::UTC)) },
         { "signature_text", "Demo Owner" }, { "tenant_id", kHrCasesTenant } });
 

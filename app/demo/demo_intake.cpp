@@ -99,17 +99,6 @@ void demoIntakeSeed(DemoTables& t)
     }
 }
 
-// The configurations as the screen may read them: whether a key is saved, never the key.
-Rows demoIntakeConfigView()
-{
-    Rows out;
-    for (const Json& c : DemoStore::tables().rows("pos_configs"))
-        out.push_back(Json { { "branch_id", field(c, "branch_id") }, { "pos_brand", field(c, "pos_brand") },
-            { "endpoint", field(c, "endpoint") }, { "key_saved", !text(c, "api_key").isEmpty() },
-            { "tenant_id", field(c, "tenant_id") } });
-    return out;
-}
-
 // A day of point-of-sale figures: the day's sales rows of the three outlets, added when
 // the day has none, and their total.
 Json demoIntakeSalesSync(const Json& body)
@@ -155,7 +144,6 @@ Json demoIntakePosSync(const Json&)
 } // namespace
 
 QUILLORA_DEMO_SEEDER(60_intake, demoIntakeSeed)
-QUILLORA_DEMO_VIEW(v_pos_configs, demoIntakeConfigView)
 QUILLORA_DEMO_FUNCTION(apex_sales_sync, "apex-sales-sync", demoIntakeSalesSync)
 QUILLORA_DEMO_FUNCTION(pos_sync, "pos-sync", demoIntakePosSync)
 

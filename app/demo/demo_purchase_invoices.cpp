@@ -182,9 +182,7 @@ void demoPinvSeed(DemoTables& t)
     }
 }
 
-// Stores the invoice with its lines and creates the products it does not know. A
-// header's "client_ref" names one posting: the same reference posted again answers as
-// already committed and stores nothing, so a retry after a lost answer posts once.
+// Stores the invoice with its lines and creates the products it does not know.
 Json demoPinvCommit(const Json& params)
 {
     DemoTables& t = DemoStore::tables();
@@ -196,17 +194,6 @@ Json demoPinvCommit(const Json& params)
         return Json { { "ok", false }, { "error", "an invoice needs at least one line" } };
     Rows& invoices = t.ensure("purchase_invoices");
     Rows& items = t.ensure("purchase_invoice_items");
-    const QString ref = text(header, "client_ref");
-    if (!ref.isEmpty())
-        for (const Json& inv : invoices)
-            if (text(inv, "client_ref") == ref) {
-                int stored = 0;
-                for (const Json& it : items)
-                    if (text(it, "invoice_id") == text(inv, "id"))
-                        ++stored;
-                return Json { { "ok", true }, { "already_committed", true },
-                    { "invoice_id", field(inv, "id") }, { "lines", stored }, { "new_products", 0 } };
-            }
     const std::string id = DemoStore::newId();
     Rows& products = t.ensure("global_products");
     int created = 0;
@@ -235,15 +222,14 @@ Json demoPinvCommit(const Json& params)
                 { "product_id", field(*product, "id") }, { "tenant_id", "demo" } });
         ++stored;
     }
-    invoices.push_back(Json { { "id", id }, { "tenant_id", "demo" },
-        { "invoice_no", field(header, "invoice_no") }, { "supplier_id", nullptr },
-        { "supplier_name", field(header, "supplier_name") },
-        { "invoice_date", field(header, "invoice_date") }, { "subtotal", num(header, "subtotal") },
-        { "tax", num(header, "tax") }, { "total", num(header, "total") },
-        { "currency", field(header, "currency") }, { "status", "posted" },
-        { "source", field(header, "source") }, { "file_url", field(params, "p_file_url") },
-        { "po_id", nullptr }, { "client_ref", ref.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(ref)) },
-        { "created_at", demoPinvIso(0) } });
+    invoices.push_back(
+        Json { { "id", id }, { "tenant_id", "demo" }, { "invoice_no", field(header, "invoice_no") },
+            { "supplier_id", nullptr }, { "supplier_name", field(header, "supplier_name") },
+            { "invoice_date", field(header, "invoice_date") }, { "subtotal", num(header, "subtotal") },
+            { "tax", num(header, "tax") }, { "total", num(header, "total") },
+            { "currency", field(header, "currency") }, { "status", "posted" },
+            { "source", field(header, "source") }, { "file_url", field(params, "p_file_url") },
+            { "po_id", nullptr }, { "created_at", demoPinvIso(0) } });
     return Json { { "ok", true }, { "invoice_id", id }, { "lines", stored }, { "new_products", created } };
 }
 

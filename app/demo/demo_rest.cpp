@@ -1315,6 +1315,109 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
 
 } // namespace
 
+namespace {
+
+// The column of a select item or filter name: without a JSON path ("data->>x"), a
+// cast or an aggregate ("amount.sum()").
+std::string bareColumn(std::string_view name)
+{
+    name = trimView(name);
+    if (const std::size_t arrow = name.find("->"); arrow != std::string_view::npos)
+        name = name.substr(0, arrow);
+    if (const std::size_t cast = name.find("::"); cast != std::string_view::npos)
+        name = name.substr(0, cast);
+    if (const std::size_t dot = name.find('.');
+        dot != std::string_view::npos && name.find("()") != std::string_view::npos)
+        name = name.substr(0, dot);
+    return unquoted(trimView(name));
+}
+
+void selectNames(std::string_view table, std::string_view select, std::vector<DemoRest::NamedColumn>& out,
+    std::vector<std::pair<std::string, std::string>>& aliases)
+{
+    for (const std::string& raw : DemoRest::splitTopLevel(select)) {
+        const std::string_view item = trimView(raw);
+        if (item.empty() || item == "*" || item == "count()")
+            continue;
+        const SelectItem s = selectItem(item);
+        if (s.embed) {
+            out.push_back({ s.name, {} });
+            aliases.emplace_back(s.key, s.name);
+            selectNames(s.name, s.innerSelect, out, aliases);
+            continue;
+        }
+        out.push_back({ std::string(table), bareColumn(s.name) });
+    }
+}
+
+void groupNames(std::string_view table, std::string_view text, std::vector<DemoRest::NamedColumn>& out)
+{
+    const std::string_view t = trimView(text);
+    if (t.size() < 2 || t.front() != '(' || t.back() != ')')
+        throw parseFailure(text);
+    for (std::string_view m : splitMembers(t.substr(1, t.size() - 2))) {
+        m = trimView(m);
+        if (startsWith(m, "not."))
+            m.remove_prefix(4);
+        if (startsWith(m, "and(") || startsWith(m, "or(")) {
+            groupNames(table, m.substr(startsWith(m, "and(") ? 3 : 2), out);
+            continue;
+        }
+        const std::size_t dot = m.find('.');
+        if (m.empty() || dot == std::string_view::npos)
+            throw parseFailure(m);
+        out.push_back({ std::string(table), bareColumn(m.substr(0, dot)) });
+    }
+}
+
+} // namespace
+
+std::vector<DemoRest::NamedColumn> DemoRest::columnsNamed(std::string_view table, const QueryParams& params)
+{
+    std::vector<NamedColumn> out;
+    std::vector<std::pair<std::string, std::string>> aliases; // embed key to its table
+    for (const auto& [name, values] : params)
+        if (name == "select")
+            for (const std::string& v : values)
+                selectNames(table, v, out, aliases);
+    // A dotted name ("branches.order", "site.name") aims at an embed by its key.
+    auto embedded = [&](const std::string& key) {
+        for (const auto& [k, t] : aliases)
+            if (k == key)
+                return t;
+        return key;
+    };
+    for (const auto& [name, values] : params) {
+        std::string on(table);
+        std::string_view what = name;
+        if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && !startsWith(name, "not.")) {
+            on = embedded(name.substr(0, dot));
+            what = std::string_view(name).substr(dot + 1);
+        }
+        if (what == "apikey" || what == "limit" || what == "offset")
+            continue;
+        for (const std::string& v : values) {
+            if (what == "select")
+                continue;
+            if (what == "order") {
+                for (std::string_view term : splitMembers(v)) {
+                    term = trimView(term);
+                    if (!term.empty() && term.find('(') == std::string_view::npos)
+                        out.push_back({ on, bareColumn(term.substr(0, term.find('.'))) });
+                }
+            } else if (what == "on_conflict" || what == "columns") {
+                for (const std::string& c : columnList(v))
+                    out.push_back({ on, c });
+            } else if (what == "or" || what == "and" || what == "not.or" || what == "not.and") {
+                groupNames(on, v, out);
+            } else {
+                out.push_back({ on, bareColumn(what) });
+            }
+        }
+    }
+    return out;
+}
+
 DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Headers& headers,
     std::string_view table, const std::optional<std::string>& body, DemoTables& tables,
     const std::string& tenant)
@@ -1372,7 +1475,9 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
                 std::erase_if(hit, [&](const Json* r) { return !innerEmbedsFound(*r, inner, table, tables); });
             // Only the page is put in order.
             const std::vector<OrderTerm> terms = orderTerms(params);
-            const auto [first, last] = rangeOf(hit.size(), params, headers);
+            auto [first, last] = rangeOf(hit.size(), params, headers);
+            // As the hosted backend does, an answer never holds more than its max-rows.
+            last = std::min(last, first + kMaxRows);
             const RowRefs ordered = orderWindow(hit, terms, kinds, first, last);
             DemoAnswer a;
             a.value = method == "HEAD" ? Json(nullptr)

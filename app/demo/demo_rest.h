@@ -124,6 +124,21 @@ public:
         std::string_view from, std::string_view to, std::string_view hint, const DemoTables& tables);
     static std::string singular(std::string_view table);
     static std::vector<std::string> splitTopLevel(std::string_view select);
+
+    // The hosted backend's cap on the rows of one answer (its max-rows setting).
+    static constexpr std::size_t kMaxRows = 1000;
+
+    // A name a request uses: a column of a table, or (column empty) a table that an
+    // embed of the select list names.
+    struct NamedColumn {
+        std::string table;
+        std::string column;
+        bool operator==(const NamedColumn&) const = default;
+    };
+    // Every table and column a table request names outside its body: the select list
+    // with its embeds, the filters (or/and groups and filters on embeds), the order,
+    // on_conflict and columns. Throws DemoRestError for a part it cannot read.
+    static std::vector<NamedColumn> columnsNamed(std::string_view table, const QueryParams& params);
 };
 
 } // namespace app

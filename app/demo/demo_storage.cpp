@@ -78,6 +78,19 @@ const DemoStorage::Object* DemoStorage::find(const std::string& bucket, const st
     return it == _objects.end() ? nullptr : &it->second;
 }
 
+std::string DemoStorage::bucketOf(const platform::http::HttpRequest& request)
+{
+    const QStringList s = objectSegments(request.url.path(QUrl::FullyDecoded));
+    if (s.isEmpty())
+        return {};
+    const QString& first = s.front();
+    const bool prefixed = first == QLatin1String("sign") || first == QLatin1String("list")
+        || first == QLatin1String("public") || first == QLatin1String("authenticated");
+    if (prefixed)
+        return s.size() >= 2 ? platform::toUtf8(s[1]) : std::string();
+    return platform::toUtf8(first);
+}
+
 DemoStorageAnswer DemoStorage::answer(const platform::http::HttpRequest& request)
 {
     const QStringList s = objectSegments(request.url.path(QUrl::FullyDecoded));

@@ -37,6 +37,8 @@ public:
 
     // Answers a request whose path lies under "/storage/v1/".
     DemoStorageAnswer answer(const platform::http::HttpRequest& request);
+    // The bucket a storage request names, empty when it names none.
+    static std::string bucketOf(const platform::http::HttpRequest& request);
 
     void put(const std::string& bucket, const std::string& path, QByteArray data, QByteArray contentType);
     const Object* find(const std::string& bucket, const std::string& path) const;

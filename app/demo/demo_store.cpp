@@ -1,4 +1,5 @@
 #include "app/demo/demo_store.h"
+
 #include "app/demo/demo_extensions.h"
 
 #include "app/demo/demo_values.h"

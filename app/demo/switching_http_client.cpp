@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
 #include "app/state/preview_write_lock.h"
@@ -105,12 +106,17 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
                                      { "message", "Empty or invalid json" } },
                         400);
             }
-            return _json(DemoStore::rpc(QString::fromStdString(afterLast(path, kRpcPrefix)), params));
+            const std::string name = afterLast(path, kRpcPrefix);
+            DemoContract::product().checkRpc(name, params);
+            return _json(DemoStore::rpc(QString::fromStdString(name), params));
         }
         if (path.contains(kRestPrefix)) {
             const std::optional<std::string> text
                 = body.isEmpty() ? std::nullopt : std::optional<std::string>(body.toStdString());
             const std::string table = afterLast(path, kRestPrefix);
+            const Json written = text ? Json::parse(*text, nullptr, false) : Json(nullptr);
+            DemoContract::product().checkTable(
+                table, DemoRest::multiParams(request.url), written.is_discarded() ? Json(nullptr) : written);
             // A view is answered from its rows of this moment, in a table of its own.
             std::optional<DemoTables> viewTables;
             if (std::optional<Rows> rows = DemoStore::view(table)) {
@@ -122,6 +128,9 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
             return _json(a.value, a.status, a.extraHeaders);
         }
         if (path.contains(kStoragePrefix)) {
+            if (std::optional<Json> refused
+                = DemoContract::product().checkBucket(DemoStorage::bucketOf(request)))
+                return _json(*refused, 400);
             const DemoStorageAnswer a = DemoStore::storage().answer(request);
             if (!a.bytes)
                 return _json(a.value, a.status);
@@ -134,11 +143,17 @@ HttpResponse SwitchingHttpClient::demoAnswer(const HttpRequest& request)
             r.contentLength = a.bytes->size();
             return r;
         }
+        const std::string function = afterLast(path, kFunctionsPrefix);
+        if (std::optional<Json> refused = DemoContract::product().checkFunction(function))
+            return _json(*refused, 404);
         Json input = body.isEmpty() ? Json::object() : Json::parse(body.toStdString(), nullptr, false);
         if (input.is_discarded())
             input = Json(body.toStdString());
-        return _json(DemoStore::invoke(QString::fromStdString(afterLast(path, kFunctionsPrefix)), input));
+        return _json(DemoStore::invoke(QString::fromStdString(function), input));
     } catch (const DemoFunctionRefusal& e) {
+        return _json(e.body(), e.status());
+    } catch (const DemoRestError& e) {
+        // A name outside the backend's contract, answered as the hosted backend does.
         return _json(e.body(), e.status());
     } catch (const DemoNotAvailable& e) {
         // The same answer the backend gives for a function it does not have.

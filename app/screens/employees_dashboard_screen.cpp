@@ -5,6 +5,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/document_checklist_tab.h"
 #include "app/screens/hr/people_ui.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -177,16 +178,15 @@ QCoro::Task<> EmployeesDashboardScreen::_fetchEmployees()
     const quint64 generation = ++_generation;
     rebuild();
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("employees"))
-                              .select(QStringLiteral("id, name, role, branch_id, joined_at, phone"))
-                              .order(QStringLiteral("name"))
-                              .limit(5000)
-                              .execute();
+        auto query = platform::backend::BackendClient::instance().from(QStringLiteral("employees"));
+        query.select(QStringLiteral("id, name, role, branch_id, joined_at, phone"));
+        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
+            platform::backend::SortOrder::Descending } };
+        const Rows rows = co_await readAllPages(std::move(query), byColumn);
         if (!self || generation != self->_generation)
             co_return;
         QList<EmpModel> list;
-        for (const Json& r : rowsOf(rows))
+        for (const Json& r : rows)
             list.append(EmpModel::fromMap(r));
         self->_emps = list;
         self->_error.reset();

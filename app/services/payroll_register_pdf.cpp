@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/hr/payroll_rules.h"
 #include "app/services/document_writers.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -156,13 +157,12 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
 QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
 {
     auto& db = platform::backend::BackendClient::instance();
-    const Json answer = co_await db.from(QStringLiteral("payroll"))
-                            .select(QStringLiteral("*, employees(name)"))
-                            .eq(QStringLiteral("month"), month)
-                            .order(QStringLiteral("net_pay"))
-                            .limit(2000)
-                            .execute();
-    Rows rows = rowsOf(answer);
+    auto answerQuery = db.from(QStringLiteral("payroll"));
+    answerQuery.select(QStringLiteral("*, employees(name)"))
+        .eq(QStringLiteral("month"), month)
+        .order(QStringLiteral("net_pay"));
+    const Rows answer = co_await readAllPages(std::move(answerQuery));
+    Rows rows = answer;
     QStringList ids;
     for (const Json& r : rows) {
         const QString id = text(r, "employee_id");

@@ -7,6 +7,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
 #include "app/navigation/screen_registry.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -111,16 +112,14 @@ QCoro::Task<> SignedReceiptScreen::_loadNames()
 {
     QPointer<SignedReceiptScreen> self(this);
     try {
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("signed_receipts"))
-                  .select(QStringLiteral("receipt_type, signer_name, signer_company, approver1_name, "
-                                         "approver2_name, approver3_name"))
-                  .limit(3000)
-                  .execute();
+        auto answerQuery
+            = platform::backend::BackendClient::instance().from(QStringLiteral("signed_receipts"));
+        answerQuery.select(QStringLiteral("receipt_type, signer_name, signer_company, approver1_name, "
+                                          "approver2_name, approver3_name"));
+        const app::Rows answer = co_await app::readAllPages(std::move(answerQuery));
         if (!self)
             co_return;
-        SignedSuggestions found = signedSuggestions(app::rowsOf(answer));
+        SignedSuggestions found = signedSuggestions(answer);
         self->_signerNames = found.signers;
         self->_companies = found.companies;
         self->_signatories = found.signatories;

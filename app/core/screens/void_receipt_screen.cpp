@@ -7,6 +7,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
 #include "app/navigation/screen_registry.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -78,15 +79,13 @@ QCoro::Task<> VoidReceiptScreen::_loadNames()
 {
     QPointer<VoidReceiptScreen> self(this);
     try {
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("void_authorizations"))
-                  .select(QStringLiteral("approver1_name, approver1_role, approver2_name, approver3_name"))
-                  .limit(3000)
-                  .execute();
+        auto answerQuery
+            = platform::backend::BackendClient::instance().from(QStringLiteral("void_authorizations"));
+        answerQuery.select(QStringLiteral("approver1_name, approver1_role, approver2_name, approver3_name"));
+        const app::Rows answer = co_await app::readAllPages(std::move(answerQuery));
         if (!self)
             co_return;
-        const QMap<QString, QStringList> names = voidKnownNames(app::rowsOf(answer));
+        const QMap<QString, QStringList> names = voidKnownNames(answer);
         self->_knownNames = names;
         self->rebuild();
     } catch (...) {

@@ -71,7 +71,9 @@ platform::backend::QueryBuilder paymentsFrom(const char* table, const char* colu
 
 double paymentOpenBalance(const Json& bill)
 {
-    return std::max(0.0, num(bill, "total") - num(bill, "amount_paid"));
+    // The backend keeps part payments in its own books (the aging view nets them),
+    // never on the bill row: a run pays a bill's total.
+    return std::max(0.0, num(bill, "total"));
 }
 
 bool paymentRunReleases(const QString& status)
@@ -186,7 +188,7 @@ QCoro::Task<> NewRunSheet::_loadBills()
     rebuild();
     try {
         auto billsQuery = paymentsFrom("ap_bills",
-            "id, bill_no, bill_date, due_date, total, amount_paid, status, supplier_id, "
+            "id, bill_no, bill_date, due_date, total, status, supplier_id, "
             "suppliers(name_en, name_ar)");
         billsQuery.neq(QStringLiteral("status"), QStringLiteral("paid"));
         const QList<FinanceOrderTerm> byDue { { QStringLiteral("due_date"), SortOrder::Descending } };

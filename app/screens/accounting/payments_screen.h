@@ -21,8 +21,8 @@ namespace app {
 
 // --- rules, callable without a widget
 
-// The amount still owed on a bill: its total less what was already paid on it
-// (`amount_paid`), never below 0. A part-paid bill is paid this, not its whole total.
+// What a run pays on a bill: its total, never below 0. The bill row holds no paid
+// amount (the backend nets part payments in its aging view), so a run pays the total.
 double paymentOpenBalance(const Json& bill);
 // True for a run whose status (any letter case) releases its bills: cancelled or failed.
 bool paymentRunReleases(const QString& status);

@@ -6,6 +6,7 @@
 #include "app/screens/finance/costs_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format_costs.h"
@@ -175,16 +176,14 @@ QCoro::Task<> CostSummaryScreen::_bootstrap()
 {
     QPointer<CostSummaryScreen> self(this);
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("cost_consumption"))
-                              .select(QStringLiteral("year_month, branch_label, brand"))
-                              .order(QStringLiteral("year_month"), platform::backend::SortOrder::Descending)
-                              .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                              .limit(5000)
-                              .execute();
+        auto query = platform::backend::BackendClient::instance().from(QStringLiteral("cost_consumption"));
+        query.select(QStringLiteral("year_month, branch_label, brand"));
+        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("year_month"),
+            platform::backend::SortOrder::Descending } };
+        const Rows rows = co_await readAllPages(std::move(query), byColumn);
         if (!self)
             co_return;
-        const CostSummaryChoices c = costSummaryChoicesOf(rowsOf(rows));
+        const CostSummaryChoices c = costSummaryChoicesOf(rows);
         self->_months = c.months;
         self->_brands = c.brands;
         self->_branches = c.branches;
@@ -232,7 +231,7 @@ QCoro::Task<> CostSummaryScreen::_load()
         const Json rows = co_await q.execute();
         if (!self || generation != self->_generation)
             co_return;
-        self->_rows = rowsOf(rows);
+        self->_rows = rows;
         self->_loading = false;
         self->_rebuild();
         emit self->loaded();

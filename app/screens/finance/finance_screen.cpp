@@ -4,7 +4,9 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
+#include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -18,7 +20,6 @@
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/week_bar_chart.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -221,8 +222,7 @@ QCoro::Task<> FinanceScreen::_load()
         auto salesQ = db.from(QStringLiteral("sales"));
         salesQ.select(QStringLiteral("amount, discount_amount, service, date"))
             .gte(QStringLiteral("date"), dates.windowStart)
-            .lte(QStringLiteral("date"), dates.today)
-            .limit(6000);
+            .lte(QStringLiteral("date"), dates.today);
         auto targetsQ = db.from(QStringLiteral("branch_targets"));
         targetsQ.select(QStringLiteral("target_amount"))
             .eq(QStringLiteral("period"), dates.monthStart)
@@ -250,13 +250,14 @@ QCoro::Task<> FinanceScreen::_load()
                     QStringLiteral("is_read"), platform::backend::IsValue::Null) })
             .limit(1000);
         // All six start at once; each is awaited in turn.
-        auto salesT = salesQ.execute();
+        // The window's sales pass the backend's 1,000-row cap: they come page by page.
+        auto salesT = readAllPages(salesQ);
         auto targetsT = targetsQ.execute();
         auto chequesT = chequesQ.execute();
         auto pettyT = pettyQ.execute();
         auto claimsT = claimsQ.execute();
         auto alertsT = alertsQ.execute();
-        const Json sales = co_await std::move(salesT);
+        const Rows sales = co_await std::move(salesT);
         const Json targets = co_await std::move(targetsT);
         const Json cheques = co_await std::move(chequesT);
         const Json petty = co_await std::move(pettyT);
@@ -264,8 +265,8 @@ QCoro::Task<> FinanceScreen::_load()
         const Json alerts = co_await std::move(alertsT);
         if (!self || generation != self->_generation)
             co_return;
-        self->_figures = financeFiguresOf(rowsOf(sales), rowsOf(targets), rowsOf(cheques), rowsOf(petty),
-            rowsOf(claims), rowsOf(alerts), dates);
+        self->_figures = financeFiguresOf(
+            sales, rowsOf(targets), rowsOf(cheques), rowsOf(petty), rowsOf(claims), rowsOf(alerts), dates);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

@@ -6,6 +6,7 @@
 #include "app/screens/finance/costs_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -184,17 +185,14 @@ QCoro::Task<> SalesMixScreen::_bootstrap()
 {
     QPointer<SalesMixScreen> self(this);
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("sales_daily"))
-                              .select(QStringLiteral("date, branch_label, brand"))
-                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                              .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                              .limit(5000)
-                              .execute();
+        auto query = platform::backend::BackendClient::instance().from(QStringLiteral("sales_daily"));
+        query.select(QStringLiteral("date, branch_label, brand"));
+        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("date"),
+            platform::backend::SortOrder::Descending } };
+        const Rows rows = co_await readAllPages(std::move(query), byColumn);
         if (!self)
             co_return;
-        const CostsChoices c
-            = costsChoicesOf(rowsOf(rows), [](const Json& r) { return text(r, "date").left(7); });
+        const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return text(r, "date").left(7); });
         self->_months = c.months;
         self->_brands = c.brands;
         self->_branches = c.branches;

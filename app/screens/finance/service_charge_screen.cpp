@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -113,13 +114,12 @@ QCoro::Task<> ServiceChargeScreen::_load()
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("sales"));
         q.select(QStringLiteral("amount, branch_id, service"))
             .gte(QStringLiteral("date"), from)
-            .lt(QStringLiteral("date"), to)
-            .limit(5000);
-        const Json rows = co_await q.execute();
+            .lt(QStringLiteral("date"), to);
+        Rows rows = co_await readAllPages(std::move(q));
         if (!self || generation != self->_generation)
             co_return;
         self->_branches = branches;
-        self->_sales = rowsOf(rows);
+        self->_sales = std::move(rows);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

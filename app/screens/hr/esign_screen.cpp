@@ -123,7 +123,6 @@ Json esignSignatureRow(const QString& documentId, const QString& role, const QSt
         throw EsignRefused("Type your signature");
     Json row;
     row["document_id"] = esignU8(documentId);
-    row["signer_id"] = esignU8(account.userId);
     row["signer_name"] = esignU8(account.name.trimmed());
     if (!role.trimmed().isEmpty())
         row["signer_role"] = esignU8(role.trimmed());

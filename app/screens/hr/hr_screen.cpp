@@ -9,6 +9,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/services/employee_profile_pdf.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -41,13 +42,9 @@ QCoro::Task<Json> hrRead(platform::backend::QueryBuilder q)
 
 QCoro::Task<Rows> hrEmployees()
 {
-    const Json rows = co_await platform::backend::BackendClient::instance()
-                          .from(QStringLiteral("employees"))
-                          .select(QStringLiteral("id,name,branch_name"))
-                          .eq(QStringLiteral("is_active"), true)
-                          .limit(3000)
-                          .execute();
-    co_return co_await EmployeePrivate::merge(rowsOf(rows));
+    auto query = platform::backend::BackendClient::instance().from(QStringLiteral("employees"));
+    query.select(QStringLiteral("id,name,branch_name")).eq(QStringLiteral("is_active"), true);
+    co_return co_await EmployeePrivate::merge(co_await readAllPages(std::move(query)));
 }
 
 QColor hrSeverity(const QString& s)

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -150,14 +151,13 @@ QCoro::Task<> LabourOptimizerScreen::_load()
                          .eq(QStringLiteral("date"), self->_date);
         if (self->_branchId)
             query.eq(QStringLiteral("branch_id"), *self->_branchId);
-        query.limit(2000);
-        const Json answer = co_await query.execute();
+        // A big group's day passes the backend's 1,000-row cap: read it page by page.
+        Rows attendance = co_await readAllPages(std::move(query));
         if (!self)
             co_return;
         EmployeePrivate::MergeOptions options;
         options.idKey = QStringLiteral("employee_id");
         options.nested = QStringLiteral("employees");
-        Rows attendance = rowsOf(answer);
         Rows merged = co_await EmployeePrivate::merge(std::move(attendance), options);
         if (!self || generation != self->_generation)
             co_return;

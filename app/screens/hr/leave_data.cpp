@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/data/ref_data.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -203,15 +204,13 @@ QCoro::Task<Rows> loadLeaveBalances()
     const int year = now.date().year();
     const QString from = QStringLiteral("%1-01-01").arg(year, 4, 10, QLatin1Char('0'));
     const QString to = QStringLiteral("%1-01-01").arg(year + 1, 4, 10, QLatin1Char('0'));
-    const Json approved = co_await leaveDb()
-                              .from(QStringLiteral("leave_requests"))
-                              .select(QStringLiteral("employee_id, days"))
-                              .eq(QStringLiteral("status"), QStringLiteral("approved"))
-                              .gte(QStringLiteral("from_date"), from)
-                              .lt(QStringLiteral("from_date"), to)
-                              .limit(2000)
-                              .execute();
-    co_return leaveBalanceRows(employees, rowsOf(approved), now);
+    auto approvedQuery = leaveDb().from(QStringLiteral("leave_requests"));
+    approvedQuery.select(QStringLiteral("employee_id, days"))
+        .eq(QStringLiteral("status"), QStringLiteral("approved"))
+        .gte(QStringLiteral("from_date"), from)
+        .lt(QStringLiteral("from_date"), to);
+    const Rows approved = co_await readAllPages(std::move(approvedQuery));
+    co_return leaveBalanceRows(employees, approved, now);
 }
 
 Json leaveRequestRow(const LeaveDraft& draft)

@@ -7,6 +7,7 @@
 #include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/services/payroll_register_pdf.h"
 #include "app/theme/palette.h"
 #include "app/utils/bank_file_export.h"
@@ -350,13 +351,11 @@ QCoro::Task<> PayrollScreen::_load()
                                    .limit(500)
                                    .execute();
         const QPair<QString, QString> range = payrollMonthRange(month);
-        const Json otAnswer = co_await payrollDb()
-                                  .from(QStringLiteral("overtime_logs"))
-                                  .select(QStringLiteral("employee_id, amount"))
-                                  .gte(QStringLiteral("date"), range.first)
-                                  .lt(QStringLiteral("date"), range.second)
-                                  .limit(2000)
-                                  .execute();
+        auto otAnswerQuery = payrollDb().from(QStringLiteral("overtime_logs"));
+        otAnswerQuery.select(QStringLiteral("employee_id, amount"))
+            .gte(QStringLiteral("date"), range.first)
+            .lt(QStringLiteral("date"), range.second);
+        const Rows otAnswer = co_await readAllPages(std::move(otAnswerQuery));
         if (!self || generation != self->_generation)
             co_return;
         self->_employees = std::move(employees);
@@ -365,7 +364,7 @@ QCoro::Task<> PayrollScreen::_load()
             self->_employeesById.insert(text(e, "id"), e);
         self->_rows = rowsOf(rowsAnswer);
         self->_advances = payrollOpenAdvances(rowsOf(advAnswer));
-        self->_overtime = payrollSumByEmployee(rowsOf(otAnswer));
+        self->_overtime = payrollSumByEmployee(otAnswer);
     } catch (...) {
         const QString why = payrollFailure(std::current_exception());
         if (!self || generation != self->_generation)

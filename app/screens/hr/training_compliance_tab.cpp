@@ -4,6 +4,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -166,15 +167,14 @@ QCoro::Task<> TrainingComplianceTab::_load()
             QStringList ids;
             for (const Json& e : self->_employees)
                 ids << text(e, "id");
-            const Json passRows = co_await db.from(QStringLiteral("training_enrollments"))
-                                      .select(QStringLiteral("employee_id, training_sessions(program_id)"))
-                                      .eq(QStringLiteral("status"), QStringLiteral("passed"))
-                                      .in(QStringLiteral("employee_id"), ids)
-                                      .limit(2000)
-                                      .execute();
+            auto passQuery = db.from(QStringLiteral("training_enrollments"));
+            passQuery.select(QStringLiteral("employee_id, training_sessions(program_id)"))
+                .eq(QStringLiteral("status"), QStringLiteral("passed"))
+                .in(QStringLiteral("employee_id"), ids);
+            const Rows passRows = co_await readAllPages(std::move(passQuery));
             if (!current())
                 co_return;
-            self->_passes = trainingPassMap(rowsOf(passRows));
+            self->_passes = trainingPassMap(passRows);
         }
         self->_loading = false;
         self->rebuild();

@@ -592,25 +592,8 @@ QCoro::Task<bool> KitchenLabelScreen::_printLabel()
     const bool accepted = platform::documents::printPdf(this, pdf, QStringLiteral("Kitchen label"));
     if (!self || !accepted)
         co_return false;
-    const QString id = _generatedId;
-    if (id.isEmpty())
-        co_return true;
-    try {
-        Json values = Json::object();
-        values["printed_at"] = platform::clock().nowUtc().toString(Qt::ISODateWithMs).toStdString();
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("kitchen_labels"))
-            .update(values)
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        if (self)
-            self->say(QStringLiteral("Label sent to the printer"), kKitchenGreen);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self)
-            self->say(
-                QStringLiteral("Label printed, but not marked printed in the log: ") + why, colmera::danger);
-    }
+    // The log keeps what was made, not what was printed: nothing is written here.
+    self->say(QStringLiteral("Label sent to the printer"), kKitchenGreen);
     co_return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/store_requisition_rules.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -233,17 +234,16 @@ QCoro::Task<> WarehousePicklistScreen::_loadWarehouseStock()
             self->_stockKnown = false;
             co_return;
         }
-        const Json rows = co_await db.from(QStringLiteral("inventory"))
-                              .select(QStringLiteral("product_master_id, quantity"))
-                              .eq(QStringLiteral("branch_id"), text(wh, "id"))
-                              .whereNot(platform::backend::Condition::is(
-                                  QStringLiteral("product_master_id"), platform::backend::IsValue::Null))
-                              .limit(6000)
-                              .execute();
+        auto rowsQuery = db.from(QStringLiteral("inventory"));
+        rowsQuery.select(QStringLiteral("product_master_id, quantity"))
+            .eq(QStringLiteral("branch_id"), text(wh, "id"))
+            .whereNot(platform::backend::Condition::is(
+                QStringLiteral("product_master_id"), platform::backend::IsValue::Null));
+        const Rows rows = co_await readAllPages(std::move(rowsQuery));
         if (!self)
             co_return;
         self->_stock.clear();
-        for (const Json& r : rowsOf(rows))
+        for (const Json& r : rows)
             self->_stock[text(r, "product_master_id")] += num(r, "quantity");
         self->_stockKnown = true;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
@@ -173,13 +174,11 @@ QCoro::Task<> AnalyticsScreen::_load()
         auto& db = platform::backend::BackendClient::instance();
         const QDateTime now = cairoBusinessNow();
         const QString from = analyticsWindowStart(now.date()).toString(Qt::ISODate);
-        const Json sales
-            = co_await db.from(QStringLiteral("sales"))
-                  .select(QStringLiteral("amount, discount_amount, date, branch_id, branches(name)"))
-                  .gte(QStringLiteral("date"), from)
-                  .lte(QStringLiteral("date"), cairoBusinessToday())
-                  .limit(5000)
-                  .execute();
+        auto salesQuery = db.from(QStringLiteral("sales"));
+        salesQuery.select(QStringLiteral("amount, discount_amount, date, branch_id, branches(name)"))
+            .gte(QStringLiteral("date"), from)
+            .lte(QStringLiteral("date"), cairoBusinessToday());
+        const Rows sales = co_await readAllPages(std::move(salesQuery));
         if (!self || gen != self->_generation)
             co_return;
         const Rows employees = co_await RefData::activeEmployees();
@@ -202,7 +201,7 @@ QCoro::Task<> AnalyticsScreen::_load()
         const Rows inventory = co_await fetchAllRows(page);
         if (!self || gen != self->_generation)
             co_return;
-        self->_f = analyticsCompute(rowsOf(sales), employees, alerts, inventory, now);
+        self->_f = analyticsCompute(sales, employees, alerts, inventory, now);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

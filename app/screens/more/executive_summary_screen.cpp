@@ -1,5 +1,6 @@
 #include "app/screens/more/executive_summary_screen.h"
 
+#include "app/config/app_config.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -7,6 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -70,10 +72,12 @@ ExecutiveSummaryScreen::ExecutiveSummaryScreen(QWidget* parent)
 }
 
 QCoro::Task<Rows> ExecutiveSummaryScreen::_safe(
-    QString label, platform::backend::QueryBuilder query, quint64 generation)
+    QString label, platform::backend::QueryBuilder query, quint64 generation, bool paged)
 {
     QPointer<ExecutiveSummaryScreen> self(this);
     try {
+        if (paged)
+            co_return co_await readAllPages(std::move(query));
         const Json rows = co_await query.execute();
         co_return rowsOf(rows);
     } catch (...) {
@@ -104,17 +108,15 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
         const QString sales = QStringLiteral("sales");
         auto recentQ = db.from(sales)
                            .select(QStringLiteral("branch_id, amount, discount_amount, covers, date"))
-                           .gte(QStringLiteral("date"), cairoBusinessDaysAgo(40))
-                           .limit(5000);
-        in.recentSales = co_await _safe(sales, recentQ, gen);
+                           .gte(QStringLiteral("date"), cairoBusinessDaysAgo(40));
+        in.recentSales = co_await _safe(sales, recentQ, gen, true);
         if (!self || gen != self->_generation)
             co_return;
         auto monthQ = db.from(sales)
                           .select(QStringLiteral("amount, discount_amount, cash, card, service"))
                           .gte(QStringLiteral("date"), monthStart)
-                          .lte(QStringLiteral("date"), todayText)
-                          .limit(5000);
-        in.monthSales = co_await self->_safe(sales, monthQ, gen);
+                          .lte(QStringLiteral("date"), todayText);
+        in.monthSales = co_await self->_safe(sales, monthQ, gen, true);
         if (!self || gen != self->_generation)
             co_return;
         const Rows branches = co_await RefData::branches();
@@ -191,9 +193,8 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
                              .select(QStringLiteral("total"))
                              .eq(QStringLiteral("source"), "eta")
                              .gte(QStringLiteral("invoice_date"), monthStart)
-                             .lte(QStringLiteral("invoice_date"), todayText)
-                             .limit(2000);
-        in.invoices = co_await self->_safe(spend, invoicesQ, gen);
+                             .lte(QStringLiteral("invoice_date"), todayText);
+        in.invoices = co_await self->_safe(spend, invoicesQ, gen, true);
         if (!self || gen != self->_generation)
             co_return;
         const QString ratings = QStringLiteral("ratings");
@@ -342,7 +343,9 @@ QWidget* ExecutiveSummaryScreen::_ceoBriefing()
         head->addWidget(
             execText(app::tr(QStringLiteral("analysing…")), 10, QFont::Normal, s.mutedText, w, false));
     } else if (_aiNarrative) {
-        head->addWidget(execPill(app::tr(QStringLiteral("LIVE")), colmera::success, w));
+        // The demo's briefing is written by the demo, not by the model: it says so.
+        head->addWidget(AppConfig::isDemo() ? execPill(app::tr(QStringLiteral("DEMO")), s.mutedText, w)
+                                            : execPill(app::tr(QStringLiteral("LIVE")), colmera::success, w));
     }
     v->addLayout(head);
     v->addWidget(

@@ -50,7 +50,10 @@ signals:
     void briefingDone();
 
 private:
-    QCoro::Task<Rows> _safe(QString label, platform::backend::QueryBuilder query, quint64 generation);
+    // The rows of a read, or none with the failure noted under `label`; `paged` reads a
+    // table that may pass the backend's 1,000-row cap page by page.
+    QCoro::Task<Rows> _safe(
+        QString label, platform::backend::QueryBuilder query, quint64 generation, bool paged = false);
     void rebuild();
     QWidget* _ceoBriefing();
     QWidget* _todaysPriorities();

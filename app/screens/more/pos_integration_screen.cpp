@@ -12,17 +12,20 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include <QSet>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -125,7 +128,7 @@ Json posConfigRecord(
 
 bool posBranchConnected(const std::optional<Json>& config)
 {
-    return config && flag(*config, "key_saved");
+    return config && flag(*config, "_key_saved");
 }
 
 QString posBranchLine(const std::optional<Json>& config)
@@ -173,18 +176,30 @@ QCoro::Task<> PosIntegrationScreen::_load()
         const Rows branches = co_await RefData::branches();
         if (!self || generation != self->_generation)
             co_return;
-        // The key itself is never selected: the backend answers whether one is saved.
-        const Json configs = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("v_pos_configs"))
-                                 .select(QStringLiteral("branch_id, pos_brand, endpoint, key_saved"))
+        // The key itself is never read back: a second read asks which branches have one.
+        auto& db = platform::backend::BackendClient::instance();
+        const Json configs = co_await db.from(QStringLiteral("pos_configs"))
+                                 .select(QStringLiteral("branch_id, pos_brand, endpoint"))
                                  .limit(50)
                                  .execute();
         if (!self || generation != self->_generation)
             co_return;
+        const Json keyed = co_await db.from(QStringLiteral("pos_configs"))
+                               .select(QStringLiteral("branch_id"))
+                               .neq(QStringLiteral("api_key"), QString())
+                               .limit(50)
+                               .execute();
+        if (!self || generation != self->_generation)
+            co_return;
+        QSet<QString> withKey;
+        for (const Json& k : rowsOf(keyed))
+            withKey.insert(text(k, "branch_id"));
         self->_branches = branches;
         self->_configs.clear();
-        for (const Json& c : rowsOf(configs))
+        for (Json c : rowsOf(configs)) {
+            c["_key_saved"] = withKey.contains(text(c, "branch_id"));
             self->_configs.insert(text(c, "branch_id"), c);
+        }
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

@@ -1,6 +1,7 @@
 #include "app/screens/operations/table_map_screen.h"
 
 #include "app/app_state.h"
+#include "app/config/app_config.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
@@ -1130,8 +1131,12 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
     auto* flow = new platform::ui::FlowLayout(items, 12);
     flow->setContentsMargins(0, 0, 0, 0);
     if (_feed.liveFresh || _feed.posFeedLive) {
+        // In demo mode the feed is the demo's own: the badge says so instead of "LIVE".
+        const bool demo = AppConfig::isDemo();
         auto* badge = new QLabel(QStringLiteral("● ")
-            + app::tr(_feed.liveFresh ? QStringLiteral("LIVE tables") : QStringLiteral("LIVE from POS")));
+            + app::tr(_feed.liveFresh
+                    ? (demo ? QStringLiteral("DEMO tables") : QStringLiteral("LIVE tables"))
+                    : (demo ? QStringLiteral("DEMO from POS") : QStringLiteral("LIVE from POS"))));
         badge->setObjectName(QStringLiteral("liveBadge"));
         badge->setTextFormat(Qt::PlainText);
         badge->setStyleSheet(

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -29,7 +30,6 @@
 #include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
-#include <QUuid>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -182,8 +182,6 @@ Json purchaseInvoiceCommitParams(const PurchaseInvoiceDraft& draft)
     header["total"] = roundHalfAway(totals.total, 2);
     header["source"] = "manual";
     header["currency"] = "EGP";
-    if (!draft.clientRef.isEmpty())
-        header["client_ref"] = platform::toUtf8(draft.clientRef);
     Json lines = Json::array();
     for (const PurchaseInvoiceLineInput& l : draft.lines) {
         const QString name = l.product.trimmed();
@@ -243,7 +241,6 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     , _screen(screen)
     , _supplierNames(std::move(suppliers))
     , _productNames(std::move(products))
-    , _clientRef(QUuid::createUuid().toString(QUuid::WithoutBraces))
     , _date(platform::clock().nowLocal().date())
 {
     setObjectName(QStringLiteral("invoiceEntrySheet"));
@@ -470,7 +467,6 @@ PurchaseInvoiceDraft PurchaseInvoiceEntrySheet::draft() const
     d.invoiceNo = _invoiceNo->text();
     d.taxText = _tax->text();
     d.date = _date;
-    d.clientRef = _clientRef;
     for (const PurchaseInvoiceLineRow& r : _rows)
         d.lines.append({ r.product->text(), r.qty->text(), r.unit->text(), r.price->text() });
     return d;
@@ -513,14 +509,37 @@ QCoro::Task<> PurchaseInvoiceEntrySheet::post()
     Json params = purchaseInvoiceCommitParams(d);
     Json answer;
     try {
-        answer = co_await platform::backend::BackendClient::instance().rpc(
-            QStringLiteral("commit_purchase_invoice"), std::move(params));
+        auto& db = platform::backend::BackendClient::instance();
+        // After a posting whose answer was lost, the invoice may be stored already: one
+        // with the same number, supplier, date and total is this form's, not posted again.
+        std::optional<Json> stored;
+        if (_unanswered) {
+            const Json& header = params["p_header"];
+            auto q = db.from(QStringLiteral("purchase_invoices"));
+            q.select(QStringLiteral("id"))
+                .eq(QStringLiteral("supplier_name"), text(header, "supplier_name"))
+                .eq(QStringLiteral("invoice_date"), text(header, "invoice_date"))
+                .eq(QStringLiteral("total"), num(header, "total"))
+                .limit(1);
+            if (const QString no = text(header, "invoice_no"); !no.isEmpty())
+                q.eq(QStringLiteral("invoice_no"), no);
+            const Rows found = rowsOf(co_await q.execute());
+            if (!found.empty())
+                stored = Json { { "ok", true }, { "already_committed", true },
+                    { "invoice_id", field(found.front(), "id") },
+                    { "lines", purchaseInvoicePostedLineCount(d) } };
+        }
+        if (stored)
+            answer = *stored;
+        else
+            answer = co_await db.rpc(QStringLiteral("commit_purchase_invoice"), std::move(params));
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        // The form keeps everything typed and its posting reference, so posting again is
-        // safe whether or not the server stored the invoice before the failure.
+        // The form keeps everything typed, so posting again is safe whether or not the
+        // server stored the invoice before the failure: the retry looks for it first.
+        self->_unanswered = true;
         self->_posting = false;
         self->refresh();
         platform::ui::showSnackBar(self, QStringLiteral("Could not post invoice: ") + why, colmera::danger);
@@ -584,11 +603,11 @@ QCoro::Task<> PurchaseInvoiceScreen::_load()
                                    .execute();
         if (!self)
             co_return;
-        const Json products = co_await db.from(QStringLiteral("global_products"))
-                                  .select(QStringLiteral("name"))
-                                  .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                                  .limit(2000)
-                                  .execute();
+        auto productQuery = db.from(QStringLiteral("global_products"));
+        productQuery.select(QStringLiteral("name"));
+        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
+            platform::backend::SortOrder::Ascending } };
+        const Rows products = co_await readAllPages(std::move(productQuery), byColumn);
         if (!self || generation != self->_generation)
             co_return;
         self->_invoices = rowsOf(invoices);
@@ -599,7 +618,7 @@ QCoro::Task<> PurchaseInvoiceScreen::_load()
                 self->_supplierNames << name;
         }
         self->_productNames.clear();
-        for (const Json& p : rowsOf(products)) {
+        for (const Json& p : products) {
             const QString name = text(p, "name");
             if (!name.isEmpty())
                 self->_productNames << name;

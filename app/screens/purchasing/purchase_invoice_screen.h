@@ -73,9 +73,6 @@ struct PurchaseInvoiceDraft {
     QString supplier, invoiceNo, taxText;
     QDate date;
     QList<PurchaseInvoiceLineInput> lines;
-    // Names this posting for the server: kept across retries of one form, so a retry after
-    // a lost answer cannot post the invoice twice.
-    QString clientRef;
 };
 // The three parameters of commit_purchase_invoice; lines without a product name are left
 // out (the call is not made when none is left).
@@ -117,7 +114,8 @@ public:
     platform::ui::TextBlock* totalText() const { return _totalText; }
     const QDate& date() const { return _date; }
     bool posting() const { return _posting; }
-    const QString& clientRef() const { return _clientRef; }
+    // Whether a posting of this form went out and its answer never came back.
+    bool unanswered() const { return _unanswered; }
     // The names the supplier field and a product field offer for a text.
     QStringList supplierSuggestions(const QString& typed) const;
     QStringList productSuggestions(const QString& typed) const;
@@ -140,9 +138,9 @@ private:
     QPointer<PurchaseInvoiceScreen> _screen;
     QStringList _supplierNames;
     QStringList _productNames;
-    QString _clientRef;
     QDate _date;
     bool _posting = false;
+    bool _unanswered = false;
     QLineEdit* _supplier = nullptr;
     QLineEdit* _invoiceNo = nullptr;
     QLineEdit* _tax = nullptr;

@@ -182,22 +182,33 @@ private slots:
                                                 << 400 << badJson;
         QTest::newRow("rpc with bad json") << QByteArray("POST") << "/rest/v1/rpc/home_dashboard" << QByteArray("{")
                                            << 400 << badJson;
-        QTest::newRow("rpc without a fake")
+        // A function outside the backend's contract is answered as the backend answers it.
+        QTest::newRow("rpc outside the contract")
             << QByteArray("POST") << "/rest/v1/rpc/rpt_not_a_report" << QByteArray("{}") << 404
-            << QByteArray(R"({"code":"PGRST202","details":null,"hint":null,"message":"Not available in demo mode"})");
-        QTest::newRow("edge function without a fake") << QByteArray("POST") << "/functions/v1/no-such-function"
-                                                      << QByteArray("not json") << 404
-                                                      << QByteArray(R"({"error":"Not available in demo mode"})");
-        QTest::newRow("insert without representation") << QByteArray("POST") << "/rest/v1/notes" << QByteArray(R"({"a":1})")
-                                                       << 201 << QByteArray();
+            << QByteArray(
+                   R"({"code":"PGRST202","details":"Searched for the function public.rpt_not_a_report without )"
+                   R"(parameters or with a single unnamed json/jsonb parameter, but no matches were found in the )"
+                   R"(schema cache.","hint":null,"message":"Could not find the function public.rpt_not_a_report )"
+                   R"(without parameters in the schema cache"})");
+        QTest::newRow("edge function outside the contract")
+            << QByteArray("POST") << "/functions/v1/no-such-function" << QByteArray("not json") << 404
+            << QByteArray(R"({"code":"NOT_FOUND","message":"Requested function was not found"})");
+        QTest::newRow("insert without representation")
+            << QByteArray("POST") << "/rest/v1/screen_visits" << QByteArray(R"({"screen_key":"x"})") << 201
+            << QByteArray();
         QTest::newRow("failing insert")
-            << QByteArray("POST") << "/rest/v1/notes" << QByteArray("[1]") << 400
-            << QByteArray(R"({"code":"PGRST102","details":null,"hint":null,"message":"All object keys must match"})");
+            << QByteArray("POST") << "/rest/v1/screen_visits" << QByteArray("[1]") << 400
+            << QByteArray(
+                   R"({"code":"PGRST102","details":null,"hint":null,"message":"All object keys must match"})");
         QTest::newRow("delete") << QByteArray("DELETE") << "/rest/v1/tasks" << QByteArray() << 204 << QByteArray();
-        QTest::newRow("missing table") << QByteArray("GET") << "/rest/v1/nothing" << QByteArray() << 200 << QByteArray("[]");
+        QTest::newRow("table outside the contract")
+            << QByteArray("GET") << "/rest/v1/nothing" << QByteArray() << 404
+            << QByteArray::fromStdString(Json { { "code", "42P01" }, { "details", nullptr },
+                   { "hint", nullptr }, { "message", "relation \"public.nothing\" does not exist" } }
+                                             .dump());
         QTest::newRow("missing object")
-            << QByteArray("GET") << "/storage/v1/object/public/receipts/none.png" << QByteArray() << 400
-            << QByteArray(R"({"statusCode":"404","error":"not_found","message":"Object not found"})");
+            << QByteArray("GET") << "/storage/v1/object/public/settlement-receipts/none.png" << QByteArray()
+            << 400 << QByteArray(R"({"statusCode":"404","error":"not_found","message":"Object not found"})");
     }
     void demoLocalAnswers()
     {
@@ -257,8 +268,8 @@ private slots:
         QCOMPARE(r.status, 500);
         QVERIFY(r.body.contains("not a number"));
         // A text that cannot be written as JSON fails the answer, not the call.
-        DemoStore::tables().ensure("bad") = {Json{{"t", std::string("\xff")}}};
-        QCOMPARE(send(request("GET", "/rest/v1/bad")).status, 500);
+        DemoStore::tables().ensure("tasks") = { Json { { "title", std::string("\xff") } } };
+        QCOMPARE(send(request("GET", "/rest/v1/tasks")).status, 500);
     }
 
     // An uploaded photo is kept for the session and comes back through its signed
@@ -273,18 +284,18 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         photo.save(&buffer, "PNG");
 
-        HttpRequest upload = request("POST", "/storage/v1/object/receipts/2026/scan%201.png", png);
+        HttpRequest upload = request("POST", "/storage/v1/object/settlement-receipts/2026/scan%201.png", png);
         upload.headers.set("Content-Type", "image/png");
         const HttpResponse stored = send(upload);
         QCOMPARE(stored.status, 200);
-        QCOMPARE(Json::parse(stored.body.toStdString())["Key"], Json("receipts/2026/scan 1.png"));
+        QCOMPARE(Json::parse(stored.body.toStdString())["Key"], Json("settlement-receipts/2026/scan 1.png"));
         QCOMPARE(send(upload).status, 400); // the same name again, without x-upsert
 
-        const HttpResponse signedAnswer =
-            send(request("POST", "/storage/v1/object/sign/receipts/2026/scan%201.png", R"({"expiresIn":60})"));
+        const HttpResponse signedAnswer = send(request(
+            "POST", "/storage/v1/object/sign/settlement-receipts/2026/scan%201.png", R"({"expiresIn":60})"));
         QCOMPARE(signedAnswer.status, 200);
         const QString link = QString::fromStdString(Json::parse(signedAnswer.body.toStdString())["signedURL"].get<std::string>());
-        QVERIFY(link.startsWith(QLatin1String("/object/sign/receipts/2026/scan%201.png?token=")));
+        QVERIFY(link.startsWith(QLatin1String("/object/sign/settlement-receipts/2026/scan%201.png?token=")));
 
         HttpRequest fetch;
         fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1") + link);
@@ -292,20 +303,25 @@ private slots:
         QCOMPARE(image.status, 200);
         QCOMPARE(image.headers.value("content-type"), QByteArray("image/png"));
         QCOMPARE(QImage::fromData(image.body).size(), QSize(8, 6));
-        QCOMPARE(send(request("GET", "/storage/v1/object/public/receipts/2026/scan%201.png")).body, png);
+        QCOMPARE(send(request("GET", "/storage/v1/object/public/settlement-receipts/2026/scan%201.png")).body,
+            png);
 
         // A forged token and an expired link are refused; nothing reached the network.
-        fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1/object/sign/receipts/2026/scan%201.png?token=x"));
+        fetch.url = QUrl(QStringLiteral(
+            "https://backend.invalid/storage/v1/object/sign/settlement-receipts/2026/scan%201.png?token=x"));
         QCOMPARE(send(fetch).status, 400);
         testsupport::pinClock(QStringLiteral("2026-03-10T09:02:00Z"));
         fetch.url = QUrl(QStringLiteral("https://backend.invalid/storage/v1") + link);
         QCOMPARE(send(fetch).status, 400);
         QVERIFY(_inner->requests.isEmpty());
 
-        const HttpResponse listed = send(request("POST", "/storage/v1/object/list/receipts", R"({"prefix":"2026"})"));
+        const HttpResponse listed
+            = send(request("POST", "/storage/v1/object/list/settlement-receipts", R"({"prefix":"2026"})"));
         QCOMPARE(Json::parse(listed.body.toStdString())[0]["name"], Json("scan 1.png"));
         DemoStore::drop(); // entering demo mode again forgets the uploads
-        QCOMPARE(send(request("GET", "/storage/v1/object/public/receipts/2026/scan%201.png")).status, 400);
+        QCOMPARE(
+            send(request("GET", "/storage/v1/object/public/settlement-receipts/2026/scan%201.png")).status,
+            400);
     }
 
     // The card-settlement variance alert opens a settlement whose slip photo is seeded:
@@ -336,10 +352,11 @@ private slots:
     void demoMultipartUpload()
     {
         app::AppConfig::mode = app::AppMode::demo;
-        HttpRequest r = request("POST", "/storage/v1/object/receipts/scan.png");
+        HttpRequest r = request("POST", "/storage/v1/object/settlement-receipts/scan.png");
         r.multipart = QList<platform::http::MultipartPart>{{"file", QStringLiteral("scan.png"), "image/png", "png"}};
-        QCOMPARE(Json::parse(send(r).body.toStdString())["Key"], Json("receipts/scan.png"));
-        const HttpResponse back = send(request("GET", "/storage/v1/object/authenticated/receipts/scan.png"));
+        QCOMPARE(Json::parse(send(r).body.toStdString())["Key"], Json("settlement-receipts/scan.png"));
+        const HttpResponse back
+            = send(request("GET", "/storage/v1/object/authenticated/settlement-receipts/scan.png"));
         QCOMPARE(back.body, QByteArray("png"));
         QCOMPARE(back.headers.value("content-type"), QByteArray("image/png"));
     }

@@ -22,17 +22,17 @@ private slots:
     void readsEveryPageInTotalOrder()
     {
         testsupport::useDemoBackend();
-        app::Rows& rows = app::DemoStore::tables().ensure("fin_reads_probe");
+        app::Rows& rows = app::DemoStore::tables().ensure("sales");
         rows.clear();
         for (int i = 0; i < 2345; ++i) {
             char id[16];
             std::snprintf(id, sizeof id, "p%05d", (i * 7919) % 2345);
-            rows.push_back(Json { { "id", id }, { "day", "2026-03-01" }, { "amount", 1.5 } });
+            rows.push_back(Json { { "id", id }, { "date", "2026-03-01" }, { "amount", 1.5 } });
         }
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("fin_reads_probe"));
-        q.select(QStringLiteral("id, amount")).eq(QStringLiteral("day"), QStringLiteral("2026-03-01"));
+        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("sales"));
+        q.select(QStringLiteral("id, amount")).eq(QStringLiteral("date"), QStringLiteral("2026-03-01"));
         const app::Rows got = testsupport::waitTask(
-            app::readAllPages(q, { { QStringLiteral("day"), platform::backend::SortOrder::Descending } }));
+            app::readAllPages(q, { { QStringLiteral("date"), platform::backend::SortOrder::Descending } }));
         QCOMPARE(int(got.size()), 2345);
         QSet<QString> ids;
         for (std::size_t i = 0; i < got.size(); ++i) {

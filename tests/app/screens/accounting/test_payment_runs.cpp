@@ -34,8 +34,8 @@ private slots:
     void openBalanceAndRelease()
     {
         QCOMPARE(app::paymentOpenBalance(Json { { "total", 1000 } }), 1000.0);
-        QCOMPARE(app::paymentOpenBalance(Json { { "total", "12750" }, { "amount_paid", 4750 } }), 8000.0);
-        QCOMPARE(app::paymentOpenBalance(Json { { "total", 100 }, { "amount_paid", 150 } }), 0.0);
+        QCOMPARE(app::paymentOpenBalance(Json { { "total", "12750" }, { "status", "partial" } }), 12750.0);
+        QCOMPARE(app::paymentOpenBalance(Json { { "total", -100 } }), 0.0);
         const app::Rows runs { Json { { "id", "r1" }, { "status", "draft" } },
             Json { { "id", "r2" }, { "status", "Cancelled" } },
             Json { { "id", "r3" }, { "status", "FAILED" } }, Json { { "id", "r4" }, { "status", "paid" } } };
@@ -52,11 +52,11 @@ private slots:
         QCOMPARE(app::num(counted[3], "_count"), 1.0);
     }
 
-    // A part-paid bill goes into the run with what is still open on it.
+    // A bill goes into the run with its total (the bill row holds no paid amount).
     void draftSnapshotsOpenBalances()
     {
         const app::Rows bills { Json { { "id", "x" }, { "supplier_id", "s1" }, { "total", 1000 } },
-            Json { { "id", "y" }, { "supplier_id", "s2" }, { "total", 800 }, { "amount_paid", 300 } },
+            Json { { "id", "y" }, { "supplier_id", "s2" }, { "total", 500 }, { "status", "partial" } },
             Json { { "id", "z" }, { "supplier_id", "s3" }, { "total", 50 } } };
         const app::PaymentRunDraft d
             = app::paymentDraftOf(bills, { "x", "y" }, QStringLiteral("cash"), QStringLiteral("2025-06-01"));
@@ -90,9 +90,9 @@ private slots:
         QVERIFY(offered.contains("bill-5"));
         QVERIFY(offered.contains("bill-3"));
 
-        sheet->toggle(QStringLiteral("bill-3")); // part-paid: 12,750 less 4,750
+        sheet->toggle(QStringLiteral("bill-3")); // part-paid: the bill row holds only its total
         sheet->toggle(QStringLiteral("bill-5"));
-        QCOMPARE(sheet->_selectedTotal(), 8000.0 + 7300.0);
+        QCOMPARE(sheet->_selectedTotal(), 12750.0 + 7300.0);
         sheet->setMethod(QStringLiteral("cheque"));
         testsupport::waitTask(sheet->_save());
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 4000);
@@ -101,7 +101,7 @@ private slots:
         for (const Json& r : app::DemoStore::tables().rows("payment_runs"))
             if (app::text(r, "id") != QLatin1String("run-1") && app::text(r, "id") != QLatin1String("run-2"))
                 run = r;
-        QCOMPARE(app::num(run, "total"), 15300.0);
+        QCOMPARE(app::num(run, "total"), 20050.0);
         QCOMPARE(app::text(run, "status"), QStringLiteral("draft"));
         QCOMPARE(app::text(run, "method"), QStringLiteral("cheque"));
         int lines = 0;
@@ -109,7 +109,7 @@ private slots:
             if (app::text(l, "run_id") == app::text(run, "id")) {
                 ++lines;
                 if (app::text(l, "bill_id") == QLatin1String("bill-3"))
-                    QCOMPARE(app::num(l, "amount"), 8000.0);
+                    QCOMPARE(app::num(l, "amount"), 12750.0);
             }
         QCOMPARE(lines, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!screen.loading() && screen.runs().size() == 3, 8000);

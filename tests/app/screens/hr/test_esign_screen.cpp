@@ -74,11 +74,11 @@ private slots:
         QCOMPARE(sigs.size(), before + 1);
         Json sig;
         for (const Json& r : sigs)
-            if (app::text(r, "signer_id") == QLatin1String("user-7"))
+            if (app::text(r, "signer_name") == QLatin1String("Mona Adel"))
                 sig = r;
         QVERIFY(sig.is_object());
         QCOMPARE(app::text(sig, "document_id"), app::text(doc, "id"));
-        QCOMPARE(app::text(sig, "signer_id"), QStringLiteral("user-7"));
+        QVERIFY(!sig.contains("signer_id")); // the table has no such column: the name says who signed
         QCOMPARE(app::text(sig, "signer_name"), QStringLiteral("Mona Adel"));
         QCOMPARE(app::text(sig, "signature_text"), QStringLiteral("Mona A."));
         QVERIFY(!sig.contains("signer_role")); // blank role not sent

@@ -170,24 +170,28 @@ private slots:
         QVERIFY(screen.batchField()->text() != batch);
     }
 
-    void markedPrintedOnlyWhenThePrinterTookIt()
+    // Printing hands the document to the printer and leaves the logged row as it was.
+    void printingLeavesTheLogAsLogged()
     {
         app::KitchenLabelScreen screen;
         screen.nameField()->setText("Chicken Stock");
         const QString batch = screen.batchField()->text();
         testsupport::waitTask(screen._generate());
+        const Json logged = *kitchenTestLogged(batch);
         QByteArray handed;
         bool accept = false;
         platform::documents::setPrintHandler([&](QWidget*, const QByteArray& pdf, const QString&) {
             handed = pdf;
             return accept;
         });
+        QSignalSpy said(&screen, &app::KitchenLabelScreen::message);
         QVERIFY(!testsupport::waitTask(screen._printLabel()));
         QVERIFY(!handed.isEmpty());
-        QVERIFY(app::field(*kitchenTestLogged(batch), "printed_at").is_null());
+        QVERIFY(said.isEmpty());
         accept = true;
         QVERIFY(testsupport::waitTask(screen._printLabel()));
-        QVERIFY(!app::text(*kitchenTestLogged(batch), "printed_at").isEmpty());
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(*kitchenTestLogged(batch), logged);
     }
 };
 

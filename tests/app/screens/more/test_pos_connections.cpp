@@ -155,9 +155,9 @@ private slots:
             QStringLiteral("b1"), QStringLiteral("apex"), QStringLiteral(" k-1 "), QString());
         QCOMPARE(fresh["api_key"], Json("k-1"));
         QCOMPARE(&app::posBrandOf(QStringLiteral("nope")), &app::posBrands().back());
-        QCOMPARE(app::posBranchLine(Json { { "pos_brand", "legacy_x" }, { "key_saved", true } }),
+        QCOMPARE(app::posBranchLine(Json { { "pos_brand", "legacy_x" }, { "_key_saved", true } }),
             QStringLiteral("legacy_x connected"));
-        QCOMPARE(app::posBranchLine(Json { { "pos_brand", "apex" }, { "key_saved", false } }),
+        QCOMPARE(app::posBranchLine(Json { { "pos_brand", "apex" }, { "_key_saved", false } }),
             QStringLiteral("Tap to configure POS"));
     }
 

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
+#include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/purchasing/purchase_invoice_screen.h"
 #include "app/utils/values.h"
@@ -121,13 +122,12 @@ private slots:
         d.invoiceNo = QStringLiteral(" HF-1 ");
         d.taxText = QStringLiteral("0");
         d.date = QDate(2026, 3, 5);
-        d.clientRef = QStringLiteral("ref-1");
         d.lines = { { "  Sea Bass ", "2", "   ", "420" }, { "", "1", "kg", "1" } };
         const Json p = app::purchaseInvoiceCommitParams(d);
         QCOMPARE(app::text(p["p_header"], "supplier_name"), QStringLiteral("Harvest"));
         QCOMPARE(app::text(p["p_header"], "invoice_no"), QStringLiteral("HF-1"));
         QCOMPARE(app::text(p["p_header"], "invoice_date"), QStringLiteral("2026-03-05"));
-        QCOMPARE(app::text(p["p_header"], "client_ref"), QStringLiteral("ref-1"));
+        QCOMPARE(p["p_header"].size(), std::size_t(8)); // the header's own keys, nothing more
         QCOMPARE(p["p_lines"].size(), std::size_t(1));
         QCOMPARE(app::text(p["p_lines"][0], "product_name"), QStringLiteral("Sea Bass"));
         QVERIFY(p["p_lines"][0]["unit"].is_null());
@@ -185,7 +185,6 @@ private slots:
                 { "", "9", "", "9" } },
             QStringLiteral("5.67"));
         QCOMPARE(sheet->totalText()->text(), QStringLiteral("Total: EGP 46.67"));
-        const QString ref = sheet->clientRef();
         auto first = sheet->post();
         auto second = sheet->post(); // a second tap while the first is in flight
         QVERIFY(sheet->posting());
@@ -195,7 +194,8 @@ private slots:
         QCOMPARE(pinvTestCount("purchase_invoices"), before + 1);
         const Json* found = nullptr;
         for (const Json& r : app::DemoStore::tables().rows("purchase_invoices"))
-            if (app::text(r, "client_ref") == ref)
+            if (app::text(r, "supplier_name") == QStringLiteral("Harvest Fresh Produce")
+                && app::num(r, "total") == 46.67)
                 found = &r;
         QVERIFY(found);
         const Json& stored = *found;
@@ -206,28 +206,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
     }
 
-    void aRetryOfTheSamePostingIsAnsweredAsAlreadyCommitted()
+    // The server stores the invoice but its answer is lost: posting the form again finds
+    // the stored invoice and posts nothing a second time.
+    void aRetryAfterALostAnswerPostsOnce()
     {
-        PurchaseInvoiceDraft d;
-        d.supplier = QStringLiteral("BlueWave Seafood");
-        d.taxText = QStringLiteral("0");
-        d.date = QDate(2026, 3, 5);
-        d.clientRef = QStringLiteral("retry-ref");
-        d.lines = { { "Sea Bass", "2", "kg", "400" } };
+        PurchaseInvoiceScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
+        const auto commit = app::DemoExtensions::rpcHandler(QStringLiteral("commit_purchase_invoice"));
+        QVERIFY(commit);
+        app::DemoExtensions::addRpc(
+            QStringLiteral("commit_purchase_invoice"), [commit](const Json& p) -> Json {
+                commit(p);
+                throw std::runtime_error("connection reset");
+            });
         const std::size_t before = pinvTestCount("purchase_invoices");
         const std::size_t lines = pinvTestCount("purchase_invoice_items");
-        auto& db = platform::backend::BackendClient::instance();
-        const Json a = testsupport::waitTask(
-            db.rpc(QStringLiteral("commit_purchase_invoice"), app::purchaseInvoiceCommitParams(d)));
-        const Json b = testsupport::waitTask(
-            db.rpc(QStringLiteral("commit_purchase_invoice"), app::purchaseInvoiceCommitParams(d)));
-        QVERIFY(app::flag(a, "ok"));
-        QVERIFY(!app::flag(a, "already_committed"));
-        QVERIFY(app::flag(b, "already_committed"));
-        QCOMPARE(app::text(b, "invoice_id"), app::text(a, "invoice_id"));
+        PurchaseInvoiceEntrySheet* sheet = s._newInvoice();
+        sheet->supplierField()->setText(QStringLiteral("BlueWave Seafood"));
+        sheet->invoiceNoField()->setText(QStringLiteral("BW-77"));
+        pinvTestFill(sheet, { { "Sea Bass", "2", "kg", "400" } }, QStringLiteral("0"));
+        testsupport::waitTask(sheet->post());
+        app::DemoExtensions::addRpc(QStringLiteral("commit_purchase_invoice"), commit);
+        QVERIFY(sheet->unanswered());
+        QCOMPARE(pinvTestCount("purchase_invoices"), before + 1);
+        testsupport::waitTask(sheet->post());
         QCOMPARE(pinvTestCount("purchase_invoices"), before + 1);
         QCOMPARE(pinvTestCount("purchase_invoice_items"), lines + 1);
-        QCOMPARE(app::purchaseInvoiceAnswerText(b).first, QStringLiteral("Already posted · 1 lines"));
+        QTRY_COMPARE(pinvTestSnack(&s), QStringLiteral("Already posted · 1 lines"));
         QCOMPARE(app::purchaseInvoiceAnswerText(Json::object()),
             std::make_pair(QStringLiteral("Error: unknown"), false));
     }

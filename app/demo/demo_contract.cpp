@@ -1,0 +1,270 @@
+#include "app/demo/demo_contract.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QtGlobal>
+#include <algorithm>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcContract, "quillora.demo.contract")
+
+std::vector<std::string> tabFields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', from);
+        out.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos)
+            return out;
+        from = tab + 1;
+    }
+}
+
+std::optional<DemoContract::Entry> entryOf(const std::string& word)
+{
+    if (word == "table")
+        return DemoContract::Entry::Table;
+    if (word == "view")
+        return DemoContract::Entry::View;
+    if (word == "rpc")
+        return DemoContract::Entry::Rpc;
+    if (word == "function")
+        return DemoContract::Entry::Function;
+    if (word == "bucket")
+        return DemoContract::Entry::Bucket;
+    return std::nullopt;
+}
+
+// Refuses with the error, or in an audit run notes it and lets the request through.
+void refuse(const DemoRestError& error)
+{
+    if (!DemoContract::auditing()) {
+        qCDebug(lcContract) << "refused:" << error.what();
+        throw error;
+    }
+    QFile log(qEnvironmentVariable("QUILLORA_CONTRACT_AUDIT"));
+    if (log.open(QIODevice::Append | QIODevice::Text))
+        log.write(QByteArray(error.what()) + '\n');
+}
+
+void checkColumn(const DemoContract& c, const std::string& table, const std::string& column)
+{
+    if (column.empty() || column == "*")
+        return;
+    if (!c.hasColumn(table, column))
+        refuse(DemoRestError(400, "42703", "column " + table + "." + column + " does not exist"));
+}
+
+} // namespace
+
+bool DemoContract::auditing()
+{
+    static const bool on = !qEnvironmentVariableIsEmpty("QUILLORA_CONTRACT_AUDIT");
+    return on;
+}
+
+const DemoContract& DemoContract::product()
+{
+    static const DemoContract contract = [] {
+        std::vector<std::pair<std::string, std::string>> texts;
+        const QDir folder(QStringLiteral(":/app/demo/contract"));
+        for (const QString& name : folder.entryList({ QStringLiteral("*.tsv") }, QDir::Files, QDir::Name)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            texts.emplace_back(name.chopped(4).toStdString(), f.readAll().toStdString());
+        }
+        return fromText(texts);
+    }();
+    return contract;
+}
+
+DemoContract DemoContract::fromText(const std::vector<std::pair<std::string, std::string>>& areaTexts)
+{
+    DemoContract c;
+    for (const auto& [area, text] : areaTexts) {
+        std::size_t from = 0;
+        int number = 0;
+        while (from <= text.size()) {
+            std::size_t end = text.find('\n', from);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(from, end - from);
+            from = end + 1;
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty() || line.front() == '#')
+                continue;
+            const std::vector<std::string> f = tabFields(line);
+            const std::optional<Entry> entry = entryOf(f[0]);
+            if (!entry || f.size() < 2 || f[1].empty())
+                throw std::invalid_argument(area + ":" + std::to_string(number) + ": cannot read " + line);
+            Line l { area, *entry, f[1], f.size() > 2 ? f[2] : std::string(),
+                f.size() > 3 ? f[3] : std::string(), f.size() > 4 ? f[4] : std::string() };
+            switch (l.entry) {
+            case Entry::Table:
+            case Entry::View: {
+                Relation& r = c._relations[l.name];
+                r.view = l.entry == Entry::View;
+                if (!l.member.empty())
+                    r.columns.insert(l.member);
+                break;
+            }
+            case Entry::Rpc: {
+                auto& params = c._rpcs[l.name];
+                if (!l.member.empty())
+                    params.insert(l.member);
+                break;
+            }
+            case Entry::Function:
+                c._functions.insert(l.name);
+                break;
+            case Entry::Bucket:
+                c._buckets.insert(l.name);
+                break;
+            }
+            c._lines.push_back(std::move(l));
+        }
+    }
+    return c;
+}
+
+bool DemoContract::hasRelation(std::string_view table) const
+{
+    return _relations.find(table) != _relations.end();
+}
+
+bool DemoContract::isView(std::string_view table) const
+{
+    const auto it = _relations.find(table);
+    return it != _relations.end() && it->second.view;
+}
+
+bool DemoContract::hasColumn(std::string_view table, std::string_view column) const
+{
+    const auto it = _relations.find(table);
+    return it != _relations.end() && it->second.columns.count(column) > 0;
+}
+
+const std::set<std::string, std::less<>>* DemoContract::columns(std::string_view table) const
+{
+    const auto it = _relations.find(table);
+    return it == _relations.end() ? nullptr : &it->second.columns;
+}
+
+const std::set<std::string, std::less<>>* DemoContract::rpcParameters(std::string_view name) const
+{
+    const auto it = _rpcs.find(name);
+    return it == _rpcs.end() ? nullptr : &it->second;
+}
+
+bool DemoContract::hasFunction(std::string_view name) const
+{
+    return _functions.count(name) > 0;
+}
+
+bool DemoContract::hasBucket(std::string_view name) const
+{
+    return _buckets.count(name) > 0;
+}
+
+void DemoContract::checkTable(std::string_view table, const QueryParams& params, const Json& body) const
+{
+    const std::string name(table);
+    if (!hasRelation(table))
+        refuse(DemoRestError(404, "42P01", "relation \"public." + name + "\" does not exist"));
+    // An embed may name a foreign-key column of the table ("reporter:reported_by(name)"):
+    // the backend follows that key, so what it embeds is checked by the backend alone.
+    std::set<std::string, std::less<>> byKey;
+    for (const DemoRest::NamedColumn& n : DemoRest::columnsNamed(table, params)) {
+        if (byKey.count(n.table) > 0)
+            continue;
+        if (n.column.empty()) {
+            if (!hasRelation(n.table) && hasColumn(table, n.table)) {
+                byKey.insert(n.table);
+                continue;
+            }
+            if (!hasRelation(n.table))
+                refuse(DemoRestError(400, "PGRST200",
+                    "Could not find a relationship between '" + name + "' and '" + n.table
+                        + "' in the schema cache",
+                    "Searched for a foreign key relationship between '" + name + "' and '" + n.table
+                        + "' in the schema 'public', but no matches were found."));
+            continue;
+        }
+        checkColumn(*this, n.table, n.column);
+    }
+    // The keys of the records written: the schema cache knows no such column.
+    auto keys = [&](const Json& record) {
+        if (!record.is_object())
+            return;
+        for (auto it = record.begin(); it != record.end(); ++it)
+            if (!hasColumn(table, it.key()))
+                refuse(DemoRestError(400, "PGRST204",
+                    "Could not find the '" + it.key() + "' column of '" + name + "' in the schema cache"));
+    };
+    if (body.is_array())
+        for (const Json& r : body)
+            keys(r);
+    else
+        keys(body);
+}
+
+void DemoContract::checkRpc(std::string_view name, const Json& params) const
+{
+    const auto* known = rpcParameters(name);
+    std::vector<std::string> sent;
+    if (params.is_object())
+        for (auto it = params.begin(); it != params.end(); ++it)
+            sent.push_back(it.key());
+    std::sort(sent.begin(), sent.end());
+    const bool fits = known
+        && std::all_of(sent.begin(), sent.end(), [&](const std::string& p) { return known->count(p) > 0; });
+    if (fits)
+        return;
+    std::string list;
+    for (const std::string& p : sent)
+        list += (list.empty() ? "" : ", ") + p;
+    const std::string fn = "public." + std::string(name);
+    refuse(DemoRestError(404, "PGRST202",
+        "Could not find the function " + fn + (sent.empty() ? " without parameters" : "(" + list + ")")
+            + " in the schema cache",
+        "Searched for the function " + fn
+            + (sent.empty() ? " without parameters" : " with parameters " + list)
+            + " or with a single unnamed json/jsonb parameter, but no matches were found in the schema "
+              "cache."));
+}
+
+std::optional<Json> DemoContract::checkFunction(std::string_view name) const
+{
+    if (hasFunction(name))
+        return std::nullopt;
+    try {
+        refuse(DemoRestError(404, "NOT_FOUND", "Requested function was not found: " + std::string(name)));
+    } catch (const DemoRestError&) {
+        return Json { { "code", "NOT_FOUND" }, { "message", "Requested function was not found" } };
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> DemoContract::checkBucket(std::string_view name) const
+{
+    if (name.empty() || hasBucket(name))
+        return std::nullopt;
+    try {
+        refuse(DemoRestError(400, "404", "Bucket not found: " + std::string(name)));
+    } catch (const DemoRestError&) {
+        return Json { { "statusCode", "404" }, { "error", "Bucket not found" },
+            { "message", "Bucket not found" } };
+    }
+    return std::nullopt;
+}
+
+} // namespace app

@@ -1,0 +1,83 @@
+#pragma once
+
+// The backend's contract as the demo keeps it: every table and view with its columns
+// and their kinds, every database function with its parameter names and result shape,
+// every edge function and every storage bucket the program may use, read from the
+// data files under app/demo/contract/ (one per subsystem area). The demo answers a
+// request outside it as the hosted backend does: 42P01, 42703, PGRST204, PGRST202 or
+// the functions service's 404.
+
+#include "app/demo/demo_rest.h"
+#include "app/utils/json.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+class DemoContract {
+public:
+    enum class Entry { Table, View, Rpc, Function, Bucket };
+
+    // One line of the data: an entry, its name, a member (a column or a parameter;
+    // empty for the entry's own line), the member's kind (for an RPC's own line, its
+    // result shape), and the reason when the program needs it beyond the backend's
+    // published schema.
+    struct Line {
+        std::string area;
+        Entry entry = Entry::Table;
+        std::string name;
+        std::string member;
+        std::string kind;
+        std::string addition;
+    };
+
+    // The product's contract, read once from the data files.
+    static const DemoContract& product();
+    // A contract from the text of data files (tab-separated: entry, name, member,
+    // kind, addition; "#" starts a comment line). Throws std::invalid_argument for a
+    // line it cannot read.
+    static DemoContract fromText(const std::vector<std::pair<std::string, std::string>>& areaTexts);
+
+    const std::vector<Line>& lines() const { return _lines; }
+
+    bool hasRelation(std::string_view table) const;
+    bool isView(std::string_view table) const;
+    bool hasColumn(std::string_view table, std::string_view column) const;
+    // The columns of a table or view, none when it is not in the contract.
+    const std::set<std::string, std::less<>>* columns(std::string_view table) const;
+    // The parameter names of a database function, none when it is not in the contract.
+    const std::set<std::string, std::less<>>* rpcParameters(std::string_view name) const;
+    bool hasFunction(std::string_view name) const;
+    bool hasBucket(std::string_view name) const;
+
+    // Each throws DemoRestError, with the hosted backend's status and body, for the
+    // first name of the request outside the contract.
+    void checkTable(std::string_view table, const QueryParams& params, const Json& body) const;
+    void checkRpc(std::string_view name, const Json& params) const;
+    // The functions service's 404 body for an edge function outside the contract.
+    std::optional<Json> checkFunction(std::string_view name) const;
+    // The storage service's answer body for a bucket outside the contract.
+    std::optional<Json> checkBucket(std::string_view name) const;
+
+    // An audit run ("QUILLORA_CONTRACT_AUDIT" names a file) writes each refusal into
+    // that file and lets the request through, to list everything a run asks outside
+    // the contract at once. Without it (demo mode, every test) each is refused.
+    static bool auditing();
+
+private:
+    struct Relation {
+        bool view = false;
+        std::set<std::string, std::less<>> columns;
+    };
+    std::vector<Line> _lines;
+    std::map<std::string, Relation, std::less<>> _relations;
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> _rpcs;
+    std::set<std::string, std::less<>> _functions, _buckets;
+};
+
+} // namespace app
