@@ -106,7 +106,8 @@ PettyQuickEntry pettyParseQuickEntry(const QString& line)
     QString digits = m.captured(0);
     digits.remove(QLatin1Char(','));
     static const QRegularExpression kPlain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (kPlain.match(digits).hasMatch())
+    // An amount past 2^53 is held by no money field (nor shown whole): no amount.
+    if (kPlain.match(digits).hasMatch() && digits.toDouble() <= 9007199254740992.0)
         out.amount = digits.toDouble();
     QString rest = line;
     rest.remove(m.capturedStart(0), m.capturedLength(0));

@@ -99,7 +99,7 @@ QString equipmentNextDate(const QDate& done, int interval)
 std::optional<int> equipmentTypedInterval(const QString& typed)
 {
     const std::optional<double> v = parseTypedNumber(typed);
-    if (!v || *v != double(qint64(*v)) || *v <= 0 || *v > 36500)
+    if (!v || *v <= 0 || *v > 36500 || *v != std::floor(*v))
         return std::nullopt;
     return int(*v);
 }
