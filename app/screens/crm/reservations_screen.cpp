@@ -118,7 +118,7 @@ QString reservationsFmtTime(const Json& value)
 std::optional<qint64> reservationsWholeNumber(const QString& typed)
 {
     const std::optional<double> v = parseTypedNumber(typed);
-    if (!v || *v != double(qint64(*v)) || typed.contains(QLatin1Char('.')))
+    if (!v || std::abs(*v) > 9007199254740992.0 || *v != std::floor(*v) || typed.contains(QLatin1Char('.')))
         return std::nullopt;
     return qint64(*v);
 }
