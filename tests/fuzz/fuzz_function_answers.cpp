@@ -48,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app::posSyncStatusLine(app::readSyncAnswer(answer));
     (void)app::schedulePreviewText(answer);
     (void)app::aiReplyFrom(answer);
-    (void)app::cctvParseAiReply(app::text(answer, "text"));
+    try {
+        (void)app::cctvParseAiReply(app::text(answer, "text"));
+    } catch (const std::exception&) {
+        // Its way of refusing braces that hold no JSON object; the form stays as typed.
+    }
     (void)app::menuCodesCategorised(answer);
     (void)app::barcodeReadLookup(answer);
     (void)app::taskOtpVerified(answer);

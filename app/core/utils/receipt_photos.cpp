@@ -17,7 +17,9 @@ QString receiptPhotoExtension(const QString& fileName)
     const QString base = fileName.mid(slash + 1);
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? base : base.mid(dot + 1);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    // Anchored at the very end: "$" alone also matches before a final line feed, which
+    // would carry it into the object name.
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{1,5}")));
     return plain.match(ext).hasMatch() ? ext : QStringLiteral("jpg");
 }
 

@@ -166,7 +166,8 @@ std::variant<Json, ManualSalesRefusal> manualSalesRowOf(const ManualSalesForm& f
     if (!(total.value.value_or(0) > 0))
         return missing;
     const ManualTyped guests = manualTyped(form.guests);
-    if (guests.bad)
+    // A guest count past 2^53 is no count a row can hold.
+    if (guests.bad || std::abs(guests.value.value_or(0)) > 9007199254740992.0)
         return manualBadNumber("Guests", "guestsField");
     const ManualTyped cash = manualTyped(form.cash);
     if (cash.bad)

@@ -73,6 +73,10 @@ private slots:
                                        << "jpg";
         QTest::newRow("query text") << "slip.php?x=1"
                                     << "jpg";
+        QTest::newRow("line feed after the extension") << "slip.png\n"
+                                                       << "jpg";
+        QTest::newRow("line feed without a dot") << "w\n"
+                                                 << "jpg";
     }
     void photoExtensions()
     {

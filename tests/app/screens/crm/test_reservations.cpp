@@ -93,6 +93,7 @@ private slots:
         QVERIFY(!app::reservationsWholeNumber(QStringLiteral("abc")));
         QVERIFY(!app::reservationsWholeNumber(QStringLiteral("2.5")));
         QVERIFY(!app::reservationsWholeNumber(QStringLiteral("1,2")));
+        QVERIFY(!app::reservationsWholeNumber(QStringLiteral("55555555555555555555555555555555555555555")));
     }
 
     void noBranchReadsNothing()

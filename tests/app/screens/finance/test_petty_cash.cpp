@@ -125,6 +125,10 @@ private slots:
                                                  << "gas";
         QTest::newRow("empty") << "   " << false << ""
                                << "";
+        QTest::newRow("largest whole amount") << "9007199254740992 gas" << true << "9007199254740992"
+                                              << "gas";
+        QTest::newRow("past what a money field holds") << "99999999999999999999 gas" << false << ""
+                                                       << "gas";
     }
     void quickEntry()
     {

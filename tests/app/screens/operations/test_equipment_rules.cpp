@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("words") << "monthly" << -1;
         QTest::newRow("empty") << "" << 30;
         QTest::newRow("blanks only") << "   " << 30;
+        QTest::newRow("a hundred years") << "36500" << 36500;
+        QTest::newRow("past a hundred years") << "36501" << -1;
+        QTest::newRow("past 64 bits") << "906667000000000000000000" << -1;
     }
     void intervalsMustBeWholeDaysAboveZero()
     {

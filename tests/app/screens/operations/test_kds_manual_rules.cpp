@@ -304,6 +304,9 @@ private slots:
         QTest::newRow("negative guests") << true << "1250"
                                          << "-2"
                                          << "" << QString("Guests: can't be negative") << "guestsField";
+        QTest::newRow("guests past 2^53") << true << "1250"
+                                          << "4888888888888888888888888880"
+                                          << "" << QString("Guests" + plain) << "guestsField";
     }
     void manualRefusals()
     {
