@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -269,6 +270,8 @@ void ApScreen::_openNewBillSheet()
     total->setMinimumHeight(40);
     total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
     col->addWidget(total);
+    // The total is a typed amount; a refused one says why under the field.
+    NumberField* totalBox = NumberField::replaceIn(col, total, NumberRules::amount());
     const QDate today = platform::clock().nowLocal().date();
     auto* dates = new QHBoxLayout;
     auto* billCol = new QVBoxLayout;
@@ -298,8 +301,10 @@ void ApScreen::_openNewBillSheet()
     QPointer<ApScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(create, &QPushButton::clicked, sheet,
-        [self, guard, create, supplier, billNo, total, billDate, dueDate] {
+        [self, guard, create, supplier, billNo, total, totalBox, billDate, dueDate] {
             if (!self || !guard || !create->isEnabled())
+                return;
+            if (!totalBox->check())
                 return;
             if (supplier->currentIndex() < 0) {
                 platform::ui::showSnack(

@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -254,10 +255,13 @@ void ArScreen::_openNewInvoiceSheet()
     col->addWidget(number);
     label(QStringLiteral("Total (EGP)"));
     auto* total = new QLineEdit(content);
+    total->setObjectName(QStringLiteral("invoiceTotal"));
     total->setPlaceholderText(QStringLiteral("0"));
     total->setMinimumHeight(40);
     total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
     col->addWidget(total);
+    // The total is a typed amount; a refused one says why under the field.
+    NumberField* totalBox = NumberField::replaceIn(col, total, NumberRules::amount());
     const QDate today = platform::clock().nowLocal().date();
     auto* dates = new QHBoxLayout;
     auto* a = new QVBoxLayout;
@@ -287,8 +291,10 @@ void ArScreen::_openNewInvoiceSheet()
     QPointer<ArScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(create, &QPushButton::clicked, sheet,
-        [self, guard, create, customer, number, total, invoiceDate, dueDate] {
+        [self, guard, create, customer, number, total, totalBox, invoiceDate, dueDate] {
             if (!self || !guard || !create->isEnabled())
+                return;
+            if (!totalBox->check())
                 return;
             const QString customerId
                 = customer->currentIndex() < 0 ? QString() : customer->currentData().toString();

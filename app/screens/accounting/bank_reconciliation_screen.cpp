@@ -13,6 +13,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -289,9 +290,11 @@ void BankReconciliationScreen::_addAccount()
     QLineEdit* number = bankField(QStringLiteral("accountNumber"), QStringLiteral("Account Number"), content);
     QLineEdit* opening
         = bankField(QStringLiteral("openingBalance"), QStringLiteral("Opening Balance (EGP)"), content);
-    opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     for (QLineEdit* e : { name, bank, number, opening })
         col->addWidget(e);
+    // The opening balance is a typed amount that may be overdrawn; a refused one says
+    // why under the field.
+    NumberField* openingBox = NumberField::replaceIn(col, opening, NumberRules::signedAmount().optional());
     auto* save = new QPushButton(app::tr(QStringLiteral("Save Account")), content);
     save->setObjectName(QStringLiteral("saveAccount"));
     save->setMinimumHeight(46);
@@ -305,33 +308,36 @@ void BankReconciliationScreen::_addAccount()
 
     QPointer<BankReconciliationScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(save, &QPushButton::clicked, sheet, [self, guard, save, name, bank, number, opening, branchId] {
-        // One insert at a time: a second tap while saving does nothing.
-        if (!self || !guard || !save->isEnabled())
-            return;
-        const BankAccountDraft draft
-            = bankAccountDraft(name->text(), bank->text(), number->text(), opening->text(), branchId);
-        if (!draft.row) {
-            if (!draft.refusal.isEmpty())
-                bankNotice(guard, draft.refusal);
-            return;
-        }
-        save->setEnabled(false);
-        [](QPointer<BankReconciliationScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-            QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
-            bool saved = false;
-            try {
-                if (screen)
-                    saved = co_await screen->_saveAccount(row);
-            } catch (...) {
-                saved = false;
+    connect(save, &QPushButton::clicked, sheet,
+        [self, guard, save, name, bank, number, opening, openingBox, branchId] {
+            // One insert at a time: a second tap while saving does nothing.
+            if (!self || !guard || !save->isEnabled())
+                return;
+            if (!openingBox->check())
+                return;
+            const BankAccountDraft draft
+                = bankAccountDraft(name->text(), bank->text(), number->text(), opening->text(), branchId);
+            if (!draft.row) {
+                if (!draft.refusal.isEmpty())
+                    bankNotice(guard, draft.refusal);
+                return;
             }
-            if (saved && sheetGuard)
-                sheetGuard->close();
-            else if (button)
-                button->setEnabled(true);
-        }(self, guard, save, *draft.row);
-    });
+            save->setEnabled(false);
+            [](QPointer<BankReconciliationScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
+                QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
+                bool saved = false;
+                try {
+                    if (screen)
+                        saved = co_await screen->_saveAccount(row);
+                } catch (...) {
+                    saved = false;
+                }
+                if (saved && sheetGuard)
+                    sheetGuard->close();
+                else if (button)
+                    button->setEnabled(true);
+            }(self, guard, save, *draft.row);
+        });
     sheet->open();
 }
 

@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -312,13 +313,18 @@ void FixedassetsScreen::_openNewAssetSheet()
         QStringLiteral("assetCategory"), app::tr(QStringLiteral("e.g. Kitchen Equipment")), content);
     labelled(col, "Category", category);
     auto* money = new QHBoxLayout;
-    QLineEdit* cost = assetField(QStringLiteral("assetCost"), QStringLiteral("0"), content);
-    QLineEdit* salvage = assetField(QStringLiteral("assetSalvage"), QStringLiteral("0"), content);
+    // Cost and salvage are typed amounts, the life whole months; a refused one says why
+    // under its own field.
+    auto* cost = new NumberField(assetField(QStringLiteral("assetCost"), QStringLiteral("0"), content),
+        NumberRules::amount(), content);
+    auto* salvage = new NumberField(assetField(QStringLiteral("assetSalvage"), QStringLiteral("0"), content),
+        NumberRules::amount().optional(), content);
     labelled(money, "Cost", cost);
     labelled(money, "Salvage Value", salvage);
     col->addLayout(money);
     auto* lifeRow = new QHBoxLayout;
-    QLineEdit* life = assetField(QStringLiteral("assetLife"), QStringLiteral("60"), content);
+    auto* life = new NumberField(assetField(QStringLiteral("assetLife"), QStringLiteral("60"), content),
+        NumberRules::whole(), content);
     life->setText(QStringLiteral("60"));
     labelled(lifeRow, "Useful Life (months)", life);
     const QDate today = platform::clock().nowLocal().date();
@@ -343,6 +349,18 @@ void FixedassetsScreen::_openNewAssetSheet()
         [self, guard, create, name, category, cost, salvage, life, acquire] {
             if (!self || !guard || !create->isEnabled())
                 return;
+            const std::optional<double> typedCost
+                = cost->checkedPositive(QStringLiteral("Enter the acquisition cost"));
+            const bool salvageOk = salvage->check();
+            const bool lifeOk
+                = life->checkedPositive(QStringLiteral("Enter the useful life in whole months, like 60"))
+                      .has_value();
+            if (!typedCost || !salvageOk || !lifeOk)
+                return;
+            if (salvage->value() && *salvage->value() > *typedCost) {
+                salvage->setError(QStringLiteral("Enter a salvage value from 0 up to the cost"));
+                return;
+            }
             const FixedAssetDraft draft
                 = fixedAssetDraft(name->text(), category->text(), cost->text(), salvage->text(), life->text(),
                     acquire->property("date").toDate(), AppState::instance().selectedBranchId());

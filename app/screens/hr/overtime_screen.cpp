@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -308,9 +309,10 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
         pick->addItem(text(e, "name"), text(e, "id"));
     pick->setCurrentIndex(-1);
     col->addWidget(pick);
-    QLineEdit* hours = peopleField(app::tr(QStringLiteral("Hours")), {}, dialog, col);
-    hours->setObjectName(QStringLiteral("hours"));
-    hours->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Hours are a typed amount; a refused one says why under the field.
+    NumberField* hours
+        = peopleNumberField(app::tr(QStringLiteral("Hours")), {}, NumberRules::amount(), dialog, col);
+    hours->edit()->setObjectName(QStringLiteral("hours"));
     QLineEdit* reason = peopleField(app::tr(QStringLiteral("Reason")), {}, dialog, col);
     reason->setObjectName(QStringLiteral("reason"));
     auto* actions = new QHBoxLayout;
@@ -326,6 +328,8 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     QPointer<QDialog> guard(dialog);
     QObject::connect(save, &QPushButton::clicked, dialog, [self, guard, pick, hours, reason] {
         if (!self || !guard || pick->currentIndex() < 0)
+            return;
+        if (!hours->checkedPositive(QStringLiteral("Enter valid hours > 0")))
             return;
         self->_save(pick->currentData().toString(), hours->text(), reason->text(), guard);
     });

@@ -10,6 +10,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
@@ -473,10 +474,14 @@ void InventoryScreen::_addAdjustment()
     auto* product = invScrField(QStringLiteral("Product name (exact match)"), content);
     col->addWidget(product);
     auto* pair = new QHBoxLayout;
-    auto* qty = invScrField(QStringLiteral("Qty (negative = out)"), content);
-    auto* cost = invScrField(QStringLiteral("Unit cost (optional)"), content);
-    pair->addWidget(qty);
-    pair->addWidget(cost);
+    // The quantity may go either way; the cost is an optional amount. A refused one
+    // says why under its own field.
+    auto* qty = new NumberField(
+        invScrField(QStringLiteral("Qty (negative = out)"), content), NumberRules::signedAmount(), content);
+    auto* cost = new NumberField(invScrField(QStringLiteral("Unit cost (optional)"), content),
+        NumberRules::amount().optional(), content);
+    pair->addWidget(qty, 1, Qt::AlignTop);
+    pair->addWidget(cost, 1, Qt::AlignTop);
     col->addLayout(pair);
     auto* notes = invScrField(QStringLiteral("Notes"), content);
     col->addWidget(notes);
@@ -493,6 +498,10 @@ void InventoryScreen::_addAdjustment()
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(record, &QPushButton::clicked, sheet, [self, guard, type, product, qty, cost, notes, record] {
         if (!self || !guard)
+            return;
+        const bool qtyOk = qty->check();
+        const bool costOk = cost->check();
+        if (!qtyOk || !costOk)
             return;
         InvScrMovementForm form;
         form.type = type->currentData().toString();

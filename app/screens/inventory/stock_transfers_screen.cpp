@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -563,11 +565,18 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
         x->setAutoRaise(true);
         top->addWidget(x);
         v->addLayout(top);
+        // Quantity and cost are typed amounts; a refused one says why under the line.
         auto* bottom = new QHBoxLayout;
-        bottom->addWidget(taskHintField(QStringLiteral("Qty"), QStringLiteral("lineQty"), 36, card), 1);
-        bottom->addWidget(
-            taskHintField(QStringLiteral("Cost/unit (optional)"), QStringLiteral("lineCost"), 36, card), 1);
+        auto* qty = new NumberField(taskHintField(QStringLiteral("Qty"), QStringLiteral("lineQty"), 36, card),
+            NumberRules::amount().optional(), card);
+        auto* cost = new NumberField(
+            taskHintField(QStringLiteral("Cost/unit (optional)"), QStringLiteral("lineCost"), 36, card),
+            NumberRules::amount().optional(), card);
+        bottom->addWidget(qty, 1, Qt::AlignTop);
+        bottom->addWidget(cost, 1, Qt::AlignTop);
         v->addLayout(bottom);
+        v->addWidget(qty->takeMessage());
+        v->addWidget(cost->takeMessage());
         linesCol->addWidget(card);
         cards->append(card);
         QPointer<QFrame> guard(card);
@@ -596,6 +605,25 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
     QPointer<QPushButton> createGuard(create);
     connect(create, &QPushButton::clicked, content, [self, form, cards, createGuard] {
         if (!self || self->_busy)
+            return;
+        // A line's quantity or cost that does not read is refused under that line; a
+        // line left blank is skipped, as the plan skips it.
+        bool typedOk = true;
+        for (const auto& c : *cards) {
+            if (!c)
+                continue;
+            const auto fields = c->findChildren<NumberField*>();
+            const bool blank
+                = c->findChild<QLineEdit*>(QStringLiteral("lineName"))->text().trimmed().isEmpty()
+                && std::all_of(fields.begin(), fields.end(), [](NumberField* n) { return n->isBlank(); });
+            if (blank || fields.size() != 2)
+                continue;
+            const bool qtyOk
+                = fields[0]->checkedPositive(QStringLiteral("Enter a quantity above 0")).has_value();
+            const bool costOk = fields[1]->check();
+            typedOk = typedOk && qtyOk && costOk;
+        }
+        if (!typedOk)
             return;
         Form f = *form;
         f.lines.clear();

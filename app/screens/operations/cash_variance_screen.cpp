@@ -11,6 +11,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -96,13 +97,13 @@ CashVarianceScreen::CashVarianceScreen(QWidget* parent)
         if (self)
             self->_load();
     });
-    _expected = new QLineEdit(this);
-    _expected->setObjectName(QStringLiteral("expectedField"));
-    _actual = new QLineEdit(this);
-    _actual->setObjectName(QStringLiteral("actualField"));
-    for (QLineEdit* f : { _expected, _actual }) {
-        f->setMinimumHeight(40);
-        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The two counts are typed amounts; a refused one says why under its field.
+    _expected = new NumberField(NumberRules::amount(), this);
+    _expected->edit()->setObjectName(QStringLiteral("expectedField"));
+    _actual = new NumberField(NumberRules::amount(), this);
+    _actual->edit()->setObjectName(QStringLiteral("actualField"));
+    for (NumberField* f : { _expected, _actual }) {
+        f->edit()->setMinimumHeight(40);
         f->hide();
     }
     _notes = new QPlainTextEdit(this);
@@ -111,6 +112,16 @@ CashVarianceScreen::CashVarianceScreen(QWidget* parent)
     _notes->hide();
     rebuild();
     _load();
+}
+
+QLineEdit* CashVarianceScreen::expectedField() const
+{
+    return _expected->edit();
+}
+
+QLineEdit* CashVarianceScreen::actualField() const
+{
+    return _actual->edit();
 }
 
 QString CashVarianceScreen::_branchName(const QString& id) const
@@ -168,15 +179,16 @@ QCoro::Task<> CashVarianceScreen::_save()
     }
     if (_expected->text().isEmpty() || _actual->text().isEmpty())
         co_return;
-    // A count that does not read in full ("1,200", a lone blank) is refused, not stored as 0.
-    const std::optional<double> expected = parseTypedNumber(_expected->text());
-    const std::optional<double> actual = parseTypedNumber(_actual->text());
-    if (!expected || !actual) {
-        platform::ui::showSnackBar(this,
-            QStringLiteral("Enter the amounts as plain numbers, without commas (for example 1200)."),
-            colmera::warning);
+    // A count that does not read in full ("1,200", a lone blank) is refused under its
+    // field, not stored as 0.
+    const bool expectedOk = _expected->check();
+    const bool actualOk = _actual->check();
+    if (!expectedOk || !actualOk)
         co_return;
-    }
+    const std::optional<double> expected = _expected->value();
+    const std::optional<double> actual = _actual->value();
+    if (!expected || !actual)
+        co_return;
     const QString branchId = *_branch;
     const QString day = _date.toString(Qt::ISODate);
     const double variance = *actual - *expected;
@@ -221,8 +233,8 @@ QCoro::Task<> CashVarianceScreen::_save()
     }
     if (!self)
         co_return;
-    self->_expected->clear();
-    self->_actual->clear();
+    self->_expected->setText({});
+    self->_actual->setText({});
     self->_notes->clear();
     platform::ui::showSnackBar(self, QStringLiteral("Variance logged: EGP ") + revenueWhole(variance),
         variance >= 0 ? QColor(0x4C, 0xAF, 0x50) : colmera::danger);

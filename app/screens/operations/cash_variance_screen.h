@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+
 // --- rules, callable without a widget
 
 // True when the count is more than EGP 500 short (exactly -500 is not).
@@ -47,8 +49,10 @@ public:
     const Rows& branches() const { return _branches; }
     const std::optional<QString>& branch() const { return _branch; }
     QDate date() const { return _date; }
-    QLineEdit* expectedField() const { return _expected; }
-    QLineEdit* actualField() const { return _actual; }
+    QLineEdit* expectedField() const;
+    QLineEdit* actualField() const;
+    NumberField* expectedBox() const { return _expected; }
+    NumberField* actualBox() const { return _actual; }
     QPlainTextEdit* notesField() const { return _notes; }
     double _totalVariance() const { return cashVarianceTotal(_records); }
 
@@ -76,8 +80,8 @@ private:
     std::optional<QString> _branch;
     QDate _date;
     quint64 _generation = 0;
-    QLineEdit* _expected = nullptr;
-    QLineEdit* _actual = nullptr;
+    NumberField* _expected = nullptr;
+    NumberField* _actual = nullptr;
     QPlainTextEdit* _notes = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

@@ -11,6 +11,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -558,11 +559,14 @@ platform::ui::BottomSheet* RfqBidsSheet::_addBid()
         none->setObjectName(QStringLiteral("noSuppliers"));
         col->addWidget(none);
     }
-    QLineEdit* total = rfqField(QStringLiteral("Total (EGP)"), col, content, QStringLiteral("bidTotalField"));
-    total->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    QLineEdit* lead
-        = rfqField(QStringLiteral("Lead time (days, optional)"), col, content, QStringLiteral("leadField"));
-    lead->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The total is a typed amount, the lead time whole days; a refused one says why under
+    // its own field.
+    NumberField* total = NumberField::replaceIn(col,
+        rfqField(QStringLiteral("Total (EGP)"), col, content, QStringLiteral("bidTotalField")),
+        NumberRules::amount());
+    NumberField* lead = NumberField::replaceIn(col,
+        rfqField(QStringLiteral("Lead time (days, optional)"), col, content, QStringLiteral("leadField")),
+        NumberRules::whole().optional());
     QLineEdit* notes
         = rfqField(QStringLiteral("Notes (optional)"), col, content, QStringLiteral("notesField"));
     auto* save = rfqAccentButton(app::tr(QStringLiteral("Save Bid")), content, QStringLiteral("saveBid"));
@@ -574,6 +578,14 @@ platform::ui::BottomSheet* RfqBidsSheet::_addBid()
     QPointer<QComboBox> pickerGuard(picker);
     connect(save, &QPushButton::clicked, form, [self, guard, pickerGuard, total, lead, notes, save] {
         if (!self || !guard || !save->isEnabled())
+            return;
+        const bool totalOk = total->checkedPositive().has_value();
+        bool leadOk = lead->check();
+        if (leadOk && lead->value() && *lead->value() > 3650) {
+            lead->setError(QStringLiteral("Enter the lead time in whole days"));
+            leadOk = false;
+        }
+        if (!totalOk || !leadOk)
             return;
         RfqBidInput in;
         in.supplierId = pickerGuard ? pickerGuard->currentData().toString() : QString();
@@ -721,9 +733,10 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
         app::tr(QStringLiteral("Needed by (optional)")), content);
     date->setObjectName(QStringLiteral("neededByButton"));
     date->setMinimumHeight(42);
-    date->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                       "border-radius:10px;padding:0 12px;text-align:left;}")
-                            .arg(colmera::scheme().mutedText.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
+    date->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                       "border-radius:10px;padding:0 12px;text-align:left;}")
+            .arg(colmera::scheme().mutedText.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
     col->addWidget(date);
     auto* create
         = rfqAccentButton(app::tr(QStringLiteral("Create RFQ")), content, QStringLiteral("createRfq"));

@@ -2,10 +2,15 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/accounting/ap_screen.h"
+#include "app/screens/accounting/ar_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
@@ -79,6 +84,68 @@ private slots:
             QVERIFY(app::field(*row, "bill_no").is_null());
             QCOMPARE(app::text(*row, "status"), QStringLiteral("open"));
         }
+    }
+
+    // The new-invoice (receivables) and new-bill (payables) sheets refuse a total that
+    // does not read under the total field, with no snack bar over the button; the
+    // sheet stays open with what was typed.
+    void totalsAreRefusedUnderTheField_data()
+    {
+        QTest::addColumn<bool>("payables");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        for (const bool payables : { false, true }) {
+            const char* side = payables ? "bill: " : "invoice: ";
+            QTest::newRow(QByteArray(side).append("grouped").constData())
+                << payables << "1,250.50"
+                << "Use a point for decimals and no thousands separators";
+            QTest::newRow(QByteArray(side).append("letters").constData())
+                << payables << "EGP 90"
+                << "Type digits and one decimal point only";
+            QTest::newRow(QByteArray(side).append("negative").constData())
+                << payables << "-90"
+                << "Negative numbers are not allowed here";
+            QTest::newRow(QByteArray(side).append("empty").constData()) << payables << ""
+                                                                        << "Enter a number";
+        }
+    }
+    void totalsAreRefusedUnderTheField()
+    {
+        QFETCH(bool, payables);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        std::unique_ptr<QWidget> screen;
+        if (payables) {
+            auto* ap = new app::ApScreen;
+            screen.reset(ap);
+            ap->resize(900, 800);
+            ap->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!ap->loading(), 8000);
+            ap->_openNewBillSheet();
+        } else {
+            auto* ar = new app::ArScreen;
+            screen.reset(ar);
+            ar->resize(900, 800);
+            ar->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!ar->loading(), 8000);
+            ar->_openNewInvoiceSheet();
+        }
+        auto* sheet = screen->window()->findChild<QWidget*>(
+            payables ? QStringLiteral("newBillSheet") : QStringLiteral("newInvoiceSheet"));
+        QVERIFY(sheet);
+        auto* total = sheet->findChild<app::NumberField*>();
+        QVERIFY(total);
+        total->setText(typed);
+        auto* create = sheet->findChild<QPushButton*>(
+            payables ? QStringLiteral("createBill") : QStringLiteral("createInvoice"));
+        QVERIFY(create);
+        create->click();
+        QCOMPARE(total->error(), reason);
+        QCOMPARE(total->text(), typed);
+        QVERIFY(!platform::ui::SnackBar::current(sheet));
+        QVERIFY(create->isEnabled());
     }
 
     void demoPayablesLoad()

@@ -5,8 +5,10 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/snack_bar.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,7 +145,15 @@ private slots:
         auto* save = sheet->findChild<QPushButton*>("saveAccount");
         emit save->clicked();
         QVERIFY(save->isEnabled());
+        // A grouped balance is refused under the field, not in a snack bar.
+        auto* opening = sheet->findChild<app::NumberField*>();
+        QVERIFY(opening);
+        QCOMPARE(opening->error(), QStringLiteral("Use a point for decimals and no thousands separators"));
+        // (A snack left by the refused open above may still show; it is not this refusal.)
+        const auto* snack = platform::ui::SnackBar::current(sheet);
+        QVERIFY(!snack || !snack->text().startsWith(QStringLiteral("Enter the opening balance")));
         sheet->findChild<QLineEdit*>("openingBalance")->setText("1000");
+        QCOMPARE(opening->error(), QString());
         emit save->clicked();
         emit save->clicked();
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading() && int(s.accounts().size()) == 4, 8000);

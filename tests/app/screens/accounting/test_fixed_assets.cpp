@@ -5,7 +5,11 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
+#include "platform/ui/snack_bar.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -155,6 +159,68 @@ private slots:
         QCOMPARE(app::text(*d.row, "acquire_date"), QStringLiteral("2025-03-05"));
         QCOMPARE(app::text(*d.row, "method"), QStringLiteral("straight_line"));
         QVERIFY(!d.row->contains("branch_id"));
+    }
+
+    // The new-asset sheet refuses cost, salvage and life under their own fields, with no
+    // snack bar over the button: nothing is written and the sheet keeps what was typed.
+    void newAssetSheetRefusesUnderTheField_data()
+    {
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("salvage");
+        QTest::addColumn<QString>("life");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("grouped cost") << "12,000"
+                                      << "0"
+                                      << "60" << 0 << "Use a point for decimals and no thousands separators";
+        QTest::newRow("zero cost") << "0"
+                                   << ""
+                                   << "60" << 0 << "Enter the acquisition cost";
+        QTest::newRow("salvage above cost") << "1000"
+                                            << "1500"
+                                            << "60" << 1 << "Enter a salvage value from 0 up to the cost";
+        QTest::newRow("letters in salvage") << "1000"
+                                            << "5o"
+                                            << "60" << 1 << "Type digits and one decimal point only";
+        QTest::newRow("life in years") << "1000"
+                                       << ""
+                                       << "5.5" << 2 << "Whole numbers only";
+        QTest::newRow("no life") << "1000"
+                                 << ""
+                                 << "0" << 2 << "Enter the useful life in whole months, like 60";
+    }
+    void newAssetSheetRefusesUnderTheField()
+    {
+        QFETCH(QString, cost);
+        QFETCH(QString, salvage);
+        QFETCH(QString, life);
+        QFETCH(int, field);
+        QFETCH(QString, reason);
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        app::FixedassetsScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
+        const std::size_t before = app::DemoStore::tables().rows("fixed_assets").size();
+        s._openNewAssetSheet();
+        auto* sheet = s.window()->findChild<QWidget*>(QStringLiteral("newAssetSheet"));
+        QVERIFY(sheet);
+        sheet->findChild<QLineEdit*>(QStringLiteral("assetName"))->setText(QStringLiteral("Mixer"));
+        const auto fields = sheet->findChildren<app::NumberField*>();
+        QCOMPARE(fields.size(), 3);
+        const QStringList typed { cost, salvage, life };
+        for (int i = 0; i < 3; ++i)
+            fields[i]->setText(typed[i]);
+        auto* create = sheet->findChild<QPushButton*>(QStringLiteral("createAsset"));
+        QVERIFY(create);
+        create->click();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(fields[i]->error(), i == field ? reason : QString());
+            QCOMPARE(fields[i]->text(), typed[i]);
+        }
+        QVERIFY(!platform::ui::SnackBar::current(sheet));
+        QCOMPARE(app::DemoStore::tables().rows("fixed_assets").size(), before);
     }
 
     void demoRegister()

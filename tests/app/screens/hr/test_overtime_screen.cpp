@@ -4,6 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/hr/overtime_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -11,10 +12,12 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QTest>
 
 using app::Json;
@@ -121,6 +124,49 @@ private slots:
         QVERIFY(amount);
         QVERIFY(amount->text().endsWith(
             QLocale(QLocale::English).toString(app::roundHalfAway(app::num(screen->entries().back(), "amount")), 'f', 0)));
+    }
+
+    // The dialog refuses hours that do not read, or are not above zero, under the hours
+    // field: nothing is written and the dialog keeps what was typed.
+    void dialogRefusesHoursUnderTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("decimal comma") << "1,5"
+                                       << "Use a point for decimals and no thousands separators";
+        QTest::newRow("letters") << "2h"
+                                 << "Type digits and one decimal point only";
+        QTest::newRow("zero") << "0"
+                              << "Enter valid hours > 0";
+        QTest::newRow("empty") << ""
+                               << "Enter a number";
+    }
+    void dialogRefusesHoursUnderTheField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::OvertimeScreen(&window);
+        window.show();
+        QTRY_VERIFY(!screen->loading());
+        QDialog* dialog = waitTask(screen->_add());
+        QVERIFY(dialog);
+        auto* pick = dialog->findChild<QComboBox*>(QStringLiteral("employee"));
+        QVERIFY(pick);
+        pick->setCurrentIndex(0);
+        auto* hours = dialog->findChild<app::NumberField*>();
+        QVERIFY(hours);
+        hours->setText(typed);
+        const std::size_t before = app::DemoStore::tables().rows("overtime_logs").size();
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("save"));
+        QVERIFY(save);
+        save->click();
+        QCOMPARE(hours->error(), reason);
+        QCOMPARE(hours->text(), typed);
+        QVERIFY(!platform::ui::SnackBar::current(dialog));
+        QCOMPARE(app::DemoStore::tables().rows("overtime_logs").size(), before);
+        QVERIFY(dialog->isVisible());
     }
 
     void logsFromTheDialogAndDeletes()

@@ -1,10 +1,12 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/inventory_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,6 +142,63 @@ private slots:
         QCOMPARE(app::text(*app::invScrPickProduct(two, "TOMATO"), "id"), QStringLiteral("2"));
         QCOMPARE(app::text(*app::invScrPickProduct({ two[0] }, "tomato"), "id"), QStringLiteral("1"));
         QVERIFY(!app::invScrPickProduct({}, "x"));
+    }
+
+    // The movement sheet refuses a quantity or cost that does not read in full under
+    // its own field: nothing is said in the snack bar, nothing is written, the text stays.
+    void movementSheetRefusesUnderTheField_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("underQty");
+        QTest::addColumn<QString>("underCost");
+        QTest::newRow("grouped qty") << "1,250"
+                                     << ""
+                                     << "Use a point for decimals and no thousands separators"
+                                     << "";
+        QTest::newRow("empty qty") << ""
+                                   << "3"
+                                   << "Enter a number"
+                                   << "";
+        QTest::newRow("letters in cost") << "-2"
+                                         << "4x"
+                                         << ""
+                                         << "Type digits and one decimal point only";
+        QTest::newRow("negative cost") << "2"
+                                       << "-4"
+                                       << ""
+                                       << "Negative numbers are not allowed here";
+    }
+    void movementSheetRefusesUnderTheField()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, cost);
+        QFETCH(QString, underQty);
+        QFETCH(QString, underCost);
+        app::InventoryScreen screen;
+        screen.resize(900, 800);
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 8000);
+        QSignalSpy said(&screen, &app::InventoryScreen::message);
+        const std::size_t moves = app::DemoStore::tables().rows("inventory_movements").size();
+        screen._addAdjustment();
+        auto* sheet = screen.findChild<QWidget*>(QStringLiteral("invScrMovementSheet"));
+        QVERIFY(sheet);
+        const auto fields = sheet->findChildren<app::NumberField*>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->setText(qty);
+        fields[1]->setText(cost);
+        QPushButton* record = nullptr;
+        for (auto* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Record movement"))
+                record = b;
+        QVERIFY(record);
+        record->click();
+        QCOMPARE(fields[0]->error(), underQty);
+        QCOMPARE(fields[1]->error(), underCost);
+        QCOMPARE(fields[0]->text(), qty);
+        QCOMPARE(said.count(), 0);
+        QCOMPARE(app::DemoStore::tables().rows("inventory_movements").size(), moves);
     }
 
     void recordsAndReadsBack()

@@ -4,11 +4,15 @@
 #include "app/screens/inventory/warehouse_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
+#include "platform/ui/bottom_sheet.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
 #include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -223,6 +227,63 @@ private slots:
         QVERIFY(app::field(lines[1], "product_id").is_null()); // "Flour 5" is no pattern
         QCOMPARE(app::num(lines[1], "unit_cost"), 12.5);
         QCOMPARE(s.transfers().size(), std::size_t(5));
+    }
+
+    // The new-transfer sheet refuses a line's quantity or cost under that line: nothing
+    // is said in the snack bar, nothing is written, the text stays.
+    void newTransferRefusesUnderTheLine_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("underQty");
+        QTest::addColumn<QString>("underCost");
+        QTest::newRow("grouped qty") << "1,250"
+                                     << ""
+                                     << "Use a point for decimals and no thousands separators"
+                                     << "";
+        QTest::newRow("zero qty") << "0"
+                                  << ""
+                                  << "Enter a quantity above 0"
+                                  << "";
+        QTest::newRow("empty qty") << ""
+                                   << "4"
+                                   << "Enter a quantity above 0"
+                                   << "";
+        QTest::newRow("letters in cost") << "2"
+                                         << "4 EGP"
+                                         << ""
+                                         << "No spaces inside a number";
+    }
+    void newTransferRefusesUnderTheLine()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, cost);
+        QFETCH(QString, underQty);
+        QFETCH(QString, underCost);
+        opstest::enterDemo();
+        StockTransfersScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        const std::size_t before = app::DemoStore::tables().rows("stock_transfers").size();
+        QSignalSpy notice(&s, &StockTransfersScreen::notice);
+        QWidget* sheet = s._newTransfer();
+        QVERIFY(sheet);
+        auto* card = sheet->findChild<QWidget*>(QStringLiteral("lineCard"));
+        QVERIFY(card);
+        card->findChild<QLineEdit*>(QStringLiteral("lineName"))->setText(QStringLiteral("Flour"));
+        const auto fields = card->findChildren<app::NumberField*>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->setText(qty);
+        fields[1]->setText(cost);
+        auto* create = sheet->findChild<QPushButton*>(QStringLiteral("createTransfer"));
+        QVERIFY(create);
+        create->click();
+        QCOMPARE(fields[0]->error(), underQty);
+        QCOMPARE(fields[1]->error(), underCost);
+        QCOMPARE(fields[1]->text(), cost);
+        QCOMPARE(notice.count(), 0);
+        QCOMPARE(app::DemoStore::tables().rows("stock_transfers").size(), before);
     }
 
     // Lines the store refuses take the header back out: nothing is left half written.

@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/operations/cash_variance_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -130,25 +131,41 @@ private slots:
         QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + 1);
     }
 
+    // A count that does not read in full is refused under its own field (no snack bar
+    // over the button) and the text stays; two empty fields do nothing.
     void unreadableCountsAreRefused_data()
     {
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("actual");
-        QTest::addColumn<bool>("message");
+        QTest::addColumn<QString>("underExpected");
+        QTest::addColumn<QString>("underActual");
         QTest::newRow("thousands comma") << "1,200"
-                                         << "1200" << true;
+                                         << "1200"
+                                         << "Use a point for decimals and no thousands separators"
+                                         << "";
         QTest::newRow("decimal comma") << "1200"
-                                       << "1199,5" << true;
+                                       << "1199,5"
+                                       << ""
+                                       << "Use a point for decimals and no thousands separators";
+        QTest::newRow("letters") << "12abc"
+                                 << "1200"
+                                 << "Type digits and one decimal point only"
+                                 << "";
         QTest::newRow("lone blank") << " "
-                                    << "1200" << true;
+                                    << "1200"
+                                    << "Enter a number"
+                                    << "";
         QTest::newRow("empty does nothing") << ""
-                                            << "1200" << false;
+                                            << "1200"
+                                            << ""
+                                            << "";
     }
     void unreadableCountsAreRefused()
     {
         QFETCH(QString, expected);
         QFETCH(QString, actual);
-        QFETCH(bool, message);
+        QFETCH(QString, underExpected);
+        QFETCH(QString, underActual);
         CashVarianceScreen s;
         s.show();
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
@@ -157,7 +174,9 @@ private slots:
         s.actualField()->setText(actual);
         testsupport::waitTask(s._save());
         QCOMPARE(cvRowCount(), before);
-        QCOMPARE(cvSnack(&s).startsWith(QStringLiteral("Enter the amounts as plain numbers")), message);
+        QCOMPARE(s.expectedBox()->error(), underExpected);
+        QCOMPARE(s.actualBox()->error(), underActual);
+        QCOMPARE(cvSnack(&s), QString());
         QCOMPARE(s.expectedField()->text(), expected);
         QVERIFY(!s.saving());
     }

@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/procurement/rfq_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -244,6 +245,60 @@ private slots:
                 s.rfqs()[std::size_t(rfqTestIndex(s, QStringLiteral("Weekly produce — Zamalek kitchen")))],
                 "status"),
             QStringLiteral("awarded"));
+    }
+
+    // The bid form refuses the total and the lead time under their own fields, with no
+    // snack bar over the button: nothing is written and the form keeps what was typed.
+    void bidFormRefusesUnderTheField_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("underTotal");
+        QTest::addColumn<QString>("underLead");
+        QTest::newRow("grouped total") << "1,480"
+                                       << ""
+                                       << "Use a point for decimals and no thousands separators"
+                                       << "";
+        QTest::newRow("zero total") << "0"
+                                    << "2"
+                                    << "Enter a valid amount"
+                                    << "";
+        QTest::newRow("half a day") << "480"
+                                    << "2.5"
+                                    << ""
+                                    << "Whole numbers only";
+        QTest::newRow("ten years and more") << "480"
+                                            << "4000"
+                                            << ""
+                                            << "Enter the lead time in whole days";
+    }
+    void bidFormRefusesUnderTheField()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, lead);
+        QFETCH(QString, underTotal);
+        QFETCH(QString, underLead);
+        RfqScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
+        RfqBidsSheet* sheet = s._openBids(rfqTestIndex(s, QStringLiteral("Cleaning supplies")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading() && !sheet->suppliers().empty(), 5000);
+        const std::size_t before = app::DemoStore::tables().rows("rfq_bids").size();
+        QPointer<platform::ui::BottomSheet> form(sheet->_addBid());
+        QVERIFY(form);
+        const auto fields = form->findChildren<app::NumberField*>();
+        QCOMPARE(fields.size(), 2);
+        fields[0]->setText(total);
+        fields[1]->setText(lead);
+        auto* save = form->findChild<QPushButton*>(QStringLiteral("saveBid"));
+        QVERIFY(save);
+        save->click();
+        QCOMPARE(fields[0]->error(), underTotal);
+        QCOMPARE(fields[1]->error(), underLead);
+        QCOMPARE(fields[0]->text(), total);
+        QVERIFY(!platform::ui::SnackBar::current(form));
+        QCOMPARE(app::DemoStore::tables().rows("rfq_bids").size(), before);
     }
 
     void addingABidAndCreatingARequest()
