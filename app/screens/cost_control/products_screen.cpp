@@ -70,12 +70,12 @@ Rows productFiltered(const Rows& rows, const QString& search)
 QString productDetails(const Json& row)
 {
     const QString unit = text(row, "unit");
-    QString s = unit.isEmpty() ? QStringLiteral("—") : unit;
+    QString s = unit.isEmpty() ? QStringLiteral("—") : app::tr(unit);
     const QString category = text(row, "category");
     if (!category.isEmpty())
-        s += QStringLiteral(" · ") + category;
+        s += QStringLiteral(" · ") + app::tr(category);
     if (text(row, "status") == QLatin1String("from_invoice"))
-        s += QStringLiteral(" · auto-created");
+        s += QStringLiteral(" · ") + app::tr(QStringLiteral("auto-created"));
     return s;
 }
 

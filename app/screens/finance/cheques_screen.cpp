@@ -1,5 +1,6 @@
 #include "app/screens/finance/cheques_screen.h"
 
+#include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -49,6 +50,16 @@ const QStringList kChequePurposes { QStringLiteral("Petty Cash"), QStringLiteral
     QStringLiteral("Salary"), QStringLiteral("Rent"), QStringLiteral("Tax"), QStringLiteral("Utilities"),
     QStringLiteral("Other") };
 
+// The word shown for a status code: its filter label, in capitals in English and through
+// the tables in Arabic.
+QString chequeStatusWord(const QString& status)
+{
+    for (const QString& f : kChequeFilters)
+        if (f.toLower() == status)
+            return AppState::instance().isArabic() ? app::tr(f) : f.toUpper();
+    return AppState::instance().isArabic() ? app::tr(status) : status.toUpper();
+}
+
 platform::ui::TextBlock* chequeText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
@@ -73,7 +84,7 @@ std::optional<QString> chequeDefaultStatusPrompt(QWidget* parent, const QString&
     col->setContentsMargins(0, 0, 0, 0);
     std::optional<QString> chosen;
     for (const QString& s : kChequeStatuses) {
-        auto* b = new QPushButton(s.toUpper(), content);
+        auto* b = new QPushButton(chequeStatusWord(s), content);
         b->setFlat(true);
         b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;font-weight:600;color:%1;}")
                              .arg(chequeStatusColor(s).name()));
@@ -150,14 +161,15 @@ QString chequeTitle(const Json& row)
 
 QString chequeSubtitle(const Json& row, bool overdue)
 {
-    QString s = field(row, "direction").is_null() ? QStringLiteral("Issued") : text(row, "direction");
+    QString s
+        = app::tr(field(row, "direction").is_null() ? QStringLiteral("Issued") : text(row, "direction"));
     if (!text(row, "purpose").isEmpty())
-        s += QStringLiteral(" · ") + text(row, "purpose");
+        s += QStringLiteral(" · ") + app::tr(text(row, "purpose"));
     if (!text(row, "batch_ref").isEmpty())
         s += QStringLiteral(" · ") + text(row, "batch_ref");
-    s += QStringLiteral(" · Due: ") + text(row, "due_date");
+    s += QStringLiteral(" · ") + app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + text(row, "due_date");
     if (overdue)
-        s += QStringLiteral(" \u26A0\uFE0F OVERDUE");
+        s += QStringLiteral(" \u26A0\uFE0F ") + app::tr(QStringLiteral("OVERDUE"));
     return s;
 }
 
@@ -266,15 +278,15 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
         chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::scheme().ink, content));
     _directionRow = new QWidget(content);
     col->addWidget(_directionRow);
-    _chequeNo = chequeField(QStringLiteral("Cheque Number"), col, content, "chequeNoField");
-    _bank = chequeField(QStringLiteral("Bank"), col, content, "bankField");
+    _chequeNo = chequeField(app::tr(QStringLiteral("Cheque Number")), col, content, "chequeNoField");
+    _bank = chequeField(app::tr(QStringLiteral("Bank")), col, content, "bankField");
     _partyLabel = chequeText(partyLabel(), 12, QFont::DemiBold, colmera::scheme().secondaryText, content);
     col->addWidget(_partyLabel);
     _party = new QLineEdit(content);
     _party->setObjectName(QStringLiteral("partyField"));
     _party->setMinimumHeight(38);
     col->addWidget(_party);
-    col->addWidget(chequeText(QStringLiteral("Purpose — where the money goes"), 12, QFont::DemiBold,
+    col->addWidget(chequeText(app::tr(QStringLiteral("Purpose — where the money goes")), 12, QFont::DemiBold,
         colmera::scheme().secondaryText, content));
     _purpose = new QComboBox(content);
     _purpose->setObjectName(QStringLiteral("purposePicker"));
@@ -285,10 +297,11 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     auto* bv = new QVBoxLayout(_batchBox);
     bv->setContentsMargins(0, 0, 0, 0);
     _batch = chequeField(
-        QStringLiteral("Batch ref — groups this withdrawal's cheques"), bv, _batchBox, "batchField");
+        app::tr(QStringLiteral("Batch ref — groups this withdrawal's cheques")), bv, _batchBox, "batchField");
     col->addWidget(_batchBox);
-    _amount = NumberField::replaceIn(
-        col, chequeField(QStringLiteral("Amount (EGP)"), col, content, "amountField"), NumberRules::amount());
+    _amount = NumberField::replaceIn(col,
+        chequeField(app::tr(QStringLiteral("Amount (EGP)")), col, content, "amountField"),
+        NumberRules::amount());
     _dueButton = new QPushButton(content);
     _dueButton->setObjectName(QStringLiteral("dueDateTile"));
     _dueButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
@@ -298,7 +311,7 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
                        "border-radius:10px;padding:0 12px;}")
             .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
     col->addWidget(_dueButton);
-    _notes = chequeField(QStringLiteral("Notes (e.g. misprint reason)"), col, content, "notesField");
+    _notes = chequeField(app::tr(QStringLiteral("Notes (e.g. misprint reason)")), col, content, "notesField");
     _photoButton = new QPushButton(content);
     _photoButton->setObjectName(QStringLiteral("photoTile"));
     _photoButton->setMinimumHeight(40);
@@ -360,8 +373,8 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
 
 QString ChequeEntrySheet::partyLabel() const
 {
-    return _direction == QLatin1String("Issued") ? QStringLiteral("Payee Name (name on cheque)")
-                                                 : QStringLiteral("Drawer Name");
+    return _direction == QLatin1String("Issued") ? app::tr(QStringLiteral("Payee Name (name on cheque)"))
+                                                 : app::tr(QStringLiteral("Drawer Name"));
 }
 
 void ChequeEntrySheet::setDirection(const QString& d)
@@ -422,8 +435,10 @@ void ChequeEntrySheet::refresh()
     delete _directionRow->layout();
     auto* dh = new QHBoxLayout(_directionRow);
     dh->setContentsMargins(0, 0, 0, 0);
-    dh->addWidget(cashChipRow(
-        { QStringLiteral("Issued"), QStringLiteral("Received") }, _direction,
+    dh->addWidget(cashChoiceRow(
+        { { QStringLiteral("Issued"), app::tr(QStringLiteral("Issued")) },
+            { QStringLiteral("Received"), app::tr(QStringLiteral("Received")) } },
+        _direction,
         [self](const QString& d) {
             if (self)
                 self->setDirection(d);
@@ -490,7 +505,8 @@ QCoro::Task<> ChequeEntrySheet::save()
             co_return;
         self->_saving = false;
         self->refresh();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save cheque: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not save cheque: ")) + why, colmera::danger);
         emit self->saveFinished(false);
         co_return;
     }
@@ -781,8 +797,11 @@ void ChequesScreen::rebuild()
     col->addLayout(headerWrap);
 
     QPointer<ChequesScreen> self(this);
-    col->addWidget(cashChipRow(
-        kChequeFilters, _filter,
+    QList<QPair<QString, QString>> filters;
+    for (const QString& f : kChequeFilters)
+        filters.append({ f, app::tr(f) });
+    col->addWidget(cashChoiceRow(
+        filters, _filter,
         [self](const QString& label) {
             if (self)
                 self->setFilter(label);

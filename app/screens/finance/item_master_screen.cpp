@@ -65,8 +65,8 @@ QWidget* itemChip(const QString& label, bool selected, std::function<void()> onT
     box->setFixedHeight(32);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(14, 0, 14, 0);
-    h->addWidget(
-        itemText(label, 12, QFont::DemiBold, selected ? colmera::white : sc.ink, box), 0, Qt::AlignVCenter);
+    h->addWidget(itemText(app::tr(label), 12, QFont::DemiBold, selected ? colmera::white : sc.ink, box), 0,
+        Qt::AlignVCenter);
     auto* tap = new core::Tappable(box, std::move(onTap), 16, false, parent);
     tap->setObjectName(QStringLiteral("chip:") + label);
     tap->setFixedHeight(32);
@@ -120,9 +120,9 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
     tags->addWidget(itemTag(text(item, "item_code"), card));
-    tags->addWidget(itemTag(text(item, "category"), card));
+    tags->addWidget(itemTag(app::tr(text(item, "category")), card));
     if (!text(item, "unit").isEmpty())
-        tags->addWidget(itemTag(text(item, "unit"), card));
+        tags->addWidget(itemTag(app::tr(text(item, "unit")), card));
     tags->addStretch();
     col->addLayout(tags);
     h->addLayout(col, 1);
@@ -135,10 +135,10 @@ std::optional<QString> itemPriceText(const Json& item)
 {
     const double perUnit = num(item, "price_per_unit");
     if (!field(item, "price_per_unit").is_null() && perUnit > 0)
-        return purchasingAmount2(perUnit) + QStringLiteral(" EGP / ") + text(item, "unit");
+        return purchasingAmount2(perUnit) + QStringLiteral(" EGP / ") + app::tr(text(item, "unit"));
     const double perKg = num(item, "price_per_kg");
     if (!field(item, "price_per_kg").is_null() && perKg > 0)
-        return purchasingAmount2(perKg) + QStringLiteral(" EGP / kg");
+        return purchasingAmount2(perKg) + QStringLiteral(" EGP / ") + app::tr(QStringLiteral("kg"));
     return std::nullopt;
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<> ItemMasterScreen::_load()
     self->_categories = itemCategories(rows);
     if (!failure.isEmpty())
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load item master: ") + failure, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load item master: ")) + failure, colmera::danger);
     self->_loading = false;
     self->_shown = itemMasterFiltered(self->_items, self->_category, self->_search->text());
     self->rebuild();
@@ -277,8 +277,8 @@ void ItemMasterScreen::rebuild()
     const colmera::Scheme& sc = colmera::scheme();
     setStyleSheet(QStringLiteral("#ItemMasterScreen{background:%1;}").arg(sc.page.name(QColor::HexArgb)));
     _col->addWidget(new AppTopBar(QStringLiteral("Item Master"),
-        QStringLiteral("CK purchasing catalog · ") + QString::number(_items.size())
-            + QStringLiteral(" items"),
+        app::tr(QStringLiteral("CK purchasing catalog")) + QStringLiteral(" · ")
+            + QString::number(_items.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")),
         nullptr, this));
     if (_loading) {
         _search->hide();
@@ -307,7 +307,6 @@ void ItemMasterScreen::rebuildChips()
     QHBoxLayout* row = purchasingChipRow(_chipStrip, QMargins());
     QWidget* host = _chipStrip->widget();
     QPointer<ItemMasterScreen> self(this);
-    // "All" reads the same in both languages.
     row->addWidget(itemChip(
         QStringLiteral("All"), !_category,
         [self] {
@@ -341,8 +340,9 @@ void ItemMasterScreen::rebuildList()
     _body = new QWidget(this);
     auto* col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
-    auto* count = itemText(
-        QString::number(_shown.size()) + QStringLiteral(" items"), 11, QFont::Normal, sc.mutedText, _body);
+    auto* count
+        = itemText(QString::number(_shown.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 11,
+            QFont::Normal, sc.mutedText, _body);
     count->setObjectName(QStringLiteral("shownCount"));
     auto* countRow = new QHBoxLayout;
     countRow->setContentsMargins(16, 2, 16, 6);

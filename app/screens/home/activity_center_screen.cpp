@@ -356,8 +356,8 @@ Rows ActivityCenterScreen::_filtered() const
 QString ActivityCenterScreen::subtitleText() const
 {
     if (_loading)
-        return QStringLiteral("Connecting…");
-    return QString::number(_filtered().size()) + QStringLiteral(" events");
+        return app::tr(QStringLiteral("Connecting…"));
+    return QString::number(_filtered().size()) + QLatin1Char(' ') + app::tr(QStringLiteral("events"));
 }
 
 void ActivityCenterScreen::setWindow(ActivityWindow window)

@@ -184,8 +184,8 @@ void EmployeesScreen::rebuildList()
         mid->setSpacing(2);
         mid->addWidget(peopleText(name, 14, QFont::DemiBold, colmera::scheme().ink, w));
         const QString role = text(e, "role");
-        mid->addWidget(peopleText((role.isEmpty() ? QStringLiteral("Staff") : role) + QStringLiteral(" · ")
-                + text(field(e, "branches"), "name"),
+        mid->addWidget(peopleText(app::tr(role.isEmpty() ? QStringLiteral("Staff") : role)
+                + QStringLiteral(" · ") + text(field(e, "branches"), "name"),
             12, QFont::Normal, colmera::scheme().mutedText, w));
         h->addLayout(mid, 1);
         if (!field(e, "salary").is_null()) {
@@ -212,17 +212,17 @@ platform::ui::BottomSheet* EmployeesScreen::_showAddEmployee()
         this, QStringLiteral("addEmployeeSheet"), app::tr(QStringLiteral("Add Employee")), &col);
     QWidget* body = sheet->content();
     QLineEdit* name = peopleField({}, {}, body, col);
-    name->setPlaceholderText(QStringLiteral("Full name"));
+    name->setPlaceholderText(app::tr(QStringLiteral("Full name")));
     name->setObjectName(QStringLiteral("fullName"));
     QLineEdit* role = peopleField({}, {}, body, col);
-    role->setPlaceholderText(QStringLiteral("Role (e.g. Cashier, Manager)"));
+    role->setPlaceholderText(app::tr(QStringLiteral("Role (e.g. Cashier, Manager)")));
     role->setObjectName(QStringLiteral("role"));
     QLineEdit* phone = peopleField({}, {}, body, col);
-    phone->setPlaceholderText(QStringLiteral("Phone number"));
+    phone->setPlaceholderText(app::tr(QStringLiteral("Phone number")));
     phone->setObjectName(QStringLiteral("phone"));
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     QLineEdit* salary = peopleField({}, {}, body, col);
-    salary->setPlaceholderText(QStringLiteral("Monthly salary (EGP)"));
+    salary->setPlaceholderText(app::tr(QStringLiteral("Monthly salary (EGP)")));
     salary->setObjectName(QStringLiteral("salary"));
     salary->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* branch = new QComboBox(body);

@@ -1,5 +1,6 @@
 #include "app/screens/more/executive_summary_model.h"
 
+#include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/format_exec.h"
 #include "app/utils/values.h"
@@ -396,7 +397,7 @@ QString execGreeting(int hour, bool withDot)
     const QString g = hour < 12 ? QStringLiteral("Good morning")
         : hour < 17             ? QStringLiteral("Good afternoon")
                                 : QStringLiteral("Good evening");
-    return withDot ? g + QLatin1Char('.') : g;
+    return withDot ? app::tr(g) + QLatin1Char('.') : app::tr(g);
 }
 
 QList<ExecPriority> execPriorities(const ExecFigures& f)
@@ -406,37 +407,40 @@ QList<ExecPriority> execPriorities(const ExecFigures& f)
     const QString alerts = QStringLiteral("AlertsScreen");
     if (f.outOfStock > 0)
         out << ExecPriority { QStringLiteral("HIGH"),
-            QString::number(f.outOfStock) + QStringLiteral(" products unavailable"),
-            QStringLiteral("Est. lost sales ") + fmtEgpTenths(f.outOfStock * kExecLostPerProduct)
-                + QStringLiteral("/day"),
-            QStringLiteral("Generate Purchase Orders"), po };
+            QString::number(f.outOfStock) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("products unavailable")),
+            app::tr(QStringLiteral("Est. lost sales")) + QLatin1Char(' ')
+                + fmtEgpTenths(f.outOfStock * kExecLostPerProduct) + app::tr(QStringLiteral("/day")),
+            app::tr(QStringLiteral("Generate Purchase Orders")), po };
     const auto worst = execWorstBranch(f.branches);
     if (worst && worst->growth < -10)
         out << ExecPriority { QStringLiteral("HIGH"),
-            worst->name + QStringLiteral(" revenue dropped ") + execWhole(std::abs(worst->growth))
-                + QLatin1Char('%'),
-            QStringLiteral("Week over week"), QStringLiteral("Investigate"),
+            worst->name + QLatin1Char(' ') + app::tr(QStringLiteral("revenue dropped")) + QLatin1Char(' ')
+                + execWhole(std::abs(worst->growth)) + QLatin1Char('%'),
+            app::tr(QStringLiteral("Week over week")), app::tr(QStringLiteral("Investigate")),
             QStringLiteral("BranchDetailScreen"),
             Json { { "branch_id", worst->id.toStdString() }, { "branch_name", worst->name.toStdString() } } };
     const int critical = execCriticalAlertCount(f.alerts);
     if (critical > 0)
         out << ExecPriority { QStringLiteral("HIGH"),
-            QString::number(critical) + QStringLiteral(" critical alert(s) unresolved"),
-            QStringLiteral("Needs review"), QStringLiteral("Review alerts"), alerts };
+            QString::number(critical) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("critical alert(s) unresolved")),
+            app::tr(QStringLiteral("Needs review")), app::tr(QStringLiteral("Review alerts")), alerts };
     if (f.draftPo > 0 || f.toReorder > 0)
         out << ExecPriority { QStringLiteral("MEDIUM"),
-            QString::number(f.draftPo) + QStringLiteral(" draft PO · ") + QString::number(f.toReorder)
-                + QStringLiteral(" items to reorder"),
-            QStringLiteral("Approve before noon"), QStringLiteral("Review orders"), po };
+            QString::number(f.draftPo) + QLatin1Char(' ') + app::tr(QStringLiteral("draft PO"))
+                + QStringLiteral(" · ") + QString::number(f.toReorder) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("items to reorder")),
+            app::tr(QStringLiteral("Approve before noon")), app::tr(QStringLiteral("Review orders")), po };
     const qint64 pending = f.pendingLeave + f.pendingClaims;
     if (pending > 0)
         out << ExecPriority { QStringLiteral("MEDIUM"),
-            QString::number(pending) + QStringLiteral(" pending approval(s)"),
-            QStringLiteral("Leave & expense claims"), QStringLiteral("Clear"), QString() };
+            QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending approval(s)")),
+            app::tr(QStringLiteral("Leave & expense claims")), app::tr(QStringLiteral("Clear")), QString() };
     if (!f.alerts.empty() && critical == 0)
         out << ExecPriority { QStringLiteral("LOW"),
-            QString::number(f.alerts.size()) + QStringLiteral(" open alert(s)"),
-            QStringLiteral("Routine review"), QStringLiteral("Review alerts"), alerts };
+            QString::number(f.alerts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("open alert(s)")),
+            app::tr(QStringLiteral("Routine review")), app::tr(QStringLiteral("Review alerts")), alerts };
     return out.mid(0, 5);
 }
 
@@ -499,12 +503,12 @@ QString execGuestObsShort(double now, double weekAgo)
     if (now > 0 && weekAgo > 0) {
         const double d = now - weekAgo;
         if (std::abs(d) < 0.02)
-            return QStringLiteral("Flat vs last wk");
+            return app::tr(QStringLiteral("Flat vs last wk"));
         return (d > 0 ? QStringLiteral("▲") : QStringLiteral("▼")) + QLatin1Char(' ')
-            + fmtPlain(std::abs(d), 2) + QStringLiteral(" vs last wk");
+            + fmtPlain(std::abs(d), 2) + QLatin1Char(' ') + app::tr(QStringLiteral("vs last wk"));
     }
     if (now > 0)
-        return QStringLiteral("Stable");
+        return app::tr(QStringLiteral("Stable"));
     return QStringLiteral("—");
 }
 
@@ -514,42 +518,46 @@ QList<ExecHealthMetric> execHealthTiles(const ExecFigures& f, bool salesOk)
     QList<ExecHealthMetric> out;
     const ExecTrend t = execTrend(f.yRev, f.wRev);
     out << ExecHealthMetric { QStringLiteral("Revenue"), salesOk ? fmtEgpTenths(f.yRev) : dash,
-        t.arrow + QLatin1Char(' ') + execWhole(std::abs(t.pct)) + QStringLiteral("% vs last wk"),
-        QStringLiteral("Yesterday · last full day"), t.color };
+        t.arrow + QLatin1Char(' ') + execWhole(std::abs(t.pct)) + QStringLiteral("% ")
+            + app::tr(QStringLiteral("vs last wk")),
+        app::tr(QStringLiteral("Yesterday · last full day")), t.color };
     const double P = f.primePct;
     out << ExecHealthMetric { QStringLiteral("Profit"),
         f.grossProfit > 0 ? fmtEgpTenths(f.grossProfit) : dash,
-        P > 0 ? QStringLiteral("Prime ") + execWhole(P) + QLatin1Char('%') : dash,
-        QStringLiteral("Gross · ") + f.lastMonth,
+        P > 0 ? app::tr(QStringLiteral("Prime")) + QLatin1Char(' ') + execWhole(P) + QLatin1Char('%') : dash,
+        app::tr(QStringLiteral("Gross")) + QStringLiteral(" · ") + f.lastMonth,
         P > 65      ? colmera::danger
             : P > 0 ? colmera::success
                     : colmera::mutedText };
     const double kd = f.monthCash + f.monthCard;
     out << ExecHealthMetric { QStringLiteral("Cash"), salesOk ? fmtEgpTenths(f.monthCash) : dash,
-        kd > 0 ? execWhole(f.monthCash / kd * 100) + QStringLiteral("% of collections") : dash,
-        QStringLiteral("Collected this month"), colmera::success };
+        kd > 0 ? execWhole(f.monthCash / kd * 100) + QStringLiteral("% ")
+                + app::tr(QStringLiteral("of collections"))
+               : dash,
+        app::tr(QStringLiteral("Collected this month")), colmera::success };
     const double L = f.labourPct;
     out << ExecHealthMetric { QStringLiteral("Labour"), L > 0 ? execWhole(L) + QLatin1Char('%') : dash,
-        L > kExecLabourTarget ? QStringLiteral("Above target")
-            : L > 0           ? QStringLiteral("On target")
+        L > kExecLabourTarget ? app::tr(QStringLiteral("Above target"))
+            : L > 0           ? app::tr(QStringLiteral("On target"))
                               : dash,
-        QStringLiteral("Of revenue · ") + f.lastMonth,
+        app::tr(QStringLiteral("Of revenue")) + QStringLiteral(" · ") + f.lastMonth,
         L > kExecLabourTarget ? colmera::danger
             : L != 0          ? colmera::success
                               : colmera::mutedText };
     const int O = f.outOfStock, S = f.lowStock;
-    out << ExecHealthMetric { QStringLiteral("Inventory"), QString::number(O + S) + QStringLiteral(" issues"),
-        O >= 1       ? QString::number(O) + QStringLiteral(" out of stock")
-            : S >= 1 ? QString::number(S) + QStringLiteral(" low")
-                     : QStringLiteral("Stable"),
-        QStringLiteral("Stockouts & low stock"),
+    out << ExecHealthMetric { QStringLiteral("Inventory"),
+        QString::number(O + S) + QLatin1Char(' ') + app::tr(QStringLiteral("issues")),
+        O >= 1       ? QString::number(O) + QLatin1Char(' ') + app::tr(QStringLiteral("out of stock"))
+            : S >= 1 ? QString::number(S) + QLatin1Char(' ') + app::tr(QStringLiteral("low"))
+                     : app::tr(QStringLiteral("Stable")),
+        app::tr(QStringLiteral("Stockouts & low stock")),
         O >= 1       ? colmera::danger
             : S >= 1 ? colmera::warning
                      : colmera::success };
     const double A = f.ratingNow;
     out << ExecHealthMetric { QStringLiteral("Guest"), A > 0 ? fmtPlain(A, 2) + QStringLiteral("★") : dash,
         execGuestObsShort(A, f.ratingWeekAgo),
-        QString::number(f.totalReviews) + QStringLiteral(" Google reviews"),
+        QString::number(f.totalReviews) + QLatin1Char(' ') + app::tr(QStringLiteral("Google reviews")),
         A >= 4.5       ? colmera::success
             : A >= 4.3 ? colmera::warning
             : A > 0    ? colmera::danger
@@ -566,39 +574,46 @@ QList<ExecTrendCard> execTrendCards(const ExecFigures& f)
     const ExecTrend t2 = execTrend(C, C7);
     const ExecTrend t3 = execTrend(f.yCov, f.wCov);
     const auto worst = execWorstBranch(f.branches);
-    QString r1 = (t1.pct >= 0 ? QStringLiteral("Up ") : QStringLiteral("Down ")) + execWhole(std::abs(t1.pct))
-        + QStringLiteral("% vs last week");
-    r1 += worst && worst->growth < -8 ? QStringLiteral(", pulled down by ") + worst->name
-                                      : QStringLiteral(", broadly steady across the network");
-    out << ExecTrendCard { QStringLiteral("Revenue · 14 days"), fmtEgpTenths(f.yRev), t1,
+    QString r1 = (t1.pct >= 0 ? app::tr(QStringLiteral("Up")) : app::tr(QStringLiteral("Down")))
+        + QLatin1Char(' ') + execWhole(std::abs(t1.pct)) + QStringLiteral("% ")
+        + app::tr(QStringLiteral("vs last week"));
+    r1 += worst && worst->growth < -8
+        ? app::tr(QStringLiteral(", pulled down by")) + QLatin1Char(' ') + worst->name
+        : app::tr(QStringLiteral(", broadly steady across the network"));
+    out << ExecTrendCard { app::tr(QStringLiteral("Revenue · 14 days")), fmtEgpTenths(f.yRev), t1,
         r1 + QLatin1Char('.') };
     QString r2;
     if (C7 > 0 && t2.pct > 3 && t3.pct < -2)
-        r2 = QStringLiteral("Average check rose ") + execWhole(std::abs(t2.pct))
-            + QStringLiteral("% despite ") + execWhole(std::abs(t3.pct))
-            + QStringLiteral("% fewer covers — improved upselling.");
+        r2 = app::tr(QStringLiteral("Average check rose")) + QLatin1Char(' ') + execWhole(std::abs(t2.pct))
+            + QStringLiteral("% ") + app::tr(QStringLiteral("despite")) + QLatin1Char(' ')
+            + execWhole(std::abs(t3.pct)) + QStringLiteral("% ")
+            + app::tr(QStringLiteral("fewer covers — improved upselling."));
     else if (C7 > 0)
-        r2 = QStringLiteral("Average check ") + (t2.pct >= 0 ? QStringLiteral("up") : QStringLiteral("down"))
-            + QLatin1Char(' ') + execWhole(std::abs(t2.pct)) + QStringLiteral("% versus last week.");
+        r2 = (t2.pct >= 0 ? app::tr(QStringLiteral("Average check up"))
+                          : app::tr(QStringLiteral("Average check down")))
+            + QLatin1Char(' ') + execWhole(std::abs(t2.pct)) + QStringLiteral("% ")
+            + app::tr(QStringLiteral("versus last week."));
     else
-        r2 = QStringLiteral("Not enough history yet for an average-check trend.");
-    out << ExecTrendCard { QStringLiteral("Average Check"), fmtEgpTenths(C), t2, r2 };
+        r2 = app::tr(QStringLiteral("Not enough history yet for an average-check trend."));
+    out << ExecTrendCard { app::tr(QStringLiteral("Average Check")), fmtEgpTenths(C), t2, r2 };
     const double A = f.ratingNow, A7 = f.ratingWeekAgo;
     const QString r3 = A7 > 0
-        ? QStringLiteral("Rating ") + (A - A7 >= 0 ? QStringLiteral("up") : QStringLiteral("down"))
-            + QLatin1Char(' ') + fmtPlain(std::abs(A - A7), 2) + QStringLiteral(" vs last week across ")
-            + QString::number(f.totalReviews) + QStringLiteral(" reviews.")
-        : QStringLiteral("Awaiting more review snapshots.");
-    out << ExecTrendCard { QStringLiteral("Guest Rating"),
+        ? (A - A7 >= 0 ? app::tr(QStringLiteral("Rating up")) : app::tr(QStringLiteral("Rating down")))
+            + QLatin1Char(' ') + fmtPlain(std::abs(A - A7), 2) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("vs last week across")) + QLatin1Char(' ')
+            + QString::number(f.totalReviews) + QLatin1Char(' ') + app::tr(QStringLiteral("reviews."))
+        : app::tr(QStringLiteral("Awaiting more review snapshots."));
+    out << ExecTrendCard { app::tr(QStringLiteral("Guest Rating")),
         A > 0 ? fmtPlain(A, 2) + QStringLiteral("★") : QStringLiteral("—"), execTrend(A, A7), r3 };
     const double L = f.labourPct;
-    QString r4 = QStringLiteral("Payroll for last month not available yet.");
+    QString r4 = app::tr(QStringLiteral("Payroll for last month not available yet."));
     if (L > 0)
-        r4 = QStringLiteral("Labour ") + execWhole(L) + QStringLiteral("% of revenue last month")
-            + (L > kExecLabourTarget ? QStringLiteral(", above the 30% target")
-                                     : QStringLiteral(", within target"))
+        r4 = app::tr(QStringLiteral("Labour")) + QLatin1Char(' ') + execWhole(L) + QStringLiteral("% ")
+            + app::tr(QStringLiteral("of revenue last month"))
+            + (L > kExecLabourTarget ? app::tr(QStringLiteral(", above the 30% target"))
+                                     : app::tr(QStringLiteral(", within target")))
             + QLatin1Char('.');
-    out << ExecTrendCard { QStringLiteral("Labour"),
+    out << ExecTrendCard { app::tr(QStringLiteral("Labour")),
         L > 0 ? execWhole(L) + QLatin1Char('%') : QStringLiteral("—"), execTrend(L, kExecLabourTarget, false),
         r4 };
     return out;
@@ -620,29 +635,34 @@ QList<ExecOpp> execOpportunities(const ExecFigures& f)
     QList<ExecOpp> out;
     const double M = f.monthRev;
     if (f.outOfStock > 0)
-        out << ExecOpp { QStringLiteral("Revenue recovery"),
-            fmtEgpTenths(f.outOfStock * kExecLostPerProduct) + QStringLiteral("/day"),
-            QString::number(f.outOfStock) + QStringLiteral(" products out of stock · est. ~")
-                + fmtEgpTenths(kExecLostPerProduct) + QStringLiteral("/item/day"),
+        out << ExecOpp { app::tr(QStringLiteral("Revenue recovery")),
+            fmtEgpTenths(f.outOfStock * kExecLostPerProduct) + app::tr(QStringLiteral("/day")),
+            QString::number(f.outOfStock) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("products out of stock")) + QStringLiteral(" · ")
+                + app::tr(QStringLiteral("est.")) + QStringLiteral(" ~") + fmtEgpTenths(kExecLostPerProduct)
+                + app::tr(QStringLiteral("/item/day")),
             QStringLiteral("inventory"), colmera::success };
     if (f.labourPct > kExecLabourTarget && M > 0)
-        out << ExecOpp { QStringLiteral("Labour optimization"),
-            fmtEgpTenths((f.labourPct - kExecLabourTarget) / 100 * M) + QStringLiteral("/mo"),
-            QStringLiteral("Labour at ") + execWhole(f.labourPct) + QStringLiteral("% vs 30% target"),
+        out << ExecOpp { app::tr(QStringLiteral("Labour optimization")),
+            fmtEgpTenths((f.labourPct - kExecLabourTarget) / 100 * M) + app::tr(QStringLiteral("/mo")),
+            app::tr(QStringLiteral("Labour at")) + QLatin1Char(' ') + execWhole(f.labourPct)
+                + QStringLiteral("% ") + app::tr(QStringLiteral("vs 30% target")),
             QStringLiteral("badge"), colmera::info };
     if (f.foodPct > kExecFoodTarget && M > 0)
-        out << ExecOpp { QStringLiteral("Food cost optimization"),
-            fmtEgpTenths((f.foodPct - kExecFoodTarget) / 100 * M) + QStringLiteral("/mo"),
-            QStringLiteral("Food cost at ") + execWhole(f.foodPct) + QStringLiteral("% vs 32% target"),
+        out << ExecOpp { app::tr(QStringLiteral("Food cost optimization")),
+            fmtEgpTenths((f.foodPct - kExecFoodTarget) / 100 * M) + app::tr(QStringLiteral("/mo")),
+            app::tr(QStringLiteral("Food cost at")) + QLatin1Char(' ') + execWhole(f.foodPct)
+                + QStringLiteral("% ") + app::tr(QStringLiteral("vs 32% target")),
             QStringLiteral("restaurant"), colmera::accent };
     if (f.wasteToday > 0)
-        out << ExecOpp { QStringLiteral("Waste reduction"), fmtEgpTenths(f.wasteToday),
-            QStringLiteral("Today's logged waste — recoverable with tighter prep"), QStringLiteral("bin"),
-            colmera::warning };
+        out << ExecOpp { app::tr(QStringLiteral("Waste reduction")), fmtEgpTenths(f.wasteToday),
+            app::tr(QStringLiteral("Today's logged waste — recoverable with tighter prep")),
+            QStringLiteral("bin"), colmera::warning };
     if (f.supplierSpend > 0)
-        out << ExecOpp { QStringLiteral("Supplier early-pay discount"), fmtEgpTenths(f.supplierSpend * 0.02),
-            QStringLiteral("Est. 2% on ") + fmtEgpTenths(f.supplierSpend)
-                + QStringLiteral(" ETA invoices MTD"),
+        out << ExecOpp { app::tr(QStringLiteral("Supplier early-pay discount")),
+            fmtEgpTenths(f.supplierSpend * 0.02),
+            app::tr(QStringLiteral("Est. 2% on")) + QLatin1Char(' ') + fmtEgpTenths(f.supplierSpend)
+                + QLatin1Char(' ') + app::tr(QStringLiteral("ETA invoices MTD")),
             QStringLiteral("percent"), colmera::success };
     return out;
 }

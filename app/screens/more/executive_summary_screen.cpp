@@ -292,11 +292,11 @@ void ExecutiveSummaryScreen::rebuild()
             }),
         this));
     if (_loading) {
-        _col->addWidget(new LoadingWidget(QStringLiteral("Loading summary..."), this), 1);
+        _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading summary...")), this), 1);
         return;
     }
     if (_error) {
-        auto* t = taskCentredText(QStringLiteral("Could not load: ") + *_error, this);
+        auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + *_error, this);
         t->setObjectName(QStringLiteral("errorText"));
         _col->addWidget(t, 1);
         return;
@@ -366,8 +366,9 @@ QWidget* ExecutiveSummaryScreen::_ceoBriefing()
         bv->addWidget(
             execText(QStringLiteral("↗ ") + app::tr(QStringLiteral("Estimated recoverable revenue")), 10,
                 QFont::Normal, s.secondaryText, box));
-        bv->addWidget(execText(fmtEgpTenths(recoverable) + QStringLiteral(" / day"), 13, QFont::Bold,
-            colmera::success, box, false));
+        bv->addWidget(
+            execText(fmtEgpTenths(recoverable) + QStringLiteral(" / ") + app::tr(QStringLiteral("day")), 13,
+                QFont::Bold, colmera::success, box, false));
         v->addWidget(box);
     }
     return execSummaryCard(w, QStringLiteral("ceoBriefing"));
@@ -382,14 +383,14 @@ QWidget* ExecutiveSummaryScreen::_todaysPriorities()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("priorities"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Today's Priorities"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Today's Priorities")), w));
     for (const ExecPriority& p : items) {
         const QColor color = execPriorityColor(p.level);
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("priorityCard"));
         auto* cv = execSummaryColumn(card, 6);
         auto* row = new QHBoxLayout;
-        row->addWidget(execPill(p.level, color, card));
+        row->addWidget(execPill(app::tr(p.level), color, card));
         row->addStretch(1);
         if (!p.subtitle.isEmpty())
             row->addWidget(execText(p.subtitle, 10, QFont::Normal, s.mutedText, card, false));
@@ -430,7 +431,7 @@ QWidget* ExecutiveSummaryScreen::_businessHealth()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("businessHealth"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Business Health"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Business Health")), w));
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
     const QList<ExecHealthMetric> tiles = execHealthTiles(_f, _status.ok(QStringLiteral("sales")));
@@ -440,7 +441,8 @@ QWidget* ExecutiveSummaryScreen::_businessHealth()
         t->setObjectName(QStringLiteral("healthTile"));
         t->setProperty("label", m.label);
         auto* tv = execSummaryColumn(t, 3);
-        tv->addWidget(execText(QStringLiteral("● ") + m.label, 10, QFont::DemiBold, m.color, t, false));
+        tv->addWidget(
+            execText(QStringLiteral("● ") + app::tr(m.label), 10, QFont::DemiBold, m.color, t, false));
         auto* value = execText(m.value, 16, QFont::ExtraBold, s.ink, t, false);
         value->setObjectName(QStringLiteral("tileValue"));
         tv->addWidget(value);
@@ -463,7 +465,7 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("networkPerformance"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Network Performance · by health score"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Network Performance · by health score")), w));
     for (const ExecBranchHealth& b : list) {
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("branchHealthCard"));
@@ -491,11 +493,11 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
             stats->addLayout(cv);
             stats->addSpacing(14);
         };
-        chip(fmtEgpTenths(b.revenue7d), QStringLiteral("rev · 7d"), s.ink);
+        chip(fmtEgpTenths(b.revenue7d), app::tr(QStringLiteral("rev · 7d")), s.ink);
         chip((b.growth >= 0 ? QStringLiteral("+") : QString()) + fmtPlain(b.growth, 0) + QLatin1Char('%'),
-            QStringLiteral("wk/wk"), execTrend(b.growth + 100, 100).color);
+            app::tr(QStringLiteral("wk/wk")), execTrend(b.growth + 100, 100).color);
         if (b.rating > 0)
-            chip(fmtPlain(b.rating, 1) + QStringLiteral("★"), QStringLiteral("rating"), s.ink);
+            chip(fmtPlain(b.rating, 1) + QStringLiteral("★"), app::tr(QStringLiteral("rating")), s.ink);
         stats->addStretch(1);
         mid->addLayout(stats);
         row->addLayout(mid, 1);
@@ -520,12 +522,15 @@ QWidget* ExecutiveSummaryScreen::_criticalAlertsGrouped()
     w->setObjectName(QStringLiteral("criticalAlerts"));
     auto* v = execSummaryColumn(w);
     if (_f.alerts.empty()) {
-        v->addWidget(execHeading(QStringLiteral("Critical Alerts"), w));
+        v->addWidget(execHeading(app::tr(QStringLiteral("Critical Alerts")), w));
         v->addWidget(execText(app::tr(QStringLiteral("No open alerts.")), 11, QFont::Normal, s.mutedText, w));
         return w;
     }
     auto* head = new QHBoxLayout;
-    head->addWidget(execHeading(QStringLiteral("Critical Alerts (%1)").arg(_f.alerts.size()), w), 1);
+    head->addWidget(
+        execHeading(
+            app::tr(QStringLiteral("Critical Alerts")) + QStringLiteral(" (%1)").arg(_f.alerts.size()), w),
+        1);
     auto* all = new QPushButton(app::tr(QStringLiteral("View all")), w);
     all->setFlat(true);
     all->setStyleSheet(
@@ -544,7 +549,7 @@ QWidget* ExecutiveSummaryScreen::_criticalAlertsGrouped()
         auto* tv = execSummaryColumn(tile, 4);
         auto* row = new QHBoxLayout;
         row->addWidget(execText(QStringLiteral("●"), 11, QFont::Bold, color, tile, false));
-        row->addWidget(execText(g.category, 12, QFont::Bold, s.ink, tile, false), 1);
+        row->addWidget(execText(app::tr(g.category), 12, QFont::Bold, s.ink, tile, false), 1);
         auto* count = execText(QString::number(g.alerts.size()), 12, QFont::Bold, color, tile, false);
         count->setObjectName(QStringLiteral("groupCount"));
         row->addWidget(count);
@@ -575,7 +580,7 @@ QWidget* ExecutiveSummaryScreen::_opportunities()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("opportunities"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Opportunities"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Opportunities")), w));
     static const QHash<QString, QString> marks { { QStringLiteral("inventory"), QStringLiteral("▦") },
         { QStringLiteral("badge"), QStringLiteral("◉") },
         { QStringLiteral("restaurant"), QStringLiteral("✚") }, { QStringLiteral("bin"), QStringLiteral("♲") },
@@ -618,7 +623,7 @@ QWidget* ExecutiveSummaryScreen::_businessTrends()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("businessTrends"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Business Trends"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Business Trends")), w));
     const QList<ExecTrendCard> cards = execTrendCards(_f);
     for (int i = 0; i < cards.size(); ++i) {
         const ExecTrendCard& t = cards[i];
@@ -658,7 +663,7 @@ QWidget* ExecutiveSummaryScreen::_recommendations()
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("recommendations"));
     auto* v = execSummaryColumn(w);
-    v->addWidget(execHeading(QStringLiteral("Recommended Decisions"), w));
+    v->addWidget(execHeading(app::tr(QStringLiteral("Recommended Decisions")), w));
     const QStringList items = _aiRecs ? *_aiRecs : execRecList(_f);
     auto* card = new QWidget;
     auto* cv = execSummaryColumn(card, 6);

@@ -1,5 +1,6 @@
 #include "app/screens/onboarding/migration_screen.h"
 
+#include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -65,10 +66,11 @@ QWidget* migrationGrid(const MigrationTile* tiles, int count, QWidget* parent)
         auto* col = new QVBoxLayout(tile);
         col->setContentsMargins(4, 8, 4, 8);
         col->setSpacing(6);
-        col->addWidget(intakeMark(QString::fromUtf8(t.initials), QColor::fromRgb(t.color), 42, tile), 0,
-            Qt::AlignHCenter);
-        auto* label
-            = intakeText(QString::fromUtf8(t.label), 11, QFont::DemiBold, colmera::scheme().ink, tile);
+        // In Arabic the mark is the first letter of the tile's own wording.
+        const QString name = app::tr(QString::fromUtf8(t.label));
+        const QString mark = AppState::instance().isArabic() ? name.left(1) : QString::fromUtf8(t.initials);
+        col->addWidget(intakeMark(mark, QColor::fromRgb(t.color), 42, tile), 0, Qt::AlignHCenter);
+        auto* label = intakeText(name, 11, QFont::DemiBold, colmera::scheme().ink, tile);
         label->setHAlign(Qt::AlignHCenter);
         label->setMinimumHeight(32);
         col->addWidget(label);
@@ -123,8 +125,8 @@ QWidget* migrationWrapped(const QString& s, qreal size, int weight, const QColor
 // A chip of the form: filled deep green when chosen.
 QWidget* migrationChip(const QString& label, bool chosen, std::function<void()> onTap, QWidget* parent)
 {
-    auto* t
-        = intakeText(label, 12, QFont::DemiBold, chosen ? colmera::white : colmera::scheme().ink, nullptr);
+    auto* t = intakeText(
+        app::tr(label), 12, QFont::DemiBold, chosen ? colmera::white : colmera::scheme().ink, nullptr);
     auto* box = intakeTintBox(t, chosen ? colmera::deepGreen : colmera::scheme().raised,
         chosen ? colmera::deepGreen : colmera::scheme().line, nullptr);
     auto* tap = new core::Tappable(box, std::move(onTap), 12, false, parent);
@@ -202,8 +204,8 @@ MigrationScreen::MigrationScreen(QWidget* parent)
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
             .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    _tabs->addTab(QStringLiteral("What We Handle"));
-    _tabs->addTab(QStringLiteral("Get Our Team"));
+    _tabs->addTab(app::tr(QStringLiteral("What We Handle")));
+    _tabs->addTab(app::tr(QStringLiteral("Get Our Team")));
     col->addWidget(_tabs);
     _stack = new QStackedWidget(this);
     _stack->addWidget(_overviewTab());
@@ -223,22 +225,22 @@ QWidget* MigrationScreen::_overviewTab()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 16, 16, 24);
     col->setSpacing(10);
-    col->addWidget(migrationPill(QStringLiteral("WHERE BUSINESSES COME FROM"), page));
-    col->addWidget(migrationPill(QStringLiteral("ENTERPRISE & ERP SYSTEMS"), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("WHERE BUSINESSES COME FROM")), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("ENTERPRISE & ERP SYSTEMS")), page));
     col->addWidget(migrationGrid(kMigrationEnterprise, 8, page));
-    col->addWidget(migrationNote(QStringLiteral("Already on a structured system?"),
-        QStringLiteral(
+    col->addWidget(migrationNote(app::tr(QStringLiteral("Already on a structured system?")),
+        app::tr(QStringLiteral(
             "Your data is already organised — migration is faster and more complete. We connect directly "
-            "to your export or API and pull your full history."),
+            "to your export or API and pull your full history.")),
         colmera::success, page));
-    col->addWidget(migrationPill(QStringLiteral("EVERYDAY TOOLS"), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("EVERYDAY TOOLS")), page));
     col->addWidget(migrationGrid(kMigrationEveryday, 8, page));
-    col->addWidget(migrationNote(QStringLiteral("Working from files and paper?"),
-        QStringLiteral(
+    col->addWidget(migrationNote(app::tr(QStringLiteral("Working from files and paper?")),
+        app::tr(QStringLiteral(
             "We collect every file you have, clean and structure it, and load it in. You hand us the "
-            "folders — we do the rest."),
+            "folders — we do the rest.")),
         colmera::warning, page));
-    col->addWidget(migrationPill(QStringLiteral("THE PROBLEM WITH SCATTERED DATA"), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("THE PROBLEM WITH SCATTERED DATA")), page));
 
     auto* pain = new QWidget;
     auto* pc = new QVBoxLayout(pain);
@@ -253,13 +255,13 @@ QWidget* MigrationScreen::_overviewTab()
             "3 years of sales data sitting in an old POS no one can access anymore.",
             "Payroll is a spreadsheet full of manual formulas that break every month.",
             "Nobody really knows how much food cost you're running. They're guessing." })
-        pc->addWidget(migrationWrapped(QStringLiteral("•  ") + QString::fromUtf8(point), 12, QFont::Normal,
-            colmera::withOpacity(colmera::white, 0.9), pain));
+        pc->addWidget(migrationWrapped(QStringLiteral("•  ") + app::tr(QString::fromUtf8(point)), 12,
+            QFont::Normal, colmera::withOpacity(colmera::white, 0.9), pain));
     pc->addWidget(migrationWrapped(app::tr(QStringLiteral("You've been flying blind. Every single month.")),
         13, QFont::Bold, colmera::white, pain));
     col->addWidget(migrationCard(pain, QColor(0x7F, 0x1D, 0x1D), page));
 
-    col->addWidget(migrationPill(QStringLiteral("WHAT QUILLORA REPLACES"), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("WHAT QUILLORA REPLACES")), page));
     struct Replace {
         const char* title;
         const char* line;
@@ -283,9 +285,9 @@ QWidget* MigrationScreen::_overviewTab()
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(
-            intakeText(QString::fromUtf8(r.title), 14, QFont::Bold, colmera::scheme().ink, inner));
+            intakeText(app::tr(QString::fromUtf8(r.title)), 14, QFont::Bold, colmera::scheme().ink, inner));
         names->addWidget(migrationWrapped(
-            QString::fromUtf8(r.line), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+            app::tr(QString::fromUtf8(r.line)), 12, QFont::Normal, colmera::scheme().mutedText, inner));
         h->addLayout(names, 1);
         col->addWidget(new AppCard(inner, page));
     }
@@ -318,17 +320,17 @@ QWidget* MigrationScreen::_teamTab()
         colmera::accentOnDark, hero));
     hc->addWidget(migrationWrapped(app::tr(QStringLiteral("We move your entire\noperation into Quillora.")),
         22, QFont::Black, colmera::white, hero));
-    hc->addWidget(
-        migrationWrapped(QStringLiteral("You've spent years building up data — supplier contracts, employee "
-                                        "records, sales history, recipes, cost structures. That is your "
-                                        "business intelligence. Starting from zero on a new system means "
-                                        "losing all of it."),
-            12, QFont::Normal, colmera::withOpacity(colmera::white, 0.85), hero));
-    hc->addWidget(
-        migrationWrapped(QStringLiteral("Our migration team extracts every file, cleans it, maps it, and "
-                                        "loads it into Quillora before you go live. You open the app on day "
-                                        "one and everything is already there."),
-            12, QFont::Normal, colmera::withOpacity(colmera::white, 0.85), hero));
+    hc->addWidget(migrationWrapped(
+        app::tr(QStringLiteral("You've spent years building up data — supplier contracts, employee "
+                               "records, sales history, recipes, cost structures. That is your "
+                               "business intelligence. Starting from zero on a new system means "
+                               "losing all of it.")),
+        12, QFont::Normal, colmera::withOpacity(colmera::white, 0.85), hero));
+    hc->addWidget(migrationWrapped(
+        app::tr(QStringLiteral("Our migration team extracts every file, cleans it, maps it, and "
+                               "loads it into Quillora before you go live. You open the app on day "
+                               "one and everything is already there.")),
+        12, QFont::Normal, colmera::withOpacity(colmera::white, 0.85), hero));
     col->addWidget(migrationCard(hero, colmera::deepGreen, page));
 
     auto* steps = new QWidget;
@@ -367,9 +369,9 @@ QWidget* MigrationScreen::_teamTab()
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(
-            intakeText(QString::fromUtf8(s.title), 14, QFont::Bold, colmera::scheme().ink, steps));
+            intakeText(app::tr(QString::fromUtf8(s.title)), 14, QFont::Bold, colmera::scheme().ink, steps));
         names->addWidget(migrationWrapped(
-            QString::fromUtf8(s.body), 12, QFont::Normal, colmera::scheme().secondaryText, steps));
+            app::tr(QString::fromUtf8(s.body)), 12, QFont::Normal, colmera::scheme().secondaryText, steps));
         row->addLayout(names, 1);
         sc->addLayout(row);
     }
@@ -386,8 +388,8 @@ QWidget* MigrationScreen::_teamTab()
              "Supplier list with contacts and pricing history", "Opening inventory counts per branch",
              "Recipe library from any format you have it in", "Payroll history (up to 24 months)",
              "2 weeks dedicated go-live support" })
-        ic->addWidget(migrationWrapped(QStringLiteral("✓  ") + QString::fromUtf8(point), 12, QFont::Normal,
-            colmera::scheme().ink, included));
+        ic->addWidget(migrationWrapped(QStringLiteral("✓  ") + app::tr(QString::fromUtf8(point)), 12,
+            QFont::Normal, colmera::scheme().ink, included));
     col->addWidget(intakeTintBox(included, colmera::withOpacity(colmera::success, 0.08),
         colmera::withOpacity(colmera::success, 0.3), page));
 
@@ -395,14 +397,14 @@ QWidget* MigrationScreen::_teamTab()
     auto* prc = new QVBoxLayout(price);
     prc->setContentsMargins(0, 0, 0, 0);
     prc->addWidget(intakeText(app::tr(QStringLiteral("Pricing")), 14, QFont::Bold, colmera::accent, price));
-    prc->addWidget(
-        migrationWrapped(QStringLiteral("Quoted based on your data volume and number of branches. Request a "
-                                        "consultation and we'll send a custom proposal within 24 hours."),
-            12, QFont::Normal, colmera::scheme().ink, price));
+    prc->addWidget(migrationWrapped(
+        app::tr(QStringLiteral("Quoted based on your data volume and number of branches. Request a "
+                               "consultation and we'll send a custom proposal within 24 hours.")),
+        12, QFont::Normal, colmera::scheme().ink, price));
     col->addWidget(
         intakeTintBox(price, colmera::accentTint, colmera::withOpacity(colmera::accent, 0.3), page));
 
-    col->addWidget(migrationPill(QStringLiteral("YOUR DETAILS"), page));
+    col->addWidget(migrationPill(app::tr(QStringLiteral("YOUR DETAILS")), page));
     col->addWidget(_formSection(page));
     _submitButton
         = intakeButton(app::tr(QStringLiteral("Request a Migration Consultation")), colmera::deepGreen, page);
@@ -413,7 +415,7 @@ QWidget* MigrationScreen::_teamTab()
             self->_submit();
     });
     col->addWidget(_submitButton);
-    auto* note = intakeText(QStringLiteral("We'll reach out within 24 hours."), 12, QFont::Normal,
+    auto* note = intakeText(app::tr(QStringLiteral("We'll reach out within 24 hours.")), 12, QFont::Normal,
         colmera::scheme().mutedText, page);
     note->setHAlign(Qt::AlignHCenter);
     col->addWidget(note);
@@ -427,10 +429,10 @@ QWidget* MigrationScreen::_formSection(QWidget* parent)
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    _company
-        = intakeField(col, {}, QStringLiteral("Company / Restaurant Name"), QStringLiteral("companyField"));
-    _name = intakeField(col, {}, QStringLiteral("Your Name"), QStringLiteral("nameField"));
-    _phone = intakeField(col, {}, QStringLiteral("Phone / WhatsApp"), QStringLiteral("phoneField"));
+    _company = intakeField(
+        col, {}, app::tr(QStringLiteral("Company / Restaurant Name")), QStringLiteral("companyField"));
+    _name = intakeField(col, {}, app::tr(QStringLiteral("Your Name")), QStringLiteral("nameField"));
+    _phone = intakeField(col, {}, app::tr(QStringLiteral("Phone / WhatsApp")), QStringLiteral("phoneField"));
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     col->addWidget(intakeText(
         app::tr(QStringLiteral("NUMBER OF BRANCHES")), 11, QFont::Black, colmera::scheme().mutedText, w));
@@ -444,7 +446,7 @@ QWidget* MigrationScreen::_formSection(QWidget* parent)
     col->addWidget(_sourceRow);
     _notes = new QPlainTextEdit(w);
     _notes->setObjectName(QStringLiteral("notesField"));
-    _notes->setPlaceholderText(QStringLiteral("Anything else we should know? (optional)"));
+    _notes->setPlaceholderText(app::tr(QStringLiteral("Anything else we should know? (optional)")));
     _notes->setFixedHeight(84);
     col->addWidget(_notes);
     refreshChoices();
@@ -553,7 +555,8 @@ QCoro::Task<> MigrationScreen::_submit()
         self->_submitting = false;
         self->_submitButton->setEnabled(true);
         self->_submitButton->setText(app::tr(QStringLiteral("Request a Migration Consultation")));
-        platform::ui::showSnackBar(self, QStringLiteral("Could not submit: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not submit: ")) + why, colmera::danger);
         emit self->submitDone();
         co_return;
     }

@@ -147,10 +147,12 @@ QString equipmentTaskLine(const Rows& tasks, const QDate& today)
             continue;
         const QString name = text(t, "task_name");
         if (d < 0)
-            return name + QStringLiteral(" — ") + QString::number(-d) + QStringLiteral("d overdue");
+            return name + QStringLiteral(" — ") + QString::number(-d) + QStringLiteral("d ")
+                + app::tr(QStringLiteral("overdue"));
         if (d == 0)
-            return name + QStringLiteral(" — due today");
-        return name + QStringLiteral(" — due in ") + QString::number(d) + QLatin1Char('d');
+            return name + QStringLiteral(" — ") + app::tr(QStringLiteral("due today"));
+        return name + QStringLiteral(" — ") + app::tr(QStringLiteral("due in")) + QLatin1Char(' ')
+            + QString::number(d) + QLatin1Char('d');
     }
     return {};
 }
@@ -466,7 +468,8 @@ QCoro::Task<> EquipmentScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load equipment: ") + why, colmera::danger);
+        platform::ui::showSnackBar(
+            self, app::tr(QStringLiteral("Could not load equipment: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -543,12 +546,12 @@ void EquipmentScreen::rebuild()
         if (text(r, "status") != QLatin1String("Operational"))
             ++repair;
     }
-    counters->addWidget(
-        equipmentStatTile(QString::number(_rows.size()), QStringLiteral("Total"), colmera::accent, this));
-    counters->addWidget(
-        equipmentStatTile(QString::number(overdue), QStringLiteral("PM Overdue"), colmera::danger, this));
-    counters->addWidget(
-        equipmentStatTile(QString::number(repair), QStringLiteral("Need Repair"), colmera::warning, this));
+    counters->addWidget(equipmentStatTile(
+        QString::number(_rows.size()), app::tr(QStringLiteral("Total")), colmera::accent, this));
+    counters->addWidget(equipmentStatTile(
+        QString::number(overdue), app::tr(QStringLiteral("PM Overdue")), colmera::danger, this));
+    counters->addWidget(equipmentStatTile(
+        QString::number(repair), app::tr(QStringLiteral("Need Repair")), colmera::warning, this));
     _col->addLayout(counters);
 
     auto* search = taskHintField(
@@ -571,7 +574,7 @@ void EquipmentScreen::rebuild()
     cats << equipmentCategories();
     for (const QString& c : cats) {
         const bool on = c == _category;
-        auto* chip = new QPushButton(c, chips);
+        auto* chip = new QPushButton(app::tr(c), chips);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setFixedHeight(30);
         chip->setCursor(Qt::PointingHandCursor);
@@ -628,7 +631,8 @@ QWidget* EquipmentScreen::_card(const Json& row)
     mid->setSpacing(2);
     mid->addWidget(equipmentText(text(row, "name"), 14, true, colmera::scheme().ink, inner));
     mid->addWidget(eqCaption(
-        text(row, "category") + QStringLiteral(" · ") + text(field(row, "branches"), "name"), inner));
+        app::tr(text(row, "category")) + QStringLiteral(" · ") + text(field(row, "branches"), "name"),
+        inner));
     if (!text(row, "model").isEmpty())
         mid->addWidget(eqCaption(text(row, "model"), inner));
     const QString line = equipmentTaskLine(tasks, equipmentLocalToday());
@@ -640,16 +644,17 @@ QWidget* EquipmentScreen::_card(const Json& row)
     }
     h->addLayout(mid, 1);
     auto* right = new QVBoxLayout;
-    right->addWidget(equipmentPill(statusText, sc, inner), 0, Qt::AlignRight);
+    right->addWidget(equipmentPill(app::tr(statusText), sc, inner), 0, Qt::AlignRight);
     if (pm == QLatin1String("overdue"))
-        right->addWidget(equipmentPill(QStringLiteral("OVERDUE"), colmera::danger, inner), 0, Qt::AlignRight);
+        right->addWidget(
+            equipmentPill(app::tr(QStringLiteral("OVERDUE")), colmera::danger, inner), 0, Qt::AlignRight);
     else if (pm == QLatin1String("soon"))
         right->addWidget(
-            equipmentPill(QStringLiteral("DUE SOON"), colmera::warning, inner), 0, Qt::AlignRight);
+            equipmentPill(app::tr(QStringLiteral("DUE SOON")), colmera::warning, inner), 0, Qt::AlignRight);
     else
         right->addWidget(eqCaption(tasks.empty() ? QStringLiteral("QR")
                                                  : QStringLiteral("QR  ") + QString::number(tasks.size())
-                                     + QStringLiteral(" tasks"),
+                                     + QLatin1Char(' ') + app::tr(QStringLiteral("tasks")),
                              inner),
             0, Qt::AlignRight);
     h->addLayout(right);

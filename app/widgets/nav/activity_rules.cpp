@@ -13,9 +13,6 @@ namespace app {
 
 namespace {
 
-const char* const kMonthAbbrev[]
-    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-
 QString trimmedText(const Json& row, std::string_view column)
 {
     return text(row, column).trimmed();
@@ -184,15 +181,14 @@ QDateTime activityCairo(const QDateTime& moment)
 
 QString activityDayMonth(const QDateTime& cairo)
 {
-    return QString::number(cairo.date().day()) + QLatin1Char(' ')
-        + QLatin1String(kMonthAbbrev[cairo.date().month() - 1]);
+    return fmtDate(cairo, QStringLiteral("d MMM"));
 }
 
 QString activityTimeRow(const QDateTime& moment)
 {
     const QDateTime c = activityCairo(moment);
     return activityDayMonth(c) + QLatin1Char(' ') + QString::number(c.date().year()) + QStringLiteral(", ")
-        + fmtClockTime(c.time());
+        + fmtDate(c, QStringLiteral("h:mm a"));
 }
 
 QString activityRelTimeAt(const QDateTime& moment, const QDateTime& now)
@@ -204,8 +200,8 @@ QString activityRelTimeAt(const QDateTime& moment, const QDateTime& now)
         return QString::number(m) + QLatin1Char('m');
     const QDateTime c = activityCairo(moment);
     if (c.date() == activityCairo(now).date())
-        return fmtClockTime(c.time());
-    return activityDayMonth(c) + QStringLiteral(", ") + fmtClockTime(c.time());
+        return fmtDate(c, QStringLiteral("h:mm a"));
+    return activityDayMonth(c) + QStringLiteral(", ") + fmtDate(c, QStringLiteral("h:mm a"));
 }
 
 QString activityRelTime(const QDateTime& moment)
