@@ -41,6 +41,7 @@ QWidget* dashBars(const QList<QPair<QString, int>>& tally, int scale, const QCol
         auto* l = peopleText(label, 11, QFont::Normal, colmera::scheme().ink, w);
         l->setFixedWidth(72);
         l->setMaxLines(1);
+        l->setToolTip(label);
         row->addWidget(l);
         auto* track = new QWidget(w);
         track->setFixedHeight(16);
@@ -116,7 +117,7 @@ const QColor& dashCatColor(int i)
 
 QWidget* dashTitle(const QString& t, QWidget* parent)
 {
-    return peopleText(t, 14, QFont::Bold, colmera::scheme().ink, parent);
+    return peopleText(app::tr(t), 14, QFont::Bold, colmera::scheme().ink, parent);
 }
 
 } // namespace
@@ -221,8 +222,8 @@ void EmployeesDashboardScreen::rebuild()
               self->_fetchEmployees();
           });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Employees")), {}, refresh, this));
-    auto* tabs = peopleTabs({ QStringLiteral("Analytics"), QStringLiteral("Issues"),
-                                QStringLiteral("All Staff"), QStringLiteral("Documents") },
+    auto* tabs = peopleTabs({ app::tr(QStringLiteral("Analytics")), app::tr(QStringLiteral("Issues")),
+                                app::tr(QStringLiteral("All Staff")), app::tr(QStringLiteral("Documents")) },
         this);
     tabs->setObjectName(QStringLiteral("dashTabs"));
     tabs->setCurrentIndex(_tab);
@@ -285,7 +286,11 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
     col->addWidget(dashTitle(QStringLiteral("Employees by Branch"), page));
     col->addWidget(dashBars(a.byBranch, a.branchScale(), colmera::deepGreen, page));
     col->addWidget(dashTitle(QStringLiteral("Top 8 Roles"), page));
-    col->addWidget(dashBars(a.topRoles, a.roleScale(), colmera::info, page));
+    // Role titles are the job vocabulary and read in the display language; branch names stay.
+    QList<QPair<QString, int>> roles = a.topRoles;
+    for (auto& role : roles)
+        role.first = app::tr(role.first);
+    col->addWidget(dashBars(roles, a.roleScale(), colmera::info, page));
     col->addWidget(dashTitle(QStringLiteral("Hiring Trend"), page));
     col->addWidget(new DashLine(a.byYear, a.yearScale(), page));
     auto* years = new QHBoxLayout;
@@ -309,7 +314,7 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
         sq->setStyleSheet(QStringLiteral("background:%1;").arg(dashCatColor(i).name()));
         h->addWidget(sq);
         h->addWidget(peopleText(
-            name + QLatin1Char(' ') + QString::number(empCategoryPercent(count, a.total)) + QLatin1Char('%'),
+            app::tr(name) + QLatin1Char(' ') + QString::number(empCategoryPercent(count, a.total)) + QLatin1Char('%'),
             12, QFont::Normal, colmera::scheme().ink, chip));
         flow->addWidget(chip);
     }

@@ -4,6 +4,7 @@
 #include "app/config/app_config.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/demo/demo_access.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/roles_users_tab.h"
 #include "app/screens/tasks/task_kit.h"
@@ -386,8 +387,8 @@ RolesScreen::RolesScreen(QWidget* parent)
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
             .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    _tabs->addTab(QStringLiteral("Roles"));
-    _tabs->addTab(QStringLiteral("Users"));
+    _tabs->addTab(app::tr(QStringLiteral("Roles")));
+    _tabs->addTab(app::tr(QStringLiteral("Users")));
     col->addWidget(_tabs);
     _stack = new QStackedWidget(this);
     _rolesTab = new RolesTab(_stack);
@@ -472,8 +473,10 @@ void RolesTab::rebuild()
         h->setContentsMargins(0, 0, 0, 0);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        names->addWidget(
-            styledText(text(role, "name_en"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+        const QString nameAr = text(role, "name_ar").trimmed();
+        const QString shownName
+            = AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : text(role, "name_en");
+        names->addWidget(styledText(shownName, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
         names->addWidget(styledText(
             text(role, "key"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
         h->addLayout(names, 1);

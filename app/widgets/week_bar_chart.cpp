@@ -64,7 +64,13 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { _chart->tapAt(e->position().x()); }
+    // In a right-to-left layout the days run from the right: the first value stands at
+    // the right end, so a tap is read back in left-to-right terms.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const qreal x = e->position().x();
+        _chart->tapAt(isRightToLeft() ? width() - x : x);
+    }
     void paintEvent(QPaintEvent*) override { _BarPainter(); }
 
 private:
@@ -111,15 +117,17 @@ private:
         p.setPen(QPen(colmera::scheme().line, 1));
         p.drawLine(QPointF(0, b), QPointF(w, b));
         const qreal a = (1 - (sum / n) / max) * e + 22;
+        const bool rtl = isRightToLeft();
+        // The dashed average leaves room for its word at the end the days run towards.
         p.setPen(QPen(colmera::withOpacity(colmera::scheme().mutedText, 0.5), 1));
-        for (qreal x = 0; x < w - 30; x += 8)
+        for (qreal x = rtl ? 30 : 0; x < (rtl ? w : w - 30); x += 8)
             p.drawLine(QPointF(x, a), QPointF(x + 4, a));
-        _text(p, QStringLiteral("avg"), QPointF(w, a - 5), colmera::scheme().mutedText, 9, false, false, true,
-            QFont::DemiBold);
+        _text(p, KitState::app().tr(QStringLiteral("avg")), QPointF(rtl ? 0 : w, a - 5),
+            colmera::scheme().mutedText, 9, false, false, !rtl, QFont::DemiBold);
         const qreal slot = w / n;
         const qreal f = std::clamp((prog - 0.55) / 0.45, 0.0, 1.0);
         for (int i = 0; i < n; ++i) {
-            const qreal cx = i * slot + slot / 2, bw = 0.46 * slot;
+            const qreal cx = rtl ? w - (i * slot + slot / 2) : i * slot + slot / 2, bw = 0.46 * slot;
             const qreal bh = v[i] / max * e * prog;
             const bool isSel = sel && *sel == i, isTop = i == top;
             const QColor c = isSel ? colmera::accentOnDark

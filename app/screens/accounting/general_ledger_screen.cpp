@@ -704,7 +704,8 @@ QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
             const bool sub = !field(a, "parent_id").is_null();
             h->setContentsMargins(sub ? 26 : 14, 8, 14, 8);
             h->addWidget(cashPill(text(a, "code"), colmera::accent, card));
-            h->addWidget(revenueText(text(a, "name"), 13, QFont::Normal, s.ink, card), 1);
+            // The standard accounts read in the display language; an own account keeps its name.
+            h->addWidget(revenueText(app::tr(text(a, "name")), 13, QFont::Normal, s.ink, card), 1);
             cv->addLayout(h);
         }
         v->addWidget(card);

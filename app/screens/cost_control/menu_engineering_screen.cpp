@@ -144,11 +144,14 @@ QList<MenuEngEntry> menuEngGrouped(const Rows& filtered)
 
 QString menuEngDetail(const Json& row)
 {
-    QString s = menuEngWhole(costStrictNum(row, "units")) + QStringLiteral(" sold · net EGP ")
-        + menuEngWhole(costStrictNum(row, "net_revenue")) + QStringLiteral(" · food cost EGP ")
+    const QString currency = app::tr(QStringLiteral("EGP"));
+    QString s = menuEngWhole(costStrictNum(row, "units")) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"))
+        + QStringLiteral(" · ") + app::tr(QStringLiteral("net")) + QLatin1Char(' ') + currency + QLatin1Char(' ')
+        + menuEngWhole(costStrictNum(row, "net_revenue")) + QStringLiteral(" · ")
+        + app::tr(QStringLiteral("food cost")) + QLatin1Char(' ') + currency + QLatin1Char(' ')
         + menuEngWhole(costStrictNum(row, "food_cost_total"));
     if (!field(row, "net_margin_pct").is_null())
-        s += QStringLiteral(" · margin ")
+        s += QStringLiteral(" · ") + app::tr(QStringLiteral("margin")) + QLatin1Char(' ')
             + QString::number(roundHalfAway(costStrictNum(row, "net_margin_pct"), 1), 'f', 1)
             + QLatin1Char('%');
     const QString channel = text(row, "channel");
@@ -389,7 +392,7 @@ void MenuEngineeringScreen::rebuild()
         auto* h = new QHBoxLayout(head);
         h->setContentsMargins(0, firstHeader ? 4 : 14, 0, 2);
         h->setSpacing(8);
-        h->addWidget(costText(e.category, sc.ink, 14, true, this, head));
+        h->addWidget(costText(app::tr(e.category), sc.ink, 14, true, this, head));
         h->addWidget(menuEngPill(QString::number(e.count), colmera::accent, head));
         auto* line = new QFrame(head);
         line->setFixedHeight(1);
@@ -438,14 +441,14 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     }
     windows->addStretch(1);
     QLabel* count
-        = invLabel(QString::number(_rows.size()) + QStringLiteral(" items"), sc.mutedText, 12, false, panel);
+        = invLabel(QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), sc.mutedText, 12, false, panel);
     count->setObjectName(QStringLiteral("itemCount"));
     windows->addWidget(count);
     v->addLayout(windows);
     if (!_brands.empty()) {
         QHBoxLayout* row = nullptr;
         QWidget* scroll = invChipRow(panel, 40, &row);
-        row->addWidget(_brandChip(QStringLiteral("All Brands"), std::nullopt));
+        row->addWidget(_brandChip(app::tr(QStringLiteral("All Brands")), std::nullopt));
         for (const Json& b : _brands)
             row->addWidget(_brandChip(text(b, "name"), text(b, "id")));
         row->addStretch(1);
@@ -455,8 +458,8 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     QWidget* classScroll = invChipRow(panel, 40, &classes);
     for (const QString& word : { QStringLiteral("All"), QStringLiteral("Star"), QStringLiteral("Plowhorse"),
              QStringLiteral("Puzzle"), QStringLiteral("Dog") }) {
-        const QString label = word == QLatin1String("All") ? word
-                                                           : word + QStringLiteral(" (")
+        const QString label = word == QLatin1String("All") ? app::tr(word)
+                                                           : app::tr(word) + QStringLiteral(" (")
                 + QString::number(menuEngClassCount(_rows, word)) + QLatin1Char(')');
         auto* chip = costChip(label, word == _classFilter, panel, [self, word] {
             if (self)
@@ -493,13 +496,13 @@ QWidget* MenuEngineeringScreen::_itemCard(const Json& row)
     QLabel* n = costText(name, sc.ink, 14, true, this, inner);
     n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(n, 1);
-    top->addWidget(menuEngPill(cls.toUpper(), tone, inner));
+    top->addWidget(menuEngPill(app::tr(cls).toUpper(), tone, inner));
     v->addLayout(top);
     QLabel* detail = costText(menuEngDetail(row), sc.mutedText, 11, false, this, inner);
     detail->setObjectName(QStringLiteral("itemDetail"));
     detail->setWordWrap(true);
     v->addWidget(detail);
-    QLabel* hint = costText(menuEngHint(cls), tone, 11, false, this, inner);
+    QLabel* hint = costText(app::tr(menuEngHint(cls)), tone, 11, false, this, inner);
     QFont f = hint->font();
     f.setItalic(true);
     hint->setFont(f);

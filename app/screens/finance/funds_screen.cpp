@@ -135,7 +135,7 @@ QWidget* fundsFigureCard(
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    col->addWidget(fundsWrapped(label, 11, true, colmera::scheme().mutedText, inner));
+    col->addWidget(fundsWrapped(app::tr(label), 11, true, colmera::scheme().mutedText, inner));
     auto* v = fundsWrapped(value, 16, true, color, inner);
     v->setObjectName(QStringLiteral("figureValue"));
     v->setWordWrap(false);
@@ -174,7 +174,7 @@ QWidget* fundsListRow(
 
 QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
 {
-    auto* l = fundsWrapped(title, 15, true, colmera::scheme().ink, parent);
+    auto* l = fundsWrapped(app::tr(title), 15, true, colmera::scheme().ink, parent);
     l->setObjectName(QStringLiteral("section_") + title);
     l->setContentsMargins(0, 8, 0, 0);
     return l;
@@ -287,7 +287,7 @@ void FundsScreen::_rebuild()
         col->addWidget(fundsSectionHeader(QStringLiteral("Petty Cash by Branch"), page));
         for (const FundsBranchCash& b : _byBranch)
             col->addWidget(fundsListRow(
-                b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::accent, {}, page));
+                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::accent, {}, page));
     }
     Rows pending;
     for (const Json& c : _cheques)
@@ -308,7 +308,7 @@ void FundsScreen::_rebuild()
                 break;
             col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
                 egp() + QLatin1Char(' ') + fundsMoney(num(r, "amount")), kFundsOrange,
-                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), text(r, "status"),
+                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), app::tr(text(r, "status")),
                     app::tr(QStringLiteral("No due date"))),
                 page));
         }

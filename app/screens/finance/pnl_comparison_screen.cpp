@@ -393,16 +393,16 @@ void PnlCompareScreen::rebuild()
         grid->addWidget(w, r, c);
     };
     const QColor header(0x1E, 0x1B, 0x14);
-    cell(0, 0, QStringLiteral("Metric"), true, colmera::white, header);
-    cell(0, 1, QStringLiteral("Period A"), true, kCompareA, header);
-    cell(0, 2, QStringLiteral("Period B"), true, kCompareB, header);
-    cell(0, 3, QStringLiteral("Change"), true, colmera::white, header);
+    cell(0, 0, app::tr(QStringLiteral("Metric")), true, colmera::white, header);
+    cell(0, 1, app::tr(QStringLiteral("Period A")), true, kCompareA, header);
+    cell(0, 2, app::tr(QStringLiteral("Period B")), true, kCompareB, header);
+    cell(0, 3, app::tr(QStringLiteral("Change")), true, colmera::white, header);
     int r = 1;
     for (const auto& [name, a] : _dataA) {
         const bool strong = name == QLatin1String("Revenue") || name == QLatin1String("Gross Profit");
         const QColor fill = strong ? (s.dark ? s.raised : QColor(0xFF, 0xF8, 0xF0)) : s.surface;
         const std::optional<double> b = pnlFigure(_dataB, name);
-        cell(r, 0, name, strong, s.ink, fill);
+        cell(r, 0, app::tr(name), strong, s.ink, fill);
         cell(r, 1, pnlCompareAmount(a), strong, kCompareA, fill, QStringLiteral("a_") + name);
         cell(r, 2, pnlCompareAmount(b), strong, kCompareB, fill, QStringLiteral("b_") + name);
         cell(r, 3, pnlCompareChange(a, b), strong, pnlCompareChangeColor(name, a, b), fill,

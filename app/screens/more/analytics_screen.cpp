@@ -37,8 +37,6 @@ QUILLORA_REGISTER_SCREEN(AnalyticsScreen)
 
 namespace {
 
-constexpr std::array<const char*, 7> kAnalyticsDays { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
-
 QWidget* analyticsKpi(const QString& value, const QString& label, const QColor& color)
 {
     auto* w = new QWidget;
@@ -54,7 +52,7 @@ QWidget* analyticsKpi(const QString& value, const QString& label, const QColor& 
     auto* figure = execText(value, 16, QFont::ExtraBold, color, w, false);
     figure->setObjectName(QStringLiteral("kpiValue"));
     v->addWidget(figure);
-    v->addWidget(execText(label, 9, QFont::Normal, colmera::scheme().mutedText, w));
+    v->addWidget(execText(app::tr(label), 9, QFont::Normal, colmera::scheme().mutedText, w));
     return new AppCard(w);
 }
 
@@ -70,7 +68,7 @@ QWidget* analyticsMetric(const QString& icon, const QString& value, const QStrin
     auto* figure = execText(value, 15, QFont::ExtraBold, colmera::scheme().ink, w, false);
     figure->setObjectName(QStringLiteral("metricValue"));
     v->addWidget(figure);
-    v->addWidget(execText(label, 9, QFont::Normal, colmera::scheme().mutedText, w));
+    v->addWidget(execText(app::tr(label), 9, QFont::Normal, colmera::scheme().mutedText, w));
     return new AppCard(w);
 }
 
@@ -136,8 +134,8 @@ AnalyticsFigures analyticsCompute(const Rows& sales, const Rows& employees, qint
         f.last7[i] = daySums[7 + i];
         f.thisWeek += daySums[7 + i];
         f.prevWeek += daySums[i];
-        f.dayLabels[i] = QString::fromLatin1(
-            kAnalyticsDays[std::size_t(businessNow.addDays(-(6 - i)).date().dayOfWeek() - 1)]);
+        // The short weekday name in the display language ("Mon", "الاثنين").
+        f.dayLabels[i] = fmtDate(QDateTime(businessNow.addDays(-(6 - i)).date(), QTime(12, 0)), QStringLiteral("EEE"));
     }
     std::stable_sort(
         branches.begin(), branches.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -267,13 +265,13 @@ void AnalyticsScreen::rebuild()
         1);
     c->addLayout(kpis);
 
-    c->addWidget(execHeading(QStringLiteral("Revenue — Last 7 Days"), this));
+    c->addWidget(execHeading(app::tr(QStringLiteral("Revenue — Last 7 Days")), this));
     _chart = new WeekBarChart(f.last7, f.dayLabels, f.thisWeek, f.prevWeek, fmtEgpTenthsSigned);
     _chart->setObjectName(QStringLiteral("weekChart"));
     _chart->setSelectedFormatter(analyticsExactDayTotal);
     c->addWidget(new AppCard(_chart));
 
-    c->addWidget(execHeading(QStringLiteral("Revenue by Branch"), this));
+    c->addWidget(execHeading(app::tr(QStringLiteral("Revenue by Branch")), this));
     const double largest = f.branchRevenue.isEmpty() ? 1 : f.branchRevenue.front().second;
     for (int i = 0; i < f.branchRevenue.size(); ++i) {
         const auto& [name, amount] = f.branchRevenue[i];
@@ -299,7 +297,7 @@ void AnalyticsScreen::rebuild()
         c->addWidget(new AppCard(w));
     }
 
-    c->addWidget(execHeading(QStringLiteral("Labour Metrics"), this));
+    c->addWidget(execHeading(app::tr(QStringLiteral("Labour Metrics")), this));
     const double labour = analyticsLabourPct(f.monthlyPayroll, f.monthRevenue);
     auto* grid = new QGridLayout;
     grid->setSpacing(10);

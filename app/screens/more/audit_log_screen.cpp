@@ -7,6 +7,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icon_tile.h"
@@ -89,6 +90,14 @@ QString auditAge(const QString& createdAt, const QDateTime& nowUtc)
     const QDateTime at = parseIsoDateTime(createdAt);
     const qint64 secs = at.isValid() ? std::max<qint64>(0, at.secsTo(nowUtc)) : 0;
     const qint64 minutes = secs / 60;
+    if (appIsArabic()) {
+        const QString ago = app::tr(QStringLiteral("ago")) + QLatin1Char(' ');
+        if (minutes < 60)
+            return ago + QString::number(minutes) + QLatin1Char(' ') + app::tr(QStringLiteral("min"));
+        if (minutes < 24 * 60)
+            return ago + QString::number(minutes / 60) + QLatin1Char(' ') + app::tr(QStringLiteral("hours"));
+        return ago + fmtDayCount(minutes / (24 * 60));
+    }
     if (minutes < 60)
         return QString::number(minutes) + QStringLiteral("m ago");
     if (minutes < 24 * 60)
@@ -247,12 +256,13 @@ QWidget* AuditLogScreen::_entry(const Json& row)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString action = field(row, "action").is_null() ? QStringLiteral("Action") : text(row, "action");
-    auto* a = styledText(action, TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), inner);
+    auto* a = styledText(app::tr(action), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), inner);
     a->setObjectName(QStringLiteral("auditAction"));
     a->setMaxLines(2);
     texts->addWidget(a);
-    const QString who = field(row, "user_name").is_null() ? QStringLiteral("System") : text(row, "user_name");
-    auto* line = styledText(who + QStringLiteral(" · ") + category,
+    const QString who
+        = field(row, "user_name").is_null() ? app::tr(QStringLiteral("System")) : text(row, "user_name");
+    auto* line = styledText(who + QStringLiteral(" · ") + app::tr(category),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
     line->setObjectName(QStringLiteral("auditWho"));
     texts->addWidget(line);

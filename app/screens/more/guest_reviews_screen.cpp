@@ -140,9 +140,11 @@ qint64 reviewsTotalCount(const Rows& branchRows)
 QString reviewsSubtitle(const Rows& branchRows)
 {
     if (branchRows.empty())
-        return QStringLiteral("Google ratings");
-    return QString::number(roundHalfAway(reviewsOverall(branchRows), 1), 'f', 1) + QStringLiteral(" avg · ")
-        + QLocale(QLocale::English).toString(reviewsTotalCount(branchRows)) + QStringLiteral(" total");
+        return app::tr(QStringLiteral("Google ratings"));
+    return QString::number(roundHalfAway(reviewsOverall(branchRows), 1), 'f', 1) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("avg")) + QStringLiteral(" · ")
+        + QLocale(QLocale::English).toString(reviewsTotalCount(branchRows)) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("total"));
 }
 
 Rows reviewsLatestLow(const Rows& reviews)
@@ -209,14 +211,7 @@ QString reviewsFmtTime(const QString& isoText)
     if (!at.isValid())
         return {};
     const QDateTime cairo = at.toUTC().addSecs(3 * 3600);
-    static const char* const months[]
-        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    const int h = cairo.time().hour();
-    const int h12 = h % 12 == 0 ? 12 : h % 12;
-    return QString::number(cairo.date().day()) + QLatin1Char(' ')
-        + QString::fromLatin1(months[cairo.date().month() - 1]) + QStringLiteral(", ") + QString::number(h12)
-        + QLatin1Char(':') + QStringLiteral("%1").arg(cairo.time().minute(), 2, 10, QLatin1Char('0'))
-        + (h < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    return fmtDate(cairo, QStringLiteral("d MMM, h:mm a"));
 }
 
 QString reviewsTimeText(const Json& row)
@@ -397,7 +392,7 @@ QWidget* GuestReviewsScreen::_sectionLabel(const QString& label)
         : label.startsWith(QLatin1String("Branch"))                         ? platform::ui::Glyph::Shop
                                                                             : platform::ui::Glyph::Info;
     h->addWidget(new platform::ui::GlyphWidget(g, colmera::scheme().accent, 16, row));
-    h->addWidget(guestText(label, 13, QFont::Bold, colmera::scheme().ink, row), 1);
+    h->addWidget(guestText(app::tr(label), 13, QFont::Bold, colmera::scheme().ink, row), 1);
     return row;
 }
 
@@ -497,7 +492,8 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
 
 QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
 {
-    const QString author = field(row, "author").is_null() ? QStringLiteral("Anonymous") : text(row, "author");
+    const QString author
+        = field(row, "author").is_null() ? app::tr(QStringLiteral("Anonymous")) : text(row, "author");
     const double rating = num(row, "rating");
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
@@ -521,7 +517,7 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
     name->setMaxLines(1);
     top->addWidget(name, 1);
     const bool ta = text(row, "source") == QLatin1String("tripadvisor");
-    top->addWidget(guestPill(ta ? QStringLiteral("TripAdvisor") : QStringLiteral("Google"),
+    top->addWidget(guestPill(app::tr(ta ? QStringLiteral("TripAdvisor") : QStringLiteral("Google")),
         ta ? kReviewsTripGreen : colmera::mutedText, inner));
     top->addWidget(_starRow(rating, 12, inner));
     col->addLayout(top);
@@ -576,6 +572,8 @@ QWidget* GuestReviewsScreen::_filterRow()
     auto chip = [&](const QString& label, bool selected, std::function<void()> onTap) {
         auto* b = new QPushButton(label, strip);
         b->setObjectName(QStringLiteral("chip_") + label);
+        if (label == QLatin1String("All"))
+            b->setText(app::tr(label));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(32);
         b->setStyleSheet(guestToggleStyle(selected, true));

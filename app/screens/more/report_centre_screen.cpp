@@ -316,6 +316,9 @@ public:
         p.setHeightForWidth(true);
         setSizePolicy(p);
         setMinimumHeight(110);
+        // The tile shows its report in the display language.
+        _def.title = app::tr(_def.title);
+        _def.subtitle = app::tr(_def.subtitle);
         setAccessibleName(_def.title);
     }
     bool hasHeightForWidth() const override { return true; }

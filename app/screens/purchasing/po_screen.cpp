@@ -117,7 +117,8 @@ void PoScreen::setFilter(const QString& chip)
 
 QString PoScreen::subtitle() const
 {
-    return QStringLiteral("Total: EGP ") + wholeText(roundHalfAway(polTotal(filtered())));
+    return app::tr(QStringLiteral("Total")) + QStringLiteral(": ") + poKitCurrency() + QLatin1Char(' ')
+        + wholeText(roundHalfAway(polTotal(filtered())));
 }
 
 QCoro::Task<> PoScreen::_load()
@@ -228,13 +229,13 @@ void PoScreen::rebuild()
     _col->addWidget(invChipRow(this, 46, &chips));
     for (const QString& chip : { QStringLiteral("All"), QStringLiteral("Draft"), QStringLiteral("Approved"),
              QStringLiteral("Delivered") }) {
-        auto* b = new QPushButton(chip);
+        auto* b = new QPushButton(app::tr(chip));
         b->setObjectName(QStringLiteral("polChip_") + chip);
         const bool on = chip == _filter;
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
                                         "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
-                             .arg(on ? QStringLiteral("#BF5B21") : QStringLiteral("#F6F1E7"),
-                                 on ? QStringLiteral("white") : QStringLiteral("#8A8177")));
+                             .arg(on ? QStringLiteral("#BF5B21") : colmera::scheme().raised.name(),
+                                 on ? QStringLiteral("white") : colmera::scheme().mutedText.name()));
         connect(b, &QPushButton::clicked, this, [self, chip] {
             if (self)
                 self->setFilter(chip);
