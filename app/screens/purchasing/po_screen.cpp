@@ -234,7 +234,7 @@ void PoScreen::rebuild()
         const bool on = chip == _filter;
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
                                         "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
-                             .arg(on ? QStringLiteral("#BF5B21") : colmera::scheme().raised.name(),
+                             .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
                                  on ? QStringLiteral("white") : colmera::scheme().mutedText.name()));
         connect(b, &QPushButton::clicked, this, [self, chip] {
             if (self)
