@@ -45,7 +45,7 @@ QWidget* dashBars(const QList<QPair<QString, int>>& tally, int scale, const QCol
         row->addWidget(l);
         auto* track = new QWidget(w);
         track->setFixedHeight(16);
-        track->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colmera::paper.name()));
+        track->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colmera::scheme().raised.name()));
         auto* th = new QHBoxLayout(track);
         th->setContentsMargins(0, 0, 0, 0);
         th->setSpacing(0);

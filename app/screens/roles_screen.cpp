@@ -386,7 +386,7 @@ RolesScreen::RolesScreen(QWidget* parent)
     _tabs->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
     _tabs->addTab(app::tr(QStringLiteral("Roles")));
     _tabs->addTab(app::tr(QStringLiteral("Users")));
     col->addWidget(_tabs);

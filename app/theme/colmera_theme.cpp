@@ -1,5 +1,7 @@
 #include "app/theme/colmera_theme.h"
 
+#include "platform/ui/placeholders.h"
+
 #include "app/theme/fonts.h"
 #include "app/theme/palette.h"
 #include "platform/ui/kit_colors.h"
@@ -16,20 +18,27 @@ QString rgba(const QColor& c)
 }
 
 // The inputs' part of the style sheet: fields, boxes and pickers in the scheme's roles.
-QString inputSheet(const colmera::Scheme& c)
+// The text fields' text colour comes from the palette when `paletteText`: a style-sheet
+// colour would also set their placeholder, at half its opacity (too faint to read), while
+// the palette's placeholder role is the theme's muted text.
+QString inputSheet(const colmera::Scheme& c, bool paletteText)
 {
     using namespace colmera;
     return QStringLiteral(
         "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
-        "background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
+        "background:%1;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
         "selection-background-color:%4;}"
+        "%7{color:%2;}"
         "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
         "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}"
         "QComboBox::drop-down{border:none;background:transparent;width:30px;}"
         "QComboBox::down-arrow{image:url(:/assets/icon/chevron_down_%6.svg);width:18px;height:18px;}")
         .arg(c.surface.name(), c.ink.name(), rgba(c.line), c.accent.name(),
             c.dark ? c.accent.name() : deepGreen.name(),
-            c.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            c.dark ? QStringLiteral("dark") : QStringLiteral("light"),
+            paletteText ? QStringLiteral("QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit")
+                        : QStringLiteral("QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,"
+                                         "QDateEdit,QTimeEdit"));
 }
 
 // The style sheet of the standard widgets, drawn in the roles of the light or dark
@@ -49,7 +58,7 @@ QString themeSheet(const colmera::Scheme& c)
         "min-height:32px;min-width:0;padding:0 8px;font-size:13.5px;}")
              .arg(deepGreen.name(), paper.name(), rgba(withOpacity(deepGreen, 0.4)), c.ink.name(),
                  rgba(c.strongLine), c.accent.name());
-    s += inputSheet(c);
+    s += inputSheet(c, true);
     s += QStringLiteral(
         "QTabBar::tab{background:transparent;color:%1;padding:10px 16px;border:none;"
         "border-bottom:2px solid transparent;}"
@@ -106,7 +115,7 @@ QPalette lightPalette()
 
 QString lightInputStyleSheet()
 {
-    return inputSheet(colmera::lightScheme());
+    return inputSheet(colmera::lightScheme(), false);
 }
 
 ColmeraTheme colmeraTheme()
@@ -131,8 +140,9 @@ ColmeraTheme colmeraDarkTheme()
     t.palette.setColor(QPalette::Base, darkSurface);
     t.palette.setColor(QPalette::AlternateBase, darkBackground);
     t.palette.setColor(QPalette::Text, darkText);
-    t.palette.setColor(QPalette::Highlight, accentOnDark);
-    t.palette.setColor(QPalette::Link, accentOnDark);
+    // Selections carry white text, so they keep the saturated accent; links are text.
+    t.palette.setColor(QPalette::Highlight, lightWords.accent);
+    t.palette.setColor(QPalette::Link, darkWords.accent);
     t.palette.setColor(QPalette::Mid, darkLine);
     t.palette.setColor(QPalette::Dark, darkStrongLine);
     t.palette.setColor(QPalette::PlaceholderText, darkMutedText);
@@ -163,6 +173,7 @@ void applyColmeraTheme(const ColmeraTheme& theme)
     c.success = colmera::lightWords.success;
     platform::ui::setUiColors(c);
     QApplication::setPalette(theme.palette);
+    platform::ui::installReadablePlaceholders();
     QApplication::setFont(theme.font);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(theme.styleSheet);

@@ -22,7 +22,7 @@ const Scheme& lightScheme()
 const Scheme& darkScheme()
 {
     static const Scheme s { true, darkBackground, darkSurface, darkRaised, darkField, darkText,
-        darkSecondaryText, darkMutedText, darkLine, darkStrongLine, accentOnDark, accentOnDarkTint,
+        darkSecondaryText, darkMutedText, darkLine, darkStrongLine, darkWords.accent, accentOnDarkTint,
         greenOnDark, darkRaised, darkStrongLine, darkText };
     return s;
 }
@@ -44,9 +44,15 @@ void useScheme(bool dark)
 
 QColor textWord(const QColor& word)
 {
-    if (!darkInstalled() || word.rgb() != lightWords.accent.rgb())
+    if (!darkInstalled())
         return word;
-    QColor text = darkWords.accent;
+    QColor text;
+    if (word.rgb() == lightWords.accent.rgb())
+        text = darkWords.accent;
+    else if (word.rgb() == deepGreen.rgb())
+        text = darkScheme().green;
+    else
+        return word;
     text.setAlpha(word.alpha());
     return text;
 }

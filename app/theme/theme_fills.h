@@ -9,9 +9,10 @@ namespace app::colmera {
 // text on dark cards, and white text does not read on them). Any other colour is itself.
 QColor fillUnderWhite(const QColor& word);
 
-// The colour a text takes for a word: the accent keeps its saturated light value in both
-// themes for fills, and as a text colour in the dark theme it is the dark theme's accent
-// (the light one does not read on dark cards). Alpha is kept; any other colour is itself.
+// The colour a text takes for a word: the accent and the deep green keep their saturated
+// values in both themes for fills; as text colours in the dark theme they are the dark
+// theme's accent and green (the fills do not read on dark cards). Alpha is kept; any
+// other colour is itself.
 QColor textWord(const QColor& word);
 
 } // namespace app::colmera

@@ -367,7 +367,7 @@ void AccessRequestsScreen::rebuild()
     tabs->setDrawBase(false);
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
     tabs->addTab(
         accessTr("Pending") + QStringLiteral(" (") + QString::number(_pending.size()) + QLatin1Char(')'));
     tabs->addTab(accessTr("History"));

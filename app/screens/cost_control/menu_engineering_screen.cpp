@@ -64,11 +64,11 @@ QColor menuEngClassColor(const QString& cls)
     if (c.contains(QLatin1String("star")))
         return colmera::success;
     if (c.contains(QLatin1String("plow")))
-        return QColor(0x1E, 0x88, 0xE5);
+        return colmera::info;
     if (c.contains(QLatin1String("puzzle")))
-        return QColor(0xF5, 0xA6, 0x23);
+        return colmera::warning;
     if (c.contains(QLatin1String("dog")))
-        return QColor(0xF4, 0x43, 0x36);
+        return colmera::danger;
     return colmera::mutedText;
 }
 

@@ -37,9 +37,9 @@ QLabel* fundsWrapped(const QString& s, int px, bool bold, const QColor& color, Q
 }
 
 const QColor kFundsGreen { 0x4C, 0xAF, 0x50 };
-const QColor kFundsBlue { 0x21, 0x96, 0xF3 };
-const QColor kFundsRed { 0xF4, 0x43, 0x36 };
-const QColor kFundsOrange { 0xFF, 0x98, 0x00 };
+const QColor& kFundsBlue = colmera::info;
+const QColor& kFundsRed = colmera::danger;
+const QColor& kFundsOrange = colmera::warning;
 
 } // namespace
 
@@ -287,7 +287,7 @@ void FundsScreen::_rebuild()
         col->addWidget(fundsSectionHeader(QStringLiteral("Petty Cash by Branch"), page));
         for (const FundsBranchCash& b : _byBranch)
             col->addWidget(fundsListRow(
-                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::accent, {}, page));
+                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::scheme().accent, {}, page));
     }
     Rows pending;
     for (const Json& c : _cheques)

@@ -34,11 +34,19 @@ namespace app {
 
 namespace {
 
-const QColor kCompareA(0xBF, 0x5B, 0x21);
-const QColor kCompareB(0x9C, 0x27, 0xB0);
-const QColor kCompareGrey(0x9E, 0x9E, 0x9E);
-const QColor kCompareUp(0x4C, 0xAF, 0x50);
-const QColor kCompareDown(0xF4, 0x43, 0x36);
+// The two periods' colours: the accent and the info word of the installed theme; on the
+// table's dark header row, the dark theme's words, which read on dark grounds.
+QColor compareA()
+{
+    return colmera::scheme().accent;
+}
+QColor compareB()
+{
+    return colmera::info;
+}
+const QColor& kCompareGrey = colmera::mutedText;
+const QColor& kCompareUp = colmera::success;
+const QColor& kCompareDown = colmera::danger;
 
 std::optional<double> compareSum(const std::optional<double>& a, const std::optional<double>& b)
 {
@@ -312,7 +320,7 @@ void PnlCompareScreen::rebuild()
         square->setFixedSize(12, 12);
         square->setAttribute(Qt::WA_StyledBackground, true);
         square->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:2px;").arg((isA ? kCompareA : kCompareB).name()));
+            QStringLiteral("background:%1;border-radius:2px;").arg((isA ? compareA() : compareB()).name()));
         h->addWidget(square, 0, Qt::AlignVCenter);
         h->addWidget(revenueText(app::tr(isA ? QStringLiteral("Period A") : QStringLiteral("Period B")), 14,
                          QFont::Bold, s.ink, panel),
@@ -375,7 +383,7 @@ void PnlCompareScreen::rebuild()
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(16, 12, 16, 20);
-    QWidget* table = revenueBox(page, QStringLiteral("compareTable"), s.surface, QColor(0xEE, 0xEE, 0xEE), 8);
+    QWidget* table = revenueBox(page, QStringLiteral("compareTable"), s.surface, s.line, 8);
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -394,8 +402,8 @@ void PnlCompareScreen::rebuild()
     };
     const QColor header(0x1E, 0x1B, 0x14);
     cell(0, 0, app::tr(QStringLiteral("Metric")), true, colmera::white, header);
-    cell(0, 1, app::tr(QStringLiteral("Period A")), true, kCompareA, header);
-    cell(0, 2, app::tr(QStringLiteral("Period B")), true, kCompareB, header);
+    cell(0, 1, app::tr(QStringLiteral("Period A")), true, colmera::darkWords.accent, header);
+    cell(0, 2, app::tr(QStringLiteral("Period B")), true, colmera::darkWords.info, header);
     cell(0, 3, app::tr(QStringLiteral("Change")), true, colmera::white, header);
     int r = 1;
     for (const auto& [name, a] : _dataA) {
@@ -403,8 +411,8 @@ void PnlCompareScreen::rebuild()
         const QColor fill = strong ? (s.dark ? s.raised : QColor(0xFF, 0xF8, 0xF0)) : s.surface;
         const std::optional<double> b = pnlFigure(_dataB, name);
         cell(r, 0, app::tr(name), strong, s.ink, fill);
-        cell(r, 1, pnlCompareAmount(a), strong, kCompareA, fill, QStringLiteral("a_") + name);
-        cell(r, 2, pnlCompareAmount(b), strong, kCompareB, fill, QStringLiteral("b_") + name);
+        cell(r, 1, pnlCompareAmount(a), strong, compareA(), fill, QStringLiteral("a_") + name);
+        cell(r, 2, pnlCompareAmount(b), strong, compareB(), fill, QStringLiteral("b_") + name);
         cell(r, 3, pnlCompareChange(a, b), strong, pnlCompareChangeColor(name, a, b), fill,
             QStringLiteral("change_") + name);
         ++r;

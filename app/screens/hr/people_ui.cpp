@@ -91,7 +91,7 @@ QTabBar* peopleTabs(const QStringList& labels, QWidget* parent)
     tabs->setDrawBase(false);
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
     for (const QString& l : labels)
         tabs->addTab(l);
     return tabs;

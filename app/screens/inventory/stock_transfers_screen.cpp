@@ -79,9 +79,9 @@ QString transferOneDecimal(double v)
 QColor transferStatusColor(const QString& status)
 {
     if (status == QLatin1String("pending"))
-        return QColor(0xF5, 0xA6, 0x23);
+        return colmera::warning;
     if (status == QLatin1String("in_transit"))
-        return QColor(0x21, 0x96, 0xF3);
+        return colmera::info;
     if (status == QLatin1String("received"))
         return colmera::success;
     return colmera::mutedText;
@@ -128,7 +128,7 @@ std::optional<QString> transferReceivedText(const Json& line)
 
 QColor transferReceivedColor(const Json& line)
 {
-    return num(line, "qty_received") >= num(line, "qty_sent") ? colmera::success : QColor(0xF4, 0x43, 0x36);
+    return num(line, "qty_received") >= num(line, "qty_sent") ? colmera::success : colmera::danger;
 }
 
 std::variant<QString, QList<TransferPlanLine>> transferPlan(const std::optional<QString>& from,
@@ -352,7 +352,7 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
         auto* act = new QPushButton(app::tr(label), content);
         act->setObjectName(QStringLiteral("advanceButton"));
         act->setMinimumHeight(44);
-        const QColor tone = status == QLatin1String("pending") ? QColor(0x21, 0x96, 0xF3) : colmera::success;
+        const QColor tone = status == QLatin1String("pending") ? colmera::info : colmera::success;
         act->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                            "font-weight:700;}QPushButton:disabled{background:%2;}")
@@ -553,7 +553,8 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
         auto* card = new QFrame(linesBox);
         card->setObjectName(QStringLiteral("lineCard"));
         card->setStyleSheet(
-            QStringLiteral("#lineCard{background:#FBF8F2;border:1px solid #E5DBC8;border-radius:10px;}"));
+            QStringLiteral("#lineCard{background:%1;border:1px solid %2;border-radius:10px;}")
+                .arg(colmera::scheme().field.name(), colmera::scheme().line.name(QColor::HexArgb)));
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(10, 8, 10, 8);
         auto* top = new QHBoxLayout;

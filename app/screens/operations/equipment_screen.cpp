@@ -7,6 +7,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -295,7 +296,7 @@ QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWi
     b->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:8px;"
                        "padding:2px 10px;font-size:12px;font-weight:700;min-height:22px;max-height:28px;}")
-            .arg(color.name(), colmera::withOpacity(color, 0.10).name(QColor::HexArgb),
+            .arg(colmera::textWord(color).name(), colmera::withOpacity(color, 0.06).name(QColor::HexArgb),
                 colmera::withOpacity(color, 0.35).name(QColor::HexArgb)));
     return b;
 }

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -46,13 +47,13 @@ void taskReportSay(QWidget* w, const QString& text, const QColor& colour)
 
 QPushButton* taskReportOutlined(platform::ui::Glyph glyph, const QString& label, QWidget* parent)
 {
-    auto* b = new QPushButton(platform::ui::glyphIcon(glyph, colmera::accent, 16), label, parent);
+    auto* b = new QPushButton(platform::ui::glyphIcon(glyph, colmera::scheme().accent, 16), label, parent);
     b->setMinimumHeight(38);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
                                     "background:transparent;padding:0 12px;font-weight:600;}"
                                     "QPushButton:disabled{color:%2;border-color:%2;}")
-                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+                         .arg(colmera::scheme().accent.name(), colmera::mutedText.name()));
     return b;
 }
 
@@ -683,7 +684,7 @@ void TaskReportScreen::rebuild()
     _submitButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;"
                        "font-size:14px;}")
-            .arg((ready ? colmera::accent : colmera::mutedText).name()));
+            .arg(colmera::fillUnderWhite(ready ? colmera::accent : colmera::mutedText).name()));
     connect(_submitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_submit();

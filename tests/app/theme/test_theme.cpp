@@ -12,6 +12,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 
 #include "platform/ui/bottom_sheet.h"
@@ -112,7 +113,9 @@ private slots:
         QCOMPARE(light.palette.color(QPalette::Window), app::colmera::paper);
         QCOMPARE(dark.palette.color(QPalette::Window), app::colmera::darkBackground);
         QCOMPARE(dark.palette.color(QPalette::WindowText), app::colmera::darkText);
-        QCOMPARE(dark.palette.color(QPalette::Highlight), app::colmera::accentOnDark);
+        // Selections keep white text readable; links read on the dark page.
+        QVERIFY(testsupport::contrastRatio(Qt::white, dark.palette.color(QPalette::Highlight)) >= 4.5);
+        QVERIFY(testsupport::contrastRatio(dark.palette.color(QPalette::Link), app::colmera::darkSurface) >= 4.5);
         // The shared top bar and the text styles take the installed theme's roles.
         app::applyColmeraTheme(dark);
         QVERIFY(app::colmera::scheme().dark);

@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(textWord(accent), darkWords.accent);
         QCOMPARE(textWord(withOpacity(accent, 0.5)).alpha(), withOpacity(accent, 0.5).alpha());
         QCOMPARE(textWord(success), success);
+        QCOMPARE(textWord(deepGreen), darkScheme().green);
         app::applyColmeraTheme(app::colmeraTheme());
         QCOMPARE(textWord(accent), lightWords.accent);
         QCOMPARE(success, lightWords.success);

@@ -52,13 +52,13 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::newRow("star") << "Star" << app::colmera::success
                               << "High margin, high volume — protect & feature";
-        QTest::newRow("plowhorse") << "PLOWHORSE" << QColor(0x1E, 0x88, 0xE5)
+        QTest::newRow("plowhorse") << "PLOWHORSE" << app::colmera::info
                                    << "Popular but thin margin — raise price or cut cost";
-        QTest::newRow("plow alone") << "plow" << QColor(0x1E, 0x88, 0xE5)
+        QTest::newRow("plow alone") << "plow" << app::colmera::info
                                     << "Popular but thin margin — raise price or cut cost";
-        QTest::newRow("puzzle") << "Puzzle" << QColor(0xF5, 0xA6, 0x23)
+        QTest::newRow("puzzle") << "Puzzle" << app::colmera::warning
                                 << "Good margin, low sales — promote or reposition";
-        QTest::newRow("dog") << "dog" << QColor(0xF4, 0x43, 0x36) << "Low margin, low sales — fix or remove";
+        QTest::newRow("dog") << "dog" << app::colmera::danger << "Low margin, low sales — fix or remove";
         QTest::newRow("unknown") << "Question" << app::colmera::mutedText << "";
         QTest::newRow("missing") << "" << app::colmera::mutedText << "";
     }

@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
+#include "app/theme/palette.h"
 #include "app/screens/finance/pnl_comparison_screen.h"
 #include "app/screens/finance/pnl_screen.h"
 #include "app/utils/date_helpers.h"
@@ -105,15 +106,15 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("colour");
         QTest::newRow("B is 0") << "Revenue" << 500.0 << 0.0 << "—"
-                                << "#9e9e9e";
+                                << app::colmera::mutedText.name();
         QTest::newRow("equal revenue") << "Revenue" << 10.0 << 10.0 << "+0.0%"
-                                       << "#f44336";
+                                       << app::colmera::danger.name();
         QTest::newRow("equal cost") << "Expenses" << 10.0 << 10.0 << "+0.0%"
-                                    << "#4caf50";
+                                    << app::colmera::success.name();
         QTest::newRow("negative base") << "Gross Profit" << -50.0 << -100.0 << "-50.0%"
-                                       << "#4caf50";
+                                       << app::colmera::success.name();
         QTest::newRow("cost grew") << "Purchases" << 1125.0 << 1000.0 << "+12.5%"
-                                   << "#f44336";
+                                   << app::colmera::danger.name();
     }
     void changeTexts()
     {

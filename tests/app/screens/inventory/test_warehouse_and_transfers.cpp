@@ -100,7 +100,7 @@ private slots:
         const Json shortLine { { "qty_sent", 5 }, { "qty_received", 4 } };
         QCOMPARE(app::transferSentText(shortLine), QStringLiteral("5.0 kg"));
         QCOMPARE(app::transferReceivedText(shortLine), std::optional<QString>(QStringLiteral(" → 4.0")));
-        QCOMPARE(app::transferReceivedColor(shortLine), QColor(0xF4, 0x43, 0x36));
+        QCOMPARE(app::transferReceivedColor(shortLine), app::colmera::danger);
         QCOMPARE(app::transferReceivedColor(Json { { "qty_sent", 5 }, { "qty_received", 5 } }),
             app::colmera::success);
         QVERIFY(!app::transferReceivedText(Json { { "qty_sent", 5 } }));
