@@ -42,7 +42,11 @@ QVBoxLayout* qsiLabelled(
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     col->addWidget(qsiText(app::tr(label), 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
-    input->setMinimumHeight(40);
+    // A number field's editor takes the height; the reason goes under it.
+    if (auto* number = qobject_cast<NumberField*>(input))
+        number->edit()->setMinimumHeight(40);
+    else
+        input->setMinimumHeight(40);
     col->addWidget(input);
     if (error) {
         *error = qsiText(QString(), 11, QFont::Normal, colmera::danger, parent);
