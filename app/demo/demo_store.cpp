@@ -1,5 +1,7 @@
 #include "app/demo/demo_store.h"
 
+#include "app/demo/demo_language.h"
+
 #include "app/demo/demo_extensions.h"
 
 #include "app/demo/demo_values.h"
@@ -48,6 +50,7 @@ DemoTables& DemoStore::tables()
 {
     if (!_tables) {
         _tables = std::make_unique<DemoTables>(_seed());
+        localizeDemoTables(*_tables);
         _storage = std::make_unique<DemoStorage>();
         _storage->seedPhotos(*_tables);
         DemoExtensions::seedStorage(*_tables, *_storage);

@@ -43,6 +43,13 @@ QString trFor(QStringView screen, const QString& text)
     return tr(text);
 }
 
+std::optional<QString> screenWording(QStringView screen, QStringView text)
+{
+    if (const auto it = screenTable().constFind({ screen, text }); it != screenTable().constEnd())
+        return it->toString();
+    return std::nullopt;
+}
+
 QString trL(const QString& text, bool arabic)
 {
     if (!arabic)

@@ -10,6 +10,9 @@
 // Inside a QObject subclass write app::tr(...): QObject::tr hides the unqualified name.
 
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace app {
 
@@ -20,5 +23,7 @@ QString trL(const QString& text, bool arabic);
 // A screen's own wording of a text where it has one (rows under "@screen <Class>" in
 // the data files: one English word that needs another Arabic there), else tr(text).
 QString trFor(QStringView screen, const QString& text);
+// The screen's own wording alone, whatever the language shown; nothing when it has none.
+std::optional<QString> screenWording(QStringView screen, QStringView text);
 
 } // namespace app

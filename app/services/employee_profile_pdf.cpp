@@ -201,7 +201,8 @@ QByteArray EmployeeProfilePdf::build(
 QCoro::Task<> EmployeeProfilePdf::generateAndPrint(QWidget* from, QString employeeId)
 {
     const EmployeeProfileData data = co_await read(employeeId);
-    const QByteArray bytes = build(data, platform::clock().nowLocal(), appIsArabic());
+    // The profile's fixed texts are English, so it reads left to right in either language.
+    const QByteArray bytes = build(data, platform::clock().nowLocal(), false);
     namespace docs = platform::documents;
     const docs::ShareTexts texts = exportShareTexts();
     if (from)

@@ -42,6 +42,15 @@ void useScheme(bool dark)
     detail::installedWords.accent = lightWords.accent;
 }
 
+QColor textWord(const QColor& word)
+{
+    if (!darkInstalled() || word.rgb() != lightWords.accent.rgb())
+        return word;
+    QColor text = darkWords.accent;
+    text.setAlpha(word.alpha());
+    return text;
+}
+
 QColor fillUnderWhite(const QColor& word)
 {
     const std::pair<const QColor&, const QColor&> pairs[] = {

@@ -14,7 +14,8 @@ namespace app::colmera {
 
 // The status and accent words of each theme: success, warning, danger, info, the accent,
 // and secondary and muted text. The light ones are drawn on paper and white cards (and
-// in documents); the dark ones on the dark theme's pages and cards, each at 4.5:1 or more
+// in documents), each at 4.5:1 or more on white, paper and the chip fill, and white text
+// on the accent too; the dark ones on the dark theme's pages and cards, each at 4.5:1 or more
 // there, so a status word, a figure in a status colour or a badge tint reads in both.
 struct ThemeWords {
     QColor accent;
@@ -25,8 +26,8 @@ struct ThemeWords {
     QColor danger;
     QColor info;
 };
-inline const ThemeWords lightWords { { 0xBF, 0x5B, 0x21 }, { 0x5C, 0x55, 0x46 }, { 0x8A, 0x81, 0x77 },
-    { 0x2E, 0x7D, 0x57 }, { 0xA0, 0x78, 0x08 }, { 0xB9, 0x1C, 0x1C }, { 0x1A, 0x4A, 0x7A } };
+inline const ThemeWords lightWords { { 0xA9, 0x4F, 0x1B }, { 0x5C, 0x55, 0x46 }, { 0x6B, 0x63, 0x59 },
+    { 0x27, 0x6B, 0x4B }, { 0x80, 0x60, 0x0A }, { 0xB9, 0x1C, 0x1C }, { 0x1A, 0x4A, 0x7A } };
 inline const ThemeWords darkWords { { 0xEC, 0x8A, 0x4C }, { 0xC6, 0xC9, 0xBA }, { 0x9F, 0xB8, 0xAC },
     { 0x8F, 0xD3, 0xA0 }, { 0xE3, 0xBD, 0x5A }, { 0xF1, 0x9A, 0x8A }, { 0x8C, 0xB8, 0xE8 } };
 namespace detail {
@@ -72,7 +73,7 @@ inline const QColor chipFill { 0xEA, 0xEE, 0xF3 };
 inline const QColor chipOutline { 0xE2, 0xE8, 0xF0 };
 inline const QColor navy { 0x0F, 0x26, 0x45 };
 // Snack-bar colours beyond the status words.
-inline const QColor pendingApproval { 0xBF, 0x5B, 0x21 };
+inline const QColor pendingApproval { 0xA9, 0x4F, 0x1B };
 inline const QColor onboardingWarning { 0xEF, 0x6C, 0x00 };
 // The "DEMO" corner ribbon.
 inline const QColor demoRibbon { 0xC8, 0x42, 0x0A };

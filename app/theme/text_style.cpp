@@ -1,6 +1,7 @@
 #include "app/theme/text_style.h"
 
 #include "app/app_state.h"
+#include "app/theme/theme_fills.h"
 #include "platform/ui/text_block.h"
 
 namespace app {
@@ -60,7 +61,7 @@ void TextStyle::applyTo(platform::ui::TextBlock* block) const
 {
     block->setTextFont(font(block->font()));
     if (color.isValid())
-        block->setColor(color);
+        block->setColor(colmera::textWord(color));
     block->setLineHeight(lineHeight);
     block->setTabular(tabular);
 }

@@ -9,4 +9,9 @@ namespace app::colmera {
 // text on dark cards, and white text does not read on them). Any other colour is itself.
 QColor fillUnderWhite(const QColor& word);
 
+// The colour a text takes for a word: the accent keeps its saturated light value in both
+// themes for fills, and as a text colour in the dark theme it is the dark theme's accent
+// (the light one does not read on dark cards). Alpha is kept; any other colour is itself.
+QColor textWord(const QColor& word);
+
 } // namespace app::colmera

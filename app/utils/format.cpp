@@ -183,6 +183,23 @@ QString fmtDayCount(qint64 days)
     return number + QLatin1Char(' ') + word;
 }
 
+QString fmtTimeAgo(qint64 seconds)
+{
+    const bool arabic = appIsArabic();
+    if (seconds < 60)
+        return arabic ? QStringLiteral("الآن") : QStringLiteral("just now");
+    if (seconds < 3600) {
+        const QString n = QString::number(seconds / 60);
+        return arabic ? QStringLiteral("منذ %1 د").arg(n) : n + QStringLiteral("m ago");
+    }
+    if (seconds < 86400) {
+        const QString n = QString::number(seconds / 3600);
+        return arabic ? QStringLiteral("منذ %1 س").arg(n) : n + QStringLiteral("h ago");
+    }
+    const qint64 days = seconds / 86400;
+    return arabic ? QStringLiteral("منذ ") + fmtDayCount(days) : QString::number(days) + QStringLiteral("d ago");
+}
+
 QString fmtEgpCompact(double value)
 {
     const double size = std::fabs(value);

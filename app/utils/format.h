@@ -51,6 +51,12 @@ QString fmtEgpCompact(double value);
 // by the last two digits).
 QString fmtDayCount(qint64 days);
 
+// How long ago a moment was, from the seconds since it: "just now" under a minute, then
+// "5m ago", "3h ago", "2d ago" (whole units, rounded down); in Arabic "الآن", "منذ 5 د",
+// "منذ 3 س", "منذ 2 يوم" (the day word as fmtDayCount gives it). A moment in the future
+// counts as now.
+QString fmtTimeAgo(qint64 seconds);
+
 // The date-time formatted with a date pattern ("d MMM yyyy", "MMM yyyy", "d MMM",
 // "d MMM, h:mm a") in the application's language: English or Arabic month names,
 // Latin digits.

@@ -3,6 +3,7 @@
 #include "platform/documents/export_files.h"
 #include "platform/ui/snack_actions.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/system_dialog.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -35,9 +36,16 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(documentName);
-    if (dialog.exec() != QDialog::Accepted)
+    bool accepted = false;
+    {
+        // The platform's own print dialog: no parent, so no style sheet of ours.
+        ui::SystemDialogScope plain;
+        QPrintDialog dialog(&printer);
+        dialog.setWindowTitle(documentName);
+        ui::SystemDialogScope::placeOver(&dialog, parent);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
         return false;
     // "Print to file" as PDF: the document we made is the file.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

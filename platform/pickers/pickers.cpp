@@ -1,5 +1,7 @@
 #include "platform/pickers/pickers.h"
 
+#include "platform/ui/system_dialog.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
@@ -57,6 +59,17 @@ std::optional<PickedFile> takeAnswer(QList<std::optional<PickedFile>>& answers)
         return std::nullopt;
     return answers.takeFirst();
 }
+// The path of one existing file picked in the platform's own file dialog, or empty.
+QString pickPath(QWidget* parent, const QString& folder, const QString& filter)
+{
+    ui::SystemDialogScope plain;
+    QFileDialog dialog(nullptr, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    ui::SystemDialogScope::placeOver(&dialog, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
 } // namespace
 
 std::optional<PickedFile> FileDialogPickers::pickImage(QWidget* parent, ImageSource, int maxWidth, int quality)
@@ -65,8 +78,7 @@ std::optional<PickedFile> FileDialogPickers::pickImage(QWidget* parent, ImageSou
     for (const QByteArray& fmt : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    auto picked = readPicked(QFileDialog::getOpenFileName(
-        parent, QString(), start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))));
+    auto picked = readPicked(pickPath(parent, start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))));
     if (!picked)
         return std::nullopt;
     QString ext;
@@ -80,7 +92,7 @@ std::optional<PickedFile> FileDialogPickers::pickImage(QWidget* parent, ImageSou
 
 std::optional<PickedFile> FileDialogPickers::pickFile(QWidget* parent, const QStringList& nameFilters)
 {
-    return readPicked(QFileDialog::getOpenFileName(parent, QString(), QString(), nameFilters.join(QStringLiteral(";;"))));
+    return readPicked(pickPath(parent, QString(), nameFilters.join(QStringLiteral(";;"))));
 }
 
 std::optional<PickedFile> FakePickers::pickImage(QWidget*, ImageSource source, int, int)

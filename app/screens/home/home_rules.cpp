@@ -1,6 +1,7 @@
 #include "app/screens/home/home_rules.h"
 
 #include "app/l10n/translations.h"
+#include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -319,18 +320,18 @@ QColor healthBandColor(int band)
 {
     switch (band) {
     case 0:
-        return QColor(0x2E, 0x7D, 0x57);
+        return colmera::success;
     case 1: {
-        QColor c(0x2E, 0x7D, 0x57);
+        QColor c = colmera::success;
         c.setAlphaF(0.55f);
         return c;
     }
     case 2:
-        return QColor(0xA0, 0x78, 0x08);
+        return colmera::warning;
     default:
         break;
     }
-    return QColor(0xB9, 0x1C, 0x1C);
+    return colmera::danger;
 }
 
 int healthScoreOf(const Json& row)

@@ -302,7 +302,7 @@ void AnalyticsScreen::rebuild()
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
     grid->addWidget(analyticsMetric(QStringLiteral("👥"), QString::number(f.totalEmployees),
-                        QStringLiteral("Total Employees"), colmera::accent),
+                        QStringLiteral("Total Employees"), colmera::scheme().accent),
         0, 0);
     grid->addWidget(analyticsMetric(QStringLiteral("💳"), fmtEgpTenthsSigned(f.monthlyPayroll),
                         QStringLiteral("Monthly Payroll"), colmera::info),

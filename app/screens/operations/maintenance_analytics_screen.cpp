@@ -238,7 +238,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     grid->setSpacing(10);
     const QString spend = egp() + QLatin1Char(' ') + wholeText(roundHalfAway(f.partsSpend));
     const QList<std::tuple<QString, QString, QColor>> kpis {
-        { QStringLiteral("Open work orders"), QString::number(f.open), colmera::accent },
+        { QStringLiteral("Open work orders"), QString::number(f.open), colmera::scheme().accent },
         { QStringLiteral("Closed this month"), QString::number(f.closedThisMonth), colmera::success },
         { QStringLiteral("Avg. time to repair"), maintenanceRepairText(f.avgRepairDays),
             colmera::scheme().green },

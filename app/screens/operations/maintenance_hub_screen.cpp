@@ -219,7 +219,7 @@ void MaintenanceHubScreen::_health(QVBoxLayout* c)
     const MaintenanceHubFigures& f = _figures;
     auto grey = [](int n, const QColor& c) { return n == 0 ? colmera::mutedText : c; };
     const QList<std::tuple<QString, int, QColor, QString>> tiles {
-        { QStringLiteral("Open Work Orders"), f.open, grey(f.open, colmera::accent), hubWorkOrders() },
+        { QStringLiteral("Open Work Orders"), f.open, grey(f.open, colmera::scheme().accent), hubWorkOrders() },
         { QStringLiteral("PM Overdue"), f.pmOverdue, grey(f.pmOverdue, colmera::danger),
             QStringLiteral("PreventiveMaintenanceScreen") },
         { QStringLiteral("High Priority"), f.highPriority, grey(f.highPriority, colmera::danger),
@@ -228,7 +228,7 @@ void MaintenanceHubScreen::_health(QVBoxLayout* c)
         { QStringLiteral("In Progress"), f.inProgress, grey(f.inProgress, colmera::warning),
             hubWorkOrders() },
         { QStringLiteral("Ageing · 7d+"), f.ageing, grey(f.ageing, colmera::warning), hubWorkOrders() },
-        { QStringLiteral("PM Due Soon"), f.pmDueSoon, grey(f.pmDueSoon, colmera::accent),
+        { QStringLiteral("PM Due Soon"), f.pmDueSoon, grey(f.pmDueSoon, colmera::scheme().accent),
             QStringLiteral("PreventiveMaintenanceScreen") },
         { QStringLiteral("Done · 7d"), f.doneLast7, colmera::success,
             QStringLiteral("MaintenanceAnalyticsScreen") },

@@ -1,3 +1,5 @@
+#include "app/app_state.h"
+#include "app/demo/demo_language.h"
 #include "app/demo/demo_random.h"
 #include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
@@ -12,6 +14,7 @@
 using app::DemoStore;
 using app::DemoTables;
 using app::Json;
+using app::Rows;
 
 namespace {
 
@@ -315,6 +318,33 @@ private slots:
         QCOMPARE(paged.size(), std::size_t(25));
         QCOMPARE(paged[0]["branches"]["name"], Json("Azure Bistro Downtown"));
         QCOMPARE(call("GET", "sales?limit=25").extraHeaders.value("content-range"), QByteArray("0-24/120"));
+    }
+    // Entered in Arabic, the sample texts read in Arabic with their own numbers, and
+    // nothing else moves: names, statuses and the text of a row without an Arabic wording.
+    void sampleTextsInTheDemosLanguage()
+    {
+        auto& state = app::AppState::instance();
+        const QString was = state.language();
+        state.setLanguage(QStringLiteral("ar"));
+        DemoStore::drop();
+        const Rows& alerts = DemoStore::tables().rows("alerts");
+        const Rows& requests = DemoStore::tables().rows("maintenance_requests");
+        bool overdue = false;
+        for (const Json& a : alerts)
+            overdue = overdue || a.value("message", std::string()) == "صيانة وقائية متأخرة لغرفة التبريد (2 يوم)";
+        QVERIFY(overdue);
+        QCOMPARE(requests[0].value("description", std::string()), std::string("حرارة غرفة التبريد أعلى من المسموح"));
+        QCOMPARE(requests[0].value("status", std::string()), std::string("open"));
+        QCOMPARE(app::demoTextIn("Deep fryer oil change overdue (12 days)", true),
+            std::string("Deep fryer oil change overdue (12 days)"));
+        QCOMPARE(app::demoTextIn("Walk-in fridge preventive maintenance overdue (12 days)", false),
+            std::string("Walk-in fridge preventive maintenance overdue (12 days)"));
+        QCOMPARE(app::demoTextIn("Walk-in fridge preventive maintenance overdue (12 days)", true),
+            std::string("صيانة وقائية متأخرة لغرفة التبريد (12 يوم)"));
+        state.setLanguage(was);
+        DemoStore::drop();
+        QCOMPARE(DemoStore::tables().rows("maintenance_requests")[0].value("description", std::string()),
+            std::string("Walk-in fridge over temperature"));
     }
 };
 

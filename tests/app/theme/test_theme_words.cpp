@@ -17,26 +17,36 @@ class TestThemeWords : public QObject {
 private slots:
     void cleanup() { app::applyColmeraTheme(app::colmeraTheme()); }
 
-    void darkWordsReadOnEveryDarkGround_data()
+    // Each theme's words read on every ground of their theme; white text reads on the
+    // fills that carry it.
+    void wordsReadOnEveryGroundOfTheirTheme_data()
     {
         QTest::addColumn<QColor>("word");
-        const app::colmera::ThemeWords& w = app::colmera::darkWords;
-        QTest::addRow("accent") << w.accent;
-        QTest::addRow("secondary text") << w.secondaryText;
-        QTest::addRow("muted text") << w.mutedText;
-        QTest::addRow("success") << w.success;
-        QTest::addRow("warning") << w.warning;
-        QTest::addRow("danger") << w.danger;
-        QTest::addRow("info") << w.info;
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : { false, true }) {
+            const app::colmera::ThemeWords& w = dark ? app::colmera::darkWords : app::colmera::lightWords;
+            const char* theme = dark ? "dark" : "light";
+            QTest::addRow("%s accent", theme) << w.accent << dark;
+            QTest::addRow("%s secondary text", theme) << w.secondaryText << dark;
+            QTest::addRow("%s muted text", theme) << w.mutedText << dark;
+            QTest::addRow("%s success", theme) << w.success << dark;
+            QTest::addRow("%s warning", theme) << w.warning << dark;
+            QTest::addRow("%s danger", theme) << w.danger << dark;
+            QTest::addRow("%s info", theme) << w.info << dark;
+        }
     }
-    void darkWordsReadOnEveryDarkGround()
+    void wordsReadOnEveryGroundOfTheirTheme()
     {
         QFETCH(QColor, word);
-        const app::colmera::Scheme& dark = app::colmera::darkScheme();
-        for (const QColor& ground : { dark.page, dark.surface, dark.raised, dark.field }) {
+        QFETCH(bool, dark);
+        const app::colmera::Scheme& s = dark ? app::colmera::darkScheme() : app::colmera::lightScheme();
+        const QList<QColor> grounds = dark ? QList<QColor> { s.page, s.surface, s.raised, s.field }
+                                           : QList<QColor> { s.page, s.surface, s.field, app::colmera::chipFill };
+        for (const QColor& ground : grounds) {
             const qreal ratio = testsupport::contrastRatio(word, ground);
             QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(word.name(), ground.name()).arg(ratio)));
         }
+        QVERIFY(testsupport::contrastRatio(Qt::white, app::colmera::fillUnderWhite(word)) >= 4.5);
     }
 
     // Screens name the words (and the core package its tokens) once; what they give is
@@ -54,7 +64,12 @@ private slots:
         QCOMPARE(fillUnderWhite(success), lightWords.success);
         QVERIFY(testsupport::contrastRatio(Qt::white, fillUnderWhite(danger)) >= 4.5);
         QCOMPARE(fillUnderWhite(darkScheme().surface), darkScheme().surface);
+        // The accent as a text colour is the dark theme's accent there, alpha kept.
+        QCOMPARE(textWord(accent), darkWords.accent);
+        QCOMPARE(textWord(withOpacity(accent, 0.5)).alpha(), withOpacity(accent, 0.5).alpha());
+        QCOMPARE(textWord(success), success);
         app::applyColmeraTheme(app::colmeraTheme());
+        QCOMPARE(textWord(accent), lightWords.accent);
         QCOMPARE(success, lightWords.success);
         QCOMPARE(fillUnderWhite(success), lightWords.success);
         QCOMPARE(core::ql::danger, lightWords.danger);

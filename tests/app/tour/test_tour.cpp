@@ -230,14 +230,15 @@ void check(const QString& screen, const Mode& mode, QWidget* window, const tour:
 void signIn(const Mode& mode, bool first = false)
 {
     auto& state = app::AppState::instance();
-    if (first || !app::AppConfig::isDemo() || state.role() != QLatin1String("owner")
-        || state.restaurantName().isEmpty())
-        testsupport::waitTask(state.enterDemo());
+    // The language first: the demo's sample texts are seeded in it.
     const QString language = mode.arabic ? QStringLiteral("ar") : QStringLiteral("en");
     if (state.language() != language)
         state.setLanguage(language);
     if (core::AppState::instance().language() != language)
         core::AppState::instance().setLanguage(language);
+    if (first || !app::AppConfig::isDemo() || state.role() != QLatin1String("owner")
+        || state.restaurantName().isEmpty())
+        testsupport::waitTask(state.enterDemo());
     if (state.darkMode() != mode.dark)
         state.toggleDarkMode();
 }

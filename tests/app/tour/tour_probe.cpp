@@ -282,8 +282,17 @@ void AllowList::addDemoNames()
             = parts.size() == 2 ? std::vector<std::string> { parts[0].toStdString() } : tables.names();
         for (const std::string& table : names)
             for (const app::Json& row : tables.rows(table))
-                if (const auto it = row.find(column); it != row.end() && it->is_string())
-                    addPhrase(QString::fromStdString(it->get<std::string>()).trimmed());
+                if (const auto it = row.find(column); it != row.end() && it->is_string()) {
+                    const QString name = QString::fromStdString(it->get<std::string>()).trimmed();
+                    addPhrase(name);
+                    // The initials an avatar shows for the name: of its first two words
+                    // and of its first and last.
+                    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (words.size() >= 2) {
+                        addPhrase(QString(words[0][0]).toUpper() + QString(words[1][0]).toUpper());
+                        addPhrase(QString(words[0][0]).toUpper() + QString(words.last()[0]).toUpper());
+                    }
+                }
     }
 }
 

@@ -157,6 +157,32 @@ private slots:
         QCOMPARE(app::fmtDayCount(days), expected);
     }
 
+    void timesAgo_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("future") << "en" << qint64(-30) << "just now";
+        QTest::newRow("59 s") << "en" << qint64(59) << "just now";
+        QTest::newRow("1 min") << "en" << qint64(60) << "1m ago";
+        QTest::newRow("59 min") << "en" << qint64(3599) << "59m ago";
+        QTest::newRow("1 h") << "en" << qint64(3600) << "1h ago";
+        QTest::newRow("23 h") << "en" << qint64(86399) << "23h ago";
+        QTest::newRow("3 d") << "en" << qint64(3 * 86400 + 5) << "3d ago";
+        QTest::newRow("ar now") << "ar" << qint64(10) << "الآن";
+        QTest::newRow("ar min") << "ar" << qint64(300) << "منذ 5 د";
+        QTest::newRow("ar h") << "ar" << qint64(7200) << "منذ 2 س";
+        QTest::newRow("ar days") << "ar" << qint64(5 * 86400) << "منذ 5 أيام";
+    }
+    void timesAgo()
+    {
+        QFETCH(QString, lang);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        QCOMPARE(app::fmtTimeAgo(seconds), expected);
+    }
+
     void dates_data()
     {
         QTest::addColumn<QString>("lang");

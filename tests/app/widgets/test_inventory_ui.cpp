@@ -13,11 +13,11 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("colour");
         QTest::newRow("received") << "received"
-                                  << "#2e7d57";
+                                  << "#276b4b";
         QTest::newRow("completed") << "completed"
-                                   << "#2e7d57";
+                                   << "#276b4b";
         QTest::newRow("delivered") << "delivered"
-                                   << "#2e7d57";
+                                   << "#276b4b";
         QTest::newRow("capitals") << "DISPATCHED"
                                   << "#7a5230";
         QTest::newRow("picking") << "picking"
@@ -27,19 +27,19 @@ private slots:
         QTest::newRow("approved") << "approved"
                                   << "#1a4a7a";
         QTest::newRow("pending") << "pending"
-                                 << "#a07808";
+                                 << "#80600a";
         QTest::newRow("awaiting") << "awaiting"
-                                  << "#a07808";
+                                  << "#80600a";
         QTest::newRow("submitted") << "submitted"
-                                   << "#a07808";
+                                   << "#80600a";
         QTest::newRow("rejected") << "rejected"
                                   << "#b91c1c";
         QTest::newRow("cancelled") << "cancelled"
                                    << "#b91c1c";
         QTest::newRow("unknown") << "in_transit"
-                                 << "#8a8177";
+                                 << "#6b6359";
         QTest::newRow("empty") << ""
-                               << "#8a8177";
+                               << "#6b6359";
     }
     void statusColour()
     {
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(app::stockLevelAt(0), app::StockLevel::critical);
         QCOMPARE(app::stockLevelAt(1), app::StockLevel::low);
         QCOMPARE(app::stockLevelAt(7), app::StockLevel::healthy);
-        QCOMPARE(app::stockLevelColor(app::StockLevel::low).name(), QStringLiteral("#a07808"));
+        QCOMPARE(app::stockLevelColor(app::StockLevel::low).name(), QStringLiteral("#80600a"));
     }
 
     void departments()

@@ -15,8 +15,8 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("color");
-        const QColor green(0x2E, 0x7D, 0x57), amber(0xA0, 0x78, 0x08), red(0xB9, 0x1C, 0x1C), blue(0x1A, 0x4A, 0x7A),
-            grey(0x8A, 0x81, 0x77);
+        const QColor green(0x27, 0x6B, 0x4B), amber(0x80, 0x60, 0x0A), red(0xB9, 0x1C, 0x1C), blue(0x1A, 0x4A, 0x7A),
+            grey(0x6B, 0x63, 0x59);
         QTest::newRow("approved") << "approved" << green;
         QTest::newRow("case ignored") << "Approved" << green;
         QTest::newRow("inactive contains active") << "inactive" << green;

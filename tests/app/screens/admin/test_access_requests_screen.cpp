@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(app::accessRequestChip(pending, true).label, QStringLiteral("Expired"));
         QCOMPARE(app::accessRequestChip(pending, false).label, QStringLiteral("Pending"));
         QCOMPARE(app::accessRequestChip(Json::parse(R"({"status":"on_hold"})"), true).colour,
-            QColor(0xA0, 0x78, 0x08));
+            QColor(0x80, 0x60, 0x0A));
         QCOMPARE(app::accessRequestChip(Json::parse(R"({"status":"rejected"})"), true).label,
             QStringLiteral("Not approved"));
         QCOMPARE(app::accessRequestAliasError("23505 duplicate key"),

@@ -198,9 +198,9 @@ private slots:
 
     void statusColoursNeverGreenForTrouble()
     {
-        QCOMPARE(app::invoiceStatusColor(QStringLiteral("paid")).name(), QStringLiteral("#2e7d57"));
+        QCOMPARE(app::invoiceStatusColor(QStringLiteral("paid")).name(), QStringLiteral("#276b4b"));
         QCOMPARE(app::invoiceStatusColor(QStringLiteral("overdue")).name(), QStringLiteral("#b91c1c"));
-        QCOMPARE(app::invoiceStatusColor(QStringLiteral("whatever")).name(), QStringLiteral("#a07808"));
+        QCOMPARE(app::invoiceStatusColor(QStringLiteral("whatever")).name(), QStringLiteral("#80600a"));
         QCOMPARE(app::invoiceStatusLabel(QStringLiteral("draft")), QStringLiteral("Draft"));
     }
 };

@@ -271,9 +271,9 @@ private slots:
         QVERIFY(app::leaveLowBalanceCount(screen->rows()) >= 2);
         screen->setSearch(QStringLiteral("zzz-nobody"));
         QVERIFY(screen->shownRows().empty());
-        QCOMPARE(app::leaveBalanceColor(5), QColor(0xA0, 0x78, 0x08));
+        QCOMPARE(app::leaveBalanceColor(5), QColor(0x80, 0x60, 0x0A));
         QCOMPARE(app::leaveBalanceColor(3), QColor(0xB9, 0x1C, 0x1C));
-        QCOMPARE(app::leaveBalanceColor(8), QColor(0x2E, 0x7D, 0x57));
+        QCOMPARE(app::leaveBalanceColor(8), QColor(0x27, 0x6B, 0x4B));
     }
 };
 

@@ -89,7 +89,7 @@ private slots:
         // A row without a status is history, shown as an amber "pending".
         QCOMPARE(app::pendingEditsStatus(history[0]), QStringLiteral("pending"));
         QCOMPARE(app::pendingEditsStatusColor("pending"), QColor(0xD9, 0x91, 0x2A));
-        QCOMPARE(app::pendingEditsStatusColor("approved"), QColor(0x2E, 0x7D, 0x57));
+        QCOMPARE(app::pendingEditsStatusColor("approved"), QColor(0x27, 0x6B, 0x4B));
         QCOMPARE(app::pendingEditsStatusColor("rejected"), QColor(0xB9, 0x1C, 0x1C));
     }
 

@@ -56,8 +56,8 @@ private slots:
         const app::Rows rows { Json { { "rating", 4.0 } }, Json { { "rating", 3.5 } },
             Json { { "rating", nullptr } } };
         QCOMPARE(app::performanceSubtitle(rows), QStringLiteral("Avg rating: 2.5 / 5"));
-        QCOMPARE(app::performanceRatingColor(4.0), QColor(0x2E, 0x7D, 0x57));
-        QCOMPARE(app::performanceRatingColor(3.5), QColor(0xA0, 0x78, 0x08));
+        QCOMPARE(app::performanceRatingColor(4.0), QColor(0x27, 0x6B, 0x4B));
+        QCOMPARE(app::performanceRatingColor(3.5), QColor(0x80, 0x60, 0x0A));
         QCOMPARE(app::performanceRatingColor(2.5), QColor(0xB9, 0x1C, 0x1C));
     }
 

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(app::scheduleShiftType(Json::object()), QStringLiteral("Morning"));
         QCOMPARE(app::scheduleShiftColor(QStringLiteral("Afternoon")),
             app::scheduleShiftColor(QStringLiteral("Other")));
-        QCOMPARE(app::shiftBoardColor(QStringLiteral("Other")), QColor(0x8A, 0x81, 0x77));
+        QCOMPARE(app::shiftBoardColor(QStringLiteral("Other")), QColor(0x6B, 0x63, 0x59));
     }
 
     void boardShowsTheWeekAndAddsByDrop()

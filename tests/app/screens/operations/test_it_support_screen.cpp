@@ -25,27 +25,27 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::newRow("pending") << R"({"status":"pending"})"
                                  << "pending"
-                                 << "#8a8177"
+                                 << "#6b6359"
                                  << "Start"
                                  << "in_progress";
         QTest::newRow("no status") << R"({})"
                                    << "pending"
-                                   << "#8a8177"
+                                   << "#6b6359"
                                    << "Start"
                                    << "in_progress";
         QTest::newRow("in progress") << R"({"status":"in_progress"})"
                                      << "in progress"
-                                     << "#a07808"
+                                     << "#80600a"
                                      << "Resolve"
                                      << "resolved";
         QTest::newRow("resolved") << R"({"status":"resolved"})"
                                   << "resolved"
-                                  << "#2e7d57"
+                                  << "#276b4b"
                                   << ""
                                   << "";
         QTest::newRow("other") << R"({"status":"on_hold_now"})"
                                << "on hold now"
-                               << "#8a8177"
+                               << "#6b6359"
                                << "Resolve"
                                << "resolved";
     }
@@ -67,9 +67,9 @@ private slots:
     {
         QCOMPARE(app::itPriorityOf(Json::object()), QStringLiteral("medium"));
         QCOMPARE(app::itPriorityColor(QStringLiteral("urgent")).name(), QStringLiteral("#b91c1c"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("high")).name(), QStringLiteral("#a07808"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("high")).name(), QStringLiteral("#80600a"));
         QCOMPARE(app::itPriorityColor(QStringLiteral("odd")).name(), QStringLiteral("#1a4a7a"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("low")).name(), QStringLiteral("#8a8177"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("low")).name(), QStringLiteral("#6b6359"));
         QCOMPARE(app::itActionOf(QStringLiteral("pending"), true).label, QStringLiteral("بدء"));
         const Rows rows = app::rowsOf(
             Json::parse(R"([{"id":"1"},{"id":"2","status":"pending"},{"id":"3","status":"resolved"}])"));

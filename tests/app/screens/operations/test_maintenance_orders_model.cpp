@@ -43,19 +43,19 @@ private slots:
                                    << "#2196f3";
         QTest::newRow("repaired") << "repaired"
                                   << "Repaired"
-                                  << "#2e7d57";
+                                  << "#276b4b";
         QTest::newRow("closed") << "closed"
                                 << "Closed"
-                                << "#2e7d57";
+                                << "#276b4b";
         QTest::newRow("rejected") << "rejected"
                                   << "Rejected"
-                                  << "#8a8177";
+                                  << "#6b6359";
         QTest::newRow("unknown shows itself") << "on_hold"
                                               << "on_hold"
-                                              << "#8a8177";
+                                              << "#6b6359";
         QTest::newRow("empty") << ""
                                << ""
-                               << "#8a8177";
+                               << "#6b6359";
     }
     void statusLabelsAndColours()
     {

@@ -36,8 +36,8 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::newRow("0 of 0") << qint64(0) << qint64(0) << "#b91c1c";
         QTest::newRow("2 of 6") << qint64(2) << qint64(6) << "#b91c1c";
-        QTest::newRow("3 of 6") << qint64(3) << qint64(6) << "#a07808";
-        QTest::newRow("6 of 6") << qint64(6) << qint64(6) << "#2e7d57";
+        QTest::newRow("3 of 6") << qint64(3) << qint64(6) << "#80600a";
+        QTest::newRow("6 of 6") << qint64(6) << qint64(6) << "#276b4b";
     }
     void scoreColours()
     {
