@@ -107,6 +107,13 @@ QString numberValueRefusal(const QString& text, const NumberRules& rules)
     return {};
 }
 
+std::optional<double> numberValue(const QString& text, const NumberRules& rules)
+{
+    if (text.trimmed().isEmpty() || !numberValueRefusal(text, rules).isEmpty())
+        return std::nullopt;
+    return parseTypedNumber(text);
+}
+
 // Refuses an edit that would leave text the field does not take, and tells the field
 // why; a text that is still on its way to a number passes as intermediate.
 class NumberFieldValidator : public QValidator {
@@ -205,9 +212,7 @@ bool NumberField::isBlank() const
 
 std::optional<double> NumberField::value() const
 {
-    if (!numberValueRefusal(_edit->text(), _rules).isEmpty() || isBlank())
-        return std::nullopt;
-    return parseTypedNumber(_edit->text());
+    return numberValue(_edit->text(), _rules);
 }
 
 bool NumberField::check()
@@ -217,6 +222,19 @@ bool NumberField::check()
     if (!why.isEmpty())
         _edit->setFocus(Qt::OtherFocusReason);
     return why.isEmpty();
+}
+
+bool NumberField::checkAll(const QList<NumberField*>& fields)
+{
+    NumberField* first = nullptr;
+    for (NumberField* f : fields) {
+        f->setError(numberValueRefusal(f->text(), f->rules()));
+        if (!first && !f->_reason.isEmpty())
+            first = f;
+    }
+    if (first)
+        first->_edit->setFocus(Qt::OtherFocusReason);
+    return !first;
 }
 
 std::optional<double> NumberField::checkedPositive(const QString& notPositive)

@@ -48,6 +48,11 @@ QString numberTypingRefusal(const QString& text, const NumberRules& rules);
 // incomplete number, or one too large to hold.
 QString numberValueRefusal(const QString& text, const NumberRules& rules);
 
+// The number `text` holds for a field with these rules, or nullopt when it is not a
+// value of the field (refused, incomplete, or empty). A screen's own rule over a typed
+// text reads it through this, so it takes exactly what its field takes.
+std::optional<double> numberValue(const QString& text, const NumberRules& rules);
+
 class NumberField : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +80,9 @@ public:
     // under the field (`notPositive`, English, for zero and below).
     std::optional<double> checkedPositive(
         const QString& notPositive = QStringLiteral("Enter a valid amount"));
+    // check() on each field: every refused one shows its reason, the first takes the
+    // focus. True when all of them hold a value.
+    static bool checkAll(const QList<NumberField*>& fields);
     // Shows a reason of the form's own (English; shown translated) under the field;
     // the empty text clears it.
     void setError(const QString& reason);

@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -323,6 +324,13 @@ QCoro::Task<> ReceiptScannerScreen::_save()
         co_return;
     }
     // Every figure must read in full: "10,050" or a lone blank is refused, never taken as 0.
+    // A typed figure that does not read says why under its own field.
+    QList<app::NumberField*> numbers;
+    for (Field f : { Visa, Mastercard, Meeza, Amex, OtherCard, Cash, GrandTotal })
+        if (_allCtrls[f]->number())
+            numbers << _allCtrls[f]->number();
+    if (!app::NumberField::checkAll(numbers))
+        co_return;
     QStringList refused;
     double figures[FieldCount] = {};
     for (Field f : { Visa, Mastercard, Meeza, Amex, OtherCard, Cash, GrandTotal }) {

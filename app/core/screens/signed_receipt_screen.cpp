@@ -9,6 +9,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/finance_reads.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -222,6 +223,8 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
             core::tr(QStringLiteral("Photograph the signed receipt — the photo is required.")), ql::warning);
         co_return false;
     }
+    if (!app::NumberField::checkAll({ numberOf(_check), numberOf(_discount) }))
+        co_return false;
     const ReceiptTypedAmount check = receiptTypedAmount(_check->text());
     const ReceiptTypedAmount discount = receiptTypedAmount(_discount->text());
     for (const auto& [typed, label, field] :

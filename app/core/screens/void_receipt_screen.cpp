@@ -9,6 +9,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/finance_reads.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/text_block.h"
@@ -179,6 +180,8 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
         toast(core::tr(QStringLiteral("Photograph the void slip — the photo is required.")), ql::warning);
         co_return false;
     }
+    if (!numberOf(_amount)->check())
+        co_return false;
     const ReceiptTypedAmount amount = receiptTypedAmount(_amount->text());
     if (amount.refused) {
         toast(core::tr(QStringLiteral("Amount (EGP)")) + QStringLiteral(": ")

@@ -9,6 +9,7 @@
 #include "app/core/widgets/topbar.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -20,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,14 +184,12 @@ QLineEdit* ReceiptSlipScreen::keptLine(const char* objectName, bool numeric)
 {
     auto* e = new QLineEdit(_keptHome);
     e->setObjectName(QString::fromLatin1(objectName));
-    if (numeric) {
-        auto* v = new QDoubleValidator(0, 1e15, 6, e);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        v->setLocale(QLocale::c());
-        e->setValidator(v);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    }
-    _kept << e;
+    // An amount is a typed-number field (blank for none) that says why it refuses under
+    // itself; the field is what outlives the pages.
+    if (numeric)
+        _kept << new app::NumberField(e, app::NumberRules::amount().optional(), _keptHome);
+    else
+        _kept << e;
     return e;
 }
 
@@ -827,6 +825,11 @@ QCoro::Task<> ReceiptSlipScreen::_viewReceipt(QString path)
     photoViewer()(self, *link);
 }
 
+app::NumberField* ReceiptSlipScreen::numberOf(QWidget* field)
+{
+    return field ? qobject_cast<app::NumberField*>(field->parentWidget()) : nullptr;
+}
+
 QWidget* ReceiptSlipScreen::fieldBlock(const QString& label, bool required, QWidget* field)
 {
     auto* box = new QWidget;
@@ -835,7 +838,11 @@ QWidget* ReceiptSlipScreen::fieldBlock(const QString& label, bool required, QWid
     col->setSpacing(6);
     if (!label.isEmpty())
         col->addWidget(new QcLabel(label, required));
-    col->addWidget(field);
+    // A number's editor sits inside its field, which carries the reason under it.
+    if (app::NumberField* number = numberOf(field))
+        col->addWidget(number);
+    else
+        col->addWidget(field);
     return box;
 }
 

@@ -29,6 +29,10 @@ namespace platform::backend {
 class QueryBuilder;
 }
 
+namespace app {
+class NumberField;
+}
+
 namespace core {
 
 class ReceiptSlipScreen : public QWidget {
@@ -130,6 +134,8 @@ protected:
     void showResultLines(const QString& title, const QList<QPair<QString, QString>>& lines);
     // A label over a field; no label when the text is empty.
     static QWidget* fieldBlock(const QString& label, bool required, QWidget* field);
+    // The typed-number field holding an editor made by keptLine(…, true), else null.
+    static app::NumberField* numberOf(QWidget* field);
     // A list row: the title column (or "—"), its lines, the flag reason of a flagged row,
     // the amount of `valueColumn`, the badge and the footer; a tap opens the slip photo.
     QWidget* slipRow(const app::Json& row, const char* titleColumn, const QStringList& lines,

@@ -3,6 +3,7 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/http/http_transport.h"
 #include "platform/ui/bottom_sheet.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -158,18 +158,17 @@ QcField::QcField(const QString& hint, const QString& label, bool number, int max
         _line = new QLineEdit(this);
         look.applyTo(_line);
         _line->setFont(f);
-        if (number) {
-            auto* v = new QDoubleValidator(0, 1e15, 6, _line);
-            v->setNotation(QDoubleValidator::StandardNotation);
-            v->setLocale(QLocale::c());
-            _line->setValidator(v);
-            _line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        }
         connect(_line, &QLineEdit::textEdited, this, [onChanged](const QString& t) {
             if (onChanged)
                 onChanged(t);
         });
-        l->addWidget(_line);
+        // A number is a typed amount (blank for none) that says why it refuses under itself.
+        if (number) {
+            _numberField = new app::NumberField(_line, app::NumberRules::amount().optional(), this);
+            l->addWidget(_numberField);
+        } else {
+            l->addWidget(_line);
+        }
     } else {
         _multi = new QPlainTextEdit(this);
         look.applyTo(_multi);

@@ -24,6 +24,10 @@ enum class Glyph;
 
 // The core package's form kit: the pieces its record forms and lists are built from.
 // None of them translates: callers pass translated texts.
+namespace app {
+class NumberField;
+}
+
 namespace core {
 
 class Tappable;
@@ -75,10 +79,13 @@ public:
     void setText(const QString& t);
     QWidget* editor() const;
     bool numeric() const { return _number; }
+    // The typed-number field of a numeric one, else null.
+    app::NumberField* number() const { return _numberField; }
 
 private:
     bool _number;
     QLineEdit* _line = nullptr;
+    app::NumberField* _numberField = nullptr;
     QPlainTextEdit* _multi = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -93,7 +94,7 @@ RecurringDraft recurringRowOf(const QString& name, const QString& amount, const 
 {
     const QString n = name.trimmed();
     const QString d = date.trimmed();
-    const std::optional<double> a = parseTypedNumber(amount);
+    const std::optional<double> a = numberValue(amount, NumberRules::signedAmount());
     if (n.isEmpty() || !a || d.isEmpty())
         return {};
     Json row = Json::object();
@@ -169,8 +170,10 @@ QWidget* RecurringScreen::_openCreateSheet()
     QWidget* content = col->parentWidget();
     auto* name = taskHintField(
         app::tr(QStringLiteral("Schedule name")), QStringLiteral("scheduleName"), 42, content);
-    auto* amount = taskHintField(
-        app::tr(QStringLiteral("Amount (EGP)")), QStringLiteral("scheduleAmount"), 42, content);
+    // The amount is typed (a credit schedule may go below zero); its reason shows under it.
+    auto* amount = new NumberField(
+        taskHintField(app::tr(QStringLiteral("Amount (EGP)")), QStringLiteral("scheduleAmount"), 42, content),
+        NumberRules::signedAmount(), content);
     auto* date = taskHintField(
         app::tr(QStringLiteral("Next run date")), QStringLiteral("scheduleDate"), 42, content);
     date->setReadOnly(true);
@@ -232,6 +235,8 @@ QWidget* RecurringScreen::_openCreateSheet()
     connect(save, &QPushButton::clicked, sheet, [self, guard, name, amount, date, cadence, saving, save] {
         if (*saving || !self)
             return; // one insert at a time
+        if (!amount->check())
+            return;
         const RecurringDraft draft = recurringRowOf(
             name->text(), amount->text(), date->text(), *cadence, AppState::instance().selectedBranchId());
         if (!draft.row) {

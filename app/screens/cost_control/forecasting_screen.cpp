@@ -14,6 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -127,7 +128,7 @@ std::optional<Json> forecastManualRow(const QString& reference, const QString& q
     const QString& period, const QString& method, const std::optional<QString>& branch)
 {
     const QString ref = reference.trimmed();
-    const std::optional<double> qty = parseTypedNumber(quantity.trimmed());
+    const std::optional<double> qty = numberValue(quantity, NumberRules::signedAmount());
     if (ref.isEmpty() || !qty)
         return std::nullopt;
     Json row { { "product_ref", ref.toStdString() }, { "forecast_qty", *qty } };
@@ -304,7 +305,10 @@ platform::ui::BottomSheet* ForecastingScreen::_openCreateForm()
     QWidget* content = col->parentWidget();
     QLineEdit* ref
         = _field(col, QStringLiteral("Item reference (name or code)"), QStringLiteral("refField"), false);
-    QLineEdit* qty = _field(col, QStringLiteral("Forecast quantity"), QStringLiteral("qtyField"), true);
+    // The quantity is typed; a refused one says why under the field.
+    NumberField* qty = NumberField::replaceIn(col,
+        _field(col, QStringLiteral("Forecast quantity"), QStringLiteral("qtyField"), false),
+        NumberRules::signedAmount());
     QLineEdit* period = _field(
         col, QStringLiteral("Period (e.g. 2026-07 or Week 27)"), QStringLiteral("periodField"), false);
     QLineEdit* method
@@ -321,7 +325,7 @@ platform::ui::BottomSheet* ForecastingScreen::_openCreateForm()
     QPointer<platform::ui::BottomSheet> guard(sheet);
     QPointer<QPushButton> saveGuard(save);
     connect(save, &QPushButton::clicked, content, [self, guard, saveGuard, ref, qty, period, method] {
-        if (!self || !guard)
+        if (!self || !guard || !qty->check())
             return;
         [](QPointer<ForecastingScreen> s, QString r, QString q, QString p, QString m,
             QPointer<platform::ui::BottomSheet> g, QPointer<QPushButton> b) -> QCoro::Task<> {

@@ -13,6 +13,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
 #include "platform/clock/clock.h"
@@ -52,10 +53,16 @@ QString invFix2(double v)
     return QString::number(roundHalfAway(v, 2), 'f', 2);
 }
 
+// The form's figures are typed amounts; a credit or a discount may go below zero.
+NumberRules invFigureRules()
+{
+    return NumberRules::signedAmount().optional();
+}
+
 // A field of the form read for the check and the posting: empty 0, else the strict reading.
 double invValue(const QString& s)
 {
-    return parseTypedNumber(s).value_or(0);
+    return numberValue(s, invFigureRules()).value_or(0);
 }
 
 platform::ui::TextBlock* invText(
@@ -116,7 +123,7 @@ std::optional<QString> invBadNumber(const InvHeader& header, const QList<InvLine
     for (const InvLine& l : lines)
         texts << l.qty << l.unitPrice << l.lineTotal;
     for (const QString& t : texts)
-        if (!t.trimmed().isEmpty() && !parseTypedNumber(t))
+        if (!t.trimmed().isEmpty() && !numberValue(t, invFigureRules()))
             return t.trimmed();
     return std::nullopt;
 }
@@ -515,6 +522,10 @@ QCoro::Task<> InvoiceUploadScreen::_post()
         setStatus(QStringLiteral("Nothing to post."));
         co_return;
     }
+    if (_body && !NumberField::checkAll(_body->findChildren<NumberField*>())) {
+        setStatus(QStringLiteral("Error: ") + app::tr(QStringLiteral("Correct the marked numbers")));
+        co_return;
+    }
     if (const auto bad = invBadNumber(_header, _lines)) {
         setStatus(QStringLiteral("Error: ") + app::tr(QStringLiteral("not a number: ")) + *bad
             + app::tr(QStringLiteral(" — type digits with a \".\" for decimals, no separators")));
@@ -643,6 +654,8 @@ QWidget* InvoiceUploadScreen::_headerCard()
                 self->_header.*member = t;
         });
         box->addWidget(e);
+        if (num)
+            NumberField::replaceIn(box, e, invFigureRules());
         into->addLayout(box, 1);
     };
     tf(col, QStringLiteral("Supplier"), &InvHeader::supplier, QStringLiteral("supplier"), false);
@@ -685,6 +698,7 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
     col->addWidget(name);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(6);
+    QList<QWidget*> reasons;
     auto mini = [&](const QString& hint, const QString& value, QString InvLine::*member,
                     const QString& objName, bool num) {
         auto* e = invEdit(value, objName, num, inner);
@@ -692,12 +706,17 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
         e->setAlignment(Qt::AlignCenter);
         bind(e, member);
         figures->addWidget(e, 1);
+        // The narrow figures say what is wrong across the card, under their row.
+        if (num)
+            reasons << NumberField::replaceIn(figures, e, invFigureRules())->takeMessage();
     };
     mini(QStringLiteral("qty"), line.qty, &InvLine::qty, QStringLiteral("lineQty"), true);
     mini(QStringLiteral("unit"), line.unit, &InvLine::unit, QStringLiteral("lineUnit"), false);
     mini(QStringLiteral("price"), line.unitPrice, &InvLine::unitPrice, QStringLiteral("linePrice"), true);
     mini(QStringLiteral("total"), line.lineTotal, &InvLine::lineTotal, QStringLiteral("lineTotal"), true);
     col->addLayout(figures);
+    for (QWidget* reason : reasons)
+        col->addWidget(reason);
     auto* foot = new QHBoxLayout;
     if (line.productId) {
         auto* matched = invText(QStringLiteral("✓ matched: ") + line.matchedName.value_or(QString()), 12,

@@ -8,6 +8,7 @@
 #include "app/utils/format.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/date_pickers.h"
@@ -106,13 +107,13 @@ const char* const kProdSheetStyle
 
 double prodParse(const QString& text)
 {
-    return parseTypedNumber(text).value_or(0);
+    return numberValue(text, NumberRules::amount()).value_or(0);
 }
 
 std::optional<QString> prodBadNumber(const QStringList& texts)
 {
     for (const QString& t : texts)
-        if (!t.trimmed().isEmpty() && !parseTypedNumber(t))
+        if (!t.trimmed().isEmpty() && !numberValue(t, NumberRules::amount()))
             return t.trimmed();
     return std::nullopt;
 }
@@ -459,6 +460,8 @@ QCoro::Task<> ProductionEntrySheet::_commitOrder()
     if (_committing)
         co_return;
     QPointer<ProductionEntrySheet> self(this);
+    if (_body && !NumberField::checkAll(_body->findChildren<NumberField*>()))
+        co_return;
     QString why;
     const std::optional<Json> params = _commitParams(&why);
     if (!params) {
@@ -524,10 +527,11 @@ QLineEdit* ProductionEntrySheet::_f(QVBoxLayout* into, const QString& label, con
     box->addWidget(caption);
     auto* edit = new QLineEdit(value, _body);
     edit->setFixedHeight(kProdFieldHeight);
-    if (num)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(edit, &QLineEdit::textEdited, this, [onCh = std::move(onCh)](const QString& t) { onCh(t); });
     box->addWidget(edit);
+    // A weight, quantity or price is a typed amount that says what is wrong under itself.
+    if (num)
+        NumberField::replaceIn(box, edit, NumberRules::amount().optional());
     into->addLayout(box);
     return edit;
 }

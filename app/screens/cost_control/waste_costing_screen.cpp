@@ -13,6 +13,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -107,11 +108,12 @@ std::variant<QString, Json> wasteCostRow(const WasteCostForm& form, const QStrin
     const QString name = form.itemName.trimmed();
     if (name.isEmpty())
         return app::tr(QStringLiteral("Enter the item name"));
-    const std::optional<double> qty = parseTypedNumber(form.quantity);
+    const std::optional<double> qty = numberValue(form.quantity, NumberRules::amount());
     if (!qty || !(*qty > 0))
         return app::tr(QStringLiteral("Enter the quantity as a number above 0, e.g. 250 or 1.5"));
-    std::optional<double> cost
-        = form.cost.trimmed().isEmpty() ? std::optional<double>(0) : parseTypedNumber(form.cost);
+    std::optional<double> cost = form.cost.trimmed().isEmpty()
+        ? std::optional<double>(0)
+        : numberValue(form.cost, NumberRules::signedAmount());
     if (!cost || *cost < 0)
         return app::tr(QStringLiteral("Enter the cost as a number, e.g. 1250.50"));
     Json row = Json::object();
@@ -372,19 +374,19 @@ void WasteCostingScreen::fillSheet()
     qtyRow->setSpacing(8);
     auto* qty = taskHintField(QStringLiteral("Quantity"), QStringLiteral("quantity"), 40, content);
     qty->setText(_form.quantity);
-    qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     bind(qty, &WasteCostForm::quantity, true);
-    qtyRow->addWidget(qty, 3);
+    // The quantity and the cost are typed amounts; each says what is wrong under itself.
+    _qtyField = new NumberField(qty, NumberRules::amount(), content);
+    qtyRow->addWidget(_qtyField, 3, Qt::AlignTop);
     auto* unit = taskHintField(QStringLiteral("Unit"), QStringLiteral("unit"), 40, content);
     unit->setText(_form.unit);
     bind(unit, &WasteCostForm::unit, true);
-    qtyRow->addWidget(unit, 1);
+    qtyRow->addWidget(unit, 1, Qt::AlignTop);
     col->addLayout(qtyRow);
     auto* costRow = new QHBoxLayout;
     costRow->setSpacing(8);
     auto* cost = taskHintField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), 40, content);
     cost->setText(_form.cost);
-    cost->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QObject::connect(cost, &QLineEdit::textEdited, cost, [self](const QString& t) {
         if (!self)
             return;
@@ -394,7 +396,8 @@ void WasteCostingScreen::fillSheet()
             self->_priceNote->setText(app::tr(QStringLiteral("Cost typed by hand")));
     });
     _costEdit = cost;
-    costRow->addWidget(cost, 1);
+    _costField = new NumberField(cost, NumberRules::amount().optional(), content);
+    costRow->addWidget(_costField, 1, Qt::AlignTop);
     auto* price = new QPushButton(app::tr(QStringLiteral("Cost from product")), content);
     price->setObjectName(QStringLiteral("costFromProduct"));
     price->setFlat(true);
@@ -470,7 +473,7 @@ void WasteCostingScreen::repriceCost()
         return;
     const double wac = num(*_product, "wac");
     const QString wacUnit = text(*_product, "unit");
-    const std::optional<double> qty = parseTypedNumber(_form.quantity);
+    const std::optional<double> qty = numberValue(_form.quantity, NumberRules::amount());
     const QString note = text(*_product, "name") + QStringLiteral(" · wac ") + wcostFix(wac, 2)
         + QStringLiteral(" / ") + wacUnit;
     if (qty && *qty > 0) {
@@ -488,6 +491,16 @@ QCoro::Task<> WasteCostingScreen::_logWaste()
         co_return; // one insert at a time: a second tap waits for the first
     QPointer<WasteCostingScreen> self(this);
     const QString day = platform::clock().nowLocal().date().toString(Qt::ISODate);
+    // A typed quantity or cost that does not read says why under its field.
+    if (_qtyField && _costField && _form.itemName.trimmed().size() > 0) {
+        const bool read = NumberField::checkAll({ _qtyField, _costField })
+            && _qtyField->checkedPositive(
+                QStringLiteral("Enter the quantity as a number above 0, e.g. 250 or 1.5"));
+        if (!read) {
+            emit logged(false, _qtyField->error().isEmpty() ? _costField->error() : _qtyField->error());
+            co_return;
+        }
+    }
     auto built = wasteCostRow(_form, day);
     if (const QString* why = std::get_if<QString>(&built)) {
         if (_form.itemName.trimmed().isEmpty())

@@ -27,6 +27,8 @@ class BottomSheet;
 
 namespace app {
 
+class NumberField;
+
 // --- the rules, callable without a widget
 
 // "Expired", "Spoiled", "Over-prep", "Spillage", "Other".
@@ -100,6 +102,8 @@ private:
     QPointer<platform::ui::BottomSheet> _sheet;
     QPointer<QVBoxLayout> _sheetCol;
     QPointer<QLineEdit> _costEdit;
+    QPointer<NumberField> _qtyField;
+    QPointer<NumberField> _costField;
     QPointer<QLabel> _priceNote;
     QPointer<QPushButton> _logButton;
     QVBoxLayout* _col = nullptr;

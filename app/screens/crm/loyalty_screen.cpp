@@ -11,6 +11,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -50,12 +51,17 @@ public:
                   QStringLiteral("Issued to (optional)") }
             : QStringList { QStringLiteral("Phone"), QStringLiteral("Opening points"),
                   QStringLiteral("Tier (optional)") };
-        QLineEdit** fields[3] = { &_a, &_b, &_c };
+        QLineEdit* b = nullptr;
+        QLineEdit** fields[3] = { &_a, &b, &_c };
         for (int i = 0; i < 3; ++i) {
-            col->addWidget(guestLabelledField(app::tr(labels[i]), *fields[i], content));
+            QWidget* box = guestLabelledField(app::tr(labels[i]), *fields[i], content);
+            col->addWidget(box);
             (*fields[i])->setObjectName(QStringLiteral("field%1").arg(i));
+            // The card's value is an amount; opening points may be a correction below zero.
+            if (i == 1)
+                _b = NumberField::replaceIn(qobject_cast<QBoxLayout*>(box->layout()), b,
+                    card ? NumberRules::amount() : NumberRules::signedAmount().optional());
         }
-        _b->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (!card)
             _a->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         _save = guestPrimaryButton(app::tr(QStringLiteral("Save")), content);
@@ -75,9 +81,17 @@ public:
         QPointer<LoyaltyEntrySheet> self(this);
         if (_saving)
             co_return;
+        if (!_b->check())
+            co_return;
         const LoyaltyDraft d = _card
             ? loyaltyCardDraft(_a->text(), _b->text(), _c->text(), AppState::instance().selectedBranchId())
             : loyaltyAccountDraft(_a->text(), _b->text(), _c->text());
+        // The number's own refusal shows under its field; the others in a snack bar.
+        if (d.refusal == QLatin1String("Enter a valid value")
+            || d.refusal == QLatin1String("Enter a valid number of points")) {
+            _b->setError(d.refusal);
+            co_return;
+        }
         if (!d.refusal.isEmpty()) {
             platform::ui::showSnackBar(
                 this, app::tr(d.refusal), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
@@ -111,7 +125,7 @@ private:
     bool _card;
     QPointer<LoyaltyScreen> _screen;
     QLineEdit* _a = nullptr;
-    QLineEdit* _b = nullptr;
+    NumberField* _b = nullptr;
     QLineEdit* _c = nullptr;
     QPushButton* _save = nullptr;
     bool _saving = false;
@@ -170,7 +184,7 @@ LoyaltyDraft loyaltyAccountDraft(const QString& phone, const QString& points, co
     }
     double opening = 0;
     if (!points.trimmed().isEmpty()) {
-        const std::optional<double> v = parseTypedNumber(points);
+        const std::optional<double> v = numberValue(points, NumberRules::signedAmount());
         if (!v) {
             d.refusal = QStringLiteral("Enter a valid number of points");
             return d;
@@ -194,7 +208,7 @@ LoyaltyDraft loyaltyCardDraft(const QString& code, const QString& value, const Q
         d.refusal = QStringLiteral("Code is required");
         return d;
     }
-    const std::optional<double> v = parseTypedNumber(value);
+    const std::optional<double> v = numberValue(value, NumberRules::amount());
     if (!v || !(*v > 0)) {
         d.refusal = QStringLiteral("Enter a valid value");
         return d;

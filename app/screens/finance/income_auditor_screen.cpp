@@ -10,6 +10,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -47,13 +48,11 @@ QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget*
     return b;
 }
 
-QLineEdit* auditField(const QString& objectName, QWidget* parent, bool numeric)
+QLineEdit* auditField(const QString& objectName, QWidget* parent)
 {
     auto* f = new QLineEdit(parent);
     f->setObjectName(objectName);
     f->setMinimumHeight(40);
-    if (numeric)
-        f->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return f;
 }
 
@@ -101,10 +100,20 @@ IncomeAuditTotals incomeAuditTotalsOf(const Rows& audits)
 
 IncomeAuditAmounts incomeAuditParse(const QString& apex, const QString& cash)
 {
-    return { parseTypedNumber(apex), parseTypedNumber(cash) };
+    return { numberValue(apex, NumberRules::amount()), numberValue(cash, NumberRules::amount()) };
 }
 
 // --- the form
+
+QLineEdit* IncomeAuditSheet::apexField() const
+{
+    return _apex->edit();
+}
+
+QLineEdit* IncomeAuditSheet::cashField() const
+{
+    return _cash->edit();
+}
 
 IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& branches)
     : platform::ui::BottomSheet(screen->window(), 0.95)
@@ -129,14 +138,15 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     col->addWidget(_branch);
     col->addWidget(revenueText(
         QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
-    _apex = auditField(QStringLiteral("apexField"), content, true);
+    // The two figures are typed amounts; each says what is wrong under itself.
+    _apex = new NumberField(auditField(QStringLiteral("apexField"), content), NumberRules::amount(), content);
     col->addWidget(_apex);
     col->addWidget(revenueText(
         QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
-    _cash = auditField(QStringLiteral("cashField"), content, true);
+    _cash = new NumberField(auditField(QStringLiteral("cashField"), content), NumberRules::amount(), content);
     col->addWidget(_cash);
     col->addWidget(revenueText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
-    _notes = auditField(QStringLiteral("notesField"), content, false);
+    _notes = auditField(QStringLiteral("notesField"), content);
     col->addWidget(_notes);
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
     _submit->setObjectName(QStringLiteral("submitAudit"));
@@ -166,7 +176,12 @@ QCoro::Task<> IncomeAuditSheet::submit()
         emit submitFinished(false);
         co_return;
     }
-    // A figure that does not read in full ("5,000", a blank) is refused, never saved as 0.
+    // A figure that does not read in full ("5,000", a blank) is refused under its field,
+    // never saved as 0.
+    if (!NumberField::checkAll({ _apex, _cash })) {
+        emit submitFinished(false);
+        co_return;
+    }
     const IncomeAuditAmounts amounts = incomeAuditParse(_apex->text(), _cash->text());
     if (!amounts.ok()) {
         platform::ui::showSnackBar(this,

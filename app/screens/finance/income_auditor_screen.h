@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+
 // --- rules, callable without a widget
 
 // "discrepancy" when the gap is above 100 either way, else "ok".
@@ -58,8 +60,10 @@ public:
     IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& branches);
 
     QComboBox* branchPicker() const { return _branch; }
-    QLineEdit* apexField() const { return _apex; }
-    QLineEdit* cashField() const { return _cash; }
+    QLineEdit* apexField() const;
+    QLineEdit* cashField() const;
+    NumberField* apexNumber() const { return _apex; }
+    NumberField* cashNumber() const { return _cash; }
     QLineEdit* notesField() const { return _notes; }
     QPushButton* submitButton() const { return _submit; }
     bool submitting() const { return _submitting; }
@@ -72,8 +76,8 @@ private:
     QPointer<IncomeAuditorScreen> _screen;
     bool _submitting = false;
     QComboBox* _branch = nullptr;
-    QLineEdit* _apex = nullptr;
-    QLineEdit* _cash = nullptr;
+    NumberField* _apex = nullptr;
+    NumberField* _cash = nullptr;
     QLineEdit* _notes = nullptr;
     QPushButton* _submit = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
@@ -834,16 +835,17 @@ platform::ui::BottomSheet* EmployeeFullProfileScreen::_addAllowance()
     type->setObjectName(QStringLiteral("allowanceType"));
     type->addItems(allowanceTypes());
     col->addWidget(type);
-    QLineEdit* amount = peopleField(QStringLiteral("Amount (EGP)"), {}, body, col);
-    amount->setObjectName(QStringLiteral("amount"));
-    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The amount is typed (empty is 0); a refused one says why under the field.
+    NumberField* amount
+        = peopleNumberField(QStringLiteral("Amount (EGP)"), {}, NumberRules::amount().optional(), body, col);
+    amount->edit()->setObjectName(QStringLiteral("amount"));
     auto* save = profileButton(app::tr(QStringLiteral("Save")), body);
     save->setObjectName(QStringLiteral("saveAllowance"));
     col->addWidget(save);
     QPointer<EmployeeFullProfileScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(save, &QPushButton::clicked, sheet, [self, guard, type, amount] {
-        if (self && guard)
+        if (self && guard && amount->check())
             self->_saveAllowance(type->currentText(), amount->text(), guard);
     });
     sheet->open();
@@ -858,7 +860,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveAllowance(
     QPointer<EmployeeFullProfileScreen> self(this);
     double value = 0;
     if (!amount.trimmed().isEmpty()) {
-        const std::optional<double> v = parseTypedNumber(amount);
+        const std::optional<double> v = numberValue(amount, NumberRules::amount());
         if (!v) {
             // A typed amount that does not read in full is refused, never saved as 0.
             platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : this,

@@ -7,6 +7,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -162,6 +163,34 @@ void trainingFailure(QWidget* anchor, const QString& prefix, const std::exceptio
         platform::ui::showSnackBar(anchor, prefix + failureOwnText(failure), colmera::danger);
 }
 
+namespace {
+
+// Shows a refusal of the form under the number field it is about (named by the
+// refusal's first word), or in a snack bar when it is about none of them. Every number
+// field of the dialog is checked first.
+bool trainingNumbersRead(QWidget* dialog)
+{
+    return NumberField::checkAll(dialog->findChildren<NumberField*>());
+}
+
+void trainingRefuse(QWidget* dialog, const QString& why)
+{
+    static const std::pair<const char*, const char*> kFieldOf[] = { { "Duration", "duration" },
+        { "Pass score", "passScore" }, { "Recurrence", "recurrence" }, { "Capacity", "capacity" } };
+    for (const auto& [start, name] : kFieldOf) {
+        if (!why.startsWith(QLatin1String(start)))
+            continue;
+        auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name));
+        if (auto* field = edit ? qobject_cast<NumberField*>(edit->parentWidget()) : nullptr) {
+            field->setError(why);
+            return;
+        }
+    }
+    platform::ui::showSnackBar(dialog, app::tr(why), colmera::danger);
+}
+
+} // namespace
+
 Json trainingProgramRow(const TrainingProgDraft& d)
 {
     Json row;
@@ -170,7 +199,7 @@ Json trainingProgramRow(const TrainingProgDraft& d)
     row["category"] = platform::toUtf8(d.category);
     double hours = 1.0;
     if (!d.duration.trimmed().isEmpty()) {
-        const std::optional<double> v = parseTypedNumber(d.duration);
+        const std::optional<double> v = numberValue(d.duration, NumberRules::amount());
         if (!v || *v <= 0)
             throw std::invalid_argument("Duration must be a number of hours, e.g. 1.5");
         hours = *v;
@@ -234,17 +263,19 @@ TrainingAddProgDialog::TrainingAddProgDialog(std::function<void()> onSaved, QWid
              std::tuple { "Pass Score (%)", "passScore", "70" } }) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        QLineEdit* e
-            = peopleField(app::tr(QString::fromLatin1(label)), QString::fromLatin1(initial), this, box);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        // Hours may take a half; the pass score is whole.
+        const bool hours = QLatin1String(name) == QLatin1String("duration");
+        peopleNumberField(app::tr(QString::fromLatin1(label)), QString::fromLatin1(initial),
+            (hours ? NumberRules::amount() : NumberRules::whole()).optional(), this, box)
+            ->edit()
+            ->setObjectName(QString::fromLatin1(name));
         pair->addLayout(box, 1);
     }
     col->addLayout(pair);
-    QLineEdit* rec
-        = peopleField(app::tr(QStringLiteral("Recurrence months (blank = one-time)")), {}, this, col);
-    rec->setObjectName(QStringLiteral("recurrence"));
-    rec->setInputMethodHints(Qt::ImhDigitsOnly);
+    peopleNumberField(app::tr(QStringLiteral("Recurrence months (blank = one-time)")), {},
+        NumberRules::whole().optional(), this, col)
+        ->edit()
+        ->setObjectName(QStringLiteral("recurrence"));
     col->addWidget(trainingLabel(app::tr(QStringLiteral("Description")), this));
     auto* description = new QPlainTextEdit(this);
     description->setObjectName(QStringLiteral("description"));
@@ -283,13 +314,13 @@ void TrainingAddProgDialog::setSaving(bool on)
 QCoro::Task<bool> TrainingAddProgDialog::_save()
 {
     const TrainingProgDraft d = draft();
-    if (_saving || d.name.trimmed().isEmpty())
+    if (_saving || d.name.trimmed().isEmpty() || !trainingNumbersRead(this))
         co_return false;
     Json row;
     try {
         row = trainingProgramRow(d);
     } catch (const std::invalid_argument& e) {
-        platform::ui::showSnackBar(this, app::tr(QString::fromUtf8(e.what())), colmera::danger);
+        trainingRefuse(this, QString::fromUtf8(e.what()));
         co_return false;
     }
     QPointer<TrainingAddProgDialog> self(this);
@@ -362,8 +393,11 @@ TrainingAddSessionDialog::TrainingAddSessionDialog(
         { std::pair { "Time e.g. 10:00 AM", "time" }, std::pair { "Capacity", "capacity" } }) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        peopleField(app::tr(QString::fromLatin1(label)), {}, this, box)
-            ->setObjectName(QString::fromLatin1(name));
+        QLineEdit* e = peopleField(app::tr(QString::fromLatin1(label)), {}, this, box);
+        e->setObjectName(QString::fromLatin1(name));
+        // The capacity is a whole count of seats.
+        if (QLatin1String(name) == QLatin1String("capacity"))
+            NumberField::replaceIn(box, e, NumberRules::whole().optional());
         pair->addLayout(box, 1);
     }
     col->addLayout(pair);
@@ -407,13 +441,13 @@ void TrainingAddSessionDialog::setSaving(bool on)
 QCoro::Task<bool> TrainingAddSessionDialog::_save()
 {
     const TrainingSessionDraft d = draft();
-    if (_saving || d.programId.isEmpty())
+    if (_saving || d.programId.isEmpty() || !trainingNumbersRead(this))
         co_return false;
     Json row;
     try {
         row = trainingSessionRow(d);
     } catch (const std::invalid_argument& e) {
-        platform::ui::showSnackBar(this, app::tr(QString::fromUtf8(e.what())), colmera::danger);
+        trainingRefuse(this, QString::fromUtf8(e.what()));
         co_return false;
     }
     QPointer<TrainingAddSessionDialog> self(this);

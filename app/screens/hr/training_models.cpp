@@ -1,6 +1,7 @@
 #include "app/screens/hr/training_models.h"
 
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 
 #include <QLocale>
 
@@ -327,9 +328,8 @@ std::optional<int> trainingTypedWhole(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    const std::optional<double> v = parseTypedNumber(text);
-    if (!v || text.contains(QLatin1Char('.')) || text.contains(QChar(0x066B)) || std::floor(*v) != *v
-        || std::abs(*v) > std::numeric_limits<int>::max())
+    const std::optional<double> v = numberValue(text, NumberRules::whole());
+    if (!v || std::abs(*v) > std::numeric_limits<int>::max())
         throw std::invalid_argument("not a whole number");
     return static_cast<int>(*v);
 }

@@ -10,6 +10,7 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -165,8 +166,8 @@ WhTypedValue whReadField(const QString& t)
 {
     if (t.trimmed().isEmpty())
         return { true, std::nullopt };
-    const std::optional<double> v = parseTypedNumber(t);
-    if (!v || *v < 0)
+    const std::optional<double> v = numberValue(t, NumberRules::amount());
+    if (!v)
         return { false, std::nullopt };
     return { true, v };
 }
@@ -295,6 +296,9 @@ void WarehouseReplenishScreen::refreshCard(const QString& itemId)
         e->setProperty("invalid", bad);
         e->setStyleSheet(
             bad ? QStringLiteral("QLineEdit{border:2px solid #B91C1C;border-radius:8px;}") : QString());
+        // The reason shows under the field that holds the refused text.
+        if (auto* field = qobject_cast<NumberField*>(e->parentWidget()))
+            field->setError(bad ? numberValueRefusal(e->text(), field->rules()) : QString());
     }
 }
 
@@ -755,12 +759,12 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
             e->setProperty("column", column);
             e->setAlignment(Qt::AlignCenter);
             e->setMinimumHeight(36);
-            e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             connect(e, &QLineEdit::textEdited, this, [self, id, column](const QString& t) {
                 if (self)
                     self->editField(id, column, t);
             });
-            fv->addWidget(e);
+            // Quantities are typed amounts (blank leaves the stored value unset).
+            fv->addWidget(new NumberField(e, NumberRules::amount().optional(), card));
             fields->addLayout(fv, 1);
         };
         fieldOf(ar ? QStringLiteral("متاح") : QStringLiteral("On-hand"), QStringLiteral("-q"),

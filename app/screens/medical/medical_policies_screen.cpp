@@ -10,6 +10,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -227,16 +228,16 @@ platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
     auto* provider = peopleField(
         medicalText(QStringLiteral("Provider"), QStringLiteral("الجهة")), initial("provider"), body, col);
     provider->setObjectName(QStringLiteral("providerField"));
-    auto* coverage = peopleField(
+    // The coverage and the premium are typed amounts (blank stores none); each says what
+    // is wrong under itself.
+    NumberField* coverage = peopleNumberField(
         medicalText(QStringLiteral("Coverage amount (EGP)"), QStringLiteral("مبلغ التغطية (EGP)")),
-        initial("coverage_amount"), body, col);
-    coverage->setObjectName(QStringLiteral("coverageField"));
-    coverage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto* premium = peopleField(
+        initial("coverage_amount"), NumberRules::amount().optional(), body, col);
+    coverage->edit()->setObjectName(QStringLiteral("coverageField"));
+    NumberField* premium = peopleNumberField(
         medicalText(QStringLiteral("Monthly premium (EGP)"), QStringLiteral("القسط الشهري (EGP)")),
-        initial("premium"), body, col);
-    premium->setObjectName(QStringLiteral("premiumField"));
-    premium->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        initial("premium"), NumberRules::amount().optional(), body, col);
+    premium->edit()->setObjectName(QStringLiteral("premiumField"));
     col->addWidget(styledText(medicalText(QStringLiteral("Notes"), QStringLiteral("ملاحظات")),
         TextStyle::of(12, QFont::DemiBold, colmera::scheme().mutedText), body));
     auto* notes = new QPlainTextEdit(initial("notes"), body);
@@ -250,7 +251,8 @@ platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
     QPointer<QPushButton> button(saveButton);
     const Json edited = editing ? row : Json();
     connect(saveButton, &QPushButton::clicked, this, [=] {
-        if (!self || !guard || !button || !button->isEnabled())
+        if (!self || !guard || !button || !button->isEnabled()
+            || !NumberField::checkAll({ coverage, premium }))
             return;
         MedicalPolicyDraft d { name->text(), provider->text(), coverage->text(), premium->text(),
             notes->toPlainText() };

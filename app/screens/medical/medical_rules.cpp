@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/core/utf8.h"
 
 #include <QLocale>
@@ -349,8 +350,8 @@ std::optional<Json> medicalTypedAmount(const QString& typed)
     const QString t = typed.trimmed();
     if (t.isEmpty())
         return Json(nullptr);
-    const std::optional<double> v = parseTypedNumber(t);
-    if (!v || *v < 0)
+    const std::optional<double> v = numberValue(t, NumberRules::amount());
+    if (!v)
         return std::nullopt;
     return Json(*v);
 }

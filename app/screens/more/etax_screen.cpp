@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -60,7 +61,7 @@ std::variant<Json, QString> etaxRecordOf(const EtaxDraft& d, const QString& tena
     const QString period = d.period.trimmed();
     if (period.isEmpty())
         return app::tr(QStringLiteral("Enter the period the filing covers"));
-    const std::optional<double> amount = parseTypedNumber(d.amount);
+    const std::optional<double> amount = numberValue(d.amount, NumberRules::amount());
     if (!amount)
         return app::tr(QStringLiteral("Enter the amount as a number, such as 12500 or 12500.50"));
     Json r { { "tenant_id", tenantId.toStdString() }, { "period", period.toStdString() },
@@ -82,8 +83,9 @@ EtaxFilingDialog::EtaxFilingDialog(QWidget* parent)
         col, app::tr(QStringLiteral("Period (e.g. Jun 2025)")), {}, QStringLiteral("periodField"));
     _type = intakeField(col, app::tr(QStringLiteral("Type")), {}, QStringLiteral("typeField"));
     _type->setText(QStringLiteral("VAT Return"));
+    // The amount is typed; a refused one says why under the field.
     _amount = intakeField(col, app::tr(QStringLiteral("Amount")), {}, QStringLiteral("amountField"));
-    _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _amountNumber = NumberField::replaceIn(col, _amount, NumberRules::amount());
     col->addWidget(intakeText(
         app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, colmera::scheme().secondaryText, content));
     _dueText = intakeText(
@@ -227,6 +229,8 @@ QCoro::Task<> EtaxScreen::_saveFiling(QPointer<EtaxFilingDialog> dialog)
     if (_saving || !dialog)
         co_return;
     QPointer<EtaxScreen> self(this);
+    if (!dialog->amountNumber()->check())
+        co_return;
     auto made = etaxRecordOf(dialog->draft(), AppState::tenantId());
     if (const QString* refusal = std::get_if<QString>(&made)) {
         platform::ui::showSnackBar(dialog, *refusal, colmera::danger);

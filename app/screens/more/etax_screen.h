@@ -28,6 +28,8 @@ class TextBlock;
 
 namespace app {
 
+class NumberField;
+
 struct EtaxHeader {
     int pending = 0;
     double due = 0;
@@ -59,12 +61,14 @@ public:
     QLineEdit* periodField() const { return _period; }
     QLineEdit* typeField() const { return _type; }
     QLineEdit* amountField() const { return _amount; }
+    NumberField* amountNumber() const { return _amountNumber; }
     QPushButton* saveButton() const { return _save; }
 
 private:
     QLineEdit* _period;
     QLineEdit* _type;
     QLineEdit* _amount;
+    NumberField* _amountNumber;
     platform::ui::TextBlock* _dueText;
     std::optional<QDate> _due;
     QPushButton* _save;

@@ -197,16 +197,20 @@ void DeliverySmsTab::_buildForm()
     brandRow->setObjectName(QStringLiteral("smsVoucherBrands"));
     vv->addWidget(brandRow);
     auto* numbers = new QHBoxLayout;
-    _discount = new QLineEdit(QStringLiteral("20"), _voucherBox);
-    _discount->setObjectName(QStringLiteral("smsDiscount"));
+    // The voucher's discount and valid days are typed numbers; each says what is wrong
+    // under itself.
+    _discount = new NumberField(dlvDiscountRules(), _voucherBox);
+    _discount->setText(QStringLiteral("20"));
+    _discount->edit()->setObjectName(QStringLiteral("smsDiscount"));
     _discount->setPlaceholderText(QStringLiteral("Discount %"));
-    _discount->setStyleSheet(dlvFieldStyle());
-    _days = new QLineEdit(QStringLiteral("14"), _voucherBox);
-    _days->setObjectName(QStringLiteral("smsDays"));
+    _discount->edit()->setStyleSheet(dlvFieldStyle());
+    _days = new NumberField(dlvDaysRules(), _voucherBox);
+    _days->setText(QStringLiteral("14"));
+    _days->edit()->setObjectName(QStringLiteral("smsDays"));
     _days->setPlaceholderText(QStringLiteral("Valid days"));
-    _days->setStyleSheet(dlvFieldStyle());
-    numbers->addWidget(_discount);
-    numbers->addWidget(_days);
+    _days->edit()->setStyleSheet(dlvFieldStyle());
+    numbers->addWidget(_discount, 1, Qt::AlignTop);
+    numbers->addWidget(_days, 1, Qt::AlignTop);
     vv->addLayout(numbers);
     auto* scopeRow = new QWidget(_voucherBox);
     new QHBoxLayout(scopeRow);
@@ -512,24 +516,21 @@ QCoro::Task<> DeliverySmsTab::_send()
         }
         co_return;
     }
-    // Voucher mode: typed numbers go through the strict parser.
-    const std::optional<double> pct = parseTypedNumber(_discount->text());
-    if (!pct || *pct <= 0) {
-        platform::ui::showSnackBar(anchor, app::tr(QStringLiteral("Enter a discount %")), colmera::danger);
+    // Voucher mode: a typed number that does not hold says why under its field.
+    const std::optional<double> pct = NumberField::checkAll({ _discount, _days })
+        ? _discount->checkedPositive(QStringLiteral("Enter a discount %"))
+        : std::nullopt;
+    if (!pct) {
         emit sent(false);
         co_return;
     }
-    int days = 14;
-    if (!_days->text().trimmed().isEmpty()) {
-        const std::optional<double> d = parseTypedNumber(_days->text());
-        if (!d || *d != std::trunc(*d) || std::abs(*d) > 3650) {
-            platform::ui::showSnackBar(anchor,
-                app::tr(QStringLiteral("Enter the valid days as a whole number, e.g. 14")), colmera::danger);
-            emit sent(false);
-            co_return;
-        }
-        days = int(*d);
+    const std::optional<int> validDays = dlvValidDays(_days->text());
+    if (!validDays) {
+        _days->setError(dlvDaysRefusal());
+        emit sent(false);
+        co_return;
     }
+    const int days = *validDays;
     // Without the voucher page no voucher could reach its guest: none is made.
     if (dlvVoucherLink(QStringLiteral("check")).isEmpty()) {
         platform::ui::showSnackBar(anchor, dlvNoVoucherPageText(), colmera::danger);

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+
 class DeliveryScreen;
 
 // --- rules
@@ -88,8 +90,8 @@ private:
     QWidget* _voucherBox = nullptr;
     QPlainTextEdit* _message = nullptr;
     QLineEdit* _extra = nullptr;
-    QLineEdit* _discount = nullptr;
-    QLineEdit* _days = nullptr;
+    NumberField* _discount = nullptr;
+    NumberField* _days = nullptr;
     QWidget* _audienceBox = nullptr;
     QScrollArea* _scroll = nullptr;
     QPushButton* _sendButton = nullptr;

@@ -371,6 +371,31 @@ QCoro::Task<bool> dlvRedeemVoucher(QString id, QByteArray voucherPhoto, std::opt
     co_return !rowsOf(answer).empty();
 }
 
+NumberRules dlvDiscountRules()
+{
+    return NumberRules::amount();
+}
+
+NumberRules dlvDaysRules()
+{
+    return NumberRules { false, true, false };
+}
+
+std::optional<int> dlvValidDays(const QString& days)
+{
+    if (days.trimmed().isEmpty())
+        return 14;
+    const std::optional<double> d = numberValue(days, dlvDaysRules());
+    if (!d || std::abs(*d) > 3650)
+        return std::nullopt;
+    return int(*d);
+}
+
+QString dlvDaysRefusal()
+{
+    return QStringLiteral("Enter the valid days as a whole number, e.g. 14");
+}
+
 DlvFormCheck dlvCheckVoucherForm(const QString& brand, const QString& discount, const QString& days,
     const QString& scope, const QString& name, const QString& phone)
 {
@@ -379,19 +404,17 @@ DlvFormCheck dlvCheckVoucherForm(const QString& brand, const QString& discount, 
         out.refusal = app::tr(QStringLiteral("Guest name required"));
         return out;
     }
-    const std::optional<double> pct = parseTypedNumber(discount);
+    const std::optional<double> pct = numberValue(discount, dlvDiscountRules());
     if (!pct) {
         out.refusal = app::tr(QStringLiteral("Enter the discount as a plain number, e.g. 20"));
+        out.field = QStringLiteral("discount");
         return out;
     }
-    int validDays = 14;
-    if (!days.trimmed().isEmpty()) {
-        const std::optional<double> d = parseTypedNumber(days);
-        if (!d || *d != std::trunc(*d) || std::abs(*d) > 3650) {
-            out.refusal = app::tr(QStringLiteral("Enter the valid days as a whole number, e.g. 14"));
-            return out;
-        }
-        validDays = int(*d);
+    const std::optional<int> validDays = dlvValidDays(days);
+    if (!validDays) {
+        out.refusal = app::tr(dlvDaysRefusal());
+        out.field = QStringLiteral("days");
+        return out;
     }
     DeliveryVoucherDraft draft;
     draft.brand = brand;
@@ -399,7 +422,7 @@ DlvFormCheck dlvCheckVoucherForm(const QString& brand, const QString& discount, 
     draft.guestPhone = phone.trimmed();
     draft.discountPct = *pct;
     draft.scope = scope;
-    draft.validDays = validDays;
+    draft.validDays = *validDays;
     out.draft = draft;
     return out;
 }
@@ -826,11 +849,15 @@ void DeliveryVouchers::startNewVoucher()
     };
     label(QStringLiteral("Brand"));
     col->addWidget(brandRow);
+    // The discount and the valid days are typed numbers; each says what is wrong under itself.
     label(QStringLiteral("Discount %"));
-    auto* discount = field(QStringLiteral("discountField"), QStringLiteral("20"), {});
+    auto* discount = new NumberField(
+        field(QStringLiteral("discountField"), QStringLiteral("20"), {}), dlvDiscountRules(), content);
     col->addWidget(discount);
     label(QStringLiteral("Valid for (days)"));
-    auto* days = field(QStringLiteral("daysField"), QStringLiteral("14"), QStringLiteral("e.g. 14"));
+    auto* days
+        = new NumberField(field(QStringLiteral("daysField"), QStringLiteral("14"), QStringLiteral("e.g. 14")),
+            dlvDaysRules(), content);
     col->addWidget(days);
     label(QStringLiteral("Applies to"));
     col->addWidget(scopeRow);
@@ -877,13 +904,19 @@ void DeliveryVouchers::startNewVoucher()
         }(self->_screen, guard, nameGuard, phoneGuard);
     });
     QPointer<QPushButton> createGuard(create);
-    QPointer<QLineEdit> discountGuard(discount), daysGuard(days);
+    QPointer<NumberField> discountGuard(discount), daysGuard(days);
     connect(create, &QPushButton::clicked, content,
         [self, guard, form, nameGuard, phoneGuard, discountGuard, daysGuard, createGuard] {
             if (!self || !self->_screen || self->_creating || !nameGuard)
                 return;
+            if (!NumberField::checkAll({ discountGuard, daysGuard }))
+                return;
             const DlvFormCheck check = dlvCheckVoucherForm(form->brand, discountGuard->text(),
                 daysGuard->text(), form->scope, nameGuard->text(), phoneGuard->text());
+            if (check.field == QLatin1String("days")) {
+                daysGuard->setError(dlvDaysRefusal());
+                return;
+            }
             if (!check.draft) {
                 platform::ui::showSnackBar(self->_screen, check.refusal, colmera::danger);
                 return;

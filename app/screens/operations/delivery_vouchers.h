@@ -5,6 +5,7 @@
 // redemption against a photo and the new-voucher form.
 
 #include "app/utils/json.h"
+#include "app/widgets/number_field.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -79,10 +80,21 @@ QCoro::Task<QString> dlvUploadProof(QByteArray photo, QString prefix);
 QCoro::Task<bool> dlvRedeemVoucher(
     QString id, QByteArray voucherPhoto, std::optional<QByteArray> chequePhoto);
 
-// The typed values of the new-voucher form: the draft, or the message that refuses it.
+// What a voucher's typed numbers take: the discount an amount, the valid days a whole
+// number (blank for the default).
+NumberRules dlvDiscountRules();
+NumberRules dlvDaysRules();
+// The valid days typed: 14 when blank, nullopt when not a whole number up to ten years.
+std::optional<int> dlvValidDays(const QString& days);
+// The refusal of valid days that do not read, as shown under the field.
+QString dlvDaysRefusal();
+
+// The typed values of the new-voucher form: the draft, or the message that refuses it
+// and the field it is about ("discount", "days", or empty for another).
 struct DlvFormCheck {
     std::optional<DeliveryVoucherDraft> draft;
     QString refusal;
+    QString field;
 };
 DlvFormCheck dlvCheckVoucherForm(const QString& brand, const QString& discount, const QString& days,
     const QString& scope, const QString& name, const QString& phone);

@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -101,7 +102,7 @@ std::optional<int> equipmentTypedInterval(const QString& typed)
 {
     if (typed.trimmed().isEmpty())
         return 30; // a field left empty takes the usual month
-    const std::optional<double> v = parseTypedNumber(typed);
+    const std::optional<double> v = numberValue(typed, NumberRules::whole());
     const std::optional<int> whole = v ? wholeInt(*v) : std::nullopt;
     if (!whole || double(*whole) != *v || *whole <= 0 || *whole > 36500)
         return std::nullopt;
@@ -1007,16 +1008,19 @@ QWidget* EquipmentDetailScreen::_addTask()
     col->addWidget(
         eqCaption(app::tr(QStringLiteral("e.g. \"Clean filter\", \"Change oil\", \"Full service\"")), sheet));
     auto* name = taskField(col, QStringLiteral("Task name"), QStringLiteral("taskName"), {}, false);
-    auto* days = taskField(col, QStringLiteral("Repeat every (days) — e.g. 30, 90, 180"),
+    auto* daysEdit = taskField(col, QStringLiteral("Repeat every (days) — e.g. 30, 90, 180"),
         QStringLiteral("daysField"), QStringLiteral("30"), false);
-    col->addLayout(equipmentPresetRow(days, sheet));
+    // The repeat is a typed whole number of days (blank takes a month); a refused one says
+    // why under the field.
+    NumberField* days = NumberField::replaceIn(col, daysEdit, NumberRules::whole().optional());
+    col->addLayout(equipmentPresetRow(daysEdit, sheet));
     auto* add = equipmentWideButton(
         app::tr(QStringLiteral("Add Task")), colmera::accent, QStringLiteral("addTaskButton"), sheet);
     col->addWidget(add);
     QPointer<EquipmentDetailScreen> self(this);
     QPointer<QWidget> guard(sheet);
     connect(add, &QPushButton::clicked, sheet, [self, guard, name, days] {
-        if (self)
+        if (self && days->check())
             self->_insertTask(name->text(), days->text(), guard);
     });
     sheet->open();
@@ -1031,9 +1035,12 @@ QCoro::Task<bool> EquipmentDetailScreen::_insertTask(QString name, QString days,
     // A repeat of 0 days or fewer would make a task that is always overdue.
     const std::optional<int> interval = equipmentTypedInterval(days);
     if (!interval) {
-        if (sheet)
-            platform::ui::showSnackBar(
-                sheet, app::tr(QStringLiteral("Enter a whole number of days above 0")), colmera::danger);
+        const QString why = QStringLiteral("Enter a whole number of days above 0");
+        auto* edit = sheet ? sheet->findChild<QLineEdit*>(QStringLiteral("daysField")) : nullptr;
+        if (auto* daysField = edit ? qobject_cast<NumberField*>(edit->parentWidget()) : nullptr)
+            daysField->setError(why);
+        else if (sheet)
+            platform::ui::showSnackBar(sheet, app::tr(why), colmera::danger);
         co_return false;
     }
     _writing = true;

@@ -17,6 +17,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -75,7 +76,7 @@ ManualTyped manualTyped(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return { 0.0, false };
-    const std::optional<double> v = parseTypedNumber(text);
+    const std::optional<double> v = numberValue(text, NumberRules::signedAmount());
     return { v, !v.has_value() };
 }
 
@@ -319,15 +320,15 @@ ManualSalesScreen::ManualSalesScreen(QWidget* parent)
     dayTap->setObjectName(QStringLiteral("dayPicker"));
     fc->addWidget(dayTap);
 
-    _total = _num(app::tr(QStringLiteral("Total sales")), "totalField");
-    _guests = _num(app::tr(QStringLiteral("Guests")), "guestsField");
-    _cash = _num(app::tr(QStringLiteral("Cash")), "cashField");
-    _card = _num(app::tr(QStringLiteral("Card")), "cardField");
-    auto pair = [fc](QWidget* a, QWidget* b) {
+    _total = _num(app::tr(QStringLiteral("Total sales")), "totalField", NumberRules::amount().optional());
+    _guests = _num(app::tr(QStringLiteral("Guests")), "guestsField", NumberRules::amount().optional());
+    _cash = _num(app::tr(QStringLiteral("Cash")), "cashField", NumberRules::amount().optional());
+    _card = _num(app::tr(QStringLiteral("Card")), "cardField", NumberRules::amount().optional());
+    auto pair = [fc](QLineEdit* a, QLineEdit* b) {
         auto* h = new QHBoxLayout;
         h->setSpacing(10);
-        h->addWidget(a, 1);
-        h->addWidget(b, 1);
+        h->addWidget(a->parentWidget(), 1, Qt::AlignTop);
+        h->addWidget(b->parentWidget(), 1, Qt::AlignTop);
         fc->addLayout(h);
     };
     pair(_total, _guests);
@@ -385,14 +386,23 @@ ManualSalesScreen::ManualSalesScreen(QWidget* parent)
 
 ManualSalesScreen::~ManualSalesScreen() = default;
 
-QLineEdit* ManualSalesScreen::_num(const QString& hint, const char* name)
+QLineEdit* ManualSalesScreen::_num(const QString& hint, const char* name, const NumberRules& rules)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(QString::fromLatin1(name));
     e->setPlaceholderText(hint);
-    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     manualFieldLook(e);
+    // A typed figure says what is wrong under itself.
+    new NumberField(e, rules, this);
     return e;
+}
+
+QList<NumberField*> ManualSalesScreen::_numbers() const
+{
+    QList<NumberField*> out;
+    for (QLineEdit* e : { _total, _guests, _cash, _card })
+        out << qobject_cast<NumberField*>(e->parentWidget());
+    return out;
 }
 
 void ManualSalesScreen::setBranch(const QString& id)
@@ -545,12 +555,18 @@ void ManualSalesScreen::rebuildRecent()
 std::optional<ManualSaveJob> ManualSalesScreen::prepareSave()
 {
     const ManualSalesForm form = currentForm();
+    if (!NumberField::checkAll(_numbers()))
+        return std::nullopt;
     std::variant<Json, ManualSalesRefusal> built = manualSalesRowOf(form);
     if (const auto* refusal = std::get_if<ManualSalesRefusal>(&built)) {
+        // A refusal about one field shows under it; one about the form in a snack bar.
         QLineEdit* at = refusal->field.isEmpty() ? nullptr : findChild<QLineEdit*>(refusal->field);
-        if (at)
+        if (auto* number = at ? qobject_cast<NumberField*>(at->parentWidget()) : nullptr) {
+            number->setError(refusal->message);
             at->setFocus();
-        platform::ui::showSnackBar(this, refusal->message, colmera::danger);
+        } else {
+            platform::ui::showSnackBar(this, refusal->message, colmera::danger);
+        }
         return std::nullopt;
     }
     ManualSaveJob job;

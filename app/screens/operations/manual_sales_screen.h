@@ -26,6 +26,9 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+struct NumberRules;
+
 // --- the rules of the entry, callable without a widget
 
 // What the form holds when Save is pressed.
@@ -109,7 +112,8 @@ private:
     void clearForm();
     ManualSalesForm currentForm() const;
     std::optional<ManualSaveJob> prepareSave();
-    QLineEdit* _num(const QString& hint, const char* name);
+    QLineEdit* _num(const QString& hint, const char* name, const NumberRules& rules);
+    QList<NumberField*> _numbers() const;
 
     std::optional<QString> _branchId;
     QString _date;

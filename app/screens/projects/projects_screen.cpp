@@ -14,6 +14,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -128,8 +129,8 @@ ProjectDraft projectDraft(const QString& name, const QString& kind, const QStrin
     }
     double budget = 0;
     if (!typedBudget.trimmed().isEmpty()) {
-        const std::optional<double> typed = parseTypedNumber(typedBudget);
-        if (!typed || *typed < 0) {
+        const std::optional<double> typed = numberValue(typedBudget, NumberRules::amount());
+        if (!typed) {
             d.refusal = QStringLiteral("Enter the budget as a plain number, like 150000");
             return d;
         }
@@ -288,10 +289,11 @@ void ProjectsScreen::_openCreateSheet()
     auto* budget = new QLineEdit(content);
     budget->setObjectName(QStringLiteral("projectBudget"));
     budget->setPlaceholderText(QStringLiteral("0"));
-    budget->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     budget->setMinimumHeight(40);
     budget->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
-    col->addWidget(budget);
+    // The budget is a typed amount (blank is 0); a refused one says why under the field.
+    auto* budgetField = new NumberField(budget, NumberRules::amount().optional(), content);
+    col->addWidget(budgetField);
     auto* save = new QPushButton(app::tr(QStringLiteral("Save Project")), content);
     save->setObjectName(QStringLiteral("saveProject"));
     save->setMinimumHeight(46);
@@ -305,9 +307,9 @@ void ProjectsScreen::_openCreateSheet()
 
     QPointer<ProjectsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(save, &QPushButton::clicked, sheet, [self, guard, save, name, kind, status, budget] {
+    connect(save, &QPushButton::clicked, sheet, [self, guard, save, name, kind, status, budget, budgetField] {
         // One insert at a time: the button stays disabled until the insert fails.
-        if (!self || !guard || !save->isEnabled())
+        if (!self || !guard || !save->isEnabled() || !budgetField->check())
             return;
         const ProjectDraft draft = projectDraft(name->text(), kind->currentData().toString(),
             status->currentData().toString(), budget->text(), AppState::instance().selectedBranchId());

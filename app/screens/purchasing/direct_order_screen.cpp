@@ -10,6 +10,7 @@
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -178,9 +179,12 @@ QString DirectOrderScreen::orderText() const
 void DirectOrderScreen::typeQty(const QString& productId, const QString& t)
 {
     _qtyText[productId] = t;
-    const std::optional<double> v = t.trimmed().isEmpty() ? std::optional<double>(0.0) : parseTypedNumber(t);
+    const std::optional<double> v
+        = t.trimmed().isEmpty() ? std::optional<double>(0.0) : numberValue(t, NumberRules::amount());
     _qtyRefused[productId] = !v;
     _qty[productId] = v ? *v : 0;
+    if (NumberField* f = _qtyFields.value(productId); f && f->text() != t)
+        f->setText(t);
     refreshSend();
 }
 
@@ -305,14 +309,28 @@ QCoro::Task<> DirectOrderScreen::_sendWhatsapp()
     const bool ar = AppState::instance().isArabic();
     if (!_selected.is_object() || selectedCount() == 0)
         co_return;
+    // A quantity that does not read says why under its own field; the first one takes
+    // the focus. One without a field on the page is named in a snack bar.
+    QList<NumberField*> marked;
+    bool unmarked = false;
     for (auto it = _qtyRefused.cbegin(); it != _qtyRefused.cend(); ++it)
         if (it.value()) {
+            if (NumberField* f = _qtyFields.value(it.key()))
+                marked << f;
+            else
+                unmarked = true;
+        }
+    if (!marked.isEmpty() || unmarked) {
+        NumberField::checkAll(marked);
+        for (const NumberField* f : marked)
+            unmarked = unmarked || f->error().isEmpty();
+        if (unmarked)
             platform::ui::showSnackBar(this,
                 dorT(ar, "Some quantities are not numbers — type them without commas (like 2.5)",
                     "بعض الكميات ليست أرقاماً — اكتبها بدون فواصل (مثل 2.5)"),
                 colmera::danger);
-            co_return;
-        }
+        co_return;
+    }
     const QString body = orderText();
     const QUrl url = dorWhatsappUrl(dorNumber(_selected), body);
     if (!platform::launcher::launchExternal(url)) {
@@ -340,6 +358,7 @@ void DirectOrderScreen::refreshSend()
 
 void DirectOrderScreen::rebuild()
 {
+    _qtyFields.clear();
     int kept = 0;
     if (auto* old = findChild<QScrollArea*>(QStringLiteral("dorItems")))
         kept = old->verticalScrollBar()->value();
@@ -427,8 +446,11 @@ void DirectOrderScreen::rebuild()
             card->setRadius(12);
             const bool on = _qty.value(id, 0) > 0;
             card->setBorder(_qtyRefused.value(id) ? colmera::danger : (on ? colmera::accent : sc.line));
-            auto* h = new QHBoxLayout(card);
-            h->setContentsMargins(12, 8, 12, 8);
+            auto* cardCol = new QVBoxLayout(card);
+            cardCol->setContentsMargins(12, 8, 12, 8);
+            cardCol->setSpacing(2);
+            auto* h = new QHBoxLayout;
+            cardCol->addLayout(h);
             auto* names = new QVBoxLayout;
             names->setSpacing(0);
             names->addWidget(invLabel(dorItemName(p, ar), sc.ink, 14, true, card));
@@ -442,6 +464,10 @@ void DirectOrderScreen::rebuild()
             f->setPlaceholderText(QStringLiteral("0"));
             f->setAlignment(Qt::AlignCenter);
             f->setFixedWidth(70);
+            // A quantity is an optional amount; the narrow field says what is wrong across
+            // the card, under its row.
+            auto* qtyField = new NumberField(f, NumberRules::amount().optional(), card);
+            _qtyFields.insert(id, qtyField);
             QPointer<platform::ui::Surface> cardGuard(card);
             connect(f, &QLineEdit::textEdited, this, [self, id, cardGuard](const QString& t) {
                 if (!self)
@@ -452,7 +478,8 @@ void DirectOrderScreen::rebuild()
                             ? colmera::danger
                             : (self->_qty.value(id, 0) > 0 ? colmera::accent : colmera::scheme().line));
             });
-            h->addWidget(f);
+            h->addWidget(qtyField);
+            cardCol->addWidget(qtyField->takeMessage());
             pv->addWidget(card);
         }
         for (int i = 0; i < _custom.size(); ++i) {

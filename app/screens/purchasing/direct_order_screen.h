@@ -22,6 +22,8 @@ class QVBoxLayout;
 
 namespace app {
 
+class NumberField;
+
 // --- the direct order's rules
 
 // A whole number as its digits ("3"), any other as its shortest decimal ("2.5").
@@ -100,6 +102,7 @@ private:
     QMap<QString, double> _qty;
     QMap<QString, QString> _qtyText;
     QMap<QString, bool> _qtyRefused;
+    QMap<QString, QPointer<NumberField>> _qtyFields;
     QList<DorCustom> _custom;
     QString _notes;
     quint64 _productGeneration = 0;

@@ -10,6 +10,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -132,7 +133,7 @@ std::optional<double> purchaseInvoiceNumber(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
-    return parseTypedNumber(text);
+    return numberValue(text, NumberRules::amount());
 }
 
 double purchaseInvoiceLineTotal(const PurchaseInvoiceLineInput& line)
@@ -324,17 +325,20 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _tax = pinvInput(QStringLiteral("0"), content, QStringLiteral("taxField"));
     _tax->setText(QStringLiteral("0"));
     _tax->setFixedWidth(110);
-    _tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(_tax, &QLineEdit::textChanged, this, [self] {
         if (self)
             self->refresh();
     });
     taxRow->addWidget(_tax);
+    // The tax is a typed amount; the narrow field says what is wrong under its row.
+    QWidget* taxReason
+        = NumberField::replaceIn(taxRow, _tax, NumberRules::amount().optional())->takeMessage();
     taxRow->addStretch();
     _totalText = pinvText(QString(), 15, QFont::Bold, colmera::scheme().green, content);
     _totalText->setObjectName(QStringLiteral("totalText"));
     taxRow->addWidget(_totalText, 0, Qt::AlignVCenter);
     col->addLayout(taxRow);
+    col->addWidget(taxReason);
 
     _post = new QPushButton(content);
     _post->setObjectName(QStringLiteral("postInvoice"));
@@ -413,13 +417,12 @@ void PurchaseInvoiceEntrySheet::addLine()
     auto* nums = new QHBoxLayout;
     nums->setSpacing(6);
     row.qty = pinvInput(QStringLiteral("Qty"), inner, QStringLiteral("qtyField"));
-    row.qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row.unit = pinvInput(QStringLiteral("Unit"), inner, QStringLiteral("unitField"));
     row.price = pinvInput(QStringLiteral("Unit price"), inner, QStringLiteral("priceField"));
-    row.price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    nums->addWidget(row.qty, 1);
-    nums->addWidget(row.unit, 1);
-    nums->addWidget(row.price, 1);
+    // The quantity and the price are typed amounts; each says what is wrong under itself.
+    nums->addWidget(new NumberField(row.qty, NumberRules::amount().optional(), inner), 1, Qt::AlignTop);
+    nums->addWidget(row.unit, 1, Qt::AlignTop);
+    nums->addWidget(new NumberField(row.price, NumberRules::amount().optional(), inner), 1, Qt::AlignTop);
     v->addLayout(nums);
     row.total = pinvText(QString(), 11, QFont::Normal, colmera::scheme().mutedText, inner);
     row.total->setObjectName(QStringLiteral("lineTotal"));
@@ -496,6 +499,16 @@ QCoro::Task<> PurchaseInvoiceEntrySheet::post()
     const PurchaseInvoiceDraft d = draft();
     if (purchaseInvoicePostedLineCount(d) == 0)
         co_return;
+    // The figures of the lines that post, and the tax, say under themselves what is wrong.
+    QList<NumberField*> numbers { qobject_cast<NumberField*>(_tax->parentWidget()) };
+    for (const PurchaseInvoiceLineRow& row : _rows)
+        if (!row.product->text().trimmed().isEmpty())
+            numbers << qobject_cast<NumberField*>(row.qty->parentWidget())
+                    << qobject_cast<NumberField*>(row.price->parentWidget());
+    if (!NumberField::checkAll(numbers)) {
+        emit postFinished(false);
+        co_return;
+    }
     const QString problem = purchaseInvoiceNumberProblem(d.lines, d.taxText);
     if (!problem.isEmpty()) {
         platform::ui::showSnackBar(this, problem, colmera::danger);

@@ -14,6 +14,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -49,10 +50,24 @@ QString posLocalDate()
     return platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Reads every field of a sheet strictly; marks the refused ones. True when all read.
+// A figure of a sheet's line: a typed amount (blank is 0) in a narrow field, whose
+// reason shows across the sheet under the line's row.
+QLineEdit* posFigureField(QLineEdit* edit, QHBoxLayout* row, QVBoxLayout* col)
+{
+    auto* field = NumberField::replaceIn(row, edit, NumberRules::amount().optional());
+    col->addWidget(field->takeMessage());
+    return edit;
+}
+
+// Reads every field of a sheet strictly; marks the refused ones, each with its reason
+// under it. True when all read.
 bool posReadFields(const QList<QPair<QString, QLineEdit*>>& fields, QMap<QString, double>& out)
 {
-    bool all = true;
+    QList<NumberField*> numbers;
+    for (const auto& [id, f] : fields)
+        if (auto* n = qobject_cast<NumberField*>(f->parentWidget()))
+            numbers << n;
+    bool all = NumberField::checkAll(numbers);
     for (const auto& [id, f] : fields) {
         const std::optional<double> v = posTypedOrZero(f->text());
         poKitMarkField(f, !v);
@@ -62,12 +77,6 @@ bool posReadFields(const QList<QPair<QString, QLineEdit*>>& fields, QMap<QString
             out[id] = *v;
     }
     return all;
-}
-
-QString posRefusedText(bool arabic)
-{
-    return arabic ? QStringLiteral("أرقام غير صحيحة — اكتب الرقم بدون فواصل (مثل 1250.50)")
-                  : QStringLiteral("Some figures are not numbers — type them without commas (like 1250.50)");
 }
 
 } // namespace
@@ -134,6 +143,8 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
             row->addWidget(q);
             row->addWidget(p);
             col->addLayout(row);
+            posFigureField(q, row, col);
+            posFigureField(p, row, col);
             qtyFields << qMakePair(id, q);
             priceFields << qMakePair(id, p);
             const QList<double> prices = last.value(text(l, "product_master_id"));
@@ -181,16 +192,14 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
         col->addWidget(confirmBtn);
         auto placement = std::make_shared<Placement>();
         connect(confirmBtn, &QPushButton::clicked, content,
-            [sheet, qtyFields, priceFields, placement, expected, notes, ar] {
+            [sheet, qtyFields, priceFields, placement, expected, notes] {
                 if (!sheet)
                     return;
                 Placement p;
                 const bool qOk = posReadFields(qtyFields, p.qty);
                 const bool pOk = posReadFields(priceFields, p.price);
-                if (!qOk || !pOk) {
-                    platform::ui::showSnackBar(sheet, posRefusedText(ar), colmera::danger);
+                if (!qOk || !pOk)
                     return;
-                }
                 p.expected = *expected;
                 p.notes = notes->text();
                 *placement = p;
@@ -311,6 +320,7 @@ QCoro::Task<> PurchaseOrdersScreen::_receive(Json order)
             exp->setObjectName(QStringLiteral("posRecvExpiry"));
             row->addWidget(exp);
             col->addLayout(row);
+            posFigureField(recv, row, col);
             fields << qMakePair(id, recv);
             connect(exp, &QPushButton::clicked, content, [sheet, expiry, id, exp, ar] {
                 if (!sheet)
@@ -332,14 +342,12 @@ QCoro::Task<> PurchaseOrdersScreen::_receive(Json order)
         confirmBtn->setObjectName(QStringLiteral("posRecvConfirm"));
         col->addWidget(confirmBtn);
         auto received = std::make_shared<QMap<QString, double>>();
-        connect(confirmBtn, &QPushButton::clicked, content, [sheet, fields, received, ar] {
+        connect(confirmBtn, &QPushButton::clicked, content, [sheet, fields, received] {
             if (!sheet)
                 return;
             QMap<QString, double> r;
-            if (!posReadFields(fields, r)) {
-                platform::ui::showSnackBar(sheet, posRefusedText(ar), colmera::danger);
+            if (!posReadFields(fields, r))
                 return;
-            }
             *received = r;
             sheet->finishWith(true);
         });
@@ -415,6 +423,8 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
             posFmt(amount), content);
         total->setObjectName(QStringLiteral("posMatchTotal"));
         col->addWidget(total);
+        // The invoice total is a typed amount; a refused one says why under the field.
+        auto* totalField = NumberField::replaceIn(col, total, NumberRules::amount());
         dialog->setContent(content);
         stockAlignLabels(content);
         QPushButton* cancel = dialog->addAction(
@@ -426,16 +436,14 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
             if (dialog)
                 dialog->reject();
         });
-        connect(match, &QPushButton::clicked, dialog, [dialog, total, typed, ar] {
+        connect(match, &QPushButton::clicked, dialog, [dialog, total, totalField, typed] {
             if (!dialog)
                 return;
-            const std::optional<double> v = parseTypedNumber(total->text());
-            poKitMarkField(total, !v);
-            if (!v) {
-                platform::ui::showSnackBar(dialog, posRefusedText(ar), colmera::danger);
+            const bool read = totalField->check();
+            poKitMarkField(total, !read);
+            if (!read)
                 return;
-            }
-            *typed = *v;
+            *typed = totalField->value();
             dialog->accept();
         });
         dialog->open();

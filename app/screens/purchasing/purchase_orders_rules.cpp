@@ -3,6 +3,7 @@
 #include "app/services/purchase_order_writer.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/launcher/launcher.h"
 
@@ -257,7 +258,7 @@ std::optional<double> posTypedOrZero(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return 0.0;
-    return parseTypedNumber(text);
+    return numberValue(text, NumberRules::amount());
 }
 
 Json posReceiveLines(

@@ -8,6 +8,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -41,7 +42,11 @@ QVBoxLayout* qsiLabelled(
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     col->addWidget(qsiText(app::tr(label), 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
-    input->setMinimumHeight(40);
+    // A number field's editor takes the height; the reason goes under it.
+    if (auto* number = qobject_cast<NumberField*>(input))
+        number->edit()->setMinimumHeight(40);
+    else
+        input->setMinimumHeight(40);
     col->addWidget(input);
     if (error) {
         *error = qsiText(QString(), 11, QFont::Normal, colmera::danger, parent);
@@ -55,7 +60,7 @@ QVBoxLayout* qsiLabelled(
 
 void qsiShowError(platform::ui::TextBlock* line, const QString& message)
 {
-    line->setText(message);
+    line->setText(message.isEmpty() ? QString() : app::tr(message));
     line->setVisible(!message.isEmpty());
 }
 
@@ -75,14 +80,12 @@ QString quickInvoiceTotalError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    return parseTypedNumber(text) ? QString() : QStringLiteral("Invalid");
+    return numberValueRefusal(text, NumberRules::amount());
 }
 
 QString quickInvoiceVatError(const QString& text)
 {
-    if (text.trimmed().isEmpty())
-        return {};
-    return parseTypedNumber(text) ? QString() : QStringLiteral("Invalid");
+    return numberValueRefusal(text, NumberRules::amount().optional());
 }
 
 Json quickInvoiceRow(const QString& tenantId, const Json& supplier, const QString& supplierId,
@@ -173,14 +176,14 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
 
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(10);
-    _total = new QLineEdit(content);
-    _total->setObjectName(QStringLiteral("totalField"));
-    _total->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    row2->addLayout(qsiLabelled(QStringLiteral("Total (EGP)"), _total, &_totalError, content), 1);
-    _vat = new QLineEdit(QStringLiteral("0"), content);
-    _vat->setObjectName(QStringLiteral("vatField"));
-    _vat->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    row2->addLayout(qsiLabelled(QStringLiteral("VAT (EGP)"), _vat, &_vatError, content), 1);
+    // The total and the VAT are typed amounts; each says what is wrong under itself.
+    _total = new NumberField(NumberRules::amount(), content);
+    _total->edit()->setObjectName(QStringLiteral("totalField"));
+    row2->addLayout(qsiLabelled(QStringLiteral("Total (EGP)"), _total, nullptr, content), 1);
+    _vat = new NumberField(NumberRules::amount().optional(), content);
+    _vat->setText(QStringLiteral("0"));
+    _vat->edit()->setObjectName(QStringLiteral("vatField"));
+    row2->addLayout(qsiLabelled(QStringLiteral("VAT (EGP)"), _vat, nullptr, content), 1);
     col->addLayout(row2);
 
     _saveButton = new QPushButton(content);
@@ -201,6 +204,16 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
     _loadSuppliers();
 }
 
+QLineEdit* QuickSupplierInvoiceSheet::totalField() const
+{
+    return _total->edit();
+}
+
+QLineEdit* QuickSupplierInvoiceSheet::vatField() const
+{
+    return _vat->edit();
+}
+
 void QuickSupplierInvoiceSheet::setDate(const QDate& d)
 {
     _date = d;
@@ -217,7 +230,8 @@ void QuickSupplierInvoiceSheet::refresh()
 QStringList QuickSupplierInvoiceSheet::errors() const
 {
     QStringList out;
-    for (const platform::ui::TextBlock* e : { _supplierError, _numberError, _totalError, _vatError })
+    for (const platform::ui::TextBlock* e :
+        { _supplierError, _numberError, _total->message(), _vat->message() })
         if (e->isVisibleTo(this) && !e->text().isEmpty())
             out << e->text();
     return out;
@@ -225,19 +239,18 @@ QStringList QuickSupplierInvoiceSheet::errors() const
 
 bool QuickSupplierInvoiceSheet::validate()
 {
-    // The validation texts read the same in both languages.
     qsiShowError(_supplierError, _supplier->currentIndex() < 0 ? QStringLiteral("Required") : QString());
     qsiShowError(_numberError, _invoiceNo->text().isEmpty() ? QStringLiteral("Required") : QString());
-    qsiShowError(_totalError, quickInvoiceTotalError(_total->text()));
-    qsiShowError(_vatError, quickInvoiceVatError(_vat->text()));
+    _total->setError(quickInvoiceTotalError(_total->text()));
+    _vat->setError(quickInvoiceVatError(_vat->text()));
     // The panel grows to the messages once the layout has settled.
     QPointer<QuickSupplierInvoiceSheet> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->setMaxHeightFraction(self->maxHeightFraction());
     });
-    return _supplierError->text().isEmpty() && _numberError->text().isEmpty() && _totalError->text().isEmpty()
-        && _vatError->text().isEmpty();
+    return _supplierError->text().isEmpty() && _numberError->text().isEmpty() && _total->error().isEmpty()
+        && _vat->error().isEmpty();
 }
 
 QCoro::Task<> QuickSupplierInvoiceSheet::_loadSuppliers()
@@ -283,8 +296,8 @@ QCoro::Task<> QuickSupplierInvoiceSheet::_save()
     for (const Json& s : _suppliers)
         if (text(s, "id") == supplierId)
             supplier = s;
-    const double total = parseTypedNumber(_total->text()).value_or(0);
-    const double vat = parseTypedNumber(_vat->text()).value_or(0);
+    const double total = _total->value().value_or(0);
+    const double vat = _vat->value().value_or(0);
     Json row
         = quickInvoiceRow(AppState::tenantId(), supplier, supplierId, _invoiceNo->text(), _date, total, vat);
     try {

@@ -25,14 +25,16 @@ class TextBlock;
 
 namespace app {
 
+class NumberField;
+
 // --- rules, callable without a widget
 
 // The supplier's label and stored name: "name_ar", else "name_en", else empty.
 QString quickInvoiceSupplierLabel(const Json& supplier);
-// The message under the total field: "Required" when empty, "Invalid" when it is not a
-// plain number (grouped "1,250" included); empty when it is fine.
+// The message under the total field: "Required" when empty, the typed-number field's
+// reason when it is not a plain amount (grouped "1,250" included); empty when it is fine.
 QString quickInvoiceTotalError(const QString& text);
-// The message under the VAT field: empty when empty or a plain number, else "Invalid".
+// The message under the VAT field: empty when empty or a plain amount, else the reason.
 QString quickInvoiceVatError(const QString& text);
 // The row written for the form (keys in order); total and VAT already read.
 Json quickInvoiceRow(const QString& tenantId, const Json& supplier, const QString& supplierId,
@@ -51,8 +53,8 @@ public:
     const Rows& suppliers() const { return _suppliers; }
     QComboBox* supplierPicker() const { return _supplier; }
     QLineEdit* invoiceNoField() const { return _invoiceNo; }
-    QLineEdit* totalField() const { return _total; }
-    QLineEdit* vatField() const { return _vat; }
+    QLineEdit* totalField() const;
+    QLineEdit* vatField() const;
     QPushButton* saveButton() const { return _saveButton; }
     const QDate& date() const { return _date; }
     void setDate(const QDate& d);
@@ -76,14 +78,12 @@ private:
     bool _saving = false;
     QComboBox* _supplier = nullptr;
     QLineEdit* _invoiceNo = nullptr;
-    QLineEdit* _total = nullptr;
-    QLineEdit* _vat = nullptr;
+    NumberField* _total = nullptr;
+    NumberField* _vat = nullptr;
     QPushButton* _dateButton = nullptr;
     QPushButton* _saveButton = nullptr;
     platform::ui::TextBlock* _supplierError = nullptr;
     platform::ui::TextBlock* _numberError = nullptr;
-    platform::ui::TextBlock* _totalError = nullptr;
-    platform::ui::TextBlock* _vatError = nullptr;
 };
 
 // Opens the quick supplier invoice sheet over `from`. `onSaved` (optional) runs after an

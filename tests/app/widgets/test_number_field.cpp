@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using app::NumberRules;
 
@@ -134,11 +135,14 @@ private slots:
         field.edit()->insert(input);
         const bool typed = typing.isEmpty();
         QCOMPARE(field.text(), typed ? input : QString());
+        // A screen's own rule over the text reads what the field reads.
         if (typed && refusal.isEmpty() && !input.trimmed().isEmpty()) {
             QCOMPARE(field.value(), std::optional<double>(value));
             QCOMPARE(app::parseTypedNumber(input), std::optional<double>(value));
+            QCOMPARE(app::numberValue(input, rules), std::optional<double>(value));
         } else {
             QVERIFY(!field.value());
+            QVERIFY(!app::numberValue(input, rules));
         }
         if (!typed) {
             // Refused while typing: the reason is already under the field.
@@ -200,6 +204,35 @@ private slots:
         QVERIFY(field.error().isEmpty());
         QVERIFY(field.check());
         QCOMPARE(field.value(), std::optional<double>(12.5));
+    }
+
+    // A form's fields checked at once: every refused one says why under itself, the
+    // first refused takes the focus, and the others are left as they are.
+    void checkAllMarksEveryRefusedFieldAndFocusesTheFirst()
+    {
+        QWidget page;
+        auto* col = new QVBoxLayout(&page);
+        auto* total = new app::NumberField(NumberRules::amount(), &page);
+        auto* guests = new app::NumberField(NumberRules::whole().optional(), &page);
+        auto* tip = new app::NumberField(NumberRules::amount(), &page);
+        for (app::NumberField* f : { total, guests, tip })
+            col->addWidget(f);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        total->setText(QStringLiteral("250"));
+        guests->setText(QStringLiteral("1,200"));
+        tip->setText(QStringLiteral("."));
+        QVERIFY(!app::NumberField::checkAll({ total, guests, tip }));
+        QVERIFY(total->error().isEmpty());
+        QCOMPARE(guests->error(), QStringLiteral("Type the number without thousands separators"));
+        QCOMPARE(tip->error(), kIncomplete);
+        QTRY_VERIFY(guests->edit()->hasFocus());
+        QCOMPARE(guests->text(), QStringLiteral("1,200"));
+        guests->setText(QString());
+        tip->setText(QStringLiteral("12.5"));
+        QVERIFY(app::NumberField::checkAll({ total, guests, tip }));
+        for (app::NumberField* f : { total, guests, tip })
+            QVERIFY(f->error().isEmpty());
     }
 };
 

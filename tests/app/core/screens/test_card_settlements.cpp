@@ -5,6 +5,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/launcher/launcher.h"
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
@@ -270,26 +271,31 @@ private slots:
         QCOMPARE(s.field(ReceiptScannerScreen::Batch)->text(), QStringLiteral("B 12/3"));
     }
 
+    // A figure that does not read says why under its own field; the form's own refusals
+    // (a lone blank, a day not written as a date) come in a snack bar.
     void refusalsStoreNothing_data()
     {
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("grand");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        const QString comma = QStringLiteral("Use a point for decimals and no thousands separators");
         QTest::newRow("grouped grand total") << "2026-03-08"
-                                             << "10,050"
-                                             << "Write the figures as plain numbers";
+                                             << "10,050" << QString() << comma;
         QTest::newRow("grouped five thousand") << "2026-03-08"
-                                               << "5,000"
-                                               << "Write the figures as plain numbers";
+                                               << "5,000" << QString() << comma;
+        QTest::newRow("letters") << "2026-03-08"
+                                 << "12x" << QString()
+                                 << QStringLiteral("Type digits and one decimal point only");
         QTest::newRow("lone blank") << "2026-03-08"
                                     << " "
-                                    << "Write the figures as plain numbers";
+                                    << "Write the figures as plain numbers" << QString();
         QTest::newRow("slashed day") << "4/3/2025"
                                      << "100"
-                                     << "Enter the settlement date as YYYY-MM-DD.";
+                                     << "Enter the settlement date as YYYY-MM-DD." << QString();
         QTest::newRow("no such day") << "2025-13-45"
                                      << "100"
-                                     << "Enter the settlement date as YYYY-MM-DD.";
+                                     << "Enter the settlement date as YYYY-MM-DD." << QString();
     }
     void refusalsStoreNothing()
     {
@@ -303,7 +309,12 @@ private slots:
         setlFill(s, day, QStringLiteral("100"), QStringLiteral("Z9"));
         s.field(ReceiptScannerScreen::GrandTotal)->setText(grand);
         testsupport::waitTask(s._save());
-        QVERIFY2(setlSnack(&s).startsWith(message), qPrintable(setlSnack(&s)));
+        QFETCH(QString, reason);
+        if (message.isEmpty())
+            QVERIFY2(setlSnack(&s).isEmpty(), qPrintable(setlSnack(&s)));
+        else
+            QVERIFY2(setlSnack(&s).startsWith(message), qPrintable(setlSnack(&s)));
+        QCOMPARE(s.field(ReceiptScannerScreen::GrandTotal)->number()->error(), reason);
         QCOMPARE(app::DemoStore::tables().rows("card_settlements").size(), before);
         QCOMPARE(s.field(ReceiptScannerScreen::GrandTotal)->text(), grand);
     }

@@ -1,6 +1,7 @@
 #include "app/core/screens/signed_receipt_screen.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/utils/date_helpers.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/core/screens/receipt_screens_fixture.h"
 #include "tests/support/test_registry.h"
@@ -156,8 +157,9 @@ private slots:
         signedFill(screen, QStringLiteral("Guest Relations"),
             { QStringLiteral("Mona"), QStringLiteral("Hany") }, QStringLiteral("1,250"));
         testsupport::waitTask(screen.runSubmit());
-        QCOMPARE(receipttest::snackOf(&screen),
-            QStringLiteral("Check amount (EGP): type a plain number without commas, e.g. 1250 or 1250.50"));
+        auto* check = qobject_cast<app::NumberField*>(screen.checkField()->parentWidget());
+        QVERIFY(check);
+        QCOMPARE(check->error(), QStringLiteral("Use a point for decimals and no thousands separators"));
         QVERIFY(signedStored(QStringLiteral("Guest Relations")).is_null());
         screen.checkField()->setText(QStringLiteral("1250"));
         testsupport::waitTask(screen.runSubmit());

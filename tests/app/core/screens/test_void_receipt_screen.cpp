@@ -1,6 +1,7 @@
 #include "app/core/screens/void_receipt_screen.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/utils/date_helpers.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/core/screens/receipt_screens_fixture.h"
 #include "tests/support/test_registry.h"
@@ -92,8 +93,11 @@ private slots:
         voidFill(
             screen, QStringLiteral("Sea Bass"), QStringLiteral("Kitchen error"), {}, QStringLiteral("1,250"));
         testsupport::waitTask(screen.runSubmit());
-        QCOMPARE(receipttest::snackOf(&screen),
-            QStringLiteral("Amount (EGP): type a plain number without commas, e.g. 1250 or 1250.50"));
+        // The refused amount says why under its own field.
+        auto* amount = qobject_cast<app::NumberField*>(screen.amountField()->parentWidget());
+        QVERIFY(amount);
+        QCOMPARE(amount->error(), QStringLiteral("Use a point for decimals and no thousands separators"));
+        QVERIFY(amount->message()->isVisibleTo(&screen));
         QCOMPARE(screen.amountField()->text(), QStringLiteral("1,250"));
         QVERIFY(screen.formMode());
         QCOMPARE(receipttest::storeRows("void_authorizations").size(), before);

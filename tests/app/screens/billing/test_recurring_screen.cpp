@@ -2,6 +2,8 @@
 #include "app/config/app_config.h"
 #include "app/screens/billing/recurring_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
+#include "platform/ui/snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +101,20 @@ private slots:
 
         QWidget* sheet = s._openCreateSheet();
         sheet->findChild<QLineEdit*>(QStringLiteral("scheduleName"))->setText(QStringLiteral("Catering"));
+        sheet->findChild<QLineEdit*>(QStringLiteral("scheduleDate"))->setText(QStringLiteral("2026-04-01"));
+        // An amount that does not read says why under the field; nothing is written.
+        auto* amount = sheet->findChild<app::NumberField*>();
+        QVERIFY(amount);
+        for (const auto& [typed, reason] :
+            { std::pair { "3,000", "Use a point for decimals and no thousands separators" },
+                std::pair { "", "Enter a number" },
+                std::pair { "3000-", "The sign goes before the digits" } }) {
+            amount->setText(QString::fromLatin1(typed));
+            sheet->findChild<QPushButton*>(QStringLiteral("saveSchedule"))->click();
+            QCOMPARE(amount->error(), QString::fromLatin1(reason));
+            QVERIFY(!platform::ui::SnackBar::current(sheet));
+            QCOMPARE(s.schedules().size(), std::size_t(5));
+        }
         sheet->findChild<QLineEdit*>(QStringLiteral("scheduleAmount"))->setText(QStringLiteral("3000"));
         sheet->findChild<QLineEdit*>(QStringLiteral("scheduleDate"))->setText(QStringLiteral("2026-04-01"));
         sheet->findChild<QPushButton*>(QStringLiteral("cadence_quarterly"))->click();

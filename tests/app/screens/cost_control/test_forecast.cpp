@@ -7,12 +7,14 @@
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/branch_switcher.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +240,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 3, 10000);
         QCOMPARE(int(s.forecasts().size()), 41);
         QCOMPARE(app::text(s.forecasts().front(), "method"), QStringLiteral("manual"));
+
+        // Through the form, a quantity that does not read says why under its field.
+        platform::ui::BottomSheet* sheet = s._openCreateForm();
+        sheet->findChild<QLineEdit*>(QStringLiteral("refField"))->setText(QStringLiteral("Fries"));
+        auto* qty = sheet->findChild<app::NumberField*>();
+        QVERIFY(qty);
+        for (const auto& [typed, reason] :
+            { std::pair { "1,250", "Use a point for decimals and no thousands separators" },
+                std::pair { "12 kg", "No spaces inside a number" }, std::pair { "", "Enter a number" } }) {
+            qty->setText(QString::fromLatin1(typed));
+            sheet->findChild<QPushButton*>(QStringLiteral("saveForecast"))->click();
+            QCOMPARE(qty->error(), QString::fromLatin1(reason));
+            QCOMPARE(forecastRowsOf("demand_forecasts", branch), 41);
+        }
+        sheet->close();
     }
 
     // When only the suggestions fail, the forecasts written stay, the message says so and

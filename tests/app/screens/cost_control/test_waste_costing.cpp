@@ -1,6 +1,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/waste_costing_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
@@ -161,14 +162,35 @@ private slots:
         QCOMPARE(app::text(row, "date"), platform::clock().nowLocal().date().toString(Qt::ISODate));
         QCOMPARE(screen->_totalWaste(), total + 190.0);
 
-        // A refused cost keeps the sheet open with what was typed.
+        // A refused quantity or cost keeps the sheet open with what was typed, the reason
+        // under its field and no snack bar.
         sheet = screen->_showLogWaste();
-        f.cost = QStringLiteral("1,250");
-        screen->setForm(f);
-        testsupport::waitTask(screen->_logWaste());
-        QVERIFY(sheet && sheet->isVisible());
-        QCOMPARE(screen->form().cost, QStringLiteral("1,250"));
-        QCOMPARE(int(screen->entries().size()), before + 1);
+        const struct {
+            const char* quantity;
+            const char* cost;
+            const char* field;
+            const char* reason;
+        } refusals[] = {
+            { "500", "1,250", "cost", "Use a point for decimals and no thousands separators" },
+            { "0", "4", "quantity", "Enter the quantity as a number above 0, e.g. 250 or 1.5" },
+            { "", "4", "quantity", "Enter a number" },
+            { "2.5.1", "4", "quantity", "Only one decimal point" },
+        };
+        for (const auto& r : refusals) {
+            f.quantity = QString::fromLatin1(r.quantity);
+            f.cost = QString::fromLatin1(r.cost);
+            screen->setForm(f);
+            opstest::flushDeletes();
+            testsupport::waitTask(screen->_logWaste());
+            QVERIFY(sheet && sheet->isVisible());
+            QCOMPARE(screen->form().cost, f.cost);
+            auto* edit = sheet->findChild<QLineEdit*>(QLatin1String(r.field));
+            QVERIFY(edit);
+            QCOMPARE(qobject_cast<app::NumberField*>(edit->parentWidget())->error(),
+                QString::fromLatin1(r.reason));
+            QVERIFY(!platform::ui::SnackBar::current(sheet));
+            QCOMPARE(int(screen->entries().size()), before + 1);
+        }
     }
 };
 

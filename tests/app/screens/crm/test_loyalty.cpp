@@ -5,11 +5,15 @@
 #include "app/screens/crm/marketing_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
+#include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using app::Json;
@@ -128,6 +132,52 @@ private slots:
             = app::loyaltyCardDraft(code, value, QStringLiteral(" Mona "), QStringLiteral("b-1"));
         QCOMPARE(one.row["branch_id"], Json("b-1"));
         QCOMPARE(one.row["issued_to"], Json("Mona"));
+    }
+
+    // The sheets refuse a typed number under its field, with the reason of the field or
+    // of the form's own rule; nothing is written and the text stays.
+    void sheetsRefuseNumbersUnderTheField_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("card value zero") << true << "0"
+                                         << "Enter a valid value";
+        QTest::newRow("card value grouped") << true << "1,250"
+                                            << "Use a point for decimals and no thousands separators";
+        QTest::newRow("card value empty") << true << ""
+                                          << "Enter a number";
+        QTest::newRow("card value below zero") << true << "-5"
+                                               << "Negative numbers are not allowed here";
+        QTest::newRow("points with letters") << false << "12pts"
+                                             << "Type digits, one decimal point and a leading minus only";
+        QTest::newRow("points incomplete") << false << "-"
+                                           << "Not a complete number";
+    }
+    void sheetsRefuseNumbersUnderTheField()
+    {
+        QFETCH(bool, card);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        QWidget window;
+        window.resize(900, 800);
+        auto* s = new app::LoyaltyScreen(&window);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 8000);
+        const char* table = card ? "gift_cards" : "loyalty_accounts";
+        const std::size_t before = app::DemoStore::tables().rows(table).size();
+        QWidget* sheet = card ? s->_showAddCard() : s->_showAddAccount();
+        sheet->findChild<QLineEdit*>(QStringLiteral("field0"))->setText(QStringLiteral("G-77"));
+        auto* number = sheet->findChild<app::NumberField*>();
+        QVERIFY(number);
+        number->setText(typed);
+        sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        QCOMPARE(number->error(), reason);
+        QCOMPARE(number->text(), typed);
+        QVERIFY(!platform::ui::SnackBar::current(sheet));
+        QCOMPARE(app::DemoStore::tables().rows(table).size(), before);
     }
 
     void loadsTheDemoLists()

@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/income_auditor_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -182,34 +183,41 @@ private slots:
         QCOMPARE(int(app::DemoStore::tables().rows("alerts").size()), alertsNow);
     }
 
+    // A branch left out is named in a snack bar; an amount that does not read says why
+    // under its own field. Nothing is written and the form keeps what was typed.
     void refusalsKeepTheForm_data()
     {
         QTest::addColumn<bool>("withBranch");
         QTest::addColumn<QString>("apex");
         QTest::addColumn<QString>("cash");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QString>("apexReason");
+        QTest::addColumn<QString>("cashReason");
+        const QString comma = QStringLiteral("Use a point for decimals and no thousands separators");
+        const QString missing = QStringLiteral("Enter a number");
         QTest::newRow("no branch") << false << "5000"
                                    << "4850"
-                                   << "Select a branch first.";
+                                   << "Select a branch first." << QString() << QString();
         QTest::newRow("thousands comma") << true << "5,000"
-                                         << "4850"
-                                         << "Enter both amounts";
+                                         << "4850" << QString() << comma << QString();
         QTest::newRow("grouped cash") << true << "10050"
-                                      << "10,050"
-                                      << "Enter both amounts";
+                                      << "10,050" << QString() << QString() << comma;
         QTest::newRow("lone blank") << true << " "
-                                    << "4850"
-                                    << "Enter both amounts";
+                                    << "4850" << QString() << missing << QString();
         QTest::newRow("no amounts") << true << ""
-                                    << ""
-                                    << "Enter both amounts";
+                                    << "" << QString() << missing << missing;
+        QTest::newRow("negative cash")
+            << true << "5000"
+            << "-10" << QString() << QString() << "Negative numbers are not allowed here";
     }
     void refusalsKeepTheForm()
     {
         QFETCH(bool, withBranch);
         QFETCH(QString, apex);
         QFETCH(QString, cash);
-        QFETCH(QString, message);
+        QFETCH(QString, snack);
+        QFETCH(QString, apexReason);
+        QFETCH(QString, cashReason);
         IncomeAuditorScreen s;
         s.resize(900, 800);
         s.show();
@@ -221,7 +229,9 @@ private slots:
         sheet->apexField()->setText(apex);
         sheet->cashField()->setText(cash);
         testsupport::waitTask(sheet->submit());
-        QVERIFY(auditSnack(sheet).startsWith(message));
+        QCOMPARE(auditSnack(sheet), snack);
+        QCOMPARE(sheet->apexNumber()->error(), apexReason);
+        QCOMPARE(sheet->cashNumber()->error(), cashReason);
         QCOMPARE(app::DemoStore::tables().rows("income_audits").size(), before);
         QVERIFY(s.sheet());
         QCOMPARE(sheet->apexField()->text(), apex);

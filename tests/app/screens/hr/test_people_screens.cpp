@@ -9,6 +9,7 @@
 #include "app/screens/hr/hr_screen.h"
 #include "app/services/edit_approval.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
@@ -291,10 +292,27 @@ private slots:
             }
         QCOMPARE(added, 1);
 
-        // An allowance of a type already held changes the amount; "1,250" is refused.
+        // An allowance of a type already held changes the amount; "1,250" is refused, in
+        // the sheet under the amount field.
         testsupport::waitTask(
             screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("1,250"), {}));
         QVERIFY(peopleSnack(screen).contains(QStringLiteral("plain number")));
+        {
+            platform::ui::BottomSheet* sheet = screen->_addAllowance();
+            auto* amount = sheet->findChild<app::NumberField*>();
+            QVERIFY(amount);
+            const int held = int(screen->allowances().size());
+            for (const auto& [typed, reason] :
+                { std::pair { "1,250", "Use a point for decimals and no thousands separators" },
+                    std::pair { "-900", "Negative numbers are not allowed here" } }) {
+                amount->setText(QString::fromLatin1(typed));
+                sheet->findChild<QPushButton*>(QStringLiteral("saveAllowance"))->click();
+                QCOMPARE(amount->error(), QString::fromLatin1(reason));
+                QCOMPARE(amount->text(), QString::fromLatin1(typed));
+                QCOMPARE(int(screen->allowances().size()), held);
+            }
+            sheet->close();
+        }
         const int allowances = int(screen->allowances().size());
         testsupport::waitTask(
             screen->_saveAllowance(QStringLiteral("Transportation"), QStringLiteral("900"), {}));

@@ -9,6 +9,7 @@
 #include "app/screens/hr/training_screen.h"
 #include "app/screens/hr/training_sessions_tab.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/app/screens/home/demo_faults_fixture.h"
@@ -101,10 +102,30 @@ private slots:
             QCOMPARE(p.category, QStringLiteral("food_safety"));
         app::TrainingAddProgDialog* dialog = programs->openAddDialog();
         dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("  Wine Basics "));
-        dialog->findChild<QLineEdit*>(QStringLiteral("duration"))->setText(QStringLiteral("1,5"));
-        QVERIFY(!waitTask(dialog->_save()));
-        QVERIFY(trainingSnack(dialog).startsWith(QStringLiteral("Duration must be a number")));
-        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("duration"))->text(), QStringLiteral("1,5"));
+        // A number that does not read, or breaks the form's own rule, is refused under its
+        // field with the text kept; nothing goes to a snack bar.
+        const struct {
+            const char* field;
+            const char* typed;
+            const char* reason;
+        } refusals[] = {
+            { "duration", "1,5", "Use a point for decimals and no thousands separators" },
+            { "duration", "0", "Duration must be a number of hours, e.g. 1.5" },
+            { "passScore", "70.5", "Whole numbers only" },
+            { "recurrence", "-3", "Negative numbers are not allowed here" },
+        };
+        for (const auto& r : refusals) {
+            auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(r.field));
+            const QString kept = edit->text();
+            edit->setText(QString::fromLatin1(r.typed));
+            QVERIFY(!waitTask(dialog->_save()));
+            auto* field = qobject_cast<app::NumberField*>(edit->parentWidget());
+            QVERIFY(field);
+            QCOMPARE(field->error(), QString::fromLatin1(r.reason));
+            QCOMPARE(edit->text(), QString::fromLatin1(r.typed));
+            QVERIFY(trainingSnack(dialog).isEmpty());
+            edit->setText(kept);
+        }
         dialog->findChild<QLineEdit*>(QStringLiteral("duration"))->setText(QStringLiteral("1.5"));
         dialog->findChild<QLineEdit*>(QStringLiteral("passScore"))->setText(QString());
         QPointer<app::TrainingAddProgDialog> guard(dialog);

@@ -3,10 +3,12 @@
 #include "app/screens/inventory/replenish_screen.h"
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -178,6 +180,25 @@ private slots:
         QVERIFY(app::field(*repTestRow(id), "reorder_qty").is_null());
         QCOMPARE(app::num(*repTestRow(id), "max_quantity"), 120.0);
         QVERIFY(s.pending().isEmpty());
+        // Typed through the item's editor, a number that does not read is marked with its
+        // reason under the field; nothing is saved until it reads.
+        s.toggleEditor(id);
+        opstest::flushDeletes();
+        auto* max = s.findChild<QLineEdit*>(id + QStringLiteral("-mx"));
+        QVERIFY(max);
+        max->setText(QStringLiteral("."));
+        emit max->textEdited(max->text());
+        QCOMPARE(s.invalidFields(), 1);
+        auto* maxField = qobject_cast<app::NumberField*>(max->parentWidget());
+        QVERIFY(maxField);
+        QCOMPARE(maxField->error(), QStringLiteral("Not a complete number"));
+        testsupport::waitTask(s._save());
+        QCOMPARE(app::num(*repTestRow(id), "max_quantity"), 120.0);
+        max->setText(QStringLiteral("140"));
+        emit max->textEdited(max->text());
+        QVERIFY(maxField->error().isEmpty());
+        QCOMPARE(s.invalidFields(), 0);
+        s.toggleEditor(id);
         // Another department drops unsaved changes.
         s.acceptSuggestion(id);
         s.selectDepartment(QStringLiteral("bar"));

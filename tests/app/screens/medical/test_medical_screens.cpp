@@ -9,6 +9,7 @@
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/medical/staff_enrollment_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -74,14 +75,19 @@ private slots:
         QVERIFY(before >= 3);
         QVERIFY(screen->findChildren<QWidget*>(QStringLiteral("policyCard")).size() == before);
 
-        // A grouped amount is refused: nothing written, the sheet keeps the text.
+        // A grouped amount is refused under its field: nothing written, no snack bar, the
+        // sheet keeps the text.
         auto* sheet = screen->_edit(Json());
         sheet->findChild<QLineEdit*>(QStringLiteral("nameField"))->setText(QStringLiteral("  Allianz Care "));
         auto* coverage = sheet->findChild<QLineEdit*>(QStringLiteral("coverageField"));
         coverage->setText(QStringLiteral("50,000"));
         QSignalSpy saved(screen, &app::MedicalPoliciesScreen::saved);
         sheet->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
-        QTRY_VERIFY(medicalSnack(screen).contains(QStringLiteral("not a number")));
+        auto* coverageField = qobject_cast<app::NumberField*>(coverage->parentWidget());
+        QVERIFY(coverageField);
+        QCOMPARE(
+            coverageField->error(), QStringLiteral("Use a point for decimals and no thousands separators"));
+        QVERIFY(medicalSnack(screen).isEmpty());
         QCOMPARE(medicalRows("medical_policies", "name", QStringLiteral("Allianz Care")), 0);
         QCOMPARE(coverage->text(), QStringLiteral("50,000"));
         coverage->setText(QStringLiteral("50000"));

@@ -3,6 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/more/etax_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -88,8 +89,9 @@ private slots:
         testsupport::waitTask(screen._saveFiling(guard));
         QVERIFY(guard);
         QCOMPARE(dialog->amountField()->text(), QStringLiteral("1,250"));
-        QVERIFY(platform::ui::SnackBar::current(dialog)->text().startsWith(
-            QStringLiteral("Enter the amount as a number")));
+        QCOMPARE(dialog->amountNumber()->error(),
+            QStringLiteral("Use a point for decimals and no thousands separators"));
+        QVERIFY(!platform::ui::SnackBar::current(dialog));
         dialog->amountField()->setText(QStringLiteral("1250.5"));
         dialog->setDueDate(QDate(2026, 3, 31));
         QSignalSpy changed(&screen, &app::EtaxScreen::changed);

@@ -7,6 +7,7 @@
 #include "app/screens/operations/delivery_vouchers.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -253,11 +254,33 @@ private slots:
         QCOMPARE(tab->selection(), (QStringList { p1, p2 }));
 
         tab->setVoucherMode(true);
-        tab->findChild<QLineEdit*>(QStringLiteral("smsDiscount"))->setText(QStringLiteral("0"));
         const std::size_t before = dlvVoucherCount();
-        testsupport::waitTask(tab->_send());
-        QCOMPARE(dlvVoucherCount(), before); // "Enter a discount %": nothing made
-        tab->findChild<QLineEdit*>(QStringLiteral("smsDiscount"))->setText(QStringLiteral("15"));
+        // The voucher's numbers are refused under their own fields: nothing is made and no
+        // snack bar covers the tab.
+        auto* discount = tab->findChild<QLineEdit*>(QStringLiteral("smsDiscount"));
+        auto* days = tab->findChild<QLineEdit*>(QStringLiteral("smsDays"));
+        const struct {
+            const char* discount;
+            const char* days;
+            QLineEdit* refused;
+            const char* reason;
+        } refusals[] = {
+            { "0", "14", discount, "Enter a discount %" },
+            { "1,5", "14", discount, "Use a point for decimals and no thousands separators" },
+            { "15", "7.5", days, "Whole numbers only" },
+            { "15", "3651", days, "Enter the valid days as a whole number, e.g. 14" },
+        };
+        for (const auto& r : refusals) {
+            discount->setText(QString::fromLatin1(r.discount));
+            days->setText(QString::fromLatin1(r.days));
+            testsupport::waitTask(tab->_send());
+            QCOMPARE(dlvVoucherCount(), before);
+            QCOMPARE(qobject_cast<app::NumberField*>(r.refused->parentWidget())->error(),
+                QString::fromLatin1(r.reason));
+            QVERIFY(!platform::ui::SnackBar::current(&screen));
+        }
+        days->setText(QStringLiteral("14"));
+        discount->setText(QStringLiteral("15"));
         // A typed number too short to dial: its voucher is made, its SMS fails.
         tab->findChild<QLineEdit*>(QStringLiteral("extraNumbers"))->setText(QStringLiteral(" 123 , ") + p1);
         QSignalSpy sent(tab, &app::DeliverySmsTab::sent);

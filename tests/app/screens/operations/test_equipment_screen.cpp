@@ -8,6 +8,7 @@
 #include "app/screens/operations/maintenance_scan_screen.h"
 #include "app/screens/operations/preventive_maintenance_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/documents/document_output.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
@@ -130,6 +131,23 @@ private slots:
         QVERIFY(!testsupport::waitTask(detail->_insertTask("Clean", "1,250", nullptr)));
         QVERIFY(testsupport::waitTask(detail->_insertTask("Clean", "14", nullptr)));
         QCOMPARE(int(eqScreenRows("equipment_pm_schedules").size()), before + 1);
+
+        // Through the sheet, the repeat is refused under its field with the text kept.
+        QWidget* sheet = detail->_addTask();
+        sheet->findChild<QLineEdit*>(QStringLiteral("taskName"))->setText(QStringLiteral("Descale"));
+        auto* days = sheet->findChild<app::NumberField*>();
+        QVERIFY(days);
+        for (const auto& [typed, reason] : { std::pair { "0", "Enter a whole number of days above 0" },
+                 std::pair { "36501", "Enter a whole number of days above 0" },
+                 std::pair { "7.5", "Whole numbers only" },
+                 std::pair { "1,250", "Type the number without thousands separators" } }) {
+            days->setText(QString::fromLatin1(typed));
+            sheet->findChild<QPushButton*>(QStringLiteral("addTaskButton"))->click();
+            QTRY_COMPARE(days->error(), QString::fromLatin1(reason));
+            QCOMPARE(days->text(), QString::fromLatin1(typed));
+            QVERIFY(!platform::ui::SnackBar::current(sheet));
+            QCOMPARE(int(eqScreenRows("equipment_pm_schedules").size()), before + 1);
+        }
     }
 
     void scannedCodesFindTheirAsset_data()

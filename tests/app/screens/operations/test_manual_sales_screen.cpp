@@ -6,6 +6,7 @@
 #include "app/screens/operations/manual_sales_screen.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/documents/document_output.h"
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
@@ -149,23 +150,34 @@ private slots:
         const Json before = manualStoredRow(branch, day);
         QSignalSpy saved(&screen, &ManualSalesScreen::saveFinished);
 
-        manualFill(screen, QStringLiteral("1,250"), QStringLiteral("40"));
-        testsupport::waitTask(screen._save());
-        QCOMPARE(manualSnack(&screen),
-            QStringLiteral("Total sales: type a plain number without commas, e.g. 1250 or 1250.50"));
-        QCOMPARE(screen.totalField()->text(), QStringLiteral("1,250"));
-        QCOMPARE(manualStoredRow(branch, day), before);
-
-        manualFill(screen, QStringLiteral("1250"), QStringLiteral("12,5"));
-        testsupport::waitTask(screen._save());
-        QVERIFY(manualSnack(&screen).startsWith(QStringLiteral("Guests: ")));
-        QCOMPARE(manualStoredRow(branch, day), before);
-
-        manualFill(screen, QString());
-        testsupport::waitTask(screen._save());
-        QCOMPARE(manualSnack(&screen), QStringLiteral("Pick a branch and enter the day's total"));
+        // A figure that does not read, or that the day's rule refuses, says why under its
+        // own field; no snack bar covers the form.
+        const struct {
+            const char* total;
+            const char* guests;
+            QLineEdit* (ManualSalesScreen::*field)() const;
+            const char* reason;
+        } refusals[] = {
+            { "1,250", "40", &ManualSalesScreen::totalField,
+                "Use a point for decimals and no thousands separators" },
+            { "1250", "12,5", &ManualSalesScreen::guestsField,
+                "Use a point for decimals and no thousands separators" },
+            { "1250", "-2", &ManualSalesScreen::guestsField, "Negative numbers are not allowed here" },
+            { "", "", &ManualSalesScreen::totalField, "Pick a branch and enter the day's total" },
+            { "0", "", &ManualSalesScreen::totalField, "Pick a branch and enter the day's total" },
+        };
+        for (const auto& r : refusals) {
+            manualFill(screen, QString::fromLatin1(r.total), QString::fromLatin1(r.guests));
+            testsupport::waitTask(screen._save());
+            QLineEdit* edit = (screen.*r.field)();
+            auto* number = qobject_cast<app::NumberField*>(edit->parentWidget());
+            QVERIFY(number);
+            QCOMPARE(number->error(), QString::fromLatin1(r.reason));
+            QVERIFY(manualSnack(&screen).isEmpty());
+            QCOMPARE(screen.totalField()->text(), QString::fromLatin1(r.total));
+            QCOMPARE(manualStoredRow(branch, day), before);
+        }
         QCOMPARE(saved.count(), 0);
-        QCOMPARE(manualStoredRow(branch, day), before);
 
         // A "photo" that is no picture is refused before anything is written.
         manualFill(screen, QStringLiteral("1250"));

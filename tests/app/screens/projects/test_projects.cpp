@@ -6,6 +6,7 @@
 #include "app/screens/projects/projects_screen.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QLineEdit>
@@ -155,6 +156,11 @@ private slots:
         emit save->clicked();
         QVERIFY(save->isEnabled()); // refused, the sheet keeps its input
         QCOMPARE(sheet->findChild<QLineEdit*>("projectBudget")->text(), QStringLiteral("1,000"));
+        // The reason is under the budget field, not in a snack bar.
+        auto* budget = sheet->findChild<app::NumberField*>();
+        QVERIFY(budget);
+        QCOMPARE(budget->error(), QStringLiteral("Use a point for decimals and no thousands separators"));
+        QCOMPARE(int(app::DemoStore::tables().rows("projects").size()), 4);
         sheet->findChild<QLineEdit*>("projectBudget")->setText("40000");
         emit save->clicked();
         emit save->clicked();

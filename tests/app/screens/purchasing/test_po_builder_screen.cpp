@@ -2,6 +2,7 @@
 #include "app/screens/purchasing/direct_order_screen.h"
 #include "app/screens/purchasing/po_builder_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"
@@ -292,10 +293,20 @@ private slots:
             QCOMPARE(app::DemoStore::tables().rows("purchase_orders").size(), before);
             QCOMPARE(app::DemoStore::tables().rows("po_items").size(), linesBefore);
         }
-        // A refused quantity stops the send.
-        s.typeQty(flour, QStringLiteral("1,5"));
-        testsupport::waitTask(s._sendWhatsapp());
-        QCOMPARE(rec->opened.size(), 2);
+        // A refused quantity stops the send and says why under its own field.
+        for (const auto& [typed, reason] :
+            { std::pair { "1,5", "Use a point for decimals and no thousands separators" },
+                std::pair { ".", "Not a complete number" } }) {
+            s.typeQty(flour, QString::fromLatin1(typed));
+            testsupport::waitTask(s._sendWhatsapp());
+            QCOMPARE(rec->opened.size(), 2);
+            app::NumberField* refused = nullptr;
+            for (auto* f : s.findChildren<app::NumberField*>())
+                if (f->text() == QLatin1String(typed))
+                    refused = f;
+            QVERIFY(refused);
+            QCOMPARE(refused->error(), QString::fromLatin1(reason));
+        }
         // Another supplier clears the quantities; the free lines stay.
         testsupport::waitTask(s._selectSupplier(pobSupplier("Cairo Packaging Supplies")));
         QVERIFY(s.fullCatalogue());

@@ -4,6 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/purchasing/purchase_invoice_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
@@ -239,14 +240,24 @@ private slots:
             std::make_pair(QStringLiteral("Error: unknown"), false));
     }
 
+    // A quantity or tax that does not read says why under its own field; nothing posts
+    // and no snack bar covers the form.
     void refusedNumbersKeepTheFormAndPostNothing_data()
     {
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("qtyReason");
+        QTest::addColumn<QString>("taxReason");
+        const QString comma = QStringLiteral("Use a point for decimals and no thousands separators");
         QTest::newRow("grouped quantity") << "1,250"
-                                          << "0";
+                                          << "0" << comma << QString();
         QTest::newRow("decimal comma tax") << "2"
-                                           << "12,5";
+                                           << "12,5" << QString() << comma;
+        QTest::newRow("negative quantity")
+            << "-2"
+            << "0" << QStringLiteral("Negative numbers are not allowed here") << QString();
+        QTest::newRow("incomplete tax") << "2"
+                                        << "." << QString() << QStringLiteral("Not a complete number");
     }
     void refusedNumbersKeepTheFormAndPostNothing()
     {
@@ -261,7 +272,13 @@ private slots:
         pinvTestFill(sheet, { { "Rice", qty, "kg", "64" } }, tax);
         testsupport::waitTask(sheet->post());
         QCOMPARE(pinvTestCount("purchase_invoices"), before);
-        QVERIFY(pinvTestSnack(sheet).startsWith(QStringLiteral("Not a number: ")));
+        QFETCH(QString, qtyReason);
+        QFETCH(QString, taxReason);
+        QVERIFY(pinvTestSnack(sheet).isEmpty());
+        auto reasonOf
+            = [](QLineEdit* e) { return qobject_cast<app::NumberField*>(e->parentWidget())->error(); };
+        QCOMPARE(reasonOf(sheet->lineRows().at(0).qty), qtyReason);
+        QCOMPARE(reasonOf(sheet->taxField()), taxReason);
         QVERIFY(s.entrySheet());
         QCOMPARE(sheet->lineRows().at(0).qty->text(), qty);
         QVERIFY(sheet->postButton()->isEnabled());

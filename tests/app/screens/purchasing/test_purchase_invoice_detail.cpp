@@ -184,16 +184,24 @@ private slots:
                                << "";
         QTest::newRow("grouped") << "1,250"
                                  << "0"
-                                 << "Invalid"
+                                 << "Use a point for decimals and no thousands separators"
                                  << "";
         QTest::newRow("letters") << "abc"
                                  << ""
-                                 << "Invalid"
+                                 << "Type digits and one decimal point only"
                                  << "";
         QTest::newRow("grouped vat") << "1250"
                                      << "1,5"
                                      << ""
-                                     << "Invalid";
+                                     << "Use a point for decimals and no thousands separators";
+        QTest::newRow("negative vat") << "1250"
+                                      << "-5"
+                                      << ""
+                                      << "Negative numbers are not allowed here";
+        QTest::newRow("incomplete") << "12."
+                                    << "."
+                                    << "Not a complete number"
+                                    << "Not a complete number";
         QTest::newRow("fine") << " 1250.50 "
                               << "175"
                               << ""
@@ -222,7 +230,9 @@ private slots:
         // Nothing chosen or typed: every field says what it needs, nothing is written.
         sheet->totalField()->setText(QStringLiteral("1,250"));
         testsupport::waitTask(sheet->_save());
-        QCOMPARE(sheet->errors(), (QStringList { "Required", "Required", "Invalid" }));
+        QCOMPARE(sheet->errors(),
+            (QStringList { "Required", "Required", "Use a point for decimals and no thousands separators" }));
+        QCOMPARE(sheet->totalField()->text(), QStringLiteral("1,250"));
         QCOMPARE(app::DemoStore::tables().rows("purchase_invoices").size(), before);
 
         sheet->supplierPicker()->setCurrentIndex(0);
