@@ -228,7 +228,7 @@ QString formatCell(const Json& value, ColType type)
         return s; // a text that only looks long enough stays as written
     }
     case ColType::hour: {
-        const int h = static_cast<int>(std::trunc(toNum(value)));
+        const int h = wholeInt(toNum(value)).value_or(0);
         const int shown = h % 12 == 0 ? 12 : h % 12;
         const QString clock
             = QString::number(shown) + (h > 11 ? QStringLiteral(" PM") : QStringLiteral(" AM"));

@@ -1,5 +1,6 @@
 #include "app/services/purchase_order_writer.h"
 
+#include "app/services/unsettled_write.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -13,11 +14,12 @@
 
 namespace app {
 
-PurchaseOrderWriteError::PurchaseOrderWriteError(QString cause, bool orderLeft, QString number)
+PurchaseOrderWriteError::PurchaseOrderWriteError(QString cause, bool orderLeft, QString number, bool outcomeUnknown)
     : std::runtime_error(cause.toStdString())
     , _cause(std::move(cause))
     , _orderLeft(orderLeft)
     , _number(std::move(number))
+    , _outcomeUnknown(outcomeUnknown)
 {
 }
 
@@ -86,51 +88,77 @@ bool poDuplicate(const std::exception_ptr& failure)
 QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
 {
     auto& db = platform::backend::BackendClient::instance();
+    // The order as the user made it, without the parts made here: a try of the same
+    // draft whose outcome is unknown left its id, number and time under it.
+    const UnsettledWrite pending(QStringLiteral("purchase order"),
+        Json { purchaseOrderHeaderRow(draft, {}, {}), purchaseOrderLineRows(draft, {}) });
+    const std::optional<QStringList> again = pending.kept();
+    const bool repeat = again && again->size() == 3;
+    const QString orderId = repeat ? again->at(0) : newRecordId();
     const QDateTime now = platform::clock().nowLocal();
     const qint64 ms = platform::clock().nowUtc().toMSecsSinceEpoch();
     // Device-local time without an offset, as the order moments are written.
-    const QString createdAt = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    const QString createdAt = repeat ? again->at(2) : now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     QString number;
-    QString orderId;
-    for (int attempt = 0; attempt < kPurchaseOrderNumberTries && orderId.isEmpty(); ++attempt) {
-        number = purchaseOrderNumber(ms, attempt);
+    bool stored = false;
+    const auto unknown = [&](const std::exception_ptr& failure) {
+        pending.failed(failure, { orderId, number, createdAt });
+        return outcomeUnknown(failure);
+    };
+    for (int attempt = 0; attempt < kPurchaseOrderNumberTries && !stored; ++attempt) {
+        // The repeat of an unsettled try sends its number again: the stored order, if
+        // it is there, holds it under the same id.
+        const bool sameAsBefore = repeat && attempt == 0;
+        number = sameAsBefore ? again->at(1) : purchaseOrderNumber(ms, attempt);
         try {
-            const qint64 taken = co_await db.from(QStringLiteral("purchase_orders"))
-                                     .eq(QStringLiteral("po_number"), number)
-                                     .count();
-            if (taken > 0)
-                continue;
-            const Json header = purchaseOrderHeaderRow(draft, number, createdAt);
+            if (!sameAsBefore) {
+                const qint64 taken = co_await db.from(QStringLiteral("purchase_orders"))
+                                         .eq(QStringLiteral("po_number"), number)
+                                         .count();
+                if (taken > 0)
+                    continue;
+            }
+            Json header = purchaseOrderHeaderRow(draft, number, createdAt);
+            header["id"] = platform::toUtf8(orderId);
             const Json row = co_await db.from(QStringLiteral("purchase_orders"))
                                  .insert(header)
                                  .select(QStringLiteral("id, po_number"))
                                  .single()
                                  .execute();
-            orderId = toText(row.is_object() && row.contains("id") ? row["id"] : Json(nullptr));
-            if (orderId.isEmpty())
+            if (toText(row.is_object() && row.contains("id") ? row["id"] : Json(nullptr)).isEmpty())
                 throw PurchaseOrderWriteError(
                     QStringLiteral("The new order came back without an id"), false, {});
+            stored = true;
         } catch (const PurchaseOrderWriteError&) {
+            pending.settled();
             throw;
         } catch (...) {
             // Another order took the number between the check and the insert: next one.
             if (poDuplicate(std::current_exception()))
                 continue;
-            throw PurchaseOrderWriteError(friendlyError(std::current_exception()), false, {});
+            const bool maybe = unknown(std::current_exception());
+            throw PurchaseOrderWriteError(friendlyError(std::current_exception()), false, {}, maybe);
         }
     }
-    if (orderId.isEmpty())
+    if (!stored) {
+        pending.settled();
         throw PurchaseOrderWriteError(QStringLiteral("No free order number was found"), false, {});
+    }
     if (!draft.lines.isEmpty()) {
-        QString cause;
+        std::exception_ptr failure;
         try {
             co_await db.from(QStringLiteral("po_items"))
                 .insert(purchaseOrderLineRows(draft, orderId))
                 .execute();
         } catch (...) {
-            cause = friendlyError(std::current_exception());
+            failure = std::current_exception();
         }
-        if (!cause.isEmpty()) {
+        if (failure) {
+            const QString cause = friendlyError(failure);
+            // The lines may stand: the header stays for the repeat, which takes the
+            // same id and so recognises both.
+            if (unknown(failure))
+                throw PurchaseOrderWriteError(cause, false, number, true);
             bool removed = false;
             try {
                 co_await db.from(QStringLiteral("purchase_orders"))
@@ -143,6 +171,7 @@ QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft)
             throw PurchaseOrderWriteError(cause, !removed, number);
         }
     }
+    pending.settled();
     PurchaseOrderWritten w;
     w.id = orderId;
     w.number = number;

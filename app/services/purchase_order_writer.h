@@ -56,17 +56,22 @@ struct PurchaseOrderWritten {
 
 // Why an order could not be written, and what of it is left: `orderLeft` is set when
 // the header stayed behind without its lines (it could not be removed again).
+// `outcomeUnknown` is set when an answer was lost and not found again: the order may
+// stand; writing the same draft again takes the same id, number and time, so it is
+// recognised instead of stored twice.
 class PurchaseOrderWriteError : public std::runtime_error {
 public:
-    PurchaseOrderWriteError(QString cause, bool orderLeft, QString number);
+    PurchaseOrderWriteError(QString cause, bool orderLeft, QString number, bool outcomeUnknown = false);
     const QString& cause() const { return _cause; }
     bool orderLeft() const { return _orderLeft; }
     const QString& number() const { return _number; }
+    bool outcomeUnknown() const { return _outcomeUnknown; }
 
 private:
     QString _cause;
     bool _orderLeft;
     QString _number;
+    bool _outcomeUnknown;
 };
 
 // An order number: "PO-" and the last six digits of the millisecond time moved on by
@@ -81,7 +86,8 @@ Json purchaseOrderLineRows(const PurchaseOrderDraft& draft, const QString& order
 
 // Writes the order: a free number (checked against the stored orders, and taken again
 // when the insert meets a duplicate), the header, then every line. Throws
-// PurchaseOrderWriteError.
+// PurchaseOrderWriteError. After a try whose outcome is unknown, the same draft is
+// written with that try's id, number and time.
 QCoro::Task<PurchaseOrderWritten> writePurchaseOrder(PurchaseOrderDraft draft);
 
 // --- the life cycle of an order

@@ -280,7 +280,7 @@ void VoidReceiptScreen::showAnalysis(const Json&, const Json& result)
     const Json& count = app::field(result, "signature_count");
     std::optional<int> n;
     if (count.is_number())
-        n = int(count.get<double>());
+        n = app::wholeInt(count.get<double>());
     lines << qMakePair(QStringLiteral("Signatures visible"),
         (n ? QString::number(*n) : QStringLiteral("—")) + QStringLiteral(" / 3"));
     if (!app::text(result, "reason").isEmpty())

@@ -197,10 +197,10 @@ VoidAiOutcome voidAiOutcome(const app::Json& answer, const app::Json& row)
     out.extracted = voidSignedObjectOr(answer, "extracted", empty);
     const app::Json& count = app::field(out.extracted, "signature_count");
     if (count.is_number())
-        out.count = int(std::trunc(count.get<double>()));
+        out.count = app::wholeInt(count.get<double>());
     else if (count.is_string())
         if (const std::optional<double> n = app::parseNum(app::toText(count)))
-            out.count = int(std::trunc(*n));
+            out.count = app::wholeInt(*n);
     out.flagged = out.count && *out.count < 3;
     out.update = app::Json { { "ai_signature_count", out.count ? app::Json(*out.count) : app::Json(nullptr) },
         { "ai_extracted", out.extracted }, { "ai_reviewed", true } };

@@ -26,7 +26,7 @@ const QColor kPeopleDown(0xB9, 0x1C, 0x1C);
 // An hour value cut to a whole clock hour.
 int wholeHour(const Json& row)
 {
-    return static_cast<int>(std::trunc(num(row, "hour")));
+    return wholeInt(num(row, "hour")).value_or(0);
 }
 // The position of a clock hour in the business day, which opens at 5 AM.
 int businessSlot(int hour)

@@ -123,7 +123,7 @@ QString ledgerPeriodTitle(const std::optional<Json>& period)
 {
     if (!period)
         return app::tr(QStringLiteral("No open period"));
-    const int month = int(std::trunc(num(*period, "month")));
+    const int month = wholeInt(num(*period, "month")).value_or(0);
     const qint64 year = wholeNumber(num(*period, "year")).value_or(0);
     return ledgerMonthName(month) + QLatin1Char(' ') + QString::number(year);
 }
@@ -131,7 +131,7 @@ QString ledgerPeriodTitle(const std::optional<Json>& period)
 std::optional<QString> ledgerPeriodIdFor(const Rows& periods, const QDate& date)
 {
     for (const Json& p : periods) {
-        if (int(std::trunc(num(p, "year"))) == date.year() && int(std::trunc(num(p, "month"))) == date.month()
+        if (wholeInt(num(p, "year")) == date.year() && wholeInt(num(p, "month")) == date.month()
             && !field(p, "id").is_null())
             return text(p, "id");
     }

@@ -548,6 +548,8 @@ void LoginScreen::_setFailure(const std::exception& e)
     const bool offline = looksOffline(e);
     if (offline)
         _setMessage({});
+    else if (const std::optional<QString> late = timeOutText(e))
+        _setMessage(SignInMessage::translated(*late));
     else if (dynamic_cast<const SignInFailure*>(&e))
         // The finishing step's own messages: read again in the other language.
         _setMessage(SignInMessage::translated(failureText(e)));

@@ -1,5 +1,6 @@
 #include "app/screens/auth/sign_in_rules.h"
 
+#include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "platform/http/http_transport.h"
 
@@ -41,8 +42,21 @@ bool looksOffline(const QString& failureText)
     return false;
 }
 
+std::optional<QString> timeOutText(const std::exception& failure)
+{
+    const auto* network = dynamic_cast<const platform::http::NetworkError*>(&failure);
+    if (!network || network->stage() != platform::http::NetworkError::Stage::TimedOut)
+        return std::nullopt;
+    FailureFacts facts;
+    facts.kind = FailureFacts::Kind::network;
+    facts.timedOut = true;
+    return friendlyError(facts);
+}
+
 bool looksOffline(const std::exception& failure)
 {
+    if (timeOutText(failure))
+        return false;
     if (dynamic_cast<const platform::http::NetworkError*>(&failure))
         return true;
     return looksOffline(QString::fromUtf8(failure.what()));

@@ -28,8 +28,11 @@ QString failureText(const std::exception& failure);
 // Whether a failure text reads as lost connectivity.
 bool looksOffline(const QString& failureText);
 // The same for a failure: a request that got no answer at all is offline whatever
-// its wording; otherwise the text decides.
+// its wording; otherwise the text decides. A time-out is not: the server was reached
+// and did not answer in time.
 bool looksOffline(const std::exception& failure);
+// The program's time-out wording when the failure is a time-out, else nothing.
+std::optional<QString> timeOutText(const std::exception& failure);
 
 // A banner text kept in parts, so that it reads again in the other language when the
 // language changes: each part is looked up when the text is shown, except a verbatim

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
@@ -485,21 +486,34 @@ QCoro::Task<> ChequeEntrySheet::save()
     }
     const std::optional<QByteArray> photo = _photo;
     const QString photoName = _photoName;
+    // A try of the same cheque and photo whose outcome is unknown left the photo's object
+    // name: the photo is stored under it already, and the repeat sends the same row.
+    const UnsettledWrite pending(
+        QStringLiteral("cheque"), inputWithPhoto(chequeInsertRow(f, *amount, std::nullopt), photo, photoName));
+    const std::optional<QStringList> kept = photo ? pending.kept() : std::nullopt;
     _saving = true;
     refresh();
+    std::optional<QString> uploaded;
     try {
-        std::optional<QString> path;
         if (photo) {
-            path = chequePhotoObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
-            co_await cashUpload(QStringLiteral("cheque-photos"), *path, *photo);
+            const bool stored = kept && kept->size() == 1;
+            const QString path = stored
+                ? kept->front()
+                : chequePhotoObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
+            if (!stored)
+                co_await cashUpload(QStringLiteral("cheque-photos"), path, *photo);
+            uploaded = path;
             if (!self)
                 co_return;
         }
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("cheques"))
-            .insert(chequeInsertRow(f, *amount, path))
+            .insert(chequeInsertRow(f, *amount, uploaded))
             .execute();
+        pending.settled();
     } catch (...) {
+        if (uploaded)
+            pending.failed(std::current_exception(), { *uploaded });
         const QString why = cashErrorText(std::current_exception());
         if (!self)
             co_return;

@@ -7,6 +7,7 @@
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/invoice_pdf.h"
+#include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
@@ -147,7 +148,9 @@ QDate invGenLocalToday()
 }
 
 // Writes the header: an insert that gives the new id back, or an update of the known id.
-QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header)
+// Writes the header of a stored invoice (knownId), or of a new one under newId. A
+// repeat of a save whose outcome is unknown first updates the row it may have stored.
+QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header, QString newId = {}, bool repeat = false)
 {
     auto& db = platform::backend::BackendClient::instance();
     if (!knownId.isEmpty()) {
@@ -157,6 +160,17 @@ QCoro::Task<QString> invGenWriteHeader(QString knownId, Json header)
             .execute();
         co_return knownId;
     }
+    if (repeat) {
+        const Json changed = co_await db.from(QStringLiteral("invoices"))
+                                 .update(header)
+                                 .eq(QStringLiteral("id"), newId)
+                                 .select(QStringLiteral("id"))
+                                 .execute();
+        if (!rowsOf(changed).empty())
+            co_return newId;
+    }
+    if (!newId.isEmpty())
+        header["id"] = newId.toStdString();
     const Json created = co_await db.from(QStringLiteral("invoices"))
                              .insert(header)
                              .select(QStringLiteral("id"))
@@ -417,6 +431,10 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
     const Rows maps = _itemMaps();
     const QString knownId = _invoiceId;
     const QString tenant = AppState::tenantId();
+    // A new invoice takes its id here; after a save whose outcome is unknown the next
+    // save takes the same one, so the invoice that save may have stored is found again.
+    const bool repeat = knownId.isEmpty() && !_unsettledId.isEmpty();
+    const QString newId = knownId.isEmpty() ? (repeat ? _unsettledId : newRecordId()) : QString();
     try {
         // The stored invoice stays whole whatever fails: when the lines cannot be
         // replaced the header written before them is put back as it stood (a new
@@ -424,12 +442,28 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
         Json before = nullptr;
         if (!knownId.isEmpty())
             before = co_await invGenStoredHeader(knownId, header);
-        const QString id = co_await invGenWriteHeader(knownId, header);
+        QString id;
+        try {
+            id = co_await invGenWriteHeader(knownId, header, newId, repeat);
+        } catch (...) {
+            if (self)
+                self->_unsettledId = outcomeUnknown(std::current_exception()) ? newId : QString();
+            throw;
+        }
+        if (self)
+            self->_unsettledId.clear();
         std::exception_ptr linesFailure;
         try {
             co_await invoiceReplaceLines(id, invGenLineRows(maps, id, tenant));
         } catch (...) {
             linesFailure = std::current_exception();
+        }
+        if (linesFailure && knownId.isEmpty() && outcomeUnknown(linesFailure)) {
+            // The lines may stand: the new invoice stays, and the next save updates it
+            // and replaces its lines.
+            if (self)
+                self->_invoiceId = id;
+            std::rethrow_exception(linesFailure);
         }
         if (linesFailure) {
             QString left;

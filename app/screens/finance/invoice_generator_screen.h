@@ -99,6 +99,9 @@ private:
     QCoro::Task<> _uploadAsset(QPointer<QWidget> sheet, QString column, std::shared_ptr<Json> copy);
 
     QString _invoiceId;
+    // The id a new invoice was saved under when that save's outcome is unknown: the
+    // next save takes it again.
+    QString _unsettledId;
     bool _loading = true;
     bool _busy = false;
     QString _status = QStringLiteral("draft");

@@ -310,6 +310,9 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
                 newIds << id;
         result.inserted = int(newRows.size());
     }
+    // A repeat of an insert whose outcome was unknown takes the ids of that insert: the
+    // lines it finds stored are the new lines, not old ones to take out.
+    oldIds.removeIf([&newIds](const QString& id) { return newIds.contains(id); });
     if (!oldIds.isEmpty()) {
         std::exception_ptr failure;
         try {

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
@@ -440,15 +441,23 @@ QCoro::Task<> PettyRequestSheet::submit()
     // register says which.
     QPointer<PettyCashScreen> screen = _screen;
     const QString bucket = QStringLiteral("petty-cash-receipts");
+    // A try of the same request and photo whose outcome is unknown left the photo's
+    // object name: the photo is stored under it already, and the repeat sends the same
+    // row, which the insert recognises.
+    const UnsettledWrite pending(QStringLiteral("petty cash request"), inputWithPhoto(row, photo, photoName));
+    const std::optional<QStringList> kept = photo ? pending.kept() : std::nullopt;
     QString uploaded;
     _submitting = true;
     _submit->setEnabled(false);
     std::exception_ptr failure;
     try {
         if (photo) {
-            const QString path
-                = pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
-            co_await cashUpload(bucket, path, *photo);
+            const bool stored = kept && kept->size() == 1;
+            const QString path = stored
+                ? kept->front()
+                : pettyReceiptObjectName(platform::clock().nowUtc().toMSecsSinceEpoch(), photoName);
+            if (!stored)
+                co_await cashUpload(bucket, path, *photo);
             uploaded = path;
             row["receipt_path"] = platform::toUtf8(path);
         }
@@ -456,13 +465,17 @@ QCoro::Task<> PettyRequestSheet::submit()
             .from(QStringLiteral("petty_cash"))
             .insert(row)
             .execute();
+        pending.settled();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         const QString why = cashErrorText(failure);
-        if (!uploaded.isEmpty()) {
-            // No request points at the photo: it goes again.
+        if (!uploaded.isEmpty())
+            pending.failed(failure, { uploaded });
+        if (!uploaded.isEmpty() && !outcomeUnknown(failure)) {
+            // No request points at the photo: it goes again. (A request whose outcome
+            // is unknown may point at it: it stays for the repeat.)
             const QStringList gone { uploaded };
             try {
                 co_await platform::backend::BackendClient::instance().storage(bucket).remove(gone);

@@ -16,7 +16,7 @@ namespace {
 
 int intOf(const Json& v)
 {
-    return int(std::trunc(toNum(v)));
+    return wholeInt(toNum(v)).value_or(0);
 }
 
 QList<QPointF> pointsOf(const Json& v)

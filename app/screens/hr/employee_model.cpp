@@ -543,7 +543,7 @@ HrFigures hrFigures(const Rows& employees, const Json& onShift, const Rows& leav
             ++onShiftPerBranch[branchOf.value(id)];
         }
     f.onShiftNow = int(seen.size());
-    f.workedToday = worked.is_number() ? int(std::trunc(worked.get<double>())) : 0;
+    f.workedToday = worked.is_number() ? wholeInt(worked.get<double>()).value_or(0) : 0;
     if (!gaps.is_array())
         throw std::runtime_error("attendance gaps are not a list");
     f.gaps = rowsOf(gaps);

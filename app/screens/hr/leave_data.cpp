@@ -150,7 +150,7 @@ Rows leaveBalanceRows(const Rows& employees, const Rows& approved, const QDateTi
 {
     QHash<QString, int> taken;
     for (const Json& a : approved)
-        taken[text(a, "employee_id")] += static_cast<int>(std::trunc(num(a, "days")));
+        taken[text(a, "employee_id")] += wholeInt(num(a, "days")).value_or(0);
     Rows out;
     out.reserve(employees.size());
     for (const Json& e : employees) {

@@ -434,10 +434,10 @@ QWidget* MyHrScreen::_payslipCard(QWidget* parent)
         col->addWidget(myHrDivider(content));
         line("Net pay", "net_pay", colmera::success, true);
         const QString days = app::tr(QStringLiteral("Worked")) + QLatin1Char(' ')
-            + QString::number(qRound64(num(p, "d_day"))) + QStringLiteral("d · ")
-            + app::tr(QStringLiteral("OT")) + QLatin1Char(' ') + QString::number(qRound64(num(p, "o_day")))
+            + wholeText(roundHalfAway(num(p, "d_day"))) + QStringLiteral("d · ")
+            + app::tr(QStringLiteral("OT")) + QLatin1Char(' ') + wholeText(roundHalfAway(num(p, "o_day")))
             + QStringLiteral("d · ") + app::tr(QStringLiteral("Absent")) + QLatin1Char(' ')
-            + QString::number(qRound64(num(p, "a_day"))) + QStringLiteral("d");
+            + wholeText(roundHalfAway(num(p, "a_day"))) + QStringLiteral("d");
         auto* d = peopleText(days, 12, QFont::Normal, s.mutedText, content);
         d->setObjectName(QStringLiteral("payDays"));
         col->addWidget(d);

@@ -114,8 +114,8 @@ QList<int> payrollAdjustmentMonths(const Rows& rows)
     std::set<int> months;
     for (const Json& r : rows) {
         const Json& m = field(r, "month");
-        if (m.is_number())
-            months.insert(int(m.get<double>()));
+        if (const std::optional<int> month = m.is_number() ? wholeInt(m.get<double>()) : std::nullopt)
+            months.insert(*month);
     }
     return QList<int>(months.begin(), months.end());
 }

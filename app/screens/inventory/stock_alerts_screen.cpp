@@ -169,8 +169,11 @@ QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
         if (!self)
             co_return;
         message = QStringLiteral("Error: ") + e.cause();
-        message += e.orderLeft() ? QStringLiteral(" — order %1 was saved without its lines").arg(e.number())
-                                 : QStringLiteral(" — nothing was written");
+        // An unknown outcome says so in its cause; whether anything was written is not known.
+        if (e.orderLeft())
+            message += QStringLiteral(" — order %1 was saved without its lines").arg(e.number());
+        else if (!e.outcomeUnknown())
+            message += QStringLiteral(" — nothing was written");
         platform::ui::showSnackBar(self, message, colmera::danger);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

@@ -63,11 +63,7 @@ constexpr std::array<const char*, 7> kScheduleWeekdays { "Sunday", "Monday", "Tu
 std::optional<int> scheduleWhole(const Json& row, std::string_view column)
 {
     const Json& v = field(row, column);
-    if (v.is_number_integer())
-        return int(v.get<std::int64_t>());
-    if (v.is_number())
-        return int(v.get<double>());
-    return std::nullopt;
+    return v.is_number() ? wholeInt(v.get<double>()) : std::nullopt;
 }
 
 QString scheduleTextOr(const Json& row, std::string_view column, const QString& fallback)

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/services/permission_service.h"
+#include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -351,10 +352,19 @@ QCoro::Task<> StoreNewRequisitionPage::_save()
     QString failedDept;
     for (const auto& [dept, lines] : groups) {
         auto& db = platform::backend::BackendClient::instance();
+        // A send of the same lines whose outcome is unknown left its header id: the
+        // repeat takes it, so the header and its lines are recognised, not doubled.
+        const UnsettledWrite pending(QStringLiteral("store requisition"),
+            Json { reqHeaderRow(branch, _brandId, dept, userId), reqItemRows({}, lines, _index) });
+        const std::optional<QStringList> kept = pending.kept();
+        const QString headerId = kept && kept->size() == 1 ? kept->front() : newRecordId();
         QString newId;
+        std::exception_ptr failed;
         try {
+            Json row = reqHeaderRow(branch, _brandId, dept, userId);
+            row["id"] = headerId.toStdString();
             const Json header = co_await db.from(QStringLiteral("store_requisitions"))
-                                    .insert(reqHeaderRow(branch, _brandId, dept, userId))
+                                    .insert(std::move(row))
                                     .select()
                                     .single()
                                     .execute();
@@ -362,11 +372,15 @@ QCoro::Task<> StoreNewRequisitionPage::_save()
             co_await db.from(QStringLiteral("store_requisition_items"))
                 .insert(reqItemRows(newId, lines, _index))
                 .execute();
+            pending.settled();
         } catch (...) {
-            failure = friendlyError(std::current_exception());
+            failed = std::current_exception();
+            failure = friendlyError(failed);
             failedDept = dept;
+            pending.failed(failed, { headerId });
         }
-        if (!failure.isEmpty() && !newId.isEmpty()) {
+        // Lines whose outcome is unknown may stand: their header stays for the repeat.
+        if (!failure.isEmpty() && !newId.isEmpty() && !outcomeUnknown(failed)) {
             // The header went in without its lines: take it out again so a second send
             // does not leave an empty requisition behind.
             try {

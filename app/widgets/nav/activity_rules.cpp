@@ -161,7 +161,7 @@ QString activityMetaValue(const QString& key, const Json& value, bool arabic)
         return withCurrencyIn(arabic, fmtNum(value.get<double>()), QLatin1Char(' '));
     if (value.is_number() && key == QLatin1String("rating")) {
         const double n = value.get<double>();
-        const int stars = std::max(0, int(std::trunc(n)));
+        const int stars = std::max(0, wholeInt(n).value_or(0));
         return QString(stars, QChar(0x2605)) + QStringLiteral(" (") + plainNumber(value) + QLatin1Char(')');
     }
     return value.is_number() ? plainNumber(value) : toText(value);

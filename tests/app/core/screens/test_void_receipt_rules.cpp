@@ -280,6 +280,14 @@ private slots:
         QCOMPARE(none.update["ai_extracted"], Json::object());
         QVERIFY(!none.flagged);
 
+        // A count no whole number holds is no count: nothing is flagged on it.
+        for (const Json& huge : { Json(1e300), Json("-1e30"), Json(-9.3e18) }) {
+            const core::VoidAiOutcome past = core::voidAiOutcome(Json { { "extracted", { { "signature_count", huge } } } }, row);
+            QCOMPARE(past.count, std::nullopt);
+            QVERIFY(!past.flagged);
+            QCOMPARE(past.update["ai_signature_count"], Json(nullptr));
+        }
+
         try {
             core::voidAiOutcome(Json { { "error", "blurred photo" } }, row);
             QFAIL("an answer with an error must fail");

@@ -163,6 +163,31 @@ private slots:
         QCOMPARE(s.banner()->shownText(), QStringLiteral("You're offline. Check your connection and try again."));
     }
 
+    // The auth service is reached but answers too late: the banner words a time-out
+    // (in the red tone of a failure), not the offline banner.
+    void aTimeOutIsWordedAsATimeOut()
+    {
+        platform::backend::BackendConfig config;
+        config.baseUrl = _server->baseUrl();
+        config.publicKey = QStringLiteral("k");
+        config.requestTimeoutMs = 300;
+        platform::backend::BackendClient::initialize(
+            config, std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        _server->setHandler([](const RecordedRequest&) {
+            ScriptedResponse late = ScriptedResponse::json(400, R"({"error":"invalid_grant"})");
+            late.delayMs = 3000;
+            return late;
+        });
+        app::LoginScreen s;
+        bool opened = false, onboarded = false;
+        signIn(s, QStringLiteral("ana@azure.eg"), QStringLiteral("pw"), opened, onboarded);
+        QVERIFY(!opened);
+        QVERIFY(!s.offline());
+        QCOMPARE(s.error(), QStringLiteral("The server did not answer in time. Try again in a moment."));
+        QCOMPARE(s.banner()->shownText(), s.error());
+    }
+
     void demoEntrySwitchesTheModeAndOpeningSignInLeavesIt()
     {
         QVERIFY(!app::AppConfig::isDemo());

@@ -1,4 +1,5 @@
 #include "app/screens/auth/sign_in_rules.h"
+#include "app/utils/errors.h"
 #include "platform/http/http_transport.h"
 #include "tests/support/test_registry.h"
 
@@ -53,6 +54,36 @@ private slots:
         // answer at all still reads as offline.
         QVERIFY(app::looksOffline(platform::http::NetworkError(QStringLiteral("Host x.example not found"))));
         QVERIFY(!app::looksOffline(std::runtime_error("Invalid login credentials")));
+    }
+
+    // A time-out reached the server: it is worded as a time-out (the program's one
+    // wording), never as being offline; no connection at all still is offline.
+    void timeOutIsNotOffline_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("no connection") << int(platform::http::NetworkError::Stage::NotSent) << true << false;
+        QTest::newRow("time-out") << int(platform::http::NetworkError::Stage::TimedOut) << false << true;
+        QTest::newRow("cut answer") << int(platform::http::NetworkError::Stage::AnswerCut) << true << false;
+    }
+    void timeOutIsNotOffline()
+    {
+        QFETCH(int, stage);
+        QFETCH(bool, offline);
+        QFETCH(bool, timedOut);
+        const platform::http::NetworkError e(
+            QStringLiteral("Operation timed out"), platform::http::NetworkError::Stage(stage), "POST");
+        QCOMPARE(app::looksOffline(e), offline);
+        QCOMPARE(app::timeOutText(e).has_value(), timedOut);
+        if (timedOut) {
+            // The time-out wording of a read: a sign-in changes nothing on the server, so
+            // none of a write's "not known whether this went through".
+            QCOMPARE(*app::timeOutText(e),
+                app::friendlyError(std::make_exception_ptr(platform::http::NetworkError(
+                    QStringLiteral("Operation timed out"), platform::http::NetworkError::Stage::TimedOut, "GET"))));
+            QCOMPARE(*app::timeOutText(e), QStringLiteral("The server did not answer in time. Try again in a moment."));
+        }
     }
 
     void credentialsTrimEmailButNotPassword()

@@ -51,7 +51,8 @@ private slots:
 
     void monthsAndLabels()
     {
-        const Rows rows = Json::parse(R"([{"month":3},{"month":1},{"month":3},{"month":"x"},{}])");
+        // A month past any whole number is skipped, not cast.
+        const Rows rows = Json::parse(R"([{"month":3},{"month":1},{"month":3},{"month":"x"},{},{"month":1e300}])");
         QCOMPARE(app::payrollAdjustmentMonths(rows), QList<int>({ 1, 3 }));
         QCOMPARE(app::payrollAdjustmentMonthLabel(3, 2026), QStringLiteral("Mar 2026"));
         QCOMPARE(app::payrollAdjustmentMonthLabel(0, 2026), QString());
