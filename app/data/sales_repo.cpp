@@ -1,5 +1,6 @@
 #include "app/data/sales_repo.h"
 
+#include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr int kDailyViewDays = 85;
 
 } // namespace
+
+QCoro::Task<Rows> SalesRepo::dayRows(QString table, QString columns, QString dateColumn, QString day,
+    QString scopeColumn, std::optional<QString> scopeValue, int atMost)
+{
+    auto q = platform::backend::BackendClient::instance().from(table).select(columns).eq(dateColumn, day);
+    if (scopeValue)
+        q.eq(scopeColumn, *scopeValue);
+    co_return co_await readAllPages(std::move(q), {}, true, atMost);
+}
 
 QCoro::Task<Rows> SalesRepo::daily(std::optional<QString> branchId, QString first, QString last)
 {

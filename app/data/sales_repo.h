@@ -35,6 +35,10 @@ public:
     // Rows of `v_sales_daily` from `first` to `last` (both included, "yyyy-MM-dd"), of
     // one branch when given, newest date first, read in pages of 1,000.
     static QCoro::Task<Rows> daily(std::optional<QString> branchId, QString first, QString last);
+    // The rows of one day of a sales table: `columns` where `dateColumn` is `day` and,
+    // with a scope value, `scopeColumn` is that value; in pages by id, up to `atMost` rows.
+    static QCoro::Task<Rows> dayRows(QString table, QString columns, QString dateColumn, QString day,
+        QString scopeColumn, std::optional<QString> scopeValue, int atMost);
     // Gross revenue of the days from `first` to `last`, of one branch or of every row
     // that carries a branch.
     static QCoro::Task<double> revenueBetween(

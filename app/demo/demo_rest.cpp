@@ -1,21 +1,47 @@
 #include "app/demo/demo_rest.h"
 
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "platform/core/utf8.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace app {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRows, "quillora.demo.rows")
+
+QString tableName(std::string_view table)
+{
+    return QString::fromUtf8(table.data(), qsizetype(table.size()));
+}
+
+std::mutex overCapLock;
+std::vector<DemoRest::OverCapRead> overCapReads;
+
+void noteOverCap(std::string_view table, const QUrl& url, std::size_t matched, bool cut)
+{
+    const std::string query = url.query(QUrl::FullyDecoded).toStdString();
+    if (cut)
+        qCWarning(lcRows).noquote() << "answer cut at" << DemoRest::kMaxRows << "rows:" << tableName(table)
+                                    << query.c_str() << "matched" << matched;
+    else
+        qCDebug(lcRows).noquote() << "read asks past the cap:" << tableName(table) << query.c_str();
+    const std::lock_guard lock(overCapLock);
+    overCapReads.push_back({ std::string(table), query, matched, cut });
+}
 
 using platform::http::Headers;
 
@@ -765,6 +791,12 @@ std::pair<std::size_t, std::size_t> rangeOf(
 
 } // namespace
 
+std::vector<DemoRest::OverCapRead> DemoRest::takeOverCapReads()
+{
+    const std::lock_guard lock(overCapLock);
+    return std::exchange(overCapReads, {});
+}
+
 DemoRestError::DemoRestError(
     int status, std::string code, const std::string& message, Json details, Json hint)
     : std::runtime_error(message)
@@ -1253,13 +1285,17 @@ DemoAnswer insertRows(const QueryParams& params, const QByteArray& prefer,
     // Each record's resulting row: (true, index in added) or (false, index in next).
     std::vector<std::pair<bool, std::size_t>> results;
     std::set<std::size_t> merged;
+    // The defaults the database fills, for the columns the table has (a table outside
+    // the contract, in a test of this layer alone, has them all).
+    const auto* columns = DemoContract::product().columns(table);
+    const auto hasColumn = [columns](const char* c) { return !columns || columns->count(c) > 0; };
     for (Json& r : records) {
         const Json payload = r;
-        if (!r.contains("id"))
+        if (!r.contains("id") && hasColumn("id"))
             r["id"] = DemoStore::newId();
-        if (!r.contains("created_at"))
+        if (!r.contains("created_at") && hasColumn("created_at"))
             r["created_at"] = DemoStore::_nowIso();
-        if (!r.contains("tenant_id") && !tenant.empty())
+        if (!r.contains("tenant_id") && !tenant.empty() && hasColumn("tenant_id"))
             r["tenant_id"] = tenant;
         if (merge || ignore) {
             if (const auto key = keyOf(r, target)) {
@@ -1477,7 +1513,16 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
             const std::vector<OrderTerm> terms = orderTerms(params);
             auto [first, last] = rangeOf(hit.size(), params, headers);
             // As the hosted backend does, an answer never holds more than its max-rows.
-            last = std::min(last, first + kMaxRows);
+            // The window the request names, whatever the table holds: an unbounded one
+            // ends at `endless`.
+            constexpr std::size_t endless = std::numeric_limits<std::size_t>::max() / 4;
+            const auto [askedFirst, askedEnd] = rangeOf(endless, params, headers);
+            const bool cut = last - first > kMaxRows;
+            // A count (HEAD) brings no rows: the cap leaves its total whole.
+            if (method != "HEAD" && (cut || (askedEnd != endless && askedEnd - askedFirst > kMaxRows)))
+                noteOverCap(table, url, hit.size(), cut);
+            if (cut)
+                last = first + kMaxRows;
             const RowRefs ordered = orderWindow(hit, terms, kinds, first, last);
             DemoAnswer a;
             a.value = method == "HEAD" ? Json(nullptr)

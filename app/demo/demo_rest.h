@@ -128,6 +128,19 @@ public:
     // The hosted backend's cap on the rows of one answer (its max-rows setting).
     static constexpr std::size_t kMaxRows = 1000;
 
+    // A read that asked for more rows than one answer holds (a larger limit or Range, or
+    // none at all with more matching rows than the cap): `cut` when the cap cut its
+    // answer. A program that pages never makes one.
+    struct OverCapRead {
+        std::string table;
+        std::string query;
+        std::size_t matched = 0;
+        bool cut = false;
+    };
+    // The reads since the last call (each also logged under "quillora.demo.rows": a cut
+    // answer as a warning), taken out.
+    static std::vector<OverCapRead> takeOverCapReads();
+
     // A name a request uses: a column of a table, or (column empty) a table that an
     // embed of the select list names.
     struct NamedColumn {

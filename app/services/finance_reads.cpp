@@ -9,7 +9,7 @@
 namespace app {
 
 QCoro::Task<Rows> readAllPages(
-    platform::backend::QueryBuilder query, QList<FinanceOrderTerm> order, bool idLast)
+    platform::backend::QueryBuilder query, QList<FinanceOrderTerm> order, bool idLast, int atMost)
 {
     bool namesId = !idLast;
     for (const FinanceOrderTerm& t : order)
@@ -22,7 +22,7 @@ QCoro::Task<Rows> readAllPages(
             q.order(t.column, t.direction);
         return q.range(first, last).execute();
     };
-    Rows rows = co_await fetchAllRows(page);
+    Rows rows = co_await fetchAllRows(page, atMost);
     co_return rows;
 }
 

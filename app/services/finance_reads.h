@@ -4,6 +4,7 @@
 // order (the screen's own order with `id` last), so no figure is cut at a page or a cap.
 
 #include "app/utils/json.h"
+#include "app/utils/paged_query.h"
 #include "platform/backend/query_builder.h"
 
 #include <QList>
@@ -20,9 +21,10 @@ struct FinanceOrderTerm {
 // Every row of `query` (table, columns and filters already set; no order or range): the
 // terms of `order` are applied, then `id` ascending unless `order` already names `id`
 // or `idLast` is false (a view without ids whose `order` is already total), and the pages
-// are read until a short one. A failed page fails the whole read.
-QCoro::Task<Rows> readAllPages(
-    platform::backend::QueryBuilder query, QList<FinanceOrderTerm> order = {}, bool idLast = true);
+// are read until a short one, or until `atMost` rows are read (a read the screen bounds
+// on purpose). A failed page fails the whole read.
+QCoro::Task<Rows> readAllPages(platform::backend::QueryBuilder query, QList<FinanceOrderTerm> order = {},
+    bool idLast = true, int atMost = kAllRows);
 
 // The strict sum (below) of `column` over every row of the query, read in full pages.
 QCoro::Task<double> sumAllPages(

@@ -173,12 +173,12 @@ QCoro::Task<> PayrollRegisterPdf::generateAndPrint(QWidget* from, QString month)
     std::map<QString, Json> accounts;
     for (qsizetype at = 0; at < ids.size(); at += 200) {
         const QStringList chunk = ids.mid(at, 200);
-        const Json page = co_await db.from(QStringLiteral("employee_bank_accounts"))
-                              .select(QStringLiteral("employee_id, bank_name, account_number, is_primary"))
-                              .in(QStringLiteral("employee_id"), chunk)
-                              .limit(2000)
-                              .execute();
-        for (const Json& a : rowsOf(page)) {
+        const Rows page = co_await readAllPages(
+            db.from(QStringLiteral("employee_bank_accounts"))
+                .select(QStringLiteral("employee_id, bank_name, account_number, is_primary"))
+                .in(QStringLiteral("employee_id"), chunk),
+            {}, true, 2000);
+        for (const Json& a : page) {
             Json& list = accounts[text(a, "employee_id")];
             if (!list.is_array())
                 list = Json::array();

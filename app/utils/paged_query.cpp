@@ -1,14 +1,16 @@
 #include "app/utils/paged_query.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace app {
 
-QCoro::Task<Rows> fetchAllRows(PageRoutine page)
+QCoro::Task<Rows> fetchAllRows(PageRoutine page, int atMost)
 {
     Rows all;
-    for (int first = 0;; first += kFetchPageSize) {
-        Json rows = co_await page(first, first + kFetchPageSize - 1);
+    for (int first = 0; first < atMost; first += kFetchPageSize) {
+        const int asked = std::min(kFetchPageSize, atMost - first);
+        Json rows = co_await page(first, first + asked - 1);
         if (!rows.is_array())
             break;
         // The page is ours: its rows move into the result instead of being copied.
@@ -18,7 +20,7 @@ QCoro::Task<Rows> fetchAllRows(PageRoutine page)
             all = std::move(list);
         else
             all.insert(all.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-        if (got < static_cast<std::size_t>(kFetchPageSize))
+        if (got < static_cast<std::size_t>(asked))
             break;
     }
     co_return all;

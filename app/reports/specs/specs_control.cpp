@@ -1,5 +1,6 @@
 #include "app/reports/specs/specs_control.h"
 
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -471,9 +472,9 @@ QCoro::Task<Rows> controlReadAudits(ReportFilters f)
               .lte(QStringLiteral("date"), f.to);
     if (!f.branchIds.isEmpty())
         q.in(QStringLiteral("branch_id"), f.branchIds);
-    const Json answer
-        = co_await q.order(QStringLiteral("date"), SortOrder::Descending).limit(kCashAuditLimit).execute();
-    co_return ReportRepo::_rows(answer);
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("date"), SortOrder::Descending } };
+    const Rows answer = co_await readAllPages(std::move(q), pageOrder, true, kCashAuditLimit);
+    co_return ReportRepo::_rows(Json(answer));
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/reports/report_data.h"
+#include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
@@ -117,15 +118,14 @@ QCoro::Task<ReportResult> talabatRunTask(ReportFilters f)
 QCoro::Task<ReportResult> customersRunTask()
 {
     using platform::backend::SortOrder;
-    const Json answer
-        = co_await platform::backend::BackendClient::instance()
-              .from(QStringLiteral("talabat_customers"))
-              .select(QStringLiteral(
-                  "name, phone, area, order_count, total_spent, last_order_date, last_brand, last_branch"))
-              .order(QStringLiteral("total_spent"), SortOrder::Descending)
-              .limit(2000)
-              .execute();
-    co_return _customersResult(rowsOf(answer));
+    const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("total_spent"), SortOrder::Descending } };
+    const Rows rows = co_await readAllPages(
+        platform::backend::BackendClient::instance()
+            .from(QStringLiteral("talabat_customers"))
+            .select(QStringLiteral(
+                "name, phone, area, order_count, total_spent, last_order_date, last_brand, last_branch")),
+        pageOrder, true, 2000);
+    co_return _customersResult(rows);
 }
 
 QCoro::Task<ReportResult> reviewsRunTask(ReportFilters f)
@@ -553,24 +553,15 @@ ReportResult _customersResult(const Rows& rows)
 QCoro::Task<Rows> _readReviews(ReportFilters filters)
 {
     // The branch choice goes into the request, so that the cap counts only the chosen
-    // branches' reviews; pages of the REST layer's size up to the cap.
-    Rows out;
-    for (int first = 0; first < kReviewCap; first += kFetchPageSize) {
-        auto q = platform::backend::BackendClient::instance()
-                     .from(QStringLiteral("guest_reviews"))
-                     .select(QStringLiteral("branch_id, rating, review_time, branches(name)"))
-                     .gte(QStringLiteral("review_time"), filters.from + QStringLiteral("T00:00:00Z"))
-                     .lte(QStringLiteral("review_time"), filters.to + QStringLiteral("T23:59:59Z"));
-        if (!filters.branchIds.isEmpty())
-            q.in(QStringLiteral("branch_id"), filters.branchIds);
-        const int last = std::min(first + kFetchPageSize, kReviewCap) - 1;
-        const Json page = co_await q.range(first, last).execute();
-        const Rows rows = rowsOf(page);
-        out.insert(out.end(), rows.begin(), rows.end());
-        if (static_cast<int>(rows.size()) < last - first + 1)
-            break;
-    }
-    co_return out;
+    // branches' reviews; pages of the REST layer's size, by id, up to the cap.
+    auto q = platform::backend::BackendClient::instance()
+                 .from(QStringLiteral("guest_reviews"))
+                 .select(QStringLiteral("branch_id, rating, review_time, branches(name)"))
+                 .gte(QStringLiteral("review_time"), filters.from + QStringLiteral("T00:00:00Z"))
+                 .lte(QStringLiteral("review_time"), filters.to + QStringLiteral("T23:59:59Z"));
+    if (!filters.branchIds.isEmpty())
+        q.in(QStringLiteral("branch_id"), filters.branchIds);
+    co_return co_await readAllPages(std::move(q), {}, true, kReviewCap);
 }
 
 ReportResult _reviewsResult(const Rows& rows)

@@ -8,6 +8,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -194,26 +195,26 @@ QCoro::Task<> CostControlScreen::_load()
     try {
         auto& db = platform::backend::BackendClient::instance();
         const QString since = cairoBusinessDaysAgo(6);
-        auto recipesTask = db.from(QStringLiteral("v_recipe_costs"))
+        // The recipes and the week's waste are read in pages, up to the counts the centre reads.
+        auto recipesTask
+            = readAllPages(db.from(QStringLiteral("v_recipe_costs"))
                                .select(QStringLiteral("name, selling_price, target_cost_pct, total_cost, "
-                                                      "actual_cost_pct, gross_profit, category"))
-                               .limit(4000)
-                               .execute();
-        auto wasteTask = db.from(QStringLiteral("waste_log"))
-                             .select(QStringLiteral("cost"))
-                             .gte(QStringLiteral("date"), since)
-                             .limit(2000)
-                             .execute();
+                                                      "actual_cost_pct, gross_profit, category")),
+                {}, true, 4000);
+        auto wasteTask = readAllPages(db.from(QStringLiteral("waste_log"))
+                                          .select(QStringLiteral("cost"))
+                                          .gte(QStringLiteral("date"), since),
+            {}, true, 2000);
         const QStringList open { QStringLiteral("pending"), QStringLiteral("open"),
             QStringLiteral("in_progress"), QStringLiteral("draft") };
         auto productionTask
             = db.from(QStringLiteral("production_orders")).in(QStringLiteral("status"), open).count();
-        const Json recipes = co_await std::move(recipesTask);
-        const Json waste = co_await std::move(wasteTask);
+        const Rows recipes = co_await std::move(recipesTask);
+        const Rows waste = co_await std::move(wasteTask);
         const qint64 openCount = co_await std::move(productionTask);
         if (!self || generation != self->_generation)
             co_return;
-        const CostCcFigures f = costCcCompute(rowsOf(recipes), rowsOf(waste), openCount);
+        const CostCcFigures f = costCcCompute(recipes, waste, openCount);
         self->_f = f;
         self->_loading = false;
         self->rebuild();

@@ -6,6 +6,7 @@
 #include "app/screens/cost_control/cost_analysis_kit.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -123,17 +124,16 @@ QCoro::Task<> FoodCostScreen::_load()
     _loading = true;
     rebuild();
     try {
-        const Json answer
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("v_recipe_costs"))
-                  .select(QStringLiteral(
-                      "recipe_id, name, category, selling_price, total_cost, actual_cost_pct, gross_profit"))
-                  .order(QStringLiteral("actual_cost_pct"))
-                  .limit(2000)
-                  .execute();
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("actual_cost_pct"),
+            platform::backend::SortOrder::Descending } };
+        Rows rows
+            = co_await readAllPages(platform::backend::BackendClient::instance()
+                                        .from(QStringLiteral("v_recipe_costs"))
+                                        .select(QStringLiteral("recipe_id, name, category, selling_price, "
+                                                               "total_cost, actual_cost_pct, gross_profit")),
+                pageOrder, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        Rows rows = rowsOf(answer);
         foodCostFigures(rows); // a text in a numeric column fails here, before anything shows
         self->_rows = std::move(rows);
         self->_loading = false;

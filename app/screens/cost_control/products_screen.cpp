@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/recipe_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -168,13 +169,13 @@ QCoro::Task<> ProductsScreen::_load()
     _loading = true;
     rebuildBody();
     try {
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("global_products"))
-                                .select(QStringLiteral("id, name, unit, category, wac, status, created_at"))
-                                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                                .limit(kProductsLimit)
-                                .execute();
-        Rows rows = rowsOf(answer);
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("name"),
+            platform::backend::SortOrder::Ascending } };
+        Rows rows = co_await readAllPages(
+            platform::backend::BackendClient::instance()
+                .from(QStringLiteral("global_products"))
+                .select(QStringLiteral("id, name, unit, category, wac, status, created_at")),
+            pageOrder, true, kProductsLimit);
         for (const Json& r : rows)
             productNum(r, "wac"); // a text WAC fails the read
         if (!self || generation != self->_generation)

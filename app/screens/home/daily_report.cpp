@@ -49,18 +49,6 @@ QString percentOf(double part, double whole)
     return wholeText(roundHalfAway(part / whole * 100)) + QLatin1Char('%');
 }
 
-// One table read of the report day: `columns` of `table` where `dateColumn` is the day
-// and, with a scope, `scopeColumn` is `scopeValue`; at most `limit` rows.
-QCoro::Task<Rows> reportDayRows(QString table, QString columns, QString dateColumn, QString day,
-    QString scopeColumn, std::optional<QString> scopeValue, int limit)
-{
-    auto q = platform::backend::BackendClient::instance().from(table).select(columns).eq(dateColumn, day);
-    if (scopeValue)
-        q.eq(scopeColumn, *scopeValue);
-    const Json answer = co_await q.limit(limit).execute();
-    co_return rowsOf(answer);
-}
-
 QCoro::Task<Rows> reportAttendanceRows(QString from, QString to, std::optional<QString> branchId)
 {
     const PageRoutine page = [=](int first, int last) {
@@ -111,7 +99,7 @@ QCoro::Task<DailyReportData> DailyReport::load(
     auto sales = status.guard<Rows>(
         QStringLiteral("wa_sales"),
         [=] {
-            return reportDayRows(QStringLiteral("sales"),
+            return SalesRepo::dayRows(QStringLiteral("sales"),
                 QStringLiteral(
                     "amount, covers, service, cash, card, food_revenue, beverage_revenue, "
                     "shisha_revenue, dessert_revenue, tax_amount, discount_amount, branches(name)"),
@@ -128,15 +116,16 @@ QCoro::Task<DailyReportData> DailyReport::load(
     auto signedReceipts = status.guard<Rows>(
         QStringLiteral("wa_signed"),
         [=] {
-            return reportDayRows(QStringLiteral("signed_receipts"),
+            return SalesRepo::dayRows(QStringLiteral("signed_receipts"),
                 QStringLiteral("receipt_type, check_amount"), QStringLiteral("date"), day, id, branchId, 500);
         },
         Rows {}, trL(QStringLiteral("signed receipts"), arabic));
     auto delivery = status.guard<Rows>(
         QStringLiteral("wa_talabat"),
         [=] {
-            return reportDayRows(QStringLiteral("talabat_orders"), QStringLiteral("total, payment_method"),
-                QStringLiteral("order_date"), day, QStringLiteral("branch"), branchName_, 2000);
+            return SalesRepo::dayRows(QStringLiteral("talabat_orders"),
+                QStringLiteral("total, payment_method"), QStringLiteral("order_date"), day,
+                QStringLiteral("branch"), branchName_, 2000);
         },
         Rows {}, trL(QStringLiteral("Talabat orders"), arabic));
     auto attendance = status.guard<Rows>(

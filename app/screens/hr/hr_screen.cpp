@@ -108,19 +108,19 @@ QCoro::Task<> HrScreen::_load()
                                               .gte(QStringLiteral("end_date"), from)
                                               .lte(QStringLiteral("end_date"), horizon)
                                               .limit(200)));
-        auto ratings = hrRead(std::move(
-            db.from(QStringLiteral("performance_reviews")).select(QStringLiteral("rating")).limit(2000)));
+        auto ratings = readAllPages(
+            db.from(QStringLiteral("performance_reviews")).select(QStringLiteral("rating")), {}, true, 2000);
         auto gaps = db.rpc(QStringLiteral("hr_attendance_gaps"));
         const Rows e = co_await std::move(employees);
         const Json s = co_await std::move(onShift);
         const Json l = co_await std::move(leave);
         const Json a = co_await std::move(advances);
         const Json c = co_await std::move(contracts);
-        const Json r = co_await std::move(ratings);
+        const Rows r = co_await std::move(ratings);
         const Json g = co_await std::move(gaps);
         if (!self || generation != self->_generation)
             co_return;
-        self->_f = hrFigures(e, s, rowsOf(l), rowsOf(a), rowsOf(c), rowsOf(r), g);
+        self->_f = hrFigures(e, s, rowsOf(l), rowsOf(a), rowsOf(c), r, g);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

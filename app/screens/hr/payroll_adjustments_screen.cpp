@@ -9,6 +9,7 @@
 #include "app/screens/hr/payroll_ui.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -191,15 +192,18 @@ QCoro::Task<> PayrollAdjustmentsScreen::_bootstrap()
 {
     QPointer<PayrollAdjustmentsScreen> self(this);
     try {
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("payroll_adjustments"))
-                                .select(QStringLiteral("month"))
-                                .eq(QStringLiteral("year"), _year)
-                                .limit(10000)
-                                .execute();
+        // The year's rows in pages by month: rows of one month may trade places between
+        // pages, but every page holds the same months, so no month is missed.
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("month"),
+            platform::backend::SortOrder::Ascending } };
+        const Rows rows = co_await readAllPages(platform::backend::BackendClient::instance()
+                                                    .from(QStringLiteral("payroll_adjustments"))
+                                                    .select(QStringLiteral("month"))
+                                                    .eq(QStringLiteral("year"), _year),
+            pageOrder, false, 10000);
         if (!self)
             co_return;
-        self->_months = payrollAdjustmentMonths(rowsOf(answer));
+        self->_months = payrollAdjustmentMonths(rows);
         self->_month = self->_months.isEmpty() ? 0 : self->_months.back();
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());

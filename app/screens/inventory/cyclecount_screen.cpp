@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -858,19 +859,19 @@ QCoro::Task<> CountDetailScreen::_load()
     _loading = true;
     rebuild();
     try {
-        const Json answer
-            = co_await cycDb()
-                  .from(QStringLiteral("cycle_count_lines"))
-                  .select(QStringLiteral("id, session_id, product_id, product_name, unit, system_qty, "
-                                         "unit_cost, counted_qty, notes"))
-                  .eq(QStringLiteral("session_id"), _session.id)
-                  .order(QStringLiteral("product_name"))
-                  .limit(2000)
-                  .execute();
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_name"),
+            platform::backend::SortOrder::Descending } };
+        const Rows answer = co_await readAllPages(
+            cycDb()
+                .from(QStringLiteral("cycle_count_lines"))
+                .select(QStringLiteral("id, session_id, product_id, product_name, "
+                                       "unit, system_qty, unit_cost, counted_qty, notes"))
+                .eq(QStringLiteral("session_id"), _session.id),
+            pageOrder, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
         QList<CycLine> lines;
-        for (const Json& row : rowsOf(answer))
+        for (const Json& row : answer)
             lines.push_back(CycLine::fromMap(row));
         self->_lines = lines;
         self->_loading = false;

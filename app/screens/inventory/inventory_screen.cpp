@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -342,15 +343,17 @@ QCoro::Task<> InventoryScreen::_load()
     _loading = true;
     rebuild();
     try {
-        const Json answer = co_await platform::backend::BackendClient::instance()
-                                .from(QStringLiteral("stock_on_hand"))
-                                .select(QStringLiteral(
-                                    "product_id, product_name, qty_on_hand, avg_cost, total_value, unit"))
-                                .limit(2000)
-                                .execute();
+        // One row a product: the product orders the pages.
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
+            platform::backend::SortOrder::Ascending } };
+        Rows rows = co_await readAllPages(
+            platform::backend::BackendClient::instance()
+                .from(QStringLiteral("stock_on_hand"))
+                .select(QStringLiteral("product_id, product_name, qty_on_hand, avg_cost, total_value, unit")),
+            pageOrder, false, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        self->_rows = rowsOf(answer);
+        self->_rows = std::move(rows);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

@@ -5,8 +5,10 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -18,7 +20,6 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -230,36 +231,38 @@ QCoro::Task<> StockCommandCenterScreen::_load()
         const QString today = cairoBusinessToday();
         using platform::backend::Condition;
         using platform::backend::IsValue;
-        // The five reads run together.
-        auto valuationTask = db.from(QStringLiteral("stock_on_hand"))
-                                 .select(QStringLiteral("product_name, qty_on_hand, total_value"))
-                                 .limit(3000)
-                                 .execute();
-        auto inventoryTask = db.from(QStringLiteral("inventory"))
-                                 .select(QStringLiteral("name, name_en, quantity, min_quantity, reorder_qty"))
-                                 .limit(5000)
-                                 .execute();
+        // The five reads run together; the stock lists and the day's waste are read in pages,
+        // up to the counts the centre reads.
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("product_id"),
+            platform::backend::SortOrder::Ascending } };
+        auto valuationTask
+            = readAllPages(db.from(QStringLiteral("stock_on_hand"))
+                               .select(QStringLiteral("product_name, qty_on_hand, total_value")),
+                pageOrder, false, 3000);
+        auto inventoryTask
+            = readAllPages(db.from(QStringLiteral("inventory"))
+                               .select(QStringLiteral("name, name_en, quantity, min_quantity, reorder_qty")),
+                {}, true, 5000);
         auto transfersTask = db.from(QStringLiteral("stock_transfers"))
                                  .eq(QStringLiteral("status"), QStringLiteral("pending"))
                                  .count();
-        auto wasteTask = db.from(QStringLiteral("waste_log"))
-                             .select(QStringLiteral("cost"))
-                             .eq(QStringLiteral("date"), today)
-                             .limit(2000)
-                             .execute();
+        auto wasteTask = readAllPages(db.from(QStringLiteral("waste_log"))
+                                          .select(QStringLiteral("cost"))
+                                          .eq(QStringLiteral("date"), today),
+            {}, true, 2000);
         auto alertsTask = db.from(QStringLiteral("alerts"))
                               .ilike(QStringLiteral("type"), QStringLiteral("%stock%"))
                               .orWhere({ Condition::eq(QStringLiteral("is_read"), false),
                                   Condition::is(QStringLiteral("is_read"), IsValue::Null) })
                               .count();
-        const Json valuation = co_await std::move(valuationTask);
-        const Json inventory = co_await std::move(inventoryTask);
+        const Rows valuation = co_await std::move(valuationTask);
+        const Rows inventory = co_await std::move(inventoryTask);
         const qint64 pending = co_await std::move(transfersTask);
-        const Json waste = co_await std::move(wasteTask);
+        const Rows waste = co_await std::move(wasteTask);
         const qint64 alerts = co_await std::move(alertsTask);
         if (!self || generation != self->_generation)
             co_return;
-        self->_f = stockCcCompute(rowsOf(valuation), rowsOf(inventory), pending, rowsOf(waste), alerts);
+        self->_f = stockCcCompute(valuation, inventory, pending, waste, alerts);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

@@ -7,8 +7,10 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
@@ -17,7 +19,6 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -92,33 +93,38 @@ QCoro::Task<> MedicalCommandCenterScreen::_load()
     try {
         auto& db = platform::backend::BackendClient::instance();
         // The five reads are in flight together.
-        auto deductionsTask = db.from(QStringLiteral("med_insurance_deductions"))
-                                  .select(QStringLiteral("ded_yr,ded_mnth,pol_name,per_amt,ihalvern_id"))
-                                  .limit(20000)
-                                  .execute();
+        // The deductions and the enrolments are read in pages; the imported deductions have
+        // no id, so the employee, the month and the policy order their pages.
+        using platform::backend::SortOrder;
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("ihalvern_id"), SortOrder::Ascending },
+            { QStringLiteral("ded_yr"), SortOrder::Ascending },
+            { QStringLiteral("ded_mnth"), SortOrder::Ascending },
+            { QStringLiteral("pol_name"), SortOrder::Ascending },
+            { QStringLiteral("per_amt"), SortOrder::Ascending } };
+        auto deductionsTask
+            = readAllPages(db.from(QStringLiteral("med_insurance_deductions"))
+                               .select(QStringLiteral("ded_yr,ded_mnth,pol_name,per_amt,ihalvern_id")),
+                pageOrder, false, 20000);
         auto activeTask = db.from(QStringLiteral("employees"))
                               .select(QStringLiteral("id"))
                               .eq(QStringLiteral("is_active"), true)
                               .count();
         auto policiesTask = db.from(QStringLiteral("medical_policies")).count();
-        auto enrollmentsTask = db.from(QStringLiteral("medical_enrollments"))
-                                   .select(QStringLiteral("employee_id"))
-                                   .limit(20000)
-                                   .execute();
+        auto enrollmentsTask = readAllPages(
+            db.from(QStringLiteral("medical_enrollments")).select(QStringLiteral("employee_id")), {}, true,
+            20000);
         auto dependantsTask = db.from(QStringLiteral("employee_family_members")).count();
-        const Json deductions = co_await std::move(deductionsTask);
+        const Rows deductions = co_await std::move(deductionsTask);
         const qint64 active = co_await std::move(activeTask);
         const qint64 policies = co_await std::move(policiesTask);
-        const Json enrollments = co_await std::move(enrollmentsTask);
+        const Rows enrollments = co_await std::move(enrollmentsTask);
         const qint64 dependants = co_await std::move(dependantsTask);
         if (!self || generation != self->_generation)
             co_return;
-        const Rows deductionRows = rowsOf(deductions);
-        const Rows enrollmentRows = rowsOf(enrollments);
         const QString previous = self->_figures.monthLabel;
         const bool arabic = AppState::instance().isArabic();
-        MedicalCentreFigures f = medicalCentreFigures(
-            deductionRows, active, policies, enrollmentRows, dependants, previous, arabic);
+        MedicalCentreFigures f
+            = medicalCentreFigures(deductions, active, policies, enrollments, dependants, previous, arabic);
         self->_figures = std::move(f);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());

@@ -71,13 +71,15 @@ ExecutiveSummaryScreen::ExecutiveSummaryScreen(QWidget* parent)
     _load();
 }
 
-QCoro::Task<Rows> ExecutiveSummaryScreen::_safe(
-    QString label, platform::backend::QueryBuilder query, quint64 generation, bool paged)
+QCoro::Task<Rows> ExecutiveSummaryScreen::_safe(QString label, platform::backend::QueryBuilder query,
+    quint64 generation, bool paged, QList<FinanceOrderTerm> pageOrder, int atMost)
 {
     QPointer<ExecutiveSummaryScreen> self(this);
     try {
-        if (paged)
-            co_return co_await readAllPages(std::move(query));
+        if (paged) {
+            const bool idLast = pageOrder.isEmpty();
+            co_return co_await readAllPages(std::move(query), std::move(pageOrder), idLast, atMost);
+        }
         const Json rows = co_await query.execute();
         co_return rowsOf(rows);
     } catch (...) {
@@ -175,9 +177,12 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
         const QString food = QStringLiteral("food cost");
         auto foodQ = db.from(QStringLiteral("v_daily_food_cost"))
                          .select(QStringLiteral("date, cogs, costed_revenue, revenue"))
-                         .gte(QStringLiteral("date"), prevMonthStart)
-                         .limit(2000);
-        in.foodCost = co_await self->_safe(food, foodQ, gen);
+                         .gte(QStringLiteral("date"), prevMonthStart);
+        // One row a day of the group: the date and the tenant order the pages.
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("date"),
+                                                      platform::backend::SortOrder::Ascending },
+            { QStringLiteral("tenant_id"), platform::backend::SortOrder::Ascending } };
+        in.foodCost = co_await self->_safe(food, foodQ, gen, true, pageOrder, 2000);
         if (!self || gen != self->_generation)
             co_return;
         const Json payroll = co_await db.from(QStringLiteral("payroll"))

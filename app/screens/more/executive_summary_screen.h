@@ -5,6 +5,7 @@
 // opportunities, trends and recommended decisions.
 
 #include "app/screens/more/executive_summary_model.h"
+#include "app/services/finance_reads.h"
 #include "app/widgets/data_status.h"
 
 #include <QPointer>
@@ -51,9 +52,10 @@ signals:
 
 private:
     // The rows of a read, or none with the failure noted under `label`; `paged` reads a
-    // table that may pass the backend's 1,000-row cap page by page.
-    QCoro::Task<Rows> _safe(
-        QString label, platform::backend::QueryBuilder query, quint64 generation, bool paged = false);
+    // table that may pass the backend's 1,000-row cap page by page, up to `atMost` rows:
+    // by id, or in `pageOrder` when one is given (it must be total).
+    QCoro::Task<Rows> _safe(QString label, platform::backend::QueryBuilder query, quint64 generation,
+        bool paged = false, QList<FinanceOrderTerm> pageOrder = {}, int atMost = kAllRows);
     void rebuild();
     QWidget* _ceoBriefing();
     QWidget* _todaysPriorities();

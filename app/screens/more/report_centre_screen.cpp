@@ -5,6 +5,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/services/finance_reads.h"
 #include "app/services/report_exporter.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -223,16 +224,21 @@ QCoro::Task<Json> centrePassedRequest(const QStringList& sessionIds)
     return centreSend(q, 500);
 }
 
-QCoro::Task<Json> centreSmsRequest(const ReportCentreQuery& query, bool ledger)
+QCoro::Task<Json> centreSmsLedgerRequest(const ReportCentreQuery& query)
 {
-    const CentreBounds b = centreBounds(query);
-    QueryBuilder q = ledger
-        ? centreFrom(QStringLiteral("sms_credit_ledger"), QStringLiteral("delta, reason, created_at"))
-        : centreFrom(QStringLiteral("sms_log"), QStringLiteral("id"));
-    centreByCreation(q, b, false);
-    if (ledger)
-        q.order(QStringLiteral("created_at"), SortOrder::Descending);
-    return centreSend(q, ledger ? 500 : 2000);
+    QueryBuilder q
+        = centreFrom(QStringLiteral("sms_credit_ledger"), QStringLiteral("delta, reason, created_at"));
+    centreByCreation(q, centreBounds(query), false);
+    q.order(QStringLiteral("created_at"), SortOrder::Descending);
+    return centreSend(q, 500);
+}
+
+// The messages sent, in pages up to 2,000.
+QCoro::Task<Rows> centreSmsLogRows(const ReportCentreQuery& query)
+{
+    QueryBuilder q = centreFrom(QStringLiteral("sms_log"), QStringLiteral("id"));
+    centreByCreation(q, centreBounds(query), false);
+    return readAllPages(q, {}, true, 2000);
 }
 
 QCoro::Task<Rows> centreTraining()
@@ -643,31 +649,21 @@ Rows centreFold(const QString& key, const Rows& rows)
 
 } // namespace
 
-QCoro::Task<Json> centreTableRequest(const QString& key, const ReportCentreQuery& query)
-{
-    return centreSend(centreQueryFor(key, query), centreLimit(key));
-}
-
 QCoro::Task<Rows> fetchReportCentre(QString key, ReportCentreQuery query)
 {
     Rows out;
     if (key == QLatin1String("training_compliance")) {
         out = co_await centreTraining();
     } else if (key == QLatin1String("sms_usage")) {
-        const Json ledger = co_await centreSmsRequest(query, true);
-        const Json log = co_await centreSmsRequest(query, false);
-        out = centreSmsFigures(rowsOf(ledger), rowsOf(log));
-    } else if (centreIsPaged(key)) {
-        const PageRoutine page = [key, query](int first, int last) {
-            QueryBuilder q = centreQueryFor(key, query);
-            q.range(first, last);
-            return q.execute();
-        };
-        const Rows rows = co_await fetchAllRows(page);
-        out = centreFold(key, rows);
+        const Json ledger = co_await centreSmsLedgerRequest(query);
+        const Rows log = co_await centreSmsLogRows(query);
+        out = centreSmsFigures(rowsOf(ledger), log);
     } else {
-        const Json answer = co_await centreTableRequest(key, query);
-        out = centreFold(key, rowsOf(answer));
+        // In pages, by id after the report's own order: the sales and attendance reports
+        // read every row, the others up to their report's count.
+        const int atMost = centreIsPaged(key) ? kAllRows : centreLimit(key);
+        const Rows rows = co_await readAllPages(centreQueryFor(key, query), {}, true, atMost);
+        out = centreFold(key, rows);
     }
     co_return out;
 }

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -177,17 +178,16 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
         const QDateTime monthStart(QDate(today.year(), today.month(), 1), QTime(0, 0), now.timeZone());
         auto& db = platform::backend::BackendClient::instance();
         const QString tenant = AppState::tenantId();
-        auto requestsTask
-            = db.from(QStringLiteral("maintenance_requests"))
-                  .select(QStringLiteral("id, status, category, branch_id, created_at, completed_at"))
-                  .eq(QStringLiteral("tenant_id"), tenant)
-                  .limit(3000)
-                  .execute();
-        auto partsTask = db.from(QStringLiteral("maintenance_parts"))
-                             .select(QStringLiteral("qty, unit_cost, total_cost, created_at"))
-                             .eq(QStringLiteral("tenant_id"), tenant)
-                             .limit(5000)
-                             .execute();
+        // The requests and the parts are read in pages, up to the counts the analytics read.
+        auto requestsTask = readAllPages(
+            db.from(QStringLiteral("maintenance_requests"))
+                .select(QStringLiteral("id, status, category, branch_id, created_at, completed_at"))
+                .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 3000);
+        auto partsTask = readAllPages(db.from(QStringLiteral("maintenance_parts"))
+                                          .select(QStringLiteral("qty, unit_cost, total_cost, created_at"))
+                                          .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 5000);
         auto schedulesTask = db.from(QStringLiteral("preventive_schedules"))
                                  .select(QStringLiteral("next_due, is_active"))
                                  .eq(QStringLiteral("tenant_id"), tenant)
@@ -195,8 +195,8 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
                                  .execute();
         auto countTask = db.from(QStringLiteral("equipment")).eq(QStringLiteral("tenant_id"), tenant).count();
         auto branchesTask = RefData::branches(false);
-        const Json requests = co_await std::move(requestsTask);
-        const Json parts = co_await std::move(partsTask);
+        const Rows requests = co_await std::move(requestsTask);
+        const Rows parts = co_await std::move(partsTask);
         const Json schedules = co_await std::move(schedulesTask);
         const qint64 assets = co_await std::move(countTask);
         const Rows branches = co_await std::move(branchesTask);
@@ -206,7 +206,7 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
         for (const Json& b : branches)
             names.insert(text(b, "id"), text(b, "name").isEmpty() ? QStringLiteral("-") : text(b, "name"));
         self->_figures = maintenanceAnalyticsCompute(
-            rowsOf(requests), rowsOf(parts), rowsOf(schedules), int(assets), names, monthStart, today);
+            requests, parts, rowsOf(schedules), int(assets), names, monthStart, today);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

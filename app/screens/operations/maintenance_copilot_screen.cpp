@@ -8,6 +8,7 @@
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/operations/maintenance_analytics_screen.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
@@ -208,20 +209,19 @@ QCoro::Task<> MaintenanceCopilotScreen::_buildContext()
                                  .eq(QStringLiteral("tenant_id"), tenant)
                                  .limit(500)
                                  .execute();
-        auto partsTask = db.from(QStringLiteral("maintenance_parts"))
-                             .select(QStringLiteral("qty, unit_cost, total_cost, created_at"))
-                             .eq(QStringLiteral("tenant_id"), tenant)
-                             .limit(3000)
-                             .execute();
+        auto partsTask = readAllPages(db.from(QStringLiteral("maintenance_parts"))
+                                          .select(QStringLiteral("qty, unit_cost, total_cost, created_at"))
+                                          .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 3000);
         auto countTask = db.from(QStringLiteral("equipment")).eq(QStringLiteral("tenant_id"), tenant).count();
         const Json requests = co_await std::move(requestsTask);
         const Json schedules = co_await std::move(schedulesTask);
-        const Json parts = co_await std::move(partsTask);
+        const Rows parts = co_await std::move(partsTask);
         const qint64 assets = co_await std::move(countTask);
         if (!self)
             co_return;
         self->_snapshot = copilotSnapshot(AppState::instance().restaurantName(), rowsOf(requests),
-            rowsOf(schedules), rowsOf(parts), assets, today, monthStart);
+            rowsOf(schedules), parts, assets, today, monthStart);
     } catch (...) {
         if (!self)
             co_return;

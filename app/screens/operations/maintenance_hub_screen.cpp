@@ -5,16 +5,17 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
@@ -152,24 +153,23 @@ QCoro::Task<> MaintenanceHubScreen::_load()
         const QDateTime now = platform::clock().nowLocal();
         auto& db = platform::backend::BackendClient::instance();
         const QString tenant = AppState::tenantId();
-        auto requestsTask
-            = db.from(QStringLiteral("maintenance_requests"))
-                  .select(QStringLiteral("status, priority, created_at, completed_at, resolved_at"))
-                  .eq(QStringLiteral("tenant_id"), tenant)
-                  .limit(4000)
-                  .execute();
-        auto schedulesTask = db.from(QStringLiteral("preventive_schedules"))
-                                 .select(QStringLiteral("next_due, is_active"))
-                                 .eq(QStringLiteral("tenant_id"), tenant)
-                                 .limit(2000)
-                                 .execute();
+        // Both lists are read in pages, up to the counts the hub reads.
+        auto requestsTask = readAllPages(
+            db.from(QStringLiteral("maintenance_requests"))
+                .select(QStringLiteral("status, priority, created_at, completed_at, resolved_at"))
+                .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 4000);
+        auto schedulesTask = readAllPages(db.from(QStringLiteral("preventive_schedules"))
+                                              .select(QStringLiteral("next_due, is_active"))
+                                              .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 2000);
         auto countTask = db.from(QStringLiteral("equipment")).eq(QStringLiteral("tenant_id"), tenant).count();
-        const Json requests = co_await std::move(requestsTask);
-        const Json schedules = co_await std::move(schedulesTask);
+        const Rows requests = co_await std::move(requestsTask);
+        const Rows schedules = co_await std::move(schedulesTask);
         const qint64 assets = co_await std::move(countTask);
         if (!self || generation != self->_generation)
             co_return;
-        self->_figures = maintenanceHubCompute(rowsOf(requests), rowsOf(schedules), int(assets), now);
+        self->_figures = maintenanceHubCompute(requests, schedules, int(assets), now);
         self->_loading = false;
         self->rebuild();
         emit self->loaded();

@@ -8,8 +8,10 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/ops_widgets.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -21,7 +23,6 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/stat_tile.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -321,15 +322,11 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
             .order(QStringLiteral("name"))
             .limit(50);
         auto salesQ = db.from(QStringLiteral("sales"));
-        salesQ.select(QStringLiteral("branch_id,amount,discount_amount"))
-            .eq(QStringLiteral("date"), day)
-            .limit(2000);
+        salesQ.select(QStringLiteral("branch_id,amount,discount_amount")).eq(QStringLiteral("date"), day);
         auto attendanceQ = db.from(QStringLiteral("attendance"));
-        attendanceQ.select(QStringLiteral("branch_id,employee_id"))
-            .eq(QStringLiteral("date"), day)
-            .limit(3000);
+        attendanceQ.select(QStringLiteral("branch_id,employee_id")).eq(QStringLiteral("date"), day);
         auto employeesQ = db.from(QStringLiteral("employees"));
-        employeesQ.select(QStringLiteral("id,branch_id")).eq(QStringLiteral("is_active"), true).limit(3000);
+        employeesQ.select(QStringLiteral("id,branch_id")).eq(QStringLiteral("is_active"), true);
         auto events24Q = db.from(QStringLiteral("activity_events"));
         events24Q
             .select(QStringLiteral("id,severity,module,title,description,branch_name,branch_id,happened_at,"
@@ -347,7 +344,7 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
             .order(QStringLiteral("happened_at"), SortOrder::Descending)
             .limit(120);
         auto wasteQ = db.from(QStringLiteral("waste_log"));
-        wasteQ.select(QStringLiteral("cost")).eq(QStringLiteral("date"), day).limit(2000);
+        wasteQ.select(QStringLiteral("cost")).eq(QStringLiteral("date"), day);
         auto maintQ = db.from(QStringLiteral("maintenance_requests"));
         maintQ.select(QStringLiteral("status")).limit(1000);
         auto foodQ = db.from(QStringLiteral("v_daily_food_cost"));
@@ -358,16 +355,18 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
             .limit(500);
 
         auto tBranches = branchesQ.execute();
-        auto tSales = salesQ.execute();
-        auto tAttendance = attendanceQ.execute();
+        // The day's sales, attendance and waste and the staff pass one answer: they are
+        // read in pages, up to the counts the centre reads.
+        auto tSales = readAllPages(salesQ, {}, true, 2000);
+        auto tAttendance = readAllPages(attendanceQ, {}, true, 3000);
         auto tEmployees = [](platform::backend::QueryBuilder q) -> QCoro::Task<Rows> {
-            const Json rows = co_await q.execute();
-            Rows merged = co_await EmployeePrivate::merge(rowsOf(rows));
+            const Rows rows = co_await readAllPages(std::move(q), {}, true, 3000);
+            Rows merged = co_await EmployeePrivate::merge(rows);
             co_return merged;
         }(employeesQ);
         auto tEvents24 = events24Q.execute();
         auto tFeed = feedQ.execute();
-        auto tWaste = wasteQ.execute();
+        auto tWaste = readAllPages(wasteQ, {}, true, 2000);
         auto tMaint = maintQ.execute();
         auto tFood = foodQ.execute();
 
@@ -383,15 +382,13 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
                 failure = std::current_exception();
         }
         try {
-            j = co_await std::move(tSales);
-            s.sales = rowsOf(j);
+            s.sales = co_await std::move(tSales);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
         try {
-            j = co_await std::move(tAttendance);
-            s.attendance = rowsOf(j);
+            s.attendance = co_await std::move(tAttendance);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -417,8 +414,7 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
                 failure = std::current_exception();
         }
         try {
-            j = co_await std::move(tWaste);
-            s.waste = rowsOf(j);
+            s.waste = co_await std::move(tWaste);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

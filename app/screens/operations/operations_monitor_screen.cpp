@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/ops_widgets.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -207,15 +208,15 @@ QCoro::Task<> OperationsMonitorScreen::_load()
         if (period == OpsPeriod::live) {
             self->_periodRev = self->_todayRev;
         } else {
-            const Json periodSales = co_await db.from(QStringLiteral("sales"))
-                                         .select(QStringLiteral("branch_id, amount, discount_amount"))
-                                         .gte(QStringLiteral("date"), from)
-                                         .lte(QStringLiteral("date"), today)
-                                         .limit(5000)
-                                         .execute();
+            const Rows periodSales
+                = co_await readAllPages(db.from(QStringLiteral("sales"))
+                                            .select(QStringLiteral("branch_id, amount, discount_amount"))
+                                            .gte(QStringLiteral("date"), from)
+                                            .lte(QStringLiteral("date"), today),
+                    {}, true, 5000);
             if (!self || generation != self->_generation)
                 co_return;
-            self->_periodRev = opsMonitorRevenueByBranch(rowsOf(periodSales));
+            self->_periodRev = opsMonitorRevenueByBranch(periodSales);
         }
         const Json employees = co_await db.from(QStringLiteral("employees"))
                                    .select(QStringLiteral("branch_id"))
@@ -225,14 +226,13 @@ QCoro::Task<> OperationsMonitorScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_headcount = opsMonitorHeadcount(rowsOf(employees));
-        const Json attendance = co_await db.from(QStringLiteral("attendance"))
-                                    .select(QStringLiteral("branch_id, employee_id"))
-                                    .eq(QStringLiteral("date"), today)
-                                    .limit(2000)
-                                    .execute();
+        const Rows attendance = co_await readAllPages(db.from(QStringLiteral("attendance"))
+                                                          .select(QStringLiteral("branch_id, employee_id"))
+                                                          .eq(QStringLiteral("date"), today),
+            {}, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        self->_onShift = opsMonitorOnShift(rowsOf(attendance));
+        self->_onShift = opsMonitorOnShift(attendance);
         using platform::backend::Condition;
         QList<Condition> unread;
         unread.append(Condition::eq(QStringLiteral("is_read"), false));

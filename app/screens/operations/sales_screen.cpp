@@ -3,8 +3,10 @@
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/colmera_type.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -69,16 +71,14 @@ QString salesBranchKey(const Json& row)
     return name.is_null() ? QStringLiteral("?") : toText(name);
 }
 
-// One backend read of the day's breakdown; a failure counts as no rows.
+// One backend read of the day's breakdown, in pages up to `limit` rows; a failure counts
+// as no rows.
 QCoro::Task<Rows> salesDayRows(QString table, QString columns, QString dateColumn, QString day, int limit,
     std::optional<QString> tenantId)
 {
     try {
-        auto q = platform::backend::BackendClient::instance().from(table).select(columns).eq(dateColumn, day);
-        if (tenantId)
-            q.eq(QStringLiteral("tenant_id"), *tenantId);
-        const Json answer = co_await q.limit(limit).execute();
-        co_return rowsOf(answer);
+        co_return co_await SalesRepo::dayRows(std::move(table), std::move(columns), std::move(dateColumn),
+            std::move(day), QStringLiteral("tenant_id"), std::move(tenantId), limit);
     } catch (...) {
         co_return Rows {};
     }
@@ -720,19 +720,21 @@ QCoro::Task<> SalesScreen::_load()
                   .execute();
         if (!self || generation != self->_generation)
             co_return;
-        const Json daily = co_await platform::backend::BackendClient::instance()
-                               .from(QStringLiteral("v_sales_daily"))
-                               .select(QStringLiteral("date, revenue, net_sale, covers, branch_name"))
-                               .eq(QStringLiteral("tenant_id"), tenant)
-                               .gte(QStringLiteral("date"), cairoBusinessDaysAgo(60))
-                               .lte(QStringLiteral("date"), cairoBusinessToday())
-                               .order(QStringLiteral("date"), SortOrder::Descending)
-                               .limit(5000)
-                               .execute();
+        // Newest first, in pages; the branch keeps pages stable within a day.
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("date"), SortOrder::Descending },
+            { QStringLiteral("branch_id"), SortOrder::Ascending } };
+        Rows daily = co_await readAllPages(
+            platform::backend::BackendClient::instance()
+                .from(QStringLiteral("v_sales_daily"))
+                .select(QStringLiteral("date, revenue, net_sale, covers, branch_name"))
+                .eq(QStringLiteral("tenant_id"), tenant)
+                .gte(QStringLiteral("date"), cairoBusinessDaysAgo(60))
+                .lte(QStringLiteral("date"), cairoBusinessToday()),
+            pageOrder, false, 5000);
         if (!self || generation != self->_generation)
             co_return;
         self->_monthly = rowsOf(monthly);
-        self->_daily = rowsOf(daily);
+        self->_daily = std::move(daily);
         self->_branchTotals = salesBranchTotals(self->_monthly);
         self->_loading = false;
         self->rebuildBody();

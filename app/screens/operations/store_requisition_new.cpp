@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
@@ -261,10 +262,12 @@ QCoro::Task<> StoreNewRequisitionPage::_loadProducts()
                 Condition::ilike(QStringLiteral("name_en"), pattern),
                 Condition::ilike(QStringLiteral("code"), pattern) });
         }
-        const Json answer = co_await q.order(QStringLiteral("code")).limit(2000).execute();
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("code"),
+            platform::backend::SortOrder::Descending } };
+        Rows products = co_await readAllPages(std::move(q), pageOrder, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        self->_products = rowsOf(answer);
+        self->_products = std::move(products);
         for (const Json& p : self->_products)
             self->_index.insert(text(p, "id"), p);
         self->_loading = false;

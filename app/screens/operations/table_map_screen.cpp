@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/kds_screen.h"
+#include "app/services/finance_reads.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -919,16 +920,15 @@ QCoro::Task<> TableMapScreen::_load(bool silent)
         if (!self)
             co_return;
         rooms = rowsOf(r);
-        const Json s = co_await db.from(QStringLiteral("table_turns"))
-                           .select(QStringLiteral("table_map_id"))
-                           .eq(QStringLiteral("tenant_id"), tenant)
-                           .eq(QStringLiteral("branch_id"), branch)
-                           .eq(QStringLiteral("date"), tmLocalDate())
-                           .limit(5000)
-                           .execute();
+        const Rows s = co_await readAllPages(db.from(QStringLiteral("table_turns"))
+                                                 .select(QStringLiteral("table_map_id"))
+                                                 .eq(QStringLiteral("tenant_id"), tenant)
+                                                 .eq(QStringLiteral("branch_id"), branch)
+                                                 .eq(QStringLiteral("date"), tmLocalDate()),
+            {}, true, 5000);
         if (!self)
             co_return;
-        for (const Json& row : rowsOf(s))
+        for (const Json& row : s)
             if (!field(row, "table_map_id").is_null())
                 turns[text(row, "table_map_id")] += 1;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -297,27 +298,24 @@ QCoro::Task<> PoBuilderScreen::_load()
     try {
         auto& db = platform::backend::BackendClient::instance();
         const QString select = QStringLiteral("id, name_en, name_ar, unit, supplier_id");
-        const Json own = co_await db.from(QStringLiteral("product_master"))
-                             .select(select)
-                             .eq(QStringLiteral("supplier_id"), text(_supplier, "id"))
-                             .eq(QStringLiteral("is_active"), true)
-                             .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
-                             .limit(2000)
-                             .execute();
+        // The catalogue is read in pages, by name, up to the 2,000 products the builder lists.
+        const QList<FinanceOrderTerm> byName { { QStringLiteral("name_en"),
+            platform::backend::SortOrder::Ascending } };
+        rows = co_await readAllPages(db.from(QStringLiteral("product_master"))
+                                         .select(select)
+                                         .eq(QStringLiteral("supplier_id"), text(_supplier, "id"))
+                                         .eq(QStringLiteral("is_active"), true),
+            byName, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        rows = rowsOf(own);
         full = rows.empty();
         if (full) {
-            const Json all = co_await db.from(QStringLiteral("product_master"))
-                                 .select(select)
-                                 .eq(QStringLiteral("is_active"), true)
-                                 .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
-                                 .limit(2000)
-                                 .execute();
+            rows = co_await readAllPages(db.from(QStringLiteral("product_master"))
+                                             .select(select)
+                                             .eq(QStringLiteral("is_active"), true),
+                byName, true, 2000);
             if (!self || generation != self->_generation)
                 co_return;
-            rows = rowsOf(all);
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
@@ -349,20 +347,18 @@ QCoro::Task<> PoBuilderScreen::_loadHistory(QStringList ids)
         co_return;
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const Json lines
-            = co_await db.from(QStringLiteral("purchase_invoice_items"))
-                  .select(
-                      QStringLiteral("product_id, qty, unit_price, purchase_invoices!inner(invoice_date)"))
-                  .in(QStringLiteral("product_id"), ids)
-                  .whereNot(platform::backend::Condition::is(
-                      QStringLiteral("unit_price"), platform::backend::IsValue::Null))
-                  .order(QStringLiteral("invoice_date"), platform::backend::SortOrder::Descending,
-                      platform::backend::Nulls::Last, QStringLiteral("purchase_invoices"))
-                  .limit(3000)
-                  .execute();
+        // The price history is read in pages, up to 3,000 lines.
+        auto linesQ = db.from(QStringLiteral("purchase_invoice_items"));
+        linesQ.select(QStringLiteral("product_id, qty, unit_price, purchase_invoices!inner(invoice_date)"))
+            .in(QStringLiteral("product_id"), ids)
+            .whereNot(platform::backend::Condition::is(
+                QStringLiteral("unit_price"), platform::backend::IsValue::Null))
+            .order(QStringLiteral("invoice_date"), platform::backend::SortOrder::Descending,
+                platform::backend::Nulls::Last, QStringLiteral("purchase_invoices"));
+        const Rows lines = co_await readAllPages(std::move(linesQ), {}, true, 3000);
         if (!self)
             co_return;
-        const PobHistory h = pobHistoryFrom(rowsOf(lines));
+        const PobHistory h = pobHistoryFrom(lines);
         for (auto it = h.lastPrice.cbegin(); it != h.lastPrice.cend(); ++it)
             if (!self->_lastPrice.contains(it.key()))
                 self->_lastPrice.insert(it.key(), it.value());

@@ -7,6 +7,7 @@
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/screens/purchasing/purchase_orders_screen.h"
+#include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
@@ -681,14 +682,13 @@ QCoro::Task<PosGenFigures> PurchaseOrdersScreen::_genFigures()
             f.counted = false;
             co_return f;
         }
-        const Json rows
-            = co_await db.from(QStringLiteral("inventory"))
-                  .select(QStringLiteral("product_master_id, reorder_qty, product_master(supplier_id)"))
-                  .eq(QStringLiteral("branch_id"), text(wh, "id"))
-                  .gt(QStringLiteral("reorder_qty"), 0)
-                  .limit(6000)
-                  .execute();
-        f = posGenFigures(rowsOf(rows));
+        const Rows rows = co_await readAllPages(
+            db.from(QStringLiteral("inventory"))
+                .select(QStringLiteral("product_master_id, reorder_qty, product_master(supplier_id)"))
+                .eq(QStringLiteral("branch_id"), text(wh, "id"))
+                .gt(QStringLiteral("reorder_qty"), 0),
+            {}, true, 6000);
+        f = posGenFigures(rows);
     } catch (...) {
         f = PosGenFigures {};
         f.counted = false;

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/catalogue_product.h"
 #include "app/screens/purchasing/purchasing_screen.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
@@ -311,25 +312,23 @@ QCoro::Task<> PurchasingProductsTab::_init()
     QPointer<PurchasingProductsTab> self(this);
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
-                                   .select(QStringLiteral("id, name_en, name_ar"))
-                                   .limit(5000)
-                                   .execute();
+        // The names are read in pages, up to the counts the tab reads.
+        const Rows suppliers = co_await readAllPages(
+            db.from(QStringLiteral("suppliers")).select(QStringLiteral("id, name_en, name_ar")), {}, true,
+            5000);
         if (!self)
             co_return;
-        for (const Json& s : rowsOf(suppliers)) {
+        for (const Json& s : suppliers) {
             QString name = text(s, "name_en");
             if (field(s, "name_en").is_null())
                 name = text(s, "name_ar");
             self->_supplierNames.insert(text(s, "id"), name);
         }
-        const Json brands = co_await db.from(QStringLiteral("brands"))
-                                .select(QStringLiteral("id, name"))
-                                .limit(2000)
-                                .execute();
+        const Rows brands = co_await readAllPages(
+            db.from(QStringLiteral("brands")).select(QStringLiteral("id, name")), {}, true, 2000);
         if (!self)
             co_return;
-        for (const Json& b : rowsOf(brands))
+        for (const Json& b : brands)
             self->_brandNames.insert(text(b, "id"), text(b, "name"));
     } catch (...) {
         // Silent: products then show "No supplier" and the chips their plain labels.

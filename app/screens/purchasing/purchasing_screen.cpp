@@ -10,6 +10,7 @@
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 #include "app/screens/purchasing/quick_supplier_invoice.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -520,14 +521,19 @@ QCoro::Task<> PurchasingScreen::_load()
                   .execute();
         if (!self || generation != self->_generation)
             co_return;
-        const Json spend
-            = co_await db.from(QStringLiteral("v_supplier_spend"))
-                  .select(QStringLiteral(
-                      "supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
-                  .eq(QStringLiteral("tenant_id"), tenant)
-                  .order(QStringLiteral("total_spend"), SortOrder::Descending)
-                  .limit(5000)
-                  .execute();
+        // The spend view has no ids: after the spend, the supplier, month and category order
+        // its pages.
+        auto spendQ = db.from(QStringLiteral("v_supplier_spend"));
+        spendQ
+            .select(
+                QStringLiteral("supplier_id,supplier_name,category,total_spend,invoice_count,yr,month_key"))
+            .eq(QStringLiteral("tenant_id"), tenant)
+            .order(QStringLiteral("total_spend"), SortOrder::Descending);
+        const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("supplier_id"), SortOrder::Ascending },
+            { QStringLiteral("supplier_name"), SortOrder::Ascending },
+            { QStringLiteral("month_key"), SortOrder::Ascending },
+            { QStringLiteral("category"), SortOrder::Ascending } };
+        const Rows spend = co_await readAllPages(std::move(spendQ), pageOrder, false, 5000);
         if (!self || generation != self->_generation)
             co_return;
         const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
@@ -539,7 +545,7 @@ QCoro::Task<> PurchasingScreen::_load()
         SupplierLookup lookup;
         for (const Json& s : rowsOf(suppliers))
             lookup.insert(text(s, "id"), s);
-        const Rows kept = purchasingDropRentSpend(rowsOf(spend));
+        const Rows kept = purchasingDropRentSpend(spend);
         Rows top = foldSupplierSpend(kept, lookup);
         if (top.size() > std::size_t(kHubTopSuppliers))
             top.resize(kHubTopSuppliers);

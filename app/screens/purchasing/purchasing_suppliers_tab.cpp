@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_screen.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format_purchasing.h"
@@ -154,13 +155,11 @@ QCoro::Task<> SupplierProductsSheet::_load()
         Rows rows;
         if (!id.is_null()) {
             const QString supplierId = toText(id);
-            const Json answer = co_await platform::backend::BackendClient::instance()
-                                    .from(QStringLiteral("product_master"))
-                                    .select(QStringLiteral("name_en, name_ar, unit"))
-                                    .eq(QStringLiteral("supplier_id"), supplierId)
-                                    .limit(2000)
-                                    .execute();
-            rows = rowsOf(answer);
+            rows = co_await readAllPages(platform::backend::BackendClient::instance()
+                                             .from(QStringLiteral("product_master"))
+                                             .select(QStringLiteral("name_en, name_ar, unit"))
+                                             .eq(QStringLiteral("supplier_id"), supplierId),
+                {}, true, 2000);
         }
         if (!self)
             co_return;

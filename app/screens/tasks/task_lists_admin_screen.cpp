@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/screens/tasks/task_list_items_screen.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
@@ -188,14 +189,13 @@ QCoro::Task<> TaskListsAdminScreen::_load()
                                 .execute();
         if (!self || generation != self->_generation)
             co_return;
-        const Json steps = co_await db.from(QStringLiteral("task_list_items"))
-                               .select(QStringLiteral("list_id"))
-                               .eq(QStringLiteral("tenant_id"), tenant)
-                               .limit(2000)
-                               .execute();
+        const Rows steps = co_await readAllPages(db.from(QStringLiteral("task_list_items"))
+                                                     .select(QStringLiteral("list_id"))
+                                                     .eq(QStringLiteral("tenant_id"), tenant),
+            {}, true, 2000);
         if (!self || generation != self->_generation)
             co_return;
-        self->_counts = taskStepCounts(rowsOf(steps));
+        self->_counts = taskStepCounts(steps);
         self->_rows = rowsOf(lists);
         self->_brands = rowsOf(brands);
         self->_loading = false;

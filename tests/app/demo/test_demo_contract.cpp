@@ -1,5 +1,6 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_contract.h"
+#include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
 #include "app/state/preview_write_lock.h"
@@ -9,8 +10,10 @@
 
 #include <QTest>
 #include <qcorotask.h>
+#include <set>
 
 using app::DemoContract;
+using app::DemoRest;
 using app::DemoStore;
 using app::Json;
 using platform::http::HttpRequest;
@@ -198,11 +201,13 @@ private slots:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("firstBill");
-        QTest::newRow("no paging") << "" << QByteArray() << 1000 << "B-0000";
-        QTest::newRow("a larger limit") << "&limit=5000" << QByteArray() << 1000 << "B-0000";
-        QTest::newRow("second page by range") << "" << QByteArray("1000-1999") << 1000 << "B-1000";
-        QTest::newRow("last page by offset") << "&offset=2000&limit=1000" << QByteArray() << 500 << "B-2000";
-        QTest::newRow("a range past the cap") << "" << QByteArray("0-2499") << 1000 << "B-0000";
+        QTest::addColumn<bool>("cut"); // the read is noted as cut at the cap
+        QTest::newRow("no paging") << "" << QByteArray() << 1000 << "B-0000" << true;
+        QTest::newRow("a larger limit") << "&limit=5000" << QByteArray() << 1000 << "B-0000" << true;
+        QTest::newRow("second page by range") << "" << QByteArray("1000-1999") << 1000 << "B-1000" << false;
+        QTest::newRow("last page by offset")
+            << "&offset=2000&limit=1000" << QByteArray() << 500 << "B-2000" << false;
+        QTest::newRow("a range past the cap") << "" << QByteArray("0-2499") << 1000 << "B-0000" << true;
     }
     void anAnswerHoldsAtMostAThousandRows()
     {
@@ -210,6 +215,8 @@ private slots:
         QFETCH(QByteArray, range);
         QFETCH(int, rows);
         QFETCH(QString, firstBill);
+        QFETCH(bool, cut);
+        DemoRest::takeOverCapReads();
         app::Rows& bills = DemoStore::tables().ensure("ap_bills");
         bills.clear();
         for (int i = 0; i < 2500; ++i)
@@ -223,6 +230,44 @@ private slots:
         const Json page = Json::parse(a.body.toStdString());
         QCOMPARE(int(page.size()), rows);
         QCOMPARE(QString::fromStdString(page.front()["bill_no"].get<std::string>()), firstBill);
+        const std::vector<DemoRest::OverCapRead> noted = DemoRest::takeOverCapReads();
+        QCOMPARE(noted.size(), std::size_t(cut));
+        if (cut) {
+            QCOMPARE(noted.front().table, std::string("ap_bills"));
+            QCOMPARE(noted.front().matched, std::size_t(2500));
+            QVERIFY(noted.front().cut);
+        }
+    }
+
+    // A read that asks more than one answer holds is noted even while the table is small,
+    // so a screen that does not page is found before its table grows; a read without a
+    // bound is noted only once the cap cuts it.
+    void aReadAskingPastTheCapIsNoted_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("limit past the cap") << "&limit=2000" << QByteArray() << true;
+        QTest::newRow("range past the cap") << "" << QByteArray("0-4999") << true;
+        QTest::newRow("offset and a limit past the cap") << "&offset=10&limit=1001" << QByteArray() << true;
+        QTest::newRow("a page of 1,000") << "" << QByteArray("0-999") << false;
+        QTest::newRow("a limit of 1,000") << "&limit=1000" << QByteArray() << false;
+        QTest::newRow("no bound, few rows") << "" << QByteArray() << false;
+    }
+    void aReadAskingPastTheCapIsNoted()
+    {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, range);
+        QFETCH(bool, noted);
+        DemoRest::takeOverCapReads();
+        HttpRequest r = request("GET", "/rest/v1/ap_bills?select=bill_no" + query);
+        if (!range.isEmpty())
+            r.headers.set("Range", range);
+        QCOMPARE(send(r).status, 200);
+        const std::vector<DemoRest::OverCapRead> got = DemoRest::takeOverCapReads();
+        QCOMPARE(got.size(), std::size_t(noted));
+        if (noted)
+            QVERIFY(!got.front().cut && got.front().matched < 1000);
     }
 
     // What the demo seeds stays inside the contract: every table a request can reach is

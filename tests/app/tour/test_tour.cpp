@@ -1,7 +1,8 @@
 // The tour of every screen: signed into demo mode as the owner, every screen the
 // registry knows is opened in four modes (English light, Arabic light, English dark,
 // Arabic dark), left to settle and checked for crashes, hangs, error states, English
-// texts in Arabic, texts below the contrast they need, and light boxes on dark pages.
+// texts in Arabic, texts below the contrast they need, light boxes on dark pages, and
+// reads that ask more rows than the backend's 1,000-row cap lets one answer hold.
 //
 // Each mode runs in a process of its own, all at once; the parent watches them, so a
 // screen that crashes or blocks the event loop is named and the rest of its mode goes
@@ -12,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/core/app_state.h"
+#include "app/demo/demo_rest.h"
 #include "app/demo/demo_store.h"
 #include "app/navigation/screen_registry.h"
 #include "app/quillora_app.h"
@@ -273,6 +275,7 @@ void runChild(const Mode& mode, const QStringList& screens)
         signIn(mode);
         QTest::qWait(10);
         failed.clear();
+        app::DemoRest::takeOverCapReads();
         tell({ QStringLiteral("open"), screen });
         QWidget* w = app::ScreenRegistry::instance().create(screen, argumentsFor(screen));
         if (!w) {
@@ -289,6 +292,10 @@ void runChild(const Mode& mode, const QStringList& screens)
         tell({ QStringLiteral("settled"), screen });
         check(screen, mode, &root, allow, failed);
         failed.clear();
+        // A read that asked more rows than one answer holds and did not page.
+        for (const app::DemoRest::OverCapRead& r : app::DemoRest::takeOverCapReads())
+            tell({ QStringLiteral("fault"), screen, QStringLiteral("over-cap-read"),
+                QString::fromStdString(r.table), QString::fromStdString(r.query) });
 
         // Back to an empty stack, the window's size and no overlays or windows left open.
         root.navigator()->removeAllAndPush(new QWidget);
@@ -501,13 +508,14 @@ private slots:
             QTest::qWait(20);
         }
 
-        int english = 0, contrast = 0, boxes = 0;
+        int english = 0, contrast = 0, boxes = 0, overCap = 0;
         std::set<QString> found;
         for (const auto& [f, seen] : tally.faults) {
             found.insert(f.line());
             english += f.kind == QLatin1String("english");
             contrast += f.kind.startsWith(QLatin1String("contrast"));
             boxes += f.kind == QLatin1String("light-box");
+            overCap += f.kind == QLatin1String("over-cap-read");
         }
         if (qEnvironmentVariableIsSet("QUILLORA_TOUR_WRITE")) {
             QFile out(qEnvironmentVariable("QUILLORA_TOUR_WRITE"));
@@ -527,10 +535,13 @@ private slots:
             if (!found.count(k) && (!partial || screens.contains(k.section(QLatin1Char('\t'), 0, 0))))
                 fixed << k;
 
-        std::printf("tour: %d screens x %d modes = %d opened; %d crashed, %d hung, %d errored; %d English texts, "
-                    "%d contrast faults, %d light boxes; known faults %d (new %d, fixed but still listed %d); %.0f s\n",
-            int(screens.size()), int(std::size(kModes)), tally.opened, tally.crashed, tally.hung, tally.errored,
-            english, contrast, boxes, knownLines, int(fresh.size()), int(fixed.size()), took.elapsed() / 1000.0);
+        std::printf(
+            "tour: %d screens x %d modes = %d opened; %d crashed, %d hung, %d errored; %d English texts, "
+            "%d contrast faults, %d light boxes, %d reads past the row cap; known faults %d (new %d, "
+            "fixed but still listed %d); %.0f s\n",
+            int(screens.size()), int(std::size(kModes)), tally.opened, tally.crashed, tally.hung,
+            tally.errored, english, contrast, boxes, overCap, knownLines, int(fresh.size()),
+            int(fixed.size()), took.elapsed() / 1000.0);
         for (const QString& l : fresh)
             std::printf("NEW fault: %s\n", qPrintable(l));
         for (const QString& l : fixed)

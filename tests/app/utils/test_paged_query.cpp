@@ -12,6 +12,8 @@ using app::Json;
 
 namespace {
 
+using Ranges = QList<QPair<int, int>>;
+
 // A table of `total` rows served `pageSize` at a time whatever range is asked for
 // beyond it; records each requested range.
 struct FakeTable {
@@ -23,6 +25,7 @@ struct FakeTable {
     int total = 0;
     int pageSize = app::kFetchPageSize;
     int failAtFirst = -1;
+    bool honoursRange = false; // serves no row past the range's end
     QList<QPair<int, int>> asked;
 
     app::PageRoutine routine()
@@ -32,7 +35,9 @@ struct FakeTable {
             if (first == failAtFirst)
                 throw std::runtime_error("page failed");
             Json page = Json::array();
-            for (int i = first; i < std::min(total, first + pageSize); ++i)
+            const int end
+                = std::min(total, honoursRange ? std::min(first + pageSize, last + 1) : first + pageSize);
+            for (int i = first; i < end; ++i)
                 page.push_back(Json { { "n", i } });
             co_return page;
         };
@@ -66,6 +71,35 @@ private slots:
         QCOMPARE(table.asked.size(), requests);
         for (int i = 0; i < requests; ++i)
             QCOMPARE(table.asked[i], qMakePair(i * 1000, i * 1000 + 999));
+    }
+
+    // A bounded read asks only the rows still wanted and stops at the bound.
+    void boundedReads_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("atMost");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<Ranges>("asked");
+        QTest::newRow("bound inside the first page") << 5000 << 300 << 300 << Ranges { { 0, 299 } };
+        QTest::newRow("bound on a page edge")
+            << 5000 << 2000 << 2000 << Ranges { { 0, 999 }, { 1000, 1999 } };
+        QTest::newRow("bound inside a later page")
+            << 5000 << 2500 << 2500 << Ranges { { 0, 999 }, { 1000, 1999 }, { 2000, 2499 } };
+        QTest::newRow("fewer rows than the bound")
+            << 1200 << 5000 << 1200 << Ranges { { 0, 999 }, { 1000, 1999 } };
+    }
+    void boundedReads()
+    {
+        QFETCH(int, total);
+        QFETCH(int, atMost);
+        QFETCH(int, rows);
+        QFETCH(Ranges, asked);
+        FakeTable table(total);
+        table.honoursRange = true;
+        const app::Rows got = testsupport::waitTask(app::fetchAllRows(table.routine(), atMost));
+        QCOMPARE(int(got.size()), rows);
+        QCOMPARE(got.back()["n"], Json(rows - 1));
+        QCOMPARE(table.asked, asked);
     }
 
     void largerServerPagesDoNotStopTheLoop()

@@ -286,8 +286,10 @@ private slots:
         const QUrlQuery q = server.requests().first().query();
         QCOMPARE(q.queryItemValue(QStringLiteral("branch_id"), QUrl::FullyDecoded),
             QStringLiteral("in.(b2,\"b,3\")"));
-        QCOMPARE(q.queryItemValue(QStringLiteral("limit")), QStringLiteral("2000"));
-        QVERIFY(q.queryItemValue(QStringLiteral("order")).startsWith(QLatin1String("date.desc")));
+        // Up to 2,000 audits, read in pages of 1,000 in a total order.
+        QCOMPARE(q.queryItemValue(QStringLiteral("limit")), QStringLiteral("1000"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("order")),
+            QStringLiteral("date.desc.nullslast,id.asc.nullslast"));
         QCOMPARE(q.allQueryItemValues(QStringLiteral("date"), QUrl::FullyDecoded),
             (QStringList { "gte." + f.from, "lte." + f.to }));
 

@@ -331,8 +331,9 @@ private slots:
         QCOMPARE(r.rows[1]["avg_order"], Json(150.0));
         QVERIFY(r.rows[2]["avg_order"].is_null());
         const QUrlQuery q = backend.to(QStringLiteral("/rest/v1/talabat_customers")).last().query();
-        QCOMPARE(q.queryItemValue("order"), QStringLiteral("total_spent.desc.nullslast"));
-        QCOMPARE(q.queryItemValue("limit"), QStringLiteral("2000"));
+        // Up to 2,000 customers, in pages of 1,000 in a total order.
+        QCOMPARE(q.queryItemValue("order"), QStringLiteral("total_spent.desc.nullslast,id.asc.nullslast"));
+        QCOMPARE(q.queryItemValue("limit"), QStringLiteral("1000"));
         QVERIFY(!q.hasQueryItem("created_at"));
         QVERIFY(!app::time_people_specs::_customersResult({}).kpis[1].sub);
     }

@@ -410,7 +410,7 @@ private slots:
         };
         const QUrlQuery sales = only("/rest/v1/sales").query();
         QCOMPARE(sales.queryItemValue(QStringLiteral("date")), QStringLiteral("eq.2026-03-09"));
-        QCOMPARE(sales.queryItemValue(QStringLiteral("limit")), QStringLiteral("2000"));
+        QCOMPARE(sales.queryItemValue(QStringLiteral("limit")), QStringLiteral("1000")); // a page of 1,000
         QCOMPARE(only("/rest/v1/signed_receipts").query().queryItemValue(QStringLiteral("date")),
             QStringLiteral("eq.2026-03-09"));
         const QUrlQuery talabat = only("/rest/v1/talabat_orders").query();

@@ -238,7 +238,7 @@ private slots:
         const QUrlQuery q = s.requestsTo("expense_claims").last().query();
         QVERIFY(q.allQueryItemValues("created_at").contains("gte.2026-03-15"));
         QVERIFY(q.allQueryItemValues("created_at").contains("lt.2026-04-15"));
-        QCOMPARE(q.queryItemValue("limit"), QStringLiteral("2000"));
+        QCOMPARE(q.queryItemValue("limit"), QStringLiteral("1000")); // pages of 1,000, up to 2,000
     }
 
     void trainingAndSmsIgnoreTheBranch()

@@ -190,7 +190,10 @@ private slots:
         QCOMPARE(daily.allQueryItemValues(QStringLiteral("date")),
             QStringList({ QStringLiteral("gte.") + app::cairoBusinessDaysAgo(60),
                 QStringLiteral("lte.") + app::cairoBusinessToday() }));
-        QCOMPARE(daily.queryItemValue(QStringLiteral("limit")), QStringLiteral("5000"));
+        // Up to 5,000 rows in pages of 1,000, newest first, the branch keeping a day's rows in place.
+        QCOMPARE(daily.queryItemValue(QStringLiteral("limit")), QStringLiteral("1000"));
+        QCOMPARE(daily.queryItemValue(QStringLiteral("order")),
+            QStringLiteral("date.desc.nullslast,branch_id.asc.nullslast"));
 
         QCOMPARE(screen.dateCards().size(), 2);
         app::SalesDateCard* day = cardOf(screen, QStringLiteral("2026-03-10"));
