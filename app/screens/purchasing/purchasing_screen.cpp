@@ -17,6 +17,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
@@ -599,10 +600,9 @@ void PurchasingScreen::rebuildFrame()
     _tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    // The four labels stand as they are in both languages.
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), invInk(colmera::accent).name()));
     for (const char* label : { "Dashboard", "Invoices", "Suppliers", "Products" })
-        _tabBar->addTab(QString::fromLatin1(label));
+        _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
         if (!self)
             return;
