@@ -547,7 +547,7 @@ QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
     top->addStretch();
     const QString periodStatus = _period ? text(*_period, "status") : QString();
     if (!periodStatus.isEmpty())
-        top->addWidget(cashPill(statusText(periodStatus), colmera::darkWords.accent, card));
+        top->addWidget(cashPill(statusText(periodStatus), colmera::darkText, card));
     v->addLayout(top);
     auto* title = revenueText(ledgerPeriodTitle(_period), 22, QFont::ExtraBold, ink, card);
     title->setObjectName(QStringLiteral("periodTitle"));

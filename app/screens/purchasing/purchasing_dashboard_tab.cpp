@@ -353,7 +353,7 @@ void PurchasingDashboardTab::rebuild()
             s += QStringLiteral(" · ") + (*f.change >= 0 ? QStringLiteral("▲") : QStringLiteral("▼"))
                 + QLatin1Char(' ') + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0)
                 + QStringLiteral("% ") + app::tr(QStringLiteral("MoM"));
-        auto* t = purchasingText(s, 12, QFont::DemiBold, sc.accent, page);
+        auto* t = purchasingText(s, 12, QFont::DemiBold, sc.ink, page);
         t->setObjectName(QStringLiteral("highlight"));
         t->setWrap(true);
         AppCard::Options ho;
