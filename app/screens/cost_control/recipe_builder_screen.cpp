@@ -633,7 +633,7 @@ void RecipeEditorScreen::rebuildLines()
         rcpStyleField(unit, false);
         connect(unit, &QLineEdit::textChanged, this, [this] { _recalc(); });
         h->addWidget(unit);
-        auto* cost = rcpText({}, 13, QFont::Bold, colmera::scheme().accent, inner);
+        auto* cost = rcpText({}, 13, QFont::Bold, rcpInk(colmera::accent), inner);
         cost->setObjectName(QStringLiteral("lineCost"));
         cost->setWrap(false);
         cost->setMinimumWidth(64);

@@ -288,7 +288,7 @@ RecipeCostingScreen::RecipeCostingScreen(QWidget* parent)
     for (const QString& b : AppState::brands())
         values << b;
     for (const std::optional<QString>& v : values) {
-        auto* chip = new QPushButton(v ? app::tr(*v) : app::tr(QStringLiteral("All")), filters);
+        auto* chip = new QPushButton(v ? *v : app::tr(QStringLiteral("All")), filters);
         chip->setObjectName(QStringLiteral("brandChip"));
         chip->setProperty("brand", v ? QVariant(*v) : QVariant());
         chip->setMinimumHeight(32);
@@ -438,7 +438,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
         value->setHAlign(Qt::AlignHCenter);
         cell->addWidget(value);
         auto* name = rcpText(
-            QString::fromLatin1(label), 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), panel);
+            app::tr(QString::fromLatin1(label)), 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), panel);
         name->setHAlign(Qt::AlignHCenter);
         cell->addWidget(name);
         cells->addLayout(cell, 1);

@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -399,7 +400,7 @@ QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
                            QStringLiteral("budget"), inner, 13),
         1);
     metrics->addWidget(projectMetric(QStringLiteral("Actual"), fmtFinanceWhole(f.actual), s.mutedText,
-                           s.accent, QStringLiteral("actual"), inner, 13),
+                           invInk(colmera::accent), QStringLiteral("actual"), inner, 13),
         1);
     metrics->addWidget(
         projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Left"),

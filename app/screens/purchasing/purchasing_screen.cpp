@@ -473,8 +473,8 @@ void PurchasingScreen::setYear(const QString& year)
     if (year == _year || !_years.contains(year))
         return;
     _year = year;
-    if (_yearPicker && _yearPicker->currentText() != year)
-        _yearPicker->setCurrentText(year);
+    if (_yearPicker && _yearPicker->currentData().toString() != year)
+        _yearPicker->setCurrentIndex(_yearPicker->findData(year));
     if (!_loading) {
         // The dashboard keeps its choices across a year change; the lists follow the year.
         if (auto* dash = _stack ? qobject_cast<PurchasingDashboardTab*>(_stack->widget(0)) : nullptr)
@@ -571,12 +571,14 @@ void PurchasingScreen::rebuildFrame()
     ah->setSpacing(6);
     _yearPicker = new QComboBox(actions);
     _yearPicker->setObjectName(QStringLiteral("yearPicker"));
-    _yearPicker->addItems(_years);
-    _yearPicker->setCurrentText(_year);
+    // The years show as they are and "All" in the language; the item keeps the choice.
+    for (const QString& y : _years)
+        _yearPicker->addItem(app::tr(y), y);
+    _yearPicker->setCurrentIndex(_yearPicker->findData(_year));
     QPointer<PurchasingScreen> self(this);
-    connect(_yearPicker, &QComboBox::currentTextChanged, this, [self](const QString& y) {
-        if (self)
-            self->setYear(y);
+    connect(_yearPicker, &QComboBox::currentIndexChanged, this, [self](int index) {
+        if (self && index >= 0)
+            self->setYear(self->_yearPicker->itemData(index).toString());
     });
     ah->addWidget(_yearPicker);
     auto* refresh = new QToolButton(actions);
