@@ -610,7 +610,7 @@ void seedPurchasing(SeedRun& r)
         qint64 ageSecs;
     };
     static constexpr std::array<Order, 3> orders { {
-        { "PO-2417", 1, 0, "received", 9840, "12 kg sea bass, 8 kg prawns", 2 * 86400 },
+        { "PO-2417", 1, 0, "received", 9840, "Sea bass 12 kg, prawns 8 kg", 2 * 86400 },
         { "PO-2421", 0, 1, "pending", 4350, "Weekly vegetables and herbs", 20 * 3600 },
         { "PO-2422", 2, 2, "pending", 6120, "Juices and sparkling water", 8 * 3600 },
     } };

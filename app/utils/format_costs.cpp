@@ -1,6 +1,8 @@
 #include "app/utils/format_costs.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <array>
 #include <cmath>
@@ -24,8 +26,11 @@ QString formatCostsGrouped(double value, int decimals)
     return (negative ? QStringLiteral("-") : QString()) + whole + frac;
 }
 
-constexpr std::array<const char*, 12> kFormatCostsMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-    "Aug", "Sep", "Oct", "Nov", "Dec" };
+// The short month name in the application's language ("Mar", "مارس").
+QString formatCostsMonthName(int month)
+{
+    return fmtDate(QDateTime(QDate(2000, month, 1), QTime(12, 0)), QStringLiteral("MMM"));
+}
 
 // The month number 1..12 of "yyyy-MM", or 0.
 int formatCostsMonthOf(const QString& month)
@@ -60,7 +65,7 @@ QString costsMonthLong(const QString& month)
     const int m = formatCostsMonthOf(month);
     if (m == 0)
         return {};
-    return QLatin1String(kFormatCostsMonths[static_cast<std::size_t>(m - 1)]) + QLatin1Char(' ')
+    return formatCostsMonthName(m) + QLatin1Char(' ')
         + month.left(4);
 }
 
@@ -69,7 +74,7 @@ QString costsMonthChip(const QString& month)
     const int m = formatCostsMonthOf(month);
     if (m == 0)
         return month;
-    return QLatin1String(kFormatCostsMonths[static_cast<std::size_t>(m - 1)]) + QLatin1Char(' ')
+    return formatCostsMonthName(m) + QLatin1Char(' ')
         + month.mid(2, 2);
 }
 

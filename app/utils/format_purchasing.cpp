@@ -3,6 +3,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 namespace app {
 
 namespace {
-
-constexpr std::array<const char*, 12> kPurchasingMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-    "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 // Grouped digits with a plain minus, the same text in both languages.
 QString purchasingGrouped(double value, int decimals)
@@ -63,7 +61,7 @@ QString purchasingMonthAbbrev(int month)
 {
     if (month < 1 || month > 12)
         return {};
-    return QString::fromLatin1(kPurchasingMonths[std::size_t(month - 1)]);
+    return fmtDate(QDateTime(QDate(2000, month, 1), QTime(12, 0)), QStringLiteral("MMM"));
 }
 
 QString purchasingMonthLabel(const QString& monthKey)

@@ -8,11 +8,14 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -96,7 +99,7 @@ ArBadge arStatusBadge(const QString& status)
     if (s == QLatin1String("overdue"))
         return { QStringLiteral("Overdue"), colmera::danger };
     if (s == QLatin1String("partial"))
-        return { QStringLiteral("Partial"), QColor(0x1A, 0x4A, 0x7A) };
+        return { QStringLiteral("Partial"), colmera::info };
     if (status.isEmpty())
         return { QStringLiteral("Open"), colmera::warning };
     return { status, colmera::warning, false };
@@ -282,8 +285,9 @@ void ArScreen::_openNewInvoiceSheet()
     create->setMinimumHeight(46);
     create->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     col->addWidget(create);
     sheet->setPanelColor(s.page);
     sheet->setContent(content);
@@ -355,7 +359,7 @@ void ArScreen::rebuild()
 
     const QColor ink = s.dark ? s.ink : QColor(Qt::white);
     QWidget* card = revenueBox(
-        page, QStringLiteral("arSummary"), s.dark ? s.raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+        page, QStringLiteral("arSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(18, 16, 18, 16);
     cv->setSpacing(6);
@@ -376,7 +380,7 @@ void ArScreen::rebuild()
     };
     pair(arBucketLabel(0), _totals.current, arBucketLabel(1), _totals.d30, ink);
     pair(arBucketLabel(2), _totals.d60, arBucketLabel(3), _totals.d90plus,
-        QColor(0xF2, 0x8B, 0x82));
+        colmera::darkWords.danger);
     v->addWidget(card);
 
     v->addWidget(revenueText(app::tr(QStringLiteral("Aging by Customer")), 15, QFont::Bold, s.ink, page));
@@ -401,11 +405,11 @@ void ArScreen::rebuild()
         for (int i = 0; i < 4; ++i) {
             const double amount = num(r, defs[std::size_t(i)].second);
             const QColor tone
-                = amount > 0 ? (arChipFlagged(r, i) ? colmera::danger : colmera::accent) : s.mutedText;
+                = amount > 0 ? (arChipFlagged(r, i) ? colmera::danger : invInk(colmera::accent)) : s.mutedText;
             QColor tint = tone;
             tint.setAlpha(amount > 0 ? 30 : 0);
             QWidget* chip = revenueBox(tile, QStringLiteral("arChip%1").arg(i),
-                amount > 0 ? tint : (s.dark ? s.raised : QColor(0xEF, 0xE7, 0xD8)), Qt::transparent, 8);
+                amount > 0 ? tint : s.raised, Qt::transparent, 8);
             auto* chv = new QVBoxLayout(chip);
             chv->setContentsMargins(8, 4, 8, 4);
             chv->addWidget(
@@ -438,7 +442,7 @@ void ArScreen::rebuild()
         right->addWidget(
             revenueText(fmtLedgerMoney(num(inv, "total")), 14, QFont::Bold, s.ink, tile), 0, Qt::AlignRight);
         const ArBadge badge = arStatusBadge(text(inv, "status"));
-        right->addWidget(cashPill(badge.translate ? app::trFor(u"ArScreen", badge.text) : badge.text, badge.color, tile), 0,
+        right->addWidget(cashPill(app::trFor(u"ArScreen", badge.translate ? badge.text : statusWord(badge.text)), badge.color, tile), 0,
             Qt::AlignRight);
         h->addLayout(right);
         v->addWidget(tile);

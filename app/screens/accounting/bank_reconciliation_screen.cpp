@@ -11,6 +11,7 @@
 #include "app/screens/projects/projects_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
@@ -300,8 +301,9 @@ void BankReconciliationScreen::_addAccount()
     save->setMinimumHeight(46);
     save->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     col->addWidget(save);
     sheet->setPanelColor(s.page);
     sheet->setContent(content);
@@ -395,7 +397,7 @@ QWidget* BankReconciliationScreen::_emptyState(QWidget* parent)
     add->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;padding:0 16px;"
                        "font-weight:600;}")
-            .arg(colmera::accent.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name()));
     QPointer<BankReconciliationScreen> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)

@@ -11,6 +11,7 @@
 #include "app/screens/projects/projects_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
@@ -337,8 +338,9 @@ void FixedassetsScreen::_openNewAssetSheet()
     create->setMinimumHeight(46);
     create->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     col->addWidget(create);
     sheet->setPanelColor(s.page);
     sheet->setContent(content);
@@ -401,8 +403,8 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(18, 16, 18, 16);
     v->setSpacing(10);
-    const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
-    const QColor pale = colmera::darkMutedText;
+    const QColor onDark = s.dark ? s.ink : colmera::white;
+    const QColor pale = colmera::darkSecondaryText;
     auto* head = new QHBoxLayout;
     head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 16, card));
     head->addWidget(
@@ -418,7 +420,7 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
         1);
     minis->addWidget(projectMetric(QStringLiteral("Accum. Depreciation"),
                          _status.text(kAssetDepreciationKey, fmtLedgerMoney(accumulated)), pale,
-                         known && accumulated > 0 ? QColor(0xF2, 0xC1, 0x4E) : onDark,
+                         known && accumulated > 0 ? colmera::darkWords.warning : onDark,
                          QStringLiteral("accumulated"), card, 17),
         1);
     v->addLayout(minis);
@@ -431,7 +433,7 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
     } };
     for (const auto& [label, shown] : buckets) {
         QWidget* chip = revenueBox(
-            card, QStringLiteral("bucketChip"), QColor(0xFF, 0xFF, 0xFF, 0x1A), Qt::transparent, 10);
+            card, QStringLiteral("bucketChip"), colmera::withOpacity(colmera::white, 0.1), Qt::transparent, 10);
         auto* cv = new QVBoxLayout(chip);
         cv->setContentsMargins(10, 6, 10, 6);
         cv->setSpacing(1);
@@ -466,7 +468,7 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     meta->setSpacing(6);
     const QString category = text(asset, "category").trimmed();
     if (!category.isEmpty())
-        meta->addWidget(assetChip(platform::ui::Glyph::Shop, category, card));
+        meta->addWidget(assetChip(platform::ui::Glyph::Shop, app::tr(category), card));
     const QString branch = _branchName(field(asset, "branch_id"));
     if (!branch.isEmpty())
         meta->addWidget(assetChip(platform::ui::Glyph::Pin, branch, card));

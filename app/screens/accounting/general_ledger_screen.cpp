@@ -8,9 +8,12 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -53,7 +56,7 @@ QWidget* ledgerHeading(const QString& title, QWidget* parent)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 12, 0, 4);
     h->setSpacing(8);
-    h->addWidget(revenueText(QStringLiteral("▌"), 14, QFont::Bold, colmera::accent, w));
+    h->addWidget(revenueText(QStringLiteral("▌"), 14, QFont::Bold, invInk(colmera::accent), w));
     h->addWidget(revenueText(app::tr(title), 15, QFont::Bold, colmera::scheme().ink, w), 1);
     return w;
 }
@@ -414,7 +417,7 @@ void GeneralLedgerScreen::_openNewEntrySheet()
     create->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
                        "QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), s.mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), s.mutedText.name()));
     col->addWidget(create);
     sheet->setPanelColor(s.page);
     sheet->setContent(content);
@@ -505,7 +508,7 @@ void GeneralLedgerScreen::rebuild()
     sync->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
                        "border-radius:12px;font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(colmera::accent.name(), s.mutedText.name()));
+            .arg(invInk(colmera::accent).name(), s.mutedText.name()));
     connect(sync, &QPushButton::clicked, this, [self] {
         if (self && !self->_syncing)
             self->_syncFromSource();
@@ -534,7 +537,7 @@ QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
 {
     const QColor ink = colmera::scheme().dark ? colmera::scheme().ink : QColor(Qt::white);
     QWidget* card = revenueBox(parent, QStringLiteral("ledgerSummary"),
-        colmera::scheme().dark ? colmera::scheme().raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+        colmera::scheme().dark ? colmera::scheme().raised : colmera::ink, Qt::transparent, 16);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(18, 16, 18, 16);
     v->setSpacing(8);
@@ -544,7 +547,7 @@ QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
     top->addStretch();
     const QString periodStatus = _period ? text(*_period, "status") : QString();
     if (!periodStatus.isEmpty())
-        top->addWidget(cashPill(periodStatus, colmera::accent, card));
+        top->addWidget(cashPill(statusText(periodStatus), colmera::darkText, card));
     v->addLayout(top);
     auto* title = revenueText(ledgerPeriodTitle(_period), 22, QFont::ExtraBold, ink, card);
     title->setObjectName(QStringLiteral("periodTitle"));
@@ -703,7 +706,7 @@ QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
             auto* h = new QHBoxLayout;
             const bool sub = !field(a, "parent_id").is_null();
             h->setContentsMargins(sub ? 26 : 14, 8, 14, 8);
-            h->addWidget(cashPill(text(a, "code"), colmera::accent, card));
+            h->addWidget(cashPill(text(a, "code"), invInk(colmera::accent), card));
             // The standard accounts read in the display language; an own account keeps its name.
             h->addWidget(revenueText(app::tr(text(a, "name")), 13, QFont::Normal, s.ink, card), 1);
             cv->addLayout(h);

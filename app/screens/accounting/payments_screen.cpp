@@ -9,6 +9,7 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -425,8 +426,9 @@ void NewRunSheet::rebuild()
     create->setMinimumHeight(44);
     create->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;padding:0 18px;"
-                       "font-weight:600;}QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+                       "font-weight:600;}QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     connect(create, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -527,7 +529,7 @@ void PaymentsScreen::rebuild()
         v->setSpacing(8);
         const QColor ink = s.dark ? s.ink : QColor(Qt::white);
         QWidget* card = revenueBox(page, QStringLiteral("runsSummary"),
-            s.dark ? s.raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+            s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
         auto* ch = new QHBoxLayout(card);
         ch->setContentsMargins(12, 14, 12, 14);
         int pending = 0;
@@ -546,7 +548,7 @@ void PaymentsScreen::rebuild()
             ch->addLayout(cv, 1);
         };
         cell(QStringLiteral("Runs"), QString::number(_runs.size()), ink, QStringLiteral("runsCount"));
-        cell(QStringLiteral("Pending"), QString::number(pending), QColor(0xD9, 0x70, 0x2F),
+        cell(QStringLiteral("Pending"), QString::number(pending), colmera::accentOnDark,
             QStringLiteral("runsPending"));
         cell(QStringLiteral("Total"), fmtLedgerMoney(total), ink, QStringLiteral("runsTotal"));
         v->addWidget(card);
@@ -582,7 +584,7 @@ void PaymentsScreen::rebuild()
                 + app::tr(QStringLiteral("bills"));
             const QString method = text(r, "method");
             if (!method.isEmpty())
-                sub += QStringLiteral(" · ") + method;
+                sub += QStringLiteral(" · ") + app::tr(method);
             left->addWidget(revenueText(sub, 11, QFont::Normal, s.mutedText, tile));
             h->addLayout(left, 1);
             auto* right = new QVBoxLayout;

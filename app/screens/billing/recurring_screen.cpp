@@ -7,6 +7,7 @@
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
@@ -218,7 +219,7 @@ QWidget* RecurringScreen::_openCreateSheet()
     save->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:600;}"
         "QPushButton:disabled{background:%2;}")
-                            .arg(colmera::accent.name(), colmera::mutedText.name()));
+                            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     col->addWidget(save);
     QPointer<QWidget> guard(sheet);
     connect(pick, &QPushButton::clicked, sheet, [guard, date] {
@@ -358,7 +359,7 @@ void RecurringScreen::_rebuild()
         auto* pill = active
             ? recurringPill(app::tr(QStringLiteral("Active")), colmera::withOpacity(colmera::success, 0.08),
                 colmera::success, inner)
-            : recurringPill(app::tr(QStringLiteral("Paused")), colmera::line, colmera::mutedText, inner);
+            : recurringPill(app::tr(QStringLiteral("Paused")), colmera::scheme().raised, colmera::scheme().mutedText, inner);
         pill->setObjectName(QStringLiteral("statusPill"));
         end->addWidget(pill, 0, Qt::AlignTrailing);
         h->addLayout(end);

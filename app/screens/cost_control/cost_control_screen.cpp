@@ -41,7 +41,7 @@ QUILLORA_REGISTER_SCREEN(CostControlScreen)
 namespace {
 
 const QColor kCostCcBlue { 0x1A, 0x4A, 0x7A };
-const QColor kCostCcOrange { 0xE8, 0x85, 0x0C };
+const QColor& kCostCcOrange = colmera::warning;
 
 QString costCcChevron(const QWidget* page)
 {
@@ -135,23 +135,24 @@ QList<CostCcAttention> costCcAttention(const CostCcFigures& f)
     QList<CostCcAttention> out;
     if (f.overTarget > 0)
         out.append({ QStringLiteral("HIGH"),
-            QString::number(f.overTarget) + QStringLiteral(" recipe(s) over target food cost"),
-            QStringLiteral("Margin leakage — reprice or re-engineer"), QStringLiteral("Food Cost"),
+            QString::number(f.overTarget) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) over target food cost")),
+            app::tr(QStringLiteral("Margin leakage — reprice or re-engineer")), QStringLiteral("Food Cost"),
             QStringLiteral("FoodCostScreen") });
     if (f._uncosted() > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f._uncosted()) + QStringLiteral(" recipe(s) not yet costed"),
-            QStringLiteral("Map ingredients to get a cost %"), QStringLiteral("Cost recipes"),
+            QString::number(f._uncosted()) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) not yet costed")),
+            app::tr(QStringLiteral("Map ingredients to get a cost %")), QStringLiteral("Cost recipes"),
             QStringLiteral("RecipeCostingScreen") });
     if (f._unpriced() > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f._unpriced()) + QStringLiteral(" recipe(s) without a selling price"),
-            QStringLiteral("Set prices to unlock food-cost %"), QStringLiteral("Price recipes"),
+            QString::number(f._unpriced()) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) without a selling price")),
+            app::tr(QStringLiteral("Set prices to unlock food-cost %")), QStringLiteral("Price recipes"),
             QStringLiteral("RecipesScreen") });
     if (f.waste > 0)
         out.append({ QStringLiteral("LOW"),
-            QStringLiteral("Waste cost ") + costCcEgp(f.waste) + QStringLiteral(" this week"),
-            QStringLiteral("Review high-loss items"), QStringLiteral("Waste"),
+            app::tr(QStringLiteral("Waste cost")) + QLatin1Char(' ') + costCcEgp(f.waste) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("this week")),
+            app::tr(QStringLiteral("Review high-loss items")), QStringLiteral("Waste"),
             QStringLiteral("WasteCostingScreen") });
     return out;
 }
@@ -371,8 +372,8 @@ void CostControlScreen::_needsAttention(QVBoxLayout* c)
         w->setObjectName(QStringLiteral("allClear"));
         w->setWordWrap(true);
         AppCard::Options o;
-        o.color = sc.dark ? colmera::withOpacity(colmera::success, 0.18) : QColor(0xEA, 0xF6, 0xEF);
-        o.borderColor = sc.dark ? colmera::withOpacity(colmera::success, 0.4) : QColor(0xCD, 0xE9, 0xD8);
+        o.color = colmera::withOpacity(colmera::success, sc.dark ? 0.18 : 0.1);
+        o.borderColor = colmera::withOpacity(colmera::success, sc.dark ? 0.4 : 0.25);
         v->addWidget(new AppCard(w, o));
     }
     c->addWidget(box);
@@ -414,7 +415,7 @@ void CostControlScreen::_offendersSection(QVBoxLayout* c)
         tv->addWidget(name);
         const QString category = toText(o.category);
         if (!category.isEmpty())
-            tv->addWidget(costText(category, sc.mutedText, 11, false, this, row));
+            tv->addWidget(costText(app::tr(category), sc.mutedText, 11, false, this, row));
         h->addLayout(tv, 1);
         auto* chip = new StatusChip(
             QString::number(roundHalfAway(o.pct), 'f', 0) + QLatin1Char('%'), invInk(colmera::danger), row);

@@ -32,7 +32,7 @@ QUILLORA_REGISTER_SCREEN(FoodCostScreen)
 
 namespace {
 
-const QColor kFoodCostOrange { 0xFF, 0x98, 0x00 };
+const QColor& kFoodCostOrange = colmera::warning;
 const QColor kFoodCostCard { 0x1E, 0x1B, 0x14 };
 
 QString foodCostOne(double v)
@@ -93,7 +93,7 @@ QColor foodCostRecipeColor(double pct)
 
 QColor foodCostAverageColor(double pct)
 {
-    return pct >= 30 ? QColor(0xFF, 0xAB, 0x40) : QColor(0x69, 0xF0, 0xAE);
+    return pct >= 30 ? colmera::darkWords.warning : colmera::darkWords.success;
 }
 
 QString foodCostThousands(double amount)
@@ -250,7 +250,7 @@ QWidget* FoodCostScreen::_categoryTile(const FoodCostCategory& cat)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     auto* head = new QHBoxLayout;
-    head->addWidget(costText(cat.name, sc.ink, 14, true, this, inner), 1);
+    head->addWidget(costText(app::tr(cat.name), sc.ink, 14, true, this, inner), 1);
     QLabel* pct = invLabel(foodCostOne(p) + QLatin1Char('%'), tone, 14, true, inner);
     pct->setObjectName(QStringLiteral("categoryPct"));
     head->addWidget(pct);
@@ -259,12 +259,12 @@ QWidget* FoodCostScreen::_categoryTile(const FoodCostCategory& cat)
     auto* foot = new QHBoxLayout;
     foot->setSpacing(14);
     foot->addWidget(
-        costText(QStringLiteral("Value: EGP ") + fmtNum(cat.value), sc.mutedText, 11, false, this, inner));
+        costText(app::tr(QStringLiteral("Value")) + QStringLiteral(": ") + fmtEgp(cat.value), sc.mutedText, 11, false, this, inner));
     foot->addWidget(
-        costText(QStringLiteral("Cost: EGP ") + fmtNum(cat.cost), sc.mutedText, 11, false, this, inner));
+        costText(app::tr(QStringLiteral("Cost")) + QStringLiteral(": ") + fmtEgp(cat.cost), sc.mutedText, 11, false, this, inner));
     foot->addStretch(1);
     foot->addWidget(
-        invLabel(QString::number(cat.items) + QStringLiteral(" items"), sc.mutedText, 11, false, inner));
+        invLabel(QString::number(cat.items) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), sc.mutedText, 11, false, inner));
     v->addLayout(foot);
     auto* card = new AppCard(inner);
     card->setObjectName(QStringLiteral("categoryTile"));
@@ -292,8 +292,9 @@ QWidget* FoodCostScreen::_recipeTile(const Json& row)
     QLabel* n = costText(name, sc.ink, 14, true, this, inner);
     n->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     tv->addWidget(n);
-    tv->addWidget(costText(QStringLiteral("Price: EGP ") + fmtNum(costStrictNum(row, "selling_price"))
-            + QStringLiteral("  |  Profit: EGP ") + fmtNum(costStrictNum(row, "gross_profit")),
+    tv->addWidget(costText(app::tr(QStringLiteral("Price")) + QStringLiteral(": ")
+            + fmtEgp(costStrictNum(row, "selling_price")) + QStringLiteral("  |  ") + app::tr(QStringLiteral("Profit"))
+            + QStringLiteral(": ") + fmtEgp(costStrictNum(row, "gross_profit")),
         sc.mutedText, 11, false, this, inner));
     h->addLayout(tv, 1);
     QLabel* pct = invLabel(foodCostOne(x) + QLatin1Char('%'), tone, 15, true, inner);

@@ -7,6 +7,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -372,7 +373,7 @@ InvoiceUploadScreen::InvoiceUploadScreen(QWidget* parent)
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
                        "padding:0 20px;font-weight:600;font-size:14px;}"
                        "QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     QPointer<InvoiceUploadScreen> self(this);
     connect(_postButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -618,13 +619,13 @@ QWidget* InvoiceUploadScreen::_uploadCard()
         auto* spin = new platform::ui::Spinner(colmera::white, 16, 2, choose);
         spin->move(12, 14);
     } else {
-        choose->setText(QStringLiteral("Choose file"));
+        choose->setText(app::tr(QStringLiteral("Choose file")));
         choose->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowUp, colmera::white, 16));
     }
     choose->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                        "padding:0 24px;font-weight:600;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     QPointer<InvoiceUploadScreen> self(this);
     connect(choose, &QPushButton::clicked, this, [self] {
         if (self)

@@ -8,6 +8,7 @@
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -156,7 +157,7 @@ MenuScreen::MenuScreen(QWidget* parent)
         "QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:4px 12px;}"
         "QToolButton:checked{background:%4;color:white;border-color:%4;font-weight:700;}")
                                  .arg((sc.dark ? sc.raised : colmera::paper).name(), sc.secondaryText.name(),
-                                     sc.line.name(QColor::HexArgb), colmera::accent.name()));
+                                     sc.line.name(QColor::HexArgb), colmera::fillUnderWhite(colmera::accent).name()));
     connect(_onlyChip, &QToolButton::toggled, this, [self](bool on) {
         if (self)
             self->setUncategorisedOnly(on);
@@ -330,7 +331,7 @@ QWidget* MenuScreen::_itemCard(const Json& item)
     h->addLayout(v, 1);
     const QString cat = menuCatOf(item);
     const bool has = !cat.isEmpty();
-    QLabel* pill = invLabel(has ? cat : app::tr(QStringLiteral("Set category")),
+    QLabel* pill = invLabel(has ? app::tr(cat) : app::tr(QStringLiteral("Set category")),
         has ? colmera::accent : colmera::mutedText, 12, has, inner);
     pill->setObjectName(QStringLiteral("categoryPill"));
     pill->setContentsMargins(10, 3, 10, 3);
@@ -379,8 +380,8 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
             QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:13px;"
                            "padding:3px 10px;}QToolButton:checked{background:%4;color:white;"
                            "border-color:%4;font-weight:700;}")
-                .arg(colmera::paper.name(), colmera::secondaryText.name(), colmera::line.name(),
-                    colmera::accent.name()));
+                .arg(colmera::paper.name(), colmera::lightWords.secondaryText.name(), colmera::line.name(),
+                    colmera::fillUnderWhite(colmera::accent).name()));
         connect(chip, &QToolButton::clicked, field, [field, name] { field->setText(name); });
         flow->addWidget(chip);
         chips << chip;
@@ -406,7 +407,7 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
     save->setMinimumHeight(44);
     save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                        "font-weight:600;}QPushButton:disabled{background:%2;}")
-                            .arg(colmera::accent.name(), colmera::mutedText.name()));
+                            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     col->addSpacing(6);
     col->addWidget(save);
     QStringList siblingCodes;

@@ -233,7 +233,7 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
     total->setWrap(false);
     head->addWidget(total);
     col->addLayout(head);
-    auto* count = rcpText(QString::number(lines.size()) + QStringLiteral(" ingredient(s) - portion cost"), 11,
+    auto* count = rcpText(QString::number(lines.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredient(s) - portion cost")), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     count->setObjectName(QStringLiteral("portionCount"));
     col->addWidget(count);
@@ -257,7 +257,7 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
         QString qty = portionQtyText(portionD(line, "qty"));
         const QString unit = text(line, "unit");
         if (!field(line, "unit").is_null())
-            qty += QLatin1Char(' ') + unit;
+            qty += QLatin1Char(' ') + app::tr(unit);
         auto* pill = new QWidget(inner);
         pill->setObjectName(QStringLiteral("qtyPill"));
         pill->setAttribute(Qt::WA_StyledBackground, true);

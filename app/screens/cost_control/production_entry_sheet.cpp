@@ -3,6 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -814,7 +815,7 @@ void ProductionEntrySheet::rebuild()
     _commitButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                        "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     connect(_commitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_commitOrder();

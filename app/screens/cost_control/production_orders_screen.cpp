@@ -8,6 +8,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -36,9 +37,9 @@ namespace app {
 
 namespace {
 
-const QColor kProdAmber { 0xA0, 0x78, 0x08 };
-const QColor kProdRed { 0xF4, 0x43, 0x36 };
-const QColor kProdGreen { 0x2E, 0x7D, 0x57 };
+const QColor& kProdAmber = colmera::warning;
+const QColor& kProdRed = colmera::danger;
+const QColor& kProdGreen = colmera::success;
 
 QString prodFix(double v, int decimals)
 {
@@ -137,10 +138,10 @@ QString prodOrderName(const Json& order)
 QString prodCardSubline(const Json& order)
 {
     const QString serial = text(order, "serial_no");
-    return text(order, "department") + QStringLiteral(" · #")
+    return app::tr(text(order, "department")) + QStringLiteral(" · #")
         + (serial.isEmpty() ? QStringLiteral("—") : serial) + QStringLiteral(" · ")
         + text(order, "order_date") + QStringLiteral(" · ") + prodFix(prodNum(order, "gross_weight"), 1)
-        + QStringLiteral(" kg");
+        + QLatin1Char(' ') + app::tr(QStringLiteral("kg"));
 }
 
 QString prodCardValue(const Json& order)
@@ -152,8 +153,9 @@ QString prodCardWaste(const Json& order)
 {
     QString s;
     if (!field(order, "loading_factor").is_null())
-        s = QStringLiteral("LF ") + prodFix(prodNum(order, "loading_factor"), 3) + QStringLiteral(" · ");
-    return s + QStringLiteral("waste ") + prodFix(prodNum(order, "waste_pct"), 1) + QLatin1Char('%');
+        s = app::tr(QStringLiteral("LF")) + QLatin1Char(' ') + prodFix(prodNum(order, "loading_factor"), 3)
+            + QStringLiteral(" · ");
+    return s + app::tr(QStringLiteral("waste")) + QLatin1Char(' ') + prodFix(prodNum(order, "waste_pct"), 1) + QLatin1Char('%');
 }
 
 QString prodQtyText(double v)
@@ -168,7 +170,7 @@ ProdDetail prodDetailOf(const Json& order, const Rows& outputs, const Rows& inpu
     ProdDetail d;
     d.heading = prodOrderName(order);
     d.serial = QStringLiteral("#") + text(order, "serial_no");
-    d.subline = text(order, "department") + QStringLiteral(" · ") + text(order, "order_date");
+    d.subline = app::tr(text(order, "department")) + QStringLiteral(" · ") + text(order, "order_date");
     const QString supplier = text(order, "supplier_name");
     if (!supplier.isEmpty())
         d.subline += QStringLiteral(" · ") + supplier;
@@ -329,11 +331,11 @@ void ProductionOrdersScreen::rebuild()
     chips->setSpacing(8);
     QPointer<ProductionOrdersScreen> self(this);
     for (const QString& d : _depts()) {
-        auto* chip = new platform::ui::ChoiceChip(d, chipRow);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(d), chipRow);
         chip->setObjectName(QStringLiteral("dept_") + d);
         chip->setCheckable(true);
         chip->setChecked(d == _dept);
-        chip->setSelectedColor(colmera::accent);
+        chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         connect(chip, &QAbstractButton::clicked, this, [self, d] {
             if (self)
                 self->setDepartment(d);

@@ -289,7 +289,7 @@ void RecipeBuilderScreen::rebuildBody()
     auto* bcol = new QVBoxLayout(_body);
     bcol->setContentsMargins(0, 0, 0, 0);
     bcol->setSpacing(0);
-    auto* count = rcpText(QString::number(_total) + QStringLiteral(" recipes"), 12, QFont::DemiBold,
+    auto* count = rcpText(QString::number(_total) + QLatin1Char(' ') + app::tr(QStringLiteral("recipes")), 12, QFont::DemiBold,
         colmera::scheme().mutedText, _body);
     count->setObjectName(QStringLiteral("recipeCount"));
     auto* countRow = new QHBoxLayout;
@@ -332,14 +332,14 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     auto* chips = new platform::ui::FlowLayout(chipsHost, 10);
     chips->setContentsMargins(0, 2, 0, 0);
     const long long count = wholeNumber(rbAmount(row, "ing_count")).value_or(0);
-    chips->addWidget(rbChip(QString::number(count) + QStringLiteral(" ingredients"),
+    chips->addWidget(rbChip(QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredients")),
         count == 0 ? rcpInk(rcpcolor::countRed) : colmera::scheme().secondaryText, chipsHost));
     if (const auto cost = rbMaybe(row, "cost_per_unit"))
         chips->addWidget(rbChip(
-            QStringLiteral("cost ") + costsFixed(*cost, 2), colmera::scheme().secondaryText, chipsHost));
+            app::tr(QStringLiteral("cost")) + QLatin1Char(' ') + costsFixed(*cost, 2), colmera::scheme().secondaryText, chipsHost));
     if (const auto sell = rbMaybe(row, "effective_price"))
         chips->addWidget(rbChip(
-            QStringLiteral("sell ") + costsFixed(*sell, 2), colmera::scheme().secondaryText, chipsHost));
+            app::tr(QStringLiteral("sell")) + QLatin1Char(' ') + costsFixed(*sell, 2), colmera::scheme().secondaryText, chipsHost));
     col->addWidget(chipsHost);
     h->addLayout(col, 1);
     auto* badge = new QWidget(inner);
@@ -524,13 +524,14 @@ void RecipeEditorScreen::rebuildBody()
         fields->addLayout(c, 1);
         return e;
     };
-    _yield = numField(QStringLiteral("Yield qty"), start.yield, "yieldField", NumberRules::amount());
-    QString sell = QStringLiteral("Sell price");
+    _yield = numField(app::tr(QStringLiteral("Yield qty")), start.yield, "yieldField", NumberRules::amount());
+    QString sell = app::tr(QStringLiteral("Sell price"));
     if (_derived)
-        sell += QStringLiteral(" (POS ") + costsFixed(*_derived, 1) + QLatin1Char(')');
+        sell += QStringLiteral(" (") + app::tr(QStringLiteral("POS")) + QLatin1Char(' ') + costsFixed(*_derived, 1)
+            + QLatin1Char(')');
     _price = numField(sell, start.price, "priceField", NumberRules::amount().optional());
     _target
-        = numField(QStringLiteral("Target %"), start.target, "targetField", NumberRules::amount().optional());
+        = numField(app::tr(QStringLiteral("Target %")), start.target, "targetField", NumberRules::amount().optional());
     sc->addLayout(fields);
     auto* metrics = new QHBoxLayout;
     auto metric = [&](const char* label, const char* objectName) {
@@ -605,8 +606,10 @@ void RecipeEditorScreen::rebuildLines()
         name->setObjectName(QStringLiteral("lineName"));
         names->addWidget(name);
         const QString under = l.productId
-            ? QStringLiteral("wac ") + costsFixed(l.wac, 2) + QStringLiteral(" / ") + l.referenceUnit
-            : QStringLiteral("free text · wac ") + costsFixed(l.wac, 2);
+            ? app::tr(QStringLiteral("wac")) + QLatin1Char(' ') + costsFixed(l.wac, 2) + QStringLiteral(" / ")
+                + app::tr(l.referenceUnit)
+            : app::tr(QStringLiteral("free text")) + QStringLiteral(" · ") + app::tr(QStringLiteral("wac"))
+                + QLatin1Char(' ') + costsFixed(l.wac, 2);
         auto* sub = rcpText(under, 11, QFont::Normal, colmera::scheme().mutedText, inner);
         sub->setObjectName(QStringLiteral("lineWac"));
         names->addWidget(sub);
@@ -625,12 +628,12 @@ void RecipeEditorScreen::rebuildLines()
         names->addWidget(qtyBox->takeMessage());
         auto* unit = new QLineEdit(l.unit, inner);
         unit->setObjectName(QStringLiteral("unitField"));
-        unit->setPlaceholderText(QStringLiteral("unit"));
+        unit->setPlaceholderText(app::tr(QStringLiteral("unit")));
         unit->setFixedWidth(64);
         rcpStyleField(unit, false);
         connect(unit, &QLineEdit::textChanged, this, [this] { _recalc(); });
         h->addWidget(unit);
-        auto* cost = rcpText({}, 13, QFont::Bold, colmera::scheme().accent, inner);
+        auto* cost = rcpText({}, 13, QFont::Bold, rcpInk(colmera::accent), inner);
         cost->setObjectName(QStringLiteral("lineCost"));
         cost->setWrap(false);
         cost->setMinimumWidth(64);

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/format_costs.h"
@@ -107,12 +108,13 @@ QColor recipeAvgColor(const Json& value)
 QString recipeListDetail(const Json& row)
 {
     const long long count = rcsCount(row, "ing_count");
-    const QString sold = costsFixed(rcsAmount(row, "units_sold"), 0) + QStringLiteral(" sold");
+    const QString sold = costsFixed(rcsAmount(row, "units_sold"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"));
     if (count == 0)
-        return QStringLiteral("No ingredients yet · ") + sold;
-    return QString::number(count) + QStringLiteral(" ingredients · cost EGP ")
-        + costsFixed(rcsAmount(row, "cost_per_unit"), 2) + QStringLiteral(" · price EGP ")
-        + costsFixed(rcsAmount(row, "effective_price"), 2) + QStringLiteral(" · ") + sold;
+        return app::tr(QStringLiteral("No ingredients yet")) + QStringLiteral(" · ") + sold;
+    return QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredients")) + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QLatin1Char(' ')
+        + withCurrency(costsFixed(rcsAmount(row, "cost_per_unit"), 2), QLatin1Char(' ')) + QStringLiteral(" · ")
+        + app::tr(QStringLiteral("price")) + QLatin1Char(' ') + withCurrency(costsFixed(rcsAmount(row, "effective_price"), 2), QLatin1Char(' '))
+        + QStringLiteral(" · ") + sold;
 }
 
 QString recipeListPctText(const Json& row)
@@ -125,10 +127,10 @@ QString recipeListPctText(const Json& row)
 
 QString recipeSummaryCounts(const Json& summary)
 {
-    QString s = QString::number(rcsCount(summary, "priced")) + QStringLiteral(" costed");
+    QString s = QString::number(rcsCount(summary, "priced")) + QLatin1Char(' ') + app::tr(QStringLiteral("costed"));
     const long long uncosted = rcsCount(summary, "uncosted");
     if (uncosted > 0)
-        s += QStringLiteral("  ·  ") + QString::number(uncosted) + QStringLiteral(" need recipes");
+        s += QStringLiteral("  ·  ") + QString::number(uncosted) + QLatin1Char(' ') + app::tr(QStringLiteral("need recipes"));
     return s;
 }
 
@@ -334,7 +336,7 @@ void RecipeCostingScreen::paintChips()
         chip->setStyleSheet(selected
                 ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
                                  "font-weight:600;padding:0 10px;}")
-                      .arg(colmera::accent.name())
+                      .arg(colmera::fillUnderWhite(colmera::accent).name())
                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                                  "border-radius:16px;padding:0 10px;}")
                       .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
@@ -436,7 +438,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
         value->setHAlign(Qt::AlignHCenter);
         cell->addWidget(value);
         auto* name = rcpText(
-            QString::fromLatin1(label), 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), panel);
+            app::tr(QString::fromLatin1(label)), 11, QFont::Normal, colmera::withOpacity(colmera::white, 0.6), panel);
         name->setHAlign(Qt::AlignHCenter);
         cell->addWidget(name);
         cells->addLayout(cell, 1);
@@ -449,14 +451,14 @@ QWidget* RecipeCostingScreen::_summaryHeader()
     col->addWidget(line);
     auto* counts = new QHBoxLayout;
     counts->setSpacing(0);
-    auto* costed = rcpText(QString::number(rcsCount(_summary, "priced")) + QStringLiteral(" costed"), 12,
+    auto* costed = rcpText(QString::number(rcsCount(_summary, "priced")) + QLatin1Char(' ') + app::tr(QStringLiteral("costed")), 12,
         QFont::DemiBold, colmera::withOpacity(colmera::white, 0.85), panel);
     costed->setObjectName(QStringLiteral("costedCount"));
     costed->setWrap(false);
     counts->addWidget(costed);
     if (rcsCount(_summary, "uncosted") > 0) {
         auto* need = rcpText(QStringLiteral("  ·  ") + QString::number(rcsCount(_summary, "uncosted"))
-                + QStringLiteral(" need recipes"),
+                + QLatin1Char(' ') + app::tr(QStringLiteral("need recipes")),
             12, QFont::DemiBold, rcpcolor::highlightOnDark, panel);
         need->setObjectName(QStringLiteral("needRecipes"));
         need->setWrap(false);

@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
@@ -127,7 +128,7 @@ QPushButton* rcpAccentButton(const QString& label, QWidget* parent)
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                     "font-weight:600;font-size:14px;padding:0 16px;}"
                                     "QPushButton:disabled{background:%2;}")
-                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+                         .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     return b;
 }
 
@@ -183,7 +184,7 @@ QCoro::Task<bool> rcpAsk(
         accept->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                            "padding:8px 16px;font-weight:600;}")
-                .arg(confirmColor.name()));
+                .arg(colmera::fillUnderWhite(confirmColor).name()));
     QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, dialog.data(), &QDialog::accept);
     cancel->setDefault(true);

@@ -4,6 +4,7 @@
 // meaning, the text and layout pieces they are built from, the strict reading of typed
 // numbers with its refusal texts, and a yes/no question that can be awaited.
 
+#include "app/theme/palette.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -25,18 +26,19 @@ class TextBlock;
 
 namespace app {
 
-// Colours these screens give a meaning beyond the palette's words.
+// The meanings these screens give colours, as the palette's words: the installed theme's
+// words on pages and cards, the dark theme's on the summary that is dark in both themes.
 namespace rcpcolor {
-inline const QColor brightRed { 0xF4, 0x43, 0x36 }; // far over target; failed page load
-inline const QColor overOnDark { 0xFF, 0x8A, 0x65 }; // over target, on the dark summary
-inline const QColor goodOnDark { 0x7C, 0xE3, 0xA1 }; // on target, on the dark summary
-inline const QColor highlightOnDark { 0xFF, 0xB0, 0x88 }; // "need recipes"
-inline const QColor grey { 0x9E, 0x9E, 0x9E }; // no food cost yet
-inline const QColor countRed { 0xEF, 0x53, 0x50 }; // a recipe without ingredients
-inline const QColor errorRed { 0xD3, 0x2F, 0x2F }; // the builder's failed load
+inline const QColor& brightRed = colmera::danger; // far over target; failed page load
+inline const QColor& overOnDark = colmera::darkWords.danger; // over target, on the dark summary
+inline const QColor& goodOnDark = colmera::darkWords.success; // on target, on the dark summary
+inline const QColor& highlightOnDark = colmera::darkWords.warning; // "need recipes"
+inline const QColor& grey = colmera::mutedText; // no food cost yet
+inline const QColor& countRed = colmera::danger; // a recipe without ingredients
+inline const QColor& errorRed = colmera::danger; // the builder's failed load
 inline const QColor mergeBar { 0xFF, 0xF3, 0xE0 }; // merge mode's bar
 inline const QColor mergeSource { 0xFF, 0xE0, 0xB2 }; // the row being merged away
-inline const QColor summaryPanel { 0x1E, 0x1B, 0x14 }; // the dark summary boxes
+inline const QColor& summaryPanel = colmera::ink; // the dark summary boxes
 } // namespace rcpcolor
 
 // The text piece of these screens.

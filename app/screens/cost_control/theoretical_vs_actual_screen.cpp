@@ -63,14 +63,14 @@ double tvaBarFraction(double revenue, double reference)
 
 QString tvaSummaryLine(double totalRevenue)
 {
-    return withCurrency(costShort(totalRevenue), QLatin1Char(' ')) + QStringLiteral(" sold");
+    return withCurrency(costShort(totalRevenue), QLatin1Char(' ')) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"));
 }
 
 QString tvaCountLine(const TvaTotals& t, int window)
 {
-    return QString::number(roundHalfAway(t.units), 'f', 0) + QStringLiteral(" units across ")
-        + QString::number(t.items) + QStringLiteral(" items, last ") + QString::number(window)
-        + QStringLiteral(" days");
+    return QString::number(roundHalfAway(t.units), 'f', 0) + QLatin1Char(' ') + app::tr(QStringLiteral("units across"))
+        + QLatin1Char(' ') + QString::number(t.items) + QLatin1Char(' ') + app::tr(QStringLiteral("items, last")) + QLatin1Char(' ')
+        + fmtDayCount(window);
 }
 
 TheoreticalVsActualScreen::TheoreticalVsActualScreen(QWidget* parent)
@@ -164,9 +164,9 @@ void TheoreticalVsActualScreen::rebuild()
     nh->addWidget(
         new platform::ui::GlyphWidget(platform::ui::Glyph::Info, sc.mutedText, 16, note), 0, Qt::AlignTop);
     QLabel* noteText
-        = costText(QStringLiteral("Showing real item sales mix from POS. Ingredient-level "
-                                  "theoretical-vs-actual usage variance unlocks once POS items are "
-                                  "linked to recipes."),
+        = costText(app::tr(QStringLiteral("Showing real item sales mix from POS. Ingredient-level "
+                                          "theoretical-vs-actual usage variance unlocks once POS items are "
+                                          "linked to recipes.")),
             sc.mutedText, 12, false, this, note);
     noteText->setWordWrap(true);
     nh->addWidget(noteText, 1);
@@ -250,7 +250,7 @@ QWidget* TheoreticalVsActualScreen::_itemCard(const Json& row, double totalReven
     v->addWidget(bar);
     auto* foot = new QHBoxLayout;
     foot->addWidget(costText(
-        QString::number(roundHalfAway(costStrictNum(row, "units")), 'f', 0) + QStringLiteral(" units"),
+        QString::number(roundHalfAway(costStrictNum(row, "units")), 'f', 0) + QLatin1Char(' ') + app::tr(QStringLiteral("units")),
         sc.mutedText, 11, false, this, inner));
     foot->addStretch(1);
     QLabel* amount = invLabel(withCurrency(costShort(revenue), QLatin1Char(' ')), sc.ink, 13, true, inner);

@@ -7,6 +7,7 @@
 #include "app/screens/cost_control/production_orders_screen.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -59,14 +60,14 @@ QStringList wasteCostReasons()
 QColor wasteCostReasonColour(const QString& reason)
 {
     if (reason == QLatin1String("Expired"))
-        return QColor(0xF4, 0x43, 0x36);
+        return colmera::danger;
     if (reason == QLatin1String("Spoiled"))
-        return QColor(0xFF, 0x98, 0x00);
+        return colmera::warning;
     if (reason == QLatin1String("Over-prep"))
-        return QColor(0x21, 0x96, 0xF3);
+        return colmera::info;
     if (reason == QLatin1String("Spillage"))
-        return QColor(0x9C, 0x27, 0xB0);
-    return QColor(0x9E, 0x9E, 0x9E);
+        return colmera::accent;
+    return colmera::mutedText;
 }
 
 double wasteCostTotal(const Rows& entries)
@@ -94,8 +95,8 @@ QString wasteCostQtyLine(const Json& entry)
 
 QString wasteCostCountLine(int entries)
 {
-    return QStringLiteral("Total logged waste cost (") + QString::number(entries)
-        + QStringLiteral(" entries)");
+    return app::tr(QStringLiteral("Total logged waste cost")) + QStringLiteral(" (") + QString::number(entries)
+        + QLatin1Char(' ') + app::tr(QStringLiteral("entries")) + QLatin1Char(')');
 }
 
 double wasteCostAtWac(double qty, const QString& unit, double wac, const QString& wacUnit)
@@ -223,7 +224,7 @@ void WasteCostingScreen::rebuild()
     auto* figures = new QVBoxLayout;
     figures->setSpacing(2);
     auto* total = wcostText(withCurrency(fmtNum(_totalWaste(), 2), QLatin1Char(' ')), 24, QFont::Bold,
-        QColor(0xF4, 0x43, 0x36), summary);
+        colmera::danger, summary);
     total->setObjectName(QStringLiteral("wasteTotal"));
     figures->addWidget(total);
     auto* count = wcostText(
@@ -277,7 +278,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     if (!reason.isEmpty()) {
-        auto* tag = new QLabel(reason, inner);
+        auto* tag = new QLabel(app::tr(reason), inner);
         tag->setObjectName(QStringLiteral("reasonTag"));
         tag->setTextFormat(Qt::PlainText);
         tag->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:1px 6px;"
@@ -293,7 +294,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     auto* end = new QVBoxLayout;
     end->setSpacing(2);
     auto* cost = wcostText(withCurrency(wcostFix(prodNum(entry, "cost"), 2), QLatin1Char(' ')), 13,
-        QFont::Bold, QColor(0xF4, 0x43, 0x36), inner);
+        QFont::Bold, colmera::danger, inner);
     cost->setObjectName(QStringLiteral("entryCost"));
     cost->setHAlign(Qt::AlignRight);
     end->addWidget(cost);
@@ -431,7 +432,7 @@ void WasteCostingScreen::fillSheet()
         chip->setObjectName(QStringLiteral("reason_") + r);
         chip->setCheckable(true);
         chip->setChecked(r == _form.reason);
-        chip->setSelectedColor(colmera::accent);
+        chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         connect(chip, &QAbstractButton::clicked, this, [self, r] {
             if (!self)
                 return;
@@ -448,7 +449,7 @@ void WasteCostingScreen::fillSheet()
     log->setEnabled(!_saving);
     log->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-                           .arg(colmera::accent.name(), colmera::mutedText.name()));
+                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     connect(log, &QPushButton::clicked, this, [self] {
         if (self)
             self->_logWaste();

@@ -45,8 +45,8 @@ BreakevenFigures breakevenFigures(double revenue, double fixedCosts, double vari
 QString breakevenStatusLine(double difference)
 {
     if (difference >= 0)
-        return fmtFinanceWhole(difference) + QStringLiteral(" above breakeven ✓");
-    return fmtFinanceWhole(std::fabs(difference)) + QStringLiteral(" below breakeven");
+        return fmtFinanceWhole(difference) + QLatin1Char(' ') + app::tr(QStringLiteral("above breakeven ✓"));
+    return fmtFinanceWhole(std::fabs(difference)) + QLatin1Char(' ') + app::tr(QStringLiteral("below breakeven"));
 }
 
 std::pair<QString, QString> breakevenMonthRange(const QString& month)
@@ -97,10 +97,13 @@ QCoro::Task<> BreakevenScreen::_load()
             co_return;
         const double payrollNet = financeStrictSum(payRows, "net_pay");
         auto config = platform::backend::BackendClient::instance().from(QStringLiteral("breakeven_config"));
+        // A tenant may have no settings row yet: the defaults stand then, so the read
+        // asks for at most one row rather than exactly one.
         config.select(QStringLiteral("variable_cost_pct, fixed_costs_override"))
             .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-            .maybeSingle();
-        const Json settings = co_await config.execute();
+            .limit(1);
+        const Json rows = co_await config.execute();
+        const Json settings = rows.is_array() && !rows.empty() ? rows.front() : Json();
         if (!self || generation != self->_generation)
             co_return;
         double variablePct = kBreakevenDefaultVariablePct;
@@ -124,7 +127,7 @@ QCoro::Task<> BreakevenScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load breakeven data: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load breakeven data: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -189,7 +192,7 @@ void BreakevenScreen::rebuild()
                        "QProgressBar::chunk{background:%1;border-radius:4px;}")
             .arg(state.name()));
     hv->addWidget(bar);
-    QColor lineColor = state == colmera::success ? colmera::greenOnDark : QColor(0xF8, 0x71, 0x71);
+    QColor lineColor = state == colmera::success ? colmera::greenOnDark : colmera::darkWords.danger;
     auto* status = revenueText(breakevenStatusLine(f.difference), 14, QFont::DemiBold, lineColor, hero);
     status->setObjectName(QStringLiteral("breakevenStatus"));
     hv->addWidget(status);

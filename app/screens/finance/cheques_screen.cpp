@@ -7,6 +7,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
@@ -334,8 +335,9 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _save->setMinimumHeight(44);
     _save->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     col->addWidget(_save);
 
     QPointer<ChequeEntrySheet> self(this);
@@ -699,7 +701,7 @@ void ChequesScreen::_viewOrAttach(const Json& row)
     attach->setMinimumHeight(44);
     attach->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}")
-            .arg(colmera::accent.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name()));
     col->addWidget(attach);
     sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(content);

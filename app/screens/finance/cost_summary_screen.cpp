@@ -87,7 +87,7 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
         const double f = costSummaryD(field(row, column));
         if (f <= 0)
             continue;
-        auto* chip = invoiceLabel(QLatin1String(label) + QLatin1Char(' ') + costsPct(f), 11, false,
+        auto* chip = invoiceLabel(app::tr(QLatin1String(label)) + QLatin1Char(' ') + costsPct(f), 11, false,
             colmera::scheme().secondaryText, inner);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setContentsMargins(8, 2, 8, 2);

@@ -3,6 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -84,7 +85,7 @@ QWidget* costsFilterPanel(const CostsChoices& choices, const QString& scope, con
         chip->setObjectName(QStringLiteral("monthChip"));
         chip->setCheckable(true);
         chip->setChecked(m == month);
-        chip->setSelectedColor(colmera::accent);
+        chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         QObject::connect(chip, &QAbstractButton::clicked, panel, [onMonth, m] { onMonth(m); });
         chips->addWidget(chip);
     }

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -119,9 +120,10 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
     _submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:%3;color:%4;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name(),
+                colmera::scheme().raised.name(), colmera::scheme().mutedText.name()));
     col->addWidget(_submit);
     QPointer<ClaimSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -325,7 +327,7 @@ void ExpenseClaimsScreen::rebuild()
             self->_load();
     });
     _topBar = new AppTopBar(QStringLiteral("Expense Claims"),
-        QString::number(totals.pendingCount) + QStringLiteral(" pending"), refresh, this);
+        QString::number(totals.pendingCount) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")), refresh, this);
     _col->insertWidget(0, _topBar);
 
     if (_body) {
@@ -410,8 +412,8 @@ void ExpenseClaimsScreen::rebuild()
     fab->setObjectName(QStringLiteral("submitClaim"));
     fab->setMinimumHeight(44);
     fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+        "QPushButton{background:%1;color:%2;border-radius:22px;padding:0 18px;font-weight:600;}")
+                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name()));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_addClaim();
@@ -442,7 +444,7 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
     amount->setObjectName(QStringLiteral("claimAmount"));
     top->addWidget(amount);
     v->addLayout(top);
-    auto* sub = claimText(text(emp, "role") + QStringLiteral(" · ") + text(claim, "description"), 11,
+    auto* sub = claimText(app::tr(text(emp, "role")) + QStringLiteral(" · ") + text(claim, "description"), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("claimLine"));
     v->addWidget(sub);
@@ -452,15 +454,15 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
         auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
         approve->setObjectName(QStringLiteral("approve_") + id);
         approve->setStyleSheet(
-            QStringLiteral("QPushButton{background:#E7F3EC;color:%1;border:none;border-radius:8px;padding:0;"
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
                            "min-height:34px;max-height:34px;font-weight:600;}")
-                .arg(colmera::success.name()));
+                .arg(colmera::withOpacity(colmera::success, 0.12).name(QColor::HexArgb), colmera::success.name()));
         auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
         reject->setObjectName(QStringLiteral("reject_") + id);
         reject->setStyleSheet(
-            QStringLiteral("QPushButton{background:#FBE9E9;color:%1;border:none;border-radius:8px;padding:0;"
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
                            "min-height:34px;max-height:34px;font-weight:600;}")
-                .arg(colmera::danger.name()));
+                .arg(colmera::withOpacity(colmera::danger, 0.12).name(QColor::HexArgb), colmera::danger.name()));
         const bool busy = _deciding.contains(id);
         approve->setFixedHeight(36);
         reject->setFixedHeight(36);

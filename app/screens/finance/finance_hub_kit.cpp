@@ -1,6 +1,8 @@
 #include "app/screens/finance/finance_hub_kit.h"
 
+#include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
@@ -118,7 +120,7 @@ QWidget* cashChoiceRow(const QList<QPair<QString, QString>>& keysAndLabels, cons
     for (const auto& [key, label] : keysAndLabels) {
         auto* chip = new platform::ui::ChoiceChip(label, row);
         chip->setObjectName(QStringLiteral("chip_") + key);
-        chip->setSelectedColor(colmera::accent);
+        chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         chip->setChecked(key == current);
         QPointer<QWidget> guard(row);
         const QString k = key;
@@ -140,7 +142,7 @@ QWidget* cashChipRow(const QStringList& labels, const QString& current,
 {
     QList<QPair<QString, QString>> pairs;
     for (const QString& l : labels)
-        pairs.append({ l, l });
+        pairs.append({ l, app::tr(l) });
     return cashChoiceRow(pairs, current, std::move(onPick), parent, sideMargin);
 }
 

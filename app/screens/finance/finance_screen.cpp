@@ -37,7 +37,7 @@ namespace app {
 
 namespace {
 
-const QColor kFinanceOrange { 0xBF, 0x5B, 0x21 };
+const QColor& kFinanceOrange = colmera::warning;
 
 platform::ui::TextBlock* financeText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
@@ -105,13 +105,11 @@ FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Ro
         f.serviceMtd += service > 0 ? service : num(row, "amount") * 0.12;
     }
     const std::array<double, 14> buckets = financeDayBuckets(sales, dates.businessDay);
-    static constexpr std::array<const char*, 7> kDays { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
     for (int i = 0; i < 7; ++i) {
         f.week[i] = buckets[static_cast<std::size_t>(7 + i)];
         f.thisWeek += f.week[i];
         f.lastWeek += buckets[static_cast<std::size_t>(i)];
-        const int dow = dates.businessDay.addDays(-(6 - i)).dayOfWeek();
-        f.weekLabels[i] = QString::fromLatin1(kDays[static_cast<std::size_t>(dow - 1)]);
+        f.weekLabels[i] = fmtDate(QDateTime(dates.businessDay.addDays(-(6 - i)), QTime(12, 0)), QStringLiteral("ddd"));
     }
     for (const Json& row : targets)
         f.monthTarget += num(row, "target_amount");
@@ -149,33 +147,34 @@ QList<FinanceAttention> financeAttentionOf(const FinanceFigures& f)
     auto n = [](int v) { return QString::number(v); };
     if (f.unsignedComps > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.unsignedComps) + QStringLiteral(" discount/comp receipt(s) unsigned"),
-            QStringLiteral("Officer signature missing — revenue leakage risk"), QStringLiteral("Review"),
+            n(f.unsignedComps) + QLatin1Char(' ') + app::tr(QStringLiteral("discount/comp receipt(s) unsigned")),
+            app::tr(QStringLiteral("Officer signature missing — revenue leakage risk")), QStringLiteral("Review"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.settlementVariances > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.settlementVariances) + QStringLiteral(" card settlement variance(s)"),
-            QStringLiteral("Bank settlement ≠ POS total"), QStringLiteral("Reconcile"),
+            n(f.settlementVariances) + QLatin1Char(' ') + app::tr(QStringLiteral("card settlement variance(s)")),
+            app::tr(QStringLiteral("Bank settlement ≠ POS total")), QStringLiteral("Reconcile"),
             QStringLiteral("CardSettlementsScreen") };
     if (f.unsignedVoids > 0)
         out << FinanceAttention { QStringLiteral("MEDIUM"),
-            n(f.unsignedVoids) + QStringLiteral(" void authorization(s) unsigned"),
-            QStringLiteral("Voided sales without dual signature"), QStringLiteral("Review"),
+            n(f.unsignedVoids) + QLatin1Char(' ') + app::tr(QStringLiteral("void authorization(s) unsigned")),
+            app::tr(QStringLiteral("Voided sales without dual signature")), QStringLiteral("Review"),
             QStringLiteral("VoidReceiptScreen") };
     if (f.fraudFlags > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.fraudFlags) + QStringLiteral(" signature-fraud flag(s)"),
-            QStringLiteral("Discount abuse suspected"), QStringLiteral("Investigate"),
+            n(f.fraudFlags) + QLatin1Char(' ') + app::tr(QStringLiteral("signature-fraud flag(s)")),
+            app::tr(QStringLiteral("Discount abuse suspected")), QStringLiteral("Investigate"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.chequesDue > 0)
         out << FinanceAttention { QStringLiteral("MEDIUM"),
-            n(f.chequesDue) + QStringLiteral(" cheque(s) due in 30 days"),
-            QStringLiteral("Total ") + financeFmt(f.chequesDueAmount), QStringLiteral("Cheques"),
+            n(f.chequesDue) + QLatin1Char(' ') + app::tr(QStringLiteral("cheque(s) due in")) + QLatin1Char(' ')
+                + fmtDayCount(30),
+            app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + financeFmt(f.chequesDueAmount), QStringLiteral("Cheques"),
             QStringLiteral("ChequesScreen") };
     if (f.approvals() > 0)
         out << FinanceAttention { QStringLiteral("LOW"),
-            n(f.approvals()) + QStringLiteral(" expense/petty-cash item(s) to approve"),
-            QStringLiteral("Total ") + financeFmt(f.pendingApprovalsAmount), QStringLiteral("Approve"),
+            n(f.approvals()) + QLatin1Char(' ') + app::tr(QStringLiteral("expense/petty-cash item(s) to approve")),
+            app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + financeFmt(f.pendingApprovalsAmount), QStringLiteral("Approve"),
             QStringLiteral("PettyCashScreen") };
     return out;
 }

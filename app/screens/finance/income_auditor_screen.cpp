@@ -7,11 +7,13 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -75,9 +77,9 @@ QString incomeAuditVarianceText(double variance)
 {
     QString out = cashWholeMoney(std::abs(variance));
     if (variance > 0)
-        out += QStringLiteral(" over");
+        out += QLatin1Char(' ') + app::tr(QStringLiteral("over"));
     else if (variance < 0)
-        out += QStringLiteral(" short");
+        out += QLatin1Char(' ') + app::tr(QStringLiteral("short"));
     return out;
 }
 
@@ -137,15 +139,15 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
         _branch->addItem(text(b, "name"), text(b, "id"));
     col->addWidget(_branch);
     col->addWidget(revenueText(
-        QStringLiteral("APEX System Revenue (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+        app::tr(QStringLiteral("APEX System Revenue (EGP)")), 12, QFont::DemiBold, s.secondaryText, content));
     // The two figures are typed amounts; each says what is wrong under itself.
     _apex = new NumberField(auditField(QStringLiteral("apexField"), content), NumberRules::amount(), content);
     col->addWidget(_apex);
     col->addWidget(revenueText(
-        QStringLiteral("Actual Cash in Drawer (EGP)"), 12, QFont::DemiBold, s.secondaryText, content));
+        app::tr(QStringLiteral("Actual Cash in Drawer (EGP)")), 12, QFont::DemiBold, s.secondaryText, content));
     _cash = new NumberField(auditField(QStringLiteral("cashField"), content), NumberRules::amount(), content);
     col->addWidget(_cash);
-    col->addWidget(revenueText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(revenueText(app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, s.secondaryText, content));
     _notes = auditField(QStringLiteral("notesField"), content);
     col->addWidget(_notes);
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
@@ -153,8 +155,9 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     _submit->setMinimumHeight(46);
     _submit->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;color:%3;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
+                colmera::scheme().mutedText.name()));
     col->addWidget(_submit);
     QPointer<IncomeAuditSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -275,7 +278,7 @@ QString IncomeAuditorScreen::_branchName(const QString& id) const
 QString IncomeAuditorScreen::branchChipText() const
 {
     if (!_branchFilter)
-        return QStringLiteral("All");
+        return app::tr(QStringLiteral("All"));
     const QString name = _branchName(*_branchFilter);
     return name.isEmpty() ? QStringLiteral("...") : name;
 }
@@ -411,7 +414,7 @@ void IncomeAuditorScreen::rebuild()
         add->setObjectName(QStringLiteral("addAudit"));
         add->setFlat(true);
         add->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
         connect(add, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addAudit();
@@ -481,7 +484,7 @@ QWidget* IncomeAuditorScreen::_header(QWidget* parent)
         auto* stats = new QHBoxLayout;
         stats->setSpacing(8);
         stats->addWidget(
-            _stat(QString::number(t.audited), QStringLiteral("Audited"), colmera::accent, panel), 1);
+            _stat(QString::number(t.audited), QStringLiteral("Audited"), invInk(colmera::accent), panel), 1);
         stats->addWidget(
             _stat(QString::number(t.discrepancies), QStringLiteral("Discrepancies"), verdict, panel), 1);
         stats->addWidget(
@@ -508,7 +511,7 @@ QWidget* IncomeAuditorScreen::_stat(
     auto* val = revenueText(value, 16, QFont::Bold, color, box);
     val->setObjectName(QStringLiteral("statValue"));
     v->addWidget(val);
-    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, box));
+    v->addWidget(revenueText(app::tr(label), 11, QFont::Normal, s.mutedText, box));
     return box;
 }
 
@@ -523,7 +526,7 @@ QWidget* IncomeAuditorScreen::_row2(
     auto* val = revenueText(value, 14, QFont::Bold, color.value_or(s.ink), w);
     val->setObjectName(QStringLiteral("figure_") + label);
     v->addWidget(val);
-    v->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, w));
+    v->addWidget(revenueText(app::tr(label), 11, QFont::Normal, s.mutedText, w));
     return w;
 }
 
@@ -549,7 +552,7 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     top->addWidget(
         revenueText(branch.is_object() ? text(branch, "name") : QString(), 14, QFont::Bold, s.ink, card), 1);
     auto* badge = revenueText(
-        ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY"), 11, QFont::Bold, edge, card);
+        app::tr(ok ? QStringLiteral("✓ OK") : QStringLiteral("⚠ DISCREPANCY")), 11, QFont::Bold, edge, card);
     badge->setObjectName(QStringLiteral("auditBadge"));
     top->addWidget(badge);
     v->addLayout(top);

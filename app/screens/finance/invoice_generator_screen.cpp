@@ -9,12 +9,14 @@
 #include "app/services/invoice_pdf.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
@@ -111,7 +113,7 @@ QPushButton* invGenButton(const QString& label, const QString& name, QWidget* pa
         b->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                            "font-weight:600;padding:0 18px;}QPushButton:disabled{background:%2;}")
-                .arg(colmera::accent.name(), colmera::mutedText.name()));
+                .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     return b;
 }
 
@@ -986,7 +988,7 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     QStringList place;
     for (const char* k : { "city", "country" })
         if (const QString v = text(_company, k); !v.isEmpty())
-            place << v;
+            place << app::tr(v);
     names->addWidget(
         invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
     row->addLayout(names, 1);
@@ -1006,7 +1008,7 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     if (!tax.isEmpty() || !phone.isEmpty()) {
         QStringList parts;
         if (!tax.isEmpty())
-            parts << QStringLiteral("Tax ") + tax;
+            parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + tax;
         if (!phone.isEmpty())
             parts << phone;
         if (const QString e = text(_company, "email"); !e.isEmpty())
@@ -1153,14 +1155,16 @@ QWidget* InvoiceGeneratorScreen::_itemsCard()
         auto* unit = new QComboBox(block);
         unit->setObjectName(QStringLiteral("unit"));
         const QString current = line.unit.trimmed().isEmpty() ? QStringLiteral("pcs") : line.unit.trimmed();
+        // The units show in the language; the line keeps the unit's code.
         if (!invoiceUnits().contains(current))
-            unit->addItem(current);
-        unit->addItems(invoiceUnits());
-        unit->setCurrentText(current);
+            unit->addItem(app::tr(current), current);
+        for (const QString& u : invoiceUnits())
+            unit->addItem(app::tr(u), u);
+        unit->setCurrentIndex(unit->findData(current));
         InvGenWheelGuard::install(unit);
-        connect(unit, &QComboBox::textActivated, this, [self, i](const QString& u) {
+        connect(unit, &QComboBox::activated, this, [self, i, unit](int index) {
             if (self && i < self->_items.size())
-                self->_items[i].unit = u;
+                self->_items[i].unit = unit->itemData(index).toString();
         });
         g->addWidget(unit, 1, 2, 1, 2);
         g->addWidget(
@@ -1197,7 +1201,7 @@ QWidget* InvoiceGeneratorScreen::_totalsCard()
                          colmera::scheme().ink, inner),
             1);
         auto* v
-            = invGenWrapped({}, big ? 18 : 13, true, big ? colmera::accent : colmera::scheme().ink, inner);
+            = invGenWrapped({}, big ? 18 : 13, true, big ? invInk(colmera::accent) : colmera::scheme().ink, inner);
         v->setObjectName(name);
         v->setWordWrap(false);
         h->addWidget(v);

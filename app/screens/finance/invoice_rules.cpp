@@ -2,6 +2,7 @@
 
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/export_files.h"
 #include "platform/launcher/launcher.h"
@@ -246,7 +247,7 @@ QColor invoiceStatusColor(const QString& status)
 
 QString invoiceStatusLabel(const QString& status)
 {
-    return status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1);
+    return status.isEmpty() ? status : statusText(status);
 }
 
 Rows invoiceRecentCustomers(const Rows& newestFirst)

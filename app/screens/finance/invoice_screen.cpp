@@ -153,7 +153,7 @@ void InvoiceScreen::_rebuild()
             names->addWidget(title);
             names->addWidget(invoiceLabel(text(r, "client"), 12, false, colmera::scheme().mutedText, inner));
             if (const QString due = text(r, "due_date"); !due.isEmpty()) {
-                auto* d = invoiceLabel(QStringLiteral("Due: ") + due, 11, false,
+                auto* d = invoiceLabel(app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + due, 11, false,
                     overdue ? colmera::danger : colmera::scheme().mutedText, inner);
                 d->setObjectName(QStringLiteral("dueLine"));
                 names->addWidget(d);

@@ -7,11 +7,14 @@
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -60,8 +63,8 @@ QWidget* itemChip(const QString& label, bool selected, std::function<void()> onT
     box->setAttribute(Qt::WA_StyledBackground, true);
     box->setObjectName(QStringLiteral("itemChipBox"));
     box->setStyleSheet(QStringLiteral("#itemChipBox{background:%1;border:1px solid %2;border-radius:16px;}")
-                           .arg((selected ? colmera::accent : sc.surface).name(QColor::HexArgb),
-                               (selected ? colmera::accent : sc.line).name(QColor::HexArgb)));
+                           .arg((selected ? colmera::fillUnderWhite(colmera::accent) : sc.surface).name(QColor::HexArgb),
+                               (selected ? colmera::fillUnderWhite(colmera::accent) : sc.line).name(QColor::HexArgb)));
     box->setFixedHeight(32);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(14, 0, 14, 0);
@@ -93,7 +96,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
                              .arg(sc.accentTint.name(QColor::HexArgb)));
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(0, 0, 0, 0);
-    auto* code = itemText(itemCodeBadge(item), 13, QFont::Bold, colmera::accent, badge);
+    auto* code = itemText(itemCodeBadge(item), 13, QFont::Bold, invInk(colmera::accent), badge);
     code->setObjectName(QStringLiteral("codeBadgeText"));
     code->setHAlign(Qt::AlignHCenter);
     bl->addWidget(code, 0, Qt::AlignVCenter);
@@ -105,7 +108,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     name->setObjectName(QStringLiteral("itemName"));
     first->addWidget(name, 1);
     if (const auto price = itemPriceText(item)) {
-        auto* p = itemText(*price, 13, QFont::Bold, colmera::accent, card);
+        auto* p = itemText(*price, 13, QFont::Bold, invInk(colmera::accent), card);
         p->setObjectName(QStringLiteral("itemPrice"));
         first->addWidget(p);
     }
@@ -135,15 +138,19 @@ std::optional<QString> itemPriceText(const Json& item)
 {
     const double perUnit = num(item, "price_per_unit");
     if (!field(item, "price_per_unit").is_null() && perUnit > 0)
-        return purchasingAmount2(perUnit) + QStringLiteral(" EGP / ") + app::tr(text(item, "unit"));
+        return withCurrency(purchasingAmount2(perUnit)) + QStringLiteral(" / ") + app::tr(text(item, "unit"));
     const double perKg = num(item, "price_per_kg");
     if (!field(item, "price_per_kg").is_null() && perKg > 0)
-        return purchasingAmount2(perKg) + QStringLiteral(" EGP / ") + app::tr(QStringLiteral("kg"));
+        return withCurrency(purchasingAmount2(perKg)) + QStringLiteral(" / ") + app::tr(QStringLiteral("kg"));
     return std::nullopt;
 }
 
 QString itemCodeBadge(const Json& item)
 {
+    // The code's letters mean nothing to an Arabic reader: the initial of the Arabic name.
+    const QString arabic = text(item, "name_ar").trimmed();
+    if (appIsArabic() && !arabic.isEmpty())
+        return arabic.left(1);
     return text(item, "item_code").left(2);
 }
 

@@ -9,11 +9,13 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -38,7 +40,6 @@ namespace app {
 
 namespace {
 
-const QColor kCloseGrey(0x9E, 0x9E, 0x9E);
 
 int closeCount(const Rows& rows, std::initializer_list<const char*> statuses)
 {
@@ -75,9 +76,9 @@ QString monthCloseWarning(int pendingClaims, int openOrders)
 {
     QStringList parts;
     if (pendingClaims > 0)
-        parts << QString::number(pendingClaims) + QStringLiteral(" open expense claims");
+        parts << QString::number(pendingClaims) + QLatin1Char(' ') + app::tr(QStringLiteral("open expense claims"));
     if (openOrders > 0)
-        parts << QString::number(openOrders) + QStringLiteral(" open purchase orders");
+        parts << QString::number(openOrders) + QLatin1Char(' ') + app::tr(QStringLiteral("open purchase orders"));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -356,11 +357,11 @@ void MonthCloseScreen::rebuild()
         h->addWidget(value);
         sv->addLayout(h);
     };
-    summaryLine(QStringLiteral("Revenue"), colmera::accent, _revenue, false);
-    summaryLine(QStringLiteral("Approved Expenses"), QColor(0xF4, 0x43, 0x36), _approvedExpenses, false);
-    summaryLine(QStringLiteral("Purchase Receipts"), QColor(0xFF, 0x98, 0x00), _purchases, false);
+    summaryLine(QStringLiteral("Revenue"), invInk(colmera::accent), _revenue, false);
+    summaryLine(QStringLiteral("Approved Expenses"), colmera::danger, _approvedExpenses, false);
+    summaryLine(QStringLiteral("Purchase Receipts"), colmera::warning, _purchases, false);
     summaryLine(QStringLiteral("Petty Cash Used"),
-        s.dark ? QColor(0xBC, 0xAA, 0xA4) : QColor(0x79, 0x55, 0x48), _pettyCash, false);
+        s.secondaryText, _pettyCash, false);
     auto* rule = new QFrame(summary);
     rule->setFrameShape(QFrame::HLine);
     rule->setStyleSheet(QStringLiteral("color:%1;").arg(s.line.name(QColor::HexArgb)));
@@ -373,14 +374,15 @@ void MonthCloseScreen::rebuild()
     const QString warning = current ? monthCloseWarning(_pendingClaims, _openOrders) : QString();
     if (!warning.isEmpty()) {
         QWidget* box = revenueBox(
-            page, QStringLiteral("closeWarning"), QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0xCC, 0x80), 10);
+            page, QStringLiteral("closeWarning"), colmera::withOpacity(colmera::warning, 0.12),
+            colmera::withOpacity(colmera::warning, 0.45), 10);
         auto* wh = new QHBoxLayout(box);
         wh->setContentsMargins(12, 10, 12, 10);
         auto* icon = new QLabel(box);
-        icon->setPixmap(platform::ui::glyphIcon(platform::ui::Glyph::Warning, QColor(0xFF, 0x98, 0x00), 20)
+        icon->setPixmap(platform::ui::glyphIcon(platform::ui::Glyph::Warning, colmera::warning, 20)
                             .pixmap(20, 20));
         wh->addWidget(icon);
-        auto* wt = revenueText(warning, 13, QFont::DemiBold, QColor(0xE6, 0x51, 0x00), box);
+        auto* wt = revenueText(warning, 13, QFont::DemiBold, s.ink, box);
         wt->setObjectName(QStringLiteral("warningText"));
         wh->addWidget(wt, 1);
         v->addWidget(box);
@@ -391,13 +393,13 @@ void MonthCloseScreen::rebuild()
     const int ticked
         = int(std::count_if(_checks.begin(), _checks.end(), [](const auto& c) { return c.second; }));
     head->addWidget(revenueText(
-        QStringLiteral("%1/%2").arg(ticked).arg(_checks.size()), 13, QFont::DemiBold, kCloseGrey, page));
+        QStringLiteral("%1/%2").arg(ticked).arg(_checks.size()), 13, QFont::DemiBold, colmera::scheme().mutedText, page));
     v->addLayout(head);
     QWidget* list = revenueBox(page, QStringLiteral("closeChecklist"), s.surface, s.line, 12);
     auto* lv = new QVBoxLayout(list);
     lv->setContentsMargins(12, 6, 12, 6);
     for (const auto& [item, on] : _checks) {
-        auto* box = new QCheckBox(item, list);
+        auto* box = new QCheckBox(app::tr(item), list);
         box->setObjectName(QStringLiteral("check_") + item);
         box->setChecked(on);
         box->setStyleSheet(QStringLiteral(
@@ -420,19 +422,19 @@ void MonthCloseScreen::rebuild()
     v->addWidget(list);
 
     const bool ready = canClose();
-    auto* button = new QPushButton(ready
+    auto* button = new QPushButton(app::tr(ready
             ? QStringLiteral("Close Period")
-            : (_closing ? QStringLiteral("Closing…") : QStringLiteral("Complete all checklist items first")),
+            : (_closing ? QStringLiteral("Closing…") : QStringLiteral("Complete all checklist items first"))),
         page);
     button->setObjectName(QStringLiteral("closePeriod"));
     button->setMinimumHeight(48);
     button->setEnabled(ready);
     button->setIcon(
-        platform::ui::glyphIcon(platform::ui::Glyph::Check, ready ? colmera::white : kCloseGrey, 18));
+        platform::ui::glyphIcon(platform::ui::Glyph::Check, ready ? colmera::white : colmera::scheme().mutedText, 18));
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;}")
-            .arg(ready ? colmera::success.name() : s.raised.name(),
-                ready ? colmera::white.name() : kCloseGrey.name()));
+            .arg(ready ? colmera::fillUnderWhite(colmera::success).name() : s.raised.name(),
+                ready ? colmera::white.name() : colmera::scheme().mutedText.name()));
     connect(button, &QPushButton::clicked, this, [self] {
         if (self)
             self->_confirmClose();

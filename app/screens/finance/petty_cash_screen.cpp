@@ -17,6 +17,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "app/theme/theme_fills.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -87,7 +88,7 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     ok->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
         "font-weight:600;}")
-                          .arg(colmera::success.name()));
+                          .arg(colmera::fillUnderWhite(colmera::success).name()));
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     // A refused amount stays in the dialog with its reason under the field.
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, field] {
@@ -217,7 +218,8 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
     _quick->setObjectName(QStringLiteral("quickEntry"));
     _quick->setStyleSheet(
-        QStringLiteral("QLineEdit{background:#FFF3E8;color:#1E1B14;border-radius:8px;padding:0 10px;}"));
+        QStringLiteral("QLineEdit{background:%1;color:%2;border-radius:8px;padding:0 10px;}")
+            .arg(colmera::scheme().accentTint.name(QColor::HexArgb), colmera::scheme().ink.name()));
     col->addWidget(_quick);
     col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11,
         QFont::Normal, colmera::scheme().mutedText, content));
@@ -266,7 +268,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
         b->setStyleSheet(QStringLiteral(
             "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
             "font-weight:600;}")
-                             .arg(colmera::accent.name()));
+                             .arg(invInk(colmera::accent).name()));
     }
     pick->addWidget(camera);
     pick->addWidget(gallery);
@@ -276,8 +278,9 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _submit->setMinimumHeight(44);
     _submit->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;color:%3;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
+                colmera::scheme().mutedText.name()));
     col->addWidget(_submit);
 
     QPointer<PettyRequestSheet> self(this);
@@ -374,7 +377,8 @@ void PettyRequestSheet::rebuildChoices()
     _photoRow->setVisible(_photo.has_value());
     if (_photo) {
         _photoRow->setAttribute(Qt::WA_StyledBackground, true);
-        _photoRow->setStyleSheet(QStringLiteral("background:#E7F3EC;border-radius:8px;"));
+        _photoRow->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;")
+                                     .arg(colmera::withOpacity(colmera::success, 0.12).name(QColor::HexArgb)));
         ph->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 16, _photoRow));
         auto* name = pettyText(_photoName, 12, QFont::Normal, colmera::ink, _photoRow);
@@ -708,7 +712,7 @@ void PettyCashScreen::rebuild()
     sh->addWidget(
         _statBox(pettyThousands(_approvedTotal), QStringLiteral("Approved"), colmera::success, strip), 1);
     sh->addWidget(
-        _statBox(QString::number(_rows.size()), QStringLiteral("Total Requests"), colmera::accent, strip), 1);
+        _statBox(QString::number(_rows.size()), QStringLiteral("Total Requests"), invInk(colmera::accent), strip), 1);
     col->addWidget(strip);
 
     Rows pending, history;
@@ -718,12 +722,13 @@ void PettyCashScreen::rebuild()
     tabs->setObjectName(QStringLiteral("pettyTabs"));
     tabs->setExpanding(true);
     tabs->setDrawBase(false);
-    tabs->addTab(QStringLiteral("Pending (") + QString::number(pending.size()) + QLatin1Char(')'));
-    tabs->addTab(QStringLiteral("History"));
+    tabs->addTab(app::tr(QStringLiteral("Pending")) + QStringLiteral(" (") + QString::number(pending.size())
+        + QLatin1Char(')'));
+    tabs->addTab(app::tr(QStringLiteral("History")));
     tabs->setCurrentIndex(_tab);
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(), colmera::accent.name()));
+                            .arg(colmera::scheme().mutedText.name(), invInk(colmera::accent).name()));
     QPointer<PettyCashScreen> self(this);
     connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
         if (self && i != self->_tab)
@@ -751,7 +756,7 @@ void PettyCashScreen::rebuild()
     fab->setMinimumHeight(44);
     fab->setStyleSheet(QStringLiteral(
         "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_newRequest();
@@ -771,7 +776,7 @@ QWidget* PettyCashScreen::_statBox(
     auto* val = pettyText(value, 16, QFont::Bold, color, inner);
     val->setObjectName(QStringLiteral("statValue"));
     v->addWidget(val);
-    v->addWidget(pettyText(caption, 11, QFont::Normal, colmera::scheme().mutedText, inner));
+    v->addWidget(pettyText(app::tr(caption), 11, QFont::Normal, colmera::scheme().mutedText, inner));
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);
     o.borderColor = color;
@@ -824,7 +829,7 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
     const Json& branch = field(row, "branches");
     const QString branchName = branch.is_object() ? text(branch, "name") : QString();
     names->addWidget(pettyText((branchName.isEmpty() ? app::tr(QStringLiteral("Head Office")) : branchName)
-            + QStringLiteral(" · ") + text(row, "direction"),
+            + QStringLiteral(" · ") + app::tr(text(row, "direction")),
         11, QFont::Normal, colmera::scheme().mutedText, inner));
     top->addLayout(names, 1);
     auto* amounts = new QVBoxLayout;
@@ -852,13 +857,13 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
     if (!category.isEmpty() || !receipt.isEmpty()) {
         auto* h = new QHBoxLayout;
         if (!category.isEmpty())
-            h->addWidget(cashPill(pettyCategoryLabel(category), colmera::accent, inner));
+            h->addWidget(cashPill(pettyCategoryLabel(category), invInk(colmera::accent), inner));
         if (!receipt.isEmpty()) {
             auto* link = new QPushButton(app::tr(QStringLiteral("Receipt")), inner);
             link->setObjectName(QStringLiteral("receipt_") + id);
             link->setFlat(true);
             link->setStyleSheet(
-                QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+                QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
             connect(link, &QPushButton::clicked, this, [self, receipt] {
                 if (self)
                     self->_viewReceipt(receipt);
@@ -881,8 +886,9 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         approve->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
                            "min-height:34px;max-height:34px;font-weight:600;}"
-                           "QPushButton:disabled{background:#9DBFAE;}")
-                .arg(colmera::fillUnderWhite(colmera::success).name()));
+                           "QPushButton:disabled{background:%2;color:%3;}")
+                .arg(colmera::fillUnderWhite(colmera::success).name(), colmera::scheme().raised.name(),
+                    colmera::scheme().mutedText.name()));
         const bool busy = _deciding.contains(id);
         reject->setFixedHeight(36);
         approve->setFixedHeight(36);

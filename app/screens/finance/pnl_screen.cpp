@@ -250,7 +250,7 @@ void PnlScreen::rebuild()
         QWidget* box = revenueBox(page, QStringLiteral("pnlLine%1").arg(++serial), s.surface, s.line, 12);
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(16, 12, 16, 12);
-        h->addWidget(revenueText(label, 14, QFont::Normal, s.ink, box), 1);
+        h->addWidget(revenueText(app::tr(label), 14, QFont::Normal, s.ink, box), 1);
         auto* value
             = revenueText((income ? QStringLiteral("+") : QStringLiteral("-")) + fmtFinanceWhole(amount), 14,
                 QFont::Bold, color, box);
@@ -266,7 +266,7 @@ void PnlScreen::rebuild()
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(16, 14, 16, 14);
         h->addWidget(
-            revenueText(label, bold ? 16 : 14, bold ? QFont::ExtraBold : QFont::DemiBold, s.ink, box), 1);
+            revenueText(app::tr(label), bold ? 16 : 14, bold ? QFont::ExtraBold : QFont::DemiBold, s.ink, box), 1);
         auto* value = revenueText(fmtFinanceWhole(amount), bold ? 18 : 15, QFont::ExtraBold, tone, box);
         value->setObjectName(QStringLiteral("amount_") + label);
         h->addWidget(value);
@@ -287,7 +287,7 @@ void PnlScreen::rebuild()
     cv->addWidget(revenueText(app::tr(QStringLiteral("Margin Analysis")), 15, QFont::Bold, s.ink, card));
     auto bar = [&](const QString& label, const QColor& color, double fraction) {
         auto* h = new QHBoxLayout;
-        h->addWidget(revenueText(label, 13, QFont::Normal, s.secondaryText, card), 1);
+        h->addWidget(revenueText(app::tr(label), 13, QFont::Normal, s.secondaryText, card), 1);
         auto* pct = revenueText(pnlMarginText(fraction), 13, QFont::Bold, color, card);
         pct->setObjectName(QStringLiteral("margin_") + label);
         h->addWidget(pct);

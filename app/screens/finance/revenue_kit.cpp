@@ -1,6 +1,7 @@
 #include "app/screens/finance/revenue_kit.h"
 
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "platform/ui/text_block.h"
@@ -47,8 +48,8 @@ QPushButton* revenueFab(
     fab->setObjectName(name);
     fab->setMinimumHeight(44);
     fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+        "QPushButton{background:%1;color:%2;border-radius:22px;padding:0 18px;font-weight:600;}")
+                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name()));
     QObject::connect(fab, &QPushButton::clicked, fab, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();

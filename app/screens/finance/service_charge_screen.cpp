@@ -77,8 +77,10 @@ double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
 
 QString serviceChargeSplitLine(double pool)
 {
-    return QStringLiteral("Staff: EGP ") + revenueWhole(pool * kServiceStaffShare)
-        + QStringLiteral(" · Mgmt: EGP ") + revenueWhole(pool * (1 - kServiceStaffShare));
+    return app::trFor(u"ServiceChargeScreen", QStringLiteral("Staff")) + QStringLiteral(": ")
+        + withCurrency(revenueWhole(pool * kServiceStaffShare), QLatin1Char(' ')) + QStringLiteral(" · ")
+        + app::tr(QStringLiteral("Mgmt")) + QStringLiteral(": ")
+        + withCurrency(revenueWhole(pool * (1 - kServiceStaffShare)), QLatin1Char(' '));
 }
 
 // --- the screen
@@ -191,7 +193,7 @@ void ServiceChargeScreen::rebuild()
             self->_pickMonth();
     });
     hh->addWidget(chip, 1);
-    hh->addWidget(revenueText(QStringLiteral("Rate: ") + revenueWhole(kServiceRate * 100) + QLatin1Char('%'),
+    hh->addWidget(revenueText(app::tr(QStringLiteral("Rate")) + QStringLiteral(": ") + revenueWhole(kServiceRate * 100) + QLatin1Char('%'),
                       13, QFont::DemiBold, s.secondaryText, header),
         0, Qt::AlignVCenter);
     col->addWidget(header);

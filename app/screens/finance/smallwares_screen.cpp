@@ -7,7 +7,9 @@
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/format_costs.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/snack_bar.h"
 
 #include <QDateTime>
+#include <string_view>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -41,10 +44,10 @@ QWidget* smallwaresPills(const QStringList& labels, const QStringList& values, c
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     for (int k = 0; k < labels.size(); ++k) {
-        auto* chip = new platform::ui::ChoiceChip(labels.at(k), host);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(labels.at(k)), host);
         chip->setCheckable(true);
         chip->setChecked(values.at(k) == chosen);
-        chip->setSelectedColor(colmera::accent);
+        chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         const QString value = values.at(k);
         QObject::connect(chip, &QAbstractButton::clicked, host, [onPick, value] { onPick(value); });
         row->addWidget(chip);
@@ -68,7 +71,7 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     auto* badge = invoiceLabel(text(line, "seq_num"), 11, true, Qt::white, inner);
     badge->setContentsMargins(8, 3, 8, 3);
     badge->setStyleSheet(
-        QStringLiteral("background:%1; color:white; border-radius:8px;").arg(colmera::accent.name()));
+        QStringLiteral("background:%1; color:white; border-radius:8px;").arg(colmera::fillUnderWhite(colmera::accent).name()));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(4);
@@ -81,9 +84,12 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
     for (const char* column : { "category", "unit" }) {
-        const QString t = text(line, column);
+        QString t = text(line, column);
         if (t.isEmpty())
             continue;
+        // The category in the register's own Arabic where it has one; units through the tables.
+        const QString arabic = column == std::string_view("category") ? text(line, "category_ar") : QString();
+        t = appIsArabic() && !arabic.isEmpty() ? arabic : app::tr(t);
         auto* tag = invoiceLabel(t, 11, false, colmera::scheme().mutedText, inner);
         tag->setContentsMargins(6, 1, 6, 1);
         tag->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:6px;")
@@ -181,9 +187,9 @@ SmallwaresScreen::SmallwaresScreen(QWidget* parent)
 QString SmallwaresScreen::subtitle() const
 {
     if (_branch.isEmpty())
-        return QStringLiteral("Smallwares register");
+        return app::tr(QStringLiteral("Smallwares register"));
     return _branch + QStringLiteral(" · ") + smallwaresDate(_snapshotDate) + QStringLiteral(" · ")
-        + QString::number(_total) + QStringLiteral(" items");
+        + QString::number(_total) + QLatin1Char(' ') + app::tr(QStringLiteral("items"));
 }
 
 void SmallwaresScreen::setBranch(const QString& branch)
@@ -321,7 +327,7 @@ void SmallwaresScreen::_rebuild()
         col->addWidget(smallwaresPills(
             labels, values, _category, [this](const QString& v) { setCategory(v); }, page));
     }
-    auto* count = invoiceLabel(QString::number(_filtered.size()) + QStringLiteral(" items"), 11, false,
+    auto* count = invoiceLabel(QString::number(_filtered.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 11, false,
         colmera::scheme().mutedText, page);
     count->setObjectName(QStringLiteral("count"));
     col->addWidget(count);

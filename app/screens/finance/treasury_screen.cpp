@@ -12,6 +12,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -136,11 +137,11 @@ void TreasuryScreen::_rebuild()
         app::tr(QStringLiteral("Net Treasury Position")), 12, true, colmera::darkMutedText, posInner));
     const bool positive = f.position() >= 0;
     auto* pos = invoiceLabel(money(f.position()), 26, true,
-        positive ? QColor(0x69, 0xF0, 0xAE) : QColor(0xFF, 0x52, 0x52), posInner);
+        positive ? colmera::darkWords.success : colmera::darkWords.danger, posInner);
     pos->setObjectName(QStringLiteral("position"));
     pc->addWidget(pos);
     pc->addWidget(invoiceLabel(
-        positive ? QStringLiteral("Positive position") : QStringLiteral("Negative — attention required"), 11,
+        app::tr(positive ? QStringLiteral("Positive position") : QStringLiteral("Negative — attention required")), 11,
         false, colmera::darkText, posInner));
     AppCard::Options po;
     po.color = colmera::darkSurface;
@@ -151,22 +152,22 @@ void TreasuryScreen::_rebuild()
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(10);
     row1->addWidget(
-        fundsFigureCard(QStringLiteral("Cash on Hand"), money(f.cash), {}, QColor(0x4C, 0xAF, 0x50), page),
+        fundsFigureCard(QStringLiteral("Cash on Hand"), money(f.cash), {}, colmera::success, page),
         1);
     row1->addWidget(
-        fundsFigureCard(QStringLiteral("Cheques In"), money(f.chequesIn), {}, QColor(0x21, 0x96, 0xF3), page),
+        fundsFigureCard(QStringLiteral("Cheques In"), money(f.chequesIn), {}, colmera::info, page),
         1);
     row1->addWidget(fundsFigureCard(QStringLiteral("Cheques Out"), money(f.chequesOut), {},
-                        QColor(0xF4, 0x43, 0x36), page),
+                        colmera::danger, page),
         1);
     col->addLayout(row1);
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(10);
     row2->addWidget(
-        fundsFigureCard(QStringLiteral("AR Open"), money(f.receivables), {}, QColor(0xFF, 0x98, 0x00), page),
+        fundsFigureCard(QStringLiteral("AR Open"), money(f.receivables), {}, colmera::warning, page),
         1);
     row2->addWidget(fundsFigureCard(QStringLiteral("Overdue Inv."), QString::number(f.overdue.size()), {},
-                        QColor(0x9C, 0x27, 0xB0), page),
+                        invInk(colmera::accent), page),
         1);
     row2->addStretch(1);
     col->addLayout(row2);
@@ -181,7 +182,7 @@ void TreasuryScreen::_rebuild()
         col->addWidget(fundsSectionHeader(app::tr(QStringLiteral("Overdue Invoices")), page));
         for (const Json& r : f.overdue)
             col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
-                money(num(r, "amount")), QColor(0xF4, 0x43, 0x36),
+                money(num(r, "amount")), colmera::danger,
                 app::tr(QStringLiteral("Due ")) + text(r, "due_date"), page));
     }
     col->addStretch();

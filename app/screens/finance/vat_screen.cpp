@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -271,12 +272,12 @@ void VatScreen::_rebuild()
         r->addWidget(b, 1);
         col->addLayout(r);
     };
-    const QColor netColor = f.net() > 0 ? QColor(0xF4, 0x43, 0x36) : QColor(0x4C, 0xAF, 0x50);
-    row(vatCard(QStringLiteral("Total Revenue"), costsMoney2(f.revenue), colmera::accent, page),
+    const QColor netColor = f.net() > 0 ? colmera::danger : colmera::success;
+    row(vatCard(QStringLiteral("Total Revenue"), costsMoney2(f.revenue), invInk(colmera::accent), page),
         vatCard(QStringLiteral("Output VAT\n(14% on sales)"), costsMoney2(f.outputVat),
-            QColor(0xE5, 0x39, 0x35), page));
+            colmera::danger, page));
     row(vatCard(QStringLiteral("Input VAT\n(14% on purchases)"), costsMoney2(f.inputVat),
-            QColor(0x21, 0x96, 0xF3), page),
+            colmera::info, page),
         vatCard(QStringLiteral("Net VAT\nLiability"), costsMoney2(f.net()), netColor, page));
     col->addWidget(invoiceLabel(
         app::tr(QStringLiteral("Input VAT estimated from purchase receipts in inventory movements.")), 11,
@@ -297,9 +298,9 @@ void VatScreen::_rebuild()
         const QStringList heads { QStringLiteral("Month"), QStringLiteral("Revenue"),
             QStringLiteral("Output VAT") };
         for (int k = 0; k < 3; ++k) {
-            QLabel* h = vatCell(heads.at(k), true, table);
+            QLabel* h = vatCell(app::tr(heads.at(k)), true, table);
             h->setAutoFillBackground(true);
-            h->setStyleSheet(QStringLiteral("background:%1; color:white;").arg(colmera::deepGreen.name()));
+            h->setStyleSheet(QStringLiteral("background:%1; color:%2;").arg(colmera::deepGreen.name(), colmera::white.name()));
             grid->addWidget(h, 0, k);
             grid->setColumnStretch(k, 1);
         }

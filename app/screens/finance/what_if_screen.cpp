@@ -9,6 +9,7 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
@@ -37,7 +38,7 @@ namespace {
 struct WhatIfSliderDef {
     const char* title;
     const char* hint;
-    QColor color;
+    const QColor* color; // a theme word: follows the installed theme
     int min;
     int max;
 };
@@ -45,17 +46,18 @@ struct WhatIfSliderDef {
 const std::array<WhatIfSliderDef, 4>& whatIfSliders()
 {
     static const std::array<WhatIfSliderDef, 4> specs { {
-        { "Revenue change", "Volume shift vs current month", QColor(0x1A, 0x4A, 0x7A), -30, 50 },
-        { "Menu price change", "Raise or lower average check", QColor(0x0F, 0x76, 0x6E), -10, 20 },
-        { "Food cost %", "Adjust food cost % of revenue", QColor(0xA0, 0x78, 0x08), -10, 10 },
-        { "Labour cost %", "Adjust labour cost % of revenue", QColor(0x7C, 0x3A, 0xED), -10, 10 },
+        { "Revenue change", "Volume shift vs current month", &colmera::info, -30, 50 },
+        { "Menu price change", "Raise or lower average check", &colmera::success, -10, 20 },
+        { "Food cost %", "Adjust food cost % of revenue", &colmera::warning, -10, 10 },
+        { "Labour cost %", "Adjust labour cost % of revenue", &colmera::accent, -10, 10 },
     } };
     return specs;
 }
 
-const QColor kWhatIfLightRed(0xF8, 0x71, 0x71);
-const QColor kWhatIfLightGreen(0x6E, 0xE7, 0xB7);
-const QColor kWhatIfProjectionCard(0x0F, 0x26, 0x45);
+// The projection card is dark in both themes: its figures take the dark theme's words.
+const QColor& kWhatIfLightRed = colmera::darkWords.danger;
+const QColor& kWhatIfLightGreen = colmera::darkWords.success;
+const QColor& kWhatIfProjectionCard = colmera::navy;
 
 int& whatIfField(WhatIfAdjustments& a, int index)
 {
@@ -209,7 +211,7 @@ QCoro::Task<> WhatIfScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load scenario data: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load scenario data: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -224,15 +226,15 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
     v->setSpacing(4);
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(revenueText(QString::fromUtf8(def.title), 14, QFont::Bold, s.ink, card));
-    titles->addWidget(revenueText(QString::fromUtf8(def.hint), 11, QFont::Normal, s.mutedText, card));
+    titles->addWidget(revenueText(app::tr(QString::fromUtf8(def.title)), 14, QFont::Bold, s.ink, card));
+    titles->addWidget(revenueText(app::tr(QString::fromUtf8(def.hint)), 11, QFont::Normal, s.mutedText, card));
     top->addLayout(titles, 1);
     const int value = whatIfField(_adjust, index);
     auto* badge = revenueText(whatIfBadge(value), 13, QFont::Bold, colmera::white, card);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setAttribute(Qt::WA_StyledBackground, true);
     badge->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:8px;padding:3px 8px;").arg(def.color.name()));
+        QStringLiteral("background:%1;border-radius:8px;padding:3px 8px;").arg(colmera::fillUnderWhite(*def.color).name()));
     top->addWidget(badge, 0, Qt::AlignVCenter);
     v->addLayout(top);
     auto* slider = new QSlider(Qt::Horizontal, card);
@@ -245,7 +247,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
         QStringLiteral("QSlider::handle:horizontal{background:%1;width:16px;margin:-6px 0;"
                        "border-radius:8px;}"
                        "QSlider::groove:horizontal{height:4px;background:%2;border-radius:2px;}")
-            .arg(def.color.name(), s.raised.name()));
+            .arg(def.color->name(), s.raised.name()));
     QPointer<WhatIfScreen> self(this);
     QPointer<platform::ui::TextBlock> badgeRef(badge);
     connect(slider, &QSlider::valueChanged, this, [self, badgeRef, index](int v) {
@@ -315,7 +317,7 @@ void WhatIfScreen::rebuild()
         auto* val = revenueText(value, 16, QFont::Bold, s.ink, baseline);
         val->setObjectName(name);
         cell->addWidget(val);
-        cell->addWidget(revenueText(label, 11, QFont::Normal, s.mutedText, baseline));
+        cell->addWidget(revenueText(app::tr(label), 11, QFont::Normal, s.mutedText, baseline));
         bh->addLayout(cell, 1);
     };
     const bool salesOk = _status.ok(QStringLiteral("sales"));
@@ -333,10 +335,10 @@ void WhatIfScreen::rebuild()
     bv->addLayout(bh);
     v->addWidget(baseline);
 
-    v->addWidget(revenueText(QStringLiteral("ADJUST"), 12, QFont::Bold, s.mutedText, page));
+    v->addWidget(revenueText(app::tr(QStringLiteral("ADJUST")), 12, QFont::Bold, s.mutedText, page));
     for (int i = 0; i < 4; ++i)
         v->addWidget(_slider(i, page));
-    v->addWidget(revenueText(QStringLiteral("PROJECTED"), 12, QFont::Bold, s.mutedText, page));
+    v->addWidget(revenueText(app::tr(QStringLiteral("PROJECTED")), 12, QFont::Bold, s.mutedText, page));
     _figuresHost = new QWidget(page);
     auto* fv = new QVBoxLayout(_figuresHost);
     fv->setContentsMargins(0, 0, 0, 0);
@@ -389,7 +391,7 @@ void WhatIfScreen::refreshFigures()
         auto* val = revenueText(value, 16, QFont::Bold, color, proj);
         val->setObjectName(name);
         cell->addWidget(val);
-        cell->addWidget(revenueText(label, 11, QFont::Normal, colmera::darkMutedText, proj));
+        cell->addWidget(revenueText(app::tr(label), 11, QFont::Normal, colmera::darkMutedText, proj));
         ph->addLayout(cell, 1);
     };
     pkpi(fmtWhatIfAbs(f.projRevenue), QStringLiteral("Revenue"), colmera::white,
@@ -425,9 +427,9 @@ void WhatIfScreen::refreshFigures()
     ih->addLayout(iv, 1);
     auto* side = new QVBoxLayout;
     side->addWidget(revenueText(
-        QStringLiteral("Base: ") + fmtWhatIfAbs(f.baseGrossProfit), 11, QFont::Normal, s.mutedText, impact));
+        app::tr(QStringLiteral("Base")) + QStringLiteral(": ") + fmtWhatIfAbs(f.baseGrossProfit), 11, QFont::Normal, s.secondaryText, impact));
     side->addWidget(revenueText(
-        QStringLiteral("Proj: ") + fmtWhatIfAbs(f.projGrossProfit), 11, QFont::Normal, s.mutedText, impact));
+        app::tr(QStringLiteral("Proj")) + QStringLiteral(": ") + fmtWhatIfAbs(f.projGrossProfit), 11, QFont::Normal, s.secondaryText, impact));
     ih->addLayout(side);
     fv->addWidget(impact);
 }

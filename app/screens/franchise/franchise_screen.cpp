@@ -15,6 +15,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -44,7 +45,7 @@ using platform::backend::SortOrder;
 constexpr std::array<const char*, 12> kFranchiseMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
     "Aug", "Sep", "Oct", "Nov", "Dec" };
 
-const QColor kFranchiseBlue { 0x1A, 0x4A, 0x7A };
+const QColor& kFranchiseBlue = colmera::info;
 
 platform::backend::QueryBuilder franchiseFrom(const char* table, const char* columns)
 {
@@ -185,8 +186,8 @@ void FranchiseScreen::showEvent(QShowEvent* event)
 QString FranchiseScreen::subtitle() const
 {
     if (_tab == 0)
-        return QString::number(_branches.size()) + QStringLiteral(" active locations");
-    return QString::number(_franchises.size()) + QStringLiteral(" franchised outlets");
+        return QString::number(_branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("active locations"));
+    return QString::number(_franchises.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("franchised outlets"));
 }
 
 void FranchiseScreen::setTab(int tab)
@@ -319,7 +320,7 @@ QWidget* FranchiseScreen::_tabBtn(const QString& label, int index, QWidget* pare
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
                                     "font-weight:%3;}")
                          .arg(on ? s.surface.name() : QStringLiteral("transparent"),
-                             on ? colmera::accent.name() : s.mutedText.name(),
+                             on ? invInk(colmera::accent).name() : s.mutedText.name(),
                              on ? QStringLiteral("700") : QStringLiteral("500")));
     QPointer<FranchiseScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self, index] {
@@ -345,11 +346,11 @@ QWidget* FranchiseScreen::_stat(
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
-    const QColor shown = s.dark && color == kFranchiseBlue ? QColor(0x8F, 0xB8, 0xE6) : color;
+    const QColor& shown = color;
     auto* valueText = revenueText(value, 15, QFont::Bold, shown, box);
     valueText->setObjectName(QStringLiteral("statValue"));
     v->addWidget(valueText);
-    v->addWidget(revenueText(app::tr(label), 10, QFont::Normal, s.mutedText, box));
+    v->addWidget(revenueText(app::tr(label), 10, QFont::Normal, s.secondaryText, box));
     return box;
 }
 
@@ -371,7 +372,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
     auto* totalText = revenueText(fmtFranchiseMoney(total), 26, QFont::ExtraBold, onDark, hero);
     totalText->setObjectName(QStringLiteral("networkTotal"));
     hv->addWidget(totalText);
-    hv->addWidget(revenueText(QString::number(_branches.size()) + QStringLiteral(" branches reporting"), 11,
+    hv->addWidget(revenueText(QString::number(_branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches reporting")), 11,
         QFont::Normal, colmera::darkMutedText, hero));
     v->addWidget(hero);
     v->addWidget(revenueText(app::tr(QStringLiteral("Branch Performance")), 15, QFont::Bold, s.ink, page));

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -88,8 +90,9 @@ QPushButton* rfqAccentButton(const QString& label, QWidget* parent, const QStrin
     b->setMinimumHeight(46);
     b->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     return b;
 }
 
@@ -120,7 +123,7 @@ QColor rfqStatusColor(const Json& status)
         return colmera::success;
     if (s == QLatin1String("closed"))
         return colmera::mutedText;
-    return colmera::accent;
+    return invInk(colmera::accent);
 }
 
 QColor rfqStatusBg(const Json& status)
@@ -420,7 +423,7 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
         first->addWidget(tag);
     } else if (isLowest) {
         auto* tag
-            = rfqTag(app::tr(QStringLiteral("Lowest")), colmera::accent, rfqTint(colmera::accent), inner);
+            = rfqTag(app::tr(QStringLiteral("Lowest")), invInk(colmera::accent), rfqTint(colmera::accent), inner);
         tag->setObjectName(QStringLiteral("lowestTag"));
         first->addWidget(tag);
     }
@@ -976,7 +979,7 @@ void RfqScreen::rebuild()
     fab->setMinimumHeight(48);
     fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
                                       "padding:0 20px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
     QPointer<RfqScreen> self(this);
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)

@@ -157,7 +157,7 @@ QWidget* ProjectDetailScreen::_catTile(const ProjectCategoryRow& row, QWidget* p
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     auto* head = new QHBoxLayout;
-    head->addWidget(revenueText(row.category, 14, QFont::Bold, s.ink, card), 1);
+    head->addWidget(revenueText(app::tr(row.category), 14, QFont::Bold, s.ink, card), 1);
     const QString variance = f.over ? fmtProjectOverspend(f.remaining) : fmtFinanceWhole(f.remaining);
     auto* varianceText
         = revenueText(variance, 12, QFont::Bold, f.over ? colmera::danger : colmera::success, card);
@@ -202,7 +202,7 @@ void ProjectDetailScreen::_rebuild()
             page, QStringLiteral("detailSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
         auto* metrics = new QHBoxLayout(card);
         metrics->setContentsMargins(18, 16, 18, 16);
-        const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
+        const QColor onDark = s.dark ? s.ink : colmera::white;
         const QColor pale = colmera::darkMutedText;
         metrics->addWidget(projectMetric(QStringLiteral("Budget"), fmtFinanceWhole(total.budget), pale,
                                onDark, QStringLiteral("totalBudget"), card),
@@ -212,7 +212,7 @@ void ProjectDetailScreen::_rebuild()
             1);
         metrics->addWidget(projectMetric(total.over ? QStringLiteral("Over") : QStringLiteral("Remaining"),
                                fmtFinanceWhole(std::fabs(total.remaining)), pale,
-                               total.over ? QColor(0xFF, 0x7A, 0x6B) : QColor(0x6F, 0xD3, 0x9A),
+                               total.over ? colmera::darkWords.danger : colmera::darkWords.success,
                                QStringLiteral("totalRemaining"), card),
             1);
         v->addWidget(card);

@@ -12,10 +12,13 @@
 #include "app/screens/projects/projects_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -40,7 +43,6 @@ namespace {
 
 using platform::backend::SortOrder;
 
-const QColor kProjectBlue { 0x1A, 0x4A, 0x7A };
 const QColor kProjectLightRed { 0xFF, 0x7A, 0x6B };
 const QColor kProjectLightGreen { 0x6F, 0xD3, 0x9A };
 
@@ -89,9 +91,9 @@ ProjectKind projectKind(const QString& kind)
 {
     QColor tint;
     if (kind == QLatin1String("branch_opening")) {
-        tint = kProjectBlue;
+        tint = colmera::info;
         tint.setAlpha(0x14);
-        return { QStringLiteral("Branch Opening"), true, kProjectBlue, tint };
+        return { QStringLiteral("Branch Opening"), true, colmera::info, tint };
     }
     if (kind == QLatin1String("event")) {
         tint = colmera::warning;
@@ -104,7 +106,7 @@ ProjectKind projectKind(const QString& kind)
         return { QStringLiteral("Capex"), true, colmera::success, tint };
     }
     const QColor grey = colmera::mutedText;
-    const QColor cream { 0xEF, 0xE7, 0xD8 };
+    const QColor cream = colmera::withOpacity(grey, 0.12);
     if (kind.isEmpty())
         return { QStringLiteral("Other"), true, grey, cream };
     return { kind, false, grey, cream };
@@ -299,8 +301,8 @@ void ProjectsScreen::_openCreateSheet()
     save->setMinimumHeight(46);
     save->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     col->addWidget(save);
     sheet->setPanelColor(s.page);
     sheet->setContent(content);
@@ -388,9 +390,7 @@ QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
         name = app::tr(QStringLiteral("Untitled project"));
     head->addWidget(revenueText(name, 14, QFont::Bold, s.ink, inner), 1);
     const ProjectKind kind = projectKind(text(project, "kind"));
-    // The blue of a branch opening is lifted on the dark theme so the chip stays readable.
-    const QColor chipColor = s.dark && kind.color == kProjectBlue ? QColor(0x8F, 0xB8, 0xE6) : kind.color;
-    auto* chip = cashPill(kind.translate ? app::tr(kind.label) : kind.label, chipColor, inner);
+    auto* chip = cashPill(kind.translate ? app::tr(kind.label) : statusText(kind.label), kind.color, inner);
     chip->setObjectName(QStringLiteral("kindChip"));
     head->addWidget(chip, 0, Qt::AlignTop);
     v->addLayout(head);
@@ -402,7 +402,7 @@ QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
                            QStringLiteral("budget"), inner, 13),
         1);
     metrics->addWidget(projectMetric(QStringLiteral("Actual"), fmtFinanceWhole(f.actual), s.mutedText,
-                           s.accent, QStringLiteral("actual"), inner, 13),
+                           invInk(colmera::accent), QStringLiteral("actual"), inner, 13),
         1);
     metrics->addWidget(
         projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Left"),

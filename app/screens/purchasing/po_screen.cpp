@@ -9,6 +9,7 @@
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
@@ -42,12 +43,12 @@ QString polRgba(const QColor& c, double a)
 QColor polStatusColor(const QString& status)
 {
     if (status == QLatin1String("delivered"))
-        return QColor(0x2E, 0x7D, 0x57);
+        return colmera::success;
     if (status == QLatin1String("approved"))
-        return QColor(0x1A, 0x4A, 0x7A);
+        return colmera::info;
     if (status == QLatin1String("draft"))
-        return QColor(0x8A, 0x81, 0x77);
-    return QColor(0xA0, 0x78, 0x08);
+        return colmera::mutedText;
+    return colmera::warning;
 }
 
 QString polStatusOf(const Json& row)
@@ -234,7 +235,7 @@ void PoScreen::rebuild()
         const bool on = chip == _filter;
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
                                         "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
-                             .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
+                             .arg(on ? colmera::fillUnderWhite(colmera::accent).name() : colmera::scheme().raised.name(),
                                  on ? QStringLiteral("white") : colmera::scheme().mutedText.name()));
         connect(b, &QPushButton::clicked, this, [self, chip] {
             if (self)
@@ -352,7 +353,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
             });
             buttons->addWidget(b, 1);
         };
-        button(QStringLiteral("Approve"), colmera::accent, QStringLiteral("approved"), "polApprove");
+        button(QStringLiteral("Approve"), invInk(colmera::accent), QStringLiteral("approved"), "polApprove");
         button(QStringLiteral("Mark Delivered"), colmera::success, QStringLiteral("delivered"), "polDeliver");
         v->addLayout(buttons);
     }

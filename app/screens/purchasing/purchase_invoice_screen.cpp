@@ -5,6 +5,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -107,7 +108,7 @@ QString purchaseInvoiceQty(double value)
 QString purchaseInvoiceRefLine(const Json& invoice, bool withStatus)
 {
     const Json& no = field(invoice, "invoice_no");
-    QString out = (no.is_null() ? QStringLiteral("no ref") : toText(no)) + QStringLiteral(" · ")
+    QString out = (no.is_null() ? app::tr(QStringLiteral("no ref")) : toText(no)) + QStringLiteral(" · ")
         + text(invoice, "invoice_date");
     if (withStatus && !field(invoice, "status").is_null())
         out += QStringLiteral(" · ") + text(invoice, "status");
@@ -345,8 +346,9 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _post->setMinimumHeight(46);
     _post->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     connect(_post, &QPushButton::clicked, this, [self] {
         if (self)
             self->post();
@@ -809,7 +811,7 @@ void PurchaseInvoiceScreen::rebuild()
     fab->setMinimumHeight(48);
     fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
                                       "padding:0 20px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
     QPointer<PurchaseInvoiceScreen> self(this);
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)

@@ -1,6 +1,8 @@
 #include "app/screens/purchasing/purchase_orders_kit.h"
 
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "platform/ui/bottom_sheet.h"
 
@@ -15,17 +17,17 @@ namespace app {
 
 QColor poKitInk()
 {
-    return QColor(0x1E, 0x1B, 0x14);
+    return colmera::ink;
 }
 
 QColor poKitMuted()
 {
-    return QColor(0x8A, 0x81, 0x77);
+    return colmera::lightWords.mutedText;
 }
 
 QColor poKitLine()
 {
-    return QColor(0xE5, 0xDB, 0xC8);
+    return colmera::line;
 }
 
 QLabel* poKitLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
@@ -59,9 +61,10 @@ void poKitMarkField(QLineEdit* field, bool refused)
     if (!field)
         return;
     field->setProperty("refused", refused);
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid %1;"
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;"
                                         "border-radius:8px;padding:6px 8px;}")
-                             .arg(refused ? QStringLiteral("#B91C1C") : QStringLiteral("#E5DBC8")));
+                             .arg((refused ? colmera::lightWords.danger : colmera::line).name(),
+                                 colmera::fieldFill.name(), colmera::ink.name()));
 }
 
 QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent)
@@ -70,8 +73,9 @@ QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* paren
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                     "padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"
-                                    "QPushButton:disabled{background:#D9CDB6;color:#F6F1E7;}")
-                         .arg(fill.name()));
+                                    "QPushButton:disabled{background:%2;color:%3;}")
+                         .arg(colmera::fillUnderWhite(fill).name(), colmera::strongLine.name(),
+                             colmera::paper.name()));
     return b;
 }
 
@@ -80,8 +84,9 @@ QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:#BF5B21;border:1px solid #BF5B21;"
-                       "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"));
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
+                       "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}")
+            .arg(colmera::lightWords.accent.name()));
     return b;
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/purchasing/purchase_orders_rules.h"
 
 #include "app/services/purchase_order_writer.h"
+#include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
@@ -49,12 +50,12 @@ QColor posColor(const QString& status)
 {
     const QString s = posLower(status);
     if (s == QLatin1String("placed") || s == QLatin1String("approved"))
-        return QColor(0x1A, 0x4A, 0x7A);
+        return colmera::info;
     if (s == QLatin1String("received") || s == QLatin1String("delivered"))
-        return QColor(0x2E, 0x7D, 0x57);
+        return colmera::success;
     if (s == QLatin1String("invoiced") || s == QLatin1String("closed"))
-        return QColor(0x8A, 0x81, 0x77);
-    return QColor(0xA0, 0x78, 0x08);
+        return colmera::mutedText;
+    return colmera::warning;
 }
 
 QString posIcon(const QString& status)

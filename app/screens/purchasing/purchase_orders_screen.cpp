@@ -3,15 +3,18 @@
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -163,11 +166,12 @@ void PurchaseOrdersScreen::rebuild()
     _chips = invChipRow(this, 48, &row);
     _chips->setObjectName(QStringLiteral("posChips"));
     for (const QString& chip : posChips()) {
-        auto* c = new platform::ui::ChoiceChip(chip);
+        auto* c = new platform::ui::ChoiceChip(
+            chip == QLatin1String("all") ? app::tr(QStringLiteral("All")) : statusText(chip));
         c->setObjectName(QStringLiteral("posChip_") + chip);
         c->setCheckable(true);
         c->setChecked(chip == _statusFilter);
-        c->setSelectedColor(colmera::accent);
+        c->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
         QPointer<PurchaseOrdersScreen> self(this);
         connect(c, &QAbstractButton::clicked, this, [self, chip] {
             if (self)
@@ -218,7 +222,7 @@ void PurchaseOrdersScreen::rebuild()
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
                        "padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;min-height:24px;}"
                        "QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), posTint(colmera::accent, 0.6)));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), posTint(colmera::accent, 0.6)));
     if (!ar)
         invSetButtonIcon(_fab, shellIconPixmap(QStringLiteral("sparkle"), Qt::white, 18));
     QPointer<PurchaseOrdersScreen> self(this);
@@ -256,7 +260,7 @@ QWidget* PurchaseOrdersScreen::_act(
     const bool dark = colmera::scheme().dark;
     const QColor fg = primary ? QColor(Qt::white) : invInk(colmera::accent);
     const QString ground = primary ? colmera::accent.name()
-                                   : (dark ? posTint(colmera::accent, 0.18) : QStringLiteral("#EFE7D8"));
+                                   : posTint(colmera::accent, dark ? 0.18 : 0.08);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                     "padding:7px 12px;font-weight:600;min-height:20px;min-width:0;}")
                          .arg(ground, fg.name()));
@@ -384,7 +388,7 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
         });
     preview->setObjectName(QStringLiteral("posPreview"));
     actions->addWidget(preview);
-    auto* wa = _act(QStringLiteral("chat"), QStringLiteral("WhatsApp"), [self, order] {
+    auto* wa = _act(QStringLiteral("chat"), app::tr(QStringLiteral("WhatsApp")), [self, order] {
         if (self)
             self->_whatsapp(order);
     });

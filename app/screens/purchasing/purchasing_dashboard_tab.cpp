@@ -5,10 +5,12 @@
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/glyphs.h"
@@ -243,7 +245,7 @@ void PurchasingDashboardTab::rebuild()
             auto* change = purchasingText((up ? QStringLiteral("▲ ") : QStringLiteral("▼ "))
                     + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0) + QStringLiteral("% ")
                     + app::tr(QStringLiteral("vs last month")),
-                12, QFont::DemiBold, up ? QColor(0x7E, 0xD9, 0xA0) : QColor(0xF3, 0xA2, 0x8A), inner);
+                12, QFont::DemiBold, up ? colmera::darkWords.success : colmera::darkWords.danger, inner);
             change->setObjectName(QStringLiteral("changeLine"));
             v->addWidget(change);
         }
@@ -274,11 +276,11 @@ void PurchasingDashboardTab::rebuild()
         const QList<QPair<int, QString>> windows { { 6, QStringLiteral("6M") }, { 12, QStringLiteral("12M") },
             { 24, QStringLiteral("24M") }, { -1, QStringLiteral("All") } };
         for (const auto& [n, label] : windows) {
-            auto* chip = new platform::ui::ChoiceChip(label, page);
+            auto* chip = new platform::ui::ChoiceChip(app::tr(label), page);
             chip->setObjectName(QStringLiteral("window_") + label);
             chip->setCheckable(true);
             chip->setChecked(_window == n);
-            chip->setSelectedColor(colmera::accent);
+            chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
             const int months = n;
             connect(chip, &QAbstractButton::clicked, this, [self, months] {
                 if (self)
@@ -334,7 +336,7 @@ void PurchasingDashboardTab::rebuild()
                 if (m.key == *_selectedMonth)
                     sum = m.sum;
             auto* line = purchasingText(
-                purchasingMonthLabel(*_selectedMonth) + QStringLiteral(": EGP ") + purchasingAmount(sum), 12,
+                purchasingMonthLabel(*_selectedMonth) + QStringLiteral(": ") + withCurrency(purchasingAmount(sum)), 12,
                 QFont::DemiBold, sc.ink, page);
             line->setObjectName(QStringLiteral("selectedMonthLine"));
             line->setHAlign(Qt::AlignHCenter);
@@ -351,7 +353,7 @@ void PurchasingDashboardTab::rebuild()
             s += QStringLiteral(" · ") + (*f.change >= 0 ? QStringLiteral("▲") : QStringLiteral("▼"))
                 + QLatin1Char(' ') + QString::number(std::fabs(roundHalfAway(*f.change)), 'f', 0)
                 + QStringLiteral("% ") + app::tr(QStringLiteral("MoM"));
-        auto* t = purchasingText(s, 12, QFont::DemiBold, sc.accent, page);
+        auto* t = purchasingText(s, 12, QFont::DemiBold, sc.ink, page);
         t->setObjectName(QStringLiteral("highlight"));
         t->setWrap(true);
         AppCard::Options ho;
@@ -378,7 +380,7 @@ void PurchasingDashboardTab::rebuild()
         auto* h = new QHBoxLayout(inner);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(10);
-        h->addWidget(purchasingText(QString::number(rank), 14, QFont::Bold, colmera::accent, inner));
+        h->addWidget(purchasingText(QString::number(rank), 14, QFont::Bold, invInk(colmera::accent), inner));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(4);
         auto* nameRow = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
@@ -126,7 +127,7 @@ platform::ui::ChoiceChip* productsChip(const QString& label, bool selected, QWid
     chip->setObjectName(QStringLiteral("chip:") + label);
     chip->setCheckable(true);
     chip->setChecked(selected);
-    chip->setSelectedColor(colmera::accent);
+    chip->setSelectedColor(colmera::fillUnderWhite(colmera::accent));
     return chip;
 }
 
@@ -886,7 +887,7 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     _saveButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                        "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     col->addWidget(_saveButton);
 

@@ -18,6 +18,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
@@ -473,8 +474,8 @@ void PurchasingScreen::setYear(const QString& year)
     if (year == _year || !_years.contains(year))
         return;
     _year = year;
-    if (_yearPicker && _yearPicker->currentText() != year)
-        _yearPicker->setCurrentText(year);
+    if (_yearPicker && _yearPicker->currentData().toString() != year)
+        _yearPicker->setCurrentIndex(_yearPicker->findData(year));
     if (!_loading) {
         // The dashboard keeps its choices across a year change; the lists follow the year.
         if (auto* dash = _stack ? qobject_cast<PurchasingDashboardTab*>(_stack->widget(0)) : nullptr)
@@ -576,12 +577,14 @@ void PurchasingScreen::rebuildFrame()
     ah->setSpacing(6);
     _yearPicker = new QComboBox(actions);
     _yearPicker->setObjectName(QStringLiteral("yearPicker"));
-    _yearPicker->addItems(_years);
-    _yearPicker->setCurrentText(_year);
+    // The years show as they are and "All" in the language; the item keeps the choice.
+    for (const QString& y : _years)
+        _yearPicker->addItem(app::tr(y), y);
+    _yearPicker->setCurrentIndex(_yearPicker->findData(_year));
     QPointer<PurchasingScreen> self(this);
-    connect(_yearPicker, &QComboBox::currentTextChanged, this, [self](const QString& y) {
-        if (self)
-            self->setYear(y);
+    connect(_yearPicker, &QComboBox::currentIndexChanged, this, [self](int index) {
+        if (self && index >= 0)
+            self->setYear(self->_yearPicker->itemData(index).toString());
     });
     ah->addWidget(_yearPicker);
     auto* refresh = new QToolButton(actions);
@@ -605,10 +608,9 @@ void PurchasingScreen::rebuildFrame()
     _tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    // The four labels stand as they are in both languages.
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), invInk(colmera::accent).name()));
     for (const char* label : { "Dashboard", "Invoices", "Suppliers", "Products" })
-        _tabBar->addTab(QString::fromLatin1(label));
+        _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
         if (!self)
             return;

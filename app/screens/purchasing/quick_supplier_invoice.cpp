@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_invoice_detail.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -191,8 +192,9 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
     _saveButton->setMinimumHeight(46);
     _saveButton->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:#C9B8A8;}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%2;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name())
+            .arg(colmera::mutedText.name()));
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

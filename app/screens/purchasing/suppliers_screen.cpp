@@ -7,6 +7,7 @@
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -123,11 +124,11 @@ std::optional<QString> supplierTermsText(const Json& row)
     const QString terms = text(row, "payment_terms");
     if (terms == QLatin1String("credit")) {
         const Json& days = field(row, "payment_terms_days");
-        return QStringLiteral("Net ")
+        return app::tr(QStringLiteral("Net")) + QLatin1Char(' ')
             + (days.is_null() ? QStringLiteral("?") : wholeText(toNum(days)));
     }
     if (terms == QLatin1String("cash"))
-        return QStringLiteral("Cash");
+        return app::tr(QStringLiteral("Cash"));
     return std::nullopt;
 }
 
@@ -361,9 +362,12 @@ void SuppliersScreen::rebuildList()
         first->addStretch();
         mid->addLayout(first);
         QStringList parts;
-        for (const char* c : { "contact", "phone", "category" })
+        for (const char* c : { "contact", "phone" })
             if (!text(r, c).isEmpty())
                 parts << text(r, c);
+        // The category is a code of the data: its word comes from the status vocabulary.
+        if (!text(r, "category").isEmpty())
+            parts << statusText(text(r, "category"));
         if (const auto terms = supplierTermsText(r))
             parts << *terms;
         auto* second
@@ -540,7 +544,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     save->setMinimumHeight(44);
     save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                                        "font-weight:700;}")
-                            .arg(colmera::accent.name()));
+                            .arg(colmera::fillUnderWhite(colmera::accent).name()));
     QPointer<SuppliersScreen> self(this);
     QPointer<QWidget> guard(sheet);
     connect(save, &QPushButton::clicked, body, [self, form, fields, id, guard] {

@@ -220,7 +220,7 @@ private slots:
         QTest::addColumn<double>("pct");
         QTest::addColumn<QColor>("category");
         QTest::addColumn<QColor>("recipe");
-        const QColor orange(0xFF, 0x98, 0x00);
+        const QColor orange = app::colmera::warning;
         QTest::newRow("27.9") << 27.9 << app::colmera::success << app::colmera::success;
         QTest::newRow("28") << 28.0 << orange << app::colmera::success;
         QTest::newRow("30") << 30.0 << orange << orange;
@@ -234,8 +234,8 @@ private slots:
         QFETCH(QColor, recipe);
         QCOMPARE(app::foodCostCategoryColor(pct), category);
         QCOMPARE(app::foodCostRecipeColor(pct), recipe);
-        QCOMPARE(app::foodCostAverageColor(30.0), QColor(0xFF, 0xAB, 0x40));
-        QCOMPARE(app::foodCostAverageColor(29.99), QColor(0x69, 0xF0, 0xAE));
+        QCOMPARE(app::foodCostAverageColor(30.0), app::colmera::darkWords.warning);
+        QCOMPARE(app::foodCostAverageColor(29.99), app::colmera::darkWords.success);
     }
 
     void foodCostLoads()

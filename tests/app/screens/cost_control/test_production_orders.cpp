@@ -1,5 +1,6 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/production_orders_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "platform/ui/bottom_sheet.h"
@@ -22,18 +23,18 @@ private slots:
     void wasteColours_data()
     {
         QTest::addColumn<double>("waste");
-        QTest::addColumn<QString>("colour");
-        QTest::newRow("none") << 0.0 << "#2e7d57";
-        QTest::newRow("exactly 5") << 5.0 << "#2e7d57";
-        QTest::newRow("just above 5") << 5.01 << "#a07808";
-        QTest::newRow("exactly 15") << 15.0 << "#a07808";
-        QTest::newRow("above 15") << 15.5 << "#f44336";
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("none") << 0.0 << app::colmera::success;
+        QTest::newRow("exactly 5") << 5.0 << app::colmera::success;
+        QTest::newRow("just above 5") << 5.01 << app::colmera::warning;
+        QTest::newRow("exactly 15") << 15.0 << app::colmera::warning;
+        QTest::newRow("above 15") << 15.5 << app::colmera::danger;
     }
     void wasteColours()
     {
         QFETCH(double, waste);
-        QFETCH(QString, colour);
-        QCOMPARE(app::prodWasteColour(waste).name(), colour);
+        QFETCH(QColor, colour);
+        QCOMPARE(app::prodWasteColour(waste), colour);
     }
 
     void cardTexts()

@@ -1,5 +1,6 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/waste_costing_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "platform/clock/clock.h"
@@ -53,10 +54,10 @@ private slots:
 
     void rules()
     {
-        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Expired")).name(), QStringLiteral("#f44336"));
-        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Spillage")).name(), QStringLiteral("#9c27b0"));
-        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Other")).name(), QStringLiteral("#9e9e9e"));
-        QCOMPARE(app::wasteCostReasonColour(QString()).name(), QStringLiteral("#9e9e9e"));
+        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Expired")), app::colmera::danger);
+        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Spillage")), app::colmera::accent);
+        QCOMPARE(app::wasteCostReasonColour(QStringLiteral("Other")), app::colmera::mutedText);
+        QCOMPARE(app::wasteCostReasonColour(QString()), app::colmera::mutedText);
         const Json logged { { "quantity", 2.6 }, { "unit", "kg" }, { "branches", nullptr } };
         QCOMPARE(app::wasteCostQtyLine(logged), QStringLiteral("3kg"));
         const Json branch { { "quantity", 4 }, { "unit", nullptr },

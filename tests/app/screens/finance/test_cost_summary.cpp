@@ -2,7 +2,9 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/cost_summary_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/format_costs.h"
+#include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 
 #include <QLabel>
@@ -46,6 +48,7 @@ private slots:
     void init() { testsupport::pinDefaultClock(); }
     void cleanup()
     {
+        app::setAppLanguageSource({});
         if (app::AppConfig::isDemo())
             testsupport::waitTask(app::AppState::instance().exitDemo());
         testsupport::leaveDemoBackend();
@@ -78,6 +81,35 @@ private slots:
         QCOMPARE(app::costsMonthLong(QString()), QString());
         QCOMPARE(app::costsMoney0(41249.5), QStringLiteral("41,250"));
         QCOMPARE(app::costsMoney2(-0.004), QStringLiteral("0.00"));
+    }
+
+    // Month names follow the language: the month chips and titles, and the purchasing
+    // chart's month labels.
+    void monthNamesInArabic_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("chip") << "chip" << "2025-03" << QStringLiteral("مارس 25");
+        QTest::newRow("long") << "long" << "2025-12" << QStringLiteral("ديسمبر 2025");
+        QTest::newRow("purchasing") << "purchasing" << "2025-01" << QStringLiteral("يناير 2025");
+    }
+    void monthNamesInArabic()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, month);
+        QFETCH(QString, arabic);
+        auto shown = [&] {
+            if (kind == QLatin1String("chip"))
+                return app::costsMonthChip(month);
+            if (kind == QLatin1String("long"))
+                return app::costsMonthLong(month);
+            return app::purchasingMonthLabel(month);
+        };
+        const QString english = shown();
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        QCOMPARE(shown(), arabic);
+        QVERIFY(!english.contains(arabic.section(QLatin1Char(' '), 0, 0)));
     }
 
     void totalIsWeightedBySales()

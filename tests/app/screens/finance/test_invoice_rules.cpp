@@ -1,4 +1,5 @@
 #include "app/screens/finance/invoice_rules.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 
 #include <QTest>
@@ -198,9 +199,9 @@ private slots:
 
     void statusColoursNeverGreenForTrouble()
     {
-        QCOMPARE(app::invoiceStatusColor(QStringLiteral("paid")).name(), QStringLiteral("#276b4b"));
-        QCOMPARE(app::invoiceStatusColor(QStringLiteral("overdue")).name(), QStringLiteral("#b91c1c"));
-        QCOMPARE(app::invoiceStatusColor(QStringLiteral("whatever")).name(), QStringLiteral("#80600a"));
+        QCOMPARE(app::invoiceStatusColor(QStringLiteral("paid")), app::colmera::success);
+        QCOMPARE(app::invoiceStatusColor(QStringLiteral("overdue")), app::colmera::danger);
+        QCOMPARE(app::invoiceStatusColor(QStringLiteral("whatever")), app::colmera::warning);
         QCOMPARE(app::invoiceStatusLabel(QStringLiteral("draft")), QStringLiteral("Draft"));
     }
 };

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/screens/finance/item_master_screen.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -20,21 +21,21 @@ private slots:
         QTest::addColumn<QByteArray>("item");
         QTest::addColumn<QString>("price");
         QTest::newRow("per kg when the unit price is 0")
-            << QByteArray(R"({"price_per_unit":0,"price_per_kg":45.5,"unit":"kg"})") << "45.50 EGP / kg";
-        QTest::newRow("per unit") << QByteArray(R"({"price_per_unit":12,"unit":"box"})") << "12.00 EGP / box";
+            << QByteArray(R"({"price_per_unit":0,"price_per_kg":45.5,"unit":"kg"})") << "EGP 45.50 / kg";
+        QTest::newRow("per unit") << QByteArray(R"({"price_per_unit":12,"unit":"box"})") << "EGP 12.00 / box";
         QTest::newRow("grouped") << QByteArray(R"({"price_per_unit":1450,"price_per_kg":58,"unit":"sack"})")
-                                 << "1,450.00 EGP / sack";
+                                 << "EGP 1,450.00 / sack";
         QTest::newRow("both zero") << QByteArray(R"({"price_per_unit":0,"price_per_kg":0})") << "";
         QTest::newRow("neither") << QByteArray(R"({"price_per_unit":null})") << "";
         QTest::newRow("price as text")
-            << QByteArray(R"({"price_per_unit":"7.5","unit":"pc"})") << "7.50 EGP / pc";
+            << QByteArray(R"({"price_per_unit":"7.5","unit":"pc"})") << "EGP 7.50 / pc";
     }
     void priceTexts()
     {
         QFETCH(QByteArray, item);
         QFETCH(QString, price);
         const auto p = app::itemPriceText(Json::parse(item.toStdString()));
-        QCOMPARE(p.value_or(QString()), price);
+        QCOMPARE(p.value_or(QString()).replace(QChar(0x00A0), QLatin1Char(' ')), price);
     }
 
     void badgesCategoriesAndFilter()
@@ -77,7 +78,7 @@ private slots:
         screen._pickCat(std::nullopt);
         screen.searchField()->clear();
         QCOMPARE(screen.shown().size(), screen.items().size());
-        QVERIFY(opstest::textsNamed(&screen, "itemPrice").contains(QStringLiteral("45.50 EGP / kg")));
+        QVERIFY(opstest::textsNamed(&screen, "itemPrice").contains(app::withCurrency(QStringLiteral("45.50")) + QStringLiteral(" / kg")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/screens/purchasing/po_screen.h"
 #include "app/screens/purchasing/purchase_orders_screen.h"
 #include "app/services/permission_service.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -212,7 +213,7 @@ private slots:
     {
         QVERIFY(app::polMayAct(QStringLiteral("owner")));
         QVERIFY(!app::polMayAct(QStringLiteral("staff")));
-        QCOMPARE(app::polStatusColor(QStringLiteral("pending")), QColor(0xA0, 0x78, 0x08));
+        QCOMPARE(app::polStatusColor(QStringLiteral("pending")), app::colmera::warning);
         app::PoScreen s;
         QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
         for (const Json& r : s.rows())
