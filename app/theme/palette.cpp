@@ -42,6 +42,11 @@ void useScheme(bool dark)
     detail::installedWords.accent = lightWords.accent;
 }
 
+QColor accentInk()
+{
+    return darkInstalled() ? darkWords.accent : lightWords.accent;
+}
+
 QColor fillUnderWhite(const QColor& word)
 {
     const std::pair<const QColor&, const QColor&> pairs[] = {

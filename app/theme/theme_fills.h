@@ -9,4 +9,9 @@ namespace app::colmera {
 // text on dark cards, and white text does not read on them). Any other colour is itself.
 QColor fillUnderWhite(const QColor& word);
 
+// The accent as a text colour on the installed theme's cards and pages: the light word
+// on light, the dark theme's own accent word (4.5:1 on its cards) on dark. `accent`
+// itself stays the saturated fill under white text in both themes.
+QColor accentInk();
+
 } // namespace app::colmera

@@ -164,7 +164,7 @@ void ContractsScreen::rebuild()
             first->addWidget(type);
             col->addLayout(first);
             col->addWidget(peopleText(
-                emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
+                emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
             auto* dates = new QHBoxLayout;
             dates->setSpacing(6);
             dates->addWidget(

@@ -278,7 +278,7 @@ void EmployeeFullProfileScreen::rebuild()
               });
         actions->setObjectName(QStringLiteral("editButton"));
     }
-    _col->addWidget(new AppTopBar(_name, text(_emp, "role"), actions, this));
+    _col->addWidget(new AppTopBar(_name, app::tr(text(_emp, "role")), actions, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -342,7 +342,7 @@ QWidget* EmployeeFullProfileScreen::_header()
     auto* v = new QVBoxLayout;
     v->setSpacing(3);
     v->addWidget(peopleText(_name, 18, QFont::Bold, colmera::scheme().ink, w));
-    v->addWidget(peopleText(text(_emp, "role"), 13, QFont::Normal, colmera::scheme().mutedText, w));
+    v->addWidget(peopleText(app::tr(text(_emp, "role")), 13, QFont::Normal, colmera::scheme().mutedText, w));
     const double base = num(_emp, "salary");
     auto* pay = peopleText(QStringLiteral("Base: EGP ") + profileWhole(base)
             + QStringLiteral(" + Allowances: EGP ") + profileWhole(allowancesTotal(_allowances)),

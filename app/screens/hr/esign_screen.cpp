@@ -281,11 +281,11 @@ void EsignScreen::rebuild()
             1);
         figures->addWidget(divider());
         figures->addWidget(
-            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::warning, summary),
+            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::darkWords.warning, summary),
             1);
         figures->addWidget(divider());
         figures->addWidget(esignStat(QString::number(counts.signedCount), QStringLiteral("Signed"),
-                               colmera::success, summary),
+                               colmera::darkWords.success, summary),
             1);
         list->addWidget(summary);
         auto* chips = new QHBoxLayout;

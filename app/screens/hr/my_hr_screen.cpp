@@ -10,6 +10,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -395,7 +396,7 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     QStringList parts;
     for (const char* k : { "role", "department", "branch_name" })
         if (!text(e, k).isEmpty())
-            parts << text(e, k);
+            parts << (qstrcmp(k, "branch_name") == 0 ? text(e, k) : app::tr(text(e, k)));
     if (!parts.isEmpty())
         col->addWidget(peopleText(parts.join(QStringLiteral(" · ")), 13, QFont::Normal,
             colmera::withOpacity(colmera::white, 0.75), w));
@@ -484,7 +485,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
         for (const auto& [label, key] : { std::pair { "Annual", "al_bal" }, std::pair { "Sick", "s_bal" },
                  std::pair { "Casual", "a_bal" }, std::pair { "Unpaid", "ul_bal" } }) {
             QWidget* chip = peopleStat(myHrBalance(num(*_balance, key)), app::tr(QString::fromLatin1(label)),
-                colmera::accent, content);
+                colmera::accentInk(), content);
             chip->setObjectName(QStringLiteral("balance:") + QString::fromLatin1(label));
             chips->addWidget(chip, 1);
         }
@@ -503,7 +504,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
             col->addLayout(row);
         }
     }
-    auto* request = casesButton(app::tr(QStringLiteral("Request leave")), colmera::accent, false, content);
+    auto* request = casesButton(app::tr(QStringLiteral("Request leave")), colmera::accentInk(), false, content);
     request->setObjectName(QStringLiteral("requestLeave"));
     QPointer<MyHrScreen> self(this);
     connect(request, &QPushButton::clicked, content, [self] {
@@ -528,7 +529,7 @@ QWidget* MyHrScreen::_shiftsCard(QWidget* parent)
         row->setSpacing(10);
         row->addWidget(peopleText(text(r, "date"), 13, QFont::Normal, s.ink, content), 1);
         if (!text(r, "shift_type").isEmpty())
-            row->addWidget(peopleText(text(r, "shift_type"), 13, QFont::DemiBold, colmera::accent, content));
+            row->addWidget(peopleText(app::tr(text(r, "shift_type")), 13, QFont::DemiBold, colmera::accentInk(), content));
         row->addWidget(peopleText(
             myHrTime(field(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(field(r, "clock_out")), 13,
             QFont::Normal, s.secondaryText, content));

@@ -32,8 +32,6 @@ QUILLORA_REGISTER_SCREEN(PendingEditsScreen)
 
 namespace {
 
-const QColor kPendingEditsAmber { 0xD9, 0x91, 0x2A };
-
 QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor& colour, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
@@ -78,7 +76,7 @@ QColor pendingEditsStatusColor(const QString& status)
         return colmera::success;
     if (status == QLatin1String("rejected"))
         return colmera::danger;
-    return kPendingEditsAmber;
+    return colmera::warning;
 }
 
 QString pendingEditsSubtitle(const Json& row)

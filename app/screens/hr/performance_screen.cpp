@@ -185,7 +185,7 @@ void PerformanceScreen::rebuild()
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
             mid->addWidget(peopleText(name, 14, QFont::DemiBold, s.ink, w));
-            mid->addWidget(peopleText(text(emp, "role") + QStringLiteral(" · ") + text(r, "quarter"), 12,
+            mid->addWidget(peopleText(app::tr(text(emp, "role")) + QStringLiteral(" · ") + text(r, "quarter"), 12,
                 QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* right = new QVBoxLayout;

@@ -325,7 +325,7 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
         first->addWidget(casesBadge(status, c, body));
         col->addLayout(first);
         col->addWidget(peopleText(
-            emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
+            emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
         col->addWidget(peopleText(QStringLiteral("Reason: ") + text(r, "reason")
                 + QStringLiteral("    Last Day: ") + text(r, "last_working_day"),
             13, QFont::Normal, s.secondaryText, body));
