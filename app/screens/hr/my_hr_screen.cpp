@@ -128,10 +128,9 @@ QString myHrBalance(double v)
 
 QString myHrPeriod(const Json& payslip)
 {
-    static const char* const names[] = { "January", "February", "March", "April", "May", "June", "July",
-        "August", "September", "October", "November", "December" };
     const int m = wholeInt(num(payslip, "pay_mnth")).value_or(0);
-    const QString month = m >= 1 && m <= 12 ? QString::fromLatin1(names[m - 1]) : QString();
+    const QString month
+        = m >= 1 && m <= 12 ? fmtDate(QDateTime(QDate(2000, m, 1), QTime(12, 0)), QStringLiteral("MMMM")) : QString();
     return (month + QLatin1Char(' ') + text(payslip, "pay_yr")).trimmed();
 }
 
