@@ -7,6 +7,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -90,7 +91,7 @@ protected:
             line << QPointF(x, h - v - 0.06 * h);
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(colmera::deepGreen);
+        p.setBrush(colmera::scheme().green);
         for (const QPointF& pt : line)
             p.drawEllipse(pt, 4, 4);
         if (n > 1) {
@@ -271,7 +272,7 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
     grid->addWidget(peopleStat(QString::number(a.total), app::tr(QStringLiteral("Total Employees")),
-                        colmera::deepGreen, page),
+                        colmera::scheme().green, page),
         0, 0);
     grid->addWidget(peopleStat(QString::number(a.byBranch.size()), app::tr(QStringLiteral("Branches")),
                         colmera::info, page),
@@ -284,7 +285,7 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
         1, 1);
     col->addLayout(grid);
     col->addWidget(dashTitle(QStringLiteral("Employees by Branch"), page));
-    col->addWidget(dashBars(a.byBranch, a.branchScale(), colmera::deepGreen, page));
+    col->addWidget(dashBars(a.byBranch, a.branchScale(), colmera::fillUnderWhite(colmera::success), page));
     col->addWidget(dashTitle(QStringLiteral("Top 8 Roles"), page));
     // Role titles are the job vocabulary and read in the display language; branch names stay.
     QList<QPair<QString, int>> roles = a.topRoles;

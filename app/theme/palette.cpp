@@ -57,6 +57,11 @@ QColor textWord(const QColor& word)
     return text;
 }
 
+QColor accentInk()
+{
+    return textWord(accent);
+}
+
 QColor fillUnderWhite(const QColor& word)
 {
     const std::pair<const QColor&, const QColor&> pairs[] = {

@@ -15,4 +15,9 @@ QColor fillUnderWhite(const QColor& word);
 // other colour is itself.
 QColor textWord(const QColor& word);
 
+// The accent as a text colour on the installed theme's cards and pages: the light word
+// on light, the dark theme's own accent word (4.5:1 on its cards) on dark. `accent`
+// itself stays the saturated fill under white text in both themes.
+QColor accentInk();
+
 } // namespace app::colmera

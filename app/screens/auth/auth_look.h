@@ -4,6 +4,9 @@
 // are dark and frosted, every text in "DM Sans"; joining a company, the staff portal
 // and setting a password are light, on paper. Neither follows the application theme.
 
+#include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -29,15 +32,21 @@ inline const QColor googleLabel{0x1F, 0x1F, 0x1F};
 } // namespace signin_look
 
 namespace paper_look {
-inline const QColor paper{0xF6, 0xF1, 0xE7};
-inline const QColor ink{0x1E, 0x1B, 0x14};
-inline const QColor secondary{0x8A, 0x81, 0x77};
-inline const QColor border{0xE5, 0xDB, 0xC8};
-inline const QColor accent{0xBF, 0x5B, 0x21};
-inline const QColor red{0xB9, 0x1C, 0x1C};
-inline const QColor green{0x2E, 0x7D, 0x57};
-inline const QColor amber{0xA0, 0x78, 0x08};
-inline const QColor deepGreen{0x12, 0x3B, 0x2F};
+// The paper pages follow the installed theme: its page, card and field grounds, text and
+// line roles and its status words. `accent` is the accent as text and marks; a fill
+// under white text takes colmera::fillUnderWhite(accent()).
+inline QColor paper() { return colmera::scheme().page; }
+inline QColor card() { return colmera::scheme().surface; }
+inline QColor field() { return colmera::scheme().field; }
+inline QColor raised() { return colmera::scheme().raised; }
+inline QColor ink() { return colmera::scheme().ink; }
+inline QColor secondary() { return colmera::scheme().mutedText; }
+inline QColor border() { return colmera::scheme().line; }
+inline QColor accent() { return colmera::accentInk(); }
+inline QColor red() { return colmera::danger; }
+inline QColor green() { return colmera::success; }
+inline QColor amber() { return colmera::warning; }
+inline QColor deepGreen() { return colmera::deepGreen; }
 } // namespace paper_look
 
 // The colour at an opacity (0..1).

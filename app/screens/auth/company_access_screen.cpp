@@ -78,7 +78,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(rect(), 18, 18);
         p.setClipPath(clip);
-        p.fillRect(rect(), pl::deepGreen);
+        p.fillRect(rect(), pl::deepGreen());
         if (!_picture.isNull()) {
             p.drawPixmap(rect(), _picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             return;
@@ -418,7 +418,7 @@ void accessAddField(QVBoxLayout* v, signin::FrostField* f, QWidget* page)
 
 QWidget* CompanyAccessScreen::_find()
 {
-    auto [page, v] = accessPage(AuthIcon::Apartment, pl::accent, gateway::tr(QStringLiteral("Sign in with your company")), this);
+    auto [page, v] = accessPage(AuthIcon::Apartment, pl::accent(), gateway::tr(QStringLiteral("Sign in with your company")), this);
     v->addWidget(accessLine(gateway::tr(QStringLiteral("Enter your company or restaurant name.")), page));
     v->addSpacing(22);
     accessAddField(v, _companyName, page);
@@ -433,10 +433,11 @@ QWidget* CompanyAccessScreen::_find()
 
 QWidget* CompanyAccessScreen::_companyPage()
 {
-    auto [page, v] = accessPage(AuthIcon::Apartment, pl::accent, QString(), this);
+    auto [page, v] = accessPage(AuthIcon::Apartment, pl::accent(), QString(), this);
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("companyCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#companyCard{background:white;border:1px solid #E5DBC8;border-radius:18px;}"));
+    card->setStyleSheet(QStringLiteral("QFrame#companyCard{background:%1;border:1px solid %2;border-radius:18px;}")
+                            .arg(pl::card().name(), pl::border().name(QColor::HexArgb)));
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(20, 24, 20, 22);
     cv->setSpacing(10);
@@ -478,7 +479,7 @@ QWidget* CompanyAccessScreen::_companyPage()
 
 QWidget* CompanyAccessScreen::_requestForm()
 {
-    auto [page, v] = accessPage(AuthIcon::PersonAdd, pl::accent, gateway::tr(QStringLiteral("Request an account")), this);
+    auto [page, v] = accessPage(AuthIcon::PersonAdd, pl::accent(), gateway::tr(QStringLiteral("Request an account")), this);
     v->addWidget(accessLine(gateway::tr(QStringLiteral("Your request goes to")) + QLatin1Char(' ') + text(_company, "name")
                                 + QLatin1Char(' ') + gateway::tr(QStringLiteral("HQ for approval.")),
                             page));
@@ -531,7 +532,7 @@ QWidget* CompanyAccessScreen::_requestForm()
 
 QWidget* CompanyAccessScreen::_codeStep(const QString& label, std::function<void()> action)
 {
-    auto [page, v] = accessPage(AuthIcon::Sms, pl::accent, gateway::tr(QStringLiteral("Enter the SMS code")), this);
+    auto [page, v] = accessPage(AuthIcon::Sms, pl::accent(), gateway::tr(QStringLiteral("Enter the SMS code")), this);
     v->addWidget(accessLine(gateway::tr(QStringLiteral("We sent a 6-digit code to")) + QLatin1Char(' ')
                                 + _phone->text().trimmed() + QLatin1Char('.'),
                             page));
@@ -556,7 +557,7 @@ QWidget* CompanyAccessScreen::_codeStep(const QString& label, std::function<void
 
 QWidget* CompanyAccessScreen::_sent()
 {
-    auto [page, v] = accessPage(AuthIcon::Check, pl::green, gateway::tr(QStringLiteral("Request sent")), this);
+    auto [page, v] = accessPage(AuthIcon::Check, pl::green(), gateway::tr(QStringLiteral("Request sent")), this);
     const QString name = text(_company, "name");
     v->addWidget(accessLine(gateway::tr(QStringLiteral("Your request was sent to")) + QLatin1Char(' ') + name + QLatin1Char(' ')
                                 + gateway::tr(QStringLiteral("HQ.")) + QLatin1Char(' ')
@@ -574,7 +575,7 @@ QWidget* CompanyAccessScreen::_sent()
 
 QWidget* CompanyAccessScreen::_statusPhone()
 {
-    auto [page, v] = accessPage(AuthIcon::Hourglass, pl::accent, gateway::tr(QStringLiteral("Check my request")), this);
+    auto [page, v] = accessPage(AuthIcon::Hourglass, pl::accent(), gateway::tr(QStringLiteral("Check my request")), this);
     v->addWidget(accessLine(gateway::tr(QStringLiteral("Enter the mobile number you used for the request.")), page));
     v->addSpacing(18);
     accessAddField(v, _phone, page);
@@ -591,26 +592,26 @@ QWidget* CompanyAccessScreen::_statusView()
 {
     const QString kind = joinStatusKind(_statusAnswer);
     AuthIcon icon = AuthIcon::Hourglass;
-    QColor color = pl::amber;
+    QColor color = pl::amber();
     QString title = gateway::tr(QStringLiteral("Waiting for approval"));
     QString line;
     bool offerRequest = false;
     if (kind == QLatin1String("approved")) {
         icon = AuthIcon::CheckCircle;
-        color = pl::green;
+        color = pl::green();
         title = gateway::tr(QStringLiteral("Approved"));
         line = gateway::tr(QStringLiteral("Check your email")) + QStringLiteral(" (") + text(_statusAnswer, "email")
             + QStringLiteral(") ") + gateway::tr(QStringLiteral("for the link to set your password, then sign in."));
     } else if (kind == QLatin1String("rejected")) {
         icon = AuthIcon::Cancel;
-        color = pl::red;
+        color = pl::red();
         title = gateway::tr(QStringLiteral("Not approved"));
         const QString reason = text(_statusAnswer, "reason");
         line = gateway::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("—") : reason);
         offerRequest = true;
     } else if (kind == QLatin1String("expired")) {
         icon = AuthIcon::TimerOff;
-        color = pl::secondary;
+        color = pl::secondary();
         title = gateway::tr(QStringLiteral("Expired"));
         line = gateway::tr(QStringLiteral("Your request was not reviewed within 30 days. You can send a new one."));
         offerRequest = true;

@@ -106,7 +106,8 @@ protected:
     {
         QPainter p(this);
         p.setFont(signInFont(600, 13));
-        p.setPen(sl::accent);
+        // The dark theme's accent word: the sign-in ground is dark in both themes.
+        p.setPen(colmera::darkWords.accent);
         p.drawText(rect(), Qt::AlignVCenter | Qt::AlignTrailing, text());
     }
 };
@@ -493,7 +494,7 @@ QWidget* LoginScreen::_footer()
 {
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("signInFooter"));
-    styleSignInText(label, 500, withAlpha(sl::muted, 0.6), 11.5);
+    styleSignInText(label, 500, sl::muted, 11.5);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(0, 0, 0, 16);
     // Not translated.

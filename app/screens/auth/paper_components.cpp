@@ -35,7 +35,7 @@ void IconTile::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_solid ? _color : withAlpha(_color, 0.12));
+    p.setBrush(_solid ? colmera::fillUnderWhite(_color) : withAlpha(_color, 0.12));
     p.drawRoundedRect(rect(), 18, 18);
     paintAuthIcon(p, QRectF(18, 18, 28, 28), _icon, _solid ? QColor(Qt::white) : _color,
                   layoutDirection() == Qt::RightToLeft);
@@ -49,7 +49,7 @@ QLabel* title(const QString& text, QWidget* parent)
     l->setWordWrap(true);
     l->setFont(paperFont(900, 24));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, look::ink);
+    pal.setColor(QPalette::WindowText, look::ink());
     l->setPalette(pal);
     return l;
 }
@@ -62,7 +62,7 @@ QLabel* sub(const QString& text, QWidget* parent)
     l->setWordWrap(true);
     l->setFont(paperFont(400, 13.5));
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, look::secondary);
+    pal.setColor(QPalette::WindowText, look::secondary());
     l->setPalette(pal);
     return l;
 }
@@ -97,7 +97,8 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const bool live = isEnabled() || _busy;
-    p.setBrush(live ? (isDown() ? look::accent.darker(110) : look::accent) : withAlpha(look::accent, 0.45));
+    const QColor fill = colmera::fillUnderWhite(look::accent());
+    p.setBrush(live ? (isDown() ? fill.darker(110) : fill) : withAlpha(fill, 0.45));
     p.drawRoundedRect(rect(), 14, 14);
     if (_busy) {
         signin::paintSpinner(p, QRectF(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20), Qt::white, 2.2, _phase);
@@ -121,17 +122,17 @@ void SecondaryButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(look::border, 1.2));
-    p.setBrush(isDown() ? QColor(0xFBF8F2) : QColor(Qt::white));
+    p.setPen(QPen(look::border(), 1.2));
+    p.setBrush(isDown() ? look::raised() : look::card());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
-    const QColor ink = isEnabled() ? look::ink : withAlpha(look::ink, 0.4);
+    const QColor ink = isEnabled() ? look::ink() : withAlpha(look::ink(), 0.4);
     const QFont f = paperFont(600, 14.5);
     const int textW = QFontMetrics(f).horizontalAdvance(text());
     const int total = 20 + 10 + textW;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal x0 = width() / 2.0 - total / 2.0;
     paintAuthIcon(p, QRectF(rtl ? x0 + textW + 10 : x0, height() / 2.0 - 10, 20, 20), _icon,
-                  isEnabled() ? look::accent : withAlpha(look::accent, 0.4), rtl);
+                  isEnabled() ? look::accent() : withAlpha(look::accent(), 0.4), rtl);
     p.setPen(ink);
     p.setFont(f);
     p.drawText(QRectF(rtl ? x0 : x0 + 30, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -174,14 +175,16 @@ Menu::Menu(const QString& label, AuthIcon icon, QWidget* parent) : QWidget(paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6 + 18, 6 + 22, 6 + 12, 6 + 4);
     row->setSpacing(10);
-    row->addWidget(new AuthIconWidget(icon, look::secondary, 19, this), 0, Qt::AlignVCenter);
+    row->addWidget(new AuthIconWidget(icon, look::secondary(), 19, this), 0, Qt::AlignVCenter);
     _combo = new QComboBox(this);
     _combo->setFont(paperFont(500, 15));
     _combo->setStyleSheet(QStringLiteral(
-        "QComboBox{background:transparent;border:none;color:#1E1B14;padding:0 2px;}"
+        "QComboBox{background:transparent;border:none;color:%1;padding:0 2px;}"
         "QComboBox::drop-down{border:none;width:22px;}"
-        "QComboBox QAbstractItemView{background:white;color:#1E1B14;selection-background-color:#F3E3D6;"
-        "selection-color:#1E1B14;border:1px solid #E5DBC8;}"));
+        "QComboBox QAbstractItemView{background:%2;color:%1;selection-background-color:%3;"
+        "selection-color:%1;border:1px solid %4;}")
+                              .arg(look::ink().name(), look::card().name(),
+                                  colmera::scheme().accentTint.name(QColor::HexArgb), look::border().name(QColor::HexArgb)));
     row->addWidget(_combo, 1);
     setMinimumHeight(72);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -192,11 +195,11 @@ void Menu::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5);
-    p.setPen(QPen(look::border, 1));
-    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xFBF8F2));
+    p.setPen(QPen(look::border(), 1));
+    p.setBrush(isEnabled() ? look::field() : look::raised());
     p.drawRoundedRect(frame, 12, 12);
     p.setFont(paperFont(600, 12.5));
-    p.setPen(look::secondary);
+    p.setPen(look::secondary());
     const int start = 6 + 18 + 19 + 10;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRect labelBox(rtl ? 0 : start, int(frame.top()) + 6, width() - start - 12, 18);
@@ -212,7 +215,7 @@ ErrorBox::ErrorBox(QWidget* parent) : QWidget(parent)
     _text->setWordWrap(true);
     _text->setFont(paperFont(600, 13));
     QPalette pal = _text->palette();
-    pal.setColor(QPalette::WindowText, look::red);
+    pal.setColor(QPalette::WindowText, look::red());
     _text->setPalette(pal);
     l->addWidget(_text, 1);
     setVisible(false);
@@ -234,7 +237,7 @@ void ErrorBox::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(look::red, 0.07));
+    p.setBrush(withAlpha(look::red(), 0.07));
     p.drawRoundedRect(rect(), 12, 12);
 }
 
@@ -261,7 +264,7 @@ void paintPaper(QWidget* w)
 {
     w->setAutoFillBackground(true);
     QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, look::paper);
+    pal.setColor(QPalette::Window, look::paper());
     w->setPalette(pal);
 }
 

@@ -6,6 +6,7 @@
 // the red message box.
 
 #include "app/screens/auth/auth_icons.h"
+#include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/sign_in_components.h"
 
 #include <QAbstractButton>
@@ -74,7 +75,7 @@ private:
 class TextButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit TextButton(const QString& label, QWidget* parent = nullptr, const QColor& color = QColor(0xBF5B21));
+    explicit TextButton(const QString& label, QWidget* parent = nullptr, const QColor& color = paper_look::accent());
     QSize sizeHint() const override;
 
 protected:
@@ -121,7 +122,7 @@ private:
 class BackArrow : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit BackArrow(QWidget* parent = nullptr, const QColor& color = QColor(0x1E1B14));
+    explicit BackArrow(QWidget* parent = nullptr, const QColor& color = paper_look::ink());
     QSize sizeHint() const override { return {40, 40}; }
 
 protected:

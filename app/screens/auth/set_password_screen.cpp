@@ -58,7 +58,7 @@ SetPasswordScreen::SetPasswordScreen(std::function<void()> onDone, QWidget* pare
     col->setSpacing(0);
     col->addStretch(1);
 
-    col->addWidget(new paper::IconTile(AuthIcon::Lock, paper_look::accent, column), 0, Qt::AlignHCenter);
+    col->addWidget(new paper::IconTile(AuthIcon::Lock, paper_look::accent(), column), 0, Qt::AlignHCenter);
     col->addSpacing(20);
     col->addWidget(paper::title(gateway::tr(QStringLiteral("Set your password")), column));
     col->addSpacing(8);
@@ -71,7 +71,7 @@ SetPasswordScreen::SetPasswordScreen(std::function<void()> onDone, QWidget* pare
     col->addSpacing(24);
 
     _new = paper::field(gateway::tr(QStringLiteral("New password")), AuthIcon::Lock, column, true);
-    _eye = new signin::IconButton(AuthIcon::Eye, paper_look::secondary, 20, _new);
+    _eye = new signin::IconButton(AuthIcon::Eye, paper_look::secondary(), 20, _new);
     _new->setTrailing(_eye);
     connect(_eye, &QAbstractButton::clicked, this, [this] { toggleShown(); });
     col->addWidget(_new);
@@ -86,7 +86,7 @@ SetPasswordScreen::SetPasswordScreen(std::function<void()> onDone, QWidget* pare
     _errorLabel->setWordWrap(true);
     _errorLabel->setFont(paperFont(600, 13));
     QPalette pal = _errorLabel->palette();
-    pal.setColor(QPalette::WindowText, paper_look::red);
+    pal.setColor(QPalette::WindowText, paper_look::red());
     _errorLabel->setPalette(pal);
     col->addWidget(_errorLabel);
     col->addSpacing(12);

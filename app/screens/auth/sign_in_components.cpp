@@ -110,16 +110,16 @@ FieldLook FieldLook::frost()
 FieldLook FieldLook::paper()
 {
     FieldLook l;
-    l.fill = Qt::white;
-    l.fillFocused = Qt::white;
-    l.border = paper_look::border;
-    l.borderFocused = paper_look::accent;
-    l.label = paper_look::secondary;
-    l.labelFocused = paper_look::accent;
-    l.text = paper_look::ink;
-    l.icon = paper_look::secondary;
-    l.iconFocused = paper_look::accent;
-    l.glow = withAlpha(paper_look::accent, 0.10);
+    l.fill = paper_look::field();
+    l.fillFocused = paper_look::field();
+    l.border = paper_look::border();
+    l.borderFocused = paper_look::accent();
+    l.label = paper_look::secondary();
+    l.labelFocused = paper_look::accent();
+    l.text = paper_look::ink();
+    l.icon = paper_look::secondary();
+    l.iconFocused = paper_look::accent();
+    l.glow = withAlpha(paper_look::accent(), 0.10);
     l.shadow = withAlpha(Qt::black, 0.04);
     l.borderWidthFocused = 1.6;
     l.radius = 12;

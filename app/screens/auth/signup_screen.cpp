@@ -91,14 +91,14 @@ SignupScreen::SignupScreen(QWidget* parent) : QWidget(parent)
     col->addWidget(title);
     col->addSpacing(24);
     // The hints read in English in both languages.
-    _restaurant = new signin::FrostField(QStringLiteral("Restaurant name"), AuthIcon::Restaurant, false, column);
+    _restaurant = new signin::FrostField(gateway::tr(QStringLiteral("Restaurant name")), AuthIcon::Restaurant, false, column);
     col->addWidget(_restaurant);
     col->addSpacing(10);
-    _email = new signin::FrostField(QStringLiteral("Email address"), AuthIcon::Mail, false, column);
+    _email = new signin::FrostField(gateway::tr(QStringLiteral("Email address")), AuthIcon::Mail, false, column);
     _email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     col->addWidget(_email);
     col->addSpacing(10);
-    _password = new signin::FrostField(QStringLiteral("Password"), AuthIcon::Lock, true, column);
+    _password = new signin::FrostField(gateway::tr(QStringLiteral("Password")), AuthIcon::Lock, true, column);
     _eye = new signin::IconButton(AuthIcon::Eye, sl::muted, 20, _password);
     connect(_eye, &QAbstractButton::clicked, this, [this] { togglePasswordHidden(); });
     _password->setTrailing(_eye);

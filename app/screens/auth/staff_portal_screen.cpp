@@ -86,7 +86,7 @@ QWidget* StaffPortalScreen::_authView()
     col->setContentsMargins(12, 0, 12, 0);
     col->setSpacing(0);
     col->addStretch(1);
-    col->addWidget(new paper::IconTile(AuthIcon::Badge, pl::accent, column, true), 0, Qt::AlignHCenter);
+    col->addWidget(new paper::IconTile(AuthIcon::Badge, pl::accent(), column, true), 0, Qt::AlignHCenter);
     col->addSpacing(20);
     col->addWidget(paper::title(gateway::tr(QStringLiteral("My HR")), column));
     col->addSpacing(8);
@@ -94,19 +94,19 @@ QWidget* StaffPortalScreen::_authView()
     col->addWidget(_line);
     col->addSpacing(24);
 
-    _phone = paper::field(QStringLiteral("Phone number"), AuthIcon::Phone, column);
+    _phone = paper::field(gateway::tr(QStringLiteral("Phone number")), AuthIcon::Phone, column);
     _phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     _phone->setSubmitAction([this] { _send(); });
     col->addWidget(_phone);
-    _code = paper::field(QStringLiteral("SMS code"), AuthIcon::Key, column);
+    _code = paper::field(gateway::tr(QStringLiteral("SMS code")), AuthIcon::Key, column);
     _code->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     _code->setSubmitAction([this] { _verify(); });
     col->addWidget(_code);
     col->addSpacing(16);
-    _sendButton = new paper::PrimaryButton(QStringLiteral("Send code"), column);
+    _sendButton = new paper::PrimaryButton(gateway::tr(QStringLiteral("Send code")), column);
     connect(_sendButton, &QAbstractButton::clicked, this, [this] { _send(); });
     col->addWidget(_sendButton);
-    _verifyButton = new paper::PrimaryButton(QStringLiteral("View my HR"), column);
+    _verifyButton = new paper::PrimaryButton(gateway::tr(QStringLiteral("View my HR")), column);
     connect(_verifyButton, &QAbstractButton::clicked, this, [this] { _verify(); });
     col->addWidget(_verifyButton);
     col->addSpacing(8);
@@ -122,9 +122,9 @@ void StaffPortalScreen::_render()
     const bool phonePage = _step == QLatin1String("phone");
     const bool codePage = _step == QLatin1String("code");
     if (phonePage) {
-        _line->setText(QStringLiteral("Sign in with your phone to see your payslip, attendance, leave and shifts."));
+        _line->setText(gateway::tr(QStringLiteral("Sign in with your phone to see your payslip, attendance, leave and shifts.")));
     } else {
-        QString line = QStringLiteral("Enter the 6-digit code we texted");
+        QString line = gateway::tr(QStringLiteral("Enter the 6-digit code we texted"));
         if (!_greetingName.isEmpty())
             line += QStringLiteral(", ") + _greetingName;
         _line->setText(line + QLatin1Char('.'));
@@ -168,7 +168,7 @@ void StaffPortalScreen::_send()
         return;
     const QString phone = _phone->text().trimmed();
     if (!portalPhoneUsable(phone)) {
-        _snack(QStringLiteral("Enter your phone number"), pl::red);
+        _snack(QStringLiteral("Enter your phone number"), pl::red());
         return;
     }
     _busy = true;
@@ -182,14 +182,14 @@ void StaffPortalScreen::_send()
             self->_greetingName = text(*answer, "name");
             self->_setStep(QStringLiteral("code"));
             self->_render();
-            self->_snack(QStringLiteral("Code sent by SMS"), pl::green);
+            self->_snack(QStringLiteral("Code sent by SMS"), pl::green());
             return;
         }
         self->_render();
         if (!answer)
-            self->_snack(QStringLiteral("Could not send code: ") + failure, pl::red);
+            self->_snack(QStringLiteral("Could not send code: ") + failure, pl::red());
         else
-            self->_snack(portalSendRefusal(*answer), pl::red);
+            self->_snack(portalSendRefusal(*answer), pl::red());
     });
 }
 
@@ -199,7 +199,7 @@ void StaffPortalScreen::_verify()
         return;
     const QString code = _code->text().trimmed();
     if (!portalCodeUsable(code)) {
-        _snack(QStringLiteral("Enter the code from the SMS"), pl::red);
+        _snack(QStringLiteral("Enter the code from the SMS"), pl::red());
         return;
     }
     _busy = true;
@@ -215,9 +215,9 @@ void StaffPortalScreen::_verify()
         }
         self->_render();
         if (!answer)
-            self->_snack(QStringLiteral("Could not verify: ") + failure, pl::red);
+            self->_snack(QStringLiteral("Could not verify: ") + failure, pl::red());
         else
-            self->_snack(portalVerifyRefusal(*answer), pl::red);
+            self->_snack(portalVerifyRefusal(*answer), pl::red());
     });
 }
 
@@ -262,7 +262,7 @@ QWidget* StaffPortalScreen::_dataView()
     auto* header = new QFrame(page);
     header->setAutoFillBackground(true);
     QPalette hp = header->palette();
-    hp.setColor(QPalette::Window, pl::ink);
+    hp.setColor(QPalette::Window, pl::ink());
     header->setPalette(hp);
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(20, 18, 12, 18);
@@ -303,14 +303,15 @@ QWidget* StaffPortalScreen::_card(const QString& title, QWidget* body, const QSt
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("portalCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#portalCard{background:white;border:1px solid #E5DBC8;border-radius:14px;}"));
+    card->setStyleSheet(QStringLiteral("QFrame#portalCard{background:%1;border:1px solid %2;border-radius:14px;}")
+                            .arg(pl::card().name(), pl::border().name(QColor::HexArgb)));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(16, 14, 16, 16);
     v->setSpacing(10);
     auto* row = new QHBoxLayout;
-    row->addWidget(portalLabel(title, 800, 15.5, pl::ink, card), 1);
+    row->addWidget(portalLabel(title, 800, 15.5, pl::ink(), card), 1);
     if (!trailing.isEmpty())
-        row->addWidget(portalLabel(trailing, 600, 13, pl::secondary, card));
+        row->addWidget(portalLabel(trailing, 600, 13, pl::secondary(), card));
     v->addLayout(row);
     body->setParent(card);
     v->addWidget(body);
@@ -321,7 +322,7 @@ namespace {
 
 QWidget* portalEmpty(const QString& text, QWidget* parent)
 {
-    return portalLabel(text, 500, 13.5, pl::secondary, parent);
+    return portalLabel(text, 500, 13.5, pl::secondary(), parent);
 }
 
 void portalPayRow(QVBoxLayout* v, QWidget* parent, const QString& label, const Json& amount, const QColor& color,
@@ -339,7 +340,7 @@ QFrame* portalDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:#EFE7D8;"));
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(pl::border().name(QColor::HexArgb)));
     return line;
 }
 
@@ -355,20 +356,20 @@ QWidget* StaffPortalScreen::_payslipCard(QWidget* parent)
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    portalPayRow(v, body, QStringLiteral("Basic salary"), field(slip, "basic_sal"), pl::ink, false);
-    portalPayRow(v, body, QStringLiteral("Allowances"), field(slip, "ttl_allow_pay"), pl::ink, false);
-    portalPayRow(v, body, QStringLiteral("Gross earnings"), field(slip, "ttl_ern"), pl::ink, true);
+    portalPayRow(v, body, QStringLiteral("Basic salary"), field(slip, "basic_sal"), pl::ink(), false);
+    portalPayRow(v, body, QStringLiteral("Allowances"), field(slip, "ttl_allow_pay"), pl::ink(), false);
+    portalPayRow(v, body, QStringLiteral("Gross earnings"), field(slip, "ttl_ern"), pl::ink(), true);
     v->addWidget(portalDivider(body));
-    portalPayRow(v, body, QStringLiteral("Income tax"), field(slip, "tax"), pl::red, false);
-    portalPayRow(v, body, QStringLiteral("Social insurance"), field(slip, "si_empl"), pl::red, false);
-    portalPayRow(v, body, QStringLiteral("Medical insurance"), field(slip, "med_ins"), pl::red, false);
-    portalPayRow(v, body, QStringLiteral("Total deductions"), field(slip, "ttl_ded"), pl::red, true);
+    portalPayRow(v, body, QStringLiteral("Income tax"), field(slip, "tax"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Social insurance"), field(slip, "si_empl"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Medical insurance"), field(slip, "med_ins"), pl::red(), false);
+    portalPayRow(v, body, QStringLiteral("Total deductions"), field(slip, "ttl_ded"), pl::red(), true);
     v->addWidget(portalDivider(body));
-    portalPayRow(v, body, QStringLiteral("Net pay"), field(slip, "net_pay"), pl::green, true);
+    portalPayRow(v, body, QStringLiteral("Net pay"), field(slip, "net_pay"), pl::green(), true);
     v->addWidget(portalLabel(QStringLiteral("Worked ") + portalDays(field(slip, "d_day")) + QStringLiteral("d · OT ")
                                  + portalDays(field(slip, "o_day")) + QStringLiteral("d · Absent ")
                                  + portalDays(field(slip, "a_day")) + QStringLiteral("d"),
-                             500, 12, pl::secondary, body));
+                             500, 12, pl::secondary(), body));
     return _card(QStringLiteral("My Payslip"), body, payslipPeriod(slip), parent);
 }
 
@@ -388,10 +389,10 @@ QWidget* StaffPortalScreen::_attendanceCard(QWidget* parent)
         if (shown++ == 6)
             break;
         auto* line = new QHBoxLayout;
-        line->addWidget(portalLabel(text(row, "date"), 500, 13.5, pl::ink, body), 1);
+        line->addWidget(portalLabel(text(row, "date"), 500, 13.5, pl::ink(), body), 1);
         line->addWidget(portalLabel(portalClock(field(row, "clock_in")) + QStringLiteral(" – ")
                                         + portalClock(field(row, "clock_out")),
-                                    600, 13.5, pl::secondary, body));
+                                    600, 13.5, pl::secondary(), body));
         v->addLayout(line);
     }
     return _card(QStringLiteral("My Attendance"), body, trailing, parent);
@@ -414,13 +415,13 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
         for (const auto& [caption, key] : entries) {
             auto* chip = new QFrame(body);
             chip->setObjectName(QStringLiteral("balChip"));
-            chip->setStyleSheet(QStringLiteral("QFrame#balChip{background:#F6F1E7;border-radius:10px;}"));
+            chip->setStyleSheet(QStringLiteral("QFrame#balChip{background:%1;border-radius:10px;}").arg(pl::raised().name()));
             auto* cv = new QVBoxLayout(chip);
             cv->setContentsMargins(8, 8, 8, 8);
             cv->setSpacing(2);
-            auto* value = portalLabel(leaveBalanceText(field(balance, key)), 800, 17, pl::ink, chip);
+            auto* value = portalLabel(leaveBalanceText(field(balance, key)), 800, 17, pl::ink(), chip);
             value->setAlignment(Qt::AlignCenter);
-            auto* cap = portalLabel(QString::fromLatin1(caption), 500, 11.5, pl::secondary, chip);
+            auto* cap = portalLabel(QString::fromLatin1(caption), 500, 11.5, pl::secondary(), chip);
             cap->setAlignment(Qt::AlignCenter);
             cv->addWidget(value);
             cv->addWidget(cap);
@@ -431,11 +432,11 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
     const Json& requests = field(_data, "leave_requests");
     if (requests.is_array() && !requests.empty()) {
         v->addSpacing(4);
-        v->addWidget(portalLabel(gateway::tr(QStringLiteral("Recent requests")), 700, 13, pl::secondary, body));
+        v->addWidget(portalLabel(gateway::tr(QStringLiteral("Recent requests")), 700, 13, pl::secondary(), body));
         for (const Json& r : requests) {
             auto* line = new QHBoxLayout;
             auto* what = portalLabel(text(r, "leave_type") + QStringLiteral(" · ") + text(r, "from_date"), 500, 13.5,
-                                     pl::ink, body);
+                                     pl::ink(), body);
             what->setMinimumWidth(40);
             what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             line->addWidget(what, 1);
@@ -466,14 +467,14 @@ QWidget* StaffPortalScreen::_shiftsCard(QWidget* parent)
     v->setSpacing(6);
     for (const Json& s : shifts) {
         auto* line = new QHBoxLayout;
-        line->addWidget(portalLabel(text(s, "date"), 500, 13.5, pl::ink, body));
+        line->addWidget(portalLabel(text(s, "date"), 500, 13.5, pl::ink(), body));
         const QString type = text(s, "shift_type");
         if (!type.isEmpty())
-            line->addWidget(portalLabel(type, 700, 13, pl::accent, body));
+            line->addWidget(portalLabel(type, 700, 13, pl::accent(), body));
         line->addStretch(1);
         line->addWidget(portalLabel(portalClock(field(s, "clock_in")) + QStringLiteral(" – ")
                                         + portalClock(field(s, "clock_out")),
-                                    600, 13.5, pl::secondary, body));
+                                    600, 13.5, pl::secondary(), body));
         v->addLayout(line);
     }
     return _card(QStringLiteral("My Upcoming Shifts"), body, QString(), parent);

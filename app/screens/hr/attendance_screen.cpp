@@ -9,6 +9,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/services/attendance_report_pdf.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -119,7 +120,7 @@ QCoro::Task<> AttendanceScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load attendance: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load attendance: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -156,7 +157,7 @@ QCoro::Task<> AttendanceScreen::_clockIn()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Error: ")) + why, colmera::danger);
     }
     if (self) {
         self->_busy = false;
@@ -183,7 +184,7 @@ QCoro::Task<> AttendanceScreen::_clockOut(QString rowId)
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not clock out: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not clock out: ")) + why, colmera::danger);
     }
 }
 
@@ -231,9 +232,9 @@ void AttendanceScreen::rebuild()
                   self->_load();
           });
     ah->addWidget(refresh);
-    const QString todayText = platform::clock().nowLocal().date().toString(Qt::ISODate);
-    _col->addWidget(new AppTopBar(
-        app::tr(QStringLiteral("Attendance")), QStringLiteral("Today — ") + todayText, actions, this));
+    const QString todayText = fmtDate(platform::clock().nowLocal(), QStringLiteral("d MMM yyyy"));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Attendance")),
+        app::tr(QStringLiteral("Today")) + QStringLiteral(" — ") + todayText, actions, this));
 
     auto* page = new QWidget(this);
     auto* col = new QVBoxLayout(page);
@@ -245,10 +246,10 @@ void AttendanceScreen::rebuild()
         on += attendanceStillIn(r) ? 1 : 0;
     auto* counters = new QHBoxLayout;
     counters->setSpacing(8);
-    counters->addWidget(peopleStat(QString::number(on), QStringLiteral("On Shift"), colmera::success, page));
+    counters->addWidget(peopleStat(QString::number(on), app::tr(QStringLiteral("On Shift")), colmera::success, page));
     counters->addWidget(
-        peopleStat(QString::number(int(filtered.size()) - on), QStringLiteral("Done"), colmera::info, page));
-    counters->addWidget(peopleStat(QString::number(filtered.size()), QStringLiteral("Total"),
+        peopleStat(QString::number(int(filtered.size()) - on), app::tr(QStringLiteral("Done")), colmera::info, page));
+    counters->addWidget(peopleStat(QString::number(filtered.size()), app::tr(QStringLiteral("Total")),
         colmera::scheme().dark ? colmera::greenOnDark : colmera::deepGreen, page));
     col->addLayout(counters);
 
@@ -282,14 +283,14 @@ void AttendanceScreen::rebuild()
     col->addWidget(employeePicker);
 
     auto* clockIn
-        = new QPushButton(_busy ? QStringLiteral("Clocking in...") : QStringLiteral("Clock In"), page);
+        = new QPushButton(app::tr(_busy ? QStringLiteral("Clocking in...") : QStringLiteral("Clock In")), page);
     clockIn->setObjectName(QStringLiteral("clockIn"));
     clockIn->setMinimumHeight(42);
     clockIn->setEnabled(_selected.has_value() && !_busy);
     clockIn->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
                        "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::success.name(), colmera::mutedText.name()));
+            .arg(colmera::fillUnderWhite(colmera::success).name(), colmera::fillUnderWhite(colmera::mutedText).name()));
     connect(clockIn, &QPushButton::clicked, this, [self] {
         if (self)
             self->_clockIn();
@@ -329,28 +330,23 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
     h->setContentsMargins(8, 6, 8, 6);
     h->setSpacing(10);
     if (!history) {
-        auto* badge = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
-            QFont::Bold, colmera::white, w);
-        badge->setFixedSize(34, 34);
-        badge->setHAlign(Qt::AlignHCenter);
-        badge->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:17px;").arg(colmera::deepGreen.name()));
-        h->addWidget(badge);
+        h->addWidget(peopleAvatar(
+            name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 34, 15, 17, colmera::deepGreen, w));
     }
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
     mid->addWidget(peopleText(text(employee, "name"), 14, QFont::DemiBold, colmera::scheme().ink, w));
-    mid->addWidget(peopleText(text(employee, "role"), 12, QFont::Normal, colmera::scheme().mutedText, w));
+    mid->addWidget(peopleText(app::tr(text(employee, "role")), 12, QFont::Normal, colmera::scheme().mutedText, w));
     const QString branch = _branchName.value(text(row, "branch_id"));
     if (!branch.isEmpty())
         mid->addWidget(peopleText(branch, 12, QFont::Normal, colmera::scheme().mutedText, w));
     const QString inText = text(row, "clock_in"), outText = text(row, "clock_out");
     if (!history) {
         if (!inText.isEmpty())
-            mid->addWidget(peopleText(QStringLiteral("IN: ") + fmtClockTimeIso(inText), 12, QFont::Normal,
+            mid->addWidget(peopleText(app::tr(QStringLiteral("IN")) + QStringLiteral(": ") + fmtClockTimeIso(inText), 12, QFont::Normal,
                 colmera::scheme().ink, w));
         if (!outText.isEmpty() && !in)
-            mid->addWidget(peopleText(QStringLiteral("OUT: ") + fmtClockTimeIso(outText), 12, QFont::Normal,
+            mid->addWidget(peopleText(app::tr(QStringLiteral("OUT")) + QStringLiteral(": ") + fmtClockTimeIso(outText), 12, QFont::Normal,
                 colmera::scheme().ink, w));
     }
     h->addLayout(mid, 1);

@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -67,8 +68,10 @@ QString contractWarning(const std::optional<QDate>& end, const QDateTime& now)
     if (days >= 30)
         return {};
     if (days < 0)
-        return QStringLiteral("⚠ Expired ") + QString::number(-days) + QStringLiteral(" days ago");
-    return QStringLiteral("⚠ Expires in ") + QString::number(days) + QStringLiteral(" days");
+        // Arabic puts "since" before the count ("انتهى منذ 45 يوماً"), English "ago" after it.
+        return QStringLiteral("⚠ ") + app::trFor(u"ContractsScreen", QStringLiteral("Expired")) + QLatin1Char(' ') + fmtDayCount(-days)
+            + (appIsArabic() ? QString() : QStringLiteral(" ago"));
+    return QStringLiteral("⚠ ") + app::tr(QStringLiteral("Expires in")) + QLatin1Char(' ') + fmtDayCount(days);
 }
 
 QDate contractPickerLast(int yearsAhead)
@@ -136,7 +139,7 @@ void ContractsScreen::rebuild()
     casesClear(_col);
     QPointer<ContractsScreen> self(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Contracts")),
-        QString::number(_rows.size()) + QStringLiteral(" contracts"), nullptr, this));
+        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("contracts")), nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
     } else if (_rows.empty()) {
@@ -159,12 +162,12 @@ void ContractsScreen::rebuild()
             auto* first = new QHBoxLayout;
             first->addWidget(
                 peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);
-            QLabel* type = schedulePill(text(r, "type"), c, body);
+            QLabel* type = schedulePill(app::tr(text(r, "type")), c, body);
             type->setObjectName(QStringLiteral("typeBadge"));
             first->addWidget(type);
             col->addLayout(first);
             col->addWidget(peopleText(
-                emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
+                emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
             auto* dates = new QHBoxLayout;
             dates->setSpacing(6);
             dates->addWidget(
@@ -203,7 +206,8 @@ platform::ui::BottomSheet* ContractsScreen::_addContract()
     auto* type = new QComboBox(body);
     type->setObjectName(QStringLiteral("type"));
     type->setMinimumHeight(36);
-    type->addItems(kContractTypes());
+    for (const QString& t : kContractTypes())
+        type->addItem(app::tr(t), t);
     col->addWidget(type);
     struct Dates {
         QDate start, end;
@@ -256,7 +260,7 @@ platform::ui::BottomSheet* ContractsScreen::_addContract()
             return;
         ContractDraft d;
         d.employeeId = casesPickedId(picker);
-        d.type = type->currentText();
+        d.type = type->currentData().toString();
         d.start = dates->start;
         d.end = dates->end;
         d.notes = notes->text();

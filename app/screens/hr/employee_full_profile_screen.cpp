@@ -9,6 +9,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/services/edit_approval.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
@@ -279,7 +280,7 @@ void EmployeeFullProfileScreen::rebuild()
               });
         actions->setObjectName(QStringLiteral("editButton"));
     }
-    _col->addWidget(new AppTopBar(_name, text(_emp, "role"), actions, this));
+    _col->addWidget(new AppTopBar(_name, app::tr(text(_emp, "role")), actions, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -343,11 +344,12 @@ QWidget* EmployeeFullProfileScreen::_header()
     auto* v = new QVBoxLayout;
     v->setSpacing(3);
     v->addWidget(peopleText(_name, 18, QFont::Bold, colmera::scheme().ink, w));
-    v->addWidget(peopleText(text(_emp, "role"), 13, QFont::Normal, colmera::scheme().mutedText, w));
+    v->addWidget(peopleText(app::tr(text(_emp, "role")), 13, QFont::Normal, colmera::scheme().mutedText, w));
     const double base = num(_emp, "salary");
-    auto* pay = peopleText(QStringLiteral("Base: EGP ") + profileWhole(base)
-            + QStringLiteral(" + Allowances: EGP ") + profileWhole(allowancesTotal(_allowances)),
-        12, QFont::DemiBold, colmera::accent, w);
+    auto* pay = peopleText(app::tr(QStringLiteral("Base")) + QStringLiteral(": ") + withCurrency(profileWhole(base), QLatin1Char(' '))
+            + QStringLiteral(" + ") + app::tr(QStringLiteral("Allowances")) + QStringLiteral(": ")
+            + withCurrency(profileWhole(allowancesTotal(_allowances)), QLatin1Char(' ')),
+        12, QFont::DemiBold, colmera::accentInk(), w);
     pay->setObjectName(QStringLiteral("payLine"));
     v->addWidget(pay);
     h->addLayout(v, 1);
@@ -378,7 +380,7 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
         auto* call = new QPushButton(QStringLiteral("☎ ") + phone, phoneRow);
         call->setObjectName(QStringLiteral("callPhone"));
         call->setFlat(true);
-        call->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::accent.name()));
+        call->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::accentInk().name()));
         QPointer<EmployeeFullProfileScreen> self(this);
         connect(call, &QPushButton::clicked, this, [self, phone] {
             QString digits = phone;
@@ -400,10 +402,10 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
             profileRow(
                 QStringLiteral("Insurance No."), priv ? orDash("insurance_no") : QStringLiteral("-"), w),
             profileRow(QStringLiteral("Branch"), orDash("branch_name"), w),
-            profileRow(QStringLiteral("Department"), orDash("department"), w),
+            profileRow(QStringLiteral("Department"), app::tr(orDash("department")), w),
             profileRow(QStringLiteral("Status"),
-                field(_emp, "is_active") == Json(true) ? QStringLiteral("Active")
-                                                       : QStringLiteral("Inactive"),
+                app::tr(field(_emp, "is_active") == Json(true) ? QStringLiteral("Active")
+                                                               : QStringLiteral("Inactive")),
                 w) },
         w));
     const QString cur = profileCurrency(appIsArabic()) + QLatin1Char(' ');

@@ -8,6 +8,7 @@
 #include "app/screens/hr/employee_model.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -158,7 +159,7 @@ void EmployeesScreen::rebuildList()
         _listCol->addWidget(peopleCentred(app::tr(QStringLiteral("No employees found")), _listHost));
         auto* link = new QPushButton(app::tr(QStringLiteral("Add your first employee")), _listHost);
         link->setFlat(true);
-        link->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::accent.name()));
+        link->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::accentInk().name()));
         connect(link, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_showAddEmployee();
@@ -174,12 +175,8 @@ void EmployeesScreen::rebuildList()
         h->setContentsMargins(4, 4, 4, 4);
         h->setSpacing(10);
         const QString name = text(e, "name");
-        auto* avatar = peopleText(
-            nameInitials(field(e, "name").is_null() ? QString() : name), 14, QFont::Bold, colmera::white, w);
-        avatar->setFixedSize(38, 38);
-        avatar->setHAlign(Qt::AlignHCenter);
-        avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(colmera::accent.name()));
-        h->addWidget(avatar);
+        h->addWidget(peopleAvatar(
+            nameInitials(field(e, "name").is_null() ? QString() : name), 38, 14, 8, colmera::accent, w));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(2);
         mid->addWidget(peopleText(name, 14, QFont::DemiBold, colmera::scheme().ink, w));
@@ -190,7 +187,7 @@ void EmployeesScreen::rebuildList()
         h->addLayout(mid, 1);
         if (!field(e, "salary").is_null()) {
             auto* pay = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + toText(field(e, "salary")),
-                13, QFont::Bold, colmera::accent, w);
+                13, QFont::Bold, colmera::accentInk(), w);
             pay->setObjectName(QStringLiteral("salary"));
             h->addWidget(pay);
         }

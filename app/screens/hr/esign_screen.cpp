@@ -8,6 +8,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -281,11 +282,11 @@ void EsignScreen::rebuild()
             1);
         figures->addWidget(divider());
         figures->addWidget(
-            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::warning, summary),
+            esignStat(QString::number(counts.pending), QStringLiteral("Pending"), colmera::darkWords.warning, summary),
             1);
         figures->addWidget(divider());
         figures->addWidget(esignStat(QString::number(counts.signedCount), QStringLiteral("Signed"),
-                               colmera::success, summary),
+                               colmera::darkWords.success, summary),
             1);
         list->addWidget(summary);
         auto* chips = new QHBoxLayout;
@@ -374,7 +375,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
         auto* open = new QPushButton(app::tr(QStringLiteral("Open document")), body);
         open->setObjectName(QStringLiteral("openDocument"));
         open->setFlat(true);
-        open->setStyleSheet(QStringLiteral("color:%1;text-align:left;padding:0;").arg(s.accent.name()));
+        open->setStyleSheet(QStringLiteral("color:%1;text-align:left;padding:0;").arg(colmera::accentInk().name()));
         connect(open, &QPushButton::clicked, body, [path] { casesOpenDocument(path); });
         mid->addWidget(open, 0, Qt::AlignLeading);
     } else if (!path.isEmpty()) {
@@ -393,7 +394,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
         sign->setObjectName(QStringLiteral("sign"));
         sign->setFlat(true);
         sign->setCursor(Qt::PointingHandCursor);
-        sign->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(s.accent.name()));
+        sign->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::accentInk().name()));
         QPointer<EsignScreen> self(this);
         connect(sign, &QPushButton::clicked, body, [self, doc] {
             if (self)

@@ -10,6 +10,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -156,7 +157,7 @@ void HolidaysScreen::rebuild()
             mid->addWidget(name);
             mid->addWidget(peopleText(scheduleLtr(text(r, "date")), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
-            QLabel* pill = schedulePill(type, c, w);
+            QLabel* pill = schedulePill(statusText(type), c, w);
             pill->setObjectName(QStringLiteral("typePill"));
             row->addWidget(pill);
             auto* swipe = new ScheduleSwipeRow(w, host);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/data/ref_data.h"
+#include "app/l10n/translations.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
@@ -66,7 +67,7 @@ QComboBox* casesEmployeePicker(const Rows& employees, const QString& hint, bool 
     for (const Json& e : employees) {
         QString label = text(e, "name");
         if (withRole)
-            label += QStringLiteral(" · ") + text(e, "role");
+            label += QStringLiteral(" · ") + app::tr(text(e, "role"));
         box->addItem(label, text(e, "id"));
     }
     return box;

@@ -11,6 +11,7 @@
 #include "app/services/employee_profile_pdf.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
@@ -182,13 +183,13 @@ QWidget* HrScreen::_gapRow(const Json& gap, QWidget* parent)
     QStringList parts;
     if (!text(gap, "branch_name").isEmpty())
         parts << text(gap, "branch_name");
-    parts << app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
-            + wholeText(num(gap, "days_present")) + QStringLiteral("/30") + QStringLiteral("d");
+    parts << app::tr(QStringLiteral("worked")) + QLatin1Char(' ') + wholeText(num(gap, "days_present"))
+            + QStringLiteral("/30 ") + app::tr(QStringLiteral("days"));
     mid->addWidget(
-        peopleText(parts.join(QStringLiteral("  ·  ")), 12, QFont::Normal, colmera::scheme().mutedText, w));
+        peopleText(peopleLine(parts.join(QStringLiteral("  ·  "))), 12, QFont::Normal, colmera::scheme().mutedText, w));
     h->addLayout(mid, 1);
     auto* end = new QVBoxLayout;
-    end->addWidget(peopleText(wholeText(num(gap, "days_since")) + QStringLiteral("d"), 15,
+    end->addWidget(peopleText(fmtDayCount(qint64(num(gap, "days_since"))), 15,
         QFont::Bold, colmera::danger, w));
     end->addWidget(
         peopleText(app::tr(QStringLiteral("since seen")), 11, QFont::Normal, colmera::scheme().mutedText, w));
@@ -279,13 +280,13 @@ void HrScreen::rebuild()
             })
                     : std::function<void()>(go("AttendanceScreen")) },
         { QString::number(_f.lateToday), "Late Today", muted, go("AttendanceScreen") },
-        { QString::number(_f.leavePending), "Leave Pending", _f.leavePending ? colmera::accent : muted,
+        { QString::number(_f.leavePending), "Leave Pending", _f.leavePending ? colmera::accentInk() : muted,
             go("LeaveScreen") },
-        { QString::number(_f.advancesPending), "Advances", _f.advancesPending ? colmera::accent : muted,
+        { QString::number(_f.advancesPending), "Advances", _f.advancesPending ? colmera::accentInk() : muted,
             go("SalaryAdvancesScreen") },
         { hrMoney(_f.payroll, arabic), "Payroll / mo", colmera::scheme().ink, go("PayrollScreen") },
         { _f.avgRating > 0 ? QString::number(roundHalfAway(_f.avgRating, 1), 'f', 1) : QStringLiteral("—"),
-            "Avg Rating", QColor(0xFF, 0x95, 0x00), go("PerformanceScreen") },
+            "Avg Rating", colmera::warning, go("PerformanceScreen") },
     };
     for (int i = 0; i < tiles.size(); ++i)
         grid->addWidget(peopleStat(tiles[i].value, app::tr(QString::fromLatin1(tiles[i].label)),
@@ -304,29 +305,30 @@ void HrScreen::rebuild()
         if (!_f.leavePreview.empty()) {
             sub = text(_f.leavePreview.front(), "name");
             if (_f.leavePending >= 2)
-                sub += QStringLiteral(" +") + QString::number(_f.leavePending - 1) + QStringLiteral(" more");
+                sub += QStringLiteral(" +") + QString::number(_f.leavePending - 1) + QLatin1Char(' ')
+                    + app::tr(QStringLiteral("more"));
         }
         cards.append({ QStringLiteral("MEDIUM"),
-            QString::number(_f.leavePending) + QStringLiteral(" leave request(s) to approve"), sub,
+            QString::number(_f.leavePending) + QLatin1Char(' ') + app::tr(QStringLiteral("leave request(s) to approve")), sub,
             QStringLiteral("Review"), go("LeaveScreen") });
     }
     if (_f.advancesPending > 0)
         cards.append({ QStringLiteral("MEDIUM"),
-            QString::number(_f.advancesPending) + QStringLiteral(" salary advance(s) pending"),
-            QStringLiteral("Total ") + hrMoney(_f.advancesTotal, arabic), QStringLiteral("Review"),
+            QString::number(_f.advancesPending) + QLatin1Char(' ') + app::tr(QStringLiteral("salary advance(s) pending")),
+            app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + hrMoney(_f.advancesTotal, arabic), QStringLiteral("Review"),
             go("SalaryAdvancesScreen") });
     if (_f.contractsExpiring > 0)
         cards.append({ QStringLiteral("HIGH"),
-            QString::number(_f.contractsExpiring) + QStringLiteral(" contract(s) expiring in 30 days"),
+            QString::number(_f.contractsExpiring) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("contract(s) expiring in 30 days")),
             _f.contractPreview.empty()
                 ? QString()
-                : text(_f.contractPreview.front(), "name") + QStringLiteral(" + others"),
+                : text(_f.contractPreview.front(), "name") + QStringLiteral(" + ") + app::tr(QStringLiteral("others")),
             QStringLiteral("Renew"), go("ContractsScreen") });
     if (hasGaps) {
         const Json& first = _f.gaps.front();
         QString sub = text(first, "name") + QStringLiteral(" — ") + app::tr(QStringLiteral("last seen"))
-            + QLatin1Char(' ') + wholeText(num(first, "days_since"))
-            + app::tr(QStringLiteral("d ago"));
+            + QLatin1Char(' ') + fmtTimeAgo(qint64(num(first, "days_since")) * 86400);
         if (_f.gaps.size() >= 2)
             sub += QStringLiteral(" +") + QString::number(_f.gaps.size() - 1) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("more"));
@@ -348,7 +350,7 @@ void HrScreen::rebuild()
         t->setMaxLines(2);
         v->addWidget(t);
         if (!a.subtitle.isEmpty())
-            v->addWidget(peopleText(a.subtitle, 12, QFont::Normal, colmera::scheme().mutedText, w));
+            v->addWidget(peopleText(peopleLine(a.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, w));
         v->addWidget(peopleText(app::tr(a.action) + QStringLiteral(" ›"), 12, QFont::Bold, tone, w));
         QWidget* card = peopleCard(w, page, a.tap, tone);
         card->setObjectName(QStringLiteral("attentionCard"));
@@ -367,7 +369,7 @@ void HrScreen::rebuild()
         head->addWidget(hrSection(QStringLiteral("Stopped Showing Up"), page), 1);
         if (_f.gaps.size() > 4) {
             auto* all
-                = peopleText(app::tr(QStringLiteral("View all")), 12, QFont::Bold, colmera::accent, page);
+                = peopleText(app::tr(QStringLiteral("View all")), 12, QFont::Bold, colmera::accentInk(), page);
             head->addWidget(peopleCard(all, page, [self] {
                 if (self)
                     self->_showGaps();
@@ -404,7 +406,7 @@ void HrScreen::rebuild()
             const int tone = hrRatioTone(b.onShift, b.headcount);
             const QColor c = tone == 2 ? colmera::success : tone == 1 ? colmera::warning : colmera::danger;
             v->addWidget(peopleText(QStringLiteral("✓ ") + QString::number(b.onShift) + QLatin1Char('/')
-                    + QString::number(b.headcount) + QStringLiteral(" in"),
+                    + QString::number(b.headcount) + QLatin1Char(' ') + app::trFor(u"HrScreen", QStringLiteral("in")),
                 12, QFont::Bold, c, w));
             QWidget* card = peopleCard(w, page, go("AttendanceScreen"));
             card->setObjectName(QStringLiteral("branchCard"));

@@ -250,9 +250,11 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     head->addWidget(tile);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
-    mid->addWidget(peopleText(g.role, 15, QFont::DemiBold, s.ink, w));
-    auto* line = peopleText(QString::number(g.heads) + QStringLiteral(" clocked in · ideal: ")
-            + QString::number(g.ideal) + QStringLiteral(" · cost: EGP ") + labourMoney(g.shiftCost),
+    mid->addWidget(peopleText(app::tr(g.role), 15, QFont::DemiBold, s.ink, w));
+    auto* line = peopleText(QString::number(g.heads) + QLatin1Char(' ') + app::tr(QStringLiteral("clocked in"))
+            + QStringLiteral(" · ") + app::tr(QStringLiteral("ideal")) + QStringLiteral(": ") + QString::number(g.ideal)
+            + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QStringLiteral(": ")
+            + withCurrency(labourMoney(g.shiftCost), QLatin1Char(' ')),
         12, QFont::Normal, s.mutedText, w);
     line->setObjectName(QStringLiteral("roleLine"));
     mid->addWidget(line);
@@ -261,11 +263,11 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         auto* badges = new QVBoxLayout;
         badges->setSpacing(2);
         QLabel* over
-            = schedulePill(QStringLiteral("+") + QString::number(g.excess) + QStringLiteral(" over"), red, w);
+            = schedulePill(QStringLiteral("+") + QString::number(g.excess) + QLatin1Char(' ') + app::tr(QStringLiteral("over")), red, w);
         over->setObjectName(QStringLiteral("overBadge"));
         badges->addWidget(over, 0, Qt::AlignRight);
         auto* save
-            = peopleText(QStringLiteral("Save EGP ") + labourMoney(g.saving), 11, QFont::DemiBold, red, w);
+            = peopleText(app::trFor(u"LabourOptimizerScreen", QStringLiteral("Save")) + QLatin1Char(' ') + withCurrency(labourMoney(g.saving), QLatin1Char(' ')), 11, QFont::DemiBold, red, w);
         save->setObjectName(QStringLiteral("roleSaving"));
         badges->addWidget(save, 0, Qt::AlignRight);
         head->addLayout(badges);
@@ -312,7 +314,8 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         const double hourly = labourHourlyCost(r);
         // One left-to-right run, so "/shift" and "/hr" stay beside their amounts in Arabic.
         texts->addWidget(peopleText(QChar(0x2066) + withCurrency(labourMoney(hourly * 8), QLatin1Char(' '))
-                + QStringLiteral("/shift · EGP ") + labourMoney(hourly) + QStringLiteral("/hr")
+                + QLatin1Char('/') + app::tr(QStringLiteral("shift")) + QStringLiteral(" · ")
+                + withCurrency(labourMoney(hourly), QLatin1Char(' ')) + QLatin1Char('/') + app::trFor(u"LabourOptimizerScreen", QStringLiteral("hr"))
                 + QChar(0x2069),
             11, QFont::Normal, s.mutedText, rw));
         rr->addLayout(texts, 1);
@@ -355,13 +358,14 @@ void LabourOptimizerScreen::rebuild()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* headline = peopleText(
-        day.overstaffed ? QStringLiteral("Overstaffing detected") : QStringLiteral("Staffing optimal"), 15,
+        app::tr(day.overstaffed ? QStringLiteral("Overstaffing detected") : QStringLiteral("Staffing optimal")), 15,
         QFont::Bold, Qt::white, banner);
     headline->setObjectName(QStringLiteral("headline"));
     texts->addWidget(headline);
-    auto* sub = peopleText(day.overstaffed ? QStringLiteral("Potential saving: EGP ")
-                + labourMoney(day.totalSavings) + QStringLiteral(" today")
-                                           : QStringLiteral("All roles within ideal headcount"),
+    auto* sub = peopleText(day.overstaffed ? app::tr(QStringLiteral("Potential saving")) + QStringLiteral(": ")
+                + withCurrency(labourMoney(day.totalSavings), QLatin1Char(' ')) + QLatin1Char(' ')
+                + app::tr(QStringLiteral("today"))
+                                           : app::tr(QStringLiteral("All roles within ideal headcount")),
         12, QFont::Normal, QColor(255, 255, 255, 210), banner);
     sub->setObjectName(QStringLiteral("bannerLine"));
     texts->addWidget(sub);
@@ -383,7 +387,7 @@ void LabourOptimizerScreen::rebuild()
     auto* filters = new QHBoxLayout;
     filters->setSpacing(8);
     QPushButton* branch
-        = labourChip(platform::ui::Glyph::Shop, _branchName + QStringLiteral("  ▾"), true, body);
+        = labourChip(platform::ui::Glyph::Shop, app::tr(_branchName) + QStringLiteral("  ▾"), true, body);
     branch->setObjectName(QStringLiteral("branchChip"));
     connect(branch, &QPushButton::clicked, this, [self] {
         if (self)

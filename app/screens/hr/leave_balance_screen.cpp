@@ -7,6 +7,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -128,7 +129,7 @@ void LeaveBalanceScreen::rebuild()
     sr->setContentsMargins(16, 10, 16, 4);
     sr->setSpacing(8);
     sr->addWidget(balanceStatBox(QString::number(_rows.size()), app::tr(QStringLiteral("Employees")),
-                      colmera::accent, stats),
+                      colmera::accentInk(), stats),
         1);
     sr->addWidget(balanceStatBox(QString::number(leaveLowBalanceCount(_rows)),
                       app::tr(QStringLiteral("Low Balance")), colmera::danger, stats),
@@ -181,7 +182,7 @@ void LeaveBalanceScreen::rebuildList()
         auto* top = new QHBoxLayout;
         auto* names = new QVBoxLayout;
         names->addWidget(peopleText(text(r, "name"), 14, QFont::Bold, s.ink, w));
-        names->addWidget(peopleText(text(r, "role"), 12, QFont::Normal, s.mutedText, w));
+        names->addWidget(peopleText(app::tr(text(r, "role")), 12, QFont::Normal, s.mutedText, w));
         top->addLayout(names, 1);
         QLabel* pill = schedulePill(QString::number(balance) + app::tr(QStringLiteral(" days left")), c, w);
         pill->setObjectName(QStringLiteral("balancePill"));

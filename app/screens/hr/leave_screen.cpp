@@ -46,10 +46,10 @@ QColor leaveStatusColor(const QString& status)
     if (status == QLatin1String("approved"))
         return colmera::success;
     if (status == QLatin1String("rejected"))
-        return QColor(0xF4, 0x43, 0x36);
+        return colmera::danger;
     if (status == QLatin1String("cancelled"))
         return colmera::mutedText;
-    return QColor(0xF5, 0xA6, 0x23);
+    return colmera::warning;
 }
 
 // The date picker's range: two years back to four ahead of the business year.
@@ -343,7 +343,7 @@ void LeaveScreen::rebuild()
             auto* top = new QHBoxLayout;
             auto* left = new QVBoxLayout;
             left->addWidget(peopleText(text(field(r, "employees"), "name"), 15, QFont::Bold, s.ink, w));
-            left->addWidget(peopleText(text(r, "leave_type") + QStringLiteral(" · ")
+            left->addWidget(peopleText(app::tr(text(r, "leave_type")) + QStringLiteral(" · ")
                     + scheduleLtr(text(r, "from_date") + QStringLiteral(" → ") + text(r, "to_date")),
                 12, QFont::Normal, s.mutedText, w));
             top->addLayout(left, 1);
@@ -353,7 +353,7 @@ void LeaveScreen::rebuild()
             days->setObjectName(QStringLiteral("days"));
             right->addWidget(days, 0, Qt::AlignRight);
             const bool paid = flag(r, "paid");
-            right->addWidget(schedulePill(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID"),
+            right->addWidget(schedulePill(app::tr(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID")),
                                  paid ? colmera::success : QColor(0xF4, 0x43, 0x36), w),
                 0, Qt::AlignRight);
             top->addLayout(right);
@@ -453,7 +453,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         = peopleNumberField(QStringLiteral("Days"), QStringLiteral("0"), NumberRules::amount(), body, col)
               ->edit();
     days->setObjectName(QStringLiteral("days"));
-    auto* paid = new QCheckBox(QStringLiteral("Paid"), body);
+    auto* paid = new QCheckBox(app::tr(QStringLiteral("Paid")), body);
     paid->setObjectName(QStringLiteral("paid"));
     paid->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
     paid->setChecked(true);

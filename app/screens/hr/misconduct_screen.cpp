@@ -32,7 +32,7 @@ namespace {
 QPushButton* misconductChip(const QString& label, bool on, QWidget* parent)
 {
     const colmera::Scheme& s = colmera::scheme();
-    auto* c = new QPushButton(label, parent);
+    auto* c = new QPushButton(app::tr(label), parent);
     c->setObjectName(QStringLiteral("filter:") + label);
     c->setCursor(Qt::PointingHandCursor);
     c->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
@@ -141,7 +141,7 @@ void MisconductScreen::rebuild()
     QPointer<MisconductScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Misconducts")),
-        QString::number(misconductPendingCount(_rows)) + QStringLiteral(" pending"), nullptr, this));
+        QString::number(misconductPendingCount(_rows)) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")), nullptr, this));
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("filterStrip"));
     auto* chips = new QHBoxLayout(strip);
@@ -209,7 +209,7 @@ void MisconductScreen::rebuild()
             first->addWidget(casesBadge(status, c, body));
             col->addLayout(first);
             col->addWidget(peopleText(
-                (emp.is_object() ? text(emp, "role") : QString()) + QStringLiteral(" · ") + text(r, "type"),
+                (emp.is_object() ? app::tr(text(emp, "role")) : QString()) + QStringLiteral(" · ") + app::tr(text(r, "type")),
                 12, QFont::Normal, s.mutedText, body));
             col->addWidget(peopleText(text(r, "description"), 13, QFont::Normal, s.secondaryText, body));
             col->addWidget(peopleText(text(r, "created_at").left(10), 12, QFont::Normal, s.mutedText, body));
@@ -287,7 +287,8 @@ platform::ui::BottomSheet* MisconductScreen::_addMisconduct()
     auto* type = new QComboBox(body);
     type->setObjectName(QStringLiteral("type"));
     type->setMinimumHeight(36);
-    type->addItems(kMisconductTypes());
+    for (const QString& t : kMisconductTypes())
+        type->addItem(app::tr(t), t);
     col->addWidget(type);
     auto* description = new QPlainTextEdit(body);
     description->setObjectName(QStringLiteral("description"));
@@ -302,7 +303,7 @@ platform::ui::BottomSheet* MisconductScreen::_addMisconduct()
     QPointer<platform::ui::BottomSheet> guard(sheet);
     connect(submit, &QPushButton::clicked, sheet, [self, guard, picker, type, description] {
         if (self && guard)
-            self->_submit(casesPickedId(picker), type->currentText(), description->toPlainText(), guard);
+            self->_submit(casesPickedId(picker), type->currentData().toString(), description->toPlainText(), guard);
     });
     sheet->open();
     return sheet;

@@ -10,6 +10,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -127,10 +128,9 @@ QString myHrBalance(double v)
 
 QString myHrPeriod(const Json& payslip)
 {
-    static const char* const names[] = { "January", "February", "March", "April", "May", "June", "July",
-        "August", "September", "October", "November", "December" };
     const int m = wholeInt(num(payslip, "pay_mnth")).value_or(0);
-    const QString month = m >= 1 && m <= 12 ? QString::fromLatin1(names[m - 1]) : QString();
+    const QString month
+        = m >= 1 && m <= 12 ? fmtDate(QDateTime(QDate(2000, m, 1), QTime(12, 0)), QStringLiteral("MMMM")) : QString();
     return (month + QLatin1Char(' ') + text(payslip, "pay_yr")).trimmed();
 }
 
@@ -395,7 +395,7 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     QStringList parts;
     for (const char* k : { "role", "department", "branch_name" })
         if (!text(e, k).isEmpty())
-            parts << text(e, k);
+            parts << (qstrcmp(k, "branch_name") == 0 ? text(e, k) : app::tr(text(e, k)));
     if (!parts.isEmpty())
         col->addWidget(peopleText(parts.join(QStringLiteral(" · ")), 13, QFont::Normal,
             colmera::withOpacity(colmera::white, 0.75), w));
@@ -484,7 +484,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
         for (const auto& [label, key] : { std::pair { "Annual", "al_bal" }, std::pair { "Sick", "s_bal" },
                  std::pair { "Casual", "a_bal" }, std::pair { "Unpaid", "ul_bal" } }) {
             QWidget* chip = peopleStat(myHrBalance(num(*_balance, key)), app::tr(QString::fromLatin1(label)),
-                colmera::accent, content);
+                colmera::accentInk(), content);
             chip->setObjectName(QStringLiteral("balance:") + QString::fromLatin1(label));
             chips->addWidget(chip, 1);
         }
@@ -503,7 +503,7 @@ QWidget* MyHrScreen::_leaveCard(QWidget* parent)
             col->addLayout(row);
         }
     }
-    auto* request = casesButton(app::tr(QStringLiteral("Request leave")), colmera::accent, false, content);
+    auto* request = casesButton(app::tr(QStringLiteral("Request leave")), colmera::accentInk(), false, content);
     request->setObjectName(QStringLiteral("requestLeave"));
     QPointer<MyHrScreen> self(this);
     connect(request, &QPushButton::clicked, content, [self] {
@@ -528,7 +528,7 @@ QWidget* MyHrScreen::_shiftsCard(QWidget* parent)
         row->setSpacing(10);
         row->addWidget(peopleText(text(r, "date"), 13, QFont::Normal, s.ink, content), 1);
         if (!text(r, "shift_type").isEmpty())
-            row->addWidget(peopleText(text(r, "shift_type"), 13, QFont::DemiBold, colmera::accent, content));
+            row->addWidget(peopleText(app::tr(text(r, "shift_type")), 13, QFont::DemiBold, colmera::accentInk(), content));
         row->addWidget(peopleText(
             myHrTime(field(r, "clock_in")) + QStringLiteral(" – ") + myHrTime(field(r, "clock_out")), 13,
             QFont::Normal, s.secondaryText, content));

@@ -141,7 +141,7 @@ QCoro::Task<> OvertimeScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load overtime: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load overtime: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -218,13 +218,8 @@ void OvertimeScreen::_appendCards(std::size_t count)
         row->setContentsMargins(4, 4, 4, 4);
         row->setSpacing(10);
         const QString name = text(e, "name").trimmed();
-        auto* avatar = peopleText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 15,
-            QFont::Bold, colmera::white, w);
-        avatar->setFixedSize(38, 38);
-        avatar->setHAlign(Qt::AlignHCenter);
-        avatar->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:19px;").arg(colmera::deepGreen.name()));
-        row->addWidget(avatar);
+        row->addWidget(peopleAvatar(
+            name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 38, 15, 19, colmera::deepGreen, w));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(2);
         auto* nameRow = new QHBoxLayout;
@@ -238,10 +233,12 @@ void OvertimeScreen::_appendCards(std::size_t count)
         }
         mid->addLayout(nameRow);
         mid->addWidget(peopleText(
-            overtimeOneDecimal(num(e, "hours")) + QStringLiteral(" hrs OT · ") + text(e, "date"), 12,
+            overtimeOneDecimal(num(e, "hours")) + QLatin1Char(' ') + app::tr(QStringLiteral("hrs OT")) + QStringLiteral(" · ")
+                + text(e, "date"),
+            12,
             QFont::Normal, s.mutedText, w));
-        const QString third = isAuto ? QStringLiteral("BioTime · worked ")
-                + overtimeOneDecimal(num(e, "worked")) + QStringLiteral("h")
+        const QString third = isAuto ? peopleLine(QStringLiteral("BioTime · ") + app::tr(QStringLiteral("worked")) + QLatin1Char(' ')
+                + overtimeOneDecimal(num(e, "worked")) + app::tr(QStringLiteral("h")))
                                      : text(e, "reason");
         if (!third.isEmpty())
             mid->addWidget(peopleText(third, 12, QFont::Normal, s.mutedText, w));
@@ -286,7 +283,7 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not load employees: ") + why, colmera::danger);
+                self, app::tr(QStringLiteral("Could not load employees: ")) + why, colmera::danger);
     }
     if (!self)
         co_return nullptr;
@@ -329,7 +326,7 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     QObject::connect(save, &QPushButton::clicked, dialog, [self, guard, pick, hours, reason] {
         if (!self || !guard || pick->currentIndex() < 0)
             return;
-        if (!hours->checkedPositive(QStringLiteral("Enter valid hours > 0")))
+        if (!hours->checkedPositive(app::tr(QStringLiteral("Enter valid hours > 0"))))
             return;
         self->_save(pick->currentData().toString(), hours->text(), reason->text(), guard);
     });
@@ -379,7 +376,7 @@ QCoro::Task<bool> OvertimeScreen::_save(
             self->_saving = false;
         if (self && dialog)
             platform::ui::showSnackBar(
-                dialog, QStringLiteral("Could not save overtime: ") + why, colmera::danger);
+                dialog, app::tr(QStringLiteral("Could not save overtime: ")) + why, colmera::danger);
         co_return false;
     }
 }
@@ -400,7 +397,7 @@ QCoro::Task<bool> OvertimeScreen::_delete(QString id)
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not delete entry: ") + why, colmera::danger);
+                self, app::tr(QStringLiteral("Could not delete entry: ")) + why, colmera::danger);
         co_return false;
     }
 }

@@ -357,7 +357,7 @@ QWidget* PayrollAdjustmentsScreen::_card(const PayrollAdjustmentRoll& roll)
     name->setObjectName(QStringLiteral("rollName"));
     mid->addWidget(name);
     mid->addWidget(peopleText(QStringLiteral("#%1").arg(roll.code)
-            + (roll.role.isEmpty() ? QString() : QStringLiteral(" · ") + roll.role),
+            + (roll.role.isEmpty() ? QString() : QStringLiteral(" · ") + app::tr(roll.role)),
         12, QFont::Normal, colmera::scheme().mutedText, inner));
     auto* chips = new QHBoxLayout;
     chips->addWidget(

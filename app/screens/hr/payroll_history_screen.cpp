@@ -6,6 +6,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -31,10 +32,6 @@ QUILLORA_REGISTER_SCREEN(PayrollHistoryScreen)
 
 namespace {
 
-const QColor kHistoryGross { 0xBF, 0x5B, 0x21 };
-const QColor kHistoryNet { 0x2E, 0x7D, 0x57 };
-const QColor kHistoryTax { 0xA0, 0x78, 0x08 };
-const QColor kHistorySi { 0x1A, 0x4A, 0x7A };
 
 int payrollHistoryMonthNumber(const QString& key)
 {
@@ -59,8 +56,8 @@ public:
         bar->setFixedHeight(height);
         bar->setAttribute(Qt::WA_StyledBackground);
         bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
-                               .arg(on ? kHistoryGross.name()
-                                       : colmera::withOpacity(kHistoryGross, 0.35).name(QColor::HexArgb)));
+                               .arg(on ? colmera::accent.name()
+                                       : colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb)));
         col->addWidget(bar);
     }
 
@@ -128,16 +125,17 @@ QList<PayrollHistoryBranch> payrollHistoryBranches(const Json& answer)
 
 QString payrollHistoryLabel(const QString& key)
 {
-    static const char* const kNames[]
-        = { "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-    return QString::fromLatin1(kNames[payrollHistoryMonthNumber(key)]) + QLatin1Char(' ')
-        + key.split(QLatin1Char('-')).value(0);
+    const int month = payrollHistoryMonthNumber(key);
+    const QString name = month == 0 ? QString() : peopleMonthName(month);
+    return name + QLatin1Char(' ') + key.split(QLatin1Char('-')).value(0);
 }
 
 QString payrollHistoryLetter(const QString& key)
 {
-    static const char* const kLetters[] = { "", "J", "F", "M", "A", "M", "J", "J", "A", "S", "O", "N", "D" };
-    return QString::fromLatin1(kLetters[payrollHistoryMonthNumber(key)]);
+    const int month = payrollHistoryMonthNumber(key);
+    if (month == 0)
+        return {};
+    return peopleMonthName(month).left(1);
 }
 
 QString payrollHistoryFmt(double value)
@@ -154,8 +152,9 @@ QString payrollHistoryRate(double gross, double net)
 {
     if (!(gross > 0))
         return {};
-    return QStringLiteral("Effective rate ") + QString::number(roundHalfAway(net / gross * 100, 1), 'f', 1)
-        + QStringLiteral("% net");
+    return app::tr(QStringLiteral("Effective rate")) + QLatin1Char(' ')
+        + QString::number(roundHalfAway(net / gross * 100, 1), 'f', 1) + QStringLiteral("% ")
+        + app::tr(QStringLiteral("net"));
 }
 
 QList<int> payrollHistoryBars(
@@ -220,7 +219,7 @@ QCoro::Task<> PayrollHistoryScreen::_load()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load payroll history: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load payroll history: ")) + why, colmera::danger);
     }
     self->_loading = false;
     self->rebuild();
@@ -252,7 +251,7 @@ QCoro::Task<> PayrollHistoryScreen::_loadBranches(QString month)
         if (!self || generation != self->_branchGeneration)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load payroll history: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load payroll history: ")) + why, colmera::danger);
     }
     self->_branchLoading = false;
     self->rebuild();
@@ -268,7 +267,7 @@ void PayrollHistoryScreen::choose(const QString& month)
 
 void PayrollHistoryScreen::rebuild()
 {
-    const QString subtitle = QString::number(_keys.size()) + QStringLiteral(" months · legacy import");
+    const QString subtitle = QString::number(_keys.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("months · legacy import"));
     if (!_bar || _barSubtitle != subtitle) {
         delete _bar;
         _barSubtitle = subtitle;
@@ -277,7 +276,7 @@ void PayrollHistoryScreen::rebuild()
     }
     taskClearColumn(_col);
     if (_loading) {
-        _col->addWidget(new LoadingWidget(QStringLiteral("Loading payroll history..."), this), 1);
+        _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading payroll history...")), this), 1);
         return;
     }
     QPointer<PayrollHistoryScreen> self(this);
@@ -285,7 +284,7 @@ void PayrollHistoryScreen::rebuild()
     auto* pr = new QHBoxLayout(picker);
     pr->setContentsMargins(16, 10, 16, 4);
     auto* icon = new QLabel(picker);
-    icon->setPixmap(shellIconPixmap(QStringLiteral("calendar"), colmera::accent, 18));
+    icon->setPixmap(shellIconPixmap(QStringLiteral("calendar"), colmera::accentInk(), 18));
     pr->addWidget(icon);
     auto* combo = new QComboBox(picker);
     combo->setObjectName(QStringLiteral("historyMonth"));
@@ -309,7 +308,7 @@ void PayrollHistoryScreen::rebuild()
         auto* col = new QVBoxLayout(w);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(2);
-        col->addWidget(peopleText(label, size * 0.6, QFont::DemiBold, colour, w));
+        col->addWidget(peopleText(app::tr(label), size * 0.6, QFont::DemiBold, colour, w));
         auto* v = peopleText(payrollHistoryFmt(value), size, QFont::Bold, colour, w);
         v->setObjectName(QStringLiteral("figure:") + label);
         col->addWidget(v);
@@ -317,31 +316,31 @@ void PayrollHistoryScreen::rebuild()
     };
     if (!_selected.isEmpty()) {
         const PayrollHistoryMonth m = _months.value(_selected);
-        heading(QStringLiteral("Summary · ") + payrollHistoryLabel(_selected));
+        heading(app::tr(QStringLiteral("Summary")) + QStringLiteral(" · ") + payrollHistoryLabel(_selected));
         auto* grid = new QGridLayout;
         grid->setSpacing(10);
         grid->addWidget(
-            peopleCard(figure(QStringLiteral("Gross"), m.gross, kHistoryGross, 20), nullptr), 0, 0);
-        grid->addWidget(peopleCard(figure(QStringLiteral("Net Pay"), m.net, kHistoryNet, 20), nullptr), 0, 1);
-        grid->addWidget(peopleCard(figure(QStringLiteral("Tax"), m.tax, kHistoryTax, 20), nullptr), 1, 0);
+            peopleCard(figure(QStringLiteral("Gross"), m.gross, colmera::accentInk(), 20), nullptr), 0, 0);
+        grid->addWidget(peopleCard(figure(QStringLiteral("Net Pay"), m.net, colmera::success, 20), nullptr), 0, 1);
+        grid->addWidget(peopleCard(figure(QStringLiteral("Tax"), m.tax, colmera::warning, 20), nullptr), 1, 0);
         grid->addWidget(
-            peopleCard(figure(QStringLiteral("Social Ins."), m.si, kHistorySi, 20), nullptr), 1, 1);
+            peopleCard(figure(QStringLiteral("Social Ins."), m.si, colmera::info, 20), nullptr), 1, 1);
         c->addLayout(grid);
         auto* line = new QHBoxLayout;
         auto* people = new QLabel;
         people->setPixmap(shellIconPixmap(QStringLiteral("people"), muted, 16));
         line->addWidget(people);
-        auto* count = peopleText(wholeText(m.count) + QStringLiteral(" employees"), 13,
+        auto* count = peopleText(wholeText(m.count) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")), 13,
             QFont::Normal, colmera::scheme().secondaryText, nullptr);
         count->setObjectName(QStringLiteral("historyCount"));
         line->addWidget(count, 1);
         auto* rate
-            = peopleText(payrollHistoryRate(m.gross, m.net), 13, QFont::DemiBold, kHistoryNet, nullptr);
+            = peopleText(payrollHistoryRate(m.gross, m.net), 13, QFont::DemiBold, colmera::success, nullptr);
         rate->setObjectName(QStringLiteral("historyRate"));
         line->addWidget(rate);
         c->addLayout(line);
     }
-    heading(QStringLiteral("By Branch"));
+    heading(app::tr(QStringLiteral("By Branch")));
     if (_branchLoading) {
         c->addWidget(new LoadingWidget({}, this));
     } else if (_branches.isEmpty()) {
@@ -354,13 +353,13 @@ void PayrollHistoryScreen::rebuild()
             auto* head = new QHBoxLayout;
             head->addWidget(peopleText(b.branch, 14, QFont::Bold, colmera::scheme().ink, inner), 1);
             head->addWidget(peopleText(
-                QString::number(b.staff) + QStringLiteral(" staff"), 12, QFont::Normal, muted, inner));
+                QString::number(b.staff) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")), 12, QFont::Normal, muted, inner));
             col->addLayout(head);
             auto* figs = new QHBoxLayout;
-            figs->addWidget(figure(QStringLiteral("Gross"), b.gross, kHistoryGross, 13), 1);
-            figs->addWidget(figure(QStringLiteral("Net"), b.net, kHistoryNet, 13), 1);
-            figs->addWidget(figure(QStringLiteral("Tax"), b.tax, kHistoryTax, 13), 1);
-            figs->addWidget(figure(QStringLiteral("SI"), b.si, kHistorySi, 13), 1);
+            figs->addWidget(figure(QStringLiteral("Gross"), b.gross, colmera::accentInk(), 13), 1);
+            figs->addWidget(figure(QStringLiteral("Net"), b.net, colmera::success, 13), 1);
+            figs->addWidget(figure(QStringLiteral("Tax"), b.tax, colmera::warning, 13), 1);
+            figs->addWidget(figure(QStringLiteral("SI"), b.si, colmera::info, 13), 1);
             col->addLayout(figs);
             col->addWidget(peopleText(
                 QStringLiteral("⌛ ") + app::tr(QStringLiteral("Salaries % of revenue · from P&L (soon)")), 11,
@@ -370,7 +369,7 @@ void PayrollHistoryScreen::rebuild()
             c->addWidget(card);
         }
     }
-    heading(QStringLiteral("Monthly Gross Trend"));
+    heading(app::tr(QStringLiteral("Monthly Gross Trend")));
     c->addWidget(peopleCard(_trendChart(), nullptr));
     c->addStretch(1);
     _col->addWidget(scroll, 1);
@@ -408,13 +407,13 @@ QWidget* PayrollHistoryScreen::_trendChart()
         bar->setObjectName(QStringLiteral("bar:") + k);
         bars->addWidget(bar, 1);
         auto* l = peopleText(payrollHistoryLetter(k), 11, on ? QFont::Bold : QFont::Normal,
-            on ? kHistoryGross : colmera::scheme().mutedText, w);
+            on ? colmera::accentInk() : colmera::scheme().mutedText, w);
         l->setHAlign(Qt::AlignHCenter);
         letters->addWidget(l, 1);
     }
     col->addLayout(bars);
     col->addLayout(letters);
-    col->addWidget(peopleText(QStringLiteral("Tap bar to select month · ") + payrollHistoryLabel(keys.front())
+    col->addWidget(peopleText(app::tr(QStringLiteral("Tap bar to select month")) + QStringLiteral(" · ") + payrollHistoryLabel(keys.front())
             + QStringLiteral(" – ") + payrollHistoryLabel(keys.back()),
         11, QFont::Normal, colmera::scheme().mutedText, w));
     return w;

@@ -1,5 +1,6 @@
 #include "app/screens/hr/payroll_rules.h"
 
+#include "app/l10n/translations.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -307,8 +308,9 @@ QString salaryAdvancesSubtitle(const Rows& advances)
             ++pending;
         sum += payrollPiastres(num(a, "amount"));
     }
-    return QString::number(pending) + QStringLiteral(" pending · EGP ")
-        + payrollWhole(payrollFromPiastres(sum)) + QStringLiteral(" total");
+    return QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")) + QStringLiteral(" · ")
+        + withCurrency(payrollWhole(payrollFromPiastres(sum)), QLatin1Char(' ')) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("total"));
 }
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include "app/services/finance_reads.h"
 #include "app/services/payroll_register_pdf.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
@@ -58,14 +59,14 @@ QColor payrollStatusColor(const QString& status)
     if (status == QLatin1String("paid"))
         return colmera::success;
     if (status == QLatin1String("pending"))
-        return QColor(0xF5, 0xA6, 0x23);
+        return colmera::warning;
     return colmera::mutedText;
 }
 
 QColor payrollPmColor(const QString& method)
 {
     if (method == QLatin1String("qnb"))
-        return colmera::scheme().dark ? QColor(0x7F, 0xB2, 0xE5) : colmera::info;
+        return colmera::info;
     if (method == QLatin1String("cib"))
         return colmera::success;
     if (method == QLatin1String("cash"))
@@ -75,8 +76,8 @@ QColor payrollPmColor(const QString& method)
 
 QLabel* payrollAmountChip(const QString& label, double amount, bool red, QWidget* parent)
 {
-    const QColor c = red ? colmera::danger : colmera::accent;
-    auto* b = new QLabel(label + QStringLiteral(": ") + payrollWhole(amount), parent);
+    const QColor c = red ? colmera::danger : colmera::accentInk();
+    auto* b = new QLabel(app::tr(label) + QStringLiteral(": ") + payrollWhole(amount), parent);
     b->setObjectName(QStringLiteral("amount:") + label);
     b->setTextFormat(Qt::PlainText);
     b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
@@ -820,16 +821,16 @@ void PayrollScreen::rebuild()
     summary->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::deepGreen.name()));
     auto* sr = new QHBoxLayout(summary);
     sr->setContentsMargins(16, 10, 16, 10);
-    auto* count = peopleText(QString::number(rows.size()) + QStringLiteral(" employees"), 14, QFont::Bold,
+    auto* count = peopleText(QString::number(rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")), 14, QFont::Bold,
         colmera::white, summary);
     count->setObjectName(QStringLiteral("summaryCount"));
     sr->addWidget(count, 1);
     auto* totals = new QVBoxLayout;
-    auto* tn = peopleText(QStringLiteral("Total net: EGP ") + payrollWhole(_totalNet()), 14, QFont::Bold,
+    auto* tn = peopleText(app::tr(QStringLiteral("Total net")) + QStringLiteral(": ") + withCurrency(payrollWhole(_totalNet())), 14, QFont::Bold,
         colmera::white, summary);
     tn->setObjectName(QStringLiteral("summaryNet"));
     tn->setHAlign(Qt::AlignTrailing);
-    auto* tg = peopleText(QStringLiteral("Gross: EGP ") + payrollWhole(_totalGross()), 12, QFont::Normal,
+    auto* tg = peopleText(app::tr(QStringLiteral("Gross")) + QStringLiteral(": ") + withCurrency(payrollWhole(_totalGross())), 12, QFont::Normal,
         colmera::withOpacity(colmera::white, 0.75), summary);
     tg->setObjectName(QStringLiteral("summaryGross"));
     tg->setHAlign(Qt::AlignTrailing);
@@ -864,7 +865,7 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
     auto* name = peopleText(text(emp, "name"), 14, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("rowName"));
     mid->addWidget(name);
-    mid->addWidget(peopleText(text(emp, "role"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+    mid->addWidget(peopleText(app::tr(text(emp, "role")), 12, QFont::Normal, colmera::scheme().mutedText, inner));
     QList<QWidget*> chips { payrollAmountChip(QStringLiteral("Base"), num(row, "base_salary"), false, inner),
         payrollAmountChip(QStringLiteral("Allow"), num(row, "allowances_total"), false, inner),
         payrollAmountChip(QStringLiteral("Ins"), num(row, "insurance_employee"), true, inner),
@@ -882,7 +883,7 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
     net->setObjectName(QStringLiteral("rowNet"));
     net->setHAlign(Qt::AlignTrailing);
     end->addWidget(net);
-    auto* gross = peopleText(QStringLiteral("gross ") + payrollWhole(num(row, "gross_pay")), 11,
+    auto* gross = peopleText(app::tr(QStringLiteral("gross")) + QLatin1Char(' ') + payrollWhole(num(row, "gross_pay")), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     gross->setHAlign(Qt::AlignTrailing);
     end->addWidget(gross);
@@ -892,7 +893,7 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
     const QString pm = text(emp, "pay_method");
     const QColor pmc = payrollPmColor(pm);
     if (pmc.isValid())
-        end->addWidget(payrollBadge(pm.toUpper(), pmc, inner), 0, Qt::AlignTrailing);
+        end->addWidget(payrollBadge(statusText(pm).toUpper(), pmc, inner), 0, Qt::AlignTrailing);
     end->addStretch(1);
     r->addLayout(end);
     QPointer<PayrollScreen> self(this);
@@ -934,7 +935,9 @@ QWidget* PayrollScreen::_cashierGroupCard(const PayrollCashGroup& group)
     auto* who = peopleText(cashier, 14, QFont::Bold, colmera::scheme().ink, inner);
     who->setObjectName(QStringLiteral("cashierName"));
     names->addWidget(who);
-    names->addWidget(peopleText(QStringLiteral("Distributes to %1 employees").arg(group.rows.size()), 12,
+    names->addWidget(peopleText(app::tr(QStringLiteral("Distributes to")) + QLatin1Char(' ') + QString::number(group.rows.size())
+                                     + QLatin1Char(' ') + app::tr(QStringLiteral("employees")),
+        12,
         QFont::Normal, colmera::scheme().mutedText, inner));
     head->addLayout(names, 1);
     auto* totals = new QVBoxLayout;
@@ -951,7 +954,7 @@ QWidget* PayrollScreen::_cashierGroupCard(const PayrollCashGroup& group)
     for (const Json& r : group.rows) {
         const Json& emp = field(r, "employees");
         auto* line = new QHBoxLayout;
-        line->addWidget(peopleText(text(emp, "name") + QStringLiteral(" · ") + text(emp, "role"), 12,
+        line->addWidget(peopleText(text(emp, "name") + QStringLiteral(" · ") + app::tr(text(emp, "role")), 12,
                             QFont::Normal, colmera::scheme().secondaryText, inner),
             1);
         line->addWidget(

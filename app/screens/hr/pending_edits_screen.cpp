@@ -32,8 +32,6 @@ QUILLORA_REGISTER_SCREEN(PendingEditsScreen)
 
 namespace {
 
-const QColor kPendingEditsAmber { 0xD9, 0x91, 0x2A };
-
 QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor& colour, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
@@ -62,7 +60,7 @@ QString pendingEditsShow(const Json& value)
 
 QString pendingEditsChangeLine(const std::string& fieldName, const Json& change)
 {
-    return platform::fromUtf8(fieldName) + QStringLiteral("  ") + pendingEditsShow(field(change, "old"))
+    return app::tr(platform::fromUtf8(fieldName)) + QStringLiteral("  ") + pendingEditsShow(field(change, "old"))
         + QStringLiteral("  →  ") + pendingEditsShow(field(change, "new"));
 }
 
@@ -78,7 +76,7 @@ QColor pendingEditsStatusColor(const QString& status)
         return colmera::success;
     if (status == QLatin1String("rejected"))
         return colmera::danger;
-    return kPendingEditsAmber;
+    return colmera::warning;
 }
 
 QString pendingEditsSubtitle(const Json& row)
@@ -122,7 +120,7 @@ PendingEditsScreen::PendingEditsScreen(QWidget* parent)
     _tabs->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
     _tabs->addTab(app::tr(QStringLiteral("Pending")));
     _tabs->addTab(app::tr(QStringLiteral("History")));
     outer->addWidget(_tabs);

@@ -3,7 +3,9 @@
 #include "app/l10n/translations.h"
 #include "app/theme/colmera_type.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
@@ -24,6 +26,28 @@ platform::ui::TextBlock* peopleText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QString peopleLine(const QString& line)
+{
+    return appIsArabic() && !line.isEmpty() ? QChar(0x200F) + line : line;
+}
+
+QString peopleMonthName(int month)
+{
+    return fmtDate(QDateTime(QDate(2000, month, 1), QTime(12, 0)), QStringLiteral("MMM"));
+}
+
+platform::ui::TextBlock* peopleAvatar(
+    const QString& initials, int side, qreal size, int radius, const QColor& fill, QWidget* parent)
+{
+    auto* avatar = peopleText(initials, size, QFont::Bold, colmera::white, parent);
+    avatar->setFixedSize(side, side);
+    avatar->setHAlign(Qt::AlignHCenter);
+    // A painted text widget draws no style-sheet ground unless asked to.
+    avatar->setAttribute(Qt::WA_StyledBackground);
+    avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(fill.name()).arg(radius));
+    return avatar;
 }
 
 QWidget* peopleCard(QWidget* child, QWidget* parent, std::function<void()> onTap, const QColor& edge)
@@ -91,9 +115,9 @@ QTabBar* peopleTabs(const QStringList& labels, QWidget* parent)
     tabs->setDrawBase(false);
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
+                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
     for (const QString& l : labels)
-        tabs->addTab(l);
+        tabs->addTab(app::tr(l));
     return tabs;
 }
 

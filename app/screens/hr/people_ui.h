@@ -28,6 +28,14 @@ struct NumberRules;
 
 platform::ui::TextBlock* peopleText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent);
+// A composed line in the reading direction of the display language: in Arabic it reads
+// right to left even when it starts with a Latin name ("Dina Fathy +1 آخرون").
+QString peopleLine(const QString& line);
+// The short name of a month (1..12) in the display language ("Feb", "فبراير").
+QString peopleMonthName(int month);
+// A person's initials in white on a round-cornered `fill` (a fill under white text).
+platform::ui::TextBlock* peopleAvatar(
+    const QString& initials, int side, qreal size, int radius, const QColor& fill, QWidget* parent);
 // A card holding `child`; tapping runs `onTap` when given. `edge` draws a start-edge bar.
 QWidget* peopleCard(
     QWidget* child, QWidget* parent, std::function<void()> onTap = {}, const QColor& edge = {});

@@ -33,7 +33,6 @@ namespace app {
 namespace {
 
 // The bright amber of filled stars.
-const QColor kPerformanceStar { 0xFF, 0xC1, 0x07 };
 
 QString performanceOneDecimal(double v)
 {
@@ -49,7 +48,7 @@ QLabel* performanceStars(double rating, QWidget* parent)
     for (int i = 1; i <= 5; ++i) {
         const int k = rtl ? 6 - i : i;
         stars += QStringLiteral("<span style='color:%1'>★</span>")
-                     .arg((rating >= k ? kPerformanceStar : colmera::line).name());
+                     .arg((rating >= k ? colmera::warning : colmera::scheme().mutedText).name());
     }
     l->setTextFormat(Qt::RichText);
     l->setText(stars);
@@ -85,7 +84,7 @@ QColor performanceRatingColor(double rating)
 
 QString performanceSubtitle(const Rows& rows)
 {
-    return QStringLiteral("Avg rating: ") + performanceOneDecimal(performanceAverage(rows))
+    return app::tr(QStringLiteral("Avg rating")) + QStringLiteral(": ") + performanceOneDecimal(performanceAverage(rows))
         + QStringLiteral(" / 5");
 }
 
@@ -185,7 +184,7 @@ void PerformanceScreen::rebuild()
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
             mid->addWidget(peopleText(name, 14, QFont::DemiBold, s.ink, w));
-            mid->addWidget(peopleText(text(emp, "role") + QStringLiteral(" · ") + text(r, "quarter"), 12,
+            mid->addWidget(peopleText(app::tr(text(emp, "role")) + QStringLiteral(" · ") + text(r, "quarter"), 12,
                 QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* right = new QVBoxLayout;

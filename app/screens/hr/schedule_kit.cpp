@@ -2,8 +2,9 @@
 
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
-#include "app/utils/values.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 
@@ -42,9 +43,7 @@ QString scheduleDateText(const QDateTime& moment)
 
 QString scheduleWeekdayName(const QDateTime& moment)
 {
-    static const char* const names[] = { "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" };
-    const int d = moment.date().dayOfWeek();
-    return d >= 1 && d <= 7 ? QString::fromLatin1(names[d - 1]) : QString();
+    return moment.date().isValid() ? fmtDate(moment, QStringLiteral("EEE")) : QString();
 }
 
 QString scheduleDayLabel(const QDateTime& moment)
@@ -83,24 +82,24 @@ namespace {
 QColor shiftBoardTone(const QString& type)
 {
     if (type == QLatin1String("Morning"))
-        return QColor(0xFF, 0x95, 0x00);
+        return colmera::warning;
     if (type == QLatin1String("Afternoon"))
         return colmera::info;
     if (type == QLatin1String("Evening"))
-        return colmera::accent;
+        return colmera::accentInk();
     if (type == QLatin1String("Night"))
-        return colmera::ink;
+        return colmera::scheme().ink;
     return colmera::mutedText;
 }
 
 QColor scheduleShiftTone(const QString& type)
 {
     if (type == QLatin1String("Morning"))
-        return QColor(0xFF, 0x95, 0x00);
+        return colmera::warning;
     if (type == QLatin1String("Evening"))
-        return QColor(0x58, 0x56, 0xD6);
+        return colmera::accentInk();
     if (type == QLatin1String("Night"))
-        return QColor(0x1C, 0x1C, 0x1E);
+        return colmera::scheme().ink;
     if (type == QLatin1String("Split"))
         return colmera::success;
     return colmera::info;

@@ -7,6 +7,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -166,11 +167,11 @@ void ScheduleScreen::rebuild()
         cc->setContentsMargins(4, 4, 4, 6);
         cc->setSpacing(2);
         auto* wd = peopleText(
-            scheduleWeekdayName(day), 11, QFont::DemiBold, isToday ? colmera::accent : s.mutedText, cell);
+            scheduleWeekdayName(day), 11, QFont::DemiBold, isToday ? colmera::accentInk() : s.mutedText, cell);
         wd->setHAlign(Qt::AlignHCenter);
         cc->addWidget(wd);
         auto* dn = peopleText(
-            QString::number(day.date().day()), 17, QFont::Bold, isToday ? colmera::accent : s.ink, cell);
+            QString::number(day.date().day()), 17, QFont::Bold, isToday ? colmera::accentInk() : s.ink, cell);
         dn->setHAlign(Qt::AlignHCenter);
         cc->addWidget(dn);
         const int count = scheduleCountForDay(_shifts, day);
@@ -257,10 +258,10 @@ void ScheduleScreen::rebuild()
             auto* mid = new QVBoxLayout;
             mid->addWidget(peopleText(text(field(sh, "employees"), "name"), 14, QFont::DemiBold, s.ink, w));
             mid->addWidget(
-                peopleText(text(field(sh, "employees"), "role"), 12, QFont::Normal, s.mutedText, w));
+                peopleText(app::tr(text(field(sh, "employees"), "role")), 12, QFont::Normal, s.mutedText, w));
             row->addLayout(mid, 1);
             auto* end = new QVBoxLayout;
-            auto* tt = peopleText(type, 13, QFont::Bold, c, w);
+            auto* tt = peopleText(app::tr(type), 13, QFont::Bold, c, w);
             tt->setObjectName(QStringLiteral("shiftType"));
             end->addWidget(tt, 0, Qt::AlignRight);
             end->addWidget(
@@ -296,8 +297,9 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     col->addWidget(pick);
     auto* type = new QComboBox(body);
     type->setObjectName(QStringLiteral("shiftType"));
-    type->addItems({ QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening"),
-        QStringLiteral("Night"), QStringLiteral("Split") });
+    for (const QString& t : { QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening"),
+             QStringLiteral("Night"), QStringLiteral("Split") })
+        type->addItem(app::tr(t), t);
     col->addWidget(type);
     const QDate today = platform::clock().nowLocal().date();
     auto chosen = std::make_shared<QDate>(date.isValid() ? date : today);
@@ -325,7 +327,7 @@ platform::ui::BottomSheet* ScheduleScreen::_addShift(const QDate& date, const QS
     connect(go, &QPushButton::clicked, sheet, [self, guard, pick, type, chosen] {
         if (!self || !guard || pick->currentIndex() < 0)
             return;
-        const QString t = type->currentIndex() < 0 ? QStringLiteral("Morning") : type->currentText();
+        const QString t = type->currentIndex() < 0 ? QStringLiteral("Morning") : type->currentData().toString();
         self->_schedule(pick->currentData().toString(), *chosen, t, guard);
     });
     sheet->open();

@@ -241,8 +241,8 @@ void SeparationScreen::rebuild()
         app::tr(QStringLiteral("Staff offboarding & leavers")), nullptr, this));
     const Rows pending = separationPending(_rows);
     const Rows archived = separationArchived(_rows);
-    QTabBar* tabs = peopleTabs({ QStringLiteral("Pending (%1)").arg(pending.size()),
-                                   QStringLiteral("Archived (%1)").arg(archived.size()) },
+    QTabBar* tabs = peopleTabs({ app::tr(QStringLiteral("Pending")) + QStringLiteral(" (%1)").arg(pending.size()),
+                                   app::tr(QStringLiteral("Archived")) + QStringLiteral(" (%1)").arg(archived.size()) },
         this);
     tabs->setCurrentIndex(_tab);
     connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
@@ -325,9 +325,10 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
         first->addWidget(casesBadge(status, c, body));
         col->addLayout(first);
         col->addWidget(peopleText(
-            emp.is_object() ? text(emp, "role") : QString(), 12, QFont::Normal, s.mutedText, body));
-        col->addWidget(peopleText(QStringLiteral("Reason: ") + text(r, "reason")
-                + QStringLiteral("    Last Day: ") + text(r, "last_working_day"),
+            emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
+        col->addWidget(peopleText(app::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + app::tr(text(r, "reason"))
+                + QStringLiteral("    ") + app::tr(QStringLiteral("Last Day")) + QStringLiteral(": ")
+                + text(r, "last_working_day"),
             13, QFont::Normal, s.secondaryText, body));
         const QString notes = text(r, "notes");
         if (!notes.isEmpty()) {

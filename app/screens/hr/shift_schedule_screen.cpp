@@ -6,6 +6,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
@@ -209,7 +210,7 @@ void ShiftsScreen::rebuild()
                                     isToday ? QStringLiteral("white") : s.ink.name()));
         head->addWidget(pill);
         const Rows dayShifts = _shiftsForDay(day);
-        head->addWidget(peopleText(QString::number(dayShifts.size()) + QStringLiteral(" shifts"), 11,
+        head->addWidget(peopleText(QString::number(dayShifts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("shifts")), 11,
             QFont::Normal, s.mutedText, cell));
         head->addStretch();
         cc->addLayout(head);
@@ -220,7 +221,7 @@ void ShiftsScreen::rebuild()
         add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
                                           "padding:0 10px;min-height:26px;max-height:26px;font-weight:700;}")
                                .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
-                                   colmera::accent.name()));
+                                   colmera::accentInk().name()));
         connect(add, &QPushButton::clicked, this, [self, day] {
             if (self)
                 self->_addShift(day);
@@ -251,10 +252,10 @@ void ShiftsScreen::rebuild()
             rl->addWidget(dot);
             const QString name = text(field(sh, "employees"), "name");
             auto* n = peopleText(
-                name.isEmpty() ? QStringLiteral("Unknown") : name, 12, QFont::DemiBold, s.ink, row);
+                name.isEmpty() ? app::tr(QStringLiteral("Unknown")) : name, 12, QFont::DemiBold, s.ink, row);
             n->setMaxLines(1);
             rl->addWidget(n, 1);
-            rl->addWidget(peopleText(type, 11, QFont::Bold, c, row));
+            rl->addWidget(peopleText(app::tr(type), 11, QFont::Bold, c, row));
             cc->addWidget(row);
         }
         cc->addStretch();
@@ -282,7 +283,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));
     for (const Json& e : _employees)
-        pick->addItem(text(e, "name") + QStringLiteral(" — ") + text(e, "role"), text(e, "id"));
+        pick->addItem(text(e, "name") + QStringLiteral(" — ") + app::tr(text(e, "role")), text(e, "id"));
     pick->setCurrentIndex(employeeId.isEmpty() ? -1 : pick->findData(employeeId));
     col->addWidget(pick);
     auto type = std::make_shared<QString>(QStringLiteral("Morning"));
@@ -290,7 +291,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     auto* group = new QButtonGroup(body);
     for (const QString& t : { QStringLiteral("Morning"), QStringLiteral("Afternoon"),
              QStringLiteral("Evening"), QStringLiteral("Night") }) {
-        auto* c = new QPushButton(t, body);
+        auto* c = new QPushButton(app::tr(t), body);
         c->setObjectName(QStringLiteral("type:") + t);
         c->setCheckable(true);
         c->setFixedHeight(28);

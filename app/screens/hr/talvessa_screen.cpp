@@ -140,9 +140,9 @@ void TalvessaScreen::rebuild()
     auto* badge = new QLabel(talvessaText(kTalvessaBadge), hero);
     badge->setTextFormat(Qt::PlainText);
     badge->setStyleSheet(
-        QStringLiteral("QLabel{background:white;color:%1;border-radius:10px;padding:2px 10px;"
-                       "font-weight:700;font-size:11px;}")
-            .arg(kTalvessaTealDeep.name()));
+        QStringLiteral("QLabel{background:%1;color:white;border:1px solid %2;border-radius:10px;"
+                       "padding:2px 10px;font-weight:700;font-size:11px;}")
+            .arg(kTalvessaTealDeep.name(), colmera::withOpacity(colmera::white, 0.5).name(QColor::HexArgb)));
     head->addWidget(badge);
     head->addStretch();
     hc->addLayout(head);

@@ -1,7 +1,10 @@
 #include "app/screens/hr/training_models.h"
 
+#include "app/l10n/translations.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
+#include "app/widgets/status_chip.h"
 
 #include <QLocale>
 
@@ -66,12 +69,6 @@ const Json& trainingEmbedded(const Json& row, const char* column)
     return v;
 }
 
-const QColor kTrainingBlue { 0x21, 0x96, 0xF3 };
-const QColor kTrainingTeal { 0x00, 0x96, 0x88 };
-const QColor kTrainingGreen { 0x4C, 0xAF, 0x50 };
-const QColor kTrainingRed { 0xF4, 0x43, 0x36 };
-const QColor kTrainingGrey { 0x9E, 0x9E, 0x9E };
-const QColor kTrainingOrange { 0xFF, 0x98, 0x00 };
 
 } // namespace
 
@@ -177,26 +174,25 @@ QString trainingEnrolledText(const TrainingSess& s)
     QString n = QString::number(s.enrolledCount);
     if (s.capacity)
         n += QStringLiteral("/") + QString::number(*s.capacity);
-    return n + QStringLiteral(" enrolled");
+    return n + QLatin1Char(' ') + app::tr(QStringLiteral("enrolled"));
 }
 
 QString trainingSessionStatusText(const QString& status)
 {
-    QString s = status;
-    return s.replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+    return statusText(status).toUpper();
 }
 
 QColor trainingSessionStatusColor(const QString& status, bool onSheet)
 {
     if (status == QLatin1String("scheduled"))
-        return kTrainingBlue;
+        return colmera::info;
     if (status == QLatin1String("in_progress"))
-        return kTrainingOrange;
+        return colmera::warning;
     if (status == QLatin1String("completed"))
-        return kTrainingGreen;
+        return colmera::success;
     if (status == QLatin1String("cancelled"))
-        return kTrainingRed;
-    return onSheet ? kTrainingGrey : kTrainingBlue;
+        return colmera::danger;
+    return onSheet ? colmera::mutedText : colmera::info;
 }
 
 const QStringList& trainingOutcomes()
@@ -210,16 +206,16 @@ const QStringList& trainingOutcomes()
 QColor trainingOutcomeColor(const QString& status)
 {
     if (status == QLatin1String("enrolled"))
-        return kTrainingBlue;
+        return colmera::info;
     if (status == QLatin1String("attended"))
-        return kTrainingTeal;
+        return colmera::scheme().green;
     if (status == QLatin1String("passed"))
-        return kTrainingGreen;
+        return colmera::success;
     if (status == QLatin1String("failed"))
-        return kTrainingRed;
+        return colmera::danger;
     if (status == QLatin1String("excused"))
-        return kTrainingOrange;
-    return kTrainingGrey;
+        return colmera::warning;
+    return colmera::mutedText;
 }
 
 QString trainingOutcomeText(const QString& status)

@@ -42,9 +42,8 @@ TrainingScreen::TrainingScreen(QWidget* parent)
                        "QTabBar::tab:selected{color:white;border-bottom:3px solid %3;}")
             .arg(colmera::deepGreen.name(), colmera::withOpacity(Qt::white, 0.65).name(QColor::HexArgb),
                 colmera::accentOnDark.name()));
-    // The tab names are fixed English words in both languages.
     for (const char* label : { "Sessions", "Programs", "Compliance" })
-        _tab->addTab(QString::fromLatin1(label));
+        _tab->addTab(app::tr(QString::fromLatin1(label)));
     col->addWidget(_tab);
     _stack = new QStackedWidget(this);
     _sessions = new TrainingSessionsTab(false, _stack);

@@ -248,7 +248,7 @@ void TrainingSessionsTab::rebuild()
     chips->setContentsMargins(16, 10, 16, 6);
     chips->setSpacing(6);
     for (const QString& key : { QStringLiteral("upcoming"), QStringLiteral("past"), QStringLiteral("all") }) {
-        auto* chip = new platform::ui::ChoiceChip(key.left(1).toUpper() + key.mid(1), this);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(key.left(1).toUpper() + key.mid(1)), this);
         chip->setObjectName(QStringLiteral("filter_") + key);
         chip->setCheckable(true);
         chip->setChecked(key == _filter);

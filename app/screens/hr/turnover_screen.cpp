@@ -6,6 +6,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -39,8 +40,6 @@ namespace app {
 
 namespace {
 
-constexpr std::array<const char*, 12> kTurnoverMonths { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-    "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 int turnoverPart(const Json& row, int from, int length)
 {
@@ -146,9 +145,8 @@ protected:
             QFont f = font();
             f.setBold(on);
             p.setFont(f);
-            p.setPen(on ? colmera::accent : s.mutedText);
-            p.drawText(QRectF(cell.left(), 74, cell.width(), 16), Qt::AlignCenter,
-                QString(QChar::fromLatin1(kTurnoverMonths[std::size_t(i)][0])));
+            p.setPen(on ? colmera::accentInk() : s.mutedText);
+            p.drawText(QRectF(cell.left(), 74, cell.width(), 16), Qt::AlignCenter, peopleMonthName(i + 1).left(1));
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -172,12 +170,12 @@ QLabel* turnoverBadge(const QString& label, const QColor& c, QWidget* parent)
 QPushButton* turnoverToggleChip(const QString& label, bool on, QWidget* parent)
 {
     const colmera::Scheme& s = colmera::scheme();
-    auto* b = new QPushButton((on ? QStringLiteral("✓ ") : QStringLiteral("+ ")) + label, parent);
+    auto* b = new QPushButton((on ? QStringLiteral("✓ ") : QStringLiteral("+ ")) + app::tr(label), parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
             ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;"
                              "border-radius:10px;padding:0px 12px;min-height:0px;font-weight:600;}")
-                  .arg(colmera::accent.name())
+                  .arg(colmera::fillUnderWhite(colmera::accent).name())
             : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
                              "border-radius:10px;padding:0px 12px;min-height:0px;}")
                   .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb)));
@@ -186,7 +184,7 @@ QPushButton* turnoverToggleChip(const QString& label, bool on, QWidget* parent)
 
 platform::ui::TextBlock* turnoverCaption(const QString& t, QWidget* parent)
 {
-    return peopleText(t, 12, QFont::Bold, colmera::scheme().mutedText, parent);
+    return peopleText(app::tr(t), 12, QFont::Bold, colmera::scheme().mutedText, parent);
 }
 
 } // namespace
@@ -347,8 +345,7 @@ QString turnoverPeriodText(int year, std::optional<int> month)
 {
     if (!month || *month < 1 || *month > 12)
         return QString::number(year);
-    return QString::fromLatin1(kTurnoverMonths[std::size_t(*month - 1)]) + QLatin1Char(' ')
-        + QString::number(year);
+    return peopleMonthName(*month) + QLatin1Char(' ') + QString::number(year);
 }
 
 TurnoverScreen::TurnoverScreen(QWidget* parent)
@@ -373,8 +370,9 @@ int TurnoverScreen::hiresOfYear() const
 QString TurnoverScreen::subtitle() const
 {
     if (_loading)
-        return QStringLiteral("Loading…");
-    return QString::number(turnoverFiltered(_rows, _filters).size()) + QStringLiteral(" leavers · ")
+        return app::tr(QStringLiteral("Loading…"));
+    return QString::number(turnoverFiltered(_rows, _filters).size()) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("leavers")) + QStringLiteral(" · ")
         + turnoverPeriodText(_filters.year, _filters.month);
 }
 
@@ -439,7 +437,7 @@ QCoro::Task<> TurnoverScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load turnover data: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load turnover data: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -474,7 +472,7 @@ QWidget* TurnoverScreen::_filterPanel()
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(turnoverCaption(QStringLiteral("Reason").toUpper(), w));
+    col->addWidget(turnoverCaption(QStringLiteral("REASON"), w));
     auto* reasons = new QHBoxLayout;
     reasons->setSpacing(8);
     for (const auto& [value, label] :
@@ -491,14 +489,14 @@ QWidget* TurnoverScreen::_filterPanel()
     reasons->addStretch();
     col->addLayout(reasons);
 
-    col->addWidget(turnoverCaption(QStringLiteral("Period").toUpper(), w));
+    col->addWidget(turnoverCaption(QStringLiteral("PERIOD"), w));
     auto* period = new QHBoxLayout;
     auto* month = new QComboBox(w);
     month->setObjectName(QStringLiteral("monthChoice"));
-    month->setPlaceholderText(QStringLiteral("Month"));
+    month->setPlaceholderText(app::tr(QStringLiteral("Month")));
     month->addItem(app::tr(QStringLiteral("All months")), 0);
     for (int m = 1; m <= 12; ++m)
-        month->addItem(QString::fromLatin1(kTurnoverMonths[std::size_t(m - 1)]), m);
+        month->addItem(peopleMonthName(m), m);
     month->setCurrentIndex(_filters.month.value_or(0));
     connect(month, &QComboBox::activated, this, [self, month](int i) {
         if (!self)
@@ -510,7 +508,7 @@ QWidget* TurnoverScreen::_filterPanel()
     period->addWidget(month, 1);
     auto* year = new QComboBox(w);
     year->setObjectName(QStringLiteral("yearChoice"));
-    year->setPlaceholderText(QStringLiteral("Year"));
+    year->setPlaceholderText(app::tr(QStringLiteral("Year")));
     for (int y : _yearOptions)
         year->addItem(QString::number(y), y);
     const int at = _yearOptions.indexOf(_filters.year);
@@ -525,21 +523,20 @@ QWidget* TurnoverScreen::_filterPanel()
     col->addLayout(period);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(turnoverCaption(QStringLiteral("Branches (%1/%2)")
+    head->addWidget(turnoverCaption(app::tr(QStringLiteral("BRANCHES")) + QStringLiteral(" (%1/%2)")
                                         .arg(_filters.branches.size())
-                                        .arg(_branchOptions.size())
-                                        .toUpper(),
+                                        .arg(_branchOptions.size()),
                         w),
         1);
     const bool all = _filters.branches.size() == _branchOptions.size();
-    auto* mini = new QPushButton(all ? QStringLiteral("Clear") : QStringLiteral("All"), w);
+    auto* mini = new QPushButton(app::tr(all ? QStringLiteral("Clear") : QStringLiteral("All")), w);
     mini->setObjectName(QStringLiteral("branchesAll"));
     mini->setFlat(true);
     mini->setCursor(Qt::PointingHandCursor);
     mini->setFixedHeight(26);
     mini->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;min-height:0px;padding:0 6px;}")
-            .arg(scheduleInk(colmera::accent).name()));
+            .arg(colmera::accentInk().name()));
     connect(mini, &QPushButton::clicked, this, [self, all] {
         if (!self)
             return;
@@ -573,10 +570,10 @@ QWidget* TurnoverScreen::_branchRow(const TurnoverBranchGroup& g)
     row->addWidget(peopleText(g.name, 14, QFont::DemiBold, colmera::scheme().ink, w), 1);
     if (g.resignations > 0)
         row->addWidget(
-            turnoverBadge(QString::number(g.resignations) + QStringLiteral(" resign"), colmera::warning, w));
+            turnoverBadge(QString::number(g.resignations) + QLatin1Char(' ') + app::tr(QStringLiteral("resign")), colmera::warning, w));
     if (g.terminations > 0)
         row->addWidget(
-            turnoverBadge(QString::number(g.terminations) + QStringLiteral(" term"), colmera::danger, w));
+            turnoverBadge(QString::number(g.terminations) + QLatin1Char(' ') + app::tr(QStringLiteral("term")), colmera::danger, w));
     row->addWidget(peopleText(QString::number(g.rows.size()), 15, QFont::Bold, colmera::scheme().ink, w));
     row->addWidget(
         new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, w));
@@ -601,7 +598,7 @@ QWidget* TurnoverScreen::_leaverCard(const Json& r)
     name->setObjectName(QStringLiteral("leaverName"));
     top->addWidget(name, 1);
     const bool resign = text(r, "ter_reason") == QLatin1String("resignation");
-    top->addWidget(turnoverBadge(resign ? QStringLiteral("Resign") : QStringLiteral("Term"),
+    top->addWidget(turnoverBadge(app::tr(resign ? QStringLiteral("Resign") : QStringLiteral("Term")),
         resign ? colmera::warning : colmera::danger, w));
     col->addLayout(top);
     const std::optional<qint64> n = turnoverWhole(field(r, "ihalvern_id"), false);
@@ -675,7 +672,7 @@ void TurnoverScreen::rebuild()
     refresh->setObjectName(QStringLiteral("refresh"));
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Staff Turnover")), subtitle(), refresh, this));
     if (_loading) {
-        _col->addWidget(new LoadingWidget(QStringLiteral("Loading leavers..."), this), 1);
+        _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading leavers...")), this), 1);
         return;
     }
     const colmera::Scheme& s = colmera::scheme();
@@ -689,16 +686,17 @@ void TurnoverScreen::rebuild()
 
     auto* kpis = new QHBoxLayout;
     kpis->setSpacing(8);
-    kpis->addWidget(peopleStat(QString::number(fig.leavers), QStringLiteral("Leavers"), s.ink, host), 1);
-    kpis->addWidget(peopleStat(QString::number(fig.resignations), QStringLiteral("Resignations"),
+    kpis->addWidget(peopleStat(QString::number(fig.leavers), app::tr(QStringLiteral("Leavers")), s.ink, host), 1);
+    kpis->addWidget(peopleStat(QString::number(fig.resignations), app::tr(QStringLiteral("Resignations")),
                         scheduleInk(colmera::warning), host),
         1);
-    kpis->addWidget(peopleStat(QString::number(fig.terminations), QStringLiteral("Terminations"),
+    kpis->addWidget(peopleStat(QString::number(fig.terminations), app::tr(QStringLiteral("Terminations")),
                         scheduleInk(colmera::danger), host),
         1);
     list->addLayout(kpis);
-    auto* hires = peopleText(QString::number(hiresOfYear()) + QStringLiteral(" hires in ")
-            + QString::number(_filters.year) + QStringLiteral(" (annual)"),
+    auto* hires = peopleText(QString::number(hiresOfYear()) + QLatin1Char(' ') + app::tr(QStringLiteral("hires in"))
+            + QLatin1Char(' ') + QString::number(_filters.year) + QStringLiteral(" (") + app::tr(QStringLiteral("annual"))
+            + QLatin1Char(')'),
         12, QFont::Normal, s.mutedText, host);
     hires->setObjectName(QStringLiteral("hiresLine"));
     list->addWidget(hires);
@@ -719,7 +717,7 @@ void TurnoverScreen::rebuild()
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(c.name()));
             legend->addWidget(dot);
             auto* t = peopleText(
-                QString::fromLatin1(label) + QLatin1Char(' ') + QString::number(pct) + QLatin1Char('%'), 12,
+                app::tr(QString::fromLatin1(label)) + QLatin1Char(' ') + QString::number(pct) + QLatin1Char('%'), 12,
                 QFont::DemiBold, s.secondaryText, box);
             t->setObjectName(QStringLiteral("legend_") + QString::fromLatin1(label));
             legend->addWidget(t);
@@ -730,7 +728,7 @@ void TurnoverScreen::rebuild()
         list->addWidget(peopleCard(box, nullptr));
     }
 
-    list->addWidget(turnoverCaption(QStringLiteral("Monthly ") + QString::number(_filters.year), host));
+    list->addWidget(turnoverCaption(app::tr(QStringLiteral("Monthly")) + QLatin1Char(' ') + QString::number(_filters.year), host));
     auto* bars = new TurnoverMonthBars(turnoverMonthly(_rows, _filters), _filters.month, nullptr);
     bars->setObjectName(QStringLiteral("monthBars"));
     bars->onTap = [self](int m) {

@@ -4,8 +4,10 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -59,7 +61,7 @@ QString openingsLine(const Json& row)
     QString branch = embedded.is_object() && !field(embedded, "name").is_null() ? text(embedded, "name")
                                                                                 : text(row, "branch_name");
     const QString type = field(row, "type").is_null() ? QStringLiteral("Full-time") : text(row, "type");
-    return branch + QStringLiteral(" · ") + type;
+    return peopleLine(branch + QStringLiteral(" · ") + app::tr(type));
 }
 
 OpeningsScreen::OpeningsScreen(QWidget* parent)
@@ -114,7 +116,7 @@ QCoro::Task<> OpeningsScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load openings: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load openings: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -122,8 +124,9 @@ QCoro::Task<> OpeningsScreen::_load()
 void OpeningsScreen::rebuild()
 {
     taskClearColumn(_col);
-    _col->addWidget(new AppTopBar(QStringLiteral("Job Openings"),
-        QString::number(openingsActiveCount(_rows)) + QStringLiteral(" active positions"), nullptr, this));
+    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Job Openings")),
+        QString::number(openingsActiveCount(_rows)) + QLatin1Char(' ') + app::tr(QStringLiteral("active positions")),
+        nullptr, this));
     QWidget* body = nullptr;
     if (_loading) {
         body = new LoadingWidget({}, this);
@@ -156,7 +159,7 @@ QWidget* OpeningsScreen::_card(const Json& row)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(
-        styledText(text(row, "title"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+        styledText(app::tr(text(row, "title")), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
     if (flag(row, "urgent"))
         titleRow->addWidget(openingsChip(
             app::tr(QStringLiteral("Urgent")), colmera::danger, QStringLiteral("urgentChip"), inner));
@@ -165,16 +168,16 @@ QWidget* OpeningsScreen::_card(const Json& row)
     names->addWidget(
         styledText(openingsLine(row), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
     top->addLayout(names, 1);
-    top->addWidget(openingsChip(active ? QStringLiteral("Active") : QStringLiteral("Filled"),
+    top->addWidget(openingsChip(app::tr(active ? QStringLiteral("Active") : QStringLiteral("Filled")),
                        active ? colmera::success : colmera::mutedText, QStringLiteral("statusPill"), inner),
         0, Qt::AlignTop);
     col->addLayout(top);
     auto* meta = new QHBoxLayout;
     meta->addWidget(styledText(
-        wholeText(num(row, "applicants")) + QStringLiteral(" applicants"),
+        wholeText(num(row, "applicants")) + QLatin1Char(' ') + app::tr(QStringLiteral("applicants")),
         TextStyle::of(12, QFont::Normal, colmera::scheme().secondaryText), inner));
     meta->addStretch(1);
-    meta->addWidget(styledText(QStringLiteral("Posted: ")
+    meta->addWidget(styledText(app::trFor(u"OpeningsScreen", QStringLiteral("Posted")) + QStringLiteral(": ")
             + (field(row, "posted_at").is_null() ? QStringLiteral("—") : text(row, "posted_at")),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
     col->addLayout(meta);
@@ -185,7 +188,7 @@ QWidget* OpeningsScreen::_card(const Json& row)
         fill->setStyleSheet(
             QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;"
                            "font-weight:700;}")
-                .arg(colmera::accent.name(),
+                .arg(colmera::accentInk().name(),
                     colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
         QPointer<OpeningsScreen> self(this);
         const QString id = text(row, "id");
@@ -224,7 +227,7 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
         const bool done = !rowsOf(changed).empty();
         if (!done)
             platform::ui::showSnackBar(
-                self, QStringLiteral("This opening was already filled"), colmera::danger);
+                self, app::tr(QStringLiteral("This opening was already filled")), colmera::danger);
         self->_load();
         co_return done;
     } catch (...) {
@@ -232,7 +235,7 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not update opening: ") + why, colmera::danger);
+                self, app::tr(QStringLiteral("Could not update opening: ")) + why, colmera::danger);
         }
         co_return false;
     }
@@ -287,7 +290,7 @@ QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urge
 {
     QPointer<OpeningsScreen> self(this);
     if (title.trimmed().isEmpty()) {
-        platform::ui::showSnackBar(this, QStringLiteral("Enter the job title"), colmera::danger);
+        platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter the job title")), colmera::danger);
         co_return false;
     }
     if (_writing)
@@ -310,7 +313,7 @@ QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urge
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not post opening: ") + why, colmera::danger);
+                self, app::tr(QStringLiteral("Could not post opening: ")) + why, colmera::danger);
         }
         co_return false;
     }

@@ -49,6 +49,27 @@ private slots:
         QVERIFY(testsupport::contrastRatio(Qt::white, app::colmera::fillUnderWhite(word)) >= 4.5);
     }
 
+    // Accent text reads on the cards and pages of both themes, and its fill under white
+    // text stays the saturated accent.
+    void accentInkReadsInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void accentInkReadsInBothThemes()
+    {
+        QFETCH(bool, dark);
+        using namespace app::colmera;
+        app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+        const Scheme& s = scheme();
+        for (const QColor& ground : { s.page, s.surface, s.field }) {
+            const qreal ratio = testsupport::contrastRatio(accentInk(), ground);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(accentInk().name(), ground.name()).arg(ratio)));
+        }
+        QCOMPARE(fillUnderWhite(accentInk()), lightWords.accent);
+    }
+
     // Screens name the words (and the core package its tokens) once; what they give is
     // the installed theme's. Snack bars keep the saturated words under their white text.
     void wordsFollowTheInstalledTheme()

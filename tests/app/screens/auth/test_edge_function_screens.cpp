@@ -4,6 +4,7 @@
 #include "app/screens/auth/company_access_screen.h"
 #include "app/screens/auth/sign_in_components.h"
 #include "app/screens/auth/staff_portal_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/auth/auth_fixture.h"
 #include "tests/support/test_registry.h"
@@ -43,7 +44,7 @@ private slots:
         QCOMPARE(s.step(), QStringLiteral("code"));
         QCOMPARE(s.greetingName(), QStringLiteral("Mona"));
         QCOMPARE(s.lastMessage(), QStringLiteral("Code sent by SMS"));
-        QCOMPARE(s.lastMessageColor(), QColor(0x2E7D57));
+        QCOMPARE(s.lastMessageColor(), app::colmera::success);
     }
 
     void portalChecksBeforeCalling()

@@ -9,6 +9,7 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -271,9 +272,9 @@ private slots:
         QVERIFY(app::leaveLowBalanceCount(screen->rows()) >= 2);
         screen->setSearch(QStringLiteral("zzz-nobody"));
         QVERIFY(screen->shownRows().empty());
-        QCOMPARE(app::leaveBalanceColor(5), QColor(0x80, 0x60, 0x0A));
-        QCOMPARE(app::leaveBalanceColor(3), QColor(0xB9, 0x1C, 0x1C));
-        QCOMPARE(app::leaveBalanceColor(8), QColor(0x27, 0x6B, 0x4B));
+        QCOMPARE(app::leaveBalanceColor(5), app::colmera::warning);
+        QCOMPARE(app::leaveBalanceColor(3), app::colmera::danger);
+        QCOMPARE(app::leaveBalanceColor(8), app::colmera::success);
     }
 };
 

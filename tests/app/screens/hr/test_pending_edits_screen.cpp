@@ -5,6 +5,7 @@
 #include "app/utils/values.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -88,9 +89,9 @@ private slots:
         QCOMPARE(int(history.size()), 3);
         // A row without a status is history, shown as an amber "pending".
         QCOMPARE(app::pendingEditsStatus(history[0]), QStringLiteral("pending"));
-        QCOMPARE(app::pendingEditsStatusColor("pending"), QColor(0xD9, 0x91, 0x2A));
-        QCOMPARE(app::pendingEditsStatusColor("approved"), QColor(0x27, 0x6B, 0x4B));
-        QCOMPARE(app::pendingEditsStatusColor("rejected"), QColor(0xB9, 0x1C, 0x1C));
+        QCOMPARE(app::pendingEditsStatusColor("pending"), app::colmera::warning);
+        QCOMPARE(app::pendingEditsStatusColor("approved"), app::colmera::success);
+        QCOMPARE(app::pendingEditsStatusColor("rejected"), app::colmera::danger);
     }
 
     void onlyOwnerOrGmDecides()

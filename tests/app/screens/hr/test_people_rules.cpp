@@ -1,5 +1,12 @@
+#include "app/app_state.h"
+#include "app/screens/hr/contracts_screen.h"
 #include "app/screens/hr/employee_model.h"
+#include "app/screens/hr/payroll_history_screen.h"
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
+#include "app/screens/hr/training_models.h"
 #include "app/utils/values.h"
+#include "platform/clock/clock.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -334,6 +341,28 @@ private slots:
         QCOMPARE(app::documentObjectName(QStringLiteral("../x"), QStringLiteral("CV"), 5, {})
                      .contains(QLatin1Char('/')),
             false);
+    }
+
+    // Composed lines of the people screens read in Arabic in Arabic: month and weekday
+    // names from the Arabic locale, day counts worded for their number, statuses and
+    // fixed words from the tables; a line opening with a Latin name reads right to left.
+    void composedLinesInArabic()
+    {
+        auto& state = app::AppState::instance();
+        state.setLanguage(QStringLiteral("ar"));
+        const QDateTime now = platform::clock().nowLocal();
+        const QDateTime monday(QDate(2026, 3, 9), QTime(12, 0));
+        QCOMPARE(app::payrollHistoryLabel(QStringLiteral("2025-03")), QStringLiteral("مارس 2025"));
+        QCOMPARE(app::payrollHistoryRate(120000, 97680), QStringLiteral("النسبة الفعلية 81.4% الصافي"));
+        QCOMPARE(app::contractWarning(now.date().addDays(-45), now), QStringLiteral("⚠ انتهى منذ 45 يوماً"));
+        QCOMPARE(app::contractWarning(now.date().addDays(10), now), QStringLiteral("⚠ ينتهي خلال 9 أيام"));
+        QCOMPARE(app::scheduleDayLabel(monday), QStringLiteral("الاثنين 9"));
+        QCOMPARE(app::trainingSessionStatusText(QStringLiteral("in_progress")), QStringLiteral("قيد التنفيذ"));
+        QCOMPARE(app::peopleLine(QStringLiteral("Dina Fathy +1 آخرون")).front(), QChar(0x200F));
+        state.setLanguage(QStringLiteral("en"));
+        QCOMPARE(app::payrollHistoryLabel(QStringLiteral("2025-03")), QStringLiteral("Mar 2025"));
+        QCOMPARE(app::scheduleDayLabel(monday), QStringLiteral("Mon 9"));
+        QCOMPARE(app::peopleLine(QStringLiteral("Dina Fathy +1 more")), QStringLiteral("Dina Fathy +1 more"));
     }
 };
 

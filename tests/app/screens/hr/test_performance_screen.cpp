@@ -5,6 +5,7 @@
 #include "app/screens/hr/performance_screen.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -56,9 +57,9 @@ private slots:
         const app::Rows rows { Json { { "rating", 4.0 } }, Json { { "rating", 3.5 } },
             Json { { "rating", nullptr } } };
         QCOMPARE(app::performanceSubtitle(rows), QStringLiteral("Avg rating: 2.5 / 5"));
-        QCOMPARE(app::performanceRatingColor(4.0), QColor(0x27, 0x6B, 0x4B));
-        QCOMPARE(app::performanceRatingColor(3.5), QColor(0x80, 0x60, 0x0A));
-        QCOMPARE(app::performanceRatingColor(2.5), QColor(0xB9, 0x1C, 0x1C));
+        QCOMPARE(app::performanceRatingColor(4.0), app::colmera::success);
+        QCOMPARE(app::performanceRatingColor(3.5), app::colmera::warning);
+        QCOMPARE(app::performanceRatingColor(2.5), app::colmera::danger);
     }
 
     // The dialog opens on the device date's quarter with the slider at 3.0 in halves from 1

@@ -10,6 +10,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -65,7 +66,7 @@ private slots:
         QCOMPARE(app::scheduleShiftType(Json::object()), QStringLiteral("Morning"));
         QCOMPARE(app::scheduleShiftColor(QStringLiteral("Afternoon")),
             app::scheduleShiftColor(QStringLiteral("Other")));
-        QCOMPARE(app::shiftBoardColor(QStringLiteral("Other")), QColor(0x6B, 0x63, 0x59));
+        QCOMPARE(app::shiftBoardColor(QStringLiteral("Other")), app::colmera::mutedText);
     }
 
     void boardShowsTheWeekAndAddsByDrop()

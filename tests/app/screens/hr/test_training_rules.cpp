@@ -1,6 +1,7 @@
 #include "app/screens/hr/training_dialogs.h"
 #include "app/screens/hr/training_models.h"
 #include "app/screens/hr/training_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
@@ -146,9 +147,9 @@ private slots:
             app::trainingSessionStatusText(QStringLiteral("in_progress")), QStringLiteral("IN PROGRESS"));
         // An unknown status is blue on the card and grey on the sheet.
         QCOMPARE(
-            app::trainingSessionStatusColor(QStringLiteral("postponed"), false), QColor(0x21, 0x96, 0xF3));
+            app::trainingSessionStatusColor(QStringLiteral("postponed"), false), app::colmera::info);
         QCOMPARE(
-            app::trainingSessionStatusColor(QStringLiteral("postponed"), true), QColor(0x9E, 0x9E, 0x9E));
+            app::trainingSessionStatusColor(QStringLiteral("postponed"), true), app::colmera::mutedText);
         row.erase("session_date");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::TrainingSess::fromMap(row));
 
