@@ -21,8 +21,11 @@ QString inputSheet(const colmera::Scheme& c)
     using namespace colmera;
     return QStringLiteral(
         "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{"
-        "background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
+        "background:%1;border:1px solid %3;border-radius:12px;padding:14px;font-size:13.5px;"
         "selection-background-color:%4;}"
+        // The text fields take their text and placeholder colours from the palette: a
+        // style sheet colour would also draw the placeholder, at half its strength.
+        "QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit,QTimeEdit{color:%2;}"
         "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,"
         "QDoubleSpinBox:focus,QDateEdit:focus,QTimeEdit:focus{border:1.5px solid %5;}"
         "QComboBox::drop-down{border:none;background:transparent;width:30px;}"

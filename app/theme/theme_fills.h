@@ -9,4 +9,8 @@ namespace app::colmera {
 // text on dark cards, and white text does not read on them). Any other colour is itself.
 QColor fillUnderWhite(const QColor& word);
 
+// The accent as text of any size on the installed theme's pages and cards (the dark
+// theme's accent word; scheme().accent there is meant for marks and large text).
+QColor accentText();
+
 } // namespace app::colmera

@@ -7,6 +7,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -327,11 +328,11 @@ QWidget* GuestCommandCenterScreen::_guestHealth()
         { QString::number(f.reviews30d), QStringLiteral("Reviews · 30d"), platform::ui::Glyph::Info,
             colmera::scheme().ink, QStringLiteral("GuestReviewsScreen") },
         { QString::number(f.today), QStringLiteral("Reservations Today"), platform::ui::Glyph::Calendar,
-            f.today == 0 ? grey : colmera::accent, QStringLiteral("ReservationsScreen") },
+            f.today == 0 ? grey : colmera::accentText(), QStringLiteral("ReservationsScreen") },
         { fmtNum(double(f.loyaltyMembers)), QStringLiteral("Loyalty Members"), platform::ui::Glyph::Check,
             f.loyaltyMembers == 0 ? grey : colmera::success, QStringLiteral("LoyaltyScreen") },
         { QString::number(f.campaigns), QStringLiteral("Campaigns"), platform::ui::Glyph::Megaphone,
-            f.campaigns == 0 ? grey : colmera::accent, QStringLiteral("MarketingScreen") },
+            f.campaigns == 0 ? grey : colmera::accentText(), QStringLiteral("MarketingScreen") },
     };
     QList<QWidget*> widgets;
     QPointer<GuestCommandCenterScreen> self(this);

@@ -4,6 +4,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/theme/palette.h"
 #include "app/widgets/nav/activity_rules.h"
 
 #include <QHash>
@@ -317,20 +318,17 @@ QString healthBandName(int band)
 
 QColor healthBandColor(int band)
 {
+    // Theme words: the band's word reads as text on the installed theme's cards.
     switch (band) {
     case 0:
-        return QColor(0x2E, 0x7D, 0x57);
-    case 1: {
-        QColor c(0x2E, 0x7D, 0x57);
-        c.setAlphaF(0.55f);
-        return c;
-    }
+    case 1:
+        return colmera::success;
     case 2:
-        return QColor(0xA0, 0x78, 0x08);
+        return colmera::warning;
     default:
         break;
     }
-    return QColor(0xB9, 0x1C, 0x1C);
+    return colmera::danger;
 }
 
 int healthScoreOf(const Json& row)

@@ -10,6 +10,7 @@
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -216,7 +217,7 @@ void MedInsuranceScreen::rebuild()
         kpis->addWidget(
             _kpiCard(QString::number(f.employees), QStringLiteral("Employees"), colmera::success));
         kpis->addWidget(_kpiCard(
-            _fmt(double(f.perEmployeePiastres) / 100.0), QStringLiteral("Per Employee"), colmera::accent));
+            _fmt(double(f.perEmployeePiastres) / 100.0), QStringLiteral("Per Employee"), colmera::accentText()));
         c->addLayout(kpis);
         c->addWidget(medInsuranceHeading(QStringLiteral("By Policy"), this));
         if (f.policies.empty())
@@ -310,7 +311,8 @@ QWidget* MedInsuranceScreen::_trendChart()
         bar->setProperty("barHeight", b.height);
         bar->setFixedHeight(b.height);
         bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
-                               .arg((selected ? medicalBlue() : colmera::withOpacity(medicalBlue(), 0.3))
+                               .arg((selected ? colmera::fillUnderWhite(colmera::info)
+                                              : colmera::withOpacity(colmera::fillUnderWhite(colmera::info), 0.3))
                                         .name(QColor::HexArgb)));
         const QString key = b.key;
         sl->addWidget(bar);

@@ -10,6 +10,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -185,7 +186,7 @@ QWidget* MedicalCommandCenterScreen::_coverageHealth(QWidget* page)
         colmera::success, go("MedInsuranceScreen"), f.monthLabel);
     tile(medicalCentreMoney(double(f.totalPiastres) / 100.0),
         QStringLiteral("Deductions · ") + (f.monthLabel.isEmpty() ? QStringLiteral("Month") : f.monthLabel),
-        Glyph::Calendar, colmera::accent, go("MedInsuranceScreen"));
+        Glyph::Calendar, colmera::accentText(), go("MedInsuranceScreen"));
     tile(avg > 0 ? medicalCentreMoney(avg) : QStringLiteral("—"), QStringLiteral("Avg / Staff"), Glyph::Info,
         medicalBlue(), go("MedInsuranceScreen"));
     tile(rate > 0 ? QString::number(roundHalfAway(rate, 0), 'f', 0) + QLatin1Char('%') : QStringLiteral("—"),

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -579,7 +580,7 @@ protected:
         const bool on = isChecked();
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         p.setPen(Qt::NoPen);
-        p.setBrush(on ? colmera::scheme().green : colmera::scheme().strongLine);
+        p.setBrush(on ? colmera::fillUnderWhite(colmera::success) : colmera::scheme().strongLine);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 10, 10);
         const qreal d = 20;
         const bool atEnd = on != rtl;

@@ -292,7 +292,7 @@ void SettingsScreen::_go(const QString& className)
 
 QWidget* SettingsScreen::_section(const QString& title, QVBoxLayout* col)
 {
-    auto* t = settingsText(title, 12, QFont::Bold, colmera::scheme().mutedText, nullptr);
+    auto* t = settingsText(app::tr(title), 12, QFont::Bold, colmera::scheme().mutedText, nullptr);
     col->addSpacing(12);
     col->addWidget(t);
     return t;
