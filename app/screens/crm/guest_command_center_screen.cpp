@@ -157,18 +157,18 @@ QList<GuestCcAttention> guestCcAttentionCards(const GuestCcFigures& f)
     QList<GuestCcAttention> out;
     if (f.lowReviews > 0)
         out << GuestCcAttention { QStringLiteral("HIGH"),
-            QString::number(f.lowReviews) + QStringLiteral(" low review(s) in the last 30 days"),
-            QStringLiteral("Reputation risk — respond & recover the guest"), QStringLiteral("Reviews"),
+            QString::number(f.lowReviews) + QLatin1Char(' ') + app::tr(QStringLiteral("low review(s) in the last 30 days")),
+            app::tr(QStringLiteral("Reputation risk — respond & recover the guest")), QStringLiteral("Reviews"),
             QStringLiteral("GuestReviewsScreen") };
     if (f.upcoming > 0)
         out << GuestCcAttention { QStringLiteral("MEDIUM"),
-            QString::number(f.upcoming) + QStringLiteral(" upcoming reservation(s)"),
-            QString::number(f.today) + QStringLiteral(" today"), QStringLiteral("View"),
+            QString::number(f.upcoming) + QLatin1Char(' ') + app::tr(QStringLiteral("upcoming reservation(s)")),
+            QString::number(f.today) + QLatin1Char(' ') + app::tr(QStringLiteral("today")), QStringLiteral("View"),
             QStringLiteral("ReservationsScreen") };
     if (f.campaigns > 0)
         out << GuestCcAttention { QStringLiteral("LOW"),
-            QString::number(f.campaigns) + QStringLiteral(" campaign(s) scheduled/draft"),
-            QStringLiteral("Review before they send"), QStringLiteral("Campaigns"),
+            QString::number(f.campaigns) + QLatin1Char(' ') + app::tr(QStringLiteral("campaign(s) scheduled/draft")),
+            app::tr(QStringLiteral("Review before they send")), QStringLiteral("Campaigns"),
             QStringLiteral("MarketingScreen") };
     return out;
 }

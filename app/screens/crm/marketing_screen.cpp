@@ -41,8 +41,7 @@ namespace {
 
 QString marketingMoment(const QDateTime& at)
 {
-    return QLocale(QLocale::English)
-        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm a"));
 }
 
 // The create sheet: name, channel, segment, body, planned moment, Save Draft.
@@ -451,7 +450,7 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     const QString status = text(row, "status");
     if (!status.isEmpty()) {
         const auto [ink, ground] = marketingStatusColors(status);
-        auto* p = guestPill(status, ink, inner, ground);
+        auto* p = guestPill(app::appIsArabic() ? statusText(status) : status, ink, inner, ground);
         p->setObjectName(QStringLiteral("statusPill"));
         pills->addWidget(p);
     }

@@ -185,7 +185,7 @@ QWidget* MedicalCommandCenterScreen::_coverageHealth(QWidget* page)
     tile(medicalCentreCount(f.coveredStaff), QStringLiteral("Covered Staff"), Glyph::CheckCircle,
         colmera::success, go("MedInsuranceScreen"), f.monthLabel);
     tile(medicalCentreMoney(double(f.totalPiastres) / 100.0),
-        QStringLiteral("Deductions · ") + (f.monthLabel.isEmpty() ? QStringLiteral("Month") : f.monthLabel),
+        app::tr(QStringLiteral("Deductions")) + QStringLiteral(" · ") + (f.monthLabel.isEmpty() ? app::tr(QStringLiteral("Month")) : f.monthLabel),
         Glyph::Calendar, colmera::accentText(), go("MedInsuranceScreen"));
     tile(avg > 0 ? medicalCentreMoney(avg) : QStringLiteral("—"), QStringLiteral("Avg / Staff"), Glyph::Info,
         medicalBlue(), go("MedInsuranceScreen"));
@@ -286,7 +286,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
         if (self)
             self->_go(QStringLiteral("MedInsuranceScreen"));
     });
-    const QString heading = QStringLiteral("Coverage by Policy")
+    const QString heading = app::tr(QStringLiteral("Coverage by Policy"))
         + (f.monthLabel.isEmpty() ? QString() : QStringLiteral(" · ") + f.monthLabel);
     col->addWidget(new SectionTitle(heading, detailsTap, box));
     const auto& s = colmera::scheme();
@@ -308,7 +308,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
             TextStyle::of(13, QFont::DemiBold, s.ink), inner);
         name->setObjectName(QStringLiteral("policyRowName"));
         top->addWidget(name, 1);
-        auto* figs = styledText(QString::number(p.employees) + QStringLiteral(" staff · ")
+        auto* figs = styledText(QString::number(p.employees) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")) + QStringLiteral(" · ")
                 + medicalCentreMoney(double(p.piastres) / 100.0),
             TextStyle::of(12, QFont::Normal, s.mutedText), inner);
         figs->setObjectName(QStringLiteral("policyRowFigures"));

@@ -127,7 +127,7 @@ AiScreen::AiScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AiScreen"));
-    _messages.append({ QStringLiteral("assistant"), aiGreeting() });
+    _messages.append({ QStringLiteral("assistant"), app::tr(aiGreeting()) });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -145,7 +145,7 @@ AiScreen::AiScreen(QWidget* parent)
     auto* ch = new QHBoxLayout(chips);
     ch->setContentsMargins(16, 8, 16, 8);
     for (const QString& prompt : suggestions()) {
-        auto* chip = new QPushButton(prompt, chips);
+        auto* chip = new QPushButton(app::tr(prompt), chips);
         chip->setObjectName(QStringLiteral("suggestion"));
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"

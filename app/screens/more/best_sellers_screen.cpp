@@ -279,10 +279,10 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         h->addWidget(execRankBadge(++rank, tile));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);
-        // The whole name, on two lines where it needs them.
-        auto* name = execText(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile);
+        // The whole name on one line: the row makes room for it.
+        auto* name = execText(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile, false);
         name->setObjectName(QStringLiteral("itemName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(text(r, "item_name"));
         mid->addWidget(name);
         mid->addWidget(execText(fmtPlain(num(r, "units"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold")), 9, QFont::Normal,
             s.mutedText, tile, false));

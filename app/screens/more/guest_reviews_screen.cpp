@@ -520,7 +520,10 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
         ta ? colmera::success : colmera::mutedText, inner));
     top->addWidget(_starRow(rating, 12, inner));
     col->addLayout(top);
-    auto* meta = guestText(reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row), 11,
+    // In Arabic the time leads (it reads first from the right).
+    auto* meta = guestText(appIsArabic() ? reviewsTimeText(row) + QStringLiteral(" · ") + reviewsBranchName(row)
+                                         : reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row),
+        11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     meta->setObjectName(QStringLiteral("reviewMeta"));
     col->addWidget(meta);

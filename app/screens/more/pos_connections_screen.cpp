@@ -169,9 +169,9 @@ QWidget* PosConnectionsScreen::_providerCard(const PosProvider& p, QWidget* pare
     h->addWidget(intakeMark(p.mark, colmera::accentText(), 44, inner));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(intakeText(p.name, 15, QFont::Bold, colmera::scheme().ink, inner));
+    names->addWidget(intakeText(app::tr(p.name), 15, QFont::Bold, colmera::scheme().ink, inner));
     auto* sub = intakeText(
-        line.text, 12, QFont::Normal, line.error ? colmera::danger : colmera::scheme().mutedText, inner);
+        app::tr(line.text), 12, QFont::Normal, line.error ? colmera::danger : colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("cardSubtitle"));
     sub->setMaxLines(2);
     names->addWidget(sub);

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
+#include "app/utils/format.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
@@ -153,9 +154,13 @@ bool posBranchConnected(const std::optional<Json>& config)
 QString posBranchLine(const std::optional<Json>& config)
 {
     if (!posBranchConnected(config))
-        return QStringLiteral("Tap to configure POS");
+        return app::tr(QStringLiteral("Tap to configure POS"));
     const QString id = text(*config, "pos_brand");
-    return (posBrandKnown(id) ? posBrandOf(id).name : id) + QStringLiteral(" connected");
+    const QString name = posBrandKnown(id) ? posBrandOf(id).name : id;
+    // In Arabic the state leads and the system's name follows it.
+    if (appIsArabic())
+        return app::tr(QStringLiteral("Connected")) + QStringLiteral(": ") + name;
+    return name + QStringLiteral(" connected");
 }
 
 PosIntegrationScreen::PosIntegrationScreen(QWidget* parent)

@@ -125,7 +125,7 @@ QString settingsZoneLabel(const QDateTime& nowUtc)
 {
     const QTimeZone cairo("Africa/Cairo");
     const int hours = cairo.isValid() ? cairo.offsetFromUtc(nowUtc) / 3600 : 2;
-    return QStringLiteral("Africa/Cairo (UTC+") + QString::number(hours) + QLatin1Char(')');
+    return app::tr(QStringLiteral("Africa/Cairo")) + QStringLiteral(" (UTC+") + QString::number(hours) + QLatin1Char(')');
 }
 
 QUrl settingsPageLink(const QString& site, const QString& page, bool arabic)

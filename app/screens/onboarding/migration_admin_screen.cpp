@@ -259,7 +259,7 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
             = intakeText(migrationAdminOr(r, "company_name"), 15, QFont::Bold, colmera::scheme().ink, inner);
         company->setObjectName(QStringLiteral("companyName"));
         top->addWidget(company, 1);
-        top->addWidget(migrationAdminBadge(migrationLabelFor(status), color, false, inner));
+        top->addWidget(migrationAdminBadge(app::tr(migrationLabelFor(status)), color, false, inner));
         v->addLayout(top);
         v->addWidget(intakeText(migrationAdminOr(r, "contact_name") + QStringLiteral(" · ")
                 + migrationAdminOr(r, "contact_phone"),
