@@ -3,6 +3,7 @@
 // the per-waiter sales lines of the last fortnight, the menu's item categories and the
 // month's e-invoiced supplier bills.
 
+#include "app/demo/demo_language.h"
 #include "app/demo/demo_executive.h"
 
 #include "app/demo/demo_extensions.h"
@@ -177,26 +178,29 @@ QString demoExecMoney(const Json& v)
 Json demoExecBriefing(const Json& body)
 {
     const Json& m = field(body, "metrics");
+    // The sentences in the demo's language: their Arabic rows keep the "%n" marks (the
+    // digit of each mark is a number to the lookup, put back in order).
+    auto line = [](const char* english) { return QString::fromStdString(demoText(english)); };
     QString narrative
-        = QStringLiteral("Demo briefing for %1: revenue closed at %2 (%3% against the same weekday), "
-                         "with %4 month to date.")
+        = line("Demo briefing for %1: revenue closed at %2 (%3% against the same weekday), "
+               "with %4 month to date.")
               .arg(text(body, "date"), demoExecMoney(field(m, "revenue_yesterday")),
                   text(m, "revenue_vs_same_weekday_last_week_pct"),
                   demoExecMoney(field(m, "month_to_date_revenue")));
     const Json& top = field(m, "top_branch");
     if (top.is_object())
-        narrative += QStringLiteral(" %1 leads the network at %2 over seven days.")
+        narrative += QLatin1Char(' ') + line("%1 leads the network at %2 over seven days.")
                          .arg(text(top, "name"), demoExecMoney(field(top, "revenue_7d")));
-    narrative += QStringLiteral(" %1 open alert(s), %2 critical.")
+    narrative += QLatin1Char(' ') + line("%1 open alert(s), %2 critical.")
                      .arg(text(m, "open_alerts"), text(m, "critical_alerts"));
     Json recs = Json::array();
     if (num(m, "items_to_reorder") > 0 || num(m, "pending_purchase_orders") > 0)
         recs.push_back(
-            QStringLiteral("Clear the %1 draft purchase order(s) and %2 reorder line(s) before noon.")
+            line("Clear the %1 draft purchase order(s) and %2 reorder line(s) before noon.")
                 .arg(text(m, "pending_purchase_orders"), text(m, "items_to_reorder"))
                 .toStdString());
     recs.push_back(
-        QStringLiteral("Keep the guest rating at %1★ by reviewing yesterday's feedback with each manager.")
+        line("Keep the guest rating at %1★ by reviewing yesterday's feedback with each manager.")
             .arg(text(m, "avg_google_rating"))
             .toStdString());
     return Json { { "narrative", narrative.toStdString() }, { "recommendations", recs } };

@@ -7,6 +7,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -163,7 +164,7 @@ QString adminAuditAction(const QString& action)
     QString s = action;
     s.replace(QLatin1Char('_'), QLatin1Char(' '));
     s[0] = s[0].toUpper();
-    return s;
+    return app::tr(s);
 }
 
 QColor adminAuditDot(const QString& category)
@@ -425,10 +426,10 @@ QWidget* AdminCommandCenterScreen::_systemHealth()
             platform::ui::Glyph::CheckCircle, _counts.pendingEdits == 0 ? grey : colmera::warning,
             QStringLiteral("PendingEditsScreen") },
         { QString::number(_counts.migrationLeads), QStringLiteral("Migration Leads"),
-            platform::ui::Glyph::ArrowDown, _counts.migrationLeads == 0 ? grey : colmera::accent,
+            platform::ui::Glyph::ArrowDown, _counts.migrationLeads == 0 ? grey : colmera::accentInk(),
             QStringLiteral("MigrationAdminScreen") },
         { QString::number(_counts.pendingProducts), QStringLiteral("Moderation Queue"),
-            platform::ui::Glyph::Warning, _counts.pendingProducts == 0 ? grey : colmera::accent,
+            platform::ui::Glyph::Warning, _counts.pendingProducts == 0 ? grey : colmera::accentInk(),
             QStringLiteral("AdminModerationScreen") },
         { QString::number(_counts.activeDevices), QStringLiteral("Active Devices"), platform::ui::Glyph::Info,
             _counts.activeDevices == 0 ? grey : colmera::success, QStringLiteral("DevicesScreen") },

@@ -319,7 +319,7 @@ void CustomerBroadcastScreen::rebuild()
     }
     QPointer<CustomerBroadcastScreen> self(this);
     row->addWidget(smsLanguageChips(
-        { { QStringLiteral("en"), QStringLiteral("EN") }, { QStringLiteral("ar"), QStringLiteral("ع") } },
+        { { QStringLiteral("en"), trFor(u"CustomerBroadcastScreen", QStringLiteral("EN")) }, { QStringLiteral("ar"), QStringLiteral("ع") } },
         _lang,
         [self](const QString& code) {
             if (self)

@@ -7,6 +7,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -156,18 +157,18 @@ QList<GuestCcAttention> guestCcAttentionCards(const GuestCcFigures& f)
     QList<GuestCcAttention> out;
     if (f.lowReviews > 0)
         out << GuestCcAttention { QStringLiteral("HIGH"),
-            QString::number(f.lowReviews) + QStringLiteral(" low review(s) in the last 30 days"),
-            QStringLiteral("Reputation risk — respond & recover the guest"), QStringLiteral("Reviews"),
+            QString::number(f.lowReviews) + QLatin1Char(' ') + app::tr(QStringLiteral("low review(s) in the last 30 days")),
+            app::tr(QStringLiteral("Reputation risk — respond & recover the guest")), QStringLiteral("Reviews"),
             QStringLiteral("GuestReviewsScreen") };
     if (f.upcoming > 0)
         out << GuestCcAttention { QStringLiteral("MEDIUM"),
-            QString::number(f.upcoming) + QStringLiteral(" upcoming reservation(s)"),
-            QString::number(f.today) + QStringLiteral(" today"), QStringLiteral("View"),
+            QString::number(f.upcoming) + QLatin1Char(' ') + app::tr(QStringLiteral("upcoming reservation(s)")),
+            QString::number(f.today) + QLatin1Char(' ') + app::tr(QStringLiteral("today")), QStringLiteral("View"),
             QStringLiteral("ReservationsScreen") };
     if (f.campaigns > 0)
         out << GuestCcAttention { QStringLiteral("LOW"),
-            QString::number(f.campaigns) + QStringLiteral(" campaign(s) scheduled/draft"),
-            QStringLiteral("Review before they send"), QStringLiteral("Campaigns"),
+            QString::number(f.campaigns) + QLatin1Char(' ') + app::tr(QStringLiteral("campaign(s) scheduled/draft")),
+            app::tr(QStringLiteral("Review before they send")), QStringLiteral("Campaigns"),
             QStringLiteral("MarketingScreen") };
     return out;
 }
@@ -327,11 +328,11 @@ QWidget* GuestCommandCenterScreen::_guestHealth()
         { QString::number(f.reviews30d), QStringLiteral("Reviews · 30d"), platform::ui::Glyph::Info,
             colmera::scheme().ink, QStringLiteral("GuestReviewsScreen") },
         { QString::number(f.today), QStringLiteral("Reservations Today"), platform::ui::Glyph::Calendar,
-            f.today == 0 ? grey : colmera::accent, QStringLiteral("ReservationsScreen") },
+            f.today == 0 ? grey : colmera::accentInk(), QStringLiteral("ReservationsScreen") },
         { fmtNum(double(f.loyaltyMembers)), QStringLiteral("Loyalty Members"), platform::ui::Glyph::Check,
             f.loyaltyMembers == 0 ? grey : colmera::success, QStringLiteral("LoyaltyScreen") },
         { QString::number(f.campaigns), QStringLiteral("Campaigns"), platform::ui::Glyph::Megaphone,
-            f.campaigns == 0 ? grey : colmera::accent, QStringLiteral("MarketingScreen") },
+            f.campaigns == 0 ? grey : colmera::accentInk(), QStringLiteral("MarketingScreen") },
     };
     QList<QWidget*> widgets;
     QPointer<GuestCommandCenterScreen> self(this);

@@ -39,7 +39,7 @@ QWidget* guestPill(const QString& s, const QColor& color, QWidget* parent, QColo
     label->setText(s);
     // A fixed light ground is for light pages only; a dark page takes a tint of the text.
     const bool dark = colmera::scheme().page.lightness() < 128;
-    const QColor ground = fill.isValid() && !dark ? fill : colmera::withOpacity(ink, 0.14);
+    const QColor ground = fill.isValid() && !dark ? fill : colmera::withOpacity(ink, 0.10);
     label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
                                         "font-size:11px;font-weight:600;}")
                              .arg(ink.name(), ground.name(QColor::HexArgb)));

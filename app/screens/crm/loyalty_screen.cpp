@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
+#include "app/widgets/status_chip.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
@@ -429,7 +430,7 @@ QWidget* LoyaltyScreen::_accountTile(const Json& row)
     const QString tier = text(row, "tier");
     if (!tier.isEmpty()) {
         auto* pill = new QHBoxLayout;
-        pill->addWidget(guestPill(tier, colmera::info, inner));
+        pill->addWidget(guestPill(appIsArabic() ? statusText(tier) : tier, colmera::info, inner));
         pill->addStretch();
         texts->addLayout(pill);
     }

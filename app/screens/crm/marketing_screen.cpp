@@ -5,9 +5,11 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/widgets/status_chip.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -39,8 +41,7 @@ namespace {
 
 QString marketingMoment(const QDateTime& at)
 {
-    return QLocale(QLocale::English)
-        .toString(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm AP"));
+    return fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy, h:mm a"));
 }
 
 // The create sheet: name, channel, segment, body, planned moment, Save Draft.
@@ -445,11 +446,11 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     pills->setSpacing(6);
     const QString channel = text(row, "channel");
     if (!channel.isEmpty())
-        pills->addWidget(guestPill(channel.toUpper(), colmera::accent, inner));
+        pills->addWidget(guestPill(app::appIsArabic() ? app::statusText(channel) : channel.toUpper(), colmera::accentInk(), inner));
     const QString status = text(row, "status");
     if (!status.isEmpty()) {
         const auto [ink, ground] = marketingStatusColors(status);
-        auto* p = guestPill(status, ink, inner, ground);
+        auto* p = guestPill(app::appIsArabic() ? statusText(status) : status, ink, inner, ground);
         p->setObjectName(QStringLiteral("statusPill"));
         pills->addWidget(p);
     }

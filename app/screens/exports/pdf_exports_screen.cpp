@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/document_writers.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -207,16 +208,16 @@ PdfExportsScreen::PdfExportsScreen(QWidget* parent)
         const char* name;
     };
     const Card cards[] = {
-        { "👤", QColor(0x1A, 0x4A, 0x7A), "Employee Profile", "ملف موظف", "Complete employee profile sheet",
+        { "👤", colmera::info, "Employee Profile", "ملف موظف", "Complete employee profile sheet",
             "بطاقة موظف كاملة", bool(writers.employeeProfile), &PdfExportsScreen::_pickEmployee,
             "employeeCard" },
-        { "🧾", QColor(0x2E, 0x7D, 0x57), "Payroll Register", "سجل الرواتب",
+        { "🧾", colmera::success, "Payroll Register", "سجل الرواتب",
             "Monthly payroll grouped by bank", "الرواتب الشهرية مجمعة حسب البنك",
             bool(writers.payrollRegister), &PdfExportsScreen::_pickMonth, "payrollCard" },
-        { "📅", QColor(0xA0, 0x78, 0x08), "Attendance Report", "تقرير الحضور",
+        { "📅", colmera::warning, "Attendance Report", "تقرير الحضور",
             "Per-employee attendance summary", "الحضور والغياب لكل موظف", bool(writers.attendanceReport),
             &PdfExportsScreen::_pickAttendance, "attendanceCard" },
-        { "🔧", QColor(0xBF, 0x5B, 0x21), "Maintenance Order", "أمر صيانة", "Printable maintenance ticket",
+        { "🔧", colmera::accentInk(), "Maintenance Order", "أمر صيانة", "Printable maintenance ticket",
             "تذكرة صيانة قابلة للطباعة", bool(writers.maintenanceOrder), &PdfExportsScreen::_pickMaintenance,
             "maintenanceCard" },
     };

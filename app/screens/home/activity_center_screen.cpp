@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -41,10 +42,24 @@ namespace app {
 namespace {
 namespace activity_center_local {
 
-const QColor kLiveGreen { 0x2E, 0x7D, 0x57 };
-const QColor kCritical { 0xB9, 0x1C, 0x1C };
-const QColor kWarning { 0xA0, 0x78, 0x08 };
-const QColor kChipDefault { 0xBF, 0x5B, 0x21 };
+// The installed theme's words (they change with the theme, so they are read at use).
+QColor liveGreen()
+{
+    return colmera::success;
+}
+QColor critical()
+{
+    return colmera::danger;
+}
+QColor warningWord()
+{
+    return colmera::warning;
+}
+// A selected chip carries white text on its colour.
+QColor chipFill(const QColor& word)
+{
+    return colmera::fillUnderWhite(word);
+}
 
 // The newest page: every column, newest first (ties by id, so pages are stable).
 platform::backend::QueryBuilder newestEvents()
@@ -146,7 +161,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("liveBadge"));
-        setFont(TextStyle::of(12, QFont::Bold, kLiveGreen).font(font()));
+        setFont(TextStyle::of(12, QFont::Bold, liveGreen()).font(font()));
         setFixedSize(fontMetrics().horizontalAdvance(label()) + 36, 28);
     }
     void setLevel(qreal level)
@@ -162,15 +177,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(colmera::withOpacity(kLiveGreen, 0.25), 1));
-        p.setBrush(colmera::withOpacity(kLiveGreen, 0.08));
+        p.setPen(QPen(colmera::withOpacity(liveGreen(), 0.25), 1));
+        p.setBrush(colmera::withOpacity(liveGreen(), 0.08));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const qreal cx = rtl ? width() - 14 : 14;
         p.setPen(Qt::NoPen);
-        p.setBrush(colmera::withOpacity(kLiveGreen, _level));
+        p.setBrush(colmera::withOpacity(liveGreen(), _level));
         p.drawEllipse(QPointF(cx, height() / 2.0), 4, 4);
-        p.setPen(kLiveGreen);
+        p.setPen(liveGreen());
         p.setFont(font());
         const QRectF textBox
             = rtl ? QRectF(8, 0, width() - 32, height()) : QRectF(24, 0, width() - 32, height());
@@ -233,9 +248,9 @@ QWidget* activityPill(platform::ui::TextBlock* label, const QColor& fill, const 
 QColor severityBorder(const QString& severity)
 {
     if (severity == QLatin1String("critical"))
-        return colmera::withOpacity(kCritical, 0.45);
+        return colmera::withOpacity(critical(), 0.45);
     if (severity == QLatin1String("warning"))
-        return colmera::withOpacity(kWarning, 0.40);
+        return colmera::withOpacity(warningWord(), 0.40);
     return colmera::scheme().line;
 }
 
@@ -278,10 +293,11 @@ ActivityCenterScreen::ActivityCenterScreen(QWidget* parent)
     _searchField->setMinimumHeight(44);
     _searchField->addAction(searchIcon(), QLineEdit::LeadingPosition);
     _searchField->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%3;border:1px solid %1;border-radius:12px;"
-                       "padding:0 8px;font-size:14px;color:%2;}")
-            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().ink.name(QColor::HexArgb),
-                colmera::scheme().surface.name()));
+        // No text colour here: the palette's text and placeholder colours apply (a style
+        // sheet colour would draw the placeholder in it at half strength).
+        QStringLiteral("QLineEdit{background:%2;border:1px solid %1;border-radius:12px;"
+                       "padding:0 8px;font-size:14px;}")
+            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
     sh->addWidget(_searchField, 1);
     auto* clear = new QToolButton(searchRow);
     clear->setObjectName(QStringLiteral("clearSearch"));
@@ -507,7 +523,7 @@ QCoro::Task<> ActivityCenterScreen::_loadMore()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load older events: ")) + why, kCritical);
+            self, app::tr(QStringLiteral("Could not load older events: ")) + why, critical());
     }
     self->_loadingMore = false;
     self->rebuild();
@@ -669,15 +685,15 @@ void ActivityCenterScreen::rebuildChips()
     for (const auto& [label, window] : windows) {
         const ActivityWindow w = window;
         h->addWidget(chip(QStringLiteral("window_") + QLatin1String(label), app::tr(QLatin1String(label)),
-            _filters.window == w, kChipDefault, {}, [this, w] { setWindow(w); }));
+            _filters.window == w, chipFill(colmera::accent), {}, [this, w] { setWindow(w); }));
     }
     h->addWidget(thinDivider(line));
     h->addWidget(
         chip(QStringLiteral("severity_critical"), QStringLiteral("⚠ ") + app::tr(QStringLiteral("Critical")),
-            _filters.severity == QLatin1String("critical"), kCritical, {},
+            _filters.severity == QLatin1String("critical"), chipFill(critical()), {},
             [this] { toggleSeverity(QStringLiteral("critical")); }));
     h->addWidget(chip(QStringLiteral("severity_warning"), app::tr(QStringLiteral("Warnings")),
-        _filters.severity == QLatin1String("warning"), kWarning, {},
+        _filters.severity == QLatin1String("warning"), chipFill(warningWord()), {},
         [this] { toggleSeverity(QStringLiteral("warning")); }));
     if (!_branchOptions().isEmpty()) {
         h->addWidget(thinDivider(line));
@@ -692,12 +708,12 @@ void ActivityCenterScreen::rebuildChips()
     mh->setContentsMargins(16, 3, 16, 3);
     mh->setSpacing(6);
     mh->addWidget(chip(QStringLiteral("module_all"), app::tr(QStringLiteral("All")),
-        !_filters.module.has_value(), kChipDefault, {}, [this] { clearModule(); }));
+        !_filters.module.has_value(), chipFill(colmera::accent), {}, [this] { clearModule(); }));
     for (const ActivityModuleStyle& s : activityModuleStyles()) {
         if (s.key.isEmpty())
             continue;
         const QString key = s.key;
-        mh->addWidget(chip(QStringLiteral("module_") + key, app::tr(s.label), _filters.module == key, s.color,
+        mh->addWidget(chip(QStringLiteral("module_") + key, app::tr(s.label), _filters.module == key, chipFill(s.color),
             s.icon, [this, key] { toggleModule(key); }));
     }
     mh->addStretch();

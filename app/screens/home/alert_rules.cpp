@@ -88,13 +88,7 @@ QString alertTimeAgo(const Json& createdAt, const QDateTime& now)
     const QDateTime at = parseIsoDateTime(toText(createdAt));
     if (!at.isValid())
         return {};
-    const qint64 minutes = at.secsTo(now) / 60;
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("m ago");
-    const qint64 hours = minutes / 60;
-    if (hours > 23)
-        return QString::number(hours / 24) + QStringLiteral("d ago");
-    return QString::number(hours) + QStringLiteral("h ago");
+    return fmtTimeAgo(at.secsTo(now));
 }
 
 QString alertTypeLabel(const QString& type)

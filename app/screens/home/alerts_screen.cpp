@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/home/alert_rules.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -52,7 +53,7 @@ QPushButton* sheetButton(const QString& text, bool primary, QWidget* parent)
     b->setStyleSheet(primary
             ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                              "font-weight:700;}")
-                  .arg(colmera::scheme().accent.name(QColor::HexArgb))
+                  .arg(colmera::accent.name(QColor::HexArgb))
             : QStringLiteral("QPushButton{background:%3;color:%1;border:1px solid %2;"
                              "border-radius:12px;font-weight:700;}")
                   .arg(colmera::scheme().ink.name(QColor::HexArgb),
@@ -296,7 +297,7 @@ platform::ui::BottomSheet* AlertsScreen::_showDetail(const Json& alert)
         styledText(alertTypeLabel(type), TextStyle::of(16, QFont::Bold, colmera::scheme().ink), content));
     if (const auto branch = _branchOf(alert))
         names->addWidget(
-            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), content));
+            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accentInk()), content));
     head->addLayout(names, 1);
     head->addWidget(styledText(alertTimeAgo(field(alert, "created_at"), platform::clock().nowUtc()),
         TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), content));
@@ -373,7 +374,7 @@ QCoro::Task<> AlertsScreen::_showSettlementPreview(Json alert)
         TextStyle::of(17, QFont::Bold, colmera::scheme().ink), content));
     if (branch)
         names->addWidget(
-            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), content));
+            styledText(*branch, TextStyle::of(12, QFont::DemiBold, colmera::accentInk()), content));
     head->addLayout(names, 1);
     auto* close = new QToolButton(content);
     close->setText(QStringLiteral("✕"));
@@ -458,7 +459,7 @@ QWidget* AlertsScreen::card(const Json& alert)
         TextStyle::of(12, QFont::Medium, colmera::scheme().mutedText), row));
     if (alertHasPhoto(alert))
         texts->addWidget(styledText(app::tr(QStringLiteral("Tap to review photo")),
-            TextStyle::of(12, QFont::DemiBold, colmera::scheme().accent), row));
+            TextStyle::of(12, QFont::DemiBold, colmera::accentInk()), row));
     h->addLayout(texts, 1);
     h->addWidget(
         new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 16, row));

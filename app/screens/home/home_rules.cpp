@@ -5,6 +5,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/theme/palette.h"
 #include "app/widgets/nav/activity_rules.h"
 
 #include <QHash>
@@ -318,6 +319,7 @@ QString healthBandName(int band)
 
 QColor healthBandColor(int band)
 {
+    // Theme words: the band's word reads as text on the installed theme's cards.
     switch (band) {
     case 0:
         return colmera::success;

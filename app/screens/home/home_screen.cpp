@@ -683,7 +683,7 @@ QWidget* HomeScreen::_hero()
             }));
     top->addSpacing(8);
     auto* report = homeButton(homeShellIcon("chat", colmera::white, 16),
-        _sharing ? app::tr(QStringLiteral("Preparing…")) : QStringLiteral("WhatsApp"), buttonStyle, card);
+        app::tr(_sharing ? QStringLiteral("Preparing…") : QStringLiteral("WhatsApp")), buttonStyle, card);
     top->addWidget(_heroBtn(report, app::tr(QStringLiteral("Send WhatsApp report")),
         QStringLiteral("homeReportButton"),
         _loading || _sharing ? std::function<void()>() : std::function<void()>([this] { _startShare(); })));

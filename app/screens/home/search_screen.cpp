@@ -241,9 +241,9 @@ void SearchScreen::_buildChips()
 {
     QList<QWidget*> chips;
     for (const QString& f : searchFilters()) {
-        // The chip labels are the filter values themselves, in English in both languages.
+        // The chip shows the filter's word; the filter value stays the English key.
         auto* chip = new core::QcChip(
-            f, f == _filter, [this, f] { setFilter(f); }, colmera::scheme().accent);
+            app::tr(f), f == _filter, [this, f] { setFilter(f); }, colmera::accent);
         chip->setObjectName(QStringLiteral("filter_") + f);
         chips << chip;
     }

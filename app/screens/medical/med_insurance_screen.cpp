@@ -10,6 +10,7 @@
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -110,8 +111,8 @@ MedInsuranceScreen::MedInsuranceScreen(QWidget* parent)
 
 QString MedInsuranceScreen::subtitle() const
 {
-    return QString::number(_rows.size()) + QStringLiteral(" deductions · ") + QString::number(_months.size())
-        + QStringLiteral(" months");
+    return QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("deductions")) + QStringLiteral(" · ")
+        + QString::number(_months.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("months"));
 }
 
 void MedInsuranceScreen::selectMonth(const QString& key)
@@ -208,7 +209,7 @@ void MedInsuranceScreen::rebuild()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!_selected.isEmpty()) {
         const MedicalMonthFigures f = medicalMonthFigures(_forMonth());
-        c->addWidget(medInsuranceHeading(QStringLiteral("Summary · ") + medicalMonthLabel(_selected), this));
+        c->addWidget(medInsuranceHeading(app::tr(QStringLiteral("Summary")) + QStringLiteral(" · ") + medicalMonthLabel(_selected), this));
         auto* kpis = new QHBoxLayout;
         kpis->setSpacing(10);
         kpis->addWidget(
@@ -216,16 +217,16 @@ void MedInsuranceScreen::rebuild()
         kpis->addWidget(
             _kpiCard(QString::number(f.employees), QStringLiteral("Employees"), colmera::success));
         kpis->addWidget(_kpiCard(
-            _fmt(double(f.perEmployeePiastres) / 100.0), QStringLiteral("Per Employee"), colmera::accent));
+            _fmt(double(f.perEmployeePiastres) / 100.0), QStringLiteral("Per Employee"), colmera::accentInk()));
         c->addLayout(kpis);
-        c->addWidget(medInsuranceHeading(QStringLiteral("By Policy"), this));
+        c->addWidget(medInsuranceHeading(app::tr(QStringLiteral("By Policy")), this));
         if (f.policies.empty())
             c->addWidget(styledText(app::tr(QStringLiteral("No data for this month")),
                 TextStyle::of(13, QFont::Normal, s.mutedText), this));
         for (const MedicalPolicyShare& p : f.policies)
             c->addWidget(_policyCard(p, f.totalPiastres));
     }
-    c->addWidget(medInsuranceHeading(QStringLiteral("Monthly Trend"), this));
+    c->addWidget(medInsuranceHeading(app::tr(QStringLiteral("Monthly Trend")), this));
     c->addWidget(_trendChart());
     c->addStretch(1);
     _col->addWidget(scroll, 1);
@@ -240,7 +241,7 @@ QWidget* MedInsuranceScreen::_kpiCard(const QString& value, const QString& label
     auto* v = styledText(value, TextStyle::of(18, QFont::Bold, colour), inner);
     v->setObjectName(QStringLiteral("kpiValue"));
     col->addWidget(v);
-    col->addWidget(styledText(label, TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), inner));
+    col->addWidget(styledText(app::tr(label), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), inner));
     AppCard::Options o;
     o.padding = QMargins(12, 10, 12, 10);
     auto* card = new AppCard(inner, o);
@@ -259,7 +260,7 @@ QWidget* MedInsuranceScreen::_policyCard(const MedicalPolicyShare& p, qint64 tot
     auto* name = styledText(p.name, TextStyle::of(14, QFont::DemiBold, s.ink), inner);
     name->setObjectName(QStringLiteral("policyName"));
     top->addWidget(name, 1);
-    auto* staff = styledText(QString::number(p.employees) + QStringLiteral(" employees"),
+    auto* staff = styledText(QString::number(p.employees) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")),
         TextStyle::of(12, QFont::Normal, s.mutedText), inner);
     staff->setObjectName(QStringLiteral("policyStaff"));
     top->addWidget(staff);
@@ -310,7 +311,8 @@ QWidget* MedInsuranceScreen::_trendChart()
         bar->setProperty("barHeight", b.height);
         bar->setFixedHeight(b.height);
         bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
-                               .arg((selected ? medicalBlue() : colmera::withOpacity(medicalBlue(), 0.3))
+                               .arg((selected ? colmera::fillUnderWhite(colmera::info)
+                                              : colmera::withOpacity(colmera::fillUnderWhite(colmera::info), 0.3))
                                         .name(QColor::HexArgb)));
         const QString key = b.key;
         sl->addWidget(bar);
@@ -339,7 +341,7 @@ QWidget* MedInsuranceScreen::_trendChart()
     col->addLayout(letters);
     if (bars.size() > 1) {
         auto* caption
-            = styledText(QStringLiteral("Tap bar to select month · ") + medicalMonthLabel(bars.front().key)
+            = styledText(app::tr(QStringLiteral("Tap bar to select month")) + QStringLiteral(" · ") + medicalMonthLabel(bars.front().key)
                     + QStringLiteral(" – ") + medicalMonthLabel(bars.back().key),
                 TextStyle::of(11, QFont::Normal, s.mutedText), inner);
         caption->setObjectName(QStringLiteral("trendCaption"));

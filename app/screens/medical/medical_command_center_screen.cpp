@@ -12,6 +12,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -190,8 +191,8 @@ QWidget* MedicalCommandCenterScreen::_coverageHealth(QWidget* page)
     tile(medicalCentreCount(f.coveredStaff), QStringLiteral("Covered Staff"), Glyph::CheckCircle,
         colmera::success, go("MedInsuranceScreen"), f.monthLabel);
     tile(medicalCentreMoney(double(f.totalPiastres) / 100.0),
-        QStringLiteral("Deductions · ") + (f.monthLabel.isEmpty() ? QStringLiteral("Month") : f.monthLabel),
-        Glyph::Calendar, colmera::accent, go("MedInsuranceScreen"));
+        app::tr(QStringLiteral("Deductions")) + QStringLiteral(" · ") + (f.monthLabel.isEmpty() ? app::tr(QStringLiteral("Month")) : f.monthLabel),
+        Glyph::Calendar, colmera::accentInk(), go("MedInsuranceScreen"));
     tile(avg > 0 ? medicalCentreMoney(avg) : QStringLiteral("—"), QStringLiteral("Avg / Staff"), Glyph::Info,
         medicalBlue(), go("MedInsuranceScreen"));
     tile(rate > 0 ? QString::number(roundHalfAway(rate, 0), 'f', 0) + QLatin1Char('%') : QStringLiteral("—"),
@@ -291,7 +292,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
         if (self)
             self->_go(QStringLiteral("MedInsuranceScreen"));
     });
-    const QString heading = QStringLiteral("Coverage by Policy")
+    const QString heading = app::tr(QStringLiteral("Coverage by Policy"))
         + (f.monthLabel.isEmpty() ? QString() : QStringLiteral(" · ") + f.monthLabel);
     col->addWidget(new SectionTitle(heading, detailsTap, box));
     const auto& s = colmera::scheme();
@@ -313,7 +314,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
             TextStyle::of(13, QFont::DemiBold, s.ink), inner);
         name->setObjectName(QStringLiteral("policyRowName"));
         top->addWidget(name, 1);
-        auto* figs = styledText(QString::number(p.employees) + QStringLiteral(" staff · ")
+        auto* figs = styledText(QString::number(p.employees) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")) + QStringLiteral(" · ")
                 + medicalCentreMoney(double(p.piastres) / 100.0),
             TextStyle::of(12, QFont::Normal, s.mutedText), inner);
         figs->setObjectName(QStringLiteral("policyRowFigures"));

@@ -1,12 +1,15 @@
 #include "app/screens/medical/medical_policies_screen.h"
 
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/medical/medical_rules.h"
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -188,7 +191,8 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
         }
         if (!premium.is_null()) {
             auto* p
-                = styledText(QStringLiteral("💵 ") + medicalPlainNumber(premium) + QStringLiteral(" EGP/mo"),
+                = styledText(QStringLiteral("💵 ") + withCurrency(medicalPlainNumber(premium), QLatin1Char(' ')) + QStringLiteral(" / ")
+                    + app::tr(QStringLiteral("month")),
                     TextStyle::of(13, QFont::DemiBold, colmera::warning), inner);
             p->setObjectName(QStringLiteral("policyPremium"));
             figures->addWidget(p);

@@ -1,6 +1,8 @@
 #include "app/screens/medical/medical_rules.h"
 
 #include "app/app_state.h"
+#include "app/utils/format.h"
+#include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
@@ -121,6 +123,11 @@ Rows medicalForMonth(const Rows& rows, const QString& key)
 
 QString medicalMonthLabel(const QString& key)
 {
+    // In Arabic the month's name from the formatter ("فبراير 2026"); a key that names no
+    // month keeps its year alone.
+    const QDate month = QDate::fromString(key + QStringLiteral("-01"), Qt::ISODate);
+    if (appIsArabic() && month.isValid())
+        return fmtDate(month.startOfDay(), QStringLiteral("MMM yyyy"));
     return QString::fromLatin1(kMedicalMonthNames[medicalKeyMonth(key)]) + QLatin1Char(' ')
         + key.split(QLatin1Char('-')).value(0);
 }
@@ -225,8 +232,8 @@ MedicalCentreFigures medicalCentreFigures(const Rows& deductions, qint64 activeS
     }
     if (newest > 0) {
         const QDate first(int(newest / 100), std::clamp(int(newest % 100), 1, 12), 1);
-        const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
-        f.monthLabel = locale.toString(first, QStringLiteral("MMM yyyy"));
+        f.monthLabel = arabic ? fmtDate(first.startOfDay(), QStringLiteral("MMM yyyy"))
+                              : QLocale(QLocale::English).toString(first, QStringLiteral("MMM yyyy"));
     }
     std::set<std::string> covered;
     std::map<QString, MedicalPolicyShare> buckets;
@@ -301,9 +308,9 @@ std::vector<MedicalAttention> medicalAttention(const MedicalCentreFigures& f)
     if (f.uncovered() > 0) {
         const double rate = f.coverageRate();
         out.push_back({ rate >= 50 ? QStringLiteral("LOW") : QStringLiteral("HIGH"),
-            QString::number(f.uncovered()) + QStringLiteral(" active staff not on insurance"),
-            QStringLiteral("Coverage is ") + QString::number(roundHalfAway(rate, 0), 'f', 0)
-                + QStringLiteral("% — enroll eligible staff or confirm probation"),
+            QString::number(f.uncovered()) + QLatin1Char(' ') + app::tr(QStringLiteral("active staff not on insurance")),
+            app::tr(QStringLiteral("Coverage is")) + QLatin1Char(' ') + QString::number(roundHalfAway(rate, 0), 'f', 0)
+                + QStringLiteral("% — ") + app::tr(QStringLiteral("enroll eligible staff or confirm probation")),
             QStringLiteral("Enrollment"), QStringLiteral("StaffEnrollmentScreen") });
     }
     if (f.appPolicies > 0 && f.enrolledStaff == 0)

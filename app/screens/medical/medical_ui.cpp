@@ -3,6 +3,7 @@
 #include "app/screens/medical/medical_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/text_block.h"
@@ -63,7 +64,7 @@ QToolButton* medicalDeleteButton(QWidget* parent)
 QToolButton* medicalEditButton(QWidget* parent)
 {
     return medicalToolButton(
-        QStringLiteral("✎"), colmera::scheme().accent, QStringLiteral("editButton"), parent);
+        QStringLiteral("✎"), colmera::accentInk(), QStringLiteral("editButton"), parent);
 }
 
 QPushButton* medicalSaveButton(QWidget* parent)

@@ -13,6 +13,7 @@
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icon_tile.h"
@@ -110,10 +111,9 @@ ModulesScreen::ModulesScreen(QWidget* parent)
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(44);
     _search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:12px;"
+        QStringLiteral("QLineEdit{background:%2;border:1px solid %1;border-radius:12px;"
                        "padding:0 12px;font-size:14px;}")
-            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name(),
-                colmera::scheme().ink.name()));
+            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 8, 16, 8);
     searchRow->addWidget(_search);
@@ -203,7 +203,7 @@ QWidget* ModulesScreen::_directory(const QList<Workspace>& visible)
     signOut->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                        "font-size:15px;font-weight:700;}")
-            .arg(colmera::danger.name()));
+            .arg(colmera::fillUnderWhite(colmera::danger).name()));
     connect(signOut, &QPushButton::clicked, this, [self] {
         if (self)
             self->_signOut();

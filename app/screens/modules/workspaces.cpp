@@ -1,5 +1,7 @@
 #include "app/screens/modules/workspaces.h"
 
+#include "app/theme/palette.h"
+
 #include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspace_feature_source.h"
 
@@ -28,16 +30,36 @@ WorkspaceSection section(const char* title, QList<ModuleEntry> modules)
     return { QString::fromUtf8(title), std::move(modules) };
 }
 
-Workspace workspace(const char* key, const char* title, const char* subtitle, const char* icon, QRgb accent,
-    QRgb tint, const char* dashboard)
+// A workspace's colour: a theme word, and its tint a faint ground of it (both follow the
+// installed theme).
+enum class WorkspaceTone { Success, Info, Warning, Danger, Secondary };
+
+Workspace workspace(const char* key, const char* title, const char* subtitle, const char* icon,
+    WorkspaceTone tone, const char* dashboard)
 {
     Workspace w;
     w.key = QString::fromUtf8(key);
     w.title = QString::fromUtf8(title);
     w.subtitle = QString::fromUtf8(subtitle);
     w.icon = QString::fromUtf8(icon);
-    w.accent = QColor::fromRgb(accent);
-    w.tint = QColor::fromRgb(tint);
+    switch (tone) {
+    case WorkspaceTone::Success:
+        w.accent = colmera::success;
+        break;
+    case WorkspaceTone::Info:
+        w.accent = colmera::info;
+        break;
+    case WorkspaceTone::Warning:
+        w.accent = colmera::warning;
+        break;
+    case WorkspaceTone::Danger:
+        w.accent = colmera::danger;
+        break;
+    case WorkspaceTone::Secondary:
+        w.accent = colmera::secondaryText;
+        break;
+    }
+    w.tint = colmera::withOpacity(w.accent, 0.10);
     if (dashboard)
         w.dashboard = QString::fromUtf8(dashboard);
     return w;
@@ -46,7 +68,7 @@ Workspace workspace(const char* key, const char* title, const char* subtitle, co
 Workspace operationsWorkspace()
 {
     Workspace w = workspace("operations", "Operations", "Daily ops, maintenance & branches", "operations",
-        0xFF206A5D, 0xFFE8F1EF, "OperationsCommandCenterScreen");
+        WorkspaceTone::Success, "OperationsCommandCenterScreen");
     w.kpis = workspaceKpiLoaderFor(w.key);
     w.sections = {
         section("Monitor",
@@ -88,7 +110,7 @@ Workspace operationsWorkspace()
 Workspace peopleWorkspace(const FeatureCheck& hasFeature)
 {
     Workspace w = workspace(
-        "people", "People", "Staff, time, pay & benefits", "people", 0xFF6D4C9F, 0xFFF0EBF6, "HrScreen");
+        "people", "People", "Staff, time, pay & benefits", "people", WorkspaceTone::Info, "HrScreen");
     w.kpis = workspaceKpiLoaderFor(w.key);
     const char* attendanceSubtitle
         = hasFeature(QStringLiteral("biotime")) ? "BioTime · clock-ins & hours" : "Clock-ins & hours";
@@ -141,8 +163,7 @@ Workspace peopleWorkspace(const FeatureCheck& hasFeature)
 
 Workspace stockWorkspace()
 {
-    Workspace w = workspace("stock", "Stock & Buying", "Inventory, purchasing & suppliers", "box", 0xFFA07808,
-        0xFFF6F0DE, "StockCommandCenterScreen");
+    Workspace w = workspace("stock", "Stock & Buying", "Inventory, purchasing & suppliers", "box", WorkspaceTone::Warning, "StockCommandCenterScreen");
     w.kpis = workspaceKpiLoaderFor(w.key);
     w.sections = {
         section("Stock",
@@ -183,7 +204,7 @@ Workspace stockWorkspace()
 Workspace kitchenWorkspace()
 {
     Workspace w = workspace("kitchen", "Kitchen & Cost", "Recipes, production & food cost", "kitchen",
-        0xFF9A3412, 0xFFF7E9E1, "CostControlScreen");
+        WorkspaceTone::Danger, "CostControlScreen");
     w.sections = {
         section("Recipes & Menu",
             { entry("book", "Recipes", "Cost & selling price per recipe", "RecipesScreen", "cost_control"),
@@ -214,8 +235,7 @@ Workspace kitchenWorkspace()
 
 Workspace salesWorkspace()
 {
-    Workspace w = workspace("sales", "Sales & Guests", "Revenue & guest experience", "sales", 0xFF2E7D57,
-        0xFFE9F2ED, "GuestCommandCenterScreen");
+    Workspace w = workspace("sales", "Sales & Guests", "Revenue & guest experience", "sales", WorkspaceTone::Success, "GuestCommandCenterScreen");
     w.kpis = workspaceKpiLoaderFor(w.key);
     w.sections = {
         section("Delivery",
@@ -249,8 +269,7 @@ Workspace salesWorkspace()
 
 Workspace financeWorkspace()
 {
-    Workspace w = workspace("finance", "Finance", "Revenue control, accounting & reports", "bank", 0xFF1A4A7A,
-        0xFFEBF0F5, nullptr);
+    Workspace w = workspace("finance", "Finance", "Revenue control, accounting & reports", "bank", WorkspaceTone::Info, nullptr);
     w.kpis = workspaceKpiLoaderFor(w.key);
     w.sections = {
         section("Revenue Control",
@@ -319,7 +338,7 @@ Workspace financeWorkspace()
 
 Workspace adminWorkspace(const FeatureCheck& hasFeature)
 {
-    Workspace w = workspace("admin", "Admin", "Access, data & platform", "admin", 0xFF475569, 0xFFEDF0F3,
+    Workspace w = workspace("admin", "Admin", "Access, data & platform", "admin", WorkspaceTone::Secondary,
         "AdminCommandCenterScreen");
     w.adminOnly = true;
     QList<ModuleEntry> data;

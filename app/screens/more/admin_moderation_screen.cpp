@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -73,7 +74,7 @@ QString moderationNoRowText()
 
 QString moderationWeightText(const Json& row)
 {
-    return text(row, "weight") + QLatin1Char(' ') + text(row, "unit");
+    return text(row, "weight") + QLatin1Char(' ') + app::tr(text(row, "unit"));
 }
 
 AdminModerationScreen::AdminModerationScreen(QWidget* parent)
@@ -264,7 +265,7 @@ QWidget* AdminModerationScreen::_card(const Json& row)
     name->setObjectName(QStringLiteral("productName"));
     first->addWidget(name, 1);
     const bool passed = flag(row, "ai_passed");
-    auto* badge = moderationChip(passed ? QStringLiteral("AI Passed") : QStringLiteral("AI Flagged"),
+    auto* badge = moderationChip(app::tr(passed ? QStringLiteral("AI Passed") : QStringLiteral("AI Flagged")),
         passed ? colmera::success : colmera::danger, inner);
     badge->setObjectName(QStringLiteral("aiBadge"));
     first->addWidget(badge, 0, Qt::AlignTop);
@@ -273,14 +274,14 @@ QWidget* AdminModerationScreen::_card(const Json& row)
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(
-        moderationChip(QStringLiteral("Barcode: ") + text(row, "barcode"), colmera::info, inner));
+        moderationChip(app::tr(QStringLiteral("Barcode:")) + QLatin1Char(' ') + text(row, "barcode"), colmera::info, inner));
     chips->addWidget(moderationChip(moderationWeightText(row), colmera::mutedText, inner));
-    chips->addWidget(moderationChip(text(row, "category"), colmera::accent, inner));
+    chips->addWidget(moderationChip(app::tr(text(row, "category")), colmera::accentInk(), inner));
     chips->addStretch();
     col->addLayout(chips);
     const Json& check = field(row, "ai_check");
     if (!check.is_null()) {
-        auto* box = new QLabel(QStringLiteral("AI: ") + toText(check), inner);
+        auto* box = new QLabel(app::tr(QStringLiteral("AI:")) + QLatin1Char(' ') + toText(check), inner);
         box->setObjectName(QStringLiteral("aiCheck"));
         box->setTextFormat(Qt::PlainText);
         box->setWordWrap(true);

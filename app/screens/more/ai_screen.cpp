@@ -60,16 +60,17 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* bubble = execText(m.content, 11, QFont::Normal, user ? colmera::white : colmera::ink, row);
+    auto* bubble = execText(m.content, 11, QFont::Normal, user ? colmera::white : colmera::scheme().ink, row);
     bubble->setObjectName(QStringLiteral("bubble"));
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setMaximumWidth(560);
     bubble->setMinimumWidth(std::min(560, bubble->fontMetrics().horizontalAdvance(m.content) + 30));
     bubble->setStyleSheet(
         QStringLiteral("QLabel{background:%1;color:%2;border-radius:14px;padding:10px 12px;%3}")
-            .arg((user ? colmera::accent : colmera::white).name(),
-                (user ? colmera::white : colmera::ink).name(),
-                user ? QString() : QStringLiteral("border:1px solid %1;").arg(colmera::line.name())));
+            .arg((user ? colmera::accent : colmera::scheme().surface).name(),
+                (user ? colmera::white : colmera::scheme().ink).name(),
+                user ? QString()
+                     : QStringLiteral("border:1px solid %1;").arg(colmera::scheme().line.name(QColor::HexArgb))));
     if (user) {
         h->addStretch(1);
         h->addWidget(bubble);
@@ -126,7 +127,7 @@ AiScreen::AiScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AiScreen"));
-    _messages.append({ QStringLiteral("assistant"), aiGreeting() });
+    _messages.append({ QStringLiteral("assistant"), app::tr(aiGreeting()) });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -144,7 +145,7 @@ AiScreen::AiScreen(QWidget* parent)
     auto* ch = new QHBoxLayout(chips);
     ch->setContentsMargins(16, 8, 16, 8);
     for (const QString& prompt : suggestions()) {
-        auto* chip = new QPushButton(prompt, chips);
+        auto* chip = new QPushButton(app::tr(prompt), chips);
         chip->setObjectName(QStringLiteral("suggestion"));
         chip->setStyleSheet(
             QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
@@ -172,10 +173,9 @@ AiScreen::AiScreen(QWidget* parent)
     _input->setPlaceholderText(app::tr(QStringLiteral("Ask Quillora AI anything...")));
     _input->setMinimumHeight(42);
     _input->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:21px;"
+        QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:21px;"
                        "padding:0 14px;}")
-            .arg(
-                colmera::scheme().field.name(), colmera::scheme().ink.name(), colmera::scheme().line.name()));
+            .arg(colmera::scheme().field.name(), colmera::scheme().line.name()));
     connect(_input, &QLineEdit::returnPressed, this, [this] { _send(); });
     bh->addWidget(_input, 1);
     auto* send = new QToolButton(bar);

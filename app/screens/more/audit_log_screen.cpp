@@ -262,7 +262,9 @@ QWidget* AuditLogScreen::_entry(const Json& row)
     texts->addWidget(a);
     const QString who
         = field(row, "user_name").is_null() ? app::tr(QStringLiteral("System")) : text(row, "user_name");
-    auto* line = styledText(who + QStringLiteral(" · ") + app::tr(category),
+    // In Arabic the category leads (it reads first from the right).
+    auto* line = styledText(appIsArabic() ? app::tr(category) + QStringLiteral(" · ") + who
+                                          : who + QStringLiteral(" · ") + app::tr(category),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
     line->setObjectName(QStringLiteral("auditWho"));
     texts->addWidget(line);

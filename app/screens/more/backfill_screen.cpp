@@ -280,7 +280,7 @@ void BackfillScreen::rebuild()
         boxes->addWidget(tap, 1);
     }
     rc->addLayout(boxes);
-    auto* count = intakeText(QString::number(dayCount()) + QStringLiteral(" days selected"), 12,
+    auto* count = intakeText(fmtDayCount(dayCount()) + QLatin1Char(' ') + app::tr(QStringLiteral("selected")), 12,
         QFont::DemiBold, colmera::scheme().secondaryText, rangeInner);
     count->setObjectName(QStringLiteral("dayCount"));
     rc->addWidget(count);

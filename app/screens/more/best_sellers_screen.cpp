@@ -269,7 +269,7 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         total += num(r, "revenue");
     QVBoxLayout* list = nullptr;
     auto* col = execBoardColumn(
-        brand, fmtEgpTenths(total), QStringLiteral("%1 items").arg(rows.size()), &list, this);
+        brand, fmtEgpTenths(total), QString::number(rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), &list, this);
     int rank = 0;
     for (const Json& r : rows) {
         auto* tile = new QWidget;
@@ -279,11 +279,12 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         h->addWidget(execRankBadge(++rank, tile));
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);
-        auto* name = execElided(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile);
+        // The whole name on one line: the row makes room for it.
+        auto* name = execText(text(r, "item_name"), 11, QFont::DemiBold, s.ink, tile, false);
         name->setObjectName(QStringLiteral("itemName"));
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setToolTip(text(r, "item_name"));
         mid->addWidget(name);
-        mid->addWidget(execText(fmtPlain(num(r, "units"), 0) + QStringLiteral(" sold"), 9, QFont::Normal,
+        mid->addWidget(execText(fmtPlain(num(r, "units"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold")), 9, QFont::Normal,
             s.mutedText, tile, false));
         h->addLayout(mid, 1);
         h->addWidget(execText(fmtEgpTenths(num(r, "revenue")), 11, QFont::Bold, s.ink, tile, false));
@@ -326,7 +327,7 @@ void BestSellersScreen::rebuild()
     }
     r1->addStretch(1);
     auto* count = execText(
-        QStringLiteral("%1 items").arg(_rows.size()), 10, QFont::DemiBold, s.mutedText, band, false);
+        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 10, QFont::DemiBold, s.mutedText, band, false);
     count->setObjectName(QStringLiteral("itemCount"));
     r1->addWidget(count);
     bv->addLayout(r1);
@@ -335,7 +336,7 @@ void BestSellersScreen::rebuild()
     for (const auto& [key, label] :
         { std::pair { "revenue", "Revenue" }, std::pair { "units", "Units sold" } }) {
         const QString k = QString::fromLatin1(key);
-        auto* chip = bestSellersChip(QString::fromLatin1(label), _sort == k, band);
+        auto* chip = bestSellersChip(app::tr(QString::fromLatin1(label)), _sort == k, band);
         chip->setObjectName(QStringLiteral("sort_") + k);
         connect(chip, &QAbstractButton::clicked, this, [this, k] { setSortKey(k); });
         r2->addWidget(chip);

@@ -40,11 +40,10 @@ const QString kBroadcastSeenKey = QStringLiteral("seenBroadcasts");
 // A field without its own frame, on the card that holds both fields.
 void broadcastBareField(QWidget* w)
 {
-    const auto& s = colmera::scheme();
+    // No text colour: the palette's text and placeholder colours apply.
     const char* type = qobject_cast<QLineEdit*>(w) ? "QLineEdit" : "QPlainTextEdit";
-    w->setStyleSheet(
-        QStringLiteral("%1{background:transparent;color:%2;border:none;padding:6px 2px;font-size:14px;}")
-            .arg(QLatin1String(type), s.ink.name()));
+    w->setStyleSheet(QStringLiteral("%1{background:transparent;border:none;padding:6px 2px;font-size:14px;}")
+                         .arg(QLatin1String(type)));
 }
 
 } // namespace

@@ -21,11 +21,11 @@ bool csvImportSpace(QChar c)
 }
 
 ImportTarget csvImportTarget(const char* id, const char* table, const char* label, const char* fields,
-    QStringList required, QStringList numeric, QStringList allowed, QRgb color, QStringList modules)
+    QStringList required, QStringList numeric, QStringList allowed, QStringList modules)
 {
     return ImportTarget { QString::fromLatin1(id), QString::fromLatin1(table), QString::fromLatin1(label),
         QString::fromLatin1(fields), std::move(required), std::move(numeric), std::move(allowed),
-        QColor::fromRgb(color), std::move(modules) };
+        std::move(modules) };
 }
 
 QStringList csvImportList(std::initializer_list<const char*> names)
@@ -45,25 +45,24 @@ const QList<ImportTarget>& importTargets()
             csvImportList({ "name" }), csvImportList({ "salary" }),
             csvImportList(
                 { "name", "role", "position", "phone", "email", "salary", "branch_id", "hire_date" }),
-            0xFF5856D6, csvImportList({ "hr", "payroll" })), // people with their salary
+            csvImportList({ "hr", "payroll" })), // people with their salary
         csvImportTarget("inventory", "inventory", "Inventory Items",
             "name, current_stock, minimum_stock, unit, category", csvImportList({ "name" }),
             csvImportList({ "current_stock", "minimum_stock" }),
             csvImportList({ "name", "name_en", "current_stock", "minimum_stock", "unit", "category" }),
-            0xFF34C759, csvImportList({ "inventory" })),
+            csvImportList({ "inventory" })),
         csvImportTarget("menu_items", "menu_items", "Menu Items", "name, category, price",
             csvImportList({ "name" }), csvImportList({ "price" }),
-            csvImportList({ "name", "category", "price" }), 0xFFFF2D55, csvImportList({ "recipes" })),
+            csvImportList({ "name", "category", "price" }), csvImportList({ "recipes" })),
         csvImportTarget("sales", "sales", "Historical Sales", "date, amount, covers, branch_id",
             csvImportList({ "date", "amount" }),
             csvImportList({ "amount", "covers", "discount_amount", "service", "cash", "card" }),
             csvImportList(
                 { "date", "amount", "covers", "branch_id", "discount_amount", "service", "cash", "card" }),
-            0xFF007AFF, csvImportList({ "finance" })),
+            csvImportList({ "finance" })),
         csvImportTarget("suppliers", "suppliers", "Suppliers", "name_en, contact, email, phone",
             csvImportList({ "name_en" }), {},
-            csvImportList({ "name_en", "name_ar", "contact", "email", "phone" }), 0xFFFF9500,
-            csvImportList({ "suppliers" })),
+            csvImportList({ "name_en", "name_ar", "contact", "email", "phone" }), csvImportList({ "suppliers" })),
     };
     return targets;
 }

@@ -33,7 +33,6 @@ struct ImportTarget {
     // Every column a file may name. System columns (id, created_at, tenant_id) are never
     // among them: the program sets the tenant itself.
     QStringList allowed;
-    QColor color;
     // The permission modules the import writes into; the user needs "create" on each.
     QStringList modules;
 };

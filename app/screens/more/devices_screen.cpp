@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -146,14 +147,9 @@ QString deviceTimeAgo(const QDateTime& at, const QDateTime& nowUtc)
 {
     const qint64 secs = at.secsTo(nowUtc);
     if (secs < 120)
-        return QStringLiteral("Just now");
-    const qint64 minutes = secs / 60;
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("m ago");
-    if (minutes < 24 * 60)
-        return QString::number(minutes / 60) + QStringLiteral("h ago");
-    if (minutes < 30 * 24 * 60)
-        return QString::number(minutes / (24 * 60)) + QStringLiteral("d ago");
+        return app::tr(QStringLiteral("Just now"));
+    if (secs < 30 * 86400)
+        return fmtTimeAgo(secs);
     return fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM yyyy"));
 }
 
@@ -350,7 +346,7 @@ void DevicesScreen::rebuild()
     sc->setContentsMargins(12, 6, 12, 6);
     sc->setSpacing(0);
     auto* count = styledText(
-        QString::number(countShown()), TextStyle::of(20, QFont::ExtraBold, colmera::accent), stat);
+        QString::number(countShown()), TextStyle::of(20, QFont::ExtraBold, colmera::accentInk()), stat);
     count->setObjectName(QStringLiteral("deviceCount"));
     sc->addWidget(count);
     sc->addWidget(styledText(app::tr(QStringLiteral("Devices")),
@@ -437,7 +433,8 @@ QWidget* DevicesScreen::_card(const Device& d)
     meta->setSpacing(8);
     meta->addWidget(new StatusChip(d.type.toUpper(), c, inner));
     if (d.platform)
-        meta->addWidget(styledText(*d.platform, TextStyle::of(12, QFont::Normal, colmera::mutedText), inner));
+        meta->addWidget(styledText(appIsArabic() ? statusText(*d.platform) : *d.platform,
+            TextStyle::of(12, QFont::Normal, colmera::mutedText), inner));
     if (d.appVersion)
         meta->addWidget(styledText(QStringLiteral("v") + *d.appVersion,
             TextStyle::of(12, QFont::Normal, colmera::mutedText), inner));

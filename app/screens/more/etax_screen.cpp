@@ -47,8 +47,8 @@ QString etaxAmount(double v)
 
 QString etaxSubtitle(const EtaxHeader& h)
 {
-    return QString::number(h.pending) + QStringLiteral(" pending · EGP ") + etaxAmount(h.due)
-        + QStringLiteral(" due");
+    return QString::number(h.pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")) + QStringLiteral(" · ")
+        + withCurrency(etaxAmount(h.due), QLatin1Char(' ')) + QLatin1Char(' ') + app::tr(QStringLiteral("due"));
 }
 
 QDate etaxLastDueDay(const QDate& today)
@@ -302,15 +302,20 @@ void EtaxScreen::rebuild()
                 filed ? colmera::success : colmera::warning, 24, inner));
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
-            auto* title = intakeText(text(r, "period") + QStringLiteral(" — ") + text(r, "type"), 14,
+            // The period is stored as "Feb 2026": shown with the language's month name.
+            const QDate month = QLocale(QLocale::English).toDate(text(r, "period"), QStringLiteral("MMM yyyy"));
+            const QString period = month.isValid()
+                ? fmtDate(month.startOfDay(), QStringLiteral("MMM yyyy"))
+                : text(r, "period");
+            auto* title = intakeText(period + QStringLiteral(" — ") + app::tr(text(r, "type")), 14,
                 QFont::Bold, colmera::scheme().ink, inner);
             title->setObjectName(QStringLiteral("filingTitle"));
             names->addWidget(title);
             if (!text(r, "ref").isEmpty())
-                names->addWidget(intakeText(QStringLiteral("Ref: ") + text(r, "ref"), 11, QFont::Normal,
+                names->addWidget(intakeText(app::tr(QStringLiteral("Ref:")) + QLatin1Char(' ') + text(r, "ref"), 11, QFont::Normal,
                     colmera::scheme().mutedText, inner));
             if (!text(r, "due_date").isEmpty()) {
-                auto* due = intakeText(QStringLiteral("Due: ") + text(r, "due_date"), 11, QFont::Normal,
+                auto* due = intakeText(app::tr(QStringLiteral("Due:")) + QLatin1Char(' ') + text(r, "due_date"), 11, QFont::Normal,
                     colmera::scheme().mutedText, inner);
                 due->setObjectName(QStringLiteral("dueLine"));
                 names->addWidget(due);

@@ -119,7 +119,7 @@ QLabel* execRankBadge(int rank, QWidget* parent)
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(28, 28);
     l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                         .arg((top ? colmera::scheme().accent : colmera::scheme().raised).name(),
+                         .arg((top ? colmera::accent : colmera::scheme().raised).name(),
                              (top ? colmera::white : colmera::scheme().mutedText).name()));
     return l;
 }

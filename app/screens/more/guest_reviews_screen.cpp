@@ -34,7 +34,6 @@ namespace app {
 
 namespace {
 
-const QColor kReviewsTripGreen(0x00, 0xAA, 0x6C);
 const QColor kReviewsStarAmber(0xF5, 0x9E, 0x0B);
 
 // Five stars drawn full, half or empty.
@@ -437,14 +436,14 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
         th->setContentsMargins(0, 0, 0, 0);
         th->setSpacing(8);
         th->addWidget(
-            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, kReviewsTripGreen, 14, taRow));
+            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 14, taRow));
         th->addWidget(guestText(
             app::tr(QStringLiteral("TripAdvisor")), 11, QFont::Normal, colmera::scheme().mutedText, taRow));
         th->addStretch();
         const QString url = text(ta, "tripadvisor_url");
         if (field(ta, "tripadvisor_rating").is_null()) {
             th->addWidget(
-                guestText(app::tr(QStringLiteral("View")), 12, QFont::Bold, kReviewsTripGreen, taRow));
+                guestText(app::tr(QStringLiteral("View")), 12, QFont::Bold, colmera::success, taRow));
         } else {
             const double tr = reviewsRating(ta, "tripadvisor_rating");
             th->addWidget(_starRow(tr, 14, taRow));
@@ -459,7 +458,7 @@ QWidget* GuestReviewsScreen::_branchCard(const Json& row)
                 auto* open = new QToolButton(taRow);
                 open->setObjectName(QStringLiteral("openTripAdvisor"));
                 open->setAutoRaise(true);
-                open->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Forward, kReviewsTripGreen, 14));
+                open->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Forward, colmera::success, 14));
                 connect(open, &QToolButton::clicked, this, [self, url] {
                     if (self)
                         self->_openUrl(url);
@@ -518,10 +517,13 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
     top->addWidget(name, 1);
     const bool ta = text(row, "source") == QLatin1String("tripadvisor");
     top->addWidget(guestPill(app::tr(ta ? QStringLiteral("TripAdvisor") : QStringLiteral("Google")),
-        ta ? kReviewsTripGreen : colmera::mutedText, inner));
+        ta ? colmera::success : colmera::mutedText, inner));
     top->addWidget(_starRow(rating, 12, inner));
     col->addLayout(top);
-    auto* meta = guestText(reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row), 11,
+    // In Arabic the time leads (it reads first from the right).
+    auto* meta = guestText(appIsArabic() ? reviewsTimeText(row) + QStringLiteral(" · ") + reviewsBranchName(row)
+                                         : reviewsBranchName(row) + QStringLiteral(" · ") + reviewsTimeText(row),
+        11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     meta->setObjectName(QStringLiteral("reviewMeta"));
     col->addWidget(meta);

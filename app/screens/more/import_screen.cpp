@@ -32,18 +32,32 @@ namespace app {
 
 namespace {
 
-// The short mark of each target's card.
+// The short mark of each target's card (the screen's own Arabic marks).
 QString importMarkOf(const QString& id)
 {
     if (id == QLatin1String("employees"))
-        return QStringLiteral("HR");
+        return trFor(u"ImportScreen", QStringLiteral("HR"));
     if (id == QLatin1String("inventory"))
-        return QStringLiteral("INV");
+        return trFor(u"ImportScreen", QStringLiteral("INV"));
     if (id == QLatin1String("menu_items"))
-        return QStringLiteral("MN");
+        return trFor(u"ImportScreen", QStringLiteral("MN"));
     if (id == QLatin1String("sales"))
         return QStringLiteral("POS");
-    return QStringLiteral("SUP");
+    return trFor(u"ImportScreen", QStringLiteral("SUP"));
+}
+
+// Each target's colour: a theme word.
+QColor importColorOf(const QString& id)
+{
+    if (id == QLatin1String("employees"))
+        return intakeTone(IntakeTone::Info);
+    if (id == QLatin1String("inventory"))
+        return intakeTone(IntakeTone::Success);
+    if (id == QLatin1String("menu_items"))
+        return intakeTone(IntakeTone::Danger);
+    if (id == QLatin1String("sales"))
+        return intakeTone(IntakeTone::Accent);
+    return intakeTone(IntakeTone::Warning);
 }
 
 } // namespace
@@ -217,16 +231,17 @@ void ImportScreen::rebuild()
     }
     for (const ImportTarget& t : targets) {
         const bool selected = t.id == _selected;
+        const QColor color = importColorOf(t.id);
         auto* inner = new QWidget;
         auto* v = new QVBoxLayout(inner);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(8);
         auto* h = new QHBoxLayout;
         h->setSpacing(12);
-        h->addWidget(intakeMark(importMarkOf(t.id), t.color, 40, inner));
-        h->addWidget(intakeText(t.label, 15, QFont::Bold, colmera::scheme().ink, inner), 1, Qt::AlignVCenter);
+        h->addWidget(intakeMark(importMarkOf(t.id), color, 40, inner));
+        h->addWidget(intakeText(app::tr(t.label), 15, QFont::Bold, colmera::scheme().ink, inner), 1, Qt::AlignVCenter);
         if (selected) {
-            auto* check = new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, t.color, 22, inner);
+            auto* check = new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, color, 22, inner);
             h->addWidget(check);
         }
         v->addLayout(h);
@@ -253,10 +268,10 @@ void ImportScreen::rebuild()
                 11, QFont::Bold, colmera::scheme().ink, panel);
             pc->addWidget(req);
             v->addWidget(intakeTintBox(
-                panel, colmera::withOpacity(t.color, 0.06), colmera::withOpacity(t.color, 0.2), inner));
+                panel, colmera::withOpacity(color, 0.06), colmera::withOpacity(color, 0.2), inner));
         }
         AppCard::Options o;
-        o.borderColor = selected ? t.color : colmera::scheme().line;
+        o.borderColor = selected ? color : colmera::scheme().line;
         const QString id = t.id;
         if (!_busy)
             o.onTap = [self, id] {

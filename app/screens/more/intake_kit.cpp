@@ -1,6 +1,7 @@
 #include "app/screens/more/intake_kit.h"
 
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/text_block.h"
@@ -125,6 +126,29 @@ QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border,
     return box;
 }
 
+QColor intakeTone(IntakeTone tone)
+{
+    switch (tone) {
+    case IntakeTone::Info:
+        return colmera::info;
+    case IntakeTone::Success:
+        return colmera::success;
+    case IntakeTone::Accent:
+        return colmera::accentInk();
+    case IntakeTone::Warning:
+        return colmera::warning;
+    case IntakeTone::Danger:
+        return colmera::danger;
+    case IntakeTone::Secondary:
+        return colmera::secondaryText;
+    case IntakeTone::Ink:
+        return colmera::scheme().ink;
+    case IntakeTone::Muted:
+        break;
+    }
+    return colmera::mutedText;
+}
+
 QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWidget* parent)
 {
     auto* tile = new QWidget(parent);
@@ -132,7 +156,7 @@ QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWid
     tile->setFixedSize(size, size);
     tile->setAttribute(Qt::WA_StyledBackground, true);
     tile->setStyleSheet(QStringLiteral("#intakeMark{background:%1;border-radius:%2px;}")
-                            .arg(colmera::withOpacity(color, 0.14).name(QColor::HexArgb))
+                            .arg(colmera::withOpacity(color, 0.10).name(QColor::HexArgb))
                             .arg(size / 4));
     auto* l = new QVBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);

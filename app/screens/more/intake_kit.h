@@ -42,6 +42,10 @@ platform::ui::BottomSheet* intakeSheet(
 // A tinted rounded box holding `child`.
 QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border, QWidget* parent = nullptr);
 // A small square tile with initials (or a short mark) in `color` on a tint of it.
+// The theme word a mark, a brand or a step is drawn in: read at use, so it follows the
+// installed theme (a brand's own colour would not read on both themes).
+enum class IntakeTone { Info, Success, Accent, Warning, Danger, Secondary, Muted, Ink };
+QColor intakeTone(IntakeTone tone);
 QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWidget* parent = nullptr);
 
 } // namespace app

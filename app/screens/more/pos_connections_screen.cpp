@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -165,12 +166,12 @@ QWidget* PosConnectionsScreen::_providerCard(const PosProvider& p, QWidget* pare
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(intakeMark(p.mark, colmera::accent, 44, inner));
+    h->addWidget(intakeMark(p.mark, colmera::accentInk(), 44, inner));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(intakeText(p.name, 15, QFont::Bold, colmera::scheme().ink, inner));
+    names->addWidget(intakeText(app::tr(p.name), 15, QFont::Bold, colmera::scheme().ink, inner));
     auto* sub = intakeText(
-        line.text, 12, QFont::Normal, line.error ? colmera::danger : colmera::scheme().mutedText, inner);
+        app::tr(line.text), 12, QFont::Normal, line.error ? colmera::danger : colmera::scheme().mutedText, inner);
     sub->setObjectName(QStringLiteral("cardSubtitle"));
     sub->setMaxLines(2);
     names->addWidget(sub);
@@ -205,7 +206,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
     QWidget* content = col->parentWidget();
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(intakeMark(provider.mark, colmera::accent, 36, content));
+    head->addWidget(intakeMark(provider.mark, colmera::accentInk(), 36, content));
     head->addWidget(intakeText(app::tr(QStringLiteral("Connect")) + QLatin1Char(' ') + provider.name, 17,
                         QFont::Bold, colmera::scheme().ink, content),
         1);

@@ -4,9 +4,11 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
+#include "app/utils/format.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -34,10 +36,10 @@ namespace app {
 
 namespace {
 
-PosBrand posIntBrand(const char* id, const char* name, const char* hint, QRgb color, const char* mark)
+PosBrand posIntBrand(const char* id, const char* name, const char* hint, const char* mark)
 {
-    return PosBrand { QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(hint),
-        QColor::fromRgb(color), QString::fromUtf8(mark) };
+    return PosBrand { QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(hint), QColor(),
+        QString::fromUtf8(mark) };
 }
 
 // A brand's tile of the grid and of the sheet's strip.
@@ -50,7 +52,7 @@ QWidget* posIntBrandTile(const PosBrand& b, bool selected, int markSize, QWidget
     col->addWidget(intakeMark(b.mark, selected || markSize > 24 ? b.color : colmera::scheme().mutedText,
                        markSize + 14, w),
         0, Qt::AlignHCenter);
-    auto* name = intakeText(b.name, 11, QFont::DemiBold, selected ? b.color : colmera::scheme().ink, w);
+    auto* name = intakeText(app::tr(b.name), 11, QFont::DemiBold, selected ? b.color : colmera::scheme().ink, w);
     name->setHAlign(Qt::AlignHCenter);
     name->setMaxLines(2);
     col->addWidget(name);
@@ -61,33 +63,51 @@ QWidget* posIntBrandTile(const PosBrand& b, bool selected, int markSize, QWidget
 
 const QList<PosBrand>& posBrands()
 {
-    static const QList<PosBrand> list {
-        posIntBrand("foodics", "Foodics", "Go to Foodics Dashboard → Settings → API Access → Generate Key",
-            0xFF6A3BD1, "F"),
-        posIntBrand("comsys", "Comsys", "Open Comsys Manager → Tools → API Settings → Copy your key",
-            0xFF0F6CBD, "C"),
-        posIntBrand(
-            "odoo", "Odoo", "Odoo → your user profile → Account Security → New API Key", 0xFF714B67, "O"),
-        posIntBrand("syrve", "Syrve (iiko)", "Syrve BackOffice → Administration → API → Create new token",
-            0xFF2E7D57, "SY"),
-        posIntBrand("microtech", "Microtech", "Microtech ERP → Settings → External Access → API Keys",
-            0xFF475569, "MT"),
-        posIntBrand(
-            "3s_pos", "3S POS", "Contact 3S POS support to get your API credentials", 0xFFB91C1C, "3S"),
-        posIntBrand("simple_touch", "Simple Touch", "Simple Touch → Admin Panel → API Integration → New Key",
-            0xFF0E7490, "ST"),
-        posIntBrand("micros", "Oracle MICROS", "MICROS Simphony → Admin → Workstation → Cloud API → Generate",
-            0xFFC74634, "OR"),
-        posIntBrand("simphony", "Oracle Simphony",
-            "Simphony Cloud Portal → Configuration → API Access → Create Token", 0xFFC74634, "OS"),
-        posIntBrand("apex", "APEX", "APEX System → Administration → API Management → New Integration",
-            0xFFBF5B21, "AX"),
-        posIntBrand("geidea", "Geidea",
-            "Geidea merchant portal → API credentials (or ask your Geidea account manager)", 0xFF1A4A7A, "G"),
-        posIntBrand("qoyod", "Qoyod", "Qoyod → Settings → API → Generate API key", 0xFF0B8A6A, "Q"),
-        posIntBrand("custom", "Custom / Other",
-            "Enter your POS API endpoint URL and authentication key below", 0xFF8A8177, "+"),
+    struct Entry {
+        PosBrand brand;
+        IntakeTone tone;
     };
+    static const QList<Entry> entries {
+        { posIntBrand("foodics", "Foodics", "Go to Foodics Dashboard → Settings → API Access → Generate Key", "F"),
+            IntakeTone::Info },
+        { posIntBrand("comsys", "Comsys", "Open Comsys Manager → Tools → API Settings → Copy your key", "C"),
+            IntakeTone::Info },
+        { posIntBrand("odoo", "Odoo", "Odoo → your user profile → Account Security → New API Key", "O"),
+            IntakeTone::Danger },
+        { posIntBrand("syrve", "Syrve (iiko)", "Syrve BackOffice → Administration → API → Create new token", "SY"),
+            IntakeTone::Success },
+        { posIntBrand("microtech", "Microtech", "Microtech ERP → Settings → External Access → API Keys", "MT"),
+            IntakeTone::Secondary },
+        { posIntBrand("3s_pos", "3S POS", "Contact 3S POS support to get your API credentials", "3S"),
+            IntakeTone::Danger },
+        { posIntBrand(
+              "simple_touch", "Simple Touch", "Simple Touch → Admin Panel → API Integration → New Key", "ST"),
+            IntakeTone::Info },
+        { posIntBrand(
+              "micros", "Oracle MICROS", "MICROS Simphony → Admin → Workstation → Cloud API → Generate", "OR"),
+            IntakeTone::Danger },
+        { posIntBrand("simphony", "Oracle Simphony",
+              "Simphony Cloud Portal → Configuration → API Access → Create Token", "OS"),
+            IntakeTone::Danger },
+        { posIntBrand(
+              "apex", "APEX", "APEX System → Administration → API Management → New Integration", "AX"),
+            IntakeTone::Accent },
+        { posIntBrand("geidea", "Geidea",
+              "Geidea merchant portal → API credentials (or ask your Geidea account manager)", "G"),
+            IntakeTone::Info },
+        { posIntBrand("qoyod", "Qoyod", "Qoyod → Settings → API → Generate API key", "Q"), IntakeTone::Success },
+        { posIntBrand("custom", "Custom / Other",
+              "Enter your POS API endpoint URL and authentication key below", "+"),
+            IntakeTone::Muted },
+    };
+    static QList<PosBrand> list;
+    if (list.isEmpty())
+        for (const Entry& e : entries)
+            list.append(e.brand);
+    // Each mark in its theme word of the installed theme, set in place (references
+    // handed out stay valid).
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i].color = intakeTone(entries[i].tone);
     return list;
 }
 
@@ -134,9 +154,13 @@ bool posBranchConnected(const std::optional<Json>& config)
 QString posBranchLine(const std::optional<Json>& config)
 {
     if (!posBranchConnected(config))
-        return QStringLiteral("Tap to configure POS");
+        return app::tr(QStringLiteral("Tap to configure POS"));
     const QString id = text(*config, "pos_brand");
-    return (posBrandKnown(id) ? posBrandOf(id).name : id) + QStringLiteral(" connected");
+    const QString name = posBrandKnown(id) ? posBrandOf(id).name : id;
+    // In Arabic the state leads and the system's name follows it.
+    if (appIsArabic())
+        return app::tr(QStringLiteral("Connected")) + QStringLiteral(": ") + name;
+    return name + QStringLiteral(" connected");
 }
 
 PosIntegrationScreen::PosIntegrationScreen(QWidget* parent)
@@ -444,7 +468,7 @@ void PosIntegrationScreen::rebuild()
     col->setSpacing(10);
     auto* info = intakeText(
         app::tr(QStringLiteral("Each branch can have a different POS system. Tap a branch or a POS system below to set up its connection.")),
-        13, QFont::Normal, colmera::accent, nullptr);
+        13, QFont::Normal, colmera::scheme().ink, nullptr);
     info->setWrap(true);
     col->addWidget(
         intakeTintBox(info, colmera::accentTint, colmera::withOpacity(colmera::accent, 0.25), page));

@@ -189,7 +189,7 @@ void PosSyncScreen::rebuild()
     today->setObjectName(QStringLiteral("todayTotal"));
     hero->addWidget(today);
     _syncButton = intakeButton(
-        _syncing ? QStringLiteral("Syncing...") : QStringLiteral("Sync Now"), colmera::accent, heroInner);
+        app::tr(_syncing ? QStringLiteral("Syncing...") : QStringLiteral("Sync Now")), colmera::accent, heroInner);
     _syncButton->setObjectName(QStringLiteral("syncButton"));
     _syncButton->setEnabled(!_syncing);
     QPointer<PosSyncScreen> self(this);

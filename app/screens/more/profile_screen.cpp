@@ -5,6 +5,9 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/widgets/status_chip.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -175,19 +178,18 @@ void ProfileScreen::rebuild()
         auto* mail = styledText(email, TextStyle::of(13, QFont::Normal, colmera::scheme().mutedText), page);
         mail->setHAlign(Qt::AlignHCenter);
         col->addWidget(mail);
-        auto* role = new QLabel(st.role().toUpper(), page);
+        auto* role = new QLabel(app::appIsArabic() ? app::statusText(st.role()) : st.role().toUpper(), page);
         role->setTextFormat(Qt::PlainText);
         role->setObjectName(QStringLiteral("profileRole"));
-        role->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px "
-                                           "10px;font-size:11px;font-weight:800;}")
-                                .arg(colmera::accent.name(),
-                                    colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+        role->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:1px solid %1;"
+                                           "border-radius:10px;padding:2px 9px;font-size:11px;font-weight:800;}")
+                                .arg(colmera::accentInk().name()));
         col->addWidget(role, 0, Qt::AlignHCenter);
         col->addSpacing(6);
         col->addWidget(_infoCard({ { QStringLiteral("Email"), profileOr(email, QStringLiteral("-")) },
                                      { QStringLiteral("Restaurant"),
                                          profileOr(st.restaurantName(), QStringLiteral("Your Restaurant")) },
-                                     { QStringLiteral("Branch"), st.selectedBranchName() },
+                                     { QStringLiteral("Branch"), app::tr(st.selectedBranchName()) },
                                      { QStringLiteral("Role"), st.role() } },
             QStringLiteral("accountCard")));
         if (_employee) {

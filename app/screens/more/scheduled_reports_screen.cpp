@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -397,18 +398,22 @@ QString ReportSchedule::frequencyLabel() const
 {
     const QString t = display12hFromHHMM(sendTime);
     if (frequency == QLatin1String("daily"))
-        return QStringLiteral("Daily at ") + t;
+        return app::tr(QStringLiteral("Daily at")) + QLatin1Char(' ') + t;
     if (frequency == QLatin1String("weekly")) {
         QString day = QStringLiteral("?");
         if (dayOfWeek && *dayOfWeek >= 0 && *dayOfWeek < int(kScheduleWeekdaysShort.size()))
-            day = QString::fromLatin1(kScheduleWeekdaysShort.at(std::size_t(*dayOfWeek)));
+            day = appIsArabic() // the weekday's name from the formatter; 1 Jan 2023 was a Sunday
+                ? fmtDate(QDate(2023, 1, 1 + *dayOfWeek).startOfDay(), QStringLiteral("dddd"))
+                : QString::fromLatin1(kScheduleWeekdaysShort.at(std::size_t(*dayOfWeek)));
         else if (dayOfWeek)
             day = QString::number(*dayOfWeek); // a stored day outside the week shows its number
-        return QStringLiteral("Every ") + day + QStringLiteral(" at ") + t;
+        return app::tr(QStringLiteral("Every")) + QLatin1Char(' ') + day + QLatin1Char(' ') + app::tr(QStringLiteral("at"))
+            + QLatin1Char(' ') + t;
     }
     if (frequency == QLatin1String("monthly"))
-        return QStringLiteral("Monthly on day ")
-            + (dayOfMonth ? QString::number(*dayOfMonth) : QStringLiteral("?")) + QStringLiteral(" at ") + t;
+        return app::tr(QStringLiteral("Monthly on day")) + QLatin1Char(' ')
+            + (dayOfMonth ? QString::number(*dayOfMonth) : QStringLiteral("?")) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("at")) + QLatin1Char(' ') + t;
     return frequency;
 }
 
@@ -416,7 +421,7 @@ QString ReportSchedule::reportsLine() const
 {
     QStringList labels;
     for (const QString& key : reportTypes)
-        labels << scheduleReportLabel(key);
+        labels << app::tr(scheduleReportLabel(key));
     return labels.join(QStringLiteral(" + "));
 }
 
@@ -424,9 +429,10 @@ QString ReportSchedule::recipientsLine() const
 {
     if (recipients.isEmpty())
         return {};
-    QString line = QStringLiteral("To: ") + recipients.mid(0, 2).join(QStringLiteral(", "));
+    QString line = app::tr(QStringLiteral("To:")) + QLatin1Char(' ') + recipients.mid(0, 2).join(QStringLiteral(", "));
     if (recipients.size() >= 3)
-        line += QStringLiteral(" +") + QString::number(recipients.size() - 2) + QStringLiteral(" more");
+        line += QStringLiteral(" +") + QString::number(recipients.size() - 2) + QLatin1Char(' ')
+            + app::tr(QStringLiteral("more"));
     return line;
 }
 
@@ -434,8 +440,8 @@ QString ReportSchedule::lastSentLine() const
 {
     if (!lastSent)
         return {};
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Last sent: ") + english.toString(*lastSent, QStringLiteral("d MMM · h:mm AP"));
+    return app::tr(QStringLiteral("Last sent:")) + QLatin1Char(' ') + fmtDate(*lastSent, QStringLiteral("d MMM"))
+        + QStringLiteral(" · ") + fmtClockTime(*lastSent);
 }
 
 ScheduleChannelLook scheduleChannelLook(const QString& channel)
@@ -575,7 +581,7 @@ protected:
         const bool on = isChecked();
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         p.setPen(Qt::NoPen);
-        p.setBrush(on ? colmera::scheme().green : colmera::scheme().strongLine);
+        p.setBrush(on ? colmera::fillUnderWhite(colmera::success) : colmera::scheme().strongLine);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 3, -1, -3), 10, 10);
         const qreal d = 20;
         const bool atEnd = on != rtl;

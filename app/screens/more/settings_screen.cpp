@@ -125,7 +125,7 @@ QString settingsZoneLabel(const QDateTime& nowUtc)
 {
     const QTimeZone cairo("Africa/Cairo");
     const int hours = cairo.isValid() ? cairo.offsetFromUtc(nowUtc) / 3600 : 2;
-    return QStringLiteral("Africa/Cairo (UTC+") + QString::number(hours) + QLatin1Char(')');
+    return app::tr(QStringLiteral("Africa/Cairo")) + QStringLiteral(" (UTC+") + QString::number(hours) + QLatin1Char(')');
 }
 
 QUrl settingsPageLink(const QString& site, const QString& page, bool arabic)
@@ -292,7 +292,7 @@ void SettingsScreen::_go(const QString& className)
 
 QWidget* SettingsScreen::_section(const QString& title, QVBoxLayout* col)
 {
-    auto* t = settingsText(title, 12, QFont::Bold, colmera::scheme().mutedText, nullptr);
+    auto* t = settingsText(app::tr(title), 12, QFont::Bold, colmera::scheme().mutedText, nullptr);
     col->addSpacing(12);
     col->addWidget(t);
     return t;

@@ -134,13 +134,14 @@ Json wizardBranchRows(const QList<WizardBranch>& entries)
 
 QString wizardStepText(int index)
 {
-    return QStringLiteral("Step ") + QString::number(index + 1) + QStringLiteral(" of ")
-        + QString::number(SetupWizardScreen::kPages);
+    return app::tr(QStringLiteral("Step")) + QLatin1Char(' ') + QString::number(index + 1) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("of")) + QLatin1Char(' ') + QString::number(SetupWizardScreen::kPages);
 }
 
 QString wizardPercentText(int index)
 {
-    return QString::number(index * 100 / SetupWizardScreen::kPages) + QStringLiteral("% complete");
+    return QString::number(index * 100 / SetupWizardScreen::kPages) + QStringLiteral("% ")
+        + app::tr(QStringLiteral("complete"));
 }
 
 QStringList SetupWizardScreen::currencies()
@@ -175,7 +176,7 @@ SetupWizardScreen::SetupWizardScreen(QWidget* parent)
     auto* footer = new QWidget(this);
     auto* fh = new QHBoxLayout(footer);
     fh->setContentsMargins(20, 10, 20, 16);
-    _nextButton = new QPushButton(QStringLiteral("Continue"), footer);
+    _nextButton = new QPushButton(app::tr(QStringLiteral("Continue")), footer);
     _nextButton->setObjectName(QStringLiteral("wizardNext"));
     _nextButton->setFixedHeight(52);
     _nextButton->setCursor(Qt::PointingHandCursor);
@@ -322,7 +323,7 @@ QWidget* SetupWizardScreen::_stepWelcome()
         row->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 20, page));
         row->addWidget(
-            wizardText(QString::fromUtf8(line), 14, QFont::Medium, colmera::scheme().ink, page), 1);
+            wizardText(app::tr(QString::fromUtf8(line)), 14, QFont::Medium, colmera::scheme().ink, page), 1);
         col->addLayout(row);
     }
     col->addStretch();
@@ -573,7 +574,7 @@ void SetupWizardScreen::_next()
         _pager->setCurrentIndex(_index);
         rebuildHeader();
         _nextButton->setText(
-            _index == kPages - 1 ? QStringLiteral("Get Started") : QStringLiteral("Continue"));
+            app::tr(_index == kPages - 1 ? QStringLiteral("Get Started") : QStringLiteral("Continue")));
         return;
     }
     _finish();
@@ -586,7 +587,7 @@ void SetupWizardScreen::_back()
     --_index;
     _pager->setCurrentIndex(_index);
     rebuildHeader();
-    _nextButton->setText(QStringLiteral("Continue"));
+    _nextButton->setText(app::tr(QStringLiteral("Continue")));
 }
 
 void SetupWizardScreen::addBranch()

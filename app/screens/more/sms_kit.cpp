@@ -23,10 +23,12 @@ void smsFieldLook(QWidget* field)
     const char* type = qobject_cast<QComboBox*>(field) ? "QComboBox"
         : qobject_cast<QLineEdit*>(field)              ? "QLineEdit"
                                                        : "QPlainTextEdit";
+    // Text fields keep the palette's text and placeholder colours (a style sheet colour
+    // would draw the placeholder in it at half strength); a box names its text colour.
     field->setStyleSheet(
-        QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;padding:9px 12px;"
+        QStringLiteral("%1{background:%2;border:1px solid %4;border-radius:10px;padding:9px 12px;"
                        "font-size:14px;}%1:focus{border:1.5px solid %5;}"
-                       "QComboBox::drop-down{border:none;width:28px;}"
+                       "QComboBox{color:%3;}QComboBox::drop-down{border:none;width:28px;}"
                        "QComboBox QAbstractItemView{background:%2;color:%3;selection-background-color:%6;}")
             .arg(QLatin1String(type), s.field.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb),
                 colmera::accent.name(), s.accentTint.name(QColor::HexArgb)));
@@ -39,8 +41,8 @@ QPushButton* smsSendButton(const QString& label, int height, QWidget* parent)
     b->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 18px;"
                        "font-weight:700;font-size:14px;}QPushButton:disabled{background:%2;color:%3;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb),
-                colmera::withOpacity(colmera::white, 0.85).name(QColor::HexArgb)));
+            .arg(colmera::accent.name(), colmera::scheme().raised.name(QColor::HexArgb),
+                colmera::scheme().mutedText.name(QColor::HexArgb)));
     b->setFixedHeight(height);
     return b;
 }

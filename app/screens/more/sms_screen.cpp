@@ -68,8 +68,8 @@ const QStringList& smsDepartments()
 
 QString smsComposeCountLine(const QString& typed)
 {
-    return QString::number(typed.size()) + QStringLiteral(" chars · ") + QString::number(smsSegments(typed))
-        + QStringLiteral(" SMS");
+    return QString::number(typed.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("chars")) + QStringLiteral(" · ")
+        + QString::number(smsSegments(typed)) + QStringLiteral(" SMS");
 }
 
 bool smsTargetReady(const QString& targetType, const QString& branchId, const QString& department)
@@ -305,7 +305,7 @@ void SmsComposeTab::_build()
             self->_refreshButton();
     });
 
-    _sendButton = smsSendButton(QStringLiteral("Send Broadcast"), 52, page);
+    _sendButton = smsSendButton(app::tr(QStringLiteral("Send Broadcast")), 52, page);
     _sendButton->setObjectName(QStringLiteral("sendButton"));
     connect(_sendButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -416,7 +416,7 @@ void SmsComposeTab::_refreshTarget()
     if (!ready)
         _estimate = 0;
     _estimateText->setVisible(ready && _estimate > 0);
-    _estimateText->setText(QStringLiteral("~") + QString::number(_estimate) + QStringLiteral(" recipients"));
+    _estimateText->setText(QStringLiteral("~") + QString::number(_estimate) + QLatin1Char(' ') + app::tr(QStringLiteral("recipients")));
     _refreshButton();
 }
 
@@ -432,8 +432,8 @@ void SmsComposeTab::_refreshLanguage()
     }
     QPointer<SmsComposeTab> self(this);
     row->addWidget(smsLanguageChips(
-        { { QStringLiteral("en"), app::tr(QStringLiteral("EN")) },
-            { QStringLiteral("ar"), app::tr(QStringLiteral("AR")) } },
+        { { QStringLiteral("en"), trFor(u"SmsScreen", QStringLiteral("EN")) },
+            { QStringLiteral("ar"), trFor(u"SmsScreen", QStringLiteral("AR")) } },
         _lang,
         [self](const QString& code) {
             if (self)
@@ -445,7 +445,7 @@ void SmsComposeTab::_refreshLanguage()
 void SmsComposeTab::_refreshButton()
 {
     _sendButton->setEnabled(!_sending && ready());
-    _sendButton->setText(_sending ? QStringLiteral("Sending...") : QStringLiteral("Send Broadcast"));
+    _sendButton->setText(app::tr(_sending ? QStringLiteral("Sending...") : QStringLiteral("Send Broadcast")));
 }
 
 QCoro::Task<> SmsComposeTab::_loadBranches()

@@ -51,8 +51,7 @@ QString tenantSwitchLabel(const QString& key)
 QString tenantFieldSheet()
 {
     return QStringLiteral(
-        "QLineEdit{background:transparent;color:%1;border:none;padding:6px 2px;font-size:14px;}")
-        .arg(colmera::scheme().ink.name());
+        "QLineEdit{background:transparent;border:none;padding:6px 2px;font-size:14px;}");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -42,7 +43,6 @@ namespace app {
 
 namespace {
 
-const QColor kVoiceAmber(0xA0, 0x78, 0x08);
 
 QToolButton* voiceBarButton(const QString& name, const QString& tip, platform::ui::Glyph g)
 {
@@ -75,13 +75,18 @@ QCoro::Task<> voiceMarkReadRemote(QString letter)
 
 const QList<VoiceCategory>& voiceCategories()
 {
-    static const QList<VoiceCategory> list {
-        { QStringLiteral("theft"), QStringLiteral("Theft"), colmera::danger },
-        { QStringLiteral("complaint"), QStringLiteral("Complaint"), colmera::warning },
-        { QStringLiteral("safety"), QStringLiteral("Safety"), colmera::info },
-        { QStringLiteral("suggestion"), QStringLiteral("Suggestion"), colmera::success },
-        { QStringLiteral("other"), QStringLiteral("Other"), colmera::mutedText },
+    static QList<VoiceCategory> list {
+        { QStringLiteral("theft"), QStringLiteral("Theft"), {} },
+        { QStringLiteral("complaint"), QStringLiteral("Complaint"), {} },
+        { QStringLiteral("safety"), QStringLiteral("Safety"), {} },
+        { QStringLiteral("suggestion"), QStringLiteral("Suggestion"), {} },
+        { QStringLiteral("other"), QStringLiteral("Other"), {} },
     };
+    // The installed theme's words, set in place at every call (the theme may change).
+    const QColor colors[] = { colmera::danger, colmera::warning, colmera::info, colmera::success,
+        colmera::mutedText };
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i].color = colors[i];
     return list;
 }
 
@@ -231,7 +236,7 @@ QByteArray voiceQrSheet(const Rows& branches, const QString& formAddress)
     w.addText(app::tr(QStringLiteral("Locker-room QR")), title);
     platform::documents::PdfStyle small;
     small.pointSize = 9;
-    small.color = QColor(0x8A, 0x81, 0x77);
+    small.color = colmera::lightWords.mutedText; // documents print on white
     w.addText(app::tr(QStringLiteral(
                   "Print each branch's QR and post it in that branch's locker room. Scanning opens the anonymous Speak-Up form, pre-tagged to the branch.")),
         small);
@@ -428,7 +433,7 @@ QWidget* VoiceBoxScreen::_chips()
                 + (unread >= 1 ? QStringLiteral(" (%1)").arg(unread) : QString()) },
     };
     for (const VoiceCategory& c : voiceCategories())
-        chips << std::make_pair(c.key, c.label);
+        chips << std::make_pair(c.key, app::tr(c.label));
     QPointer<VoiceBoxScreen> self(this);
     for (const auto& [key, label] : chips) {
         auto* b = new QPushButton(label, strip);
@@ -460,7 +465,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     col->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(guestPill(cat.label, cat.color, inner));
+    top->addWidget(guestPill(app::tr(cat.label), cat.color, inner));
     const QString branch = text(field(row, "branches"), "name");
     auto* b = guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 12, QFont::Normal,
         colmera::scheme().mutedText, inner);
@@ -469,7 +474,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
     if (same > 1) {
         auto* p = guestPill(QStringLiteral("↻ ×") + QString::number(same) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("same device")),
-            kVoiceAmber, inner);
+            colmera::warning, inner);
         p->setObjectName(QStringLiteral("sameDevice"));
         top->addWidget(p);
     }
@@ -546,7 +551,7 @@ QWidget* VoiceBoxScreen::_openLetter(const QString& id)
     col->setSpacing(10);
     const VoiceCategory& cat = voiceCategoryOf(row);
     auto* top = new QHBoxLayout;
-    top->addWidget(guestPill(cat.label, cat.color, content));
+    top->addWidget(guestPill(app::tr(cat.label), cat.color, content));
     const QString branch = text(field(row, "branches"), "name");
     top->addWidget(guestText(branch.isEmpty() ? QStringLiteral("—") : branch, 13, QFont::DemiBold,
                        colmera::scheme().ink, content),
@@ -592,13 +597,13 @@ QWidget* VoiceBoxScreen::_deviceRow(const Json& row, QWidget* parent)
     }
     const int same = voiceSameDeviceCount(row, _deviceCounts);
     auto* t = guestText(app::tr(QStringLiteral("Device")) + QStringLiteral(" #") + shortId, 12,
-        QFont::DemiBold, same > 1 ? guestOnPage(kVoiceAmber) : colmera::scheme().mutedText, w);
+        QFont::DemiBold, same > 1 ? guestOnPage(colmera::warning) : colmera::scheme().mutedText, w);
     t->setObjectName(QStringLiteral("deviceText"));
     h->addWidget(t);
     if (same > 1) {
         auto* p = guestPill(QStringLiteral("×") + QString::number(same) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("from this device")),
-            kVoiceAmber, w);
+            colmera::warning, w);
         p->setObjectName(QStringLiteral("fromThisDevice"));
         h->addWidget(p);
     }

@@ -235,8 +235,8 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
     auto* sheet = taskSheet(this, QStringLiteral("waiterSheet"), _display(waiter.code), &col);
     sheet->setPanelColor(colmera::white);
     QWidget* content = sheet->content();
-    col->addWidget(execText((_foodOnly ? QStringLiteral("Food") : QStringLiteral("All"))
-            + QStringLiteral(" items · ") + waiterDateLabel(_date),
+    col->addWidget(execText(app::tr(_foodOnly ? QStringLiteral("Food items") : QStringLiteral("All items"))
+            + QStringLiteral(" · ") + waiterDateLabel(_date),
         10, QFont::Normal, colmera::mutedText, content));
     Rows lines = waiter.lines;
     std::stable_sort(lines.begin(), lines.end(),
@@ -317,7 +317,7 @@ void WaiterSalesScreen::rebuild()
     bh->addWidget(sw);
     bh->addStretch(1);
     auto* count = execText(
-        QStringLiteral("%1 branches").arg(branches.size()), 10, QFont::DemiBold, s.mutedText, band, false);
+        QString::number(branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches")), 10, QFont::DemiBold, s.mutedText, band, false);
     count->setObjectName(QStringLiteral("branchCount"));
     bh->addWidget(count);
     _col->addWidget(band);
@@ -354,7 +354,7 @@ void WaiterSalesScreen::rebuild()
     for (const WaiterBranch& b : branches) {
         QVBoxLayout* list = nullptr;
         h->addWidget(execBoardColumn(b.name, fmtEgpTenthsSigned(b.total),
-            QStringLiteral("%1 waiters").arg(b.waiters.size()), &list, inner));
+            QString::number(b.waiters.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("waiters")), &list, inner));
         int rank = 0;
         for (const WaiterEntry& w : b.waiters) {
             auto* tile = new QWidget;
@@ -368,8 +368,9 @@ void WaiterSalesScreen::rebuild()
             auto* name = execElided(_display(w.code), 11, QFont::DemiBold, s.ink, tile);
             name->setObjectName(QStringLiteral("waiterName"));
             mid->addWidget(name);
-            mid->addWidget(execText(fmtPlain(w.qty, 0) + QStringLiteral(" items · ")
-                    + QString::number(w.lines.size()) + QStringLiteral(" lines"),
+            mid->addWidget(execText(fmtPlain(w.qty, 0) + QLatin1Char(' ') + app::tr(QStringLiteral("items"))
+                    + QStringLiteral(" · ") + QString::number(w.lines.size()) + QLatin1Char(' ')
+                    + app::tr(QStringLiteral("lines")),
                 9, QFont::Normal, s.mutedText, tile, false));
             th->addLayout(mid, 1);
             auto* end = new QVBoxLayout;

@@ -6,6 +6,8 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -48,7 +50,7 @@ QWidget* migrationAdminFigure(
     v->setObjectName(name);
     v->setHAlign(Qt::AlignHCenter);
     col->addWidget(v);
-    auto* l = intakeText(label, 11, QFont::DemiBold, colmera::scheme().mutedText, w);
+    auto* l = intakeText(app::tr(label), 11, QFont::DemiBold, colmera::scheme().mutedText, w);
     l->setHAlign(Qt::AlignHCenter);
     col->addWidget(l);
     return intakeTintBox(w, colmera::withOpacity(color, 0.08), colmera::withOpacity(color, 0.2), parent);
@@ -66,13 +68,18 @@ QWidget* migrationAdminBadge(const QString& label, const QColor& color, bool fil
 
 const QList<MigrationStatus>& migrationStatuses()
 {
-    static const QList<MigrationStatus> list {
-        { QStringLiteral("pending"), QStringLiteral("Pending"), colmera::warning },
-        { QStringLiteral("contacted"), QStringLiteral("Contacted"), colmera::info },
-        { QStringLiteral("in_progress"), QStringLiteral("In Progress"), QColor(0x7C, 0x3A, 0xED) },
-        { QStringLiteral("done"), QStringLiteral("Done"), colmera::success },
-        { QStringLiteral("rejected"), QStringLiteral("Rejected"), colmera::danger },
+    static QList<MigrationStatus> list {
+        { QStringLiteral("pending"), QStringLiteral("Pending"), {} },
+        { QStringLiteral("contacted"), QStringLiteral("Contacted"), {} },
+        { QStringLiteral("in_progress"), QStringLiteral("In Progress"), {} },
+        { QStringLiteral("done"), QStringLiteral("Done"), {} },
+        { QStringLiteral("rejected"), QStringLiteral("Rejected"), {} },
     };
+    // The installed theme's words, set in place at every call (the theme may change).
+    const QColor colors[] = { colmera::warning, colmera::info, colmera::accentInk(), colmera::success,
+        colmera::danger };
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i].color = colors[i];
     return list;
 }
 
@@ -99,11 +106,7 @@ QString migrationFmtDate(const Json& value)
     const QDateTime at = parseIsoDateTime(toText(value));
     if (!at.isValid())
         return QStringLiteral("—");
-    static constexpr std::array<const char*, 12> months { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-        "Aug", "Sep", "Oct", "Nov", "Dec" };
-    const QDate d = at.toTimeZone(platform::clock().localZone()).date();
-    return QString::number(d.day()) + QLatin1Char(' ')
-        + QString::fromLatin1(months[std::size_t(d.month() - 1)]);
+    return fmtDate(at.toTimeZone(platform::clock().localZone()), QStringLiteral("d MMM"));
 }
 
 QString migrationSourcesStr(const Json& value)
@@ -113,8 +116,8 @@ QString migrationSourcesStr(const Json& value)
     if (value.is_array()) {
         QStringList parts;
         for (const Json& e : value)
-            parts << toText(e);
-        return parts.join(QStringLiteral(", "));
+            parts << app::tr(toText(e));
+        return parts.join(app::appIsArabic() ? QStringLiteral("، ") : QStringLiteral(", "));
     }
     return toText(value);
 }
@@ -149,9 +152,9 @@ MigrationAdminScreen::MigrationAdminScreen(QWidget* parent)
     _tabs->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 12px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
     for (const MigrationStatus& s : migrationStatuses())
-        _tabs->addTab(s.label);
+        _tabs->addTab(app::tr(s.label));
     _col->addWidget(_tabs);
     _pages = new QStackedWidget(this);
     _col->addWidget(_pages, 1);
@@ -207,7 +210,7 @@ void MigrationAdminScreen::rebuild()
         return QString::number(migrationRowsWith(_rows, QString::fromLatin1(s)).size());
     };
     fl->addWidget(migrationAdminFigure(QString::number(_rows.size()), QStringLiteral("Total"),
-        colmera::accent, QStringLiteral("figureTotal"), _figures));
+        colmera::accentInk(), QStringLiteral("figureTotal"), _figures));
     fl->addWidget(migrationAdminFigure(count("pending"), QStringLiteral("Pending"), colmera::warning,
         QStringLiteral("figurePending"), _figures));
     fl->addWidget(migrationAdminFigure(count("in_progress"), QStringLiteral("Active"), colmera::info,
@@ -218,7 +221,7 @@ void MigrationAdminScreen::rebuild()
     int i = 0;
     for (const MigrationStatus& s : migrationStatuses()) {
         const qsizetype n = migrationRowsWith(_rows, s.key).size();
-        _tabs->setTabText(i++, n > 0 ? QStringLiteral("%1 (%2)").arg(s.label).arg(n) : s.label);
+        _tabs->setTabText(i++, n > 0 ? QStringLiteral("%1 (%2)").arg(app::tr(s.label)).arg(n) : app::tr(s.label));
     }
     const int current = std::max(0, _tabs->currentIndex());
     while (_pages->count() > 0) {
@@ -256,7 +259,7 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
             = intakeText(migrationAdminOr(r, "company_name"), 15, QFont::Bold, colmera::scheme().ink, inner);
         company->setObjectName(QStringLiteral("companyName"));
         top->addWidget(company, 1);
-        top->addWidget(migrationAdminBadge(migrationLabelFor(status), color, false, inner));
+        top->addWidget(migrationAdminBadge(app::tr(migrationLabelFor(status)), color, false, inner));
         v->addLayout(top);
         v->addWidget(intakeText(migrationAdminOr(r, "contact_name") + QStringLiteral(" · ")
                 + migrationAdminOr(r, "contact_phone"),
@@ -265,7 +268,7 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
         chips->setSpacing(6);
         const Json& branches = field(r, "branches_count");
         auto* b = intakeText(
-            (branches.is_null() ? QStringLiteral("?") : toText(branches)) + QStringLiteral(" branches"), 11,
+            (branches.is_null() ? QStringLiteral("?") : toText(branches)) + QLatin1Char(' ') + app::tr(QStringLiteral("branches")), 11,
             QFont::DemiBold, colmera::scheme().ink, nullptr);
         b->setObjectName(QStringLiteral("branchesChip"));
         chips->addWidget(intakeTintBox(b, colmera::scheme().raised, colmera::scheme().line, inner));
@@ -344,7 +347,7 @@ platform::ui::DraggableSheet* MigrationAdminScreen::_showDetail(const Json& row)
     for (const MigrationStatus& s : migrationStatuses()) {
         const bool isCurrent = s.key == current;
         QWidget* badge
-            = migrationAdminBadge(s.label, isCurrent ? s.color : colmera::mutedText, isCurrent, nullptr);
+            = migrationAdminBadge(app::tr(s.label), isCurrent ? s.color : colmera::mutedText, isCurrent, nullptr);
         const QString to = s.key;
         auto* tap = new core::Tappable(badge, isCurrent ? std::function<void()> {} : [self, guard, id, current, to] {
             if (guard)

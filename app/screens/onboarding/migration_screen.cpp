@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/widgets/app_card.h"
 #include "platform/backend/backend_client.h"
@@ -33,19 +34,19 @@ namespace {
 struct MigrationTile {
     const char* label;
     const char* initials;
-    QRgb color;
+    IntakeTone tone;
 };
 
 constexpr MigrationTile kMigrationEnterprise[]
-    = { { "Odoo", "O", 0xFF714B67 }, { "Oracle\nMICROS", "OR", 0xFFC74634 },
-          { "SAP\nBusiness One", "SAP", 0xFF0070F2 }, { "QuickBooks", "QB", 0xFF2CA01C },
-          { "Foodics", "F", 0xFFFF6B35 }, { "Microsoft\nDynamics", "D", 0xFF0078D4 },
-          { "Zoho\nBooks", "Z", 0xFF1565C0 }, { "Sage", "S", 0xFF00B398 } };
+    = { { "Odoo", "O", IntakeTone::Danger }, { "Oracle\nMICROS", "OR", IntakeTone::Danger },
+          { "SAP\nBusiness One", "SAP", IntakeTone::Info }, { "QuickBooks", "QB", IntakeTone::Success },
+          { "Foodics", "F", IntakeTone::Accent }, { "Microsoft\nDynamics", "D", IntakeTone::Info },
+          { "Zoho\nBooks", "Z", IntakeTone::Info }, { "Sage", "S", IntakeTone::Success } };
 constexpr MigrationTile kMigrationEveryday[]
-    = { { "Excel\nSpreadsheets", "XL", 0xFF1D6F42 }, { "Google\nSheets", "GS", 0xFF1A73E8 },
-          { "Paper\nRecords", "P", 0xFFA07808 }, { "WhatsApp\nGroups", "W", 0xFF25D366 },
-          { "Email\nChains", "E", 0xFF2563EB }, { "Accountant's\nFiles", "AC", 0xFF7C3AED },
-          { "Old POS\nSystem", "POS", 0xFF8A8177 }, { "Notepads &\nReceipts", "N", 0xFFB91C1C } };
+    = { { "Excel\nSpreadsheets", "XL", IntakeTone::Success }, { "Google\nSheets", "GS", IntakeTone::Info },
+          { "Paper\nRecords", "P", IntakeTone::Warning }, { "WhatsApp\nGroups", "W", IntakeTone::Success },
+          { "Email\nChains", "E", IntakeTone::Info }, { "Accountant's\nFiles", "AC", IntakeTone::Secondary },
+          { "Old POS\nSystem", "POS", IntakeTone::Muted }, { "Notepads &\nReceipts", "N", IntakeTone::Danger } };
 
 QWidget* migrationPill(const QString& text, QWidget* parent)
 {
@@ -69,7 +70,7 @@ QWidget* migrationGrid(const MigrationTile* tiles, int count, QWidget* parent)
         // In Arabic the mark is the first letter of the tile's own wording.
         const QString name = app::tr(QString::fromUtf8(t.label));
         const QString mark = AppState::instance().isArabic() ? name.left(1) : QString::fromUtf8(t.initials);
-        col->addWidget(intakeMark(mark, QColor::fromRgb(t.color), 42, tile), 0, Qt::AlignHCenter);
+        col->addWidget(intakeMark(mark, intakeTone(t.tone), 42, tile), 0, Qt::AlignHCenter);
         auto* label = intakeText(name, 11, QFont::DemiBold, colmera::scheme().ink, tile);
         label->setHAlign(Qt::AlignHCenter);
         label->setMinimumHeight(32);
@@ -203,7 +204,7 @@ MigrationScreen::MigrationScreen(QWidget* parent)
     _tabs->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
     _tabs->addTab(app::tr(QStringLiteral("What We Handle")));
     _tabs->addTab(app::tr(QStringLiteral("Get Our Team")));
     col->addWidget(_tabs);
@@ -259,21 +260,21 @@ QWidget* MigrationScreen::_overviewTab()
             QFont::Normal, colmera::withOpacity(colmera::white, 0.9), pain));
     pc->addWidget(migrationWrapped(app::tr(QStringLiteral("You've been flying blind. Every single month.")),
         13, QFont::Bold, colmera::white, pain));
-    col->addWidget(migrationCard(pain, QColor(0x7F, 0x1D, 0x1D), page));
+    col->addWidget(migrationCard(pain, colmera::fillUnderWhite(colmera::danger), page));
 
     col->addWidget(migrationPill(app::tr(QStringLiteral("WHAT QUILLORA REPLACES")), page));
     struct Replace {
         const char* title;
         const char* line;
-        QRgb color;
+        IntakeTone tone;
     };
     constexpr Replace replaces[] = {
-        { "Live Sales Dashboard", "Replace: daily sales WhatsApp messages from each branch", 0xFF2E7D57 },
-        { "Payroll Engine", "Replace: accountant's Excel with manual formulas", 0xFFA07808 },
-        { "Real-time Inventory", "Replace: weekly stock count sheets per branch", 0xFF2563EB },
-        { "Purchase Orders", "Replace: paper POs, phone calls to suppliers", 0xFFBF5B21 },
-        { "P&L & Food Cost Reports", "Replace: month-end reports you wait 3 weeks to see", 0xFF2563EB },
-        { "Attendance & HR", "Replace: paper timesheets, manually counted leave days", 0xFF1E1B14 },
+        { "Live Sales Dashboard", "Replace: daily sales WhatsApp messages from each branch", IntakeTone::Success },
+        { "Payroll Engine", "Replace: accountant's Excel with manual formulas", IntakeTone::Warning },
+        { "Real-time Inventory", "Replace: weekly stock count sheets per branch", IntakeTone::Info },
+        { "Purchase Orders", "Replace: paper POs, phone calls to suppliers", IntakeTone::Accent },
+        { "P&L & Food Cost Reports", "Replace: month-end reports you wait 3 weeks to see", IntakeTone::Info },
+        { "Attendance & HR", "Replace: paper timesheets, manually counted leave days", IntakeTone::Ink },
     };
     for (const Replace& r : replaces) {
         auto* inner = new QWidget;
@@ -281,7 +282,7 @@ QWidget* MigrationScreen::_overviewTab()
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
         h->addWidget(new platform::ui::GlyphWidget(
-            platform::ui::Glyph::CheckCircle, QColor::fromRgb(r.color), 22, inner));
+            platform::ui::Glyph::CheckCircle, intakeTone(r.tone), 22, inner));
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(
@@ -342,21 +343,21 @@ QWidget* MigrationScreen::_teamTab()
     struct Step {
         const char* number;
         const char* title;
-        QRgb color;
+        IntakeTone tone;
         const char* body;
     };
     constexpr Step list[] = {
-        { "01", "Data Audit", 0xFFBF5B21,
+        { "01", "Data Audit", IntakeTone::Accent,
             "We sit with your team and go through every file, every source. We tell you exactly what can be "
             "imported, what needs cleaning, and what's missing." },
-        { "02", "Data Cleaning", 0xFF2563EB,
+        { "02", "Data Cleaning", IntakeTone::Info,
             "Your Excel files have duplicate suppliers, inconsistent branch names, broken formulas. Our team "
             "standardises everything before it touches the system." },
-        { "03", "Historical Import", 0xFF2E7D57,
+        { "03", "Historical Import", IntakeTone::Success,
             "We load your sales history, employee records, inventory baselines, supplier contracts, and "
             "recipes — "
             "structured and ready to use." },
-        { "04", "Go-Live Support", 0xFFA07808,
+        { "04", "Go-Live Support", IntakeTone::Warning,
             "Two weeks of dedicated setup support after launch. We're on call to answer questions, fix gaps, "
             "and "
             "make sure your team actually uses the system." },
@@ -365,7 +366,7 @@ QWidget* MigrationScreen::_teamTab()
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         row->addWidget(
-            intakeMark(QString::fromUtf8(s.number), QColor::fromRgb(s.color), 36, steps), 0, Qt::AlignTop);
+            intakeMark(QString::fromUtf8(s.number), intakeTone(s.tone), 36, steps), 0, Qt::AlignTop);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         names->addWidget(

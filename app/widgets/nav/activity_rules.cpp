@@ -1,6 +1,8 @@
 #include "app/widgets/nav/activity_rules.h"
 
 #include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -50,17 +52,23 @@ QString plainNumber(const Json& v)
 
 const QList<ActivityModuleStyle>& activityModuleStyles()
 {
-    static const QList<ActivityModuleStyle> styles = {
-        { "hr", "HR", QColor(0x6D, 0x4C, 0x9F), "people" },
-        { "finance", "Finance", QColor(0x1A, 0x4A, 0x7A), "bank" },
-        { "purchasing", "Purchasing", QColor(0xBF, 0x5B, 0x21), "cart" },
-        { "inventory", "Inventory", QColor(0xA0, 0x78, 0x08), "box" },
-        { "operations", "Operations", QColor(0x20, 0x6A, 0x5D), "operations" },
-        { "maintenance", "Maintenance", QColor(0x9A, 0x34, 0x12), "wrench" },
-        { "crm", "CRM", QColor(0xA1, 0x3E, 0x63), "people" },
-        { "it", "IT", QColor(0x47, 0x55, 0x69), "laptop" },
-        { "", "System", QColor(0x8A, 0x81, 0x77), "gear" },
+    static QList<ActivityModuleStyle> styles = {
+        { "hr", "HR", {}, "people" },
+        { "finance", "Finance", {}, "bank" },
+        { "purchasing", "Purchasing", {}, "cart" },
+        { "inventory", "Inventory", {}, "box" },
+        { "operations", "Operations", {}, "operations" },
+        { "maintenance", "Maintenance", {}, "wrench" },
+        { "crm", "CRM", {}, "people" },
+        { "it", "IT", {}, "laptop" },
+        { "", "System", {}, "gear" },
     };
+    // The colours are the installed theme's words, read at every call (the theme may
+    // have changed); set in place, so references handed out stay valid.
+    const QColor colors[] = { colmera::info, colmera::success, colmera::accentInk(), colmera::warning,
+        colmera::success, colmera::danger, colmera::danger, colmera::secondaryText, colmera::mutedText };
+    for (qsizetype i = 0; i < styles.size(); ++i)
+        styles[i].color = colors[i];
     return styles;
 }
 

@@ -1,3 +1,4 @@
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/activity_rules.h"
 #include "tests/support/test_clock.h"
@@ -188,7 +189,7 @@ private slots:
     {
         QCOMPARE(app::activityStyleOf("crm").label, QStringLiteral("CRM"));
         QCOMPARE(app::activityStyleOf("").label, QStringLiteral("System"));
-        QCOMPARE(app::activityStyleOf("unknown").color, QColor(0x8A, 0x81, 0x77));
+        QCOMPARE(app::activityStyleOf("unknown").color, app::colmera::mutedText);
         QCOMPARE(app::activityDestinationFor("petty_cash")->screen, QStringLiteral("PettyCashScreen"));
         QCOMPARE(app::activityDestinationFor("alerts")->label, QStringLiteral("Alerts"));
         QVERIFY(!app::activityDestinationFor("Petty_cash"));

@@ -1,5 +1,6 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspaces.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_registry.h"
 
 #include <QSet>
@@ -99,8 +100,8 @@ private slots:
                 "GuestCommandCenterScreen", "AdminCommandCenterScreen" }));
         QVERIFY(!all[5].hasDashboard());
         QVERIFY(all[6].adminOnly);
-        QCOMPARE(all[0].accent, QColor(0x20, 0x6A, 0x5D));
-        QCOMPARE(all[4].tint, QColor(0xE9, 0xF2, 0xED));
+        QCOMPARE(all[0].accent, app::colmera::success);
+        QCOMPARE(all[4].tint, app::colmera::withOpacity(app::colmera::success, 0.10));
     }
 
     void keysAndFlags()
