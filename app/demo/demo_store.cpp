@@ -1,5 +1,6 @@
 #include "app/demo/demo_store.h"
 
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_extensions.h"
 
 #include "app/demo/demo_values.h"
@@ -48,6 +49,8 @@ DemoTables& DemoStore::tables()
 {
     if (!_tables) {
         _tables = std::make_unique<DemoTables>(_seed());
+        // The seeded rows hold their tables' contract columns only.
+        DemoContract::product().keepContractColumns(*_tables);
         _storage = std::make_unique<DemoStorage>();
         _storage->seedPhotos(*_tables);
         DemoExtensions::seedStorage(*_tables, *_storage);
