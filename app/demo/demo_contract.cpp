@@ -86,9 +86,7 @@ const std::set<std::string, std::less<>>& DemoContract::demoReadColumns()
         "production_orders.input_code",
         "production_orders.source",
         "production_order_outputs.output_code",
-        // the purchasing and ledger figures
-        "purchase_orders.supplier_name",
-        "purchase_orders.total",
+        // the ledger figures
         "journal_lines.account_id",
     };
     return columns;
