@@ -64,7 +64,7 @@ void demoAccessSeedRoles(DemoTables& t)
         roles.push_back(Json { { "id", demoAccessRoleId(r.key) }, { "key", r.key }, { "name_en", r.nameEn },
             { "name_ar", r.nameAr }, { "tenant_id", kDemoAccessTenant } });
         for (Json row : DemoStore::_previewRolePermissions(QString::fromLatin1(r.key))) {
-            row["id"] = DemoStore::newId();
+            // Keyed by role and module: the table has no id of its own.
             row["role_id"] = demoAccessRoleId(r.key);
             row["tenant_id"] = kDemoAccessTenant;
             perms.push_back(std::move(row));
@@ -91,12 +91,12 @@ void demoAccessSeedMembers(DemoTables& t)
     // finance figures but may not delete reports.
     if (members.size() > 1) {
         Rows& overrides = t.ensure("user_permission_overrides");
-        overrides.push_back(Json { { "id", DemoStore::newId() }, { "user_id", members[1]["user_id"] },
-            { "module", "finance" }, { "can_view", true }, { "can_create", nullptr }, { "can_edit", nullptr },
+        overrides.push_back(Json { { "user_id", members[1]["user_id"] }, { "module", "finance" },
+            { "can_view", true }, { "can_create", nullptr }, { "can_edit", nullptr },
             { "can_delete", nullptr }, { "tenant_id", kDemoAccessTenant } });
-        overrides.push_back(Json { { "id", DemoStore::newId() }, { "user_id", members[1]["user_id"] },
-            { "module", "reports" }, { "can_view", nullptr }, { "can_create", nullptr },
-            { "can_edit", nullptr }, { "can_delete", false }, { "tenant_id", kDemoAccessTenant } });
+        overrides.push_back(Json { { "user_id", members[1]["user_id"] }, { "module", "reports" },
+            { "can_view", nullptr }, { "can_create", nullptr }, { "can_edit", nullptr },
+            { "can_delete", false }, { "tenant_id", kDemoAccessTenant } });
     }
 }
 

@@ -123,11 +123,11 @@ void demoPayrollSeed(DemoTables& t)
             continue;
         for (int m = 3; m <= 8; ++m) {
             const double base = demoPayrollSalary(e, n);
-            history.push_back(Json { { "id", newId() }, { "ihalvern_id", code },
-                { "month", demoPayrollMonth(thisMonth.addMonths(-m)) },
-                { "branch_name", field(e, "branch_name") }, { "employee_name", field(e, "name") },
-                { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
-                { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
+            history.push_back(
+                Json { { "ihalvern_id", code }, { "month", demoPayrollMonth(thisMonth.addMonths(-m)) },
+                    { "branch_name", field(e, "branch_name") }, { "employee_name", field(e, "name") },
+                    { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
+                    { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
         }
     }
     n = 0;
@@ -142,13 +142,12 @@ void demoPayrollSeed(DemoTables& t)
                 const QDate month = thisMonth.addMonths(-back);
                 if (month.year() != today.year())
                     continue;
-                adjustments.push_back(
-                    Json { { "id", newId() }, { "year", month.year() }, { "month", month.month() },
-                        { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "earning" },
-                        { "amount", 250 + 50 * (n % 4) }, { "reason", "Night shift allowance" } });
-                adjustments.push_back(Json { { "id", newId() }, { "year", month.year() },
-                    { "month", month.month() }, { "ihalvern_id", code }, { "employee_id", field(e, "id") },
-                    { "type", "deduction" }, { "amount", 100 + 25 * (n % 5) }, { "reason", "Uniform" } });
+                adjustments.push_back(Json { { "year", month.year() }, { "month", month.month() },
+                    { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "earning" },
+                    { "amount", 250 + 50 * (n % 4) }, { "reason", "Night shift allowance" } });
+                adjustments.push_back(Json { { "year", month.year() }, { "month", month.month() },
+                    { "ihalvern_id", code }, { "employee_id", field(e, "id") }, { "type", "deduction" },
+                    { "amount", 100 + 25 * (n % 5) }, { "reason", "Uniform" } });
             }
     }
 }

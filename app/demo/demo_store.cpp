@@ -1,7 +1,7 @@
 #include "app/demo/demo_store.h"
 
+#include "app/demo/demo_contract.h"
 #include "app/demo/demo_language.h"
-
 #include "app/demo/demo_extensions.h"
 
 #include "app/demo/demo_values.h"
@@ -50,6 +50,8 @@ DemoTables& DemoStore::tables()
 {
     if (!_tables) {
         _tables = std::make_unique<DemoTables>(_seed());
+        // The seeded rows hold their tables' contract columns only.
+        DemoContract::product().keepContractColumns(*_tables);
         localizeDemoTables(*_tables);
         _storage = std::make_unique<DemoStorage>();
         _storage->seedPhotos(*_tables);

@@ -124,7 +124,7 @@ std::optional<QString> supplierTermsText(const Json& row)
     const QString terms = text(row, "payment_terms");
     if (terms == QLatin1String("credit")) {
         const Json& days = field(row, "payment_terms_days");
-        return app::tr(QStringLiteral("Net")) + QLatin1Char(' ')
+        return app::trFor(u"SuppliersScreen", QStringLiteral("Net")) + QLatin1Char(' ')
             + (days.is_null() ? QStringLiteral("?") : wholeText(toNum(days)));
     }
     if (terms == QLatin1String("cash"))
