@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkName(app::chequePhotoObjectName(kMs, picked), false, picked);
     checkName(app::chequeScanObjectName(t[1], kMs, picked), false, t[1] + QStringLiteral(" | ") + picked);
     checkName(core::scannerObjectName(kMs, t[1], t[2], picked), false, t[1] + QStringLiteral(" | ") + t[2]);
-    checkName(core::receiptPhotoPath(t[1], t[2], kMs, picked, QStringLiteral("slip.jpg")), true,
-        t[1] + QStringLiteral(" | ") + t[2]);
+    // A blank branch names no object at all.
+    if (const std::optional<QString> receipt = core::receiptPhotoPath(t[1], t[2], kMs, picked, QStringLiteral("slip.jpg")))
+        checkName(*receipt, true, t[1] + QStringLiteral(" | ") + t[2]);
     checkName(app::documentObjectName(t[1], t[2], kMs, t[3]), false, t[1] + QStringLiteral(" | ") + t[2]);
     checkName(app::manualReceiptObjectName(t[1], t[2], t[3], QStringLiteral("jpg")), true,
         t[1] + QStringLiteral(" | ") + t[2] + QStringLiteral(" | ") + t[3]);

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -149,7 +150,8 @@ QString pettyPrefill(double requested)
 {
     if (const std::optional<qint64> whole = wholeNumber(requested); whole && *whole == requested)
         return QString::number(*whole);
-    return QString::number(requested, 'g', 15);
+    // In plain digits, as the approver's field reads them (never "1.4e+15").
+    return QString::number(requested, 'f', QLocale::FloatingPointShortest);
 }
 
 PettyTotals pettyTotalsOf(const Rows& rows)

@@ -168,7 +168,10 @@ private slots:
             QCOMPARE(*v, amount);
         QCOMPARE(app::pettyPrefill(350), QStringLiteral("350"));
         QCOMPARE(app::pettyPrefill(350.5), QStringLiteral("350.5"));
-        QCOMPARE(app::pettyPrefill(1e20), QStringLiteral("1e+20")); // never a wrapped integer
+        // Never a wrapped integer, and in plain digits the approver's field reads back.
+        QCOMPARE(app::pettyPrefill(1e20), QStringLiteral("100000000000000000000"));
+        QCOMPARE(app::pettyPrefill(1433333333333333.5), QStringLiteral("1433333333333333.5"));
+        QVERIFY(app::parseTypedNumber(app::pettyPrefill(1433333333333333.5)));
     }
 
     void totalsAndNames()
