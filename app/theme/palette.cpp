@@ -59,4 +59,9 @@ QColor fillUnderWhite(const QColor& word)
     return word;
 }
 
+QColor accentText()
+{
+    return darkInstalled() ? darkWords.accent : lightWords.accent;
+}
+
 } // namespace app::colmera
