@@ -9,6 +9,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/picture_codes.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
@@ -79,11 +80,14 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
 
 QString barcodeItemName(const Json& row)
 {
+    // The name in the language shown, else the other one.
     const QString en = text(row, "name_en").trimmed();
-    if (!en.isEmpty())
-        return en;
     const QString ar = text(row, "name_ar").trimmed();
-    return ar.isEmpty() ? QStringLiteral("—") : ar;
+    const QString first = appIsArabic() ? ar : en;
+    const QString second = appIsArabic() ? en : ar;
+    if (!first.isEmpty())
+        return first;
+    return second.isEmpty() ? QStringLiteral("—") : second;
 }
 
 bool barcodeHasCode(const Json& row)
@@ -527,9 +531,9 @@ void ProductBarcodesScreen::rebuild()
             } else {
                 const QString dept = text(r, "department");
                 const QString code = text(r, "code");
-                sub = (dept.isEmpty() ? QString() : dept + QStringLiteral(" · "))
+                sub = (dept.isEmpty() ? QString() : reqDeptLabel(dept, appIsArabic()) + QStringLiteral(" · "))
                     + (code.isEmpty() ? app::tr(QStringLiteral("no barcode"))
-                                      : QStringLiteral("code ") + code);
+                                      : app::tr(QStringLiteral("code ")) + code);
             }
             mid->addWidget(invLabel(sub, colmera::scheme().mutedText, 12, false, inner));
             h->addLayout(mid, 1);
