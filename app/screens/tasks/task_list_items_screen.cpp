@@ -119,6 +119,19 @@ QCoro::Task<> TaskListItemsScreen::_load()
                                .execute();
         if (!self || generation != self->_generation)
             co_return;
+        // The title in Arabic: the list's own Arabic name where it has one.
+        if (appIsArabic()) {
+            const Json list = co_await platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("task_lists"))
+                                  .select(QStringLiteral("name, name_ar"))
+                                  .eq(QStringLiteral("id"), self->_listId)
+                                  .limit(1)
+                                  .execute();
+            if (!self || generation != self->_generation)
+                co_return;
+            if (const Rows found = rowsOf(list); !found.empty())
+                self->_listName = taskShownText(found.front(), "name");
+        }
         self->_rows = rowsOf(steps);
         self->_loading = false;
         self->rebuildBody();
