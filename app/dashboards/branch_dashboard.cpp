@@ -36,8 +36,8 @@ int g_pauseMs = 1500;
 
 const QColor kRising(0x8F, 0xD3, 0xA0);
 const QColor kFalling(0xF1, 0x9A, 0x8A);
-const QColor kBranchAccent(0xBF, 0x5B, 0x21);
-const QColor kGrey(0x8A, 0x81, 0x77);
+const QColor& kBranchAccent = colmera::accent;
+const QColor& kGrey = colmera::mutedText;
 
 struct CallRace {
     bool done = false;
@@ -179,12 +179,12 @@ std::optional<double> bdMaybe(const Json& section, const char* key)
 BranchHealthBand branchHealthBand(qint64 score)
 {
     if (score >= 85)
-        return { QStringLiteral("Healthy"), QColor(0x2E, 0x7D, 0x57) };
+        return { QStringLiteral("Healthy"), colmera::success };
     if (score >= 70)
-        return { QStringLiteral("Good"), QColor(0x1A, 0x4A, 0x7A) };
+        return { QStringLiteral("Good"), colmera::info };
     if (score >= 50)
-        return { QStringLiteral("Needs Attention"), QColor(0xA0, 0x78, 0x08) };
-    return { QStringLiteral("Critical"), QColor(0xB9, 0x1C, 0x1C) };
+        return { QStringLiteral("Needs Attention"), colmera::warning };
+    return { QStringLiteral("Critical"), colmera::danger };
 }
 
 std::optional<LastWeekCompare> lastWeekCompare(double net, const Json& lastWeek, const QString& weekday)
@@ -231,7 +231,7 @@ MonthTargetView monthTargetView(const Json& month)
     v.remaining = *target - net;
     v.reached = v.remaining <= 0;
     v.onTrack = v.reached || (v.projection && *v.projection >= *target);
-    v.color = v.onTrack ? QColor(0x2E, 0x7D, 0x57) : QColor(0xB9, 0x1C, 0x1C);
+    v.color = v.onTrack ? colmera::success : colmera::danger;
     v.percentText = wholeText(roundHalfAway(net / *target * 100)) + QStringLiteral("% ")
         + app::tr(QStringLiteral("of target"));
     v.neededPerDay = v.daysLeft > 0 ? v.remaining / double(v.daysLeft) : v.remaining;
@@ -506,7 +506,7 @@ QWidget* BranchDashboard::_monthCard()
         line(app::tr(QStringLiteral("Target reached")),
             moneyText(_n(field(month, "net")) - v.target) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("above target")),
-            QColor(0x2E, 0x7D, 0x57), QStringLiteral("targetReached"));
+            colmera::success, QStringLiteral("targetReached"));
     } else {
         line(app::tr(v.onTrack ? QStringLiteral("On track") : QStringLiteral("Behind target")),
             v.projection ? app::tr(QStringLiteral("Projected month-end")) + QStringLiteral(": ")
@@ -544,11 +544,11 @@ QWidget* BranchDashboard::_healthCard()
     const qint64 critical = bdCount(health, "critical"), attention = bdCount(health, "attention"),
                  low = bdCount(health, "low_reviews_48h");
     smalls->addWidget(smallFigure(QString::number(critical), QStringLiteral("Critical"),
-        critical >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card));
+        critical >= 1 ? colmera::danger : kGrey, colmera::scheme().mutedText, card));
     smalls->addWidget(smallFigure(QString::number(attention), QStringLiteral("Attention"),
-        attention >= 1 ? QColor(0xA0, 0x78, 0x08) : kGrey, colmera::scheme().mutedText, card));
+        attention >= 1 ? colmera::warning : kGrey, colmera::scheme().mutedText, card));
     smalls->addWidget(smallFigure(QString::number(low), QStringLiteral("Low reviews 48h"),
-        low >= 1 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card));
+        low >= 1 ? colmera::danger : kGrey, colmera::scheme().mutedText, card));
     col->addLayout(smalls);
     row->addLayout(col, 1);
     return card;
@@ -576,10 +576,10 @@ QWidget* BranchDashboard::_reviewsCard()
                        colmera::scheme().ink, colmera::scheme().mutedText, card),
         1);
     row->addWidget(smallFigure(QString::number(bdCount(reviews, "five")), QStringLiteral("5 stars"),
-                       QColor(0x2E, 0x7D, 0x57), colmera::scheme().mutedText, card),
+                       colmera::success, colmera::scheme().mutedText, card),
         1);
     row->addWidget(smallFigure(QString::number(low), QStringLiteral("3 stars or less"),
-                       low > 0 ? QColor(0xB9, 0x1C, 0x1C) : kGrey, colmera::scheme().mutedText, card),
+                       low > 0 ? colmera::danger : kGrey, colmera::scheme().mutedText, card),
         1);
     col->addLayout(row);
     const Rows latest = rowsOf(field(reviews, "latest_low"));
@@ -595,9 +595,9 @@ QWidget* BranchDashboard::_reviewsCard()
             auto* top = new QHBoxLayout;
             const qint64 rating = std::clamp<qint64>(bdCount(r, "rating"), 0, 5);
             top->addWidget(dashText(
-                QString(int(rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xA0, 0x78, 0x08), entry));
+                QString(int(rating), QChar(0x2605)), 13, QFont::Normal, colmera::warning, entry));
             top->addWidget(dashText(
-                QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, QColor(0xD9, 0xCD, 0xB6), entry));
+                QString(int(5 - rating), QChar(0x2605)), 13, QFont::Normal, colmera::mutedText, entry));
             auto* author = dashText(text(r, "author"), 13, QFont::DemiBold, colmera::scheme().ink, entry);
             author->setMaxLines(1);
             top->addWidget(author, 1);
@@ -632,7 +632,7 @@ QWidget* BranchDashboard::_storeRow()
     auto* count = dashText(pending == 0
             ? app::tr(QStringLiteral("None pending"))
             : QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")),
-        13, QFont::Bold, pending == 0 ? kGrey : kBranchAccent, card);
+        13, QFont::Bold, pending == 0 ? kGrey : colmera::warning, card);
     count->setObjectName(QStringLiteral("storePending"));
     row->addWidget(count);
     row->addWidget(

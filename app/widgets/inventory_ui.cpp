@@ -1,6 +1,7 @@
 #include "app/widgets/inventory_ui.h"
 
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/number_field.h"
@@ -420,11 +421,13 @@ QPushButton* invStepButton(const QString& sign, bool enabled, QWidget* parent)
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
-        QStringLiteral("QPushButton{background:rgba(191,91,33,0.12);color:%1;border:none;border-radius:8px;"
+        QStringLiteral("QPushButton{background:%2;color:%1;border:none;border-radius:8px;"
                        "font-weight:700;font-size:16px;padding:0;min-width:32px;max-width:32px;"
                        "min-height:32px;max-height:32px;}"
-                       "QPushButton:disabled{background:rgba(138,129,119,0.12);color:rgba(138,129,119,0.6);}")
-            .arg(colmera::accent.name()));
+                       "QPushButton:disabled{background:%3;color:%4;}")
+            .arg(colmera::accentInk().name(), colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
+                colmera::withOpacity(colmera::mutedText, 0.12).name(QColor::HexArgb),
+                colmera::withOpacity(colmera::mutedText, 0.6).name(QColor::HexArgb)));
     return b;
 }
 

@@ -1,13 +1,16 @@
 #include "app/core/screens/receipt_review_screen.h"
 
 #include "app/core/l10n/translations.h"
+#include "app/core/screens/void_signed_rules.h"
 #include "app/core/utils/receipt_photos.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/topbar.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/backend/backend_client.h"
@@ -54,6 +57,13 @@ QString reviewApprover(const Json& record, int n)
         const Json& v = app::field(record, c);
         if (v.is_string() && !QString::fromStdString(v.get<std::string>()).isEmpty())
             parts << QString::fromStdString(v.get<std::string>());
+    }
+    // The role is a job title of the staff list: shown in the language shown, beside the
+    // name as its own direction isolate.
+    if (parts.size() == 2) {
+        parts[1] = app::tr(parts[1]);
+        if (app::appIsArabic())
+            parts[0] = QChar(0x2068) + parts[0] + QChar(0x2069);
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -117,10 +127,10 @@ QList<ReceiptReviewDetail> receiptReviewDetails(const Json& record, bool isVoid)
     };
     if (isVoid) {
         add(QStringLiteral("Item"), app::text(record, "item_name"));
-        add(QStringLiteral("Type"), app::text(record, "item_type"));
+        add(QStringLiteral("Type"), core::tr(receiptCap(app::text(record, "item_type"))));
         add(QStringLiteral("Amount"), reviewMoney(record, "amount"));
         add(QStringLiteral("POS Check"), app::text(record, "pos_check_number"));
-        add(QStringLiteral("Reason"), app::text(record, "reason"));
+        add(QStringLiteral("Reason"), core::tr(app::text(record, "reason")));
         add(QStringLiteral("Signatures detected (AI)"), app::text(record, "ai_signature_count"));
         for (int n = 1; n <= 3; ++n)
             add(QStringLiteral("Approver"), reviewApprover(record, n),

@@ -254,7 +254,7 @@ QWidget* VoidReceiptScreen::buildRow(const Json& row)
         if (!part.isEmpty())
             first << part;
     return slipRow(row, "item_name",
-        { first.join(QStringLiteral(" · ")), app::text(row, "reason"), receiptSignedByLine(row) },
+        { first.join(QStringLiteral(" · ")), core::tr(app::text(row, "reason")), receiptSignedByLine(row) },
         voidBadgeText(row), "amount", _aiFooter(row));
 }
 

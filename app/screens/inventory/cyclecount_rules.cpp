@@ -1,6 +1,10 @@
 #include "app/screens/inventory/cyclecount_rules.h"
 
+#include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 
 #include <QLocale>
 #include <cmath>
@@ -100,12 +104,12 @@ QColor CycLine::varColor() const
 {
     const QString s = varStatus();
     if (s == QLatin1String("match"))
-        return QColor(0x2E, 0x7D, 0x57);
+        return colmera::success;
     if (s == QLatin1String("surplus"))
-        return QColor(0x21, 0x96, 0xF3);
+        return colmera::info;
     if (s == QLatin1String("shortage"))
-        return QColor(0xB9, 0x1C, 0x1C);
-    return QColor(0x9E, 0x9E, 0x9E);
+        return colmera::danger;
+    return colmera::mutedText;
 }
 
 QStringList cycActiveStatuses()
@@ -116,14 +120,14 @@ QStringList cycActiveStatuses()
 QColor cycStatusColor(const QString& status)
 {
     if (status == QLatin1String("open"))
-        return QColor(0x21, 0x96, 0xF3);
+        return colmera::info;
     if (status == QLatin1String("counting"))
-        return QColor(0xFF, 0x98, 0x00);
+        return colmera::warning;
     if (status == QLatin1String("review"))
-        return QColor(0x9C, 0x27, 0xB0);
+        return colmera::accent;
     if (status == QLatin1String("approved"))
-        return QColor(0x2E, 0x7D, 0x57);
-    return QColor(0x9E, 0x9E, 0x9E);
+        return colmera::success;
+    return colmera::mutedText;
 }
 
 QStringList cycCountTypes()
@@ -151,9 +155,9 @@ QStringList cycCategories()
 
 QString cycTypeLine(const CycSession& s)
 {
-    QString out = s.countType.toUpper() + QStringLiteral(" COUNT");
+    QString out = statusText(s.countType + QStringLiteral("_count")).toUpper();
     if (s.categoryFilter)
-        out += QStringLiteral(" · ") + *s.categoryFilter;
+        out += QStringLiteral(" · ") + app::tr(*s.categoryFilter);
     return out;
 }
 
@@ -175,7 +179,7 @@ QString cycOpenedText(const QDateTime& moment)
 {
     if (!moment.isValid())
         return {};
-    return QLocale(QLocale::English).toString(moment, QStringLiteral("d MMM yyyy · h:mm AP"));
+    return fmtDate(moment, QStringLiteral("d MMM yyyy")) + QStringLiteral(" · ") + fmtDate(moment, QStringLiteral("h:mm a"));
 }
 
 QString cycEmptyText(const QString& filterKey)

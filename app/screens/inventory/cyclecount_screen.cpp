@@ -43,9 +43,9 @@ namespace app {
 
 namespace {
 
-const QColor kCycAccent { 0xBF, 0x5B, 0x21 };
-const QColor kCycGreen { 0x2E, 0x7D, 0x57 };
-const QColor kCycRed { 0xB9, 0x1C, 0x1C };
+const QColor& kCycAccent = colmera::accent;
+const QColor& kCycGreen = colmera::success;
+const QColor& kCycRed = colmera::danger;
 const QColor kCycPurple { 0x9C, 0x27, 0xB0 };
 const QColor kCycGrey { 0x9E, 0x9E, 0x9E };
 
@@ -399,7 +399,7 @@ CycleCountScreen::CycleCountScreen(QWidget* parent)
     chipRow->setContentsMargins(16, 8, 16, 8);
     for (const QString& key :
         { QStringLiteral("active"), QStringLiteral("approved"), QStringLiteral("all") }) {
-        auto* chip = new platform::ui::ChoiceChip(key.left(1).toUpper() + key.mid(1), _chips);
+        auto* chip = new platform::ui::ChoiceChip(statusText(key), _chips);
         chip->setObjectName(QStringLiteral("cycFilter_") + key);
         chip->setCheckable(true);
         chip->setSelectedColor(kCycAccent);
@@ -653,7 +653,7 @@ CountDetailScreen::CountDetailScreen(CycSession session, QWidget* parent)
             { QStringLiteral("variance"), QStringLiteral("Variance") } }
     };
     for (const auto& [key, label] : keys) {
-        auto* chip = new platform::ui::ChoiceChip(label, this);
+        auto* chip = new platform::ui::ChoiceChip(app::tr(label), this);
         chip->setObjectName(QStringLiteral("cycLineFilter_") + key);
         chip->setCheckable(true);
         chip->setSelectedColor(kCycAccent);

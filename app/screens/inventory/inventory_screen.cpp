@@ -5,6 +5,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -39,8 +40,8 @@ namespace app {
 
 namespace {
 
-const QColor kInvScrAccent { 0xBF, 0x5B, 0x21 };
-const QColor kInvScrIn { 0x2E, 0x7D, 0x57 };
+const QColor& kInvScrAccent = colmera::accent;
+const QColor& kInvScrIn = colmera::success;
 const QColor kInvScrOut { 0xF4, 0x43, 0x36 };
 
 QString invScrUnit(const Json& row)
@@ -58,9 +59,10 @@ QLineEdit* invScrField(const QString& hint, QWidget* parent)
 {
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
-    f->setStyleSheet(
-        QStringLiteral("QLineEdit{background:#F6F1E7;color:#1E1B14;border:none;border-radius:8px;"
-                       "padding:8px 12px;}"));
+    f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;"
+                                    "padding:8px 12px;}")
+                         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    useThemePlaceholder(f);
     return f;
 }
 
@@ -100,13 +102,15 @@ QString invScrShortValue(double value)
 
 QString invScrSubtitle(int products, double totalValue)
 {
-    return QString::number(products) + QStringLiteral(" products · EGP ") + invScrShortValue(totalValue);
+    return QString::number(products) + app::tr(QStringLiteral(" products · "))
+        + withCurrency(invScrShortValue(totalValue), QLatin1Char(' '));
 }
 
 QString invScrRowLine(const Json& row)
 {
-    return invScrFixed(num(row, "qty_on_hand"), 1) + QLatin1Char(' ') + invScrUnit(row)
-        + QStringLiteral(" · avg EGP ") + invScrFixed(num(row, "avg_cost"), 0) + QStringLiteral("/kg");
+    return invScrFixed(num(row, "qty_on_hand"), 1) + QLatin1Char(' ') + app::tr(invScrUnit(row))
+        + app::tr(QStringLiteral(" · avg ")) + withCurrency(invScrFixed(num(row, "avg_cost"), 0), QLatin1Char(' '))
+        + QLatin1Char('/') + app::tr(QStringLiteral("kg"));
 }
 
 QString invScrValueText(double value, bool arabic)
@@ -209,10 +213,11 @@ InventoryScreen::InventoryScreen(QWidget* parent)
     search->setObjectName(QStringLiteral("invScrSearch"));
     search->setPlaceholderText(app::tr(QStringLiteral("Search products…")));
     search->setClearButtonEnabled(true);
+    useThemePlaceholder(search);
     connect(search, &QLineEdit::textChanged, this, [this](const QString& t) { setSearch(t); });
     tools->addWidget(search, 1);
     auto* sort = new platform::ui::SegmentedControl(
-        { app::tr(QStringLiteral("Value")), app::tr(QStringLiteral("Qty")), QStringLiteral("A-Z") }, this);
+        { app::tr(QStringLiteral("Value")), app::tr(QStringLiteral("Qty")), app::tr(QStringLiteral("A-Z")) }, this);
     sort->setObjectName(QStringLiteral("invScrSort"));
     sort->setCurrentIndex(0);
     connect(sort, &platform::ui::SegmentedControl::currentChanged, this, [this](int i) {
@@ -399,12 +404,13 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         col->setContentsMargins(20, 16, 20, 16);
         col->setSpacing(6);
         const QString unit = invScrUnit(row);
-        const QColor ink(0x1E, 0x1B, 0x14);
-        const QColor muted(0x8A, 0x81, 0x77);
+        const QColor& ink = colmera::scheme().ink;
+        const QColor& muted = colmera::mutedText;
         col->addWidget(stockSheetLabel(text(row, "product_name"), ink, 17, true, content));
-        col->addWidget(stockSheetLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + unit
-                + QStringLiteral(" on hand · avg EGP ") + invScrFixed(num(row, "avg_cost"), 2)
-                + QStringLiteral("/kg"),
+        col->addWidget(stockSheetLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + app::tr(unit)
+                + app::tr(QStringLiteral(" on hand · avg "))
+                + withCurrency(invScrFixed(num(row, "avg_cost"), 2), QLatin1Char(' ')) + QLatin1Char('/')
+                + app::tr(QStringLiteral("kg")),
             muted, 12, false, content));
         col->addSpacing(6);
         col->addWidget(stockSheetLabel(app::tr(QStringLiteral("Movement history")), ink, 14, true, content));

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -35,13 +36,13 @@ namespace app {
 
 namespace {
 
-const QColor kKitchenAccent { 0xBF, 0x5B, 0x21 };
-const QColor kKitchenGreen { 0x2E, 0x7D, 0x57 };
-const QColor kKitchenBlue { 0x1A, 0x4A, 0x7A };
-const QColor kKitchenRed { 0xB9, 0x1C, 0x1C };
-const QColor kKitchenAmber { 0xA0, 0x78, 0x08 };
+const QColor& kKitchenAccent = colmera::accent;
+const QColor& kKitchenGreen = colmera::success;
+const QColor& kKitchenBlue = colmera::info;
+const QColor& kKitchenRed = colmera::danger;
+const QColor& kKitchenAmber = colmera::warning;
 const QColor kKitchenBeige { 0xE5, 0xDB, 0xC8 };
-const QColor kKitchenGrey { 0x8A, 0x81, 0x77 };
+const QColor& kKitchenGrey = colmera::mutedText;
 
 qint64 kitchenLastBatchMs = 0;
 
@@ -76,6 +77,7 @@ QLineEdit* kitchenField(QWidget* parent, const QString& hint)
 {
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
+    useThemePlaceholder(f);
     return f;
 }
 
@@ -284,12 +286,12 @@ KitchenLabelScreen::KitchenLabelScreen(QWidget* parent)
     _col->setSpacing(0);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Kitchen Labels")),
         app::tr(QStringLiteral("Central kitchen traceability")), nullptr, this));
-    _name = kitchenField(this, QStringLiteral("e.g. Alfredo Sauce"));
-    _batch = kitchenField(this, QStringLiteral("Auto-generated"));
+    _name = kitchenField(this, app::tr(QStringLiteral("e.g. Alfredo Sauce")));
+    _batch = kitchenField(this, app::tr(QStringLiteral("Auto-generated")));
     _batch->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    _quantity = kitchenField(this, QStringLiteral("e.g. 5kg"));
-    _chef = kitchenField(this, QStringLiteral("Name"));
-    _notes = kitchenField(this, QStringLiteral("Allergens, storage instructions..."));
+    _quantity = kitchenField(this, app::tr(QStringLiteral("e.g. ")) + QStringLiteral("5kg"));
+    _chef = kitchenField(this, app::tr(QStringLiteral("Name")));
+    _notes = kitchenField(this, app::tr(QStringLiteral("Allergens, storage instructions...")));
     for (QLineEdit* f : { _name, _batch, _quantity, _chef, _notes })
         f->hide();
     QPointer<KitchenLabelScreen> self(this);
@@ -362,11 +364,11 @@ void KitchenLabelScreen::rebuild()
         fc->setContentsMargins(0, 0, 0, 0);
         fc->setSpacing(10);
         fc->addWidget(invLabel(app::tr(QStringLiteral("New Label")), colmera::scheme().ink, 16, true, form));
-        fc->addWidget(kitchenLabelled(QStringLiteral("Product Name"), _name, form));
-        fc->addWidget(kitchenLabelled(QStringLiteral("Batch Number"), _batch, form));
+        fc->addWidget(kitchenLabelled(app::tr(QStringLiteral("Product Name")), _name, form));
+        fc->addWidget(kitchenLabelled(app::tr(QStringLiteral("Batch Number")), _batch, form));
         auto* pair = new QHBoxLayout;
-        pair->addWidget(kitchenLabelled(QStringLiteral("Quantity"), _quantity, form));
-        pair->addWidget(kitchenLabelled(QStringLiteral("Chef/Prepared by"), _chef, form));
+        pair->addWidget(kitchenLabelled(app::tr(QStringLiteral("Quantity")), _quantity, form));
+        pair->addWidget(kitchenLabelled(app::tr(QStringLiteral("Chef/Prepared by")), _chef, form));
         fc->addLayout(pair);
         auto* dates = new QHBoxLayout;
         for (const bool isExpiry : { false, true }) {
@@ -394,7 +396,7 @@ void KitchenLabelScreen::rebuild()
             dates->addWidget(box);
         }
         fc->addLayout(dates);
-        fc->addWidget(kitchenLabelled(QStringLiteral("Notes (optional)"), _notes, form));
+        fc->addWidget(kitchenLabelled(app::tr(QStringLiteral("Notes (optional)")), _notes, form));
         auto* go
             = kitchenButton(QStringLiteral("▦  ") + app::tr(QStringLiteral("Generate Label")), true, form);
         go->setObjectName(QStringLiteral("kitchenGenerate"));
@@ -428,16 +430,16 @@ void KitchenLabelScreen::rebuild()
         name->setAlignment(Qt::AlignHCenter);
         lc->addWidget(name);
         auto* batch = invLabel(
-            QStringLiteral("Batch: ") + _generatedBatch, colmera::scheme().secondaryText, 12, false, card);
+            app::tr(QStringLiteral("Batch: ")) + _generatedBatch, colmera::scheme().secondaryText, 12, false, card);
         batch->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         batch->setAlignment(Qt::AlignHCenter);
         lc->addWidget(batch);
         auto* chips = new QHBoxLayout;
         chips->addStretch();
         chips->addWidget(
-            kitchenChip(QStringLiteral("Made: ") + kitchenDayMonthText(_production), kKitchenBlue, card));
+            kitchenChip(app::tr(QStringLiteral("Made: ")) + kitchenDayMonthText(_production), kKitchenBlue, card));
         chips->addWidget(
-            kitchenChip(QStringLiteral("Exp: ") + kitchenDayMonthText(_expiry), kKitchenRed, card));
+            kitchenChip(app::tr(QStringLiteral("Exp: ")) + kitchenDayMonthText(_expiry), kKitchenRed, card));
         chips->addStretch();
         lc->addLayout(chips);
         auto* buttons = new QHBoxLayout;
@@ -474,7 +476,7 @@ void KitchenLabelScreen::rebuild()
             auto* mid = new QVBoxLayout;
             mid->addWidget(invLabel(text(r, "name"), colmera::scheme().ink, 14, true, inner));
             auto* b = invLabel(
-                QStringLiteral("Batch: ") + text(r, "batch"), colmera::scheme().mutedText, 11, false, inner);
+                app::tr(QStringLiteral("Batch: ")) + text(r, "batch"), colmera::scheme().mutedText, 11, false, inner);
             b->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             mid->addWidget(b);
             h->addLayout(mid, 1);
@@ -482,7 +484,7 @@ void KitchenLabelScreen::rebuild()
             const QString mark = state == KitchenExpiry::Expired ? QStringLiteral("⚠ ")
                 : state == KitchenExpiry::Expiring               ? QStringLiteral("◷ ")
                                                                  : QString();
-            auto* exp = invLabel(mark + QStringLiteral("Exp: ") + shown, tone, 12, true, inner);
+            auto* exp = invLabel(mark + app::tr(QStringLiteral("Exp: ")) + shown, tone, 12, true, inner);
             exp->setObjectName(QStringLiteral("kitchenRecentExpiry"));
             h->addWidget(exp);
             AppCard::Options o;
@@ -555,8 +557,8 @@ QCoro::Task<> KitchenLabelScreen::_generate()
                 self->_generating = false;
                 self->_generateBatchNumber();
                 self->rebuild();
-                self->say(QStringLiteral("Batch ") + batch
-                        + QStringLiteral(" is already on a label — a new batch number was drawn"),
+                self->say(app::tr(QStringLiteral("Batch ")) + batch
+                        + app::tr(QStringLiteral(" is already on a label — a new batch number was drawn")),
                     colmera::danger);
                 co_return;
             }
@@ -571,7 +573,7 @@ QCoro::Task<> KitchenLabelScreen::_generate()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            self->say(QStringLiteral("Label not saved to log: ") + why, colmera::danger);
+            self->say(app::tr(QStringLiteral("Label not saved to log: ")) + why, colmera::danger);
     }
     if (!self)
         co_return;

@@ -4,10 +4,12 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/picture_codes.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
@@ -38,10 +40,10 @@ namespace app {
 
 namespace {
 
-const QColor kBarcodeAccent { 0xBF, 0x5B, 0x21 };
-const QColor kBarcodeGrey { 0x8A, 0x81, 0x77 };
-const QColor kBarcodeAmber { 0xA0, 0x78, 0x08 };
-const QColor kBarcodeGreen { 0x2E, 0x7D, 0x57 };
+const QColor& kBarcodeAccent = colmera::accent;
+const QColor& kBarcodeGrey = colmera::mutedText;
+const QColor& kBarcodeAmber = colmera::warning;
+const QColor& kBarcodeGreen = colmera::success;
 const QColor kBarcodeCard { 0x12, 0x3B, 0x2F };
 
 QLabel* barcodePill(const QString& label, const QColor& color, QWidget* parent)
@@ -78,11 +80,14 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
 
 QString barcodeItemName(const Json& row)
 {
+    // The name in the language shown, else the other one.
     const QString en = text(row, "name_en").trimmed();
-    if (!en.isEmpty())
-        return en;
     const QString ar = text(row, "name_ar").trimmed();
-    return ar.isEmpty() ? QStringLiteral("—") : ar;
+    const QString first = appIsArabic() ? ar : en;
+    const QString second = appIsArabic() ? en : ar;
+    if (!first.isEmpty())
+        return first;
+    return second.isEmpty() ? QStringLiteral("—") : second;
 }
 
 bool barcodeHasCode(const Json& row)
@@ -197,7 +202,7 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     buttons->addWidget(scanButton);
     buttons->addWidget(_lookupButton);
     col->addLayout(buttons);
-    _messageLabel = stockSheetLabel(QString(), QColor(0x8A, 0x81, 0x77), 12, false, this);
+    _messageLabel = stockSheetLabel(QString(), colmera::mutedText, 12, false, this);
     _messageLabel->setWordWrap(true);
     col->addWidget(_messageLabel);
     _suggestionBox = new QWidget(this);
@@ -281,7 +286,7 @@ void BarcodeEditor::refresh()
     }
     if (!_suggestions.isEmpty()) {
         box->addWidget(stockSheetLabel(app::tr(QStringLiteral("Suggestions (tap to use — please verify)")),
-            QColor(0x5C, 0x55, 0x46), 12, true, _suggestionBox));
+            colmera::secondaryText, 12, true, _suggestionBox));
         for (int i = 0; i < _suggestions.size(); ++i) {
             const BarcodeSuggestion& s = _suggestions.at(i);
             auto* inner = new QWidget;
@@ -290,7 +295,7 @@ void BarcodeEditor::refresh()
             c->addWidget(stockSheetLabel(s.name, QColor(0x1E, 0x1B, 0x14), 13, true, inner));
             c->addWidget(
                 stockSheetLabel(s.code + (s.brands.isEmpty() ? QString() : QStringLiteral(" · ") + s.brands),
-                    QColor(0x8A, 0x81, 0x77), 11, false, inner));
+                    colmera::mutedText, 11, false, inner));
             AppCard::Options o;
             o.padding = { 12, 8, 12, 8 };
             o.color = Qt::white;
@@ -388,6 +393,7 @@ ProductBarcodesScreen::ProductBarcodesScreen(QWidget* parent)
     _search->setObjectName(QStringLiteral("barcodeSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search product name or code")));
     _search->setClearButtonEnabled(true);
+    useThemePlaceholder(_search);
     connect(_search, &QLineEdit::returnPressed, this, [this] { submitSearch(_search->text()); });
     QPointer<ProductBarcodesScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
@@ -525,9 +531,9 @@ void ProductBarcodesScreen::rebuild()
             } else {
                 const QString dept = text(r, "department");
                 const QString code = text(r, "code");
-                sub = (dept.isEmpty() ? QString() : dept + QStringLiteral(" · "))
+                sub = (dept.isEmpty() ? QString() : reqDeptLabel(dept, appIsArabic()) + QStringLiteral(" · "))
                     + (code.isEmpty() ? app::tr(QStringLiteral("no barcode"))
-                                      : QStringLiteral("code ") + code);
+                                      : app::tr(QStringLiteral("code ")) + code);
             }
             mid->addWidget(invLabel(sub, colmera::scheme().mutedText, 12, false, inner));
             h->addLayout(mid, 1);

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -39,9 +40,12 @@ bool replenishListed(const Json& row)
 QString replenishFigures(const Json& row)
 {
     const Json& b = field(row, "branches");
-    const QString branch = b.is_object() ? text(b, "name") : QString();
+    // A Latin branch name inside an Arabic line is its own direction isolate.
+    QString branch = b.is_object() ? text(b, "name") : QString();
+    if (appIsArabic() && !branch.isEmpty())
+        branch = QChar(0x2068) + branch + QChar(0x2069);
     return (branch + QStringLiteral(" · ") + QString::number(num(row, "quantity"), 'f', 1) + QLatin1Char('/')
-        + QString::number(num(row, "min_quantity"), 'f', 1) + QLatin1Char(' ') + text(row, "unit"))
+        + QString::number(num(row, "min_quantity"), 'f', 1) + QLatin1Char(' ') + app::tr(text(row, "unit")))
         .trimmed();
 }
 
@@ -141,7 +145,7 @@ void ReplenishScreen::rebuild()
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     _col->addWidget(new AppTopBar(QStringLiteral("Replenish"),
-        QString::number(_items.size()) + QStringLiteral(" items need restocking"), nullptr, this));
+        QString::number(_items.size()) + app::tr(QStringLiteral(" items need restocking")), nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;

@@ -76,9 +76,9 @@ PurchaseOrderDraft stockAlertDraft(const Rows& alerts)
 
 QString stockAlertStockLine(const Json& row)
 {
-    const QString unit = text(row, "unit");
+    const QString unit = app::tr(text(row, "unit"));
     QString s
-        = QStringLiteral("Stock: ") + alertsOneDecimal(num(row, "current_stock")) + QLatin1Char(' ') + unit;
+        = app::tr(QStringLiteral("Stock: ")) + alertsOneDecimal(num(row, "current_stock")) + QLatin1Char(' ') + unit;
     const double minimum = num(row, "minimum_stock");
     if (minimum > 0)
         s = s.trimmed() + app::tr(QStringLiteral(" / Min: ")) + alertsOneDecimal(minimum) + QLatin1Char(' ')
@@ -199,7 +199,7 @@ void StockAlertsScreen::rebuild()
     });
     const std::size_t count = _out.size() + _low.size();
     _col->addWidget(new AppTopBar(QStringLiteral("Stock Alerts"),
-        QString::number(count) + QStringLiteral(" items need attention"), refresh, this));
+        QString::number(count) + app::tr(QStringLiteral(" items need attention")), refresh, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(QStringLiteral("Checking stock levels..."), this), 1);
         return;
@@ -216,9 +216,9 @@ void StockAlertsScreen::rebuild()
         1);
     c->addLayout(counters);
     if (count > 0) {
-        auto* order = new QPushButton(_creating ? QStringLiteral("Creating PO...")
-                                                : QStringLiteral("Auto-Create Purchase Order (")
-                    + QString::number(count) + QStringLiteral(" items)"),
+        auto* order = new QPushButton(_creating ? app::tr(QStringLiteral("Creating PO..."))
+                                                : app::tr(QStringLiteral("Auto-Create Purchase Order ("))
+                    + QString::number(count) + app::tr(QStringLiteral(" items)")),
             this);
         order->setObjectName(QStringLiteral("createPoButton"));
         order->setMinimumHeight(48);
@@ -349,7 +349,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     stockRow->addStretch(1);
     v->addLayout(stockRow);
     h->addLayout(v, 1);
-    QLabel* badge = invLabel(out ? QStringLiteral("OUT") : QStringLiteral("LOW"), tone, 11, true, card);
+    QLabel* badge = invLabel(app::trFor(u"StockAlertsScreen", out ? QStringLiteral("OUT") : QStringLiteral("LOW")), tone, 11, true, card);
     const QColor ink = invInk(tone);
     badge->setStyleSheet(
         QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:8px;padding:3px 8px;")

@@ -164,28 +164,28 @@ QList<StockCcAttention> stockCcAttention(const StockCcFigures& f)
 {
     QList<StockCcAttention> out;
     if (f.out > 0)
-        out.append({ QStringLiteral("HIGH"), QString::number(f.out) + QStringLiteral(" item(s) out of stock"),
+        out.append({ QStringLiteral("HIGH"), QString::number(f.out) + app::tr(QStringLiteral(" item(s) out of stock")),
             QStringList(f.outNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("View"),
             QStringLiteral("StockAlertsScreen") });
     if (f.low > 0)
         out.append(
-            { QStringLiteral("MEDIUM"), QString::number(f.low) + QStringLiteral(" item(s) low on stock"),
+            { QStringLiteral("MEDIUM"), QString::number(f.low) + app::tr(QStringLiteral(" item(s) low on stock")),
                 QStringList(f.lowNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("Replenish"),
                 QStringLiteral("ReplenishScreen") });
     if (f.reorder > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f.reorder) + QStringLiteral(" item(s) at reorder level"),
-            QStringLiteral("Raise replenishment orders"), QStringLiteral("Reorder"),
+            QString::number(f.reorder) + app::tr(QStringLiteral(" item(s) at reorder level")),
+            app::tr(QStringLiteral("Raise replenishment orders")), QStringLiteral("Reorder"),
             QStringLiteral("ReplenishScreen") });
     if (f.pendingTransfers > 0)
         out.append({ QStringLiteral("LOW"),
-            QString::number(f.pendingTransfers) + QStringLiteral(" transfer(s) pending"),
-            QStringLiteral("Awaiting receipt between branches"), QStringLiteral("Transfers"),
+            QString::number(f.pendingTransfers) + app::tr(QStringLiteral(" transfer(s) pending")),
+            app::tr(QStringLiteral("Awaiting receipt between branches")), QStringLiteral("Transfers"),
             QStringLiteral("StockTransfersScreen") });
     if (f.unreadAlerts > 0)
         out.append(
-            { QStringLiteral("LOW"), QString::number(f.unreadAlerts) + QStringLiteral(" stock alert(s)"),
-                QStringLiteral("Unread notifications"), QStringLiteral("Alerts"),
+            { QStringLiteral("LOW"), QString::number(f.unreadAlerts) + app::tr(QStringLiteral(" stock alert(s)")),
+                app::tr(QStringLiteral("Unread notifications")), QStringLiteral("Alerts"),
                 QStringLiteral("StockAlertsScreen") });
     return out;
 }
@@ -333,7 +333,7 @@ void StockCommandCenterScreen::_stockHealth(QVBoxLayout* c)
             grey(f.reorder, colmera::accent), QStringLiteral("ReplenishScreen") },
         { QStringLiteral("Transfers"), QString::number(f.pendingTransfers), Glyph::Forward,
             grey(f.pendingTransfers, colmera::info), QStringLiteral("StockTransfersScreen") },
-        { QStringLiteral("Waste Today"), stockCcEgp(f.wasteToday), Glyph::Close, QColor(0xE8, 0x85, 0x0C),
+        { QStringLiteral("Waste Today"), stockCcEgp(f.wasteToday), Glyph::Close, colmera::warning,
             QStringLiteral("InventoryScreen") },
         { QStringLiteral("Healthy"), QString::number(pct) + QLatin1Char('%'), Glyph::CheckCircle,
             stockCcHealthyColor(pct), QStringLiteral("StockAlertsScreen") },

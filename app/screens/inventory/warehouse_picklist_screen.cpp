@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/store_requisition_rules.h"
 #include "app/services/finance_reads.h"
@@ -38,7 +39,7 @@ QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
     const QColor color = invInk(tone);
     QLabel* l = invLabel(text, color, 11, true, parent);
     l->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:2px 8px;")
+        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.06);border-radius:9px;padding:2px 8px;")
             .arg(color.name())
             .arg(color.red())
             .arg(color.green())
@@ -465,7 +466,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     const PickLineFigures f = pickLineFigures(item, _stock, _stockKnown);
     const QString itemId = text(item, "id");
     const double send = _sends.value(reqId).contains(itemId) ? sendOf(reqId, itemId) : f.requested;
-    const QString unit = text(item, "unit");
+    const QString unit = app::tr(text(item, "unit"));
     auto* line = new QWidget;
     line->setObjectName(QStringLiteral("pickLine"));
     line->setProperty("itemId", itemId);
@@ -584,7 +585,7 @@ QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
             auto* r = new QHBoxLayout;
             r->addWidget(invLabel(pickItemName(item, ar), sc.ink, 13, false, card), 1);
             r->addWidget(invLabel(
-                (reqQtyText(num(item, "qty_dispatched")) + QLatin1Char(' ') + text(item, "unit")).trimmed(),
+                (reqQtyText(num(item, "qty_dispatched")) + QLatin1Char(' ') + app::tr(text(item, "unit"))).trimmed(),
                 sc.secondaryText, 13, true, card));
             col->addLayout(r);
         }

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
@@ -55,7 +56,7 @@ QString whLevelWord(StockLevel l, bool ar)
 
 QString whWithUnit(const QString& figure, const QString& unit)
 {
-    return unit.isEmpty() ? figure : figure + QLatin1Char(' ') + unit;
+    return unit.isEmpty() ? figure : figure + QLatin1Char(' ') + app::tr(unit);
 }
 
 QString whStoredText(const Json& row, const char* column)

@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -75,8 +76,8 @@ QString warehouseSubtitle(const Rows& shown)
 {
     const auto low
         = std::count_if(shown.begin(), shown.end(), [](const Json& r) { return warehouseIsLow(r); });
-    return QString::number(shown.size()) + QStringLiteral(" items · ") + QString::number(low)
-        + QStringLiteral(" low stock");
+    return QString::number(shown.size()) + app::tr(QStringLiteral(" items · ")) + QString::number(low)
+        + app::tr(QStringLiteral(" low stock"));
 }
 
 WarehouseScreen::WarehouseScreen(QWidget* parent)
@@ -213,7 +214,7 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
     const bool low = warehouseIsLow(row);
     const QString id = text(row, "id");
     const double q = num(row, "quantity");
-    const QString unit = text(row, "unit");
+    const QString unit = app::tr(text(row, "unit"));
     auto* card = new platform::ui::Surface;
     card->setObjectName(QStringLiteral("warehouseItem"));
     card->setProperty("itemId", id);
@@ -225,7 +226,7 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card));
-    QLabel* min = invLabel((QStringLiteral("Min: ") + QString::number(num(row, "min_quantity"), 'f', 1)
+    QLabel* min = invLabel((app::tr(QStringLiteral("Min: ")) + QString::number(num(row, "min_quantity"), 'f', 1)
                                + QLatin1Char(' ') + unit)
                                .trimmed(),
         low ? colmera::danger : sc.mutedText, 12, false, card);
@@ -282,7 +283,7 @@ void WarehouseScreen::rebuild()
     QVBoxLayout* c = nullptr;
     _col->addWidget(taskScrollColumn(this, 24, 8, &c), 1);
     for (const auto& [category, rows] : warehouseSections(shown)) {
-        QLabel* heading = invLabel(category.toUpper(), sc.mutedText, 12, true);
+        QLabel* heading = invLabel(statusText(category).toUpper(), sc.mutedText, 12, true);
         heading->setObjectName(QStringLiteral("categoryHeading"));
         heading->setContentsMargins(0, 8, 0, 2);
         c->addWidget(heading);

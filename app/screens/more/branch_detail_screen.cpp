@@ -231,7 +231,7 @@ void BranchDetailScreen::rebuild()
 {
     taskClearColumn(_col);
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(_branchName, QStringLiteral("Branch performance"),
+    _col->addWidget(new AppTopBar(_branchName, app::tr(QStringLiteral("Branch performance")),
         execRefreshActions(this,
             [self = QPointer<BranchDetailScreen>(this)] {
                 if (self)
@@ -243,7 +243,7 @@ void BranchDetailScreen::rebuild()
         return;
     }
     if (_error) {
-        auto* t = taskCentredText(QStringLiteral("Could not load: ") + *_error, this);
+        auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + *_error, this);
         t->setObjectName(QStringLiteral("errorText"));
         _col->addWidget(t, 1);
         return;
@@ -263,10 +263,10 @@ void BranchDetailScreen::rebuild()
         w->setProperty("label", label);
         auto* v = new QVBoxLayout(w);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(execText(label, 10, QFont::Normal, s.mutedText, w, false));
+        v->addWidget(execText(app::tr(label), 10, QFont::Normal, s.mutedText, w, false));
         v->addWidget(execText(fmtEgpTenths(value), 17, QFont::ExtraBold, s.ink, w, false));
         auto* d
-            = execText(delta.first + QLatin1Char(' ') + against, 10, QFont::DemiBold, delta.second, w, false);
+            = execText(delta.first + QLatin1Char(' ') + app::tr(against), 10, QFont::DemiBold, delta.second, w, false);
         d->setObjectName(QStringLiteral("delta"));
         v->addWidget(d);
         kpis->addWidget(new AppCard(w), 1);
@@ -294,17 +294,17 @@ void BranchDetailScreen::rebuild()
     body->addLayout(ends);
 
     if (f.foodCostPct) {
-        c->addWidget(branchSection(QStringLiteral("Food cost · this month"), &body));
+        c->addWidget(branchSection(app::tr(QStringLiteral("Food cost · this month")), &body));
         auto* v = execText(fmtPlain(*f.foodCostPct, 1) + QLatin1Char('%'), 16, QFont::ExtraBold,
             *f.foodCostPct > 35 ? colmera::danger : colmera::success);
         v->setObjectName(QStringLiteral("foodCost"));
         body->addWidget(v);
     }
 
-    c->addWidget(branchSection(QStringLiteral("Guest rating"), &body));
+    c->addWidget(branchSection(app::tr(QStringLiteral("Guest rating")), &body));
     if (f.rating || !f.reviews.empty()) {
         auto* r = execText((f.rating ? fmtPlain(*f.rating, 1) : QStringLiteral("—")) + QStringLiteral(" ★  ")
-                + QString::number(f.reviewCount) + QStringLiteral(" reviews"),
+                + QString::number(f.reviewCount) + app::tr(QStringLiteral(" reviews")),
             13, QFont::Bold, s.ink);
         r->setObjectName(QStringLiteral("ratingLine"));
         body->addWidget(r);
@@ -327,7 +327,7 @@ void BranchDetailScreen::rebuild()
             execText(app::tr(QStringLiteral("No Google rating yet")), 10, QFont::Normal, s.mutedText));
     }
 
-    c->addWidget(branchSection(QStringLiteral("Open alerts (%1)").arg(f.alerts.size()), &body));
+    c->addWidget(branchSection(app::tr(QStringLiteral("Open alerts")) + QStringLiteral(" (%1)").arg(f.alerts.size()), &body));
     if (f.alerts.empty())
         body->addWidget(execText(app::tr(QStringLiteral("None")), 10, QFont::Normal, s.mutedText));
     for (const Json& a : f.alerts) {
@@ -340,7 +340,7 @@ void BranchDetailScreen::rebuild()
         body->addLayout(row);
     }
 
-    c->addWidget(branchSection(QStringLiteral("Low stock (%1)").arg(f.lowStock.size()), &body));
+    c->addWidget(branchSection(app::tr(QStringLiteral("Low stock")) + QStringLiteral(" (%1)").arg(f.lowStock.size()), &body));
     if (f.lowStock.empty())
         body->addWidget(execText(app::tr(QStringLiteral("None")), 10, QFont::Normal, s.mutedText));
     for (std::size_t i = 0; i < std::min<std::size_t>(12, f.lowStock.size()); ++i) {
@@ -350,14 +350,14 @@ void BranchDetailScreen::rebuild()
         name->setObjectName(QStringLiteral("lowStockItem"));
         row->addWidget(name, 1);
         row->addWidget(execText(fmtPlain(num(it, "quantity"), 0) + QLatin1Char('/')
-                + fmtPlain(num(it, "min_quantity"), 0) + QLatin1Char(' ') + text(it, "unit"),
+                + fmtPlain(num(it, "min_quantity"), 0) + QLatin1Char(' ') + app::tr(text(it, "unit")),
             10, QFont::Bold, colmera::danger, nullptr, false));
         body->addLayout(row);
     }
 
-    c->addWidget(branchSection(QStringLiteral("Attendance today"), &body));
+    c->addWidget(branchSection(app::tr(QStringLiteral("Attendance today")), &body));
     auto* att
-        = execText(QString::number(f.clockedIn) + QStringLiteral(" clocked in"), 12, QFont::Bold, s.ink);
+        = execText(QString::number(f.clockedIn) + app::tr(QStringLiteral(" clocked in")), 12, QFont::Bold, s.ink);
     att->setObjectName(QStringLiteral("attendance"));
     body->addWidget(att);
     c->addStretch(1);

@@ -394,7 +394,7 @@ QWidget* BranchDetailAdminScreen::_tapRow(int icon, const QString& label, const 
         styledText(label, TextStyle::of(13, QFont::Normal, s.secondaryText), row), 0, Qt::AlignVCenter);
     h->addStretch(1);
     auto* shown = styledText(value.isEmpty() ? QStringLiteral("-") : value,
-        TextStyle::of(13, active ? QFont::DemiBold : QFont::Normal, active ? s.accent : s.mutedText), row);
+        TextStyle::of(13, active ? QFont::DemiBold : QFont::Normal, active ? s.green : s.mutedText), row);
     shown->setObjectName(QStringLiteral("value"));
     h->addWidget(shown, 0, Qt::AlignVCenter);
     return row;
@@ -433,7 +433,7 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     auto* who = styledText(name, TextStyle::of(14, QFont::Bold, s.ink), row);
     who->setObjectName(QStringLiteral("memberName"));
     names->addWidget(who);
-    auto* role = styledText(text(member, "role"), TextStyle::of(11, QFont::Normal, s.mutedText), row);
+    auto* role = styledText(app::tr(text(member, "role")), TextStyle::of(11, QFont::Normal, s.mutedText), row);
     role->setObjectName(QStringLiteral("memberRole"));
     names->addWidget(role);
     h->addLayout(names, 1);

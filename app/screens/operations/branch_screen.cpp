@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -34,8 +35,8 @@ namespace {
 
 QLabel* branchRegPill(bool active, QWidget* parent)
 {
-    const QColor c = active ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x3B, 0x30);
-    auto* pill = new QLabel(active ? QStringLiteral("Active") : QStringLiteral("Inactive"), parent);
+    const QColor c = active ? colmera::success : colmera::danger;
+    auto* pill = new QLabel(statusText(active ? QStringLiteral("active") : QStringLiteral("inactive")), parent);
     pill->setObjectName(QStringLiteral("statusPill"));
     pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;"
                                        "font-size:11px;font-weight:700;}")
@@ -109,7 +110,7 @@ void BranchScreen::rebuild()
             self->_showAdd();
     });
     _col->addWidget(new AppTopBar(
-        QStringLiteral("Branches"), QString::number(_rows.size()) + QStringLiteral(" locations"), add, this));
+        QStringLiteral("Branches"), QString::number(_rows.size()) + app::tr(QStringLiteral(" locations")), add, this));
     QWidget* body = nullptr;
     if (_loading) {
         body = new LoadingWidget({}, this);

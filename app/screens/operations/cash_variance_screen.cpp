@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
@@ -57,8 +58,7 @@ double cashVarianceTotal(const Rows& records)
 
 QString cashVarianceFigure(double variance)
 {
-    return (variance >= 0 ? QStringLiteral("+") : QString()) + QStringLiteral("EGP ")
-        + revenueWhole(variance);
+    return (variance >= 0 ? QStringLiteral("+") : QString()) + withCurrency(revenueWhole(variance), QLatin1Char(' '));
 }
 
 QString cashVarianceStored(const Json& row, std::string_view column)
@@ -163,7 +163,7 @@ QCoro::Task<> CashVarianceScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load cash variance: ") + why, colmera::danger);
+            self, app::tr(QStringLiteral("Could not load cash variance: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -210,7 +210,7 @@ QCoro::Task<> CashVarianceScreen::_save()
         const QString why = cashErrorText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Error: ")) + why, colmera::danger);
         self->_saving = false;
         self->rebuild();
         co_return;
@@ -227,7 +227,7 @@ QCoro::Task<> CashVarianceScreen::_save()
             const QString why = friendlyError(std::current_exception());
             if (self)
                 platform::ui::showSnackBar(self,
-                    QStringLiteral("Variance saved, but the shortage alert could not be posted: ") + why,
+                    app::tr(QStringLiteral("Variance saved, but the shortage alert could not be posted: ")) + why,
                     colmera::warning);
         }
     }
@@ -236,8 +236,9 @@ QCoro::Task<> CashVarianceScreen::_save()
     self->_expected->setText({});
     self->_actual->setText({});
     self->_notes->clear();
-    platform::ui::showSnackBar(self, QStringLiteral("Variance logged: EGP ") + revenueWhole(variance),
-        variance >= 0 ? QColor(0x4C, 0xAF, 0x50) : colmera::danger);
+    platform::ui::showSnackBar(self,
+        app::tr(QStringLiteral("Variance logged: ")) + withCurrency(revenueWhole(variance), QLatin1Char(' ')),
+        variance >= 0 ? colmera::success : colmera::danger);
     self->_saving = false;
     emit self->saved();
     self->_load();
@@ -316,7 +317,7 @@ void CashVarianceScreen::rebuild()
     col->setContentsMargins(0, 0, 0, 0);
     _col->addWidget(_body, 1);
     if (_loading) {
-        col->addWidget(new LoadingWidget(QStringLiteral("Loading variance records..."), _body), 1);
+        col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading variance records...")), _body), 1);
         return;
     }
     const auto& s = colmera::scheme();
@@ -357,7 +358,7 @@ void CashVarianceScreen::rebuild()
     dateChip->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;"
                        "font-weight:600;}")
-            .arg(s.accentTint.name(QColor::HexArgb), s.accent.name()));
+            .arg(s.accentTint.name(QColor::HexArgb), s.green.name()));
     QPointer<CashVarianceScreen> self(this);
     connect(dateChip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -365,13 +366,14 @@ void CashVarianceScreen::rebuild()
     });
     head->addWidget(dateChip);
     fv->addLayout(head);
-    fv->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, _form));
+    fv->addWidget(revenueText(app::tr(QStringLiteral("Branch")), 12, QFont::DemiBold, s.secondaryText, _form));
     auto* formBranch = _branchBox(_form, false, false);
     formBranch->setObjectName(QStringLiteral("formBranch"));
     fv->addWidget(formBranch);
     auto* pair = new QHBoxLayout;
-    for (auto [label, f] : { std::pair { QStringLiteral("Expected (EGP)"), _expected },
-             std::pair { QStringLiteral("Actual (EGP)"), _actual } }) {
+    const QString currency = QStringLiteral(" (") + egp() + QLatin1Char(')');
+    for (auto [label, f] : { std::pair { app::tr(QStringLiteral("Expected")) + currency, _expected },
+             std::pair { app::tr(QStringLiteral("Actual")) + currency, _actual } }) {
         auto* cell = new QVBoxLayout;
         cell->addWidget(revenueText(label, 12, QFont::DemiBold, s.secondaryText, _form));
         f->setParent(_form);
@@ -381,7 +383,7 @@ void CashVarianceScreen::rebuild()
     }
     fv->addLayout(pair);
     fv->addWidget(
-        revenueText(QStringLiteral("Notes (optional)"), 12, QFont::DemiBold, s.secondaryText, _form));
+        revenueText(app::tr(QStringLiteral("Notes (optional)")), 12, QFont::DemiBold, s.secondaryText, _form));
     _notes->setParent(_form);
     _notes->show();
     fv->addWidget(_notes);
@@ -452,10 +454,11 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
     const Json& branch = field(row, "branches");
     const QString name = branch.is_object() ? text(branch, "name") : QString();
     v->addWidget(
-        revenueText(name.isEmpty() ? QStringLiteral("Unknown") : name, 14, QFont::Bold, s.ink, card));
+        revenueText(name.isEmpty() ? app::tr(QStringLiteral("Unknown")) : name, 14, QFont::Bold, s.ink, card));
     v->addWidget(revenueText(text(row, "date"), 11, QFont::Normal, s.mutedText, card));
-    v->addWidget(revenueText(QStringLiteral("Expected: EGP ") + cashVarianceStored(row, "expected")
-            + QStringLiteral("  Actual: EGP ") + cashVarianceStored(row, "actual"),
+    v->addWidget(revenueText(app::tr(QStringLiteral("Expected: ")) + withCurrency(cashVarianceStored(row, "expected"))
+            + QStringLiteral("  ") + app::tr(QStringLiteral("Actual: "))
+            + withCurrency(cashVarianceStored(row, "actual")),
         12, QFont::Normal, s.secondaryText, card));
     const QString notes = text(row, "notes");
     if (!notes.isEmpty()) {

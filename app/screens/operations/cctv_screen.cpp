@@ -52,9 +52,9 @@ namespace app {
 
 namespace {
 
-const QColor kCctvRed { 0xB9, 0x1C, 0x1C };
-const QColor kCctvGreen { 0x2E, 0x7D, 0x57 };
-const QColor kCctvOrange { 0xBF, 0x5B, 0x21 };
+const QColor& kCctvRed = colmera::danger;
+const QColor& kCctvGreen = colmera::success;
+const QColor& kCctvOrange = colmera::accent;
 
 // The moment of a created_at text as it was written: an instant with a zone keeps its
 // UTC fields; one without a zone keeps its wall-clock fields.
@@ -591,7 +591,8 @@ QWidget* CctvScreen::_filterChip(const QString& label, const std::optional<QStri
     const bool selected = _branchFilter == id;
     auto* b = new QToolButton;
     b->setObjectName(id ? QStringLiteral("chip_") + *id : QStringLiteral("chip_all"));
-    b->setText(label);
+    // "&" in a branch name is shown, not taken as a shortcut mark.
+    b->setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);
@@ -639,7 +640,8 @@ QWidget* CctvScreen::_card(const Json& report)
     }
     const Json& actionValue = field(report, "mgr_action");
     auto* chip
-        = opsTag(actionValue.is_null() ? QStringLiteral("No Action") : toText(actionValue), c, 0.10, inner);
+        = opsTag(app::trFor(u"CctvScreen", actionValue.is_null() ? QStringLiteral("No Action") : toText(actionValue)),
+            c, 0.10, inner);
     chip->setObjectName(QStringLiteral("actionChip"));
     chip->setProperty("acted", acted);
     top->addWidget(chip);
@@ -679,7 +681,7 @@ QWidget* CctvScreen::_card(const Json& report)
     const QString comment = cctvPreferred(report, "mgr_comment_en", "mgr_comment");
     if (!comment.isEmpty()) {
         auto* m = opsText(
-            QStringLiteral("MGR: ") + comment, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
+            app::tr(QStringLiteral("MGR: ")) + comment, 12, QFont::Normal, colmera::scheme().secondaryText, inner);
         m->setObjectName(QStringLiteral("comment"));
         m->setWrap(true);
         m->setMaxLines(2);
@@ -1166,11 +1168,12 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
 
     _actionPicker = new QComboBox(content);
     _actionPicker->setObjectName(QStringLiteral("actionPicker"));
-    _actionPicker->addItems(cctvManagerActions());
+    for (const QString& action : cctvManagerActions())
+        _actionPicker->addItem(app::trFor(u"CctvScreen", action), action);
     _actionPicker->setCurrentIndex(int(cctvManagerActions().indexOf(_action)));
     connect(_actionPicker, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
-            _action = _actionPicker->itemText(i);
+            _action = _actionPicker->itemData(i).toString();
     });
     col->addWidget(_actionPicker);
 

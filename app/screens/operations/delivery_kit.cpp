@@ -15,18 +15,18 @@ namespace app {
 
 QColor dlvCardBlue()
 {
-    return colmera::scheme().dark ? QColor(0x6E, 0xA8, 0xF0) : QColor(0x1E, 0x5F, 0xB4);
+    return colmera::info;
 }
 
 QColor dlvAmber()
 {
-    return QColor(0xA0, 0x78, 0x08);
+    return colmera::warning;
 }
 
 QString dlvFieldStyle()
 {
     const auto& s = colmera::scheme();
-    const QColor ground = s.dark ? s.field : QColor(0xF6, 0xF1, 0xE7);
+    const QColor ground = s.dark ? s.field : colmera::paper;
     return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:none;border-radius:10px;"
                           "padding:8px 10px;font-size:14px;}")
         .arg(ground.name(), s.ink.name());

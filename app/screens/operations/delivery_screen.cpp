@@ -8,6 +8,7 @@
 #include "app/screens/operations/delivery_kit.h"
 #include "app/screens/operations/delivery_sms.h"
 #include "app/screens/operations/delivery_vouchers.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -248,7 +249,7 @@ void DeliveryScreen::_buildFrame()
         QStringLiteral(
             "QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;background:transparent;}"
             "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
     for (const char* label : { "Today", "History", "Customers", "Vouchers", "SMS" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
@@ -265,6 +266,7 @@ void DeliveryScreen::_buildFrame()
     _searchCtrl->setPlaceholderText(app::tr(QStringLiteral("Search client by name or phone…")));
     _searchCtrl->setClearButtonEnabled(true);
     _searchCtrl->setStyleSheet(dlvFieldStyle());
+    useThemePlaceholder(_searchCtrl);
     connect(_searchCtrl, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->setSearch(t);
@@ -536,7 +538,7 @@ QWidget* DeliveryScreen::_summaryCard(
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(2);
-    col->addWidget(dlvText(label, 12, QFont::DemiBold, colour, w));
+    col->addWidget(dlvText(app::tr(label), 12, QFont::DemiBold, colour, w));
     auto* countText = dlvText(QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("orders")),
         18, QFont::Bold, colmera::scheme().ink, w);
     countText->setObjectName(QStringLiteral("summaryCount"));
@@ -613,10 +615,10 @@ QWidget* DeliveryScreen::_dayBar(const Rows& shown)
     bh->setContentsMargins(12, 10, 12, 10);
     bh->setSpacing(8);
     bh->addWidget(new platform::ui::GlyphWidget(
-        platform::ui::Glyph::Calendar, picked ? colmera::accent : colmera::scheme().mutedText, 18, bar));
+        platform::ui::Glyph::Calendar, picked ? colmera::scheme().accent : colmera::scheme().mutedText, 18, bar));
     auto* label
         = dlvText(picked ? dlvFmtDay(*_histDate) : app::tr(QStringLiteral("Latest orders · pick a day")), 13,
-            QFont::DemiBold, picked ? colmera::accent : colmera::scheme().ink, bar);
+            QFont::DemiBold, picked ? colmera::scheme().accent : colmera::scheme().ink, bar);
     label->setObjectName(QStringLiteral("dayBarText"));
     bh->addWidget(label, 1);
     if (picked) {
@@ -671,7 +673,7 @@ QWidget* DeliveryScreen::_ordersView(bool today)
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     tiles->addWidget(
-        _summaryCard(QStringLiteral("Today"), t.todayCount, dlvMoney(t.todayRevenue, ar), colmera::accent));
+        _summaryCard(QStringLiteral("Today"), t.todayCount, dlvMoney(t.todayRevenue, ar), colmera::info));
     tiles->addWidget(_summaryCard(
         QStringLiteral("All-time"), t.totalCount, dlvMoney(t.totalRevenue, ar), colmera::scheme().green));
     col->addLayout(tiles);
@@ -787,7 +789,7 @@ void DeliveryScreen::_showDetail(const Json& order)
     col->addWidget(dlvKv(QStringLiteral("Order #"), text(order, "order_no"), content));
     const QString phone = text(order, "customer_phone").trimmed();
     if (!phone.isEmpty()) {
-        auto* row = dlvKv(app::tr(QStringLiteral("Phone")), phone, content, colmera::accent);
+        auto* row = dlvKv(app::tr(QStringLiteral("Phone")), phone, content, colmera::scheme().accent);
         const QUrl tel = platform::launcher::telUrl(phone);
         auto* tap = new core::Tappable(
             row,
@@ -815,7 +817,7 @@ void DeliveryScreen::_showDetail(const Json& order)
     }
     col->addWidget(dlvDivider(content));
     auto* total = dlvKv(
-        app::tr(QStringLiteral("Total")), dlvMoney(dlvAmount(order, "total"), ar), content, colmera::accent);
+        app::tr(QStringLiteral("Total")), dlvMoney(dlvAmount(order, "total"), ar), content, colmera::scheme().accent);
     total->setObjectName(QStringLiteral("detailTotal"));
     col->addWidget(total);
     if (const QString items = text(order, "items"); !items.isEmpty()) {
@@ -861,7 +863,7 @@ QWidget* DeliveryScreen::_customersTab()
         13, QFont::DemiBold, colmera::scheme().ink, band);
     counts->setObjectName(QStringLiteral("customerCounts"));
     bh->addWidget(counts, 1);
-    auto* sum = dlvText(dlvMoney(spent, appIsArabic()), 13, QFont::Bold, colmera::accent, band);
+    auto* sum = dlvText(dlvMoney(spent, appIsArabic()), 13, QFont::Bold, colmera::scheme().accent, band);
     sum->setObjectName(QStringLiteral("customerSum"));
     bh->addWidget(sum);
     col->addWidget(band);
@@ -937,7 +939,7 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest(QWidget* over)
     col->setSpacing(10);
     auto* search = new QLineEdit(content);
     search->setObjectName(QStringLiteral("guestSearch"));
-    search->setPlaceholderText(QStringLiteral("Search guest…"));
+    search->setPlaceholderText(app::tr(QStringLiteral("Search guest…")));
     search->setStyleSheet(dlvFieldStyle());
     col->addWidget(search);
     auto* listHolder = new QWidget(content);

@@ -9,6 +9,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/equipment_qr_pdf.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -236,6 +237,7 @@ void EquipmentQrPrintScreen::rebuild()
     auto* search
         = taskHintField(app::tr(QStringLiteral("Search…")), QStringLiteral("searchField"), 32, panel);
     search->setText(_filter.search);
+    useThemePlaceholder(search);
     grid->addWidget(branch, 0, 0);
     grid->addWidget(brand, 0, 1);
     grid->addWidget(category, 1, 0);
@@ -286,7 +288,7 @@ void EquipmentQrPrintScreen::rebuildList()
         counts->setStyleSheet(
             QStringLiteral("color:%1;font-size:12px;").arg(colmera::scheme().mutedText.name()));
         h->addWidget(counts, 1);
-        auto* all = equipmentSmallButton(app::tr(QStringLiteral("Select all")), colmera::accent, _countLine);
+        auto* all = equipmentSmallButton(app::tr(QStringLiteral("Select all")), colmera::scheme().green, _countLine);
         all->setObjectName(QStringLiteral("selectAll"));
         all->setEnabled(!shown.empty());
         auto* clear = equipmentSmallButton(app::tr(QStringLiteral("Clear")), colmera::mutedText, _countLine);
@@ -328,7 +330,7 @@ void EquipmentQrPrintScreen::rebuildList()
             v->addWidget(name);
             QStringList parts;
             for (const QString& p :
-                { text(r, "category"), text(field(r, "branches"), "name"), text(r, "model") })
+                { app::tr(text(r, "category")), text(field(r, "branches"), "name"), text(r, "model") })
                 if (!p.trimmed().isEmpty())
                     parts << p;
             auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -72,7 +73,7 @@ QString itStatusOf(const Json& ticket)
 
 QString itStatusBadge(const QString& status)
 {
-    return QString(status).replace(QLatin1Char('_'), QLatin1Char(' '));
+    return statusText(status);
 }
 
 QColor itStatusColor(const QString& status)
@@ -142,9 +143,9 @@ ItSupportScreen::ItSupportScreen(QWidget* parent)
     ch->setSpacing(8);
     QPointer<ItSupportScreen> self(this);
     const std::pair<QString, QString> filters[] = { { QStringLiteral("all"), itScrT("All", "الكل") },
-        { QStringLiteral("pending"), QStringLiteral("pending") },
-        { QStringLiteral("in_progress"), QStringLiteral("in progress") },
-        { QStringLiteral("resolved"), QStringLiteral("resolved") } };
+        { QStringLiteral("pending"), itStatusBadge(QStringLiteral("pending")) },
+        { QStringLiteral("in_progress"), itStatusBadge(QStringLiteral("in_progress")) },
+        { QStringLiteral("resolved"), itStatusBadge(QStringLiteral("resolved")) } };
     for (const auto& [key, label] : filters) {
         auto* chip = new platform::ui::ChoiceChip(label, _chips);
         chip->setObjectName(QStringLiteral("filter_") + key);
@@ -217,7 +218,7 @@ QCoro::Task<> ItSupportScreen::_load()
         self->_loading = false;
         self->rebuildBody();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load IT tickets: ") + why, colmera::danger);
+            self, itScrT("Could not load IT tickets: ", "تعذّر تحميل تذاكر الدعم: ") + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -270,7 +271,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
     auto* top = new QHBoxLayout;
     const QString priority = itPriorityOf(t);
     const QString status = itStatusOf(t);
-    auto* pb = itScrBadge(priority.toUpper(), itPriorityColor(priority), card);
+    auto* pb = itScrBadge(statusText(priority.toUpper()).toUpper(), itPriorityColor(priority), card);
     pb->setObjectName(QStringLiteral("priorityBadge"));
     top->addWidget(pb);
     auto* sb = itScrBadge(itStatusBadge(status), itStatusColor(status), card);
@@ -278,7 +279,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
     top->addWidget(sb);
     top->addStretch();
     top->addWidget(
-        styledText(text(t, "category"), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
+        styledText(statusText(text(t, "category")), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
     v->addLayout(top);
     auto* title = styledText(text(t, "title"), TextStyle::of(13, QFont::Bold, colmera::scheme().ink), card);
     title->setObjectName(QStringLiteral("ticketTitle"));
@@ -330,7 +331,7 @@ QCoro::Task<> ItSupportScreen::_updateStatus(QString id, QString status)
         const QString why = friendlyError(std::current_exception());
         if (self) {
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not update ticket status: ") + why, colmera::danger);
+                self, itScrT("Could not update ticket status: ", "تعذّر تحديث حالة التذكرة: ") + why, colmera::danger);
             self->rebuildBody();
         }
         co_return;
@@ -370,7 +371,7 @@ QCoro::Task<bool> ItSupportScreen::_save(ItNewTicket ticket)
         if (self) {
             self->_saving = false;
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not submit ticket: ") + why, colmera::danger);
+                self, itScrT("Could not submit ticket: ", "تعذّر إرسال التذكرة: ") + why, colmera::danger);
         }
         co_return false;
     }
@@ -400,15 +401,15 @@ void ItSupportScreen::_newTicket()
         TextStyle::of(12, QFont::DemiBold, colmera::scheme().secondaryText), content));
     auto* category = new QComboBox(content);
     category->setObjectName(QStringLiteral("ticketCategory"));
-    category->addItems({ QStringLiteral("pos"), QStringLiteral("network"), QStringLiteral("printer"),
-        QStringLiteral("software"), QStringLiteral("hardware"), QStringLiteral("other") });
+    for (const char* c : { "pos", "network", "printer", "software", "hardware", "other" })
+        category->addItem(statusText(QString::fromLatin1(c)), QString::fromLatin1(c));
     col->addWidget(category);
     col->addWidget(styledText(itScrT("Priority", "الأولوية"),
         TextStyle::of(12, QFont::DemiBold, colmera::scheme().secondaryText), content));
     auto* priority = new QComboBox(content);
     priority->setObjectName(QStringLiteral("ticketPriority"));
-    priority->addItems({ QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"),
-        QStringLiteral("urgent") });
+    for (const char* p : { "low", "medium", "high", "urgent" })
+        priority->addItem(statusText(QString::fromLatin1(p).toUpper()), QString::fromLatin1(p));
     priority->setCurrentIndex(1);
     col->addWidget(priority);
     auto* photo
@@ -443,8 +444,8 @@ void ItSupportScreen::_newTicket()
             ItNewTicket t = *form;
             t.title = title->text();
             t.description = desc->toPlainText();
-            t.category = category->currentText();
-            t.priority = priority->currentText();
+            t.category = category->currentData().toString();
+            t.priority = priority->currentData().toString();
             if (t.title.trimmed().isEmpty())
                 return;
             const QString label = saveGuard->text();

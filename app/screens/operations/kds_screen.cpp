@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -220,7 +221,7 @@ QColor kdsAgeColor(KdsAge age)
     case KdsAge::Over:
         return colmera::danger;
     case KdsAge::Nearing:
-        return QColor(0xE8, 0xA0, 0x13);
+        return colmera::warning;
     case KdsAge::OnTime:
         break;
     }
@@ -240,15 +241,7 @@ QString kdsClosedAgo(const Json& order, const QDateTime& now)
     const QDateTime closed = posMomentOf(text(order, "time_out"));
     if (!closed.isValid())
         return {};
-    const qint64 m = closed.secsTo(now) / 60; // truncated toward zero
-    const qint64 secs = closed.secsTo(now);
-    if (secs < 0 && m < 0)
-        return QStringLiteral("now");
-    if (m == 0)
-        return QStringLiteral("just now");
-    if (m < 60)
-        return QString::number(m) + QStringLiteral("m ago");
-    return QString::number(m / 60) + QStringLiteral("h ") + QString::number(m % 60) + QStringLiteral("m ago");
+    return fmtTimeAgo(closed.secsTo(now));
 }
 
 std::optional<QString> kdsWaiterOf(const Json& order, const QMap<qint64, QString>& names)
@@ -271,7 +264,7 @@ std::optional<QString> kdsWaiterOf(const Json& order, const QMap<qint64, QString
 QString kdsTitleOf(const Json& order)
 {
     if (!posHasTable(order))
-        return QStringLiteral("TALABAT");
+        return app::tr(QStringLiteral("TALABAT"));
     return app::tr(QStringLiteral("Table")) + QLatin1Char(' ') + posTableOf(order);
 }
 
@@ -651,7 +644,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
     header->addWidget(title, 1);
     auto* badge = kdsText(kdsFmtDur(elapsed), 12, QFont::Bold, colmera::white, nullptr);
     badge->setObjectName(QStringLiteral("cardDuration"));
-    header->addWidget(new KdsPill(badge, c, 10, QMargins(8, 3, 8, 3), card));
+    header->addWidget(new KdsPill(badge, colmera::fillUnderWhite(c), 10, QMargins(8, 3, 8, 3), card));
     col->addLayout(header);
     col->addSpacing(6);
 
@@ -693,7 +686,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
             b->setCursor(Qt::PointingHandCursor);
             b->setStyleSheet(
                 QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;padding:2px 4px;}")
-                    .arg(colmera::accentOnDark.name()));
+                    .arg(colmera::darkWords.accent.name()));
             connect(b, &QPushButton::clicked, card, [url] {
                 if (platform::launcher::isAllowed(url))
                     platform::launcher::launcher().openExternal(url);

@@ -60,9 +60,9 @@ QColor mtStatusColor(const QString& status)
     if (status == QLatin1String("picked_up"))
         return mtcolors::inProgress;
     if (status == QLatin1String("parts_pending"))
-        return colmera::deepGreen;
+        return colmera::secondaryText;
     if (status == QLatin1String("parts_approved"))
-        return mtcolors::approvedViolet;
+        return colmera::scheme().green;
     if (status == QLatin1String("purchased"))
         return mtcolors::purchasedBlue;
     if (status == QLatin1String("repaired") || status == QLatin1String("closed"))

@@ -5,6 +5,7 @@
 // loaded lists (pools, dispatch lines, trades, parts amounts). Everything here works
 // without a widget, so other maintenance screens and the tests use it directly.
 
+#include "app/theme/palette.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -19,10 +20,9 @@ namespace app {
 
 // The colours of the work-order statuses that the shared palette has no word for.
 namespace mtcolors {
-inline const QColor newRed { 0xF4, 0x43, 0x36 };
-inline const QColor inProgress { 0xD9, 0x91, 0x2A };
-inline const QColor approvedViolet { 0x7E, 0x57, 0xC2 };
-inline const QColor purchasedBlue { 0x21, 0x96, 0xF3 };
+inline const QColor& newRed = colmera::danger;
+inline const QColor& inProgress = colmera::warning;
+inline const QColor& purchasedBlue = colmera::info;
 } // namespace mtcolors
 
 // Open work: "open", "picked_up", "parts_pending", "parts_approved", "purchased".

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/picture_codes.h"
@@ -116,10 +117,13 @@ void MaintenanceScanScreen::rebuild()
     });
     v->addWidget(pick, 0, Qt::AlignHCenter);
     auto* entryRow = new QHBoxLayout;
-    auto* entry = taskHintField(QStringLiteral("QUILLORA-EQ-…"), QStringLiteral("codeEntry"), 40, body);
+    auto* entry = taskHintField(
+        app::tr(QStringLiteral("Asset code, e.g. ")) + QStringLiteral("QUILLORA-EQ-1700000000000"),
+        QStringLiteral("codeEntry"), 40, body);
     entry->setMaximumWidth(280);
+    useThemePlaceholder(entry);
     auto* open = equipmentWideButton(
-        app::tr(QStringLiteral("Open")), colmera::scheme().green, QStringLiteral("openCode"), body);
+        app::tr(QStringLiteral("Open")), colmera::deepGreen, QStringLiteral("openCode"), body);
     open->setMaximumWidth(80);
     entryRow->addStretch(1);
     entryRow->addWidget(entry);

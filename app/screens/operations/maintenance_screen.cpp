@@ -347,7 +347,7 @@ MaintenanceAppScreen::MaintenanceAppScreen(QWidget* parent)
     _tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::mutedText.name(), colmera::accent.name()));
+            .arg(colmera::mutedText.name(), colmera::scheme().accent.name()));
     for (const char* label : { "Open", "Approvals", "Purchases", "Completed", "Setup" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     // "Open" names the open requests here; the shared tables hold it as the verb.

@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/daily_sales_pdf.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -65,6 +66,7 @@ void manualFieldLook(QLineEdit* e)
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
                                     "padding:0 12px;}")
                          .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    useThemePlaceholder(e);
 }
 
 // A typed number: empty counts as 0, anything else must read in full.

@@ -13,6 +13,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -23,6 +24,7 @@
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/stat_tile.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -47,11 +49,11 @@ namespace app {
 
 namespace {
 
-const QColor kCcRed { 0xB9, 0x1C, 0x1C };
-const QColor kCcAmber { 0xE8, 0x85, 0x0C };
-const QColor kCcBlue { 0x1A, 0x4A, 0x7A };
-const QColor kCcGreen { 0x2E, 0x7D, 0x57 };
-const QColor kCcGrey { 0x8A, 0x81, 0x77 };
+const QColor& kCcRed = colmera::danger;
+const QColor& kCcAmber = colmera::warning;
+const QColor& kCcBlue = colmera::info;
+const QColor& kCcGreen = colmera::success;
+const QColor& kCcGrey = colmera::mutedText;
 
 // A figure the load takes as a number: missing is 0, text fails the load.
 double ccStrictNum(const Json& row, std::string_view column)
@@ -641,7 +643,7 @@ QWidget* OperationsCommandCenterScreen::_branchCard(const Json& branch)
     head->addWidget(name, 1);
     if (alerts > 0) {
         auto* badge = opsTag(QString::number(alerts), colmera::white, 0, inner, 10);
-        static_cast<platform::ui::Surface*>(badge)->setFill(kCcRed);
+        static_cast<platform::ui::Surface*>(badge)->setFill(colmera::fillUnderWhite(kCcRed));
         badge->setObjectName(QStringLiteral("alertBadge"));
         head->addWidget(badge);
     }
@@ -674,7 +676,7 @@ QWidget* OperationsCommandCenterScreen::_branchCard(const Json& branch)
     };
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("branchCard_") + id);
-    card->setFixedSize(168, 118);
+    card->setFixedSize(204, 118);
     return card;
 }
 
@@ -767,7 +769,8 @@ QWidget* OperationsCommandCenterScreen::_attentionCard(const Json& event)
     tags->addWidget(opsTag(app::tr(word), c, 0.12, inner, 10));
     const QString module = text(event, "module");
     if (!module.isEmpty())
-        tags->addWidget(opsText(module.toUpper(), 10, QFont::Bold, colmera::scheme().mutedText, inner));
+        tags->addWidget(
+            opsText(statusText(module).toUpper(), 10, QFont::Bold, colmera::scheme().mutedText, inner));
     tags->addStretch();
     body->addLayout(tags);
     auto* title = opsText(ccAttentionTitle(event), 14, QFont::Bold, colmera::scheme().ink, inner);

@@ -10,6 +10,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -231,7 +232,7 @@ void PreventiveMaintenanceScreen::rebuild()
     c->addLayout(stats);
     if (_schedules.empty()) {
         c->addWidget(taskCentredText(app::tr(QStringLiteral("No PM tasks yet")), this));
-        auto* first = equipmentSmallButton(app::tr(QStringLiteral("Add first task")), colmera::accent, this);
+        auto* first = equipmentSmallButton(app::tr(QStringLiteral("Add first task")), colmera::scheme().green, this);
         first->setObjectName(QStringLiteral("addFirst"));
         QPointer<PreventiveMaintenanceScreen> self(this);
         connect(first, &QPushButton::clicked, this, [self] {
@@ -265,7 +266,11 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     v->addWidget(equipmentText(text(row, "task_name"), 14, true, colmera::scheme().ink, w));
     const QString asset = text(field(row, "equipment"), "name");
     auto* sub = new QHBoxLayout;
-    sub->addWidget(equipmentText((asset.isEmpty() ? app::tr(QStringLiteral("General")) : asset)
+    // A Latin asset name inside an Arabic line is its own direction isolate.
+    const QString shownAsset = asset.isEmpty() ? app::tr(QStringLiteral("General"))
+        : appIsArabic()                        ? QChar(0x2068) + asset + QChar(0x2069)
+                                               : asset;
+    sub->addWidget(equipmentText(shownAsset
                            + QStringLiteral(" · ") + app::tr(QStringLiteral("every")) + QLatin1Char(' ')
                            + text(row, "frequency_days") + QLatin1Char(' ') + app::tr(QStringLiteral("days")),
                        12, false, colmera::scheme().mutedText, w),
@@ -285,7 +290,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     QPointer<PreventiveMaintenanceScreen> self(this);
     auto* done = equipmentSmallButton(app::tr(QStringLiteral("Mark done")), colmera::success, w);
     done->setObjectName(QStringLiteral("markDone"));
-    auto* wo = equipmentSmallButton(app::tr(QStringLiteral("Create work order")), colmera::accent, w);
+    auto* wo = equipmentSmallButton(app::tr(QStringLiteral("Create work order")), colmera::scheme().green, w);
     wo->setObjectName(QStringLiteral("createWorkOrder"));
     auto* edit = equipmentSmallButton(app::tr(QStringLiteral("Edit")), colmera::scheme().green, w);
     edit->setObjectName(QStringLiteral("editSchedule"));
@@ -422,7 +427,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     auto* entryRow = new QHBoxLayout;
     auto* entry = taskHintField(
         app::tr(QStringLiteral("Add a checklist step…")), QStringLiteral("stepEntry"), 42, sheet);
-    auto* addStep = equipmentSmallButton(QStringLiteral("+"), colmera::accent, sheet);
+    auto* addStep = equipmentSmallButton(QStringLiteral("+"), colmera::scheme().green, sheet);
     addStep->setObjectName(QStringLiteral("addStep"));
     entryRow->addWidget(entry, 1);
     entryRow->addWidget(addStep);

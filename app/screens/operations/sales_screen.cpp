@@ -9,6 +9,7 @@
 #include "app/services/finance_reads.h"
 #include "app/theme/colmera_type.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -45,8 +46,6 @@ namespace app {
 namespace {
 
 constexpr int kSalesFirstYear = 2020;
-constexpr std::array<const char*, 12> kSalesMonthNames { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-    "Aug", "Sep", "Oct", "Nov", "Dec" };
 
 // A whole number read from a row: the value with any fraction dropped.
 qint64 salesWhole(const Json& row, std::string_view column)
@@ -206,7 +205,7 @@ protected:
             const QRectF label = mirror.rect(QRectF(cx - slot / 2, base + 4, slot, 16));
             p.drawText(label, Qt::AlignHCenter | Qt::AlignTop, salesMonthShort(m.monthKey));
             if (newest) {
-                p.setPen(colmera::accent);
+                p.setPen(colmera::accentInk());
                 const QRectF figure = mirror.rect(QRectF(cx - slot, base - h - 18, slot * 2, 16));
                 p.drawText(figure, Qt::AlignHCenter | Qt::AlignBottom, salesMoney(m.netSale));
             }
@@ -255,7 +254,7 @@ QWidget* salesBreakdownView(const DayBreakdown& b, QWidget* parent)
     for (const SalesBreakdownLine& line : salesBreakdownLines(b)) {
         if (!line.amount) {
             col->addSpacing(8);
-            col->addWidget(salesText(line.label, 12, QFont::Bold, colmera::accent, view));
+            col->addWidget(salesText(line.label, 12, QFont::Bold, colmera::scheme().accent, view));
             continue;
         }
         auto* row = new QHBoxLayout;
@@ -456,14 +455,14 @@ QString salesMonthLong(const QString& monthKey)
     const int m = salesMonthOf(monthKey);
     if (m == 0)
         return monthKey;
-    return QLatin1String(kSalesMonthNames[std::size_t(m - 1)]) + QLatin1Char(' ')
-        + monthKey.section(QLatin1Char('-'), 0, 0);
+    const int year = monthKey.section(QLatin1Char('-'), 0, 0).toInt();
+    return fmtDate(QDateTime(QDate(year, m, 1), QTime(12, 0)), QStringLiteral("MMM yyyy"));
 }
 
 QString salesMonthShort(const QString& monthKey)
 {
     const int m = salesMonthOf(monthKey);
-    return m == 0 ? monthKey : QString::fromLatin1(kSalesMonthNames[std::size_t(m - 1)]);
+    return m == 0 ? monthKey : fmtDate(QDateTime(QDate(2000, m, 1), QTime(12, 0)), QStringLiteral("MMM"));
 }
 
 QList<SalesBreakdownLine> salesBreakdownLines(const DayBreakdown& b)
@@ -791,10 +790,9 @@ void SalesScreen::rebuildFrame()
     _tabBar->setStyleSheet(
         QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
                        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accent.name()));
-    // The three labels stand as they are in both languages.
+            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
     for (const char* label : { "Overview", "By Branch", "Daily" })
-        _tabBar->addTab(QString::fromLatin1(label));
+        _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
         if (!self)
             return;
@@ -860,7 +858,8 @@ QWidget* SalesScreen::_overviewTab()
     netTile->setObjectName(QStringLiteral("netKpi"));
     kpis->addWidget(netTile, 1);
     QWidget* coversTile = salesKpi(app::tr(QStringLiteral("Covers")), salesFmt(double(o.covers)),
-        QStringLiteral("Avg EGP ") + salesFmtDec(o.avgPerCover) + QStringLiteral("/cover"),
+        app::tr(QStringLiteral("Avg ")) + withCurrency(salesFmtDec(o.avgPerCover), QLatin1Char(' '))
+            + app::tr(QStringLiteral("/cover")),
         colmera::deepGreen, page);
     coversTile->setObjectName(QStringLiteral("coversKpi"));
     kpis->addWidget(coversTile, 1);
@@ -894,8 +893,8 @@ QWidget* SalesScreen::_overviewTab()
             salesText(salesMonthLong(m.monthKey), 14, QFont::Bold, colmera::scheme().ink, inner));
         const double perCover = m.covers < 1 ? 0 : m.netSale / double(m.covers);
         names->addWidget(salesText(QString::number(m.tradingDays) + app::tr(QStringLiteral(" days · "))
-                + salesFmt(double(m.covers)) + app::tr(QStringLiteral(" covers · EGP "))
-                + salesFmtDec(perCover) + QStringLiteral("/cover"),
+                + salesFmt(double(m.covers)) + app::tr(QStringLiteral(" covers · "))
+                + withCurrency(salesFmtDec(perCover), QLatin1Char(' ')) + app::tr(QStringLiteral("/cover")),
             11, QFont::Normal, colmera::scheme().mutedText, inner));
         h->addLayout(names, 1);
         h->addLayout(salesAmountOverGross(m.netSale, m.revenue, QFont::Bold, inner));

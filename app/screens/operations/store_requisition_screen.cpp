@@ -679,7 +679,6 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
         box->setProperty("branchKey", key ? *key : QString());
         box->setProperty("selected", selected);
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setMaximumWidth(170);
         box->setStyleSheet(selected
                 ? QStringLiteral("#branchChip{background:%1;border-radius:12px;}").arg(colmera::accent.name())
                 : QStringLiteral("#branchChip{background:%1;border:1px solid %2;border-radius:12px;}")
@@ -687,9 +686,8 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(0);
+        // The whole name: the chips scroll sideways, so a long one is never cut.
         QLabel* n = invLabel(name, selected ? Qt::white : colmera::scheme().ink, 13, true, box);
-        n->setMaximumWidth(146);
-        n->setText(n->fontMetrics().elidedText(name, Qt::ElideRight, 146));
         v->addWidget(n);
         const QColor countColor
             = selected ? Qt::white : (pending > 0 ? colmera::warning : colmera::mutedText);
@@ -737,7 +735,7 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
     pill->setAttribute(Qt::WA_StyledBackground);
     pill->setStyleSheet(selected
             ? QStringLiteral("#statusSeg{background:%1;border:1px solid %2;border-radius:16px;}")
-                  .arg(storeReqRgba(c, 0.12), storeReqRgba(c, 0.42))
+                  .arg(storeReqRgba(c, 0.04), storeReqRgba(c, 0.42))
             : QStringLiteral("#statusSeg{background:transparent;border:1px solid %1;border-radius:16px;}")
                   .arg(colmera::scheme().dark ? colmera::scheme().line.name(QColor::HexArgb)
                                               : kStoreReqLight.name()));
@@ -748,8 +746,6 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
         reqSegLabel(status, arabic()), selected ? invInk(c) : colmera::mutedText, 13, selected, pill);
     h->addWidget(label);
     QColor countColor = selected ? invInk(c) : colmera::mutedText;
-    if (!selected)
-        countColor.setAlphaF(0.65);
     QLabel* n = invLabel(QString::number(count), countColor, 13, selected, pill);
     n->setObjectName(QStringLiteral("segCount"));
     h->addWidget(n);
@@ -795,10 +791,10 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
     if (batch.size() > 1) {
         QLabel* pill = invLabel(
             QString::number(batch.size()) + (ar ? QStringLiteral(" أقسام") : QStringLiteral(" depts")),
-            colmera::accent, 12, true, card);
+            colmera::accentInk(), 12, true, card);
         pill->setObjectName(QStringLiteral("deptsPill"));
         pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 9px;")
-                                .arg(colmera::accent.name(), storeReqRgba(colmera::accent, 0.1)));
+                                .arg(colmera::accentInk().name(), storeReqRgba(colmera::accent, 0.06)));
         header->addWidget(pill);
     }
     col->addLayout(header);

@@ -10,6 +10,7 @@
 #include "app/services/finance_reads.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -57,10 +58,10 @@ namespace app {
 namespace {
 
 const QColor kTmOccupied { 0xC0, 0x56, 0x1F };
-const QColor kTmReserved { 0xA0, 0x78, 0x08 };
-const QColor kTmCleaning { 0x8A, 0x81, 0x77 };
-const QColor kTmAvailable { 0x2E, 0x7D, 0x57 };
-const QColor kTmRed { 0xB9, 0x1C, 0x1C };
+const QColor& kTmReserved = colmera::warning;
+const QColor& kTmCleaning = colmera::mutedText;
+const QColor& kTmAvailable = colmera::success;
+const QColor& kTmRed = colmera::danger;
 const QColor kTmStrip { 0x1E, 0x1B, 0x14 };
 
 const QStringList& tmStatuses()
@@ -155,7 +156,7 @@ void tmPaintTable(QPainter& p, const TmTableGeom& g, const QColor& color, const 
     p.setPen(colmera::white);
     p.drawText(QRectF(c.x() - maxW / 2, top, maxW, h1), Qt::AlignHCenter | Qt::AlignVCenter, l1);
     p.setFont(f2);
-    p.setPen(colmera::withOpacity(colmera::white, 0.7));
+    p.setPen(colmera::white);
     p.drawText(QRectF(c.x() - maxW / 2, top + h1, maxW, h2), Qt::AlignHCenter | Qt::AlignVCenter, l2);
 
     if (turns > 0) {
@@ -413,7 +414,8 @@ QString tmTableNo(const Json& table)
 QString tmTableLabel(const Json& table)
 {
     const QString l = text(table, "label").trimmed();
-    return l.isEmpty() ? QStringLiteral("T") + tmTableNo(table) : l;
+    // A label the tables hold a wording of ("Bar", "VIP") shows in the language shown.
+    return l.isEmpty() ? QStringLiteral("T") + tmTableNo(table) : app::tr(l);
 }
 
 QDateTime tmIsoTime(const QString& s)
@@ -1073,8 +1075,8 @@ void TableMapScreen::rebuild()
             self->_load();
     });
     ah->addWidget(refresh);
-    const QString subtitle = QString::number(_tables.size()) + QStringLiteral(" tables · ")
-        + QString::number(available) + QStringLiteral(" free");
+    const QString subtitle = QString::number(_tables.size()) + app::tr(QStringLiteral(" tables · "))
+        + QString::number(available) + app::tr(QStringLiteral(" free"));
     auto* top = new AppTopBar(QStringLiteral("Table Map"), subtitle, actions, _content);
     top->setObjectName(QStringLiteral("tableMapTopBar"));
     col->addWidget(top);
@@ -2270,7 +2272,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
         p.setBrush(colmera::withOpacity(colmera::black, 0.12));
         p.setPen(QPen(s._arranging ? colmera::accent : QColor(0x2A, 0x1E, 0x14), 7));
         p.drawRoundedRect(r, 6, 6);
-        const QString name = text(room, "name").toUpper();
+        const QString name = app::tr(text(room, "name")).toUpper();
         const QRectF plate = tmPlateRect(r, name, s._arranging, font());
         p.setPen(Qt::NoPen);
         p.setBrush(colmera::withOpacity(QColor(0x1E, 0x1B, 0x14), 0.85));
@@ -2307,7 +2309,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
                                               : s._turnsToday.value(text(t, "id"), 0);
         p.save();
         p.translate(box.topLeft());
-        tmPaintTable(p, g, tmStatusColor(tmEffStatus(s._feed, t)), tmTableLabel(t),
+        tmPaintTable(p, g, colmera::fillUnderWhite(tmStatusColor(tmEffStatus(s._feed, t))), tmTableLabel(t),
             tmCaption(t, tmOpenMins(s._feed, t)), s._arranging, num(t, "rotation"), badge);
         p.restore();
     }
@@ -2351,7 +2353,7 @@ void TableMapCanvas::mousePressEvent(QMouseEvent* e)
             _grabId = id;
             return;
         }
-        if (tmPlateRect(r, text(*it, "name").toUpper(), true, font()).contains(c)) {
+        if (tmPlateRect(r, app::tr(text(*it, "name")).toUpper(), true, font()).contains(c)) {
             _grab = Grab::RoomMove;
             _grabId = id;
             return;

@@ -8,6 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -106,8 +108,8 @@ double wasteTotalCost(const Rows& entries)
 
 QString wasteEntryLine(const Json& entry)
 {
-    QString s = reqQtyText(num(entry, "quantity")) + QLatin1Char(' ') + text(entry, "unit")
-        + QStringLiteral(" · ") + text(entry, "category");
+    QString s = reqQtyText(num(entry, "quantity")) + QLatin1Char(' ') + app::tr(text(entry, "unit"))
+        + QStringLiteral(" · ") + app::tr(text(entry, "category"));
     const Json& b = field(entry, "branches");
     if (b.is_object())
         s += QStringLiteral(" · ") + text(b, "name");
@@ -206,7 +208,7 @@ QCoro::Task<> WasteLogScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load waste log: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load waste log: ")) + why, colmera::danger);
         emit self->loaded();
     }
 }
@@ -261,8 +263,8 @@ QCoro::Task<> WasteLogScreen::_save()
             co_await db.storage(wasteBucket()).upload(path, *photo, up);
             row["photo_url"] = platform::toUtf8(db.storage(wasteBucket()).getPublicUrl(path));
         } catch (...) {
-            failure = QStringLiteral("Photo upload failed (") + friendlyError(std::current_exception())
-                + QStringLiteral("). Entry not saved — try again.");
+            failure = app::tr(QStringLiteral("Photo upload failed (")) + friendlyError(std::current_exception())
+                + app::tr(QStringLiteral("). Entry not saved — try again."));
         }
         if (!self)
             co_return;
@@ -303,7 +305,7 @@ void WasteLogScreen::rebuild()
     });
     _col->addWidget(new AppTopBar(QStringLiteral("Waste Log"),
         withCurrencyIn(appIsArabic(), fmtNum(_totalCost()), QLatin1Char(' '))
-            + QStringLiteral(" total waste cost"),
+            + QLatin1Char(' ') + app::tr(QStringLiteral("total waste cost")),
         refresh, this));
     if (_branches.size() >= 2) {
         auto* row = new QWidget(this);
@@ -370,7 +372,7 @@ QWidget* WasteLogScreen::_formCard()
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString& cat : wasteCategories()) {
-        auto* chip = new QPushButton(cat, card);
+        auto* chip = new QPushButton(app::tr(cat), card);
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setProperty("category", cat);
         chip->setCursor(Qt::PointingHandCursor);
@@ -396,9 +398,10 @@ QWidget* WasteLogScreen::_formCard()
     auto lineField = [&](const QString& label, const QString& name, QString WasteForm::*member) {
         auto* e = new QLineEdit(_form.*member, card);
         e->setObjectName(name);
-        e->setPlaceholderText(label);
+        e->setPlaceholderText(app::tr(label));
         e->setMinimumHeight(40);
         e->setStyleSheet(fieldStyle);
+        useThemePlaceholder(e);
         connect(e, &QLineEdit::textChanged, this, [self, member](const QString& t) {
             if (self)
                 self->_form.*member = t;
@@ -416,16 +419,18 @@ QWidget* WasteLogScreen::_formCard()
     row->addWidget(quantity, 1, Qt::AlignTop);
     auto* unit = new QComboBox(card);
     unit->setObjectName(QStringLiteral("unitBox"));
-    unit->addItems(wasteUnits());
-    unit->setCurrentText(_form.unit);
+    for (const QString& u : wasteUnits())
+        unit->addItem(app::tr(u), u);
+    unit->setCurrentIndex(std::max(0, unit->findData(_form.unit)));
     unit->setMinimumHeight(40);
-    connect(unit, &QComboBox::currentTextChanged, this, [self](const QString& t) {
+    connect(unit, &QComboBox::currentIndexChanged, this, [self, unit](int) {
         if (self)
-            self->_form.unit = t;
+            self->_form.unit = unit->currentData().toString();
     });
     row->addWidget(unit);
     auto* cost
-        = new NumberField(lineField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), &WasteForm::cost),
+        = new NumberField(lineField(app::tr(QStringLiteral("Cost")) + QStringLiteral(" (") + egp() + QLatin1Char(')'),
+                                    QStringLiteral("cost"), &WasteForm::cost),
             NumberRules::amount().optional(), card);
     row->addWidget(cost, 1, Qt::AlignTop);
     v->addLayout(row);
@@ -433,9 +438,10 @@ QWidget* WasteLogScreen::_formCard()
     v->addWidget(cost->takeMessage());
     auto* reason = new QPlainTextEdit(_form.reason, card);
     reason->setObjectName(QStringLiteral("reason"));
-    reason->setPlaceholderText(QStringLiteral("Reason (optional)"));
+    reason->setPlaceholderText(app::tr(QStringLiteral("Reason (optional)")));
     reason->setFixedHeight(64);
     reason->setStyleSheet(fieldStyle);
+    useThemePlaceholder(reason);
     connect(reason, &QPlainTextEdit::textChanged, this, [self, reason] {
         if (self)
             self->_form.reason = reason->toPlainText();
@@ -524,13 +530,14 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
         bin->setObjectName(QStringLiteral("wasteBin"));
         bin->setFixedSize(44, 44);
         bin->setAlignment(Qt::AlignCenter);
-        bin->setStyleSheet(QStringLiteral("background:rgba(185,28,28,0.08);border-radius:10px;"));
+        bin->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                               .arg(colmera::withOpacity(colmera::danger, 0.08).name(QColor::HexArgb)));
         h->addWidget(bin);
     }
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     v->addWidget(
-        stockLabel(field(entry, "item_name").is_null() ? QStringLiteral("Unknown") : text(entry, "item_name"),
+        stockLabel(field(entry, "item_name").is_null() ? app::tr(QStringLiteral("Unknown")) : text(entry, "item_name"),
             sc.ink, 14, true, this, card));
     QLabel* line = stockLabel(wasteEntryLine(entry), sc.secondaryText, 12, false, this, card);
     line->setObjectName(QStringLiteral("entryLine"));

@@ -5,8 +5,11 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
+#include "app/utils/values.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -28,6 +31,16 @@
 #include <QVBoxLayout>
 
 namespace app {
+
+QString taskShownText(const Json& row, std::string_view column)
+{
+    if (appIsArabic()) {
+        const QString ar = text(row, std::string(column) + "_ar").trimmed();
+        if (!ar.isEmpty())
+            return ar;
+    }
+    return text(row, column);
+}
 
 QString taskErrorText(const std::exception_ptr& failure)
 {
@@ -87,7 +100,7 @@ QToolButton* taskEditButton(QWidget* parent, int size)
     edit->setObjectName(QStringLiteral("editButton"));
     edit->setText(QStringLiteral("✎"));
     edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
-                            .arg(colmera::scheme().accent.name()));
+                            .arg(colmera::accentInk().name()));
     edit->setFixedSize(size, size);
     return edit;
 }

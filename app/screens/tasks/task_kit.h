@@ -4,11 +4,14 @@
 // with its fields and the Save / Delete row, the centred empty text and the failure's
 // own text for a snack bar.
 
+#include "app/utils/json.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <string_view>
 
 class QLineEdit;
 class QPushButton;
@@ -22,6 +25,10 @@ class BottomSheet;
 }
 
 namespace app {
+
+// A checklist or step text in the language shown: in Arabic its "<column>_ar" where
+// filled, else the column itself.
+QString taskShownText(const Json& row, std::string_view column);
 
 // The failure's own text (the backend's message where it gave one), not reworded.
 QString taskErrorText(const std::exception_ptr& failure);

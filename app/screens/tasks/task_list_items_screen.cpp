@@ -8,6 +8,7 @@
 #include "app/screens/tasks/task_lists_admin_screen.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -118,6 +119,19 @@ QCoro::Task<> TaskListItemsScreen::_load()
                                .execute();
         if (!self || generation != self->_generation)
             co_return;
+        // The title in Arabic: the list's own Arabic name where it has one.
+        if (appIsArabic()) {
+            const Json list = co_await platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("task_lists"))
+                                  .select(QStringLiteral("name, name_ar"))
+                                  .eq(QStringLiteral("id"), self->_listId)
+                                  .limit(1)
+                                  .execute();
+            if (!self || generation != self->_generation)
+                co_return;
+            if (const Rows found = rowsOf(list); !found.empty())
+                self->_listName = taskShownText(found.front(), "name");
+        }
         self->_rows = rowsOf(steps);
         self->_loading = false;
         self->rebuildBody();
@@ -156,9 +170,10 @@ void TaskListItemsScreen::rebuildBody()
             h->addWidget(taskItemsBadge(++position, w), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            texts->addWidget(
-                styledText(text(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
-            if (!text(r, "title_ar").isEmpty()) {
+            // Arabic shows the Arabic title alone; English shows both, the Arabic under it.
+            texts->addWidget(styledText(
+                taskShownText(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
+            if (!appIsArabic() && !text(r, "title_ar").isEmpty()) {
                 auto* ar = styledText(
                     text(r, "title_ar"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
                 ar->setLayoutDirection(Qt::RightToLeft);

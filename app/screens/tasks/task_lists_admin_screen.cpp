@@ -9,9 +9,11 @@
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
@@ -80,10 +82,11 @@ QMap<QString, int> taskStepCounts(const Rows& stepRows)
 QString taskListLine(const Json& row, int steps)
 {
     const Json& brand = field(row, "brands");
+    // A Latin brand name inside an Arabic line is its own direction isolate.
     const QString brandName = brand.is_object() && !field(brand, "name").is_null()
-        ? text(brand, "name")
+        ? (appIsArabic() ? QChar(0x2068) + text(brand, "name") + QChar(0x2069) : text(brand, "name"))
         : app::tr(QStringLiteral("All brands"));
-    QString out = brandName + QStringLiteral(" · ") + text(row, "frequency") + QStringLiteral(" · ")
+    QString out = brandName + QStringLiteral(" · ") + statusText(text(row, "frequency")) + QStringLiteral(" · ")
         + QString::number(steps) + QLatin1Char(' ') + app::tr(QStringLiteral("items"));
     if (field(row, "active").is_boolean() && !flag(row, "active"))
         out += QStringLiteral(" · ") + app::tr(QStringLiteral("inactive"));
@@ -261,7 +264,7 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(
-        styledText(text(row, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
+        styledText(taskShownText(row, "name"), TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
     auto* line = styledText(taskListLine(row, _counts.value(text(row, "id"), 0)),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner);
     line->setObjectName(QStringLiteral("listLine"));
@@ -280,7 +283,7 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     o.padding = QMargins(14, 10, 8, 10);
     o.onTap = [self, row] {
         if (self)
-            openScreen(self, new TaskListItemsScreen(text(row, "id"), text(row, "name")));
+            openScreen(self, new TaskListItemsScreen(text(row, "id"), taskShownText(row, "name")));
     };
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("listCard"));

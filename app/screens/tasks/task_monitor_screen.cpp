@@ -67,7 +67,7 @@ QComboBox* taskMonitorDropDown(
     dd->setObjectName(name);
     dd->addItem(first, QString());
     for (const Json& r : rows)
-        dd->addItem(text(r, "name"), text(r, "id"));
+        dd->addItem(taskShownText(r, "name"), text(r, "id"));
     dd->setCurrentIndex(std::max(0, dd->findData(current)));
     dd->setMinimumHeight(38);
     return dd;
@@ -206,7 +206,7 @@ QCoro::Task<> TaskMonitorScreen::_loadReports()
                      .from(QStringLiteral("task_reports"))
                      .select(QStringLiteral(
                          "id, created_at, items_total, items_done, gps_lat, gps_lng, otp_verified, "
-                         "selfie_url, outlet_url, task_lists(name), branches(name), "
+                         "selfie_url, outlet_url, task_lists(name, name_ar), branches(name), "
                          "employees(name, is_active)"))
                      .eq(QStringLiteral("tenant_id"), AppState::tenantId());
         // A chosen branch decides alone; the brand narrows only without one.
@@ -309,7 +309,7 @@ void TaskMonitorScreen::rebuild()
     const std::pair<const char*, const char*> statuses[]
         = { { "All", "all" }, { "Active", "active" }, { "Left", "inactive" } };
     for (const auto& [label, value] : statuses) {
-        auto* chip = new platform::ui::ChoiceChip(QString::fromLatin1(label), bar);
+        auto* chip = new platform::ui::ChoiceChip(app::trFor(u"TaskMonitorScreen", QString::fromLatin1(label)), bar);
         const QString v = QString::fromLatin1(value);
         chip->setObjectName(QStringLiteral("status_") + v);
         chip->setCheckable(true);
@@ -351,7 +351,7 @@ QWidget* TaskMonitorScreen::_reportTile(const Json& report)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto* first = new QHBoxLayout;
-    const QString list = taskMonitorEmbedded(report, "task_lists", "name");
+    const QString list = taskShownText(field(report, "task_lists"), "name");
     first->addWidget(styledText(list.isEmpty() ? QStringLiteral("—") : list,
                          TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner),
         1);
@@ -423,7 +423,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 8, 20, 20);
     col->setSpacing(10);
-    const QString list = taskMonitorEmbedded(report, "task_lists", "name");
+    const QString list = taskShownText(field(report, "task_lists"), "name");
     col->addWidget(styledText(list.isEmpty() ? QStringLiteral("Report") : list,
         TextStyle::of(18, QFont::Bold, colmera::ink), content));
     col->addWidget(styledText(taskMonitorEmbedded(report, "branches", "name") + QStringLiteral(" · ")

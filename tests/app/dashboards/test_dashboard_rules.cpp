@@ -6,6 +6,7 @@
 #include "app/dashboards/role_dashboard.h"
 #include "app/dashboards/view_as_sheet.h"
 #include "app/state/view_context.h"
+#include "app/theme/palette.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
@@ -257,12 +258,12 @@ private slots:
         QTest::addColumn<int>("score");
         QTest::addColumn<QString>("band");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("85") << 85 << "Healthy" << QColor(0x2E, 0x7D, 0x57);
-        QTest::newRow("84") << 84 << "Good" << QColor(0x1A, 0x4A, 0x7A);
-        QTest::newRow("70") << 70 << "Good" << QColor(0x1A, 0x4A, 0x7A);
-        QTest::newRow("69") << 69 << "Needs Attention" << QColor(0xA0, 0x78, 0x08);
-        QTest::newRow("50") << 50 << "Needs Attention" << QColor(0xA0, 0x78, 0x08);
-        QTest::newRow("49") << 49 << "Critical" << QColor(0xB9, 0x1C, 0x1C);
+        QTest::newRow("85") << 85 << "Healthy" << app::colmera::success;
+        QTest::newRow("84") << 84 << "Good" << app::colmera::info;
+        QTest::newRow("70") << 70 << "Good" << app::colmera::info;
+        QTest::newRow("69") << 69 << "Needs Attention" << app::colmera::warning;
+        QTest::newRow("50") << 50 << "Needs Attention" << app::colmera::warning;
+        QTest::newRow("49") << 49 << "Critical" << app::colmera::danger;
     }
     void healthBands()
     {

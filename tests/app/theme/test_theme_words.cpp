@@ -9,6 +9,7 @@
 #include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 class TestThemeWords : public QObject {
@@ -96,6 +97,41 @@ private slots:
         QCOMPARE(fillUnderWhite(success), lightWords.success);
         QCOMPARE(core::ql::danger, lightWords.danger);
         QCOMPARE(accent, lightScheme().accent);
+    }
+
+    // Accent text reads on the pages and cards of either theme, where the saturated
+    // accent (kept for fills under white text) does not on dark cards.
+    void accentTextReadsInBothThemes()
+    {
+        using namespace app::colmera;
+        for (const bool dark : { false, true }) {
+            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+            for (const QColor& ground : { scheme().page, scheme().surface }) {
+                const qreal ratio = testsupport::contrastRatio(accentInk(), ground);
+                QVERIFY2(ratio >= 4.5,
+                    qPrintable(QStringLiteral("%1 on %2: %3").arg(accentInk().name(), ground.name()).arg(ratio)));
+            }
+        }
+        QVERIFY(testsupport::contrastRatio(accent, darkScheme().surface) < 4.5);
+    }
+
+    // A field whose style sheet sets its text colour keeps the theme's muted placeholder
+    // after it is polished again (a move to another parent, being shown).
+    void placeholderKeepsTheMutedWord()
+    {
+        for (const bool dark : { false, true }) {
+            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+            QWidget first, second;
+            auto* field = new QLineEdit(&first);
+            field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;}").arg(app::colmera::scheme().ink.name()));
+            field->setPlaceholderText(QStringLiteral("Name"));
+            app::useThemePlaceholder(field);
+            field->setParent(&second);
+            second.show();
+            QCOMPARE(field->palette().color(QPalette::PlaceholderText), app::colmera::scheme().mutedText);
+            QVERIFY(testsupport::contrastRatio(field->palette().color(QPalette::PlaceholderText),
+                        app::colmera::scheme().field) >= 4.5);
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/cyclecount_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -96,10 +97,10 @@ private slots:
         QCOMPARE(l.varStatus(), status);
         const QColor c = l.varColor();
         QCOMPARE(c,
-            status == "match"          ? QColor(0x2E, 0x7D, 0x57)
-                : status == "surplus"  ? QColor(0x21, 0x96, 0xF3)
-                : status == "shortage" ? QColor(0xB9, 0x1C, 0x1C)
-                                       : QColor(0x9E, 0x9E, 0x9E));
+            status == "match"          ? app::colmera::success
+                : status == "surplus"  ? app::colmera::info
+                : status == "shortage" ? app::colmera::danger
+                                       : app::colmera::mutedText);
     }
 
     void sheetFiguresAndTexts()
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(s.lineCount, 0);
         QCOMPARE(s.countedCount, 0);
         QCOMPARE(app::cycOpenedText(s.opened), QStringLiteral("1 Mar 2026 · 2:05 PM"));
-        QCOMPARE(app::cycStatusColor("whatever"), QColor(0x9E, 0x9E, 0x9E));
+        QCOMPARE(app::cycStatusColor("whatever"), app::colmera::mutedText);
         QCOMPARE(app::cycTypeLine(CycSession::fromMap(Json { { "id", "s" }, { "branch_id", "b" },
                      { "count_type", "category" }, { "category_filter", "Dairy" } })),
             QStringLiteral("CATEGORY COUNT · Dairy"));

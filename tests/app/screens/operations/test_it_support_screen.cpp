@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/operations/it_support_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
@@ -24,28 +25,28 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("next");
         QTest::newRow("pending") << R"({"status":"pending"})"
-                                 << "pending"
-                                 << "#6b6359"
+                                 << "Pending"
+                                 << app::colmera::mutedText.name()
                                  << "Start"
                                  << "in_progress";
         QTest::newRow("no status") << R"({})"
-                                   << "pending"
-                                   << "#6b6359"
+                                   << "Pending"
+                                   << app::colmera::mutedText.name()
                                    << "Start"
                                    << "in_progress";
         QTest::newRow("in progress") << R"({"status":"in_progress"})"
-                                     << "in progress"
-                                     << "#80600a"
+                                     << "In Progress"
+                                     << app::colmera::warning.name()
                                      << "Resolve"
                                      << "resolved";
         QTest::newRow("resolved") << R"({"status":"resolved"})"
-                                  << "resolved"
-                                  << "#276b4b"
+                                  << "Resolved"
+                                  << app::colmera::success.name()
                                   << ""
                                   << "";
         QTest::newRow("other") << R"({"status":"on_hold_now"})"
-                               << "on hold now"
-                               << "#6b6359"
+                               << "On Hold Now"
+                               << app::colmera::mutedText.name()
                                << "Resolve"
                                << "resolved";
     }
@@ -66,10 +67,10 @@ private slots:
     void prioritiesAndFilter()
     {
         QCOMPARE(app::itPriorityOf(Json::object()), QStringLiteral("medium"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("urgent")).name(), QStringLiteral("#b91c1c"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("high")).name(), QStringLiteral("#80600a"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("odd")).name(), QStringLiteral("#1a4a7a"));
-        QCOMPARE(app::itPriorityColor(QStringLiteral("low")).name(), QStringLiteral("#6b6359"));
+        QCOMPARE(app::itPriorityColor(QStringLiteral("urgent")), app::colmera::danger);
+        QCOMPARE(app::itPriorityColor(QStringLiteral("high")), app::colmera::warning);
+        QCOMPARE(app::itPriorityColor(QStringLiteral("odd")), app::colmera::info);
+        QCOMPARE(app::itPriorityColor(QStringLiteral("low")), app::colmera::mutedText);
         QCOMPARE(app::itActionOf(QStringLiteral("pending"), true).label, QStringLiteral("بدء"));
         const Rows rows = app::rowsOf(
             Json::parse(R"([{"id":"1"},{"id":"2","status":"pending"},{"id":"3","status":"resolved"}])"));

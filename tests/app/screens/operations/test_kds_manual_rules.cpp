@@ -2,6 +2,7 @@
 #include "app/screens/operations/kds_screen.h"
 #include "app/screens/operations/manual_sales_screen.h"
 #include "app/services/pos_order_feed.h"
+#include "app/theme/palette.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 
@@ -152,8 +153,8 @@ private slots:
             QCOMPARE(app::kdsAgeOf(ends.second, t), app::KdsAge::Nearing);
             QCOMPARE(app::kdsAgeOf(ends.second + 1, t), app::KdsAge::Over);
         }
-        QCOMPARE(app::kdsAgeColor(app::KdsAge::Nearing), QColor(0xE8, 0xA0, 0x13));
-        QCOMPARE(app::kdsAgeColor(app::KdsAge::Over), QColor(0xB9, 0x1C, 0x1C));
+        QCOMPARE(app::kdsAgeColor(app::KdsAge::Nearing), app::colmera::warning);
+        QCOMPARE(app::kdsAgeColor(app::KdsAge::Over), app::colmera::danger);
     }
 
     void durationsAndClosedAgo()
@@ -165,8 +166,8 @@ private slots:
         auto ago = [&](const char* now) { return app::kdsClosedAgo(closed, kdsAt(now)); };
         QCOMPARE(ago("2025-03-01T14:00:30Z"), QStringLiteral("just now"));
         QCOMPARE(ago("2025-03-01T14:12:00Z"), QStringLiteral("12m ago"));
-        QCOMPARE(ago("2025-03-01T15:05:00Z"), QStringLiteral("1h 5m ago"));
-        QCOMPARE(ago("2025-03-01T13:58:00Z"), QStringLiteral("now"));
+        QCOMPARE(ago("2025-03-01T15:05:00Z"), QStringLiteral("1h ago"));
+        QCOMPARE(ago("2025-03-01T13:58:00Z"), QStringLiteral("just now"));
         QCOMPARE(ago("2025-03-01T13:59:30Z"), QStringLiteral("just now"));
         QCOMPARE(app::kdsClosedAgo(kdsOrder("13:00", "14:00"), kdsAt("2025-03-01T15:05:00Z")), QString());
     }

@@ -1,5 +1,6 @@
 #include "app/screens/operations/maintenance_orders_model.h"
 #include "app/screens/operations/maintenance_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "tests/support/test_registry.h"
 
@@ -28,34 +29,34 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::newRow("open") << "open"
                               << "New"
-                              << "#f44336";
+                              << app::colmera::danger.name();
         QTest::newRow("picked_up") << "picked_up"
                                    << "In Progress"
-                                   << "#d9912a";
+                                   << app::colmera::warning.name();
         QTest::newRow("parts_pending") << "parts_pending"
                                        << "Awaiting Approval"
-                                       << "#123b2f";
+                                       << app::colmera::secondaryText.name();
         QTest::newRow("parts_approved") << "parts_approved"
                                         << "Approved"
-                                        << "#7e57c2";
+                                        << app::colmera::scheme().green.name();
         QTest::newRow("purchased") << "purchased"
                                    << "Purchased"
-                                   << "#2196f3";
+                                   << app::colmera::info.name();
         QTest::newRow("repaired") << "repaired"
                                   << "Repaired"
-                                  << "#276b4b";
+                                  << app::colmera::success.name();
         QTest::newRow("closed") << "closed"
                                 << "Closed"
-                                << "#276b4b";
+                                << app::colmera::success.name();
         QTest::newRow("rejected") << "rejected"
                                   << "Rejected"
-                                  << "#6b6359";
+                                  << app::colmera::mutedText.name();
         QTest::newRow("unknown shows itself") << "on_hold"
                                               << "on_hold"
-                                              << "#6b6359";
+                                              << app::colmera::mutedText.name();
         QTest::newRow("empty") << ""
                                << ""
-                               << "#6b6359";
+                               << app::colmera::mutedText.name();
     }
     void statusLabelsAndColours()
     {

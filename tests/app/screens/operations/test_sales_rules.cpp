@@ -170,29 +170,31 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("longName");
         QTest::addColumn<QString>("shortName");
+        QTest::addColumn<QString>("arabicShort");
         QTest::newRow("March") << "2026-03"
                                << "Mar 2026"
-                               << "Mar";
+                               << "Mar" << QString::fromUtf8("مارس");
         QTest::newRow("July") << "2026-07"
                               << "Jul 2026"
-                              << "Jul";
+                              << "Jul" << QString::fromUtf8("يوليو");
         QTest::newRow("month 13") << "2026-13"
                                   << "2026-13"
-                                  << "2026-13";
+                                  << "2026-13" << "2026-13";
         QTest::newRow("no month") << "2026"
                                   << "2026"
-                                  << "2026";
+                                  << "2026" << "2026";
         QTest::newRow("not a number") << "2026-xx"
                                       << "2026-xx"
-                                      << "2026-xx";
+                                      << "2026-xx" << "2026-xx";
     }
     void monthNames()
     {
         QFETCH(QString, key);
         QTEST(app::salesMonthLong(key), "longName");
         QTEST(app::salesMonthShort(key), "shortName");
+        // Arabic month names on the chart axis; a key that names no month stays as it is.
         app::AppState::instance().setLanguage(QStringLiteral("ar"));
-        QTEST(app::salesMonthShort(key), "shortName"); // English in both languages
+        QTEST(app::salesMonthShort(key), "arabicShort");
     }
 
     void moneyWithoutDecimals()

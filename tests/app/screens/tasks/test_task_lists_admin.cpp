@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(fromRow.frequency, QStringLiteral("hourly"));
         QCOMPARE(app::taskListValues(fromRow)->at("brand_id"), Json("gone"));
 
-        QCOMPARE(app::taskListLine(row, 0), QStringLiteral("All brands · hourly · 0 items"));
+        QCOMPARE(app::taskListLine(row, 0), QStringLiteral("All brands · Hourly · 0 items"));
         const Json off
             = Json::parse(R"({"frequency":"weekly","active":false,"brands":{"name":"Coast Café"}})");
-        QCOMPARE(app::taskListLine(off, 3), QStringLiteral("Coast Café · weekly · 3 items · inactive"));
+        QCOMPARE(app::taskListLine(off, 3), QStringLiteral("Coast Café · Weekly · 3 items · inactive"));
     }
 
     void demoChecklistsLoadWithCounts()
@@ -116,8 +116,8 @@ private slots:
         QStringList lines;
         for (auto* t : screen.findChildren<platform::ui::TextBlock*>(QStringLiteral("listLine")))
             lines << t->text();
-        QVERIFY(lines.contains(QStringLiteral("Azure Bistro · weekly · 4 items")));
-        QVERIFY(lines.contains(QStringLiteral("Coast Café · monthly · 3 items · inactive")));
+        QVERIFY(lines.contains(QStringLiteral("Azure Bistro · Weekly · 4 items")));
+        QVERIFY(lines.contains(QStringLiteral("Coast Café · Monthly · 3 items · inactive")));
     }
 
     void sheetCreatesEditsAndDeletesAfterAsking()

@@ -2,6 +2,7 @@
 #include "app/config/app_config.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/tasks/task_monitor_screen.h"
+#include "app/theme/palette.h"
 #include "app/utils/map_links.h"
 #include "app/utils/values.h"
 #include "platform/launcher/launcher.h"
@@ -34,10 +35,10 @@ private slots:
         QTest::addColumn<qint64>("done");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<QString>("colour");
-        QTest::newRow("0 of 0") << qint64(0) << qint64(0) << "#b91c1c";
-        QTest::newRow("2 of 6") << qint64(2) << qint64(6) << "#b91c1c";
-        QTest::newRow("3 of 6") << qint64(3) << qint64(6) << "#80600a";
-        QTest::newRow("6 of 6") << qint64(6) << qint64(6) << "#276b4b";
+        QTest::newRow("0 of 0") << qint64(0) << qint64(0) << app::colmera::danger.name();
+        QTest::newRow("2 of 6") << qint64(2) << qint64(6) << app::colmera::danger.name();
+        QTest::newRow("3 of 6") << qint64(3) << qint64(6) << app::colmera::warning.name();
+        QTest::newRow("6 of 6") << qint64(6) << qint64(6) << app::colmera::success.name();
     }
     void scoreColours()
     {
