@@ -180,40 +180,4 @@ void applyColmeraTheme(const ColmeraTheme& theme)
         app->setStyleSheet(theme.styleSheet);
 }
 
-namespace {
-
-// Sets the placeholder role again whenever the style sheet may have set it: when the field
-// is polished (also after a move to another parent) and when it is shown.
-class PlaceholderKeeper : public QObject {
-public:
-    using QObject::QObject;
-    static void apply(QWidget* field)
-    {
-        const QColor muted = colmera::scheme().mutedText;
-        if (field->palette().color(QPalette::PlaceholderText) == muted)
-            return;
-        QPalette p = field->palette();
-        p.setColor(QPalette::PlaceholderText, muted);
-        field->setPalette(p);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type t = event->type();
-        if (t == QEvent::Polish || t == QEvent::Show || t == QEvent::StyleChange || t == QEvent::ParentChange)
-            if (auto* w = qobject_cast<QWidget*>(watched))
-                apply(w);
-        return false;
-    }
-};
-
-} // namespace
-
-void useThemePlaceholder(QWidget* field)
-{
-    field->installEventFilter(new PlaceholderKeeper(field));
-    PlaceholderKeeper::apply(field);
-}
-
 } // namespace app

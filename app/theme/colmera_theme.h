@@ -26,10 +26,6 @@ ColmeraTheme colmeraDarkTheme();
 // The light scheme's inputs, for a panel drawn in the fixed light tones (a sheet of the
 // shared components) so that its fields match it under the dark theme too.
 QString lightInputStyleSheet();
-// Gives a field shaped by a style sheet the theme's muted text for its placeholder (a
-// sheet's "color" draws the placeholder at half that colour's strength), and keeps it
-// when the field is polished again.
-void useThemePlaceholder(QWidget* field);
 // Installs a theme on the application (palette, style sheet, font, toolkit colours).
 void applyColmeraTheme(const ColmeraTheme& theme);
 

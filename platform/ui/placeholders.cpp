@@ -27,8 +27,10 @@ protected:
             return false;
         auto* field = static_cast<QWidget*>(watched);
         // A field is polished (and its style sheet's colours set) after this filter sees
-        // the event: look once that is done. A style change arrives after the new sheet.
-        if (event->type() == QEvent::Polish)
+        // the event, also when shown or moved to another parent: look once that is done.
+        // A style change arrives after the new sheet.
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Polish || t == QEvent::Show || t == QEvent::ParentChange)
             QMetaObject::invokeMethod(field, [field] { applyReadablePlaceholder(field); }, Qt::QueuedConnection);
         else if (event->type() == QEvent::StyleChange)
             applyReadablePlaceholder(field);

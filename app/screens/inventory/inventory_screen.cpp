@@ -62,7 +62,6 @@ QLineEdit* invScrField(const QString& hint, QWidget* parent)
     f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;"
                                     "padding:8px 12px;}")
                          .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
-    useThemePlaceholder(f);
     return f;
 }
 
@@ -213,7 +212,6 @@ InventoryScreen::InventoryScreen(QWidget* parent)
     search->setObjectName(QStringLiteral("invScrSearch"));
     search->setPlaceholderText(app::tr(QStringLiteral("Search products…")));
     search->setClearButtonEnabled(true);
-    useThemePlaceholder(search);
     connect(search, &QLineEdit::textChanged, this, [this](const QString& t) { setSearch(t); });
     tools->addWidget(search, 1);
     auto* sort = new platform::ui::SegmentedControl(

@@ -77,7 +77,6 @@ QLineEdit* kitchenField(QWidget* parent, const QString& hint)
 {
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
-    useThemePlaceholder(f);
     return f;
 }
 

@@ -393,7 +393,6 @@ ProductBarcodesScreen::ProductBarcodesScreen(QWidget* parent)
     _search->setObjectName(QStringLiteral("barcodeSearch"));
     _search->setPlaceholderText(app::tr(QStringLiteral("Search product name or code")));
     _search->setClearButtonEnabled(true);
-    useThemePlaceholder(_search);
     connect(_search, &QLineEdit::returnPressed, this, [this] { submitSearch(_search->text()); });
     QPointer<ProductBarcodesScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {

@@ -266,7 +266,6 @@ void DeliveryScreen::_buildFrame()
     _searchCtrl->setPlaceholderText(app::tr(QStringLiteral("Search client by name or phone…")));
     _searchCtrl->setClearButtonEnabled(true);
     _searchCtrl->setStyleSheet(dlvFieldStyle());
-    useThemePlaceholder(_searchCtrl);
     connect(_searchCtrl, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->setSearch(t);

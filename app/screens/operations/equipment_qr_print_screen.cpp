@@ -237,7 +237,6 @@ void EquipmentQrPrintScreen::rebuild()
     auto* search
         = taskHintField(app::tr(QStringLiteral("Search…")), QStringLiteral("searchField"), 32, panel);
     search->setText(_filter.search);
-    useThemePlaceholder(search);
     grid->addWidget(branch, 0, 0);
     grid->addWidget(brand, 0, 1);
     grid->addWidget(category, 1, 0);

@@ -121,7 +121,6 @@ void MaintenanceScanScreen::rebuild()
         app::tr(QStringLiteral("Asset code, e.g. ")) + QStringLiteral("QUILLORA-EQ-1700000000000"),
         QStringLiteral("codeEntry"), 40, body);
     entry->setMaximumWidth(280);
-    useThemePlaceholder(entry);
     auto* open = equipmentWideButton(
         app::tr(QStringLiteral("Open")), colmera::deepGreen, QStringLiteral("openCode"), body);
     open->setMaximumWidth(80);

@@ -66,7 +66,6 @@ void manualFieldLook(QLineEdit* e)
     e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
                                     "padding:0 12px;}")
                          .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
-    useThemePlaceholder(e);
 }
 
 // A typed number: empty counts as 0, anything else must read in full.

@@ -401,7 +401,6 @@ QWidget* WasteLogScreen::_formCard()
         e->setPlaceholderText(app::tr(label));
         e->setMinimumHeight(40);
         e->setStyleSheet(fieldStyle);
-        useThemePlaceholder(e);
         connect(e, &QLineEdit::textChanged, this, [self, member](const QString& t) {
             if (self)
                 self->_form.*member = t;
@@ -441,7 +440,6 @@ QWidget* WasteLogScreen::_formCard()
     reason->setPlaceholderText(app::tr(QStringLiteral("Reason (optional)")));
     reason->setFixedHeight(64);
     reason->setStyleSheet(fieldStyle);
-    useThemePlaceholder(reason);
     connect(reason, &QPlainTextEdit::textChanged, this, [self, reason] {
         if (self)
             self->_form.reason = reason->toPlainText();

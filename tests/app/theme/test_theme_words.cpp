@@ -115,9 +115,9 @@ private slots:
         QVERIFY(testsupport::contrastRatio(accent, darkScheme().surface) < 4.5);
     }
 
-    // A field whose style sheet sets its text colour keeps the theme's muted placeholder
+    // A field whose style sheet sets its text colour keeps a readable, opaque placeholder
     // after it is polished again (a move to another parent, being shown).
-    void placeholderKeepsTheMutedWord()
+    void placeholderStaysReadable()
     {
         for (const bool dark : { false, true }) {
             app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
@@ -125,12 +125,14 @@ private slots:
             auto* field = new QLineEdit(&first);
             field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;}").arg(app::colmera::scheme().ink.name()));
             field->setPlaceholderText(QStringLiteral("Name"));
-            app::useThemePlaceholder(field);
+            first.show();
+            QCoreApplication::processEvents();
             field->setParent(&second);
             second.show();
-            QCOMPARE(field->palette().color(QPalette::PlaceholderText), app::colmera::scheme().mutedText);
-            QVERIFY(testsupport::contrastRatio(field->palette().color(QPalette::PlaceholderText),
-                        app::colmera::scheme().field) >= 4.5);
+            QCoreApplication::processEvents();
+            const QColor placeholder = field->palette().color(QPalette::PlaceholderText);
+            QCOMPARE(placeholder.alpha(), 255);
+            QVERIFY(testsupport::contrastRatio(placeholder, field->palette().color(QPalette::Base)) >= 4.5);
         }
     }
 };
