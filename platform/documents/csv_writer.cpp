@@ -3,6 +3,8 @@
 #include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
 
+#include <algorithm>
+
 namespace platform::documents {
 
 namespace {
@@ -67,11 +69,18 @@ void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             *p++ = ',';
-        const QString text = csvCellText(cells.at(i));
-        const bool quote = always || needsQuotes(text);
+        const QString& cell = cells.at(i);
+        // The leading "'" and the direction controls never change whether a cell needs
+        // quotes.
+        const bool quote = always || needsQuotes(cell);
         if (quote)
             *p++ = '"';
-        p = encodeUtf8(p, text, quote);
+        // The usual cell is copied as it is, its direction controls skipped on the way;
+        // only one that may start a formula is made into its CSV text first.
+        if (cell.isEmpty() || csvCellKeepsText(cell.front().unicode()))
+            p = encodeUtf8(p, cell, quote, true);
+        else
+            p = encodeUtf8(p, csvCellText(cell), quote);
         if (quote)
             *p++ = '"';
     }
@@ -79,6 +88,41 @@ void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
         *p++ = '\r';
     *p++ = '\n';
     _bytes.truncate(p - begin);
+}
+
+void CsvWriter::addRows(const QList<QStringList>& rows)
+{
+    // The room from the first rows: about a byte per UTF-16 unit and four per cell, a
+    // quarter more for the rest (Arabic takes two bytes a unit; the buffer grows if short).
+    const qsizetype sample = std::min<qsizetype>(rows.size(), 64);
+    qsizetype units = 0;
+    for (qsizetype r = 0; r < sample; ++r)
+        for (const QString& c : rows.at(r))
+            units += c.size() + 4;
+    if (sample > 0)
+        _bytes.reserve(_bytes.size() + units / sample * rows.size() * 5 / 4 + 64);
+    // Each row's list and each cell's text is a block of its own somewhere in memory: they
+    // are fetched a few rows ahead, so the writing does not wait for them.
+    const auto prefetch = [](const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    };
+    constexpr qsizetype listsAhead = 8, textsAhead = 4;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r + listsAhead < rows.size()) {
+            const QStringList& later = rows.at(r + listsAhead);
+            const auto* first = reinterpret_cast<const char*>(later.constData());
+            for (qsizetype b = 0; b < later.size() * qsizetype(sizeof(QString)); b += 64)
+                prefetch(first + b);
+        }
+        if (r + textsAhead < rows.size())
+            for (const QString& c : rows.at(r + textsAhead))
+                prefetch(c.constData());
+        addRow(rows.at(r));
+    }
 }
 
 void CsvWriter::addRawLine(const QString& line)

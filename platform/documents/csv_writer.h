@@ -31,6 +31,9 @@ public:
     void addRow(const QStringList& cells);
     // One record quoted by the given rule instead (a title line of plain cells).
     void addRow(const QStringList& cells, Quoting quoting);
+    // Many records by the writer's rule, as addRow does one by one, with room for all of
+    // them reserved at once.
+    void addRows(const QList<QStringList>& rows);
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
