@@ -44,6 +44,11 @@ public:
     static QString field(const QString& text, Quoting quoting);
 
 private:
+    // The most bytes a record of these cells takes.
+    static qsizetype recordRoom(const QStringList& cells);
+    // Writes the record at `p` (recordRoom bytes free) and returns its end.
+    unsigned char* writeRecord(unsigned char* p, const QStringList& cells, Quoting quoting) const;
+
     Options _options;
     QByteArray _bytes;
 };

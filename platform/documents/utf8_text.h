@@ -17,6 +17,41 @@
 
 namespace platform::documents {
 
+namespace utf8_detail {
+
+// Whether the eight (four) units at `u` are plain ASCII and none is `quote`; when they are,
+// they are written as eight (four) bytes at `p`.
+#if defined(__SSE2__)
+inline bool plainEight(unsigned char* p, const char16_t* u, char16_t quote)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u));
+    const __m128i ascii
+        = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(quote))), ascii);
+    if (_mm_movemask_epi8(plain) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    return true;
+}
+#endif
+
+inline bool plainFour(unsigned char* p, const char16_t* u, char16_t quote)
+{
+    std::uint64_t w;
+    std::memcpy(&w, u, sizeof w);
+    const std::uint64_t quotes = w ^ (0x0001000100010001ULL * quote);
+    const bool hasQuote = ((quotes - 0x0001000100010001ULL) & ~quotes & 0x8000800080008000ULL) != 0;
+    if ((w & 0xFF80FF80FF80FF80ULL) != 0 || hasQuote)
+        return false;
+    p[0] = static_cast<unsigned char>(w);
+    p[1] = static_cast<unsigned char>(w >> 16);
+    p[2] = static_cast<unsigned char>(w >> 32);
+    p[3] = static_cast<unsigned char>(w >> 48);
+    return true;
+}
+
+} // namespace utf8_detail
+
 // Writes the UTF-8 of `text` at `p`, with every double quote doubled and every direction
 // control left out when asked, and returns the end. Every UTF-16 unit takes at most three
 // bytes (a doubled quote two, a surrogate pair four for two units), so room for three per
@@ -24,40 +59,39 @@ namespace platform::documents {
 inline unsigned char* encodeUtf8(
     unsigned char* p, const QString& text, bool doubleQuotes, bool dropDirectionControls = false)
 {
+    using utf8_detail::plainFour;
     const qsizetype n = text.size();
     const auto* u = reinterpret_cast<const char16_t*>(text.constData());
     // The fast paths stop at a unit that is not ASCII or is a double quote to double; a
     // quote that stays as it is matches the impossible pattern 0xFFFF instead.
     const char16_t quote = doubleQuotes ? u'"' : char16_t(0xFFFF);
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    // The usual cell is plain ASCII from its first letter: eight or four units at a time,
+    // and the last few as an eight or a four ending at the text's end, whose units before
+    // `i` were already written as the same bytes.
 #if defined(__SSE2__)
-        // Eight plain ASCII units at a time, packed into bytes: the usual cell.
-        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-        const __m128i quoteUnits = _mm_set1_epi16(static_cast<short>(quote));
-        while (i + 8 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128());
-            const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, quoteUnits), ascii);
-            if (_mm_movemask_epi8(plain) != 0xFFFF)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+    using utf8_detail::plainEight;
+    while (i + 8 <= n && plainEight(p, u + i, quote)) {
+        p += 8;
+        i += 8;
+    }
+    if (i >= 8 && i < n && i + 8 > n && plainEight(p - (i + 8 - n), u + n - 8, quote))
+        return p + (n - i);
+#endif
+    while (i + 4 <= n && plainFour(p, u + i, quote)) {
+        p += 4;
+        i += 4;
+    }
+    if (i >= 4 && i < n && i + 4 > n && plainFour(p - (i + 4 - n), u + n - 4, quote))
+        return p + (n - i);
+    for (; i < n; ++i) {
+#if defined(__SSE2__)
+        while (i + 8 <= n && plainEight(p, u + i, quote)) {
             p += 8;
             i += 8;
         }
 #endif
-        // Four at a time.
-        const std::uint64_t quoteWord = 0x0001000100010001ULL * quote;
-        while (i + 4 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, u + i, sizeof w);
-            const std::uint64_t quotes = w ^ quoteWord;
-            const bool hasQuote = ((quotes - 0x0001000100010001ULL) & ~quotes & 0x8000800080008000ULL) != 0;
-            if ((w & 0xFF80FF80FF80FF80ULL) != 0 || hasQuote)
-                break;
-            p[0] = static_cast<unsigned char>(w);
-            p[1] = static_cast<unsigned char>(w >> 16);
-            p[2] = static_cast<unsigned char>(w >> 32);
-            p[3] = static_cast<unsigned char>(w >> 48);
+        while (i + 4 <= n && plainFour(p, u + i, quote)) {
             p += 4;
             i += 4;
         }

@@ -112,9 +112,10 @@ private slots:
         QCOMPARE(csv.bytes(), QStringLiteral("\"🍽️ Café \"\"ج.م\"\"\",\"\uFFFDx\"\n").toUtf8());
     }
 
-    // The encoder takes plain ASCII eight and four letters at a time: a quote, an Arabic
-    // letter and a direction control (left out of the file) at every offset of such runs,
-    // written one row at a time and all rows at once.
+    // The encoder takes plain ASCII eight and four letters at a time (the last few as a
+    // run that overlaps the one before): plain texts of every length, and a quote, an
+    // Arabic letter and a direction control (left out of the file) at every offset of such
+    // runs, written one row at a time and all rows at once.
     void csvQuotesAtEveryOffset()
     {
         const QString base = QStringLiteral("abcdefghijklmnopq");
@@ -127,15 +128,16 @@ private slots:
             arabic.insert(at, QStringLiteral("ب"));
             QString marked = base;
             marked.insert(at, QChar(0x200F));
+            const QString plain = base.left(at);
             CsvWriter csv;
-            csv.addRow({ text, arabic, marked });
+            csv.addRow({ text, arabic, marked, plain });
             QString doubled = text;
             doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
             const QByteArray line = (QLatin1Char('"') + doubled + QStringLiteral("\",\"") + arabic
-                + QStringLiteral("\",\"") + base + QStringLiteral("\"\n"))
+                + QStringLiteral("\",\"") + base + QStringLiteral("\",\"") + plain + QStringLiteral("\"\n"))
                                         .toUtf8();
             QCOMPARE(csv.bytes(), line);
-            rows.append({ text, arabic, marked });
+            rows.append({ text, arabic, marked, plain });
             expected += line;
         }
         rows.append(QStringList());
