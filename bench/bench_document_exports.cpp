@@ -75,8 +75,7 @@ QByteArray benchCsvBytes()
 {
     platform::documents::CsvWriter csv({ true, platform::documents::CsvWriter::LineEnd::Lf,
         platform::documents::CsvWriter::Quoting::Always });
-    for (const QStringList& row : benchCells())
-        csv.addRow(row);
+    csv.addRows(benchCells());
     return csv.bytes();
 }
 
@@ -187,44 +186,70 @@ void BM_XlsxKitVsRawConstantMemory(benchmark::State& state)
 }
 BENCHMARK(BM_XlsxKitVsRawConstantMemory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The bare reference: the same table on the same pages, one line of text per cell,
-// a header row repeated on each page, drawn with QPainter into a QPdfWriter.
+// The bare reference: the same table on the same pages as the kit draws it (A4 landscape,
+// 300 dpi, 36 pt margins, Cairo 7 pt, a bold header row on its fill repeated on each page,
+// every other row striped, a 0.5 pt rule under each row and at each column edge), one line
+// of text per cell, drawn with QPainter into a QPdfWriter.
 int barePdf(const QList<QStringList>& rows, const QString& path)
 {
+    constexpr int dpi = 300;
+    constexpr qreal k = dpi / 72.0;
     QPdfWriter pdf(path);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    pdf.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
-    pdf.setResolution(72);
+    pdf.setResolution(dpi);
+    pdf.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(36, 36, 36, 36), QPageLayout::Point));
     QPainter p(&pdf);
     QFont font(QStringLiteral("Cairo"));
     font.setPointSizeF(7);
-    p.setFont(font);
-    const QRect page = pdf.pageLayout().paintRectPixels(72);
-    const qreal rowHeight = QFontMetricsF(font).height() + 4;
-    const qreal colWidth = qreal(page.width()) / kCols;
+    QFont bold = font;
+    bold.setBold(true);
+    const QRectF page = pdf.pageLayout().paintRectPixels(dpi);
+    const qreal rowHeight = QFontMetricsF(font, &pdf).height() + 2 * 2 * k;
+    const qreal headerHeight = QFontMetricsF(bold, &pdf).height() + 2 * 6 * k;
+    const qreal colWidth = page.width() / kCols;
+    const QColor ink(0x11, 0x10, 0x09), headerFill(0xF7, 0xF2, 0xEB), stripe(0xFA, 0xF8, 0xF4);
+    QPen grid(QColor(0xE0, 0xDC, 0xD2));
+    grid.setWidthF(0.5 * k);
     int pages = 1;
     qreal y = 0;
-    const auto line = [&](const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c)
-            p.drawText(QRectF(c * colWidth + 3, y, colWidth - 6, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                cells.at(c));
-        p.drawLine(QPointF(0, y + rowHeight), QPointF(page.width(), y + rowHeight));
-        y += rowHeight;
-    };
     QStringList headers;
     for (int c = 0; c < kCols; ++c)
         headers << QStringLiteral("Column %1").arg(c + 1);
-    line(headers);
-    for (const QStringList& row : rows) {
+    const auto line = [&](const QStringList& cells, qreal h, const QColor& fill) {
+        if (fill.isValid())
+            p.fillRect(QRectF(0, y, page.width(), h), fill);
+        p.setPen(ink);
+        for (int c = 0; c < cells.size(); ++c)
+            p.drawText(QRectF(c * colWidth + 3 * k, y, colWidth - 6 * k, h), Qt::AlignLeft | Qt::AlignVCenter,
+                cells.at(c));
+        p.setPen(grid);
+        p.drawLine(QPointF(0, y + h), QPointF(page.width(), y + h));
+        y += h;
+    };
+    const auto header = [&] {
+        p.setPen(grid);
+        p.drawLine(QPointF(0, 0), QPointF(page.width(), 0));
+        p.setFont(bold);
+        line(headers, headerHeight, headerFill);
+        p.setFont(font);
+    };
+    const auto columnRules = [&] {
+        p.setPen(grid);
+        for (int c = 0; c <= kCols; ++c)
+            p.drawLine(QPointF(c * colWidth, 0), QPointF(c * colWidth, y));
+    };
+    header();
+    for (int r = 0; r < rows.size(); ++r) {
         if (y + rowHeight > page.height()) {
+            columnRules();
             pdf.newPage();
             ++pages;
             y = 0;
-            line(headers);
+            header();
         }
-        line(row);
+        line(rows.at(r), rowHeight, r % 2 == 1 ? stripe : QColor());
     }
+    columnRules();
     p.end();
     return pages;
 }

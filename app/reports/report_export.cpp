@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace app {
 
@@ -169,11 +170,17 @@ QByteArray ReportExport::csvBytes(const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(headers(job));
+    // The column keys as the rows hold them, once; one list of cells serves every row.
+    std::vector<std::string> keys;
+    keys.reserve(job.columns.size());
+    for (const ReportColumn& c : job.columns)
+        keys.push_back(c.key.toStdString());
+    QStringList cells;
+    cells.reserve(static_cast<qsizetype>(job.columns.size()));
     for (const Json& row : job.rows) {
-        QStringList cells;
-        cells.reserve(static_cast<qsizetype>(job.columns.size()));
-        for (const ReportColumn& c : job.columns)
-            cells << csvField(field(row, c.key.toStdString()), c.type);
+        cells.clear();
+        for (std::size_t i = 0; i < job.columns.size(); ++i)
+            cells << csvField(field(row, keys[i]), job.columns[i].type);
         csv.addRow(cells);
     }
     if (const auto total = totalRowOf(job, csvField))

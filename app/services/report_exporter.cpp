@@ -87,8 +87,7 @@ QByteArray ReportExporter::csvBytes(const QStringList& headers, const QList<QStr
 {
     docs::CsvWriter csv({ false, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always });
     csv.addRow(headers);
-    for (const QStringList& row : rows)
-        csv.addRow(row);
+    csv.addRows(rows);
     return csv.bytes();
 }
 

@@ -41,18 +41,7 @@ bool isPlainNumber(const QString& text)
     return i == n;
 }
 
-bool startsFormula(char16_t u)
-{
-    return u == u'=' || u == u'+' || u == u'-' || u == u'@' || u == u'\t' || u == u'\r';
-}
-
 } // namespace
-
-bool isDirectionControl(char16_t u)
-{
-    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
-        || (u >= 0x2066 && u <= 0x2069);
-}
 
 QString plainCellText(const QString& text)
 {
@@ -75,7 +64,8 @@ QString plainCellText(const QString& text)
 QString csvCellText(const QString& text)
 {
     QString plain = plainCellText(text);
-    if (plain.isEmpty() || !startsFormula(plain.front().unicode()))
+    // The plain text starts with no direction control: only a formula starter is left.
+    if (plain.isEmpty() || csvCellKeepsText(plain.front().unicode()))
         return plain;
     if ((plain.front() == u'-' || plain.front() == u'+') && isPlainNumber(plain))
         return plain;

@@ -11,7 +11,11 @@ namespace platform::documents {
 
 // U+200E, U+200F, U+061C and the embeddings, overrides and isolates U+202A-U+202E,
 // U+2066-U+2069.
-bool isDirectionControl(char16_t u);
+constexpr bool isDirectionControl(char16_t u)
+{
+    return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
+}
 
 // The text without direction controls (the text itself, shared, when it has none).
 QString plainCellText(const QString& text);
@@ -20,5 +24,15 @@ QString plainCellText(const QString& text);
 // "@", a tab or a carriage return, so that a spreadsheet shows it as text instead of
 // running it as a formula. A plain number ("-12", "+3.5", "-1e3") stays as it is.
 QString csvCellText(const QString& text);
+
+// Whether csvCellText of a text that starts with `first` is only the text without its
+// direction controls (true for every first letter but a formula starter or a direction
+// control), so a writer can copy the text and skip the controls as it goes.
+constexpr bool csvCellKeepsText(char16_t first)
+{
+    const bool formula = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'
+        || first == u'\r';
+    return !formula && !isDirectionControl(first);
+}
 
 } // namespace platform::documents

@@ -3,6 +3,8 @@
 #include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
 
+#include <algorithm>
+
 namespace platform::documents {
 
 namespace {
@@ -54,31 +56,93 @@ void CsvWriter::addRow(const QStringList& cells)
 
 void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
 {
-    // One growth of the buffer per row, room for the worst case (a cell may gain a
-    // leading "'"); cut back once at the end.
+    // One growth of the buffer per row, room for the worst case; cut back at the end.
+    const qsizetype start = _bytes.size();
+    _bytes.resize(start + recordRoom(cells));
+    auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
+    _bytes.truncate(writeRecord(begin + start, cells, quoting) - begin);
+}
+
+void CsvWriter::addRows(const QList<QStringList>& rows)
+{
+    // The room from the first rows: about a byte per UTF-16 unit and four per cell, a
+    // quarter more for the rest (Arabic takes two bytes a unit; the buffer grows if short).
+    // The records are written into it in place and it is cut back once at the end.
+    const qsizetype sample = std::min<qsizetype>(rows.size(), 64);
+    qsizetype units = 0;
+    for (qsizetype r = 0; r < sample; ++r)
+        for (const QString& c : rows.at(r))
+            units += c.size() + 4;
+    qsizetype used = _bytes.size();
+    if (sample > 0)
+        _bytes.resize(used + units / sample * rows.size() * 5 / 4 + 64);
+    auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
+    // Each row's list and each cell's text is a block of its own somewhere in memory: they
+    // are fetched a few rows ahead, so the writing does not wait for them.
+    const auto prefetch = [](const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    };
+    constexpr qsizetype listsAhead = 8, textsAhead = 4;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r + listsAhead < rows.size()) {
+            const QStringList& later = rows.at(r + listsAhead);
+            const auto* first = reinterpret_cast<const char*>(later.constData());
+            for (qsizetype b = 0; b < later.size() * qsizetype(sizeof(QString)); b += 64)
+                prefetch(first + b);
+        }
+        if (r + textsAhead < rows.size())
+            for (const QString& c : rows.at(r + textsAhead))
+                prefetch(c.constData());
+        const QStringList& row = rows.at(r);
+        const qsizetype room = recordRoom(row);
+        if (_bytes.size() - used < room) {
+            _bytes.resize(std::max(used + room, _bytes.size() / 2 * 3));
+            begin = reinterpret_cast<unsigned char*>(_bytes.data());
+        }
+        used = writeRecord(begin + used, row, _options.quoting) - begin;
+    }
+    _bytes.truncate(used);
+}
+
+qsizetype CsvWriter::recordRoom(const QStringList& cells)
+{
+    // Three bytes per UTF-16 unit at most; per cell two quotes, a comma and a leading "'";
+    // the line end.
     qsizetype room = 2;
     for (const QString& c : cells)
         room += 3 * c.size() + 4;
-    const qsizetype start = _bytes.size();
-    _bytes.resize(start + room);
-    auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
-    unsigned char* p = begin + start;
+    return room;
+}
+
+unsigned char* CsvWriter::writeRecord(unsigned char* p, const QStringList& cells, Quoting quoting) const
+{
     const bool always = quoting == Quoting::Always;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             *p++ = ',';
-        const QString text = csvCellText(cells.at(i));
-        const bool quote = always || needsQuotes(text);
+        const QString& cell = cells.at(i);
+        // The leading "'" and the direction controls never change whether a cell needs
+        // quotes.
+        const bool quote = always || needsQuotes(cell);
         if (quote)
             *p++ = '"';
-        p = encodeUtf8(p, text, quote);
+        // The usual cell is copied as it is, its direction controls skipped on the way;
+        // only one that may start a formula is made into its CSV text first.
+        if (cell.isEmpty() || csvCellKeepsText(cell.front().unicode()))
+            p = encodeUtf8(p, cell, quote, true);
+        else
+            p = encodeUtf8(p, csvCellText(cell), quote);
         if (quote)
             *p++ = '"';
     }
     if (_options.lineEnd == LineEnd::CrLf)
         *p++ = '\r';
     *p++ = '\n';
-    _bytes.truncate(p - begin);
+    return p;
 }
 
 void CsvWriter::addRawLine(const QString& line)

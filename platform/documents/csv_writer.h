@@ -31,6 +31,9 @@ public:
     void addRow(const QStringList& cells);
     // One record quoted by the given rule instead (a title line of plain cells).
     void addRow(const QStringList& cells, Quoting quoting);
+    // Many records by the writer's rule, as addRow does one by one, with room for all of
+    // them reserved at once.
+    void addRows(const QList<QStringList>& rows);
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
@@ -41,6 +44,11 @@ public:
     static QString field(const QString& text, Quoting quoting);
 
 private:
+    // The most bytes a record of these cells takes.
+    static qsizetype recordRoom(const QStringList& cells);
+    // Writes the record at `p` (recordRoom bytes free) and returns its end.
+    unsigned char* writeRecord(unsigned char* p, const QStringList& cells, Quoting quoting) const;
+
     Options _options;
     QByteArray _bytes;
 };

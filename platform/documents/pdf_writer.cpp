@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
@@ -143,8 +144,41 @@ struct PdfWriter::Impl {
         return fm.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text).height();
     }
 
-    // Draws text from the top of `rect`; one line fast, more lines wrapped.
-    void drawText(const QRectF& rect, const QString& text, Qt::Alignment align, const QFontMetricsF& fm)
+    // Shapes `text` as one line in `deviceFont` (a font for the writer) and returns its
+    // width; the layout keeps the glyphs, so drawing it shapes nothing again.
+    static qreal shapeLine(QTextLayout& layout, const QString& text, const QFont& deviceFont)
+    {
+        layout.setText(text);
+        layout.setFont(deviceFont);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e9);
+        layout.endLayout();
+        return line.naturalTextWidth();
+    }
+
+    // Draws a line shaped by shapeLine in `rect` (its top, its alignment), on the baseline
+    // drawText would use.
+    void drawShaped(const QTextLayout& layout, qreal advance, const QRectF& rect, Qt::Alignment align,
+        const QFontMetricsF& fm)
+    {
+        qreal x = rect.left();
+        if (align & Qt::AlignRight)
+            x = rect.right() - advance;
+        else if (align & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - advance) / 2;
+        layout.draw(&painter, QPointF(x, rect.top() + fm.ascent() - layout.lineAt(0).ascent()));
+    }
+
+    // Draws text from the top of `rect`; one line fast, more lines wrapped. `advance` is
+    // the text's width in `fm` when the caller has measured it already.
+    void drawText(
+        const QRectF& rect, const QString& text, Qt::Alignment align, const QFontMetricsF& fm, qreal advance = -1)
     {
         // Each text runs in the direction of its first strong letter, so a Latin cell in an
         // Arabic document keeps its punctuation where it belongs (and the other way round);
@@ -152,7 +186,8 @@ struct PdfWriter::Impl {
         const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         if (painter.layoutDirection() != direction)
             painter.setLayoutDirection(direction);
-        const qreal advance = fm.horizontalAdvance(text);
+        if (advance < 0)
+            advance = fm.horizontalAdvance(text);
         if (advance <= rect.width() && !text.contains(QLatin1Char('\n'))) {
             qreal x = rect.left();
             if (align & Qt::AlignRight)
@@ -326,15 +361,32 @@ void PdfWriter::addTable(const PdfTable& table)
     QPen gridPen(table.grid);
     gridPen.setWidthF(d.pt(0.5));
 
+    // Each cell is shaped once, as one line: the shaping that measures it while its row is
+    // sized is the one drawn. A cell wider than its column is laid out again, wrapped.
+    const QFont deviceNormal(normal, d.writer.get());
+    const QFont deviceBold(bold, d.writer.get());
+    struct ShapedRow {
+        explicit ShapedRow(qsizetype count)
+            : lines(std::make_unique<QTextLayout[]>(static_cast<std::size_t>(count)))
+            , advances(count, 0.0)
+        {
+        }
+        std::unique_ptr<QTextLayout[]> lines;
+        QList<qreal> advances;
+    };
     QStringList cells(columns);
-    auto rowHeight = [&](const QStringList& texts, const QFontMetricsF& fm, qreal padY) {
+    ShapedRow cellLines(columns);
+    auto rowHeight = [&](const QStringList& texts, const QFontMetricsF& fm, const QFont& deviceFont, qreal padY,
+                         ShapedRow& shaped) {
         qreal h = fm.height();
         for (qsizetype c = 0; c < columns; ++c) {
             const QString& t = texts.at(c);
             if (t.isEmpty())
                 continue;
+            QList<qreal>& advances = shaped.advances;
+            advances[c] = Impl::shapeLine(shaped.lines[static_cast<std::size_t>(c)], t, deviceFont);
             const qreal cw = xs[c + 1] - xs[c] - 2 * padX;
-            if (fm.horizontalAdvance(t) > cw || t.contains(QLatin1Char('\n')))
+            if (advances[c] > cw || t.contains(QLatin1Char('\n')))
                 h = std::max(h,
                     fm.boundingRect(
                           QRectF(0, 0, std::max<qreal>(cw, 1), 1e9), Qt::TextWordWrap | Qt::AlignLeft, t)
@@ -342,34 +394,51 @@ void PdfWriter::addTable(const PdfTable& table)
         }
         return h + 2 * padY;
     };
-    QList<QLineF> lines;
-    lines.reserve(columns + 2);
-    auto drawRow = [&](const QStringList& texts, qreal h, const QColor& fill, const QFont& f,
-                       const QFontMetricsF& fm, qreal padY, bool topRule) {
-        const QRectF full(d.left, d.y, width, h);
-        if (fill.isValid())
-            d.painter.fillRect(full, fill);
-        d.painter.setFont(f);
-        d.painter.setPen(table.ink);
+
+    // The grid of the rows on the current page is drawn once when the page is left: a rule
+    // at every row edge and each column edge from the first row's top to the last row's
+    // foot, after the fills, so no fill covers a rule.
+    QList<QLineF> rules;
+    qreal gridTop = -1;
+    auto flushGrid = [&] {
+        if (gridTop < 0)
+            return;
+        for (qsizetype c = 0; c <= columns; ++c) {
+            const qreal x = d.options.rightToLeft ? d.right - xs[c] : d.left + xs[c];
+            rules << QLineF(x, gridTop, x, d.y);
+        }
+        d.painter.setPen(gridPen);
+        d.painter.drawLines(rules);
+        rules.clear();
+        gridTop = -1;
+    };
+    const QFont* currentFont = nullptr;
+    auto drawRow = [&](const QStringList& texts, const ShapedRow& shaped, qreal h, const QColor& fill,
+                       const QFont& f, const QFontMetricsF& fm, qreal padY) {
+        if (gridTop < 0) {
+            gridTop = d.y;
+            rules << QLineF(d.left, d.y, d.right, d.y);
+        }
+        // A row without a fill (or a white one) is the page itself.
+        if (fill.isValid() && fill != QColor(Qt::white))
+            d.painter.fillRect(QRectF(d.left, d.y, width, h), fill);
+        if (currentFont != &f || d.painter.pen().color() != table.ink) {
+            d.painter.setFont(f);
+            d.painter.setPen(table.ink);
+            currentFont = &f;
+        }
         for (qsizetype c = 0; c < columns; ++c) {
             const QString& t = texts.at(c);
             if (t.isEmpty())
                 continue;
             const QRectF cell = d.place(xs[c] + padX, d.y + padY, xs[c + 1] - xs[c] - 2 * padX, h - 2 * padY);
-            d.drawText(cell, t, aligns.at(c), fm);
+            const qreal advance = shaped.advances.at(c);
+            if (advance <= cell.width() && !t.contains(QLatin1Char('\n')))
+                d.drawShaped(shaped.lines[static_cast<std::size_t>(c)], advance, cell, aligns.at(c), fm);
+            else
+                d.drawText(cell, t, aligns.at(c), fm, advance);
         }
-        lines.clear();
-        // The top rule again on every row: the row's fill covers the rule drawn under the
-        // row before.
-        Q_UNUSED(topRule);
-        lines << QLineF(d.left, d.y, d.right, d.y);
-        lines << QLineF(d.left, d.y + h, d.right, d.y + h);
-        for (qsizetype c = 0; c <= columns; ++c) {
-            const qreal x = d.options.rightToLeft ? d.right - xs[c] : d.left + xs[c];
-            lines << QLineF(x, d.y, x, d.y + h);
-        }
-        d.painter.setPen(gridPen);
-        d.painter.drawLines(lines);
+        rules << QLineF(d.left, d.y + h, d.right, d.y + h);
         d.y += h;
     };
 
@@ -379,15 +448,14 @@ void PdfWriter::addTable(const PdfTable& table)
         header[c] = d.shown(table.headers.at(c));
     const qreal headerPadY = d.pt(table.headerPadY);
     const qreal cellPadY = d.pt(table.cellPadY);
-    const qreal headerH = hasHeader ? rowHeight(header, fmBold, headerPadY) : 0;
-    auto drawHeader = [&] { drawRow(header, headerH, table.headerFill, bold, fmBold, headerPadY, true); };
+    ShapedRow headerLines(columns);
+    const qreal headerH = hasHeader ? rowHeight(header, fmBold, deviceBold, headerPadY, headerLines) : 0;
+    auto drawHeader = [&] { drawRow(header, headerLines, headerH, table.headerFill, bold, fmBold, headerPadY); };
 
-    bool firstOnPage = true;
     if (hasHeader) {
         const qreal firstH = table.rows.isEmpty() ? 0 : fmNormal.height() + 2 * cellPadY;
         d.makeRoom(headerH + firstH);
         drawHeader();
-        firstOnPage = false;
     }
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QStringList& row = table.rows.at(r);
@@ -396,19 +464,17 @@ void PdfWriter::addTable(const PdfTable& table)
         const bool isBold = table.boldRows.contains(static_cast<int>(r));
         const QFont& f = isBold ? bold : normal;
         const QFontMetricsF& fm = isBold ? fmBold : fmNormal;
-        const qreal h = rowHeight(cells, fm, cellPadY);
+        const qreal h = rowHeight(cells, fm, isBold ? deviceBold : deviceNormal, cellPadY, cellLines);
         if (d.y + h > d.bottom && d.y > d.top) {
+            flushGrid();
             d.breakPage();
-            firstOnPage = true;
-            if (hasHeader && table.repeatHeader) {
+            currentFont = nullptr;
+            if (hasHeader && table.repeatHeader)
                 drawHeader();
-                firstOnPage = false;
-            }
         }
-        const QColor fill = (r % 2 == 1 && table.stripe.isValid()) ? table.stripe : QColor(Qt::white);
-        drawRow(cells, h, fill, f, fm, cellPadY, firstOnPage);
-        firstOnPage = false;
+        drawRow(cells, cellLines, h, r % 2 == 1 ? table.stripe : QColor(), f, fm, cellPadY);
     }
+    flushGrid();
 }
 
 QByteArray PdfWriter::finish()

@@ -79,7 +79,7 @@ void XlsxWriter::setText(int row, int col, const char* utf8, qsizetype length)
 
 void XlsxWriter::setText(int row, int col, const QString& text)
 {
-    utf8Into(_d->scratch, plainCellText(text));
+    utf8Into(_d->scratch, text, true); // plainCellText, without a copy
     setText(row, col, _d->scratch.constData(), _d->scratch.size());
 }
 

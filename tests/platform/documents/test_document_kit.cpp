@@ -112,23 +112,39 @@ private slots:
         QCOMPARE(csv.bytes(), QStringLiteral("\"🍽️ Café \"\"ج.م\"\"\",\"\uFFFDx\"\n").toUtf8());
     }
 
-    // The encoder takes plain ASCII four letters at a time: quotes and other letters at
-    // every offset within such a run.
+    // The encoder takes plain ASCII eight and four letters at a time (the last few as a
+    // run that overlaps the one before): plain texts of every length, and a quote, an
+    // Arabic letter and a direction control (left out of the file) at every offset of such
+    // runs, written one row at a time and all rows at once.
     void csvQuotesAtEveryOffset()
     {
-        for (int at = 0; at < 9; ++at) {
-            QString text = QStringLiteral("abcdefghi");
+        const QString base = QStringLiteral("abcdefghijklmnopq");
+        QList<QStringList> rows;
+        QByteArray expected;
+        for (int at = 0; at <= base.size(); ++at) {
+            QString text = base;
             text.insert(at, QLatin1Char('"'));
-            QString arabic = QStringLiteral("abcdefghi");
+            QString arabic = base;
             arabic.insert(at, QStringLiteral("ب"));
+            QString marked = base;
+            marked.insert(at, QChar(0x200F));
+            const QString plain = base.left(at);
             CsvWriter csv;
-            csv.addRow({ text, arabic });
+            csv.addRow({ text, arabic, marked, plain });
             QString doubled = text;
             doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-            QCOMPARE(csv.bytes(),
-                (QLatin1Char('"') + doubled + QStringLiteral("\",\"") + arabic + QStringLiteral("\"\n"))
-                    .toUtf8());
+            const QByteArray line = (QLatin1Char('"') + doubled + QStringLiteral("\",\"") + arabic
+                + QStringLiteral("\",\"") + base + QStringLiteral("\",\"") + plain + QStringLiteral("\"\n"))
+                                        .toUtf8();
+            QCOMPARE(csv.bytes(), line);
+            rows.append({ text, arabic, marked, plain });
+            expected += line;
         }
+        rows.append(QStringList());
+        expected += "\n";
+        CsvWriter all;
+        all.addRows(rows);
+        QCOMPARE(all.bytes(), expected);
     }
 
     void xlsxCellsReadBack()
