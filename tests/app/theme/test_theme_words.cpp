@@ -9,6 +9,7 @@
 #include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 class TestThemeWords : public QObject {
@@ -59,6 +60,25 @@ private slots:
         QCOMPARE(fillUnderWhite(success), lightWords.success);
         QCOMPARE(core::ql::danger, lightWords.danger);
         QCOMPARE(accent, lightScheme().accent);
+    }
+
+    // Accent text and a field's placeholder read at 4.5:1 on the cards and fields of both
+    // themes (a style-sheet text colour used to draw placeholders at half strength).
+    void accentTextAndPlaceholdersRead()
+    {
+        using namespace app::colmera;
+        for (const bool dark : { false, true }) {
+            app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+            for (const QColor& ground : { scheme().surface, scheme().page, scheme().raised })
+                QVERIFY2(testsupport::contrastRatio(accentText(), ground) >= 4.5, dark ? "dark" : "light");
+            QLineEdit field;
+            field.setPlaceholderText(QStringLiteral("Search"));
+            field.ensurePolished();
+            const QColor placeholder = field.palette().color(QPalette::PlaceholderText);
+            QCOMPARE(placeholder.alpha(), 255);
+            QVERIFY2(testsupport::contrastRatio(placeholder, scheme().surface) >= 4.5, dark ? "dark" : "light");
+        }
+        app::applyColmeraTheme(app::colmeraTheme());
     }
 };
 
