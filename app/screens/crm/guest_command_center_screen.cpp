@@ -7,6 +7,7 @@
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
+#include "app/utils/date_helpers.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -472,7 +473,11 @@ QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)
     auto* a = guestText(author, 13, QFont::Bold, colmera::scheme().ink, w);
     a->setMaxLines(1);
     top->addWidget(a, 1);
-    top->addWidget(guestText(text(row, "relative_time"), 11, QFont::Normal, colmera::scheme().mutedText, w));
+    // The review's age from its time in the display language; the source's own English
+    // wording ("3 days ago") only when the time is missing.
+    const QDateTime at = parseIsoDateTime(text(row, "review_time"));
+    const QString age = at.isValid() ? fmtTimeAgo(at.secsTo(platform::clock().nowUtc())) : text(row, "relative_time");
+    top->addWidget(guestText(age, 11, QFont::Normal, colmera::scheme().mutedText, w));
     texts->addLayout(top);
     const QString body = text(row, "text").trimmed();
     if (!body.isEmpty()) {

@@ -190,6 +190,11 @@ private slots:
         QCOMPARE(app::activityStyleOf("crm").label, QStringLiteral("CRM"));
         QCOMPARE(app::activityStyleOf("").label, QStringLiteral("System"));
         QCOMPARE(app::activityStyleOf("unknown").color, app::colmera::mutedText);
+        // The module colours are the installed theme's words, also after a switch.
+        app::colmera::useScheme(true);
+        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::darkWords.danger);
+        app::colmera::useScheme(false);
+        QCOMPARE(app::activityStyleOf("maintenance").color, app::colmera::lightWords.danger);
         QCOMPARE(app::activityDestinationFor("petty_cash")->screen, QStringLiteral("PettyCashScreen"));
         QCOMPARE(app::activityDestinationFor("alerts")->label, QStringLiteral("Alerts"));
         QVERIFY(!app::activityDestinationFor("Petty_cash"));
