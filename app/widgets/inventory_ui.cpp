@@ -4,7 +4,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/modal_dialog.h"

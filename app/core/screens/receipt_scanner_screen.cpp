@@ -12,7 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"

@@ -9,7 +9,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/services/finance_reads.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"

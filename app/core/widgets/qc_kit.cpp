@@ -3,7 +3,7 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/tappable.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/http/http_transport.h"
 #include "platform/ui/bottom_sheet.h"

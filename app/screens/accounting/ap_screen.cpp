@@ -11,7 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"

@@ -12,7 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/inventory_ui.h"

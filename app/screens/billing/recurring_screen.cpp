@@ -12,7 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"

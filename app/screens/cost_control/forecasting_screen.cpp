@@ -14,7 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"

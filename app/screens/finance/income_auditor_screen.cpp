@@ -11,7 +11,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"

@@ -10,7 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "platform/clock/clock.h"

@@ -17,7 +17,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"

@@ -7,7 +7,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
 #include "app/widgets/app_card.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"

@@ -3,7 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/status_chip.h"
 
 #include <QLocale>

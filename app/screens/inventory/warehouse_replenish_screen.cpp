@@ -11,7 +11,7 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"

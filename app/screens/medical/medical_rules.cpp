@@ -5,7 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/core/utf8.h"
 
 #include <QLocale>

@@ -5,7 +5,7 @@
 // redemption against a photo and the new-voucher form.
 
 #include "app/utils/json.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 
 #include <QByteArray>
 #include <QColor>

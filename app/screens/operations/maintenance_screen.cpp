@@ -14,7 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"

@@ -18,7 +18,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/status_chip.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"

@@ -15,7 +15,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/inventory_ui.h"

@@ -4,7 +4,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/launcher/launcher.h"
 

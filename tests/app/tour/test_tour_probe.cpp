@@ -43,6 +43,7 @@ private slots:
         QTest::addRow("allowed name") << QStringLiteral("فرع Zamalek") << QStringList {};
         QTest::addRow("name within a word is no name")
             << QStringLiteral("Zamaleks") << QStringList { QStringLiteral("Zamaleks") };
+        QTest::addRow("name drawn right beside an Arabic word") << QStringLiteral("الفرعZamalek · ٣") << QStringList {};
         QTest::addRow("mixed") << QStringLiteral("1.8 hrs OT · ساعات")
                                << QStringList { QStringLiteral("hrs"), QStringLiteral("OT") };
         QTest::addRow("single letter") << QStringLiteral("٣ x ٤") << QStringList {};

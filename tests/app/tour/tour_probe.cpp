@@ -308,8 +308,13 @@ QStringList englishWords(const QString& text, const AllowList& allow)
         qsizetype at = 0;
         while ((at = s.indexOf(phrase, at)) >= 0) {
             const qsizetype end = at + phrase.size();
-            const bool startsWord = at == 0 || !s.at(at - 1).isLetterOrNumber();
-            const bool endsWord = end >= s.size() || !s.at(end).isLetterOrNumber();
+            // A name ends where the Latin script does: an Arabic word drawn right beside it
+            // (a label and its value in one line) is another word.
+            const auto latinOrDigit = [](QChar c) {
+                return c.isDigit() || (c.isLetter() && c.script() == QChar::Script_Latin);
+            };
+            const bool startsWord = at == 0 || !latinOrDigit(s.at(at - 1));
+            const bool endsWord = end >= s.size() || !latinOrDigit(s.at(end));
             if (startsWord && endsWord)
                 s.replace(at, phrase.size(), QStringLiteral(" "));
             else

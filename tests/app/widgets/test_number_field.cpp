@@ -3,7 +3,7 @@
 // field.
 
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/text_block.h"
 #include "tests/support/test_registry.h"
 

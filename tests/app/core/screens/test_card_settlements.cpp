@@ -5,7 +5,7 @@
 #include "app/core/widgets/qc_kit.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/launcher/launcher.h"
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"

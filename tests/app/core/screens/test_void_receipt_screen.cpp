@@ -1,7 +1,7 @@
 #include "app/core/screens/void_receipt_screen.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/utils/date_helpers.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/core/screens/receipt_screens_fixture.h"
 #include "tests/support/test_registry.h"

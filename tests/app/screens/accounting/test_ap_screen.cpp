@@ -4,7 +4,7 @@
 #include "app/screens/accounting/ap_screen.h"
 #include "app/screens/accounting/ar_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 

@@ -5,7 +5,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"

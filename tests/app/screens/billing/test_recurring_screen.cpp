@@ -2,7 +2,7 @@
 #include "app/config/app_config.h"
 #include "app/screens/billing/recurring_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QLabel>

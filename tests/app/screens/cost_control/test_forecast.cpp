@@ -7,7 +7,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/branch_switcher.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"

@@ -2,7 +2,7 @@
 #include "app/screens/cost_control/waste_costing_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"

@@ -5,7 +5,7 @@
 #include "app/screens/crm/marketing_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/support/test_clock.h"

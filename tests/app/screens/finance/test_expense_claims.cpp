@@ -3,7 +3,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/finance/expense_claims_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"

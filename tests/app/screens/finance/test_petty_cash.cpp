@@ -4,7 +4,7 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/petty_cash_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/pickers/pickers.h"

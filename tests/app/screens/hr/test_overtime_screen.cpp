@@ -4,7 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/hr/overtime_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"

@@ -9,7 +9,7 @@
 #include "app/screens/hr/hr_screen.h"
 #include "app/services/edit_approval.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"

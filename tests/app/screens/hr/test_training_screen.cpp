@@ -9,7 +9,7 @@
 #include "app/screens/hr/training_screen.h"
 #include "app/screens/hr/training_sessions_tab.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/app/screens/home/demo_faults_fixture.h"

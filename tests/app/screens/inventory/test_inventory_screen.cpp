@@ -1,7 +1,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/inventory_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"

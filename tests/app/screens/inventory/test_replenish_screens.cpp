@@ -3,7 +3,7 @@
 #include "app/screens/inventory/replenish_screen.h"
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"

@@ -4,7 +4,7 @@
 #include "app/screens/inventory/warehouse_screen.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"

@@ -9,7 +9,7 @@
 #include "app/screens/medical/medical_ui.h"
 #include "app/screens/medical/staff_enrollment_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"

@@ -7,7 +7,7 @@
 #include "app/screens/operations/delivery_vouchers.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"

@@ -8,7 +8,7 @@
 #include "app/screens/operations/maintenance_scan_screen.h"
 #include "app/screens/operations/preventive_maintenance_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/documents/document_output.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"

@@ -6,7 +6,7 @@
 #include "app/screens/operations/manual_sales_screen.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/documents/document_output.h"
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"

@@ -6,7 +6,7 @@
 #include "app/screens/projects/projects_screen.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "app/screens/purchasing/direct_order_screen.h"
 #include "app/screens/purchasing/po_builder_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/navigator.h"

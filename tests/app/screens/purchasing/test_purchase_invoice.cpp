@@ -4,7 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/purchasing/purchase_invoice_screen.h"
 #include "app/utils/values.h"
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/number_field.h"
+#include "app/core/widgets/number_field.h"
 
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
