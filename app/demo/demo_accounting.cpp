@@ -43,6 +43,44 @@ constexpr std::array<AcctSeedAccount, 12> kAcctAccounts { {
     { "acc-5200", "5200", "Rent", "expense", nullptr },
 } };
 
+// The sample journal: each entry one debit and one credit line of the same amount.
+struct AcctSeedEntry {
+    int daysAgo;
+    const char* memo;
+    bool posted;
+    const char* debitAccount;
+    const char* creditAccount;
+    double amount;
+};
+
+constexpr std::array<AcctSeedEntry, 7> kAcctEntries { {
+    { 1, "Daily sales — Zamalek", true, "acc-1010", "acc-4000", 48250 },
+    { 2, "Beverage sales — Maadi", true, "acc-1010", "acc-4100", 12600 },
+    { 4, "Food cost of the week", true, "acc-5000", "acc-1200", 18400 },
+    { 6, "Supplier bill — El Nour Produce", true, "acc-1200", "acc-2000", 22500 },
+    { 9, "Monthly rent", true, "acc-5200", "acc-1010", 35000 },
+    { 12, "Payroll accrual", false, "acc-5100", "acc-1010", 64000 },
+    { 40, "Owner capital injection", true, "acc-1010", "acc-3000", 250000 },
+} };
+
+std::string acctEntryId(std::size_t i)
+{
+    return "je-" + std::to_string(i + 1);
+}
+
+// The account a journal line posts to. The ledger keeps it with the line, out of the
+// program's sight, so the demo's statements take it from the sample entry the line
+// belongs to: its debit line posts to the debit account, its credit line to the credit
+// account. A line of no sample entry posts to none.
+const char* acctLineAccount(const Json& line)
+{
+    const std::string entry = text(line, "entry_id").toStdString();
+    for (std::size_t i = 0; i < kAcctEntries.size(); ++i)
+        if (entry == acctEntryId(i))
+            return num(line, "debit") > 0 ? kAcctEntries[i].debitAccount : kAcctEntries[i].creditAccount;
+    return nullptr;
+}
+
 void acctSeedLedger(DemoTables& t)
 {
     Rows& accounts = t.ensure("chart_of_accounts");
@@ -61,38 +99,21 @@ void acctSeedLedger(DemoTables& t)
                 { "tenant_id", "demo" }, { "year", m.year() }, { "month", m.month() },
                 { "status", back == 0 ? "open" : "closed" } });
     }
-    struct SeedEntry {
-        int daysAgo;
-        const char* memo;
-        bool posted;
-        const char* debitAccount;
-        const char* creditAccount;
-        double amount;
-    };
-    static constexpr std::array<SeedEntry, 7> kEntries { {
-        { 1, "Daily sales — Zamalek", true, "acc-1010", "acc-4000", 48250 },
-        { 2, "Beverage sales — Maadi", true, "acc-1010", "acc-4100", 12600 },
-        { 4, "Food cost of the week", true, "acc-5000", "acc-1200", 18400 },
-        { 6, "Supplier bill — El Nour Produce", true, "acc-1200", "acc-2000", 22500 },
-        { 9, "Monthly rent", true, "acc-5200", "acc-1010", 35000 },
-        { 12, "Payroll accrual", false, "acc-5100", "acc-1010", 64000 },
-        { 40, "Owner capital injection", true, "acc-1010", "acc-3000", 250000 },
-    } };
     Rows& entries = t.ensure("journal_entries");
     Rows& lines = t.ensure("journal_lines");
-    for (std::size_t i = 0; i < kEntries.size(); ++i) {
-        const SeedEntry& e = kEntries[i];
+    for (std::size_t i = 0; i < kAcctEntries.size(); ++i) {
+        const AcctSeedEntry& e = kAcctEntries[i];
         const QDate d = today.addDays(-e.daysAgo);
-        const std::string id = "je-" + std::to_string(i + 1);
+        const std::string id = acctEntryId(i);
         entries.push_back(Json { { "id", id }, { "tenant_id", "demo" },
             { "entry_date", d.toString(QStringLiteral("yyyy-MM-dd")).toStdString() }, { "memo", e.memo },
             { "posted", e.posted }, { "branch_id", nullptr },
             { "period_id",
                 QStringLiteral("gl-%1").arg(d.toString(QStringLiteral("yyyy-MM"))).toStdString() } });
         lines.push_back(Json { { "id", id + "-d" }, { "tenant_id", "demo" }, { "entry_id", id },
-            { "account_id", e.debitAccount }, { "debit", e.amount }, { "credit", 0 } });
+            { "debit", e.amount }, { "credit", 0 } });
         lines.push_back(Json { { "id", id + "-c" }, { "tenant_id", "demo" }, { "entry_id", id },
-            { "account_id", e.creditAccount }, { "debit", 0 }, { "credit", e.amount } });
+            { "debit", 0 }, { "credit", e.amount } });
     }
 }
 
@@ -278,7 +299,8 @@ std::map<std::string, double> acctNetByType()
         typeOf[text(a, "id")] = text(a, "type");
     std::map<std::string, double> net;
     for (const Json& l : t.rows("journal_lines")) {
-        const auto it = typeOf.find(text(l, "account_id"));
+        const char* account = acctLineAccount(l);
+        const auto it = account ? typeOf.find(QString::fromLatin1(account)) : typeOf.end();
         if (it != typeOf.end())
             net[it->second.toStdString()] += num(l, "debit") - num(l, "credit");
     }

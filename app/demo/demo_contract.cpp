@@ -63,38 +63,8 @@ void checkColumn(const DemoContract& c, const std::string& table, const std::str
 
 } // namespace
 
-const std::set<std::string, std::less<>>& DemoContract::demoReadColumns()
-{
-    static const std::set<std::string, std::less<>> columns {
-        // the recipe costs view and the menu figures
-        "recipes.brand",
-        "recipes.category",
-        "recipes.derived_price",
-        "recipes.is_active",
-        "recipes.target_cost_pct",
-        "recipes.units_sold",
-        "recipes.yield_qty",
-        "recipe_ingredients.recipe_id",
-        // the payroll summaries
-        "payroll_history.branch_name",
-        "payroll_history.employee_name",
-        "payroll_history.gross",
-        "payroll_history.month",
-        "payroll_history.net",
-        "payroll_history.si",
-        // the production figures
-        "production_orders.input_code",
-        "production_orders.source",
-        "production_order_outputs.output_code",
-        // the ledger figures
-        "journal_lines.account_id",
-    };
-    return columns;
-}
-
 void DemoContract::keepContractColumns(DemoTables& tables) const
 {
-    const auto& kept = demoReadColumns();
     for (const std::string& table : tables.names()) {
         const auto* contract = columns(table);
         if (!contract)
@@ -103,7 +73,7 @@ void DemoContract::keepContractColumns(DemoTables& tables) const
             if (!row.is_object())
                 continue;
             for (auto it = row.begin(); it != row.end();) {
-                if (contract->count(it.key()) || kept.count(table + "." + it.key()))
+                if (contract->count(it.key()))
                     ++it;
                 else
                     it = row.erase(it);

@@ -66,13 +66,8 @@ public:
     std::optional<Json> checkBucket(std::string_view name) const;
 
     // Takes out of the rows of every contract table each column outside its contract
-    // (tables outside it, the demo's own "demo_*" books, are left whole), but for the
-    // columns of demoReadColumns().
+    // (tables outside it, the demo's own "demo_*" books, are left whole).
     void keepContractColumns(DemoTables& tables) const;
-    // "table.column" of the columns outside the contract that the demo's own fakes still
-    // read from the seeded rows (views and functions computed from them); no request
-    // can name them.
-    static const std::set<std::string, std::less<>>& demoReadColumns();
 
     // An audit run ("QUILLORA_CONTRACT_AUDIT" names a file) writes each refusal into
     // that file and lets the request through, to list everything a run asks outside

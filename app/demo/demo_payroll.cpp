@@ -2,7 +2,7 @@
 // salaries (the older one paid, the last one pending), approved salary advances (one
 // deducted by last month's run, two still open), overtime logged this month, cashiers
 // for the cash-paid staff, the imported monthly archive and one-off adjustments, and the
-// two archive summaries answered from them.
+// two archive summaries answered from the archive's own columns.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace app {
 
@@ -23,6 +25,16 @@ namespace {
 std::string demoPayrollMonth(const QDate& day)
 {
     return day.toString(QStringLiteral("yyyy-MM")).toStdString();
+}
+
+// The "yyyy-MM" month of an archive row, empty when its year or month is missing.
+std::string demoPayrollArchiveMonth(const Json& h)
+{
+    const std::optional<int> year = wholeInt(num(h, "pay_yr"));
+    const std::optional<int> month = wholeInt(num(h, "pay_mnth"));
+    if (!year || !month || *year <= 0 || *month < 1 || *month > 12)
+        return {};
+    return demoPayrollMonth(QDate(*year, *month, 1));
 }
 
 double demoPayrollSalary(const Json& e, int n)
@@ -112,9 +124,13 @@ void demoPayrollSeed(DemoTables& t)
         }
     }
 
-    // The imported archive: twelve months before the live payroll, and adjustments.
+    // The imported archive: the months before the live payroll, and adjustments. A month
+    // another seeding already archived for the same member of staff stays as it is.
     Rows& history = t.ensure("payroll_history");
     Rows& adjustments = t.ensure("payroll_adjustments");
+    std::set<std::string> archived;
+    for (const Json& h : history)
+        archived.insert(text(h, "ihalvern_id").toStdString() + "/" + demoPayrollArchiveMonth(h));
     int n = 0;
     for (const Json& e : employees) {
         ++n;
@@ -122,12 +138,18 @@ void demoPayrollSeed(DemoTables& t)
         if (code.is_null())
             continue;
         for (int m = 3; m <= 8; ++m) {
+            const QDate month = thisMonth.addMonths(-m);
+            if (archived.count(text(e, "ihalvern_id").toStdString() + "/" + demoPayrollMonth(month)))
+                continue;
             const double base = demoPayrollSalary(e, n);
-            history.push_back(
-                Json { { "ihalvern_id", code }, { "month", demoPayrollMonth(thisMonth.addMonths(-m)) },
-                    { "branch_name", field(e, "branch_name") }, { "employee_name", field(e, "name") },
-                    { "gross", base + 400 }, { "tax", std::round(base * 0.05) },
-                    { "si", std::round(base * 0.11) }, { "net", base + 400 - std::round(base * 0.16) } });
+            const double tax = std::round(base * 0.05);
+            const double si = std::round(base * 0.11);
+            const double deductions = std::round(base * 0.16);
+            history.push_back(Json { { "ihalvern_id", code }, { "pay_yr", month.year() },
+                { "pay_mnth", month.month() }, { "basic_sal", base }, { "ttl_allow_pay", 400 },
+                { "ttl_ern", base + 400 }, { "tax", tax }, { "si_empl", si }, { "med_ins", 0 },
+                { "ttl_ded", deductions }, { "net_pay", base + 400 - deductions }, { "d_day", 26 },
+                { "o_day", 0 }, { "a_day", 0 }, { "s_day", 0 }, { "ul_day", 0 }, { "tenant_id", "demo" } });
         }
     }
     n = 0;
@@ -152,18 +174,28 @@ void demoPayrollSeed(DemoTables& t)
     }
 }
 
+// One archive row's figures as the summaries give them: gross, net, tax, si and a head.
+std::array<double, 5> demoPayrollArchiveFigures(const Json& h)
+{
+    return { num(h, "ttl_ern"), num(h, "net_pay"), num(h, "tax"), num(h, "si_empl"), 1 };
+}
+
+void demoPayrollAdd(std::array<double, 5>& sum, const Json& h)
+{
+    const std::array<double, 5> f = demoPayrollArchiveFigures(h);
+    for (std::size_t i = 0; i < f.size(); ++i)
+        sum[i] += f[i];
+}
+
 // The archive summed by month: month, gross, net, tax, si and emp_count.
 Json demoPayrollMonthly(const Json& params)
 {
     (void)params;
     std::map<std::string, std::array<double, 5>> sums;
-    for (const Json& h : DemoStore::tables().ensure("payroll_history")) {
-        auto& s = sums[text(h, "month").toStdString()];
-        s[0] += num(h, "gross");
-        s[1] += num(h, "net");
-        s[2] += num(h, "tax");
-        s[3] += num(h, "si");
-        s[4] += 1;
+    for (const Json& h : DemoStore::tables().rows("payroll_history")) {
+        const std::string month = demoPayrollArchiveMonth(h);
+        if (!month.empty())
+            demoPayrollAdd(sums[month], h);
     }
     Json out = Json::array();
     for (auto it = sums.rbegin(); it != sums.rend(); ++it)
@@ -172,22 +204,24 @@ Json demoPayrollMonthly(const Json& params)
     return out;
 }
 
-// One month of the archive by branch: branch, gross, net, tax, si, emps and revenue.
+// One month of the archive by branch: branch, gross, net, tax, si, emps and revenue. A row
+// belongs to the branch of the member of staff its legacy code names.
 Json demoPayrollBranches(const Json& params)
 {
+    const DemoTables& t = DemoStore::tables();
     const QString month = QStringLiteral("%1-%2")
                               .arg(wholeInt(num(params, "p_yr")).value_or(0))
                               .arg(wholeInt(num(params, "p_mn")).value_or(0), 2, 10, QLatin1Char('0'));
+    std::map<QString, std::string> branchOf;
+    for (const Json& e : t.rows("employees"))
+        if (!field(e, "ihalvern_id").is_null())
+            branchOf.emplace(text(e, "ihalvern_id"), text(e, "branch_name").toStdString());
     std::map<std::string, std::array<double, 5>> sums;
-    for (const Json& h : DemoStore::tables().ensure("payroll_history")) {
-        if (text(h, "month") != month)
+    for (const Json& h : t.rows("payroll_history")) {
+        if (QString::fromStdString(demoPayrollArchiveMonth(h)) != month)
             continue;
-        auto& s = sums[text(h, "branch_name").toStdString()];
-        s[0] += num(h, "gross");
-        s[1] += num(h, "net");
-        s[2] += num(h, "tax");
-        s[3] += num(h, "si");
-        s[4] += 1;
+        const auto branch = branchOf.find(text(h, "ihalvern_id"));
+        demoPayrollAdd(sums[branch == branchOf.end() ? std::string() : branch->second], h);
     }
     Json out = Json::array();
     for (const auto& [branch, s] : sums)

@@ -109,8 +109,7 @@ Json demoProdText(const char* s)
 
 // Stores an order's outputs the way the server costs a fabrication: every usable output
 // carries its reference price × the loading factor.
-Json demoProdStoreFabrication(
-    DemoTables& t, const Json& header, const Json& outputs, const std::string& createdAt)
+Json demoProdStoreFabrication(DemoTables& t, const Json& header, const Json& outputs)
 {
     const double gross = num(header, "gross_weight");
     const double price = num(header, "input_price");
@@ -129,19 +128,18 @@ Json demoProdStoreFabrication(
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Butchery" },
             { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
             { "supplier_name", field(header, "supplier_name") },
-            { "input_code", field(header, "input_code") }, { "input_name", field(header, "input_name") },
+            { "input_name", field(header, "input_name") },
             { "input_name_ar", field(header, "input_name_ar") }, { "gross_weight", gross },
             { "input_value", demoProdRound(value, 2) }, { "loading_factor", lf },
-            { "waste_pct", gross > 0 ? demoProdRound((gross - usable) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") }, { "created_at", createdAt } });
+            { "waste_pct", gross > 0 ? demoProdRound((gross - usable) / gross * 100, 2) : 0.0 } });
     Rows& lines = t.ensure("production_order_outputs");
     for (const Json& o : outputs) {
         const bool waste = flag(o, "is_waste");
         const double costKg = waste || !factor ? 0 : num(o, "reference_price") * *factor;
         lines.push_back(Json { { "id", demoProdId("dc058b00", ++demoProdSerial) }, { "order_id", id },
-            { "is_waste", waste }, { "output_code", field(o, "output_code") },
-            { "output_name", field(o, "output_name") }, { "output_name_ar", field(o, "output_name_ar") },
-            { "weight", num(o, "weight") }, { "pieces", nullptr }, { "portion_weight_kg", nullptr },
+            { "is_waste", waste }, { "output_name", field(o, "output_name") },
+            { "output_name_ar", field(o, "output_name_ar") }, { "weight", num(o, "weight") },
+            { "pieces", nullptr }, { "portion_weight_kg", nullptr },
             { "actual_cost_kg", demoProdRound(costKg, 2) },
             { "actual_value", demoProdRound(costKg * num(o, "weight"), 2) } });
     }
@@ -149,8 +147,7 @@ Json demoProdStoreFabrication(
 }
 
 // Stores a blend: inputs at quantity × unit price, outputs at the input cost per net kg.
-Json demoProdStoreAssembly(
-    DemoTables& t, const Json& header, const Json& inputs, const Json& outputs, const std::string& createdAt)
+Json demoProdStoreAssembly(DemoTables& t, const Json& header, const Json& inputs, const Json& outputs)
 {
     double cost = 0;
     double issued = 0;
@@ -167,12 +164,10 @@ Json demoProdStoreAssembly(
     t.ensure("production_orders")
         .push_back(Json { { "id", id }, { "tenant_id", "demo" }, { "department", "Burger" },
             { "serial_no", field(header, "serial_no") }, { "order_date", field(header, "order_date") },
-            { "supplier_name", nullptr }, { "input_code", field(header, "blend_code") },
-            { "input_name", field(header, "blend_name") },
+            { "supplier_name", nullptr }, { "input_name", field(header, "blend_name") },
             { "input_name_ar", field(header, "blend_name_ar") }, { "gross_weight", demoProdRound(gross, 3) },
             { "input_value", demoProdRound(cost, 2) }, { "loading_factor", nullptr },
-            { "waste_pct", gross > 0 ? demoProdRound((gross - net) / gross * 100, 2) : 0.0 },
-            { "source", field(header, "source") }, { "created_at", createdAt } });
+            { "waste_pct", gross > 0 ? demoProdRound((gross - net) / gross * 100, 2) : 0.0 } });
     Rows& ins = t.ensure("production_order_inputs");
     for (const Json& i : inputs)
         ins.push_back(Json { { "id", demoProdId("dc058c00", ++demoProdSerial) }, { "order_id", id },
@@ -202,23 +197,22 @@ void demoProductionSeed(DemoTables& t)
     t.ensure("production_order_inputs");
     for (const DemoFabOrder& f : kDemoFabOrders) {
         Json header { { "serial_no", demoProdText(f.serial) },
-            { "order_date", cairoBusinessDaysAgo(f.daysAgo).toStdString() }, { "input_code", nullptr },
-            { "input_name", f.cut }, { "input_name_ar", demoProdText(f.cutAr) },
-            { "supplier_name", demoProdText(f.supplier) }, { "gross_weight", f.gross },
-            { "input_price", f.price }, { "source", "manual" } };
+            { "order_date", cairoBusinessDaysAgo(f.daysAgo).toStdString() }, { "input_name", f.cut },
+            { "input_name_ar", demoProdText(f.cutAr) }, { "supplier_name", demoProdText(f.supplier) },
+            { "gross_weight", f.gross }, { "input_price", f.price } };
         Json outs = Json::array();
         for (const DemoFabOut& o : f.outs)
             if (o.name)
-                outs.push_back(Json { { "output_code", nullptr }, { "output_name", o.name },
-                    { "output_name_ar", demoProdText(o.nameAr) }, { "weight", o.weight },
-                    { "reference_price", o.refPrice }, { "is_waste", o.refPrice == 0 } });
-        demoProdStoreFabrication(t, header, outs, text(header, "order_date").toStdString() + "T06:00:00Z");
+                outs.push_back(Json { { "output_name", o.name }, { "output_name_ar", demoProdText(o.nameAr) },
+                    { "weight", o.weight }, { "reference_price", o.refPrice },
+                    { "is_waste", o.refPrice == 0 } });
+        demoProdStoreFabrication(t, header, outs);
     }
     for (const DemoAsmOrder& a : kDemoAsmOrders) {
         Json header { { "serial_no", demoProdText(a.serial) },
-            { "order_date", cairoBusinessDaysAgo(a.daysAgo).toStdString() }, { "blend_code", nullptr },
-            { "blend_name", a.blend }, { "blend_name_ar", demoProdText(a.blendAr) },
-            { "gross_weight", a.gross > 0 ? Json(a.gross) : Json(nullptr) }, { "source", "manual" } };
+            { "order_date", cairoBusinessDaysAgo(a.daysAgo).toStdString() }, { "blend_name", a.blend },
+            { "blend_name_ar", demoProdText(a.blendAr) },
+            { "gross_weight", a.gross > 0 ? Json(a.gross) : Json(nullptr) } };
         Json ins = Json::array();
         for (const DemoAsmIn& i : a.ins)
             if (i.name)
@@ -227,7 +221,7 @@ void demoProductionSeed(DemoTables& t)
         Json outs = Json::array();
         outs.push_back(Json { { "output_name", a.outName }, { "weight", a.outKg },
             { "portion_weight_kg", a.portion > 0 ? Json(a.portion) : Json(nullptr) } });
-        demoProdStoreAssembly(t, header, ins, outs, text(header, "order_date").toStdString() + "T07:00:00Z");
+        demoProdStoreAssembly(t, header, ins, outs);
     }
 }
 
@@ -244,8 +238,7 @@ Json demoCommitProduction(const Json& params)
         return demoProdRefusal("an order needs its header and at least one output");
     if (!(num(header, "gross_weight") > 0) || !(num(header, "input_price") > 0))
         return demoProdRefusal("gross weight and price must be above 0");
-    return demoProdStoreFabrication(
-        DemoStore::tables(), header, outputs, DemoStore::_isoUtc(platform::clock().nowUtc()));
+    return demoProdStoreFabrication(DemoStore::tables(), header, outputs);
 }
 
 Json demoCommitAssembly(const Json& params)
@@ -255,8 +248,7 @@ Json demoCommitAssembly(const Json& params)
     const Json& outputs = field(params, "p_outputs");
     if (!header.is_object() || !inputs.is_array() || inputs.empty() || !outputs.is_array() || outputs.empty())
         return demoProdRefusal("a blend needs at least one input and one output");
-    return demoProdStoreAssembly(
-        DemoStore::tables(), header, inputs, outputs, DemoStore::_isoUtc(platform::clock().nowUtc()));
+    return demoProdStoreAssembly(DemoStore::tables(), header, inputs, outputs);
 }
 
 // The sample invoice the reader finds on any picture: a meat and dairy delivery whose

@@ -2,6 +2,11 @@
 // the recipes with their ingredient lines (in g, kg, ml, l and pieces, a few free-text lines
 // without a product), and the functions the costing screens call: the costing list and
 // detail, the product search, the save of a costed recipe and the merge of two products.
+//
+// A recipe row holds its names and selling price only. What the costing functions keep
+// beside it, the yield and the target food cost % a save sets, lives in the demo's own
+// book "demo_recipe_costing", which no request can reach; the menu brand and category and
+// the sales figures (average selling price, units sold) are the sample menu's own.
 
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
@@ -132,13 +137,25 @@ std::string demoRecipeId(int i)
     return buf;
 }
 
-int demoRecipeLineSerial = 0;
+constexpr const char* kDemoRecipeBook = "demo_recipe_costing";
 
-std::string demoRecipeLineId()
+// The sample recipe of a recipe id, none for an id the samples do not hold.
+const DemoRecipe* demoRecipeSample(const QString& id)
 {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "dc057c00-0000-4000-8000-%012d", ++demoRecipeLineSerial);
-    return buf;
+    for (int i = 0; i < int(kDemoRecipes.size()); ++i)
+        if (id == QString::fromStdString(demoRecipeId(i)))
+            return &kDemoRecipes[std::size_t(i)];
+    return nullptr;
+}
+
+// The costing record the costing functions keep for a recipe: its yield and target.
+const Json& demoRecipeCosting(const DemoTables& t, const QString& id)
+{
+    for (const Json& r : t.rows(kDemoRecipeBook))
+        if (text(r, "recipe_id") == id)
+            return r;
+    static const Json none = Json::object();
+    return none;
 }
 
 Json demoRecipeOpt(double v)
@@ -175,24 +192,22 @@ void demoRecipesSeed(DemoTables& t)
         ids.push_back(demoCostProductId(i));
     }
 
-    demoRecipeLineSerial = 0;
     Rows& recipes = t.ensure("recipes");
+    Rows& costing = t.ensure(kDemoRecipeBook);
     Rows& lines = t.ensure("recipe_ingredients");
     for (int i = 0; i < int(kDemoRecipes.size()); ++i) {
         const DemoRecipe& r = kDemoRecipes[std::size_t(i)];
         recipes.push_back(Json { { "id", demoRecipeId(i) }, { "tenant_id", "demo" }, { "name", r.name },
-            { "name_ar", r.nameAr ? Json(r.nameAr) : Json(nullptr) }, { "brand", r.brand },
-            { "category", r.category }, { "yield_qty", r.yield }, { "selling_price", demoRecipeOpt(r.price) },
-            { "target_cost_pct", demoRecipeOpt(r.target) },
-            { "derived_price", demoRecipeOpt(r.derivedPrice) }, { "units_sold", r.unitsSold },
-            { "is_active", true } });
+            { "name_ar", r.nameAr ? Json(r.nameAr) : Json(nullptr) },
+            { "selling_price", demoRecipeOpt(r.price) } });
+        costing.push_back(Json { { "recipe_id", demoRecipeId(i) }, { "yield_qty", r.yield },
+            { "target_cost_pct", demoRecipeOpt(r.target) } });
         for (const DemoRecipeLine& l : r.lines) {
             if (l.product == -2)
                 continue;
             const bool linked = l.product >= 0;
             const double wac = linked ? kDemoCostProducts[std::size_t(l.product)].wac : l.wacAtEntry;
-            lines.push_back(Json { { "id", demoRecipeLineId() }, { "tenant_id", "demo" },
-                { "recipe_id", demoRecipeId(i) },
+            lines.push_back(Json { { "tenant_id", "demo" }, { "recipe_id", demoRecipeId(i) },
                 { "product_id", linked ? Json(ids[std::size_t(l.product)]) : Json(nullptr) },
                 { "ingredient_name",
                     linked ? Json(kDemoCostProducts[std::size_t(l.product)].name) : Json(l.ingredient) },
@@ -271,19 +286,21 @@ Json demoRecipeCostRow(const DemoTables& t, const Json& recipe)
             ++count;
             batch += demoRecipeLineCost(t, line).cost;
         }
-    const double yield = num(recipe, "yield_qty") > 0 ? num(recipe, "yield_qty") : 1.0;
+    const Json& costing = demoRecipeCosting(t, id);
+    const double yield = num(costing, "yield_qty") > 0 ? num(costing, "yield_qty") : 1.0;
     const double perUnit = roundHalfAway(batch / yield, 2);
     const Json& price = field(recipe, "selling_price");
-    const double effective = price.is_null() ? num(recipe, "derived_price") : toNum(price);
+    const DemoRecipe* sample = demoRecipeSample(id);
+    const double effective = price.is_null() ? (sample ? sample->derivedPrice : 0.0) : toNum(price);
     Json pct = nullptr;
     if (count > 0 && effective > 0)
         pct = roundHalfAway(perUnit / effective * 100.0, 1);
     return Json { { "id", field(recipe, "id") }, { "name", field(recipe, "name") },
-        { "name_ar", field(recipe, "name_ar") }, { "brand", field(recipe, "brand") },
-        { "category", field(recipe, "category") }, { "ing_count", count }, { "cost_per_unit", perUnit },
-        { "effective_price", effective > 0 ? Json(effective) : Json(nullptr) }, { "cost_pct", pct },
-        { "target_cost_pct", field(recipe, "target_cost_pct") },
-        { "units_sold", field(recipe, "units_sold") } };
+        { "name_ar", field(recipe, "name_ar") }, { "brand", sample ? Json(sample->brand) : Json(nullptr) },
+        { "category", sample ? Json(sample->category) : Json(nullptr) }, { "ing_count", count },
+        { "cost_per_unit", perUnit }, { "effective_price", effective > 0 ? Json(effective) : Json(nullptr) },
+        { "cost_pct", pct }, { "target_cost_pct", field(costing, "target_cost_pct") },
+        { "units_sold", sample ? Json(sample->unitsSold) : Json(nullptr) } };
 }
 
 Json demoRecipeCostingList(const Json& params)
@@ -302,15 +319,15 @@ Json demoRecipeCostingList(const Json& params)
     int priced = 0;
     int uncosted = 0;
     for (const Json& recipe : recipes) {
-        if (!brand.isEmpty() && text(recipe, "brand") != brand)
-            continue;
         const Json row = demoRecipeCostRow(t, recipe);
+        if (!brand.isEmpty() && text(row, "brand") != brand)
+            continue;
         if (num(row, "ing_count") > 0)
             ++priced;
         else
             ++uncosted;
         if (!field(row, "cost_pct").is_null()) {
-            auto& acc = byCategory[text(recipe, "category")];
+            auto& acc = byCategory[text(row, "category")];
             acc.first += num(row, "cost_pct");
             ++acc.second;
         }
@@ -350,10 +367,13 @@ Json demoRecipeCostingDetail(const Json& params)
             { "unit", field(line, "unit") }, { "wac", roundHalfAway(c.unitWac, 6) },
             { "wac_at_entry", field(line, "wac_at_entry") } });
     }
+    const Json& costing = demoRecipeCosting(t, text(*recipe, "id"));
     const Json head { { "id", field(*recipe, "id") }, { "name", field(*recipe, "name") },
-        { "yield_qty", field(*recipe, "yield_qty") }, { "selling_price", field(*recipe, "selling_price") },
-        { "target_cost_pct", field(*recipe, "target_cost_pct") } };
-    return Json { { "ok", true }, { "recipe", head }, { "derived_price", field(*recipe, "derived_price") },
+        { "yield_qty", field(costing, "yield_qty") }, { "selling_price", field(*recipe, "selling_price") },
+        { "target_cost_pct", field(costing, "target_cost_pct") } };
+    const DemoRecipe* sample = demoRecipeSample(text(*recipe, "id"));
+    return Json { { "ok", true }, { "recipe", head },
+        { "derived_price", sample ? demoRecipeOpt(sample->derivedPrice) : Json(nullptr) },
         { "lines", lines } };
 }
 
@@ -413,17 +433,21 @@ Json demoSaveRecipeCosting(const Json& params)
         const QString name = product ? text(*product, "name") : text(ing, "ingredient_name").trimmed();
         if (name.isEmpty())
             return demoRecipeRefusal("ingredient without a name");
-        fresh.push_back(Json { { "id", demoRecipeLineId() }, { "tenant_id", "demo" },
-            { "recipe_id", field(*recipe, "id") }, { "product_id", productId },
-            { "ingredient_name", name.toStdString() }, { "qty", num(ing, "qty") },
-            { "unit", field(ing, "unit") },
+        fresh.push_back(Json { { "tenant_id", "demo" }, { "recipe_id", field(*recipe, "id") },
+            { "product_id", productId }, { "ingredient_name", name.toStdString() },
+            { "qty", num(ing, "qty") }, { "unit", field(ing, "unit") },
             { "wac_at_entry", product ? field(*product, "wac") : Json(num(ing, "wac_at_entry")) } });
     }
-    (*recipe)["yield_qty"] = toNum(yield);
     (*recipe)["selling_price"] = field(params, "p_selling_price");
-    (*recipe)["target_cost_pct"] = field(params, "p_target_cost_pct");
-    Rows& lines = t.ensure("recipe_ingredients");
     const QString id = text(*recipe, "id");
+    Rows& book = t.ensure(kDemoRecipeBook);
+    auto kept
+        = std::find_if(book.begin(), book.end(), [&](const Json& r) { return text(r, "recipe_id") == id; });
+    if (kept == book.end())
+        kept = book.insert(book.end(), Json { { "recipe_id", id.toStdString() } });
+    (*kept)["yield_qty"] = toNum(yield);
+    (*kept)["target_cost_pct"] = field(params, "p_target_cost_pct");
+    Rows& lines = t.ensure("recipe_ingredients");
     lines.erase(
         std::remove_if(lines.begin(), lines.end(), [&](const Json& l) { return text(l, "recipe_id") == id; }),
         lines.end());

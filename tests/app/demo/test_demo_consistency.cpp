@@ -21,6 +21,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
+#include <map>
+
 using app::DemoStore;
 using app::Json;
 using platform::backend::BackendClient;
@@ -222,6 +225,109 @@ private slots:
         for (const char* module :
             { "finance", "hr", "inventory", "purchasing", "maintenance", "operations", "crm" })
             QVERIFY2(modules.contains(module), module);
+    }
+
+    // The costing functions keep a recipe's yield and target beside its row: a save sets
+    // them, the detail and the list answer with them, and the cost of a portion follows
+    // the yield. The menu brand, category and sales figures stay the recipe's own.
+    void recipeCostingKeepsWhatASaveSets()
+    {
+        const auto listed = [] {
+            const Json list = rpc("recipe_costing_list",
+                Json {
+                    { "p_q", "margherita" }, { "p_limit", 200 }, { "p_offset", 0 }, { "p_brand", nullptr } });
+            const app::Rows rows = app::rowsOf(app::field(list, "rows"));
+            return rows.size() == 1 ? rows.front() : Json::object();
+        };
+        const Json before = listed();
+        QCOMPARE(app::text(before, "brand"), QStringLiteral("Azure Bistro"));
+        QCOMPARE(app::text(before, "category"), QStringLiteral("Food"));
+        QCOMPARE(app::num(before, "units_sold"), 268.4);
+        QCOMPARE(app::num(before, "effective_price"), 210.0);
+        QVERIFY(app::field(before, "target_cost_pct").is_null());
+        QVERIFY(app::num(before, "ing_count") == 4 && app::num(before, "cost_per_unit") > 0);
+        const Json summary = app::field(rpc("recipe_costing_list", Json { { "p_limit", 200 } }), "summary");
+        for (const char* average : { "avg_food", "avg_shisha", "avg_drink", "avg_dessert" })
+            QVERIFY2(app::num(summary, average) > 0, average);
+
+        const Json id = app::field(before, "id");
+        const Json detail = rpc("recipe_costing_detail", Json { { "p_recipe_id", id } });
+        QCOMPARE(app::num(app::field(detail, "recipe"), "yield_qty"), 4.0);
+        QCOMPARE(app::num(detail, "derived_price"), 204.75);
+        Json lines = Json::array();
+        for (const Json& l : app::rowsOf(app::field(detail, "lines")))
+            lines.push_back(
+                Json { { "product_id", l["product_id"] }, { "ingredient_name", l["ingredient_name"] },
+                    { "qty", l["qty"] }, { "unit", l["unit"] }, { "wac_at_entry", l["wac_at_entry"] } });
+        const Json saved = rpc("save_recipe_costing",
+            Json { { "p_recipe_id", id }, { "p_yield_qty", 2 }, { "p_selling_price", nullptr },
+                { "p_target_cost_pct", 30 }, { "p_ingredients", lines } });
+        QCOMPARE(app::field(saved, "ok"), Json(true));
+
+        const Json again = app::field(rpc("recipe_costing_detail", Json { { "p_recipe_id", id } }), "recipe");
+        QCOMPARE(app::num(again, "yield_qty"), 2.0);
+        QCOMPARE(app::num(again, "target_cost_pct"), 30.0);
+        QVERIFY(app::field(again, "selling_price").is_null());
+        const Json after = listed();
+        QCOMPARE(app::num(after, "target_cost_pct"), 30.0);
+        QCOMPARE(app::num(after, "effective_price"), 204.75); // the sales average, without a price
+        QVERIFY(std::abs(app::num(after, "cost_per_unit") - 2 * app::num(before, "cost_per_unit")) <= 0.01);
+    }
+
+    // The payroll archive's two summaries sum the archive's rows: every row counts in its
+    // month, and each month's figures are the sum of its branches', each branch named.
+    void payrollArchiveSummariesAgree()
+    {
+        const Json months = rpc("payroll_monthly_summary");
+        QVERIFY(months.is_array() && months.size() >= 6);
+        double heads = 0;
+        for (const Json& m : months) {
+            const QStringList key = app::text(m, "month").split(QLatin1Char('-'));
+            QCOMPARE(key.size(), 2);
+            const Json branches = rpc(
+                "payroll_branch_summary", Json { { "p_yr", key[0].toInt() }, { "p_mn", key[1].toInt() } });
+            double gross = 0;
+            double net = 0;
+            double tax = 0;
+            double si = 0;
+            int emps = 0;
+            for (const Json& b : branches) {
+                QVERIFY(!app::text(b, "branch").trimmed().isEmpty());
+                gross += app::num(b, "gross");
+                net += app::num(b, "net");
+                tax += app::num(b, "tax");
+                si += app::num(b, "si");
+                emps += int(app::num(b, "emps"));
+            }
+            QVERIFY(app::num(m, "gross") > app::num(m, "net") && app::num(m, "net") > 0);
+            QVERIFY(app::num(m, "tax") > 0 && app::num(m, "si") > 0);
+            QCOMPARE(gross, app::num(m, "gross"));
+            QCOMPARE(net, app::num(m, "net"));
+            QCOMPARE(tax, app::num(m, "tax"));
+            QCOMPARE(si, app::num(m, "si"));
+            QCOMPARE(double(emps), app::num(m, "emp_count"));
+            heads += app::num(m, "emp_count");
+        }
+        QCOMPARE(heads, double(DemoStore::tables().rows("payroll_history").size()));
+    }
+
+    // The ledger's statements come from the journal lines: the P&L holds the sample
+    // journal's sales and costs, and the balance sheet balances.
+    void ledgerStatementsFollowTheJournal()
+    {
+        std::map<QString, double> pnl;
+        for (const Json& r : listRows(QStringLiteral("v_pnl_gl"), {}))
+            pnl[app::text(r, "account_type")] = app::num(r, "amount");
+        QCOMPARE(pnl[QStringLiteral("income")], 48250.0 + 12600.0);
+        QCOMPARE(pnl[QStringLiteral("expense")], 18400.0 + 35000.0 + 64000.0);
+        std::map<QString, double> sheet;
+        for (const Json& r : listRows(QStringLiteral("v_balance_sheet"), {}))
+            sheet[app::text(r, "account_type")] = app::num(r, "balance");
+        QCOMPARE(sheet[QStringLiteral("asset")],
+            48250.0 + 12600.0 - 35000.0 - 64000.0 + 250000.0 - 18400.0 + 22500.0);
+        QCOMPARE(sheet[QStringLiteral("asset")] + sheet[QStringLiteral("liability")]
+                + sheet[QStringLiteral("equity")],
+            0.0);
     }
 };
 

@@ -282,25 +282,18 @@ private slots:
         QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
     }
 
-    // ...and every column a seeded row holds is a column of its contract table, but for
-    // the few the demo's own fakes still read (each outside the contract, or it would not
-    // be listed).
+    // ...and every column a seeded row holds is a column of its contract table: the
+    // demo's views and functions compute from those alone.
     void theSeedsHoldOnlyContractColumns()
     {
         const DemoContract& c = DemoContract::product();
-        const auto& demoRead = DemoContract::demoReadColumns();
-        for (const std::string& n : demoRead) {
-            const std::size_t dot = n.find('.');
-            QVERIFY2(c.hasRelation(n.substr(0, dot)) && !c.hasColumn(n.substr(0, dot), n.substr(dot + 1)),
-                n.c_str());
-        }
         std::set<std::string> outside;
         for (const std::string& t : DemoStore::tables().names()) {
             if (!c.hasRelation(t))
                 continue; // the demo's own books, above
             for (const Json& row : DemoStore::tables().rows(t))
                 for (const auto& [column, value] : row.items())
-                    if (!c.hasColumn(t, column) && !demoRead.count(t + "." + column))
+                    if (!c.hasColumn(t, column))
                         outside.insert(t + "." + column);
         }
         for (const std::string& n : outside)
