@@ -9,7 +9,8 @@
 // on in a fresh process. The faults found are compared with known_faults.tsv beside
 // this file: a fault not listed fails, and so does a listed fault that is gone (the
 // list only shrinks). QUILLORA_TOUR_WRITE=<file> writes the faults found to a file in
-// the list's format; QUILLORA_TOUR_ONLY=<regex> tours the matching screens only.
+// the list's format; QUILLORA_TOUR_ONLY=<regex> tours the matching screens only;
+// QUILLORA_TOUR_SHOTS=<folder> saves each screen as <screen>-<mode>.png there.
 
 #include "app/app_state.h"
 #include "app/core/app_state.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -182,6 +184,8 @@ void check(const QString& screen, const Mode& mode, QWidget* window, const tour:
     const QList<std::pair<QString, QString>>& failedRequests)
 {
     const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QString shots = qEnvironmentVariable("QUILLORA_TOUR_SHOTS"); !shots.isEmpty())
+        shot.save(QDir(shots).filePath(screen + QLatin1Char('-') + QLatin1String(mode.name) + QStringLiteral(".png")));
     const QList<tour::DrawnText> texts = tour::recordTexts(window);
 
     for (const QString& e : tour::errorStates(window, texts))
