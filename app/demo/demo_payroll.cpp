@@ -78,7 +78,7 @@ void demoPayrollSeed(DemoTables& t)
         { "status", "approved" }, { "reason", "Family emergency" }, { "deduction_month", last },
         { "tenant_id", "demo" } });
     advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(7) }, { "amount", 500 },
-        { "status", "approved" }, { "reason", "Rent" }, { "deduction_month", nullptr },
+        { "status", "approved" }, { "reason", "House rent" }, { "deduction_month", nullptr },
         { "tenant_id", "demo" } });
     advances.push_back(Json { { "id", newId() }, { "employee_id", demoStaffId(7) }, { "amount", 300 },
         { "status", "approved" }, { "reason", "???" }, { "deduction_month", nullptr },

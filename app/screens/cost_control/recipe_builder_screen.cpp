@@ -414,7 +414,10 @@ QList<RecipeEditorLine> RecipeEditorScreen::lines() const
     QList<RecipeEditorLine> out = _lines;
     for (int i = 0; i < out.size() && i < _qtyFields.size(); ++i) {
         out[i].qtyText = _qtyFields.at(i)->text();
-        out[i].unit = _unitFields.at(i)->text();
+        // The field shows the unit's word; left as shown, the line keeps its unit code.
+        const QString typed = _unitFields.at(i)->text();
+        if (typed != app::tr(out[i].unit))
+            out[i].unit = typed;
     }
     return out;
 }
@@ -626,7 +629,7 @@ void RecipeEditorScreen::rebuildLines()
         h->addWidget(qtyBox);
         // The quantity is narrow: its reason shows under the ingredient's name.
         names->addWidget(qtyBox->takeMessage());
-        auto* unit = new QLineEdit(l.unit, inner);
+        auto* unit = new QLineEdit(app::tr(l.unit), inner);
         unit->setObjectName(QStringLiteral("unitField"));
         unit->setPlaceholderText(app::tr(QStringLiteral("unit")));
         unit->setFixedWidth(64);

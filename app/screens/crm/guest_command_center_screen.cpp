@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
+#include "app/screens/more/guest_reviews_screen.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
@@ -473,11 +474,7 @@ QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)
     auto* a = guestText(author, 13, QFont::Bold, colmera::scheme().ink, w);
     a->setMaxLines(1);
     top->addWidget(a, 1);
-    // The review's age from its time in the display language; the source's own English
-    // wording ("3 days ago") only when the time is missing.
-    const QDateTime at = parseIsoDateTime(text(row, "review_time"));
-    const QString age = at.isValid() ? fmtTimeAgo(at.secsTo(platform::clock().nowUtc())) : text(row, "relative_time");
-    top->addWidget(guestText(age, 11, QFont::Normal, colmera::scheme().mutedText, w));
+    top->addWidget(guestText(reviewsAgeText(row), 11, QFont::Normal, colmera::scheme().mutedText, w));
     texts->addLayout(top);
     const QString body = text(row, "text").trimmed();
     if (!body.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
+#include "app/screens/more/guest_reviews_screen.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
@@ -196,7 +197,7 @@ QCoro::Task<> BranchDetailScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         const Json reviews = co_await db.from(QStringLiteral("guest_reviews"))
-                                 .select(QStringLiteral("author, rating, text, relative_time"))
+                                 .select(QStringLiteral("author, rating, text, relative_time, review_time"))
                                  .eq(b, id)
                                  .order(QStringLiteral("review_time"))
                                  .limit(5)
@@ -314,7 +315,7 @@ void BranchDetailScreen::rebuild()
                 colmera::warning, nullptr, false));
             row->addWidget(execText(text(rv, "author"), 10, QFont::DemiBold, s.ink, nullptr, false), 1);
             row->addWidget(
-                execText(text(rv, "relative_time"), 9, QFont::Normal, s.mutedText, nullptr, false));
+                execText(reviewsAgeText(rv), 9, QFont::Normal, s.mutedText, nullptr, false));
             body->addLayout(row);
             if (!text(rv, "text").isEmpty()) {
                 auto* t = execText(text(rv, "text"), 10, QFont::Normal, s.secondaryText);

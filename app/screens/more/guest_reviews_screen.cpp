@@ -12,6 +12,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -219,10 +220,27 @@ QString reviewsTimeText(const Json& row)
     return t.isEmpty() ? text(row, "relative_time") : t;
 }
 
-QString reviewsChipLabel(const QString& branchName)
+QString reviewsAgeText(const Json& row)
+{
+    const QDateTime at = parseIsoDateTime(text(row, "review_time"));
+    return at.isValid() ? fmtTimeAgo(at.secsTo(platform::clock().nowUtc())) : text(row, "relative_time");
+}
+
+QString reviewsChipLabel(const QString& branchName, const QStringList& branchNames)
 {
     const QStringList words = branchName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.isEmpty() ? branchName : words.last();
+    // The longest run of leading words another branch's name starts with too.
+    qsizetype shared = 0;
+    for (const QString& other : branchNames) {
+        if (other == branchName)
+            continue;
+        const QStringList theirs = other.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        qsizetype n = 0;
+        while (n < words.size() - 1 && n < theirs.size() && words[n] == theirs[n])
+            ++n;
+        shared = std::max(shared, n);
+    }
+    return words.mid(shared).join(QLatin1Char(' '));
 }
 
 QUrl reviewsOpenableUrl(const QString& address)
@@ -586,11 +604,13 @@ QWidget* GuestReviewsScreen::_filterRow()
         if (self)
             self->clearFilter();
     });
-    for (const Json& b : _branchRatings) {
-        const QString name = reviewsBranchName(b);
+    QStringList names;
+    for (const Json& b : _branchRatings)
+        names << reviewsBranchName(b);
+    for (const QString& name : std::as_const(names)) {
         if (name.isEmpty())
             continue;
-        chip(reviewsChipLabel(name), _filter && *_filter == name, [self, name] {
+        chip(reviewsChipLabel(name, names), _filter && *_filter == name, [self, name] {
             if (self)
                 self->toggleBranch(name);
         });

@@ -46,10 +46,15 @@ QColor reviewsAvatarColor(double rating);
 QString reviewsFmtTime(const QString& isoText);
 // The time text of a review card: the moment, else the ready-made relative time.
 QString reviewsTimeText(const Json& row);
+// A review's age from its "review_time" in the display language ("3 days ago"); the
+// source's own wording ("relative_time") only when the time is missing.
+QString reviewsAgeText(const Json& row);
 // The embedded branch name of a row, empty when missing.
 QString reviewsBranchName(const Json& row);
-// The last blank-separated word of a branch name (its chip label).
-QString reviewsChipLabel(const QString& branchName);
+// A branch's chip label: its name without the leading words (the brand) it shares with
+// another of `branchNames` ("Azure Downtown" beside "Azure Marina": "Downtown"); the
+// whole name when it shares none.
+QString reviewsChipLabel(const QString& branchName, const QStringList& branchNames);
 // An address that may be opened outside: https only; anything else gives an empty URL
 // (an http page is shown as text instead).
 QUrl reviewsOpenableUrl(const QString& address);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -107,14 +108,25 @@ protected:
         f.setWeight(QFont::Black);
         p.setFont(f);
         const QFontMetrics fm(f);
+        // The word is drawn whole (it stays one word, kerned as one), once in white outside
+        // the second letter's span and once dimmed inside it.
         const QString word = QStringLiteral("QORV");
-        qreal x = (width() - fm.horizontalAdvance(word)) / 2.0;
-        const qreal y = (height() + fm.ascent() - fm.descent()) / 2.0;
-        for (int i = 0; i < word.size(); ++i) {
-            p.setPen(i == 1 ? colmera::withOpacity(colmera::white, 0.7) : colmera::white);
-            p.drawText(QPointF(x, y), word.mid(i, 1));
-            x += fm.horizontalAdvance(word.mid(i, 1));
-        }
+        const QPointF at((width() - fm.horizontalAdvance(word)) / 2.0, (height() + fm.ascent() - fm.descent()) / 2.0);
+        const qreal from = at.x() + fm.horizontalAdvance(word.left(1));
+        const qreal to = at.x() + fm.horizontalAdvance(word.left(2));
+        const QRectF second(from, 0, to - from, height());
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath inside;
+        inside.addRect(second);
+        p.save();
+        p.setClipPath(outside.subtracted(inside));
+        p.setPen(colmera::white);
+        p.drawText(at, word);
+        p.restore();
+        p.setClipRect(second);
+        p.setPen(colmera::withOpacity(colmera::white, 0.7));
+        p.drawText(at, word);
     }
 };
 

@@ -37,6 +37,7 @@
 
 #include <qrencode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -159,10 +160,15 @@ QString equipmentTaskLine(const Rows& tasks, const QDate& today)
     return {};
 }
 
+QString equipmentOverdueMarker(const QString& taskId)
+{
+    return QStringLiteral("[PM-") + taskId + QLatin1Char(']');
+}
+
 QString equipmentOverdueMessage(const Json& task, const Json& asset)
 {
-    return QStringLiteral("[PM-") + text(task, "id") + QStringLiteral("] ") + text(task, "task_name")
-        + QStringLiteral(" overdue on ") + text(asset, "name");
+    return equipmentOverdueMarker(text(task, "id")) + QLatin1Char(' ')
+        + app::tr(QStringLiteral("%1 overdue on %2")).arg(text(task, "task_name"), text(asset, "name"));
 }
 
 Rows equipmentOverdueAlerts(
@@ -178,9 +184,11 @@ Rows equipmentOverdueAlerts(
             const QString due = text(task, "next_due_at");
             if (due.isEmpty() || due > todayText)
                 continue;
-            const QString message = equipmentOverdueMessage(task, asset);
-            if (known.contains(message))
+            // One alert a task, whichever language an earlier one was posted in.
+            const QString marker = equipmentOverdueMarker(text(task, "id"));
+            if (std::any_of(known.cbegin(), known.cend(), [&](const QString& m) { return m.startsWith(marker); }))
                 continue;
+            const QString message = equipmentOverdueMessage(task, asset);
             known.insert(message);
             out.push_back(Json { { "type", "pm_overdue" }, { "message", eqStd(message) },
                 { "branch_id", field(asset, "branch_id") }, { "is_read", false },
@@ -1129,7 +1137,7 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
         Json read = Json::object();
         read["is_read"] = true;
         const QString marker = QStringLiteral("*")
-            + db::likeLiteral(QStringLiteral("[PM-") + taskId + QStringLiteral("]")) + QStringLiteral("*");
+            + db::likeLiteral(equipmentOverdueMarker(taskId)) + QStringLiteral("*");
         auto markRead = eqDb().from(QStringLiteral("alerts"));
         markRead.update(read)
             .eq(QStringLiteral("type"), QStringLiteral("pm_overdue"))

@@ -52,10 +52,13 @@ QColor equipmentStatusColor(const QString& status);
 QString equipmentPmStatus(const Rows& tasks, const QDate& today);
 // The card's task line (first task due within 7 days) or empty.
 QString equipmentTaskLine(const Rows& tasks, const QDate& today);
-// The message of a task's overdue alert; it starts with the task's marker "[PM-id]".
+// The marker "[PM-id]" an overdue alert of the task starts with.
+QString equipmentOverdueMarker(const QString& taskId);
+// The message of a task's overdue alert in the display language, after its marker.
 QString equipmentOverdueMessage(const Json& task, const Json& asset);
 // The alert rows the overdue pass would post for these assets, given the unread
-// messages already there; `known` gains the new messages.
+// messages already there (a task with one, in either language, posts none); `known`
+// gains the new messages.
 Rows equipmentOverdueAlerts(
     const Rows& assets, const QHash<QString, Rows>& tasks, const QDate& today, QSet<QString>& known);
 

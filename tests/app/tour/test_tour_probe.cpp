@@ -47,6 +47,11 @@ private slots:
         QTest::addRow("mixed") << QStringLiteral("1.8 hrs OT · ساعات")
                                << QStringList { QStringLiteral("hrs"), QStringLiteral("OT") };
         QTest::addRow("single letter") << QStringLiteral("٣ x ٤") << QStringList {};
+        QTest::addRow("initials of an allowed two-word name") << QStringLiteral("ST") << QStringList {};
+        QTest::addRow("initials of an allowed one-word name")
+            << QStringLiteral("AX · AP · أبكس") << QStringList {};
+        QTest::addRow("other letters of an allowed name") << QStringLiteral("PX") << QStringList { QStringLiteral("PX") };
+        QTest::addRow("a phrase alone has no initials") << QStringLiteral("ZA") << QStringList { QStringLiteral("ZA") };
     }
     void englishWords()
     {
@@ -54,6 +59,8 @@ private slots:
         QFETCH(QStringList, words);
         tour::AllowList allow;
         allow.addPhrase(QStringLiteral("Zamalek"));
+        allow.addName(QStringLiteral("Simple Touch"));
+        allow.addName(QStringLiteral("APEX"));
         QCOMPARE(tour::englishWords(text, allow), words);
     }
 

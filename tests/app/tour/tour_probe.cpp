@@ -1,5 +1,6 @@
 #include "tests/app/tour/tour_probe.h"
 
+#include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/l10n/translations.h"
 #include "app/screens/auth/paper_components.h"
@@ -257,7 +258,7 @@ AllowList AllowList::load(const QString& path)
         if (line.startsWith(QLatin1Char('@')))
             out._sources << line.mid(1);
         else
-            out.addPhrase(line);
+            out.addName(line);
     }
     return out;
 }
@@ -271,28 +272,44 @@ void AllowList::addPhrase(const QString& phrase)
         [](const QString& a, const QString& b) { return a.size() > b.size(); });
 }
 
+void AllowList::addName(const QString& name)
+{
+    addPhrase(name);
+    // The initials a mark or an avatar shows for the name: of its first two words and of
+    // its first and last; of a one-word name its first two letters and its first and last.
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto pair = [this](QChar a, QChar b) { addPhrase(QString(a).toUpper() + QString(b).toUpper()); };
+    if (words.size() >= 2) {
+        pair(words[0][0], words[1][0]);
+        pair(words[0][0], words.last()[0]);
+    } else if (words.size() == 1 && words[0].size() >= 3) {
+        pair(words[0][0], words[0][1]);
+        pair(words[0][0], words[0].back());
+    }
+}
+
 void AllowList::addDemoNames()
 {
     const auto& tables = app::DemoStore::tables();
     for (const QString& source : _sources) {
-        // "table.column", or "column" for that column of every table.
+        // "table.column", or "column" for that column of every table, or
+        // "function().column" for that column of the rows a database function answers.
         const QStringList parts = source.split(QLatin1Char('.'));
         const std::string column = parts.last().toStdString();
+        if (parts.size() == 2 && parts[0].endsWith(QStringLiteral("()"))) {
+            const std::optional<app::Json> answer = app::DemoExtensions::rpc(parts[0].chopped(2), app::Json::object());
+            if (answer && answer->is_array())
+                for (const app::Json& row : *answer)
+                    if (const auto it = row.find(column); it != row.end() && it->is_string())
+                        addName(QString::fromStdString(it->get<std::string>()).trimmed());
+            continue;
+        }
         const std::vector<std::string> names
             = parts.size() == 2 ? std::vector<std::string> { parts[0].toStdString() } : tables.names();
         for (const std::string& table : names)
             for (const app::Json& row : tables.rows(table))
-                if (const auto it = row.find(column); it != row.end() && it->is_string()) {
-                    const QString name = QString::fromStdString(it->get<std::string>()).trimmed();
-                    addPhrase(name);
-                    // The initials an avatar shows for the name: of its first two words
-                    // and of its first and last.
-                    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    if (words.size() >= 2) {
-                        addPhrase(QString(words[0][0]).toUpper() + QString(words[1][0]).toUpper());
-                        addPhrase(QString(words[0][0]).toUpper() + QString(words.last()[0]).toUpper());
-                    }
-                }
+                if (const auto it = row.find(column); it != row.end() && it->is_string())
+                    addName(QString::fromStdString(it->get<std::string>()).trimmed());
     }
 }
 

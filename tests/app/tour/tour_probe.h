@@ -49,14 +49,17 @@ QColor backgroundBehind(const QImage& shot, const QRect& box, const QColor& text
 class AllowList {
 public:
     // Lines: "# comment", a literal name or code (may hold spaces), "@table.column" for
-    // every text of that column in the demo store, or "@column" for that column in
-    // every table of the demo store.
+    // every text of that column in the demo store, "@column" for that column in every
+    // table of the demo store, or "@function().column" for that column of the rows a
+    // database function of the demo answers when called without parameters.
     static AllowList load(const QString& path);
     // The phrases of the "@" entries, read from the demo store now.
     void addDemoNames();
     QStringList entries() const { return _entries; }
     const QStringList& phrases() const { return _phrases; }
     void addPhrase(const QString& phrase);
+    // The name and the initials a mark or an avatar shows for it.
+    void addName(const QString& name);
 
 private:
     QStringList _entries;

@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/screens/cost_control/recipe_builder_screen.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/cost_control/recipes_screen.h"
@@ -169,6 +170,32 @@ private slots:
         QTRY_COMPARE(nav.depth(), 1);
         QTRY_COMPARE(reloads.count(), 1);
         QCOMPARE(app::num(*recipetest::lineOf("Iced Latte", "Whole Milk"), "qty"), 250.0);
+    }
+
+    // In Arabic a line's unit field shows the unit's word; left as shown, the line keeps
+    // its unit code, and a unit typed over it is taken as typed.
+    void unitFieldShowsTheWordAndKeepsTheCode()
+    {
+        auto& state = app::AppState::instance();
+        state.setLanguage(QStringLiteral("ar"));
+        platform::ui::Navigator nav;
+        nav.resize(1000, 860);
+        nav.push(new QWidget);
+        auto* editor = new app::RecipeEditorScreen(recipetest::recipeId("Classic Beef Burger"));
+        nav.push(editor);
+        nav.show();
+        QTRY_VERIFY(!editor->loading());
+        const QList<QLineEdit*> units = editor->findChildren<QLineEdit*>(QStringLiteral("unitField"));
+        const QString bunShown = units.size() > 1 ? units[1]->text() : QString();
+        const QString bunUnit = editor->lines().size() > 1 ? editor->lines()[1].unit : QString();
+        if (units.size() > 1)
+            units[0]->setText(QStringLiteral("kg"));
+        const QString typed = editor->lines().isEmpty() ? QString() : editor->lines()[0].unit;
+        state.setLanguage(QStringLiteral("en"));
+        QCOMPARE(units.size(), 5);
+        QCOMPARE(bunShown, QStringLiteral("قطعة"));
+        QCOMPARE(bunUnit, QStringLiteral("pcs"));
+        QCOMPARE(typed, QStringLiteral("kg"));
     }
 
     void refusedSaveKeepsThePageAndEmptyListAsks()

@@ -59,6 +59,21 @@ private slots:
         QCOMPARE(app::reviewsTimeText(Json::parse(R"({})")), QString());
     }
 
+    // A review's age reads in the display language from its moment; the source's own
+    // wording stands only for a review without one.
+    void ageInTheDisplayLanguage()
+    {
+        const Json row = Json::parse(R"({"review_time":"2026-03-07T09:00:00Z","relative_time":"3 days ago"})");
+        auto& state = app::AppState::instance();
+        state.setLanguage(QStringLiteral("ar"));
+        const QString arabic = app::reviewsAgeText(row);
+        const QString untimed = app::reviewsAgeText(Json::parse(R"({"relative_time":"3 days ago"})"));
+        state.setLanguage(QStringLiteral("en"));
+        QCOMPARE(arabic, QStringLiteral("منذ 3 أيام"));
+        QCOMPARE(untimed, QStringLiteral("3 days ago"));
+        QCOMPARE(app::reviewsAgeText(row), QStringLiteral("3d ago"));
+    }
+
     void branchFigures()
     {
         const app::Rows snaps = app::rowsOf(Json::parse(R"([
@@ -70,7 +85,15 @@ private slots:
         QCOMPARE(app::text(kept[0], "branch_id"), QStringLiteral("a"));
         QCOMPARE(app::reviewsSubtitle(kept), QStringLiteral("4.3 avg · 1,234 total"));
         QCOMPARE(app::reviewsSubtitle({}), QStringLiteral("Google ratings"));
-        QCOMPARE(app::reviewsChipLabel(QStringLiteral("Azure Downtown")), QStringLiteral("Downtown"));
+        // A chip names the branch by what tells it from the others of its brand, and never
+        // by a stray word of its name.
+        const QStringList names { QStringLiteral("Azure Bistro Downtown"), QStringLiteral("Azure Bistro Marina"),
+            QStringLiteral("Azure Grill"), QStringLiteral("Coast Café City Walk") };
+        QCOMPARE(app::reviewsChipLabel(names[0], names), QStringLiteral("Downtown"));
+        QCOMPARE(app::reviewsChipLabel(names[2], names), QStringLiteral("Grill"));
+        QCOMPARE(app::reviewsChipLabel(names[3], names), QStringLiteral("Coast Café City Walk"));
+        QCOMPARE(app::reviewsChipLabel(QStringLiteral("Azure"), { QStringLiteral("Azure"), QStringLiteral("Azure Marina") }),
+            QStringLiteral("Azure"));
     }
 
     void lowReviewsAndStars()

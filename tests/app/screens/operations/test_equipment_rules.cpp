@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/screens/operations/equipment_qr_print_screen.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/operations/maintenance_analytics_screen.h"
@@ -104,6 +105,24 @@ private slots:
         QVERIFY(posts[0]["is_read"] == false);
         // A second pass over the same set posts nothing.
         QVERIFY(app::equipmentOverdueAlerts(assets, tasks, today, known).empty());
+    }
+
+    // In Arabic the message reads in Arabic after the same marker, and a task whose alert
+    // is already there in the other language posts no second one.
+    void overdueAlertsInArabicKeepTheirMarker()
+    {
+        const QDate today(2026, 3, 10);
+        const Rows assets { Json { { "id", "a1" }, { "name", "Fridge" }, { "branch_id", "b1" } } };
+        QHash<QString, Rows> tasks;
+        tasks["a1"] = { Json { { "id", "t1" }, { "task_name", "Coils" }, { "next_due_at", "2026-03-01" } },
+            Json { { "id", "t10" }, { "task_name", "Gasket" }, { "next_due_at", "2026-03-02" } } };
+        auto& state = app::AppState::instance();
+        state.setLanguage(QStringLiteral("ar"));
+        QSet<QString> known { QStringLiteral("[PM-t1] Coils overdue on Fridge") };
+        const Rows posts = app::equipmentOverdueAlerts(assets, tasks, today, known);
+        state.setLanguage(QStringLiteral("en"));
+        QCOMPARE(int(posts.size()), 1);
+        QCOMPARE(app::text(posts[0], "message"), QStringLiteral("[PM-t10] مهمة Gasket متأخرة على Fridge"));
     }
 
     void scannedCodesThatMayBeIds_data()
