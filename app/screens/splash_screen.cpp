@@ -122,7 +122,7 @@ void SplashScreen::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(mark, size * 0.28, size * 0.28);
-    p.setPen(QPen(Qt::white, size * 0.09, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(colmera::white, size * 0.09, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(mark.adjusted(size * 0.24, size * 0.24, -size * 0.24, -size * 0.24), 40 * 16, int(280 * 16 * arc));
     p.drawLine(mark.center() + QPointF(size * 0.08, size * 0.08), mark.bottomRight() - QPointF(size * 0.22, size * 0.22));
@@ -130,14 +130,15 @@ void SplashScreen::paintEvent(QPaintEvent*)
     // Tagline, 28 below.
     p.setOpacity(fade);
     p.setFont(signInFont(700, 10, 3.2));
-    p.setPen(withAlpha(sl::muted, 0.7));
+    // At full strength: 10 px capitals need 4.5:1 on the splash ground and its glow.
+    p.setPen(sl::muted);
     p.drawText(QRectF(0, c.y() + 60 + 28, width(), 20), Qt::AlignCenter,
                gateway::tr(QStringLiteral("RESTAURANT ERP PLATFORM")));
 
     // The shimmer bar, 40 above the bottom.
     const QRectF track(width() / 2.0 - 70, height() - 40 - 3, 140, 3);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(Qt::white, 0.08));
+    p.setBrush(withAlpha(colmera::white, 0.08));
     p.drawRoundedRect(track, 2, 2);
     const qreal t = _bar->state() == QAbstractAnimation::Running ? _bar->currentValue().toReal() : 0.5;
     const qreal swing = t <= 1 ? t : 1;

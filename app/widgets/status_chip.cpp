@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
@@ -57,7 +58,8 @@ StatusChip::StatusChip(const QString& status, std::optional<QColor> color, QWidg
     TextStyle st;
     st.size = 10.5;
     st.weight = QFont::Bold;
-    st.color = _color;
+    // The word as text: the accent and the deep green take their dark theme's ink.
+    st.color = colmera::textWord(_color);
     st.letterSpacing = 0.2;
     st.lineHeight = 1.1;
     _text = styledText(QString(), st, this);

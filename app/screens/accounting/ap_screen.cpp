@@ -368,9 +368,11 @@ void ApScreen::rebuild()
     v->setSpacing(8);
 
     const ApAgingSummary sum = apAgingSummary(_aging);
-    const QColor ink = s.dark ? s.ink : QColor(Qt::white);
+    // The summary card is dark in both themes: its texts and figures take the words made
+    // for dark grounds.
+    const QColor ink = s.dark ? s.ink : colmera::white;
     QWidget* card = revenueBox(
-        page, QStringLiteral("apSummary"), s.dark ? s.raised : QColor(0x2B, 0x24, 0x1F), Qt::transparent, 16);
+        page, QStringLiteral("apSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(18, 16, 18, 16);
     cv->setSpacing(6);
@@ -388,7 +390,7 @@ void ApScreen::rebuild()
         stats->addLayout(box, 1);
     };
     mini(QStringLiteral("Current"), sum.current, ink, QStringLiteral("apCurrent"));
-    mini(QStringLiteral("Overdue"), sum.overdue(), sum.overdue() > 0 ? colmera::warning : ink,
+    mini(QStringLiteral("Overdue"), sum.overdue(), sum.overdue() > 0 ? colmera::darkWords.warning : ink,
         QStringLiteral("apOverdue"));
     cv->addLayout(stats);
     auto* chips = new QHBoxLayout;
@@ -451,7 +453,7 @@ void ApScreen::rebuild()
         const QString badge = apStatusLabel(status);
         const QColor tone = badge == QLatin1String("Paid") ? colmera::success
             : badge == QLatin1String("Partial")            ? colmera::warning
-                                                           : QColor(0x1A, 0x4A, 0x7A);
+                                                           : colmera::info;
         l1->addWidget(cashPill(app::trFor(u"ApScreen", badge), tone, tile));
         bv->addLayout(l1);
         auto* l2 = new QHBoxLayout;

@@ -29,6 +29,11 @@ inline const QColor successDeep{0x1F, 0x5A, 0x3D};
 inline const QColor error{0xFF, 0x6B, 0x6B};
 inline const QColor offline{0xFF, 0xB0, 0x20};
 inline const QColor googleLabel{0x1F, 0x1F, 0x1F};
+// The provider's dark button, for the dark theme: near-black fill, grey outline, light
+// label, the same four-colour mark.
+inline const QColor googleDarkFill{0x13, 0x13, 0x14};
+inline const QColor googleDarkOutline{0x8E, 0x91, 0x8F};
+inline const QColor googleDarkLabel{0xE3, 0xE3, 0xE3};
 } // namespace signin_look
 
 namespace paper_look {

@@ -560,9 +560,12 @@ void GoogleButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isEnabled() ? QColor(Qt::white) : withAlpha(Qt::white, 0.6));
-    p.drawRoundedRect(rect(), 16, 16);
+    // The provider's light button, or its dark one in the dark theme.
+    const bool dark = colmera::scheme().dark;
+    const QColor fill = dark ? look::googleDarkFill : colmera::white;
+    p.setPen(dark ? QPen(look::googleDarkOutline, 1) : QPen(Qt::NoPen));
+    p.setBrush(isEnabled() ? fill : withAlpha(fill, 0.6));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     const QFont f = signInFont(700, 14.5);
     const int textW = QFontMetrics(f).horizontalAdvance(text());
     const int total = 18 + 10 + textW;
@@ -570,7 +573,7 @@ void GoogleButton::paintEvent(QPaintEvent*)
     const qreal x0 = width() / 2.0 - total / 2.0;
     paintG(p, m.rect(QRectF(x0, height() / 2.0 - 9, 18, 18)));
     p.setFont(f);
-    p.setPen(look::googleLabel);
+    p.setPen(dark ? look::googleDarkLabel : look::googleLabel);
     p.drawText(m.rect(QRectF(x0 + 28, 0, textW + 2, height())), Qt::AlignVCenter | Qt::AlignLeading, text());
 }
 

@@ -166,7 +166,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The white "Continue with Google" button with the four-colour G mark.
+// The "Continue with Google" button with the four-colour G mark: white with a dark
+// label, or in the dark theme the provider's dark variant (dark fill, light label).
 class GoogleButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -46,9 +46,11 @@ QString menuEngWhole(double v)
     return QString::number(roundHalfAway(v), 'f', 0);
 }
 
-QWidget* menuEngPill(const QString& label, const QColor& color, QWidget* parent)
+// A pill on a faint tint of `color`, its text in `color` or in `text` where given (the
+// accent reads on its own tint neither on paper nor on dark).
+QWidget* menuEngPill(const QString& label, const QColor& color, QWidget* parent, const QColor& text = {})
 {
-    QLabel* l = invLabel(label, color, 11, true, parent);
+    QLabel* l = invLabel(label, text.isValid() ? text : color, 11, true, parent);
     l->setContentsMargins(8, 2, 8, 2);
     l->setStyleSheet(l->styleSheet()
         + QStringLiteral("background:%1;border-radius:9px;")
@@ -393,7 +395,7 @@ void MenuEngineeringScreen::rebuild()
         h->setContentsMargins(0, firstHeader ? 4 : 14, 0, 2);
         h->setSpacing(8);
         h->addWidget(costText(app::tr(e.category), sc.ink, 14, true, this, head));
-        h->addWidget(menuEngPill(QString::number(e.count), colmera::accent, head));
+        h->addWidget(menuEngPill(QString::number(e.count), colmera::accent, head, sc.ink));
         auto* line = new QFrame(head);
         line->setFixedHeight(1);
         line->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name(QColor::HexArgb)));

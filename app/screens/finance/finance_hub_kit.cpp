@@ -157,7 +157,7 @@ QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent)
         QStringLiteral("#cashPill{background:%1;border-radius:9px;}").arg(tint.name(QColor::HexArgb)));
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(8, 3, 8, 3);
-    auto* t = styledText(text, TextStyle::of(10.5, QFont::Bold, color), pill);
+    auto* t = styledText(text, TextStyle::of(10.5, QFont::Bold, colmera::textWord(color)), pill);
     t->setObjectName(QStringLiteral("pillText"));
     h->addWidget(t);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -36,7 +36,7 @@ QLabel* fundsWrapped(const QString& s, int px, bool bold, const QColor& color, Q
     return l;
 }
 
-const QColor kFundsGreen { 0x4C, 0xAF, 0x50 };
+const QColor& kFundsGreen = colmera::success;
 const QColor& kFundsBlue = colmera::info;
 const QColor& kFundsRed = colmera::danger;
 const QColor& kFundsOrange = colmera::warning;

@@ -292,7 +292,7 @@ QWidget* homeHealthPanel(const HomeView& view, QWidget* parent)
 
     auto* headline = oneLine(tr(healthHeadlineText(summary.headline)),
         QlText::small(
-            summary.headline ? healthBandColor(*summary.headline) : colmera::scheme().mutedText, QFont::Bold),
+            summary.headline ? healthBandInk(*summary.headline) : colmera::scheme().mutedText, QFont::Bold),
         body);
     headline->setObjectName(QStringLiteral("healthHeadline"));
     col->addWidget(headline);
@@ -343,7 +343,7 @@ platform::ui::BottomSheet* showBranchHealth(QWidget* from, const Rows& rows)
         bandName->setWrap(false);
         l->addWidget(bandName);
         auto* figure = styledText(QString::number(score),
-            QlText::body(band <= 1 ? colmera::scheme().ink : healthBandColor(band), QFont::Bold, true), line);
+            QlText::body(band <= 1 ? colmera::scheme().ink : healthBandInk(band), QFont::Bold, true), line);
         figure->setWrap(false);
         figure->setMinimumWidth(28);
         figure->setHAlign(Qt::AlignTrailing);

@@ -319,7 +319,7 @@ QString healthBandName(int band)
 
 QColor healthBandColor(int band)
 {
-    // Theme words: the band's word reads as text on the installed theme's cards.
+    // Theme words, so the bar and the band's ink follow the installed theme.
     switch (band) {
     case 0:
         return colmera::success;
@@ -334,6 +334,13 @@ QColor healthBandColor(int band)
         break;
     }
     return colmera::danger;
+}
+
+QColor healthBandInk(int band)
+{
+    QColor c = healthBandColor(band);
+    c.setAlpha(255);
+    return c;
 }
 
 int healthScoreOf(const Json& row)

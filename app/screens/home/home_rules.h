@@ -126,7 +126,11 @@ QString homeExceptionsSummary(std::optional<int> critical, int attention, int ol
 // Branch health: band 0 (85 or more), 1 (70-84), 2 (50-69), 3 (below 50).
 int healthBand(int score);
 QString healthBandName(int band); // "Healthy", "Good", "Attention", "Critical"
+// The band's colour in the health bar: "Good" is the success word at 55 %, a paler
+// green beside "Healthy".
 QColor healthBandColor(int band);
+// The band's colour as text: its word at full strength (a faded word does not read).
+QColor healthBandInk(int band);
 // A row's score truncated, missing = 0.
 int healthScoreOf(const Json& row);
 struct HealthSummary {

@@ -269,7 +269,8 @@ QLabel* equipmentPill(const QString& t, const QColor& color, QWidget* parent)
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
                                        "font-size:10px;font-weight:800;}")
-                            .arg(color.name(), colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
+                            .arg(colmera::textWord(color).name(),
+                                colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
     return pill;
 }
 
@@ -285,7 +286,7 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
-    auto* val = equipmentText(value, 18, true, color, tile);
+    auto* val = equipmentText(value, 18, true, colmera::textWord(color), tile);
     val->setObjectName(QStringLiteral("statValue"));
     val->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     val->setWordWrap(false);
@@ -338,7 +339,7 @@ EquipmentQrView::EquipmentQrView(QString payload, int size, QWidget* parent)
 void EquipmentQrView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.fillRect(rect(), colmera::white);
     const QByteArray bytes = _payload.toUtf8();
     std::unique_ptr<QRcode, void (*)(QRcode*)> code(
         QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1), QRcode_free);
@@ -347,7 +348,7 @@ void EquipmentQrView::paintEvent(QPaintEvent*)
     const int n = code->width;
     const qreal cell = qreal(width() - 4) / n;
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(colmera::black);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             if (code->data[y * n + x] & 1)

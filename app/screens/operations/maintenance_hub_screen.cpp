@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
@@ -189,10 +190,7 @@ void MaintenanceHubScreen::rebuild()
 {
     taskClearColumn(_col);
     QPointer<MaintenanceHubScreen> self(this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setText(QStringLiteral("\u21BB"));
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    QToolButton* refresh = stockRefreshButton(this, [self] {
         if (self)
             self->_load();
     });

@@ -793,15 +793,18 @@ QCoro::Task<Rows> pobReadSuppliers()
     co_return rowsOf(rows);
 }
 
-// The search field and the list of matching suppliers; a tap hands the row on.
+// The search field and the list of matching suppliers; a tap hands the row on. The
+// field is the light sheet's own, or on a page (`onPage`) the theme's input.
 QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)> onPick, QWidget* parent,
-    const QColor& ink, const QColor& muted, const QColor& line)
+    const QColor& ink, const QColor& muted, const QColor& line, bool onPage)
 {
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     auto* search = poKitField(pobTr("Search suppliers..."), QString(), box);
+    if (onPage)
+        search->setStyleSheet(QString());
     search->setObjectName(QStringLiteral("pobSupplierSearch"));
     v->addWidget(search);
     auto* listHolder = new QWidget(box);
@@ -873,7 +876,7 @@ QCoro::Task<> showSupplierPickerForPo(QWidget* from, QString category)
             if (sheet)
                 sheet->finishWith(true);
         },
-        content, poKitInk(), poKitMuted(), poKitLine()));
+        content, poKitInk(), poKitMuted(), poKitLine(), false));
     const QVariant v = co_await poKitRun(sheet);
     if (!v.isValid() || !*chosen || !caller)
         co_return;
@@ -952,7 +955,7 @@ void SupplierPickerScreen::rebuild()
                 if (self)
                     self->choose(s);
             },
-            page, sc.ink, sc.mutedText, sc.line));
+            page, sc.ink, sc.mutedText, sc.line, true));
         scroll->setWidget(page);
         _body = scroll;
     }

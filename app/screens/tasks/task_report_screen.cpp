@@ -480,7 +480,7 @@ QWidget* TaskReportScreen::_stepCard(int number, const QString& title, bool done
     badge->setFixedSize(26, 26);
     badge->setStyleSheet(
         QStringLiteral("QLabel{background:%1;color:white;border-radius:13px;font-weight:700;}")
-            .arg((done ? colmera::success : colmera::mutedText).name()));
+            .arg(colmera::fillUnderWhite(done ? colmera::success : colmera::mutedText).name()));
     head->addWidget(badge);
     head->addWidget(styledText(title, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), card), 1);
     l->addLayout(head);

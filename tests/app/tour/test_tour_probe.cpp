@@ -98,6 +98,31 @@ private slots:
         QCOMPARE(behind, QColor(0x18, 0x2c, 0x24));
         QVERIFY(tour::contrastRatio(texts[1].color, behind) > 4.5);
     }
+
+    // On a dark page a white box is a light box, named by class and object name; a QR
+    // code's light ground is left alone.
+    void lightBoxesSpareTheQrCode()
+    {
+        QWidget window;
+        window.setAttribute(Qt::WA_StyledBackground, true);
+        window.setStyleSheet(QStringLiteral("background:#10201B;"));
+        auto* col = new QVBoxLayout(&window);
+        for (const char* name : { "qrView", "searchBox" }) {
+            auto* box = new QWidget(&window);
+            box->setObjectName(QString::fromLatin1(name));
+            box->setAttribute(Qt::WA_StyledBackground, true);
+            box->setStyleSheet(QStringLiteral("background:white;"));
+            box->setFixedSize(120, 60);
+            col->addWidget(box);
+        }
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QList<tour::LightBox> boxes = tour::lightBoxes(&window, shot);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].name, QStringLiteral("QWidget#searchBox"));
+    }
 };
 
 QUILLORA_TEST(TestTourProbe)

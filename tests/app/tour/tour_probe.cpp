@@ -391,6 +391,16 @@ QString ownerText(QWidget* window, const DrawnText& run)
     return run.text;
 }
 
+namespace {
+// The widgets light on purpose on a dark page, by object name: a QR code keeps its white
+// quiet zone and black modules in both themes, or a camera cannot read it.
+bool lightOnPurpose(const QWidget* widget)
+{
+    static const QStringList names { QStringLiteral("qrView") };
+    return names.contains(widget->objectName());
+}
+} // namespace
+
 QList<LightBox> lightBoxes(QWidget* window, const QImage& shot)
 {
     // A summed-area table of the light pixels: the share of light pixels in any box in
@@ -415,6 +425,8 @@ QList<LightBox> lightBoxes(QWidget* window, const QImage& shot)
         if (!shown(widget, window) || widget->width() < 40 || widget->height() < 24)
             continue;
         if (const auto* l = qobject_cast<QLabel*>(widget); l && !l->pixmap().isNull())
+            continue;
+        if (lightOnPurpose(widget))
             continue;
         bool inside = false;
         for (const LightBox& b : out)

@@ -85,7 +85,7 @@ struct LightBox {
     qreal share; // of its pixels that are light
 };
 // The outermost visible widgets of 40 × 24 px or more of which more than half is light
-// in `shot` (pictures are left out).
+// in `shot` (pictures, and the QR codes that must stay light to scan, are left out).
 QList<LightBox> lightBoxes(QWidget* window, const QImage& shot);
 
 // The error states on show: an error widget, a data-status banner, an error snack bar,

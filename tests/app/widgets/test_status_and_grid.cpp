@@ -1,8 +1,11 @@
+#include "app/theme/colmera_theme.h"
+#include "app/theme/palette.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "app/core/widgets/tappable.h"
 #include "platform/ui/text_block.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -44,6 +47,36 @@ private slots:
     {
         app::StatusChip chip(QStringLiteral("approved"), QColor(Qt::magenta));
         QCOMPARE(chip.chipColor(), QColor(Qt::magenta));
+    }
+
+    // A chip's word reads at 4.5:1 on its own tint over a card in both themes, the
+    // status words and an accent chip alike (the accent fill does not read on dark).
+    void chipWordReadsOnItsTint_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("accent");
+        for (const bool dark : { false, true })
+            for (const char* status : { "approved", "pending", "rejected", "open", "unknown", "accent" })
+                QTest::addRow("%s %s", dark ? "dark" : "light", status)
+                    << dark << QString::fromLatin1(status) << (qstrcmp(status, "accent") == 0);
+    }
+    void chipWordReadsOnItsTint()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, status);
+        QFETCH(bool, accent);
+        app::applyColmeraTheme(dark ? app::colmeraDarkTheme() : app::colmeraTheme());
+        const app::StatusChip chip(status, accent ? std::optional<QColor>(app::colmera::accent) : std::nullopt);
+        const auto* word = chip.findChild<platform::ui::TextBlock*>();
+        QVERIFY(word);
+        const QColor card = app::colmera::scheme().surface;
+        const QColor c = chip.chipColor();
+        const QColor tint = QColor::fromRgbF(card.redF() * 0.9 + c.redF() * 0.1, card.greenF() * 0.9 + c.greenF() * 0.1,
+            card.blueF() * 0.9 + c.blueF() * 0.1);
+        const qreal ratio = testsupport::contrastRatio(word->color(), tint);
+        app::applyColmeraTheme(app::colmeraTheme());
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(word->color().name(), tint.name()).arg(ratio)));
     }
 
     void gridGeometry()
