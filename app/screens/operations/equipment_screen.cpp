@@ -546,7 +546,10 @@ void EquipmentScreen::rebuild()
     _col->addWidget(new AppTopBar(QStringLiteral("Equipment Registry"),
         QStringLiteral("Preventive maintenance & QR codes"), actions, this));
 
-    auto* counters = new QHBoxLayout;
+    // The counters sit in a row widget of their own, so the next rebuild takes them away
+    // with it (tiles of a bare row layout would stay behind, shown where they stood).
+    auto* counterRow = new QWidget(this);
+    auto* counters = new QHBoxLayout(counterRow);
     counters->setContentsMargins(16, 12, 16, 4);
     counters->setSpacing(8);
     int overdue = 0;
@@ -558,12 +561,12 @@ void EquipmentScreen::rebuild()
             ++repair;
     }
     counters->addWidget(equipmentStatTile(
-        QString::number(_rows.size()), app::tr(QStringLiteral("Total")), colmera::accent, this));
+        QString::number(_rows.size()), app::tr(QStringLiteral("Total")), colmera::accent, counterRow));
     counters->addWidget(equipmentStatTile(
-        QString::number(overdue), app::tr(QStringLiteral("PM Overdue")), colmera::danger, this));
+        QString::number(overdue), app::tr(QStringLiteral("PM Overdue")), colmera::danger, counterRow));
     counters->addWidget(equipmentStatTile(
-        QString::number(repair), app::tr(QStringLiteral("Need Repair")), colmera::warning, this));
-    _col->addLayout(counters);
+        QString::number(repair), app::tr(QStringLiteral("Need Repair")), colmera::warning, counterRow));
+    _col->addWidget(counterRow);
 
     auto* search = taskHintField(
         app::tr(QStringLiteral("Search equipment...")), QStringLiteral("searchField"), 38, this);
@@ -572,10 +575,11 @@ void EquipmentScreen::rebuild()
         if (self)
             self->setSearch(t);
     });
-    auto* searchRow = new QHBoxLayout;
+    auto* searchBox = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(searchBox);
     searchRow->setContentsMargins(16, 6, 16, 6);
     searchRow->addWidget(search);
-    _col->addLayout(searchRow);
+    _col->addWidget(searchBox);
 
     auto* chips = new QWidget(this);
     auto* ch = new QHBoxLayout(chips);

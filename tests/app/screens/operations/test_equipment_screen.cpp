@@ -16,6 +16,7 @@
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -76,6 +77,11 @@ private slots:
         QCOMPARE(eqScreenUnreadPmAlerts(), 1);
         screen->setSearch(QStringLiteral("fridge"));
         QCOMPARE(int(screen->_filtered().size()), 1);
+        // Each rebuild replaces the counter row: the tiles of the earlier ones are gone, not
+        // left shown where they stood.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(screen->findChildren<QFrame*>(QStringLiteral("statTile")).size(), qsizetype(3));
+        QCOMPARE(screen->findChildren<QLineEdit*>(QStringLiteral("searchField")).size(), qsizetype(1));
     }
 
     void newAssetGetsItsStickerCode()
