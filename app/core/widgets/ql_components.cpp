@@ -253,7 +253,11 @@ bool QlSalesCurve::drawsNothing() const
 void QlSalesCurve::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // The curve runs left to right in both directions.
+    // Time runs toward the reading end: from the right in Arabic.
+    if (platform::ui::Mirror::of(this).rtl()) {
+        p.translate(width(), 0);
+        p.scale(-1, 1);
+    }
     _painter.paint(p, QSizeF(size()));
 }
 

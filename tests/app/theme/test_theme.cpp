@@ -211,6 +211,20 @@ private slots:
         auto copy = std::make_shared<const QList<QPointF>>(*many);
         QVERIFY(
             core::_CurvePainter(copy, many, Qt::green, Qt::gray).shouldRepaint(p)); // identity, not contents
+
+        // Time runs toward the reading end: today's end dot (the latest point) sits at the
+        // right in English and at the left in Arabic.
+        for (const bool rtl : { false, true }) {
+            core::QlSalesCurve curve(many, nullptr, 44, Qt::green, Qt::gray);
+            curve.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            curve.resize(100, 44);
+            const QImage shot = curve.grab().toImage();
+            const auto isDot = [&](int x) {
+                const QColor c = shot.pixelColor(x, 3);
+                return c.green() > 200 && c.red() < 90 && c.blue() < 90;
+            };
+            QVERIFY2(isDot(rtl ? 1 : 98) && !isDot(rtl ? 98 : 1), rtl ? "right to left" : "left to right");
+        }
     }
 
     void formKit()
