@@ -95,43 +95,18 @@ std::optional<Json> contractRow(const ContractDraft& draft)
 }
 
 ContractsScreen::ContractsScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrCaseScreen(QStringLiteral("ContractsScreen"), parent)
 {
-    setObjectName(QStringLiteral("ContractsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
 
 QCoro::Task<> ContractsScreen::_load()
 {
-    QPointer<ContractsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        CasesData data = co_await casesLoad(QStringLiteral("contracts"),
-            QStringLiteral("id, type, status, start_date, end_date, employees(name, role)"),
-            QStringLiteral("end_date"));
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(data.cases);
-        self->_employees = std::move(data.employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load contracts: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadCases(QStringLiteral("contracts"),
+        QStringLiteral("id, type, status, start_date, end_date, employees(name, role)"),
+        QStringLiteral("end_date"),
+        QStringLiteral("Could not load contracts: "));
 }
 
 void ContractsScreen::rebuild()
@@ -196,19 +171,13 @@ void ContractsScreen::rebuild()
 
 platform::ui::BottomSheet* ContractsScreen::_addContract()
 {
-    QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(
-        this, QStringLiteral("newContractSheet"), app::tr(QStringLiteral("New Contract")), &col);
-    QWidget* body = sheet->content();
-    QComboBox* picker
-        = casesEmployeePicker(_employees, app::tr(QStringLiteral("Select employee")), false, body);
-    col->addWidget(picker);
-    auto* type = new QComboBox(body);
-    type->setObjectName(QStringLiteral("type"));
-    type->setMinimumHeight(36);
-    for (const QString& t : kContractTypes())
-        type->addItem(app::tr(t), t);
-    col->addWidget(type);
+    const HrCaseSheet form = hrCaseSheet(this, QStringLiteral("newContractSheet"),
+        app::tr(QStringLiteral("New Contract")), _employees, false, kContractTypes());
+    auto* sheet = form.sheet;
+    QVBoxLayout* col = form.col;
+    QWidget* body = form.body;
+    QComboBox* picker = form.picker;
+    QComboBox* type = form.type;
     struct Dates {
         QDate start, end;
     };
@@ -281,29 +250,8 @@ QCoro::Task<bool> ContractsScreen::_save(ContractDraft draft, QPointer<platform:
             anchor, app::tr(QStringLiteral("End date must be after start date")), colmera::danger);
         co_return false;
     }
-    QPointer<ContractsScreen> self(this);
-    _saving = true;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("contracts"))
-            .insert(std::move(*row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_saving = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return false;
-        self->_saving = false;
-        platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : self.data(),
-            QStringLiteral("Could not save contract: ") + why, colmera::danger);
-        co_return false;
-    }
+    co_return co_await addFromSheet(QStringLiteral("contracts"), std::move(*row), sheet, &_saving,
+        QStringLiteral("Could not save contract: "), true);
 }
 
 QUILLORA_REGISTER_SCREEN(ContractsScreen)

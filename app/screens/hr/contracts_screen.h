@@ -3,6 +3,7 @@
 // Employment contracts with their dates: those ending within 30 days or already ended are
 // flagged (worked out from the end date each time), and new contracts are added.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -43,30 +44,19 @@ struct ContractDraft {
 // The inserted row; none when the end is not later than the start.
 std::optional<Json> contractRow(const ContractDraft& draft);
 
-class ContractsScreen : public QWidget {
+class ContractsScreen : public HrCaseScreen {
     Q_OBJECT
 public:
     explicit ContractsScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const Rows& rows() const { return _rows; }
-    const Rows& employees() const { return _employees; }
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     platform::ui::BottomSheet* _addContract();
     QCoro::Task<bool> _save(ContractDraft draft, QPointer<platform::ui::BottomSheet> sheet);
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
 
-    bool _loading = true;
     bool _saving = false;
-    Rows _rows;
-    Rows _employees;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/data/employee_private.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/services/edit_approval.h"
 #include "app/theme/palette.h"
@@ -122,6 +123,36 @@ QPushButton* profileButton(const QString& label, QWidget* parent)
                                     "font-weight:700;padding:0 14px;}QPushButton:disabled{background:%2;}")
                          .arg(colmera::accent.name(), colmera::mutedText.name()));
     return b;
+}
+
+// The button under a tab's cards that opens its add sheet.
+QPushButton* profileAddButton(
+    const QString& label, const QString& name, QWidget* tab, QWidget* screen, std::function<void()> open)
+{
+    auto* add = profileButton(label, tab);
+    add->setObjectName(name);
+    QObject::connect(add, &QPushButton::clicked, screen, std::move(open));
+    return add;
+}
+
+// Puts `bytes` at `path` in `bucket`, replacing what was there.
+QCoro::Task<> profileStore(QString bucket, QString path, QByteArray bytes, QByteArray contentType)
+{
+    platform::backend::UploadOptions options;
+    options.contentType = contentType;
+    options.upsert = true;
+    co_await platform::backend::BackendClient::instance().storage(bucket).upload(path, bytes, options);
+}
+
+// The picked bytes' image type; none (said on `screen`) when they are not an image.
+std::optional<SniffedType> profileImageType(QWidget* screen, const QByteArray& bytes)
+{
+    std::optional<SniffedType> type = sniffImageType(bytes);
+    if (!type)
+        platform::ui::showSnackBar(screen,
+            app::tr(QStringLiteral("Could not save: ")) + app::tr(QStringLiteral("not an image")),
+            colmera::danger);
+    return type;
 }
 
 } // namespace
@@ -494,14 +525,7 @@ QWidget* EmployeeFullProfileScreen::_bankTab()
         card->setObjectName(QStringLiteral("bankCard"));
         v->addWidget(card);
     }
-    auto* add = profileButton(app::tr(QStringLiteral("Add Bank Account")), w);
-    add->setObjectName(QStringLiteral("addBank"));
-    QPointer<EmployeeFullProfileScreen> self(this);
-    connect(add, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_addBankAccount();
-    });
-    v->addWidget(add);
+    v->addWidget(profileAddButton(app::tr(QStringLiteral("Add Bank Account")), QStringLiteral("addBank"), w, this, [this] { _addBankAccount(); }));
     return w;
 }
 
@@ -514,7 +538,7 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
     const QString cur = profileCurrency(appIsArabic()) + QLatin1Char(' ');
     if (!_allowances.empty()) {
         auto* bar = new QWidget(w);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(colmera::ink.name()));
+        hrRoundedFill(bar, colmera::ink);
         auto* h = new QHBoxLayout(bar);
         h->addWidget(peopleText(
             app::tr(QStringLiteral("Total Monthly Allowances")), 13, QFont::DemiBold, colmera::white, bar));
@@ -533,14 +557,7 @@ QWidget* EmployeeFullProfileScreen::_allowancesTab()
         card->setObjectName(QStringLiteral("allowanceCard"));
         v->addWidget(card);
     }
-    auto* add = profileButton(app::tr(QStringLiteral("Add Allowance")), w);
-    add->setObjectName(QStringLiteral("addAllowance"));
-    QPointer<EmployeeFullProfileScreen> self(this);
-    connect(add, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_addAllowance();
-    });
-    v->addWidget(add);
+    v->addWidget(profileAddButton(app::tr(QStringLiteral("Add Allowance")), QStringLiteral("addAllowance"), w, this, [this] { _addAllowance(); }));
     return w;
 }
 
@@ -551,40 +568,26 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadPhoto()
         = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 512, 80);
     if (!picked || !self || _writing)
         co_return;
-    const std::optional<SniffedType> type = sniffImageType(picked->bytes);
-    if (!type) {
-        platform::ui::showSnackBar(this,
-            app::tr(QStringLiteral("Could not save: ")) + app::tr(QStringLiteral("not an image")),
-            colmera::danger);
+    const std::optional<SniffedType> type = profileImageType(this, picked->bytes);
+    if (!type)
         co_return;
-    }
-    _writing = true;
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        // One object per employee, named by the id alone; a new upload replaces it.
-        const QString path = QStringLiteral("employee_") + _id + QStringLiteral("_photo.jpg");
-        platform::backend::UploadOptions options;
-        options.contentType = type->contentType;
-        options.upsert = true;
-        co_await db.storage(profilePhotoBucket()).upload(path, picked->bytes, options);
+    // One object per employee, named by the id alone; a new upload replaces it.
+    const QString path = QStringLiteral("employee_") + _id + QStringLiteral("_photo.jpg");
+    const QString id = _id;
+    const QByteArray bytes = picked->bytes;
+    const QByteArray contentType = type->contentType;
+    const std::function<QCoro::Task<>()> write =
+    [id, path, bytes, contentType]() -> QCoro::Task<> {
+        co_await profileStore(profilePhotoBucket(), path, bytes, contentType);
         Json values = Json::object();
         values["photo_url"] = path.toStdString();
-        co_await db.from(QStringLiteral("employees"))
+        co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("employees"))
             .update(std::move(values))
-            .eq(QStringLiteral("id"), _id)
+            .eq(QStringLiteral("id"), id)
             .execute();
-        if (!self)
-            co_return;
-        self->_writing = false;
-        co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not save: ")) + why, colmera::danger);
-        }
-    }
+    };
+    co_await _write(write, nullptr, app::tr(QStringLiteral("Could not save: ")));
 }
 
 QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
@@ -600,28 +603,23 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
         = platform::pickers::pickers().pickImage(this, platform::pickers::ImageSource::Gallery, 0, 85);
     if (!picked || !self || _writing)
         co_return;
-    const std::optional<SniffedType> sniffed = sniffImageType(picked->bytes);
-    if (!sniffed) {
-        platform::ui::showSnackBar(this,
-            app::tr(QStringLiteral("Could not save: ")) + app::tr(QStringLiteral("not an image")),
-            colmera::danger);
+    const std::optional<SniffedType> sniffed = profileImageType(this, picked->bytes);
+    if (!sniffed)
         co_return;
-    }
-    _writing = true;
-    try {
+    const Json tenant = field(_emp, "tenant_id");
+    const QByteArray bytes = picked->bytes;
+    const SniffedType kind = *sniffed;
+    const std::function<QCoro::Task<>()> write =
+    [code, tenant, type, bytes, kind]() -> QCoro::Task<> {
         auto& db = platform::backend::BackendClient::instance();
         const QDateTime now = platform::clock().nowLocal();
-        const QString path
-            = documentObjectName(toText(code), type, now.toMSecsSinceEpoch(), sniffed->extension);
-        platform::backend::UploadOptions options;
-        options.contentType = sniffed->contentType;
-        options.upsert = true;
-        co_await db.storage(profileDocBucket()).upload(path, picked->bytes, options);
+        const QString path = documentObjectName(toText(code), type, now.toMSecsSinceEpoch(), kind.extension);
+        co_await profileStore(profileDocBucket(), path, bytes, kind.contentType);
         // The new row goes in first and the older ones of the type go after it, so a
         // failure between the two never leaves the type without its document.
         Json row = Json::object();
         row["ihalvern_id"] = code;
-        row["tenant_id"] = field(_emp, "tenant_id");
+        row["tenant_id"] = tenant;
         row["doc_name"] = type.toStdString();
         row["doc_path"] = path.toStdString();
         row["file_name"] = path.toStdString();
@@ -637,18 +635,8 @@ QCoro::Task<> EmployeeFullProfileScreen::_uploadDocument(QString type)
         if (!newId.is_null())
             q.neq(QStringLiteral("id"), newId);
         co_await q.execute();
-        if (!self)
-            co_return;
-        self->_writing = false;
-        co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not save: ")) + why, colmera::danger);
-        }
-    }
+    };
+    co_await _write(write, nullptr, app::tr(QStringLiteral("Could not save: ")));
 }
 
 QCoro::Task<> EmployeeFullProfileScreen::_openDoc(QString path)
@@ -797,32 +785,19 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveBank(
 {
     if (_writing)
         co_return;
-    QPointer<EmployeeFullProfileScreen> self(this);
-    _writing = true;
-    try {
-        Json row = Json::object();
-        row["employee_id"] = _id.toStdString();
-        row["bank_name"] = bank.toStdString();
-        row["account_number"] = account.trimmed().toStdString();
-        row["is_primary"] = _banks.empty();
+    Json row = Json::object();
+    row["employee_id"] = _id.toStdString();
+    row["bank_name"] = bank.toStdString();
+    row["account_number"] = account.trimmed().toStdString();
+    row["is_primary"] = _banks.empty();
+    const std::function<QCoro::Task<>()> write =
+    [row]() -> QCoro::Task<> {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("employee_bank_accounts"))
-            .insert(std::move(row))
+            .insert(row)
             .execute();
-        if (!self)
-            co_return;
-        self->_writing = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
-                app::tr(QStringLiteral("Could not save bank account: ")) + why, colmera::danger);
-        }
-    }
+    };
+    co_await _write(write, sheet, app::tr(QStringLiteral("Could not save bank account: ")));
 }
 
 platform::ui::BottomSheet* EmployeeFullProfileScreen::_addAllowance()
@@ -859,7 +834,6 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveAllowance(
 {
     if (_writing)
         co_return;
-    QPointer<EmployeeFullProfileScreen> self(this);
     double value = 0;
     if (!amount.trimmed().isEmpty()) {
         const std::optional<double> v = numberValue(amount, NumberRules::amount());
@@ -871,16 +845,27 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveAllowance(
         }
         value = *v;
     }
-    _writing = true;
-    try {
-        Json row = Json::object();
-        row["employee_id"] = _id.toStdString();
-        row["allowance_type"] = type.toStdString();
-        row["amount"] = value;
+    Json row = Json::object();
+    row["employee_id"] = _id.toStdString();
+    row["allowance_type"] = type.toStdString();
+    row["amount"] = value;
+    const std::function<QCoro::Task<>()> write =
+    [row]() -> QCoro::Task<> {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("employee_allowances"))
-            .upsert(std::move(row), QStringLiteral("employee_id,allowance_type"))
+            .upsert(row, QStringLiteral("employee_id,allowance_type"))
             .execute();
+    };
+    co_await _write(write, sheet, app::tr(QStringLiteral("Could not save allowance: ")));
+}
+
+QCoro::Task<> EmployeeFullProfileScreen::_write(
+    std::function<QCoro::Task<>()> write, QPointer<platform::ui::BottomSheet> sheet, QString failure)
+{
+    QPointer<EmployeeFullProfileScreen> self(this);
+    _writing = true;
+    try {
+        co_await write();
         if (!self)
             co_return;
         self->_writing = false;
@@ -892,7 +877,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_saveAllowance(
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
-                app::tr(QStringLiteral("Could not save allowance: ")) + why, colmera::danger);
+                failure + why, colmera::danger);
         }
     }
 }

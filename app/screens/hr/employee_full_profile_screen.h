@@ -61,6 +61,10 @@ signals:
 
 private:
     void rebuild();
+    // Runs `write` with _writing held. Done, the sheet (if one) closes and the profile is
+    // read again; failed, `failure` + why is said on the sheet, or on the screen.
+    QCoro::Task<> _write(
+        std::function<QCoro::Task<>()> write, QPointer<platform::ui::BottomSheet> sheet, QString failure);
     QWidget* _header();
     QWidget* _infoTab();
     QWidget* _documentsTab();

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/employee_model.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -118,28 +119,14 @@ void EmployeesScreen::rebuild()
     });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Employees")),
         QString::number(_employees.size()) + app::tr(QStringLiteral(" active staff")), add, this));
-    auto* search = new QLineEdit(_search, this);
-    search->setObjectName(QStringLiteral("search"));
-    search->setPlaceholderText(app::tr(QStringLiteral("Search employees...")));
-    search->setClearButtonEnabled(true);
-    connect(search, &QLineEdit::textChanged, this, [self](const QString& s) {
-        if (self)
-            self->setSearch(s);
-    });
-    auto* bar = new QWidget(this);
-    auto* bl = new QVBoxLayout(bar);
-    bl->setContentsMargins(16, 10, 16, 4);
-    bl->addWidget(search);
-    _col->addWidget(bar);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
+    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employees...")), 10, 6, _loading,
+        [self](const QString& s) {
+            if (self)
+                self->setSearch(s);
+        },
+        &_listHost);
+    if (!_listCol)
         return;
-    }
-    _listHost = new QWidget;
-    _listCol = new QVBoxLayout(_listHost);
-    _listCol->setContentsMargins(16, 6, 16, 16);
-    _listCol->setSpacing(6);
-    _col->addWidget(peopleScroll(_listHost, this), 1);
     rebuildList();
 }
 

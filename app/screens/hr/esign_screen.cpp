@@ -1,10 +1,12 @@
 #include "app/screens/hr/esign_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -174,21 +176,10 @@ QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
 }
 
 EsignScreen::EsignScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrRegisterScreen(QStringLiteral("EsignScreen"), parent)
 {
-    setObjectName(QStringLiteral("EsignScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
-}
-
-void EsignScreen::setFilter(const QString& f)
-{
-    _filter = f;
-    rebuild();
 }
 
 QCoro::Task<> EsignScreen::_load()
@@ -349,8 +340,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
     auto* tile = new QWidget(body);
     tile->setFixedSize(40, 40);
     tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                            .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+    hrRoundedFill(tile, colmera::withOpacity(colmera::accent, 0.12));
     auto* tl = new QHBoxLayout(tile);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(new platform::ui::GlyphWidget(
@@ -526,48 +516,22 @@ QCoro::Task<bool> EsignScreen::_saveDocument(
 {
     if (title.trimmed().isEmpty() || _saving)
         co_return false;
-    QPointer<EsignScreen> self(this);
-    QPointer<QPushButton> btn(
-        sheet ? sheet->findChild<QPushButton*>(QStringLiteral("saveDocument")) : nullptr);
-    _saving = true;
-    if (btn) {
-        btn->setEnabled(false);
-        btn->setText(app::tr(QStringLiteral("Saving...")));
-    }
-    try {
-        Json row;
-        row["title"] = esignU8(title.trimmed());
-        row["doc_type"] = esignU8(type);
-        row["status"] = "draft";
-        if (!path.trimmed().isEmpty())
-            row["file_path"] = esignU8(path.trimmed());
-        const std::optional<QString>& branch = AppState::instance().selectedBranchId();
-        if (branch)
-            row["branch_id"] = esignU8(*branch);
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("esign_documents"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_saving = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_saving = false;
-        if (btn) {
-            btn->setEnabled(true);
-            btn->setText(app::tr(QStringLiteral("Save")));
-        }
-        if (sheet)
-            platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not save document: ") + why, colmera::danger);
-        co_return false;
-    }
+    SubmitGuard busy(sheet ? sheet->findChild<QPushButton*>(QStringLiteral("saveDocument")) : nullptr,
+        app::tr(QStringLiteral("Saving...")));
+    Json row;
+    row["title"] = esignU8(title.trimmed());
+    row["doc_type"] = esignU8(type);
+    row["status"] = "draft";
+    if (!path.trimmed().isEmpty())
+        row["file_path"] = esignU8(path.trimmed());
+    const std::optional<QString>& branch = AppState::instance().selectedBranchId();
+    if (branch)
+        row["branch_id"] = esignU8(*branch);
+    const bool added = co_await addFromSheet(QStringLiteral("esign_documents"), std::move(row), sheet,
+        &_saving, QStringLiteral("Could not save document: "), false);
+    if (added)
+        busy.keepDisabled();
+    co_return added;
 }
 
 QUILLORA_REGISTER_SCREEN(EsignScreen)

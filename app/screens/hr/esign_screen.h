@@ -4,6 +4,7 @@
 // signatures on them. A signature is a record of the signed-in account (its id and
 // name), an optional role and the typed signature text, with the moment of signing.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -44,17 +45,13 @@ enum class EsignOutcome { Signed, AlreadySigned };
 // the signature; when the signature cannot be stored the status is put back.
 QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature);
 
-class EsignScreen : public QWidget {
+class EsignScreen : public HrRegisterScreen {
     Q_OBJECT
 public:
     explicit EsignScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     bool loadFailed() const { return _loadFailed; }
-    const Rows& rows() const { return _rows; }
-    const QString& filter() const { return _filter; }
-    void setFilter(const QString& f);
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     platform::ui::BottomSheet* _signDocument(const Json& doc);
     platform::ui::BottomSheet* _addDocument();
     QCoro::Task<bool> _confirmSign(
@@ -62,20 +59,12 @@ public:
     QCoro::Task<bool> _saveDocument(
         QString title, QString type, QString path, QPointer<platform::ui::BottomSheet> sheet);
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
     QWidget* _docCard(const Json& doc, QWidget* parent);
 
-    bool _loading = true;
     bool _loadFailed = false;
     bool _saving = false;
-    QString _filter = QStringLiteral("All");
-    Rows _rows;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

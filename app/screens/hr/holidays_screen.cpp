@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -63,46 +64,25 @@ QColor holidayTypeColor(const QString& type)
 }
 
 HolidaysScreen::HolidaysScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrRegisterScreen(QStringLiteral("HolidaysScreen"), parent)
 {
-    setObjectName(QStringLiteral("HolidaysScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
 
 QCoro::Task<> HolidaysScreen::_load()
 {
-    QPointer<HolidaysScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("holidays"))
-                              .select(QStringLiteral("id, date, name, type"))
-                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                              .limit(200)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load holidays: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadRows(
+        []() -> QCoro::Task<Rows> {
+            co_return rowsOf(co_await platform::backend::BackendClient::instance()
+                    .from(QStringLiteral("holidays"))
+                    .select(QStringLiteral("id, date, name, type"))
+                    .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                    .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                    .limit(200)
+                    .execute());
+        },
+        QStringLiteral("Could not load holidays: "));
 }
 
 void HolidaysScreen::rebuild()
@@ -143,8 +123,7 @@ void HolidaysScreen::rebuild()
             auto* tile = new QWidget(w);
             tile->setFixedSize(40, 40);
             tile->setAttribute(Qt::WA_StyledBackground);
-            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                                    .arg(colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
+            hrRoundedFill(tile, colmera::withOpacity(c, 0.12));
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(0, 0, 0, 0);
             tl->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Calendar, c, 20, tile), 0,
@@ -241,55 +220,19 @@ QCoro::Task<bool> HolidaysScreen::_save(QString name, QDate date, QString type, 
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || !date.isValid() || _saving)
         co_return false;
-    QPointer<HolidaysScreen> self(this);
-    _saving = true;
-    try {
-        Json row;
-        row["tenant_id"] = platform::toUtf8(AppState::tenantId());
-        row["name"] = platform::toUtf8(trimmed);
-        row["date"] = platform::toUtf8(date.toString(Qt::ISODate));
-        row["type"] = platform::toUtf8(type);
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("holidays"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_saving = false;
-        if (dialog)
-            dialog->accept();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_saving = false;
-        if (self && dialog)
-            platform::ui::showSnackBar(
-                dialog, QStringLiteral("Could not save holiday: ") + why, colmera::danger);
-        co_return false;
-    }
+    Json row;
+    row["tenant_id"] = platform::toUtf8(AppState::tenantId());
+    row["name"] = platform::toUtf8(trimmed);
+    row["date"] = platform::toUtf8(date.toString(Qt::ISODate));
+    row["type"] = platform::toUtf8(type);
+    const std::function<void()> close = [dialog] { dialog->accept(); };
+    co_return co_await addRow(QStringLiteral("holidays"), std::move(row), dialog.data(), close, &_saving,
+        QStringLiteral("Could not save holiday: "), false);
 }
 
 QCoro::Task<bool> HolidaysScreen::_delete(QString id)
 {
-    QPointer<HolidaysScreen> self(this);
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("holidays"))
-            .remove()
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        if (self)
-            co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(
-                self, QStringLiteral("Could not delete holiday: ") + why, colmera::danger);
-        co_return false;
-    }
+    return removeRow(QStringLiteral("holidays"), id, QStringLiteral("Could not delete holiday: "));
 }
 
 QUILLORA_REGISTER_SCREEN(HolidaysScreen)

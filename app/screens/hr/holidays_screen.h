@@ -3,6 +3,7 @@
 // The tenant's holidays: public holidays, company days off and optional days, added
 // through a small dialog and removed by swiping a row away.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -25,30 +26,21 @@ bool holidayIsPast(const Json& row, const QString& today);
 QString holidayType(const Json& row);
 QColor holidayTypeColor(const QString& type);
 
-class HolidaysScreen : public QWidget {
+class HolidaysScreen : public HrRegisterScreen {
     Q_OBJECT
 public:
     explicit HolidaysScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const Rows& rows() const { return _rows; }
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     QDialog* _add();
     // The dialog's save; true when written. A blank name writes nothing and says nothing.
     QCoro::Task<bool> _save(QString name, QDate date, QString type, QPointer<QDialog> dialog);
     QCoro::Task<bool> _delete(QString id);
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
 
-    bool _loading = true;
     bool _saving = false;
-    Rows _rows;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

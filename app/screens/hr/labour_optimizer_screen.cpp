@@ -5,6 +5,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/services/finance_reads.h"
@@ -243,8 +244,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     auto* tile = new QLabel(w);
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                            .arg(colmera::withOpacity(g.over() ? red : green, 0.12).name(QColor::HexArgb)));
+    hrRoundedFill(tile, colmera::withOpacity(g.over() ? red : green, 0.12));
     tile->setPixmap(g.over() ? shellIconPixmap(QStringLiteral("people"), red, 22)
                              : platform::ui::glyphPixmap(platform::ui::Glyph::Check, green, 22));
     head->addWidget(tile);

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/leave_data.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -138,29 +139,15 @@ void LeaveBalanceScreen::rebuild()
                       colmera::success, stats),
         1);
     _col->addWidget(stats);
-    auto* search = new QLineEdit(_search, this);
-    search->setObjectName(QStringLiteral("search"));
-    search->setPlaceholderText(app::tr(QStringLiteral("Search employee...")));
-    search->setClearButtonEnabled(true);
     QPointer<LeaveBalanceScreen> self(this);
-    connect(search, &QLineEdit::textChanged, this, [self](const QString& s) {
-        if (self)
-            self->setSearch(s);
-    });
-    auto* bar = new QWidget(this);
-    auto* bl = new QVBoxLayout(bar);
-    bl->setContentsMargins(16, 6, 16, 4);
-    bl->addWidget(search);
-    _col->addWidget(bar);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
+    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employee...")), 6, 8, _loading,
+        [self](const QString& s) {
+            if (self)
+                self->setSearch(s);
+        },
+        &_listHost);
+    if (!_listCol)
         return;
-    }
-    _listHost = new QWidget;
-    _listCol = new QVBoxLayout(_listHost);
-    _listCol->setContentsMargins(16, 6, 16, 16);
-    _listCol->setSpacing(8);
-    _col->addWidget(peopleScroll(_listHost, this), 1);
     rebuildList();
 }
 

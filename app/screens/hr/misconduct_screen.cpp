@@ -89,50 +89,18 @@ QColor misconductStatusColor(const QString& status)
 }
 
 MisconductScreen::MisconductScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrCaseScreen(QStringLiteral("MisconductScreen"), parent)
 {
-    setObjectName(QStringLiteral("MisconductScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
 
-void MisconductScreen::setFilter(const QString& f)
-{
-    _filter = f;
-    rebuild();
-}
-
 QCoro::Task<> MisconductScreen::_load()
 {
-    QPointer<MisconductScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        CasesData data = co_await casesLoad(QStringLiteral("misconducts"),
-            QStringLiteral("id, type, status, description, created_at, employees(name, role)"),
-            QStringLiteral("created_at"));
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(data.cases);
-        self->_employees = std::move(data.employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load misconduct records: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadCases(QStringLiteral("misconducts"),
+        QStringLiteral("id, type, status, description, created_at, employees(name, role)"),
+        QStringLiteral("created_at"),
+        QStringLiteral("Could not load misconduct records: "));
 }
 
 void MisconductScreen::rebuild()
@@ -246,50 +214,26 @@ void MisconductScreen::rebuild()
 
 QCoro::Task<bool> MisconductScreen::_updateStatus(Json row, QString status)
 {
-    if (_busy)
-        co_return false;
-    QPointer<MisconductScreen> self(this);
-    _busy = true;
-    rebuild();
-    try {
-        Json values;
-        values["status"] = platform::toUtf8(status);
-        const std::size_t n = co_await casesDecide(
-            QStringLiteral("misconducts"), text(row, "id"), text(row, "status"), values);
-        if (!self)
-            co_return n > 0;
-        self->_busy = false;
-        if (n == 0)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("This case was already decided")), colmera::warning);
-        co_await self->_load();
-        co_return n > 0;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return false;
-        self->_busy = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not update: ") + why, colmera::danger);
-        co_return false;
-    }
+    Json values;
+    values["status"] = platform::toUtf8(status);
+    const QString id = text(row, "id");
+    const QString seen = text(row, "status");
+    return decideCase(
+        [id, seen, values]() -> QCoro::Task<bool> {
+            co_return co_await casesDecide(QStringLiteral("misconducts"), id, seen, values) > 0;
+        },
+        app::tr(QStringLiteral("This case was already decided")), QStringLiteral("Could not update: "));
 }
 
 platform::ui::BottomSheet* MisconductScreen::_addMisconduct()
 {
-    QVBoxLayout* col = nullptr;
-    auto* sheet = peopleSheet(
-        this, QStringLiteral("reportSheet"), app::tr(QStringLiteral("Report Misconduct")), &col);
-    QWidget* body = sheet->content();
-    QComboBox* picker
-        = casesEmployeePicker(_employees, app::tr(QStringLiteral("Select employee")), true, body);
-    col->addWidget(picker);
-    auto* type = new QComboBox(body);
-    type->setObjectName(QStringLiteral("type"));
-    type->setMinimumHeight(36);
-    for (const QString& t : kMisconductTypes())
-        type->addItem(app::tr(t), t);
-    col->addWidget(type);
+    const HrCaseSheet form = hrCaseSheet(this, QStringLiteral("reportSheet"),
+        app::tr(QStringLiteral("Report Misconduct")), _employees, true, kMisconductTypes());
+    auto* sheet = form.sheet;
+    QVBoxLayout* col = form.col;
+    QWidget* body = form.body;
+    QComboBox* picker = form.picker;
+    QComboBox* type = form.type;
     auto* description = new QPlainTextEdit(body);
     description->setObjectName(QStringLiteral("description"));
     description->setPlaceholderText(app::tr(QStringLiteral("Describe the incident…")));
@@ -314,35 +258,14 @@ QCoro::Task<bool> MisconductScreen::_submit(
 {
     if (employeeId.isEmpty() || description.isEmpty() || _busy)
         co_return false;
-    QPointer<MisconductScreen> self(this);
-    _busy = true;
-    try {
-        // The same four columns the CCTV review writes.
-        Json row;
-        row["employee_id"] = platform::toUtf8(employeeId);
-        row["type"] = platform::toUtf8(type);
-        row["description"] = platform::toUtf8(description.trimmed());
-        row["status"] = "pending";
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("misconducts"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_busy = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return false;
-        self->_busy = false;
-        platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : self.data(),
-            QStringLiteral("Could not submit: ") + why, colmera::danger);
-        co_return false;
-    }
+    // The same four columns the CCTV review writes.
+    Json row;
+    row["employee_id"] = platform::toUtf8(employeeId);
+    row["type"] = platform::toUtf8(type);
+    row["description"] = platform::toUtf8(description.trimmed());
+    row["status"] = "pending";
+    co_return co_await addFromSheet(QStringLiteral("misconducts"), std::move(row), sheet, &_busy,
+        QStringLiteral("Could not submit: "), true);
 }
 
 QUILLORA_REGISTER_SCREEN(MisconductScreen)

@@ -98,13 +98,8 @@ Rows overtimeMerge(const Json& punches, const Rows& logs)
 }
 
 OvertimeScreen::OvertimeScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrRegisterScreen(QStringLiteral("OvertimeScreen"), parent)
 {
-    setObjectName(QStringLiteral("OvertimeScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -112,38 +107,24 @@ OvertimeScreen::OvertimeScreen(QWidget* parent)
 QCoro::Task<> OvertimeScreen::_load()
 {
     QPointer<OvertimeScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        Json params { { "p_days", 30 }, { "p_min_hours", 9 } };
-        const Json punches
-            = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
-        if (!self)
-            co_return;
-        const Json logs = co_await db.from(QStringLiteral("overtime_logs"))
-                              .select(QStringLiteral(
-                                  "id, hours, amount, date, reason, employee_id, employees(name, role)"))
-                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                              .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                              .limit(100)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_merged = overtimeMerge(punches, rowsOf(logs));
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load overtime: ")) + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadRows(
+        [self]() -> QCoro::Task<Rows> {
+            auto& db = platform::backend::BackendClient::instance();
+            Json params { { "p_days", 30 }, { "p_min_hours", 9 } };
+            const Json punches
+                = co_await db.rpc(QStringLiteral("quillora_overtime_from_punches"), std::move(params));
+            if (!self)
+                co_return Rows();
+            const Json logs = co_await db.from(QStringLiteral("overtime_logs"))
+                                  .select(QStringLiteral(
+                                      "id, hours, amount, date, reason, employee_id, employees(name, role)"))
+                                  .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                                  .order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+                                  .limit(100)
+                                  .execute();
+            co_return overtimeMerge(punches, rowsOf(logs));
+        },
+        app::tr(QStringLiteral("Could not load overtime: ")));
 }
 
 void OvertimeScreen::rebuild()
@@ -152,7 +133,7 @@ void OvertimeScreen::rebuild()
     scheduleClear(_col);
     QPointer<OvertimeScreen> self(this);
     double hours = 0, amount = 0;
-    for (const Json& e : _merged) {
+    for (const Json& e : _rows) {
         hours += num(e, "hours");
         amount += num(e, "amount");
     }
@@ -164,7 +145,7 @@ void OvertimeScreen::rebuild()
         return;
     }
     const colmera::Scheme& s = colmera::scheme();
-    if (_merged.empty()) {
+    if (_rows.empty()) {
         auto* empty = new QWidget(this);
         auto* ec = new QVBoxLayout(empty);
         ec->addStretch();
@@ -187,7 +168,7 @@ void OvertimeScreen::rebuild()
         QScrollBar* bar = scroll->verticalScrollBar();
         const auto more = [self, bar] {
             const bool nearEnd = bar->value() >= bar->maximum() - 2 * bar->pageStep();
-            if (self && self->_shown < self->_merged.size() && nearEnd)
+            if (self && self->_shown < self->_rows.size() && nearEnd)
                 self->_appendCards(kCardBatch);
         };
         connect(bar, &QScrollBar::valueChanged, this, more, Qt::QueuedConnection);
@@ -209,9 +190,9 @@ void OvertimeScreen::_appendCards(std::size_t count)
     QPointer<OvertimeScreen> self(this);
     const colmera::Scheme& s = colmera::scheme();
     const bool arabic = appIsArabic();
-    const std::size_t end = std::min(_merged.size(), _shown + count);
+    const std::size_t end = std::min(_rows.size(), _shown + count);
     for (; _shown < end; ++_shown) {
-        const Json& e = _merged[_shown];
+        const Json& e = _rows[_shown];
         const bool isAuto = flag(e, "auto");
         auto* w = new QWidget;
         auto* row = new QHBoxLayout(w);
@@ -339,7 +320,6 @@ QCoro::Task<bool> OvertimeScreen::_save(
 {
     if (employeeId.isEmpty() || _saving)
         co_return false;
-    QPointer<OvertimeScreen> self(this);
     QWidget* anchor = dialog ? static_cast<QWidget*>(dialog) : this;
     const std::optional<double> hours = overtimeHours(hoursText);
     if (!hours) {
@@ -350,56 +330,21 @@ QCoro::Task<bool> OvertimeScreen::_save(
     for (const Json& e : _dialogEmployees)
         if (text(e, "id") == employeeId)
             salary = num(e, "salary");
-    _saving = true;
-    try {
-        Json row;
-        row["tenant_id"] = platform::toUtf8(AppState::tenantId());
-        row["employee_id"] = platform::toUtf8(employeeId);
-        row["hours"] = *hours;
-        row["amount"] = overtimeAmount(salary, *hours);
-        row["reason"] = platform::toUtf8(reason);
-        row["date"] = platform::toUtf8(platform::clock().nowLocal().date().toString(Qt::ISODate));
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("overtime_logs"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_saving = false;
-        if (dialog)
-            dialog->accept();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_saving = false;
-        if (self && dialog)
-            platform::ui::showSnackBar(
-                dialog, app::tr(QStringLiteral("Could not save overtime: ")) + why, colmera::danger);
-        co_return false;
-    }
+    Json row;
+    row["tenant_id"] = platform::toUtf8(AppState::tenantId());
+    row["employee_id"] = platform::toUtf8(employeeId);
+    row["hours"] = *hours;
+    row["amount"] = overtimeAmount(salary, *hours);
+    row["reason"] = platform::toUtf8(reason);
+    row["date"] = platform::toUtf8(platform::clock().nowLocal().date().toString(Qt::ISODate));
+    const std::function<void()> close = [dialog] { dialog->accept(); };
+    co_return co_await addRow(QStringLiteral("overtime_logs"), std::move(row), dialog.data(), close, &_saving,
+        app::tr(QStringLiteral("Could not save overtime: ")), false);
 }
 
 QCoro::Task<bool> OvertimeScreen::_delete(QString id)
 {
-    QPointer<OvertimeScreen> self(this);
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("overtime_logs"))
-            .remove()
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        if (self)
-            co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not delete entry: ")) + why, colmera::danger);
-        co_return false;
-    }
+    return removeRow(QStringLiteral("overtime_logs"), id, app::tr(QStringLiteral("Could not delete entry: ")));
 }
 
 QUILLORA_REGISTER_SCREEN(OvertimeScreen)

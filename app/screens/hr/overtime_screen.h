@@ -3,6 +3,7 @@
 // Overtime in one list: what the server derives from the clock punches of the last 30
 // days (marked Auto, read-only) and the entries HR logs by hand, which payroll pays.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QPointer>
@@ -24,14 +25,13 @@ std::optional<double> overtimeHours(const QString& typed);
 // logged rows, sorted by date text, latest first; undated entries come last.
 Rows overtimeMerge(const Json& punches, const Rows& logs);
 
-class OvertimeScreen : public QWidget {
+class OvertimeScreen : public HrRegisterScreen {
     Q_OBJECT
 public:
     explicit OvertimeScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const Rows& entries() const { return _merged; }
-    QCoro::Task<> _load();
+    const Rows& entries() const { return _rows; }
+    QCoro::Task<> _load() override;
     QCoro::Task<QDialog*> _add();
     // The dialog's save; true when the row was written.
     QCoro::Task<bool> _save(QString employeeId, QString hoursText, QString reason, QPointer<QDialog> dialog);
@@ -40,20 +40,13 @@ public:
     // The cards of the list built so far (they are built as the list is scrolled).
     std::size_t shownCards() const { return _shown; }
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
     // Builds the cards of the next `count` entries at the end of the list.
     void _appendCards(std::size_t count);
 
-    bool _loading = true;
     bool _saving = false;
-    Rows _merged;
     Rows _dialogEmployees;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
     QVBoxLayout* _list = nullptr;
     std::size_t _shown = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/payroll_ui.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
@@ -653,8 +654,7 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     QLineEdit* dedEdit = dedBox->edit();
     dedEdit->setObjectName(QStringLiteral("deductionsField"));
     auto* box = new QWidget(body);
-    box->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                           .arg(colmera::withOpacity(colmera::deepGreen, 0.08).name(QColor::HexArgb)));
+    hrRoundedFill(box, colmera::withOpacity(colmera::deepGreen, 0.08));
     auto* bl = new QHBoxLayout(box);
     bl->addWidget(
         peopleText(app::tr(QStringLiteral("Net pay")), 14, QFont::DemiBold, colmera::scheme().ink, box), 1);

@@ -89,50 +89,31 @@ QString performanceSubtitle(const Rows& rows)
 }
 
 PerformanceScreen::PerformanceScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrRegisterScreen(QStringLiteral("PerformanceScreen"), parent)
 {
-    setObjectName(QStringLiteral("PerformanceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] {
-        if (!_rows.empty())
-            _load();
-    }));
     rebuild();
     _load();
 }
 
+void PerformanceScreen::refresh()
+{
+    if (!_rows.empty())
+        _load();
+}
+
 QCoro::Task<> PerformanceScreen::_load()
 {
-    QPointer<PerformanceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("performance_reviews"))
-                              .select(QStringLiteral("id, rating, quarter, notes, employees(name, role)"))
-                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
-                              .limit(50)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load performance reviews: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadRows(
+        []() -> QCoro::Task<Rows> {
+            co_return rowsOf(co_await platform::backend::BackendClient::instance()
+                    .from(QStringLiteral("performance_reviews"))
+                    .select(QStringLiteral("id, rating, quarter, notes, employees(name, role)"))
+                    .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+                    .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+                    .limit(50)
+                    .execute());
+        },
+        QStringLiteral("Could not load performance reviews: "), {}, &failureOwnText);
 }
 
 void PerformanceScreen::rebuild()

@@ -3,6 +3,7 @@
 // Performance reviews: the tenant's 50 most recent reviews with their average rating,
 // and the "Add Review" dialog that records a new one.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -33,33 +34,26 @@ struct PerformanceDraft {
     QString notes;
 };
 
-class PerformanceScreen : public QWidget {
+class PerformanceScreen : public HrRegisterScreen {
     Q_OBJECT
 public:
     explicit PerformanceScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     bool saving() const { return _saving; }
-    const Rows& rows() const { return _rows; }
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     // Loads the employee choices and opens the dialog (returned once shown).
     QCoro::Task<QDialog*> _add();
     // The dialog's save; true when stored. No employee: nothing happens. A second call
     // while one is being stored does nothing.
     QCoro::Task<bool> _save(PerformanceDraft draft, QPointer<QDialog> dialog);
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
     QDialog* _openDialog(const Rows& employees);
+    // A refresh reads again only once something was read.
+    void refresh() override;
 
-    bool _loading = true;
     bool _saving = false;
-    Rows _rows;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

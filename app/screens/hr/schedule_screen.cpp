@@ -4,6 +4,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -248,8 +249,7 @@ void ScheduleScreen::rebuild()
             auto* tile = new QWidget(w);
             tile->setFixedSize(38, 38);
             tile->setAttribute(Qt::WA_StyledBackground);
-            tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                                    .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb)));
+            hrRoundedFill(tile, colmera::withOpacity(c, 0.10));
             auto* tl = new QHBoxLayout(tile);
             tl->setContentsMargins(0, 0, 0, 0);
             tl->addWidget(

@@ -187,13 +187,8 @@ QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
 }
 
 SeparationScreen::SeparationScreen(QWidget* parent)
-    : QWidget(parent)
+    : HrCaseScreen(QStringLiteral("SeparationScreen"), parent)
 {
-    setObjectName(QStringLiteral("SeparationScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -206,31 +201,10 @@ void SeparationScreen::setTab(int i)
 
 QCoro::Task<> SeparationScreen::_load()
 {
-    QPointer<SeparationScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        CasesData data = co_await casesLoad(QStringLiteral("separation_requests"),
-            QStringLiteral("id, employee_id, status, reason, last_working_day, notes, employees(name, role)"),
-            QStringLiteral("created_at"));
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(data.cases);
-        self->_employees = std::move(data.employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load separation requests: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    return loadCases(QStringLiteral("separation_requests"),
+        QStringLiteral("id, employee_id, status, reason, last_working_day, notes, employees(name, role)"),
+        QStringLiteral("created_at"),
+        QStringLiteral("Could not load separation requests: "));
 }
 
 void SeparationScreen::rebuild()
@@ -372,31 +346,12 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
 
 QCoro::Task<bool> SeparationScreen::_updateStatus(Json row, QString status)
 {
-    if (_busy)
-        co_return false;
-    QPointer<SeparationScreen> self(this);
-    _busy = true;
-    rebuild();
-    try {
-        const SeparationOutcome outcome = co_await decideSeparation(row, status);
-        if (!self)
-            co_return true;
-        self->_busy = false;
-        if (outcome == SeparationOutcome::AlreadyDecided)
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("This request was already decided")), colmera::warning);
-        co_await self->_load();
-        co_return outcome == SeparationOutcome::Decided;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return false;
-        self->_busy = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not update separation: ") + why, colmera::danger);
-        co_return false;
-    }
+    return decideCase(
+        [row, status]() -> QCoro::Task<bool> {
+            co_return co_await decideSeparation(row, status) == SeparationOutcome::Decided;
+        },
+        app::tr(QStringLiteral("This request was already decided")),
+        QStringLiteral("Could not update separation: "));
 }
 
 platform::ui::BottomSheet* SeparationScreen::_newRequest()
@@ -464,29 +419,8 @@ QCoro::Task<bool> SeparationScreen::_submit(SeparationDraft draft, QPointer<plat
 {
     if (draft.employeeId.isEmpty() || _busy)
         co_return false;
-    QPointer<SeparationScreen> self(this);
-    _busy = true;
-    try {
-        Json row = separationRequestRow(draft);
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("separation_requests"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_busy = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_busy = false;
-        if (self && sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not submit: ") + why, colmera::danger);
-        co_return false;
-    }
+    co_return co_await addFromSheet(QStringLiteral("separation_requests"), separationRequestRow(draft), sheet,
+        &_busy, QStringLiteral("Could not submit: "), false);
 }
 
 QUILLORA_REGISTER_SCREEN(SeparationScreen)

@@ -4,6 +4,7 @@
 // (the employee is deactivated with the last working day as separation date) or
 // rejected by an owner or manager. Leavers from before the app are on Staff Turnover.
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/utils/json.h"
 
 #include <QPointer>
@@ -51,37 +52,25 @@ struct SeparationDraft {
 };
 Json separationRequestRow(const SeparationDraft& draft);
 
-class SeparationScreen : public QWidget {
+class SeparationScreen : public HrCaseScreen {
     Q_OBJECT
 public:
     explicit SeparationScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const Rows& rows() const { return _rows; }
-    const Rows& employees() const { return _employees; }
     int tab() const { return _tab; }
     void setTab(int i);
 
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     QCoro::Task<bool> _updateStatus(Json row, QString status);
     platform::ui::BottomSheet* _newRequest();
     QCoro::Task<bool> _submit(SeparationDraft draft, QPointer<platform::ui::BottomSheet> sheet);
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
+    void rebuild() override;
     QWidget* _list(const Rows& rows, bool mayDecide);
     QWidget* _emptyState();
 
-    bool _loading = true;
-    bool _busy = false;
-    Rows _rows;
-    Rows _employees;
     int _tab = 0;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

@@ -323,27 +323,9 @@ QCoro::Task<bool> TrainingAddProgDialog::_save()
         trainingRefuse(this, QString::fromUtf8(e.what()));
         co_return false;
     }
-    QPointer<TrainingAddProgDialog> self(this);
-    setSaving(true);
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("training_programs"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        if (self->_onSaved)
-            self->_onSaved();
-        self->accept();
-        co_return true;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self)
-            co_return false;
-        self->setSaving(false);
-        trainingFailure(self, QStringLiteral("Could not save program: "), failure);
-        co_return false;
-    }
+    const std::function<void(bool)> saving = [this](bool on) { setSaving(on); };
+    co_return co_await trainingInsertFromDialog(
+        this, QStringLiteral("training_programs"), std::move(row), saving, _onSaved, QStringLiteral("Could not save program: "));
 }
 
 // ---- scheduling a session
@@ -450,27 +432,9 @@ QCoro::Task<bool> TrainingAddSessionDialog::_save()
         trainingRefuse(this, QString::fromUtf8(e.what()));
         co_return false;
     }
-    QPointer<TrainingAddSessionDialog> self(this);
-    setSaving(true);
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("training_sessions"))
-            .insert(std::move(row))
-            .execute();
-        if (!self)
-            co_return true;
-        if (self->_onSaved)
-            self->_onSaved();
-        self->accept();
-        co_return true;
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self)
-            co_return false;
-        self->setSaving(false);
-        trainingFailure(self, QStringLiteral("Could not schedule session: "), failure);
-        co_return false;
-    }
+    const std::function<void(bool)> saving = [this](bool on) { setSaving(on); };
+    co_return co_await trainingInsertFromDialog(
+        this, QStringLiteral("training_sessions"), std::move(row), saving, _onSaved, QStringLiteral("Could not schedule session: "));
 }
 
 // ---- the session sheet
@@ -499,38 +463,28 @@ QLabel* TrainingSessionSheet::_badge(const QString& status, QWidget* parent)
 
 QCoro::Task<> TrainingSessionSheet::_load()
 {
-    QPointer<TrainingSessionSheet> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const Json rows
-            = co_await platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("training_enrollments"))
-                  .select(QStringLiteral(
-                      "id, session_id, employee_id, status, score, enrolled_at, employees(name, department)"))
-                  .eq(QStringLiteral("session_id"), _session.id)
-                  .order(QStringLiteral("enrolled_at"))
-                  .limit(200)
-                  .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        QList<TrainingEnroll> list;
-        for (const Json& r : rowsOf(rows))
-            list << TrainingEnroll::fromMap(r);
-        self->_enrolments = list;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        trainingFailure(self, QStringLiteral("Could not load enrollments: "), failure);
-        emit self->loaded();
-    }
+    const QString session = _session.id;
+    return readList(
+        this,
+        [session]() -> QCoro::Task<Json> {
+            co_return co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("training_enrollments"))
+                .select(QStringLiteral(
+                    "id, session_id, employee_id, status, score, enrolled_at, employees(name, department)"))
+                .eq(QStringLiteral("session_id"), session)
+                .order(QStringLiteral("enrolled_at"))
+                .limit(200)
+                .execute();
+        },
+        QStringLiteral("Could not load enrollments: "));
+}
+
+void TrainingSessionSheet::takeRows(const Rows& rows)
+{
+    QList<TrainingEnroll> list;
+    for (const Json& r : rows)
+        list << TrainingEnroll::fromMap(r);
+    _enrolments = list;
 }
 
 QCoro::Task<bool> TrainingSessionSheet::_updateStatus(QString enrolmentId, QString outcome)

@@ -4,6 +4,7 @@
 // session, the session sheet with its enrolments and outcomes, and enrolling employees
 // with their SMS invitation. Also the small pieces the training tabs share.
 
+#include "app/screens/hr/training_kit.h"
 #include "app/screens/hr/training_models.h"
 #include "platform/ui/bottom_sheet.h"
 
@@ -98,13 +99,12 @@ private:
     QPushButton* _dateButton = nullptr;
 };
 
-class TrainingSessionSheet : public platform::ui::DraggableSheet {
+class TrainingSessionSheet : public platform::ui::DraggableSheet, public TrainingListRead {
     Q_OBJECT
 public:
     TrainingSessionSheet(
         TrainingSess session, bool canManage, std::function<void()> onChanged, QWidget* parent);
     const TrainingSess& session() const { return _session; }
-    bool loading() const { return _loading; }
     const QList<TrainingEnroll>& enrolments() const { return _enrolments; }
     QCoro::Task<> _load();
     QCoro::Task<bool> _updateStatus(QString enrolmentId, QString outcome);
@@ -116,15 +116,15 @@ signals:
     void loaded();
 
 private:
-    void rebuild();
+    void rebuild() override;
+    void takeRows(const Rows& rows) override;
+    void tellLoaded() override { emit loaded(); }
     QLabel* _badge(const QString& status, QWidget* parent);
 
     TrainingSess _session;
     bool _canManage;
     std::function<void()> _onChanged;
-    bool _loading = true;
     QList<TrainingEnroll> _enrolments;
-    quint64 _generation = 0;
     QWidget* _body = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "app/screens/hr/training_programs_tab.h"
 
 #include "app/l10n/translations.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
@@ -62,40 +63,30 @@ void TrainingProgramsTab::_chip(const std::optional<QString>& category)
 
 QCoro::Task<> TrainingProgramsTab::_load()
 {
-    QPointer<TrainingProgramsTab> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        auto query = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("training_programs"))
-                         .select(trainingProgramSelect())
-                         .eq(QStringLiteral("is_active"), true);
-        if (_filter)
-            query.eq(QStringLiteral("category"), *_filter);
-        query.order(QStringLiteral("is_mandatory"), platform::backend::SortOrder::Descending)
-            .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-            .limit(200);
-        const Json rows = co_await query.execute();
-        // Only the newest load of changing chips applies.
-        if (!self || generation != self->_generation)
-            co_return;
-        QList<TrainingProg> list;
-        for (const Json& r : rowsOf(rows))
-            list << TrainingProg::fromMap(r);
-        self->_programs = list;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        trainingFailure(self, QStringLiteral("Could not load programs: "), failure);
-        emit self->loaded();
-    }
+    const std::optional<QString> filter = _filter;
+    return readList(
+        this,
+        [filter]() -> QCoro::Task<Json> {
+            auto query = platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("training_programs"))
+                             .select(trainingProgramSelect())
+                             .eq(QStringLiteral("is_active"), true);
+            if (filter)
+                query.eq(QStringLiteral("category"), *filter);
+            query.order(QStringLiteral("is_mandatory"), platform::backend::SortOrder::Descending)
+                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                .limit(200);
+            co_return co_await query.execute();
+        },
+        QStringLiteral("Could not load programs: "));
+}
+
+void TrainingProgramsTab::takeRows(const Rows& rows)
+{
+    QList<TrainingProg> list;
+    for (const Json& r : rows)
+        list << TrainingProg::fromMap(r);
+    _programs = list;
 }
 
 TrainingAddProgDialog* TrainingProgramsTab::openAddDialog()
@@ -123,8 +114,7 @@ QWidget* TrainingProgramsTab::_card(const TrainingProg& p)
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     const QColor ink = scheduleInk(colmera::accent);
-    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                            .arg(colmera::withOpacity(ink, 0.12).name(QColor::HexArgb)));
+    hrRoundedFill(tile, colmera::withOpacity(ink, 0.12));
     tile->setPixmap(shellIconPixmap(trainingCategoryIcon(p.category), ink, 24));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -187,34 +177,22 @@ void TrainingProgramsTab::rebuild()
     chips->setAutoFillBackground(false);
     _col->addWidget(chipScroll);
 
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-    } else if (_programs.isEmpty()) {
-        _col->addWidget(
-            trainingEmptyState(QStringLiteral("document"), QStringLiteral("No programs"), this), 1);
-    } else {
-        auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 6, 16, 16);
-        list->setSpacing(8);
+    TrainingTabBody body;
+    body.loading = _loading;
+    body.empty = _programs.isEmpty();
+    body.emptyIcon = QStringLiteral("document");
+    body.emptyText = QStringLiteral("No programs");
+    body.fill = [this](QVBoxLayout* list) {
         for (const TrainingProg& p : _programs)
             list->addWidget(_card(p));
-        list->addSpacing(72);
-        list->addStretch();
-        _col->addWidget(peopleScroll(host, this), 1);
-    }
-    if (_canManage) {
-        auto* foot = new QHBoxLayout;
-        foot->setContentsMargins(16, 0, 16, 16);
-        foot->addStretch();
-        QToolButton* add = trainingRoundAdd(QStringLiteral("addProgram"), this);
-        connect(add, &QToolButton::clicked, this, [self] {
-            if (self)
-                self->openAddDialog();
-        });
-        foot->addWidget(add);
-        _col->addLayout(foot);
-    }
+    };
+    body.canManage = _canManage;
+    body.addName = QStringLiteral("addProgram");
+    body.add = [self] {
+        if (self)
+            self->openAddDialog();
+    };
+    trainingTabBody(_col, this, body);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 // The programme catalogue of the training screen: the category chips, one card per
 // active programme (mandatory ones first) and, for managers, the add button.
 
+#include "app/screens/hr/training_kit.h"
 #include "app/screens/hr/training_models.h"
 
 #include <QPointer>
@@ -17,14 +18,13 @@ namespace app {
 
 class TrainingAddProgDialog;
 
-class TrainingProgramsTab : public QWidget {
+class TrainingProgramsTab : public QWidget, public TrainingListRead {
     Q_OBJECT
 public:
     explicit TrainingProgramsTab(bool canManage, QWidget* parent = nullptr);
 
     void setCanManage(bool on);
     bool canManage() const { return _canManage; }
-    bool loading() const { return _loading; }
     const QList<TrainingProg>& programs() const { return _programs; }
     const std::optional<QString>& filter() const { return _filter; }
     QCoro::Task<> _load();
@@ -36,14 +36,14 @@ signals:
     void loaded();
 
 private:
-    void rebuild();
+    void rebuild() override;
+    void takeRows(const Rows& rows) override;
+    void tellLoaded() override { emit loaded(); }
     QWidget* _card(const TrainingProg& p);
 
     bool _canManage;
-    bool _loading = true;
     QList<TrainingProg> _programs;
     std::optional<QString> _filter;
-    quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
 };
 

@@ -72,47 +72,38 @@ void TrainingSessionsTab::setFilter(const QString& key)
 
 QCoro::Task<> TrainingSessionsTab::_load()
 {
-    QPointer<TrainingSessionsTab> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
-    try {
-        const QString today = platform::clock().nowLocal().date().toString(Qt::ISODate);
-        auto query = platform::backend::BackendClient::instance()
-                         .from(QStringLiteral("training_sessions"))
-                         .select(QStringLiteral(
-                             "id, program_id, trainer_name, location, session_date, session_time, "
-                             "status, capacity, branch_id, training_programs(name,is_mandatory), "
-                             "branches(name), training_enrollments(id)"));
-        if (_filter == QLatin1String("upcoming"))
-            query.gte(QStringLiteral("session_date"), today)
-                .neq(QStringLiteral("status"), QStringLiteral("cancelled"));
-        else if (_filter == QLatin1String("past"))
-            query.lt(QStringLiteral("session_date"), today);
-        query
-            .order(QStringLiteral("session_date"),
-                _filter == QLatin1String("past") ? platform::backend::SortOrder::Descending
-                                                 : platform::backend::SortOrder::Ascending)
-            .limit(300);
-        const Json rows = co_await query.execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        QList<TrainingSess> list;
-        for (const Json& r : rowsOf(rows))
-            list << TrainingSess::fromMap(r);
-        self->_sessions = list;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        trainingFailure(self, QStringLiteral("Could not load sessions: "), failure);
-        emit self->loaded();
-    }
+    const QString filter = _filter;
+    return readList(
+        this,
+        [filter]() -> QCoro::Task<Json> {
+            const QString today = platform::clock().nowLocal().date().toString(Qt::ISODate);
+            auto query = platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("training_sessions"))
+                             .select(QStringLiteral(
+                                 "id, program_id, trainer_name, location, session_date, session_time, "
+                                 "status, capacity, branch_id, training_programs(name,is_mandatory), "
+                                 "branches(name), training_enrollments(id)"));
+            if (filter == QLatin1String("upcoming"))
+                query.gte(QStringLiteral("session_date"), today)
+                    .neq(QStringLiteral("status"), QStringLiteral("cancelled"));
+            else if (filter == QLatin1String("past"))
+                query.lt(QStringLiteral("session_date"), today);
+            query
+                .order(QStringLiteral("session_date"),
+                    filter == QLatin1String("past") ? platform::backend::SortOrder::Descending
+                                                    : platform::backend::SortOrder::Ascending)
+                .limit(300);
+            co_return co_await query.execute();
+        },
+        QStringLiteral("Could not load sessions: "));
+}
+
+void TrainingSessionsTab::takeRows(const Rows& rows)
+{
+    QList<TrainingSess> list;
+    for (const Json& r : rows)
+        list << TrainingSess::fromMap(r);
+    _sessions = list;
 }
 
 TrainingSessionSheet* TrainingSessionsTab::_openDetail(const TrainingSess& s)
@@ -261,35 +252,22 @@ void TrainingSessionsTab::rebuild()
     }
     chips->addStretch();
     _col->addLayout(chips);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-    } else if (_sessions.isEmpty()) {
-        _col->addWidget(trainingEmptyState(QStringLiteral("school"),
-                            QStringLiteral("No ") + _filter + QStringLiteral(" sessions"), this),
-            1);
-    } else {
-        auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 6, 16, 16);
-        list->setSpacing(8);
+    TrainingTabBody body;
+    body.loading = _loading;
+    body.empty = _sessions.isEmpty();
+    body.emptyIcon = QStringLiteral("school");
+    body.emptyText = QStringLiteral("No ") + _filter + QStringLiteral(" sessions");
+    body.fill = [this](QVBoxLayout* list) {
         for (const TrainingSess& s : _sessions)
             list->addWidget(_card(s));
-        list->addSpacing(72);
-        list->addStretch();
-        _col->addWidget(peopleScroll(host, this), 1);
-    }
-    if (_canManage) {
-        auto* foot = new QHBoxLayout;
-        foot->setContentsMargins(16, 0, 16, 16);
-        foot->addStretch();
-        QToolButton* add = trainingRoundAdd(QStringLiteral("addSession"), this);
-        connect(add, &QToolButton::clicked, this, [self] {
-            if (self)
-                self->_newSession();
-        });
-        foot->addWidget(add);
-        _col->addLayout(foot);
-    }
+    };
+    body.canManage = _canManage;
+    body.addName = QStringLiteral("addSession");
+    body.add = [self] {
+        if (self)
+            self->_newSession();
+    };
+    trainingTabBody(_col, this, body);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 // The sessions of the training screen by period (upcoming, past, all), each opening the
 // session sheet; managers schedule new ones.
 
+#include "app/screens/hr/training_kit.h"
 #include "app/screens/hr/training_models.h"
 
 #include <QPointer>
@@ -17,14 +18,13 @@ namespace app {
 class TrainingSessionSheet;
 class TrainingAddSessionDialog;
 
-class TrainingSessionsTab : public QWidget {
+class TrainingSessionsTab : public QWidget, public TrainingListRead {
     Q_OBJECT
 public:
     explicit TrainingSessionsTab(bool canManage, QWidget* parent = nullptr);
 
     void setCanManage(bool on);
     bool canManage() const { return _canManage; }
-    bool loading() const { return _loading; }
     const QList<TrainingSess>& sessions() const { return _sessions; }
     const QString& filter() const { return _filter; }
     void setFilter(const QString& key);
@@ -37,14 +37,14 @@ signals:
     void loaded();
 
 private:
-    void rebuild();
+    void rebuild() override;
+    void takeRows(const Rows& rows) override;
+    void tellLoaded() override { emit loaded(); }
     QWidget* _card(const TrainingSess& s);
 
     bool _canManage;
-    bool _loading = true;
     QList<TrainingSess> _sessions;
     QString _filter = QStringLiteral("upcoming");
-    quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
 };
 

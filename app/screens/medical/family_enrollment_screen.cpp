@@ -77,50 +77,27 @@ QString FamilyEnrollmentScreen::_relationIcon(const QString& relation)
 }
 
 FamilyEnrollmentScreen::FamilyEnrollmentScreen(QWidget* parent)
-    : QWidget(parent)
+    : MedicalListScreen(QStringLiteral("FamilyEnrollmentScreen"),
+          medicalText(QStringLiteral("Family Enrollment"), QStringLiteral("أفراد العائلة")),
+          medicalText(QStringLiteral("Family member insurance coverage"),
+              QStringLiteral("تأمين أفراد عائلات الموظفين")),
+          parent)
 {
-    setObjectName(QStringLiteral("FamilyEnrollmentScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(
-        new AppTopBar(medicalText(QStringLiteral("Family Enrollment"), QStringLiteral("أفراد العائلة")),
-            medicalText(QStringLiteral("Family member insurance coverage"),
-                QStringLiteral("تأمين أفراد عائلات الموظفين")),
-            nullptr, this));
     auto* pickerBox = new QWidget(this);
     auto* pickerCol = new QVBoxLayout(pickerBox);
     pickerCol->setContentsMargins(16, 12, 16, 4);
     _picker = medicalCombo(medicalText(QStringLiteral("Select Employee"), QStringLiteral("اختر الموظف")),
         QStringLiteral("employeePicker"), pickerBox, pickerCol);
-    outer->addWidget(pickerBox);
+    _outer->addWidget(pickerBox);
     QPointer<FamilyEnrollmentScreen> self(this);
     connect(_picker, &QComboBox::currentIndexChanged, this, [self] {
         if (self)
             self->select(self->_picker->currentData().toString());
     });
-    auto* body = new QWidget(this);
-    _col = new QVBoxLayout(body);
-    _col->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body, 1);
-    _fab = taskFab(this, {});
+    addList([this] { _addMember(); }, [this] { _load(); });
     _fab->hide();
-    connect(_fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_addMember();
-    });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
     rebuild();
     _load();
-}
-
-void FamilyEnrollmentScreen::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    taskPlaceFab(this, _fab);
 }
 
 void FamilyEnrollmentScreen::select(const QString& employeeId)
@@ -159,16 +136,11 @@ QCoro::Task<> FamilyEnrollmentScreen::_load()
         Rows employees = co_await RefData::activeEmployees();
         if (!self || generation != self->_generation)
             co_return;
-        const Json policies = co_await platform::backend::BackendClient::instance()
-                                  .from(QStringLiteral("medical_policies"))
-                                  .select(QStringLiteral("id, name"))
-                                  .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                                  .limit(50)
-                                  .execute();
+        Rows policies = co_await medicalPolicyChoices();
         if (!self || generation != self->_generation)
             co_return;
         self->_employees = std::move(employees);
-        self->_policies = rowsOf(policies);
+        self->_policies = std::move(policies);
         self->fillEmployees();
         ok = true;
     } catch (...) {
@@ -220,33 +192,18 @@ QCoro::Task<> FamilyEnrollmentScreen::_loadMembers()
 
 void FamilyEnrollmentScreen::rebuild()
 {
-    taskClearColumn(_col);
     _fab->setVisible(!_selected.isEmpty());
     taskPlaceFab(this, _fab);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        return;
-    }
-    if (_selected.isEmpty()) {
+    if (!_loading && _selected.isEmpty()) {
+        taskClearColumn(_col);
         _col->addWidget(taskCentredText(medicalText(QStringLiteral("Select an employee"),
                                             QStringLiteral("اختر موظفاً لعرض أفراد عائلته")),
                             this),
             1);
         return;
     }
-    if (_members.empty()) {
-        _col->addWidget(taskCentredText(medicalText(QStringLiteral("No family members"),
-                                            QStringLiteral("لا يوجد أفراد مسجلون")),
-                            this),
-            1);
-        return;
-    }
-    QVBoxLayout* c = nullptr;
-    auto* scroll = taskScrollColumn(this, 90, 10, &c);
-    for (const Json& r : _members)
-        c->addWidget(card(r));
-    c->addStretch(1);
-    _col->addWidget(scroll, 1);
+    showCards(_members, medicalText(QStringLiteral("No family members"), QStringLiteral("لا يوجد أفراد مسجلون")),
+        [this](const Json& r) { return card(r); });
 }
 
 QWidget* FamilyEnrollmentScreen::card(const Json& row)
@@ -285,11 +242,7 @@ QWidget* FamilyEnrollmentScreen::card(const Json& row)
         if (self)
             self->_deleteMember(id);
     });
-    AppCard::Options o;
-    o.padding = QMargins(14, 12, 14, 12);
-    auto* c = new AppCard(inner, o);
-    c->setObjectName(QStringLiteral("memberCard"));
-    return c;
+    return medicalCard(inner, QStringLiteral("memberCard"));
 }
 
 platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
@@ -336,11 +289,8 @@ platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
         if (!d)
             return;
         const QDate today = platform::clock().nowLocal().date();
-        const auto picked
-            = platform::ui::pickDate(body, d->dateOfBirth.value_or(QDate(2000, 1, 1)), QDate(1900, 1, 1),
-                today, medicalText(QStringLiteral("Date of birth"), QStringLiteral("تاريخ الميلاد")),
-                medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
-                medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        const auto picked = medicalPickDate(body, d->dateOfBirth.value_or(QDate(2000, 1, 1)), QDate(1900, 1, 1),
+            today, medicalText(QStringLiteral("Date of birth"), QStringLiteral("تاريخ الميلاد")));
         if (!picked || !(d = weak.lock()))
             return;
         d->dateOfBirth = *picked;
@@ -362,67 +312,21 @@ platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
 QCoro::Task<> FamilyEnrollmentScreen::save(
     QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button)
 {
-    QPointer<FamilyEnrollmentScreen> self(this);
     if (!_draft)
         co_return;
     const QDate today = platform::clock().nowLocal().date();
     const std::optional<Json> row = medicalMemberRow(*_draft, today);
     if (!row)
         co_return;
-    medicalSetBusy(button, true);
-    bool ok = false;
-    QString why;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("employee_family_members"))
-            .insert(*row)
-            .execute();
-        ok = true;
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        if (sheet)
-            sheet->close();
-        self->_loadMembers();
-    } else {
-        if (button)
-            medicalSetBusy(button, false);
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not save family member: ") + why, medicalFailureColour());
-    }
-    emit self->saved(ok);
+    const std::function<void()> reload = [this] { _loadMembers(); };
+    co_await insertFromSheet(sheet, button, QStringLiteral("employee_family_members"), *row, QStringLiteral("Could not save family member: "), reload);
 }
 
 QCoro::Task<bool> FamilyEnrollmentScreen::_deleteMember(QString id)
 {
-    QPointer<FamilyEnrollmentScreen> self(this);
-    if (!medicalConfirmDelete()(
-            this, medicalText(QStringLiteral("Delete member?"), QStringLiteral("حذف الفرد؟"))))
-        co_return false;
-    bool ok = false;
-    QString why;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("employee_family_members"))
-            .remove()
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        ok = true;
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return ok;
-    if (ok)
-        self->_loadMembers();
-    else
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not delete family member: ") + why, medicalFailureColour());
-    emit self->deleted(ok);
-    co_return ok;
+    return removeAfterQuestion(medicalText(QStringLiteral("Delete member?"), QStringLiteral("حذف الفرد؟")),
+        QStringLiteral("employee_family_members"), id, QStringLiteral("Could not delete family member: "),
+        [this] { _loadMembers(); });
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 // family members with relation, date of birth and any linked policy, add one through a
 // sheet and delete one after a question.
 
+#include "app/screens/medical/medical_kit.h"
 #include "app/utils/json.h"
 
 #include <QDate>
@@ -35,12 +36,11 @@ struct MedicalMemberDraft {
 // `today` is refused (none as well).
 std::optional<Json> medicalMemberRow(const MedicalMemberDraft& d, const QDate& today);
 
-class FamilyEnrollmentScreen : public QWidget {
+class FamilyEnrollmentScreen : public MedicalListScreen {
     Q_OBJECT
 public:
     explicit FamilyEnrollmentScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     const Rows& employees() const { return _employees; }
     const Rows& policies() const { return _policies; }
     const Rows& members() const { return _members; }
@@ -55,13 +55,7 @@ public:
     static QString _relationIcon(const QString& relation);
 
 signals:
-    void loaded();
     void membersLoaded();
-    void saved(bool ok);
-    void deleted(bool ok);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void rebuild();
@@ -69,15 +63,11 @@ private:
     QWidget* card(const Json& row);
     QCoro::Task<> save(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button);
 
-    bool _loading = true;
     Rows _employees, _policies, _members;
     QString _selected;
     std::shared_ptr<MedicalMemberDraft> _draft;
-    quint64 _generation = 0;
     quint64 _memberGeneration = 0;
     QComboBox* _picker = nullptr;
-    QVBoxLayout* _col = nullptr;
-    QPushButton* _fab = nullptr;
 };
 
 } // namespace app

@@ -56,38 +56,14 @@ MedicalPolicyBuilt medicalPolicyRow(const MedicalPolicyDraft& d)
 }
 
 MedicalPoliciesScreen::MedicalPoliciesScreen(QWidget* parent)
-    : QWidget(parent)
+    : MedicalListScreen(QStringLiteral("MedicalPoliciesScreen"),
+          medicalText(QStringLiteral("Medical Policies"), QStringLiteral("وثائق التأمين الطبي")),
+          medicalText(QStringLiteral("Insurance policy management"), QStringLiteral("إدارة وثائق التأمين")),
+          parent)
 {
-    setObjectName(QStringLiteral("MedicalPoliciesScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(
-        new AppTopBar(medicalText(QStringLiteral("Medical Policies"), QStringLiteral("وثائق التأمين الطبي")),
-            medicalText(QStringLiteral("Insurance policy management"), QStringLiteral("إدارة وثائق التأمين")),
-            nullptr, this));
-    auto* body = new QWidget(this);
-    _col = new QVBoxLayout(body);
-    _col->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body, 1);
-    QPointer<MedicalPoliciesScreen> self(this);
-    _fab = taskFab(this, {});
-    connect(_fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_edit(Json());
-    });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addList([this] { _edit(Json()); }, [this] { _load(); });
     rebuild();
     _load();
-}
-
-void MedicalPoliciesScreen::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    taskPlaceFab(this, _fab);
 }
 
 QCoro::Task<> MedicalPoliciesScreen::_load()
@@ -120,24 +96,8 @@ QCoro::Task<> MedicalPoliciesScreen::_load()
 
 void MedicalPoliciesScreen::rebuild()
 {
-    taskClearColumn(_col);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        return;
-    }
-    if (_rows.empty()) {
-        _col->addWidget(
-            taskCentredText(
-                medicalText(QStringLiteral("No policies"), QStringLiteral("لا توجد وثائق")), this),
-            1);
-        return;
-    }
-    QVBoxLayout* c = nullptr;
-    auto* scroll = taskScrollColumn(this, 90, 10, &c);
-    for (const Json& r : _rows)
-        c->addWidget(card(r));
-    c->addStretch(1);
-    _col->addWidget(scroll, 1);
+    showCards(_rows, medicalText(QStringLiteral("No policies"), QStringLiteral("لا توجد وثائق")),
+        [this](const Json& r) { return card(r); });
 }
 
 QWidget* MedicalPoliciesScreen::card(const Json& row)
@@ -208,11 +168,7 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
         n->setObjectName(QStringLiteral("policyNotes"));
         col->addWidget(n);
     }
-    AppCard::Options o;
-    o.padding = QMargins(14, 12, 14, 12);
-    auto* c = new AppCard(inner, o);
-    c->setObjectName(QStringLiteral("policyCard"));
-    return c;
+    return medicalCard(inner, QStringLiteral("policyCard"));
 }
 
 platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
@@ -277,70 +233,32 @@ QCoro::Task<> MedicalPoliciesScreen::save(QPointer<platform::ui::BottomSheet> sh
                 self, QStringLiteral("Error: ") + built.refusal, medicalFailureColour());
         co_return;
     }
-    medicalSetBusy(button, true);
-    bool ok = false;
-    QString why;
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        if (row.is_object()) {
-            const QString id = text(row, "id");
+    const Json written = *built.row;
+    const bool editing = row.is_object();
+    const QString id = editing ? text(row, "id") : QString();
+    const std::function<QCoro::Task<QString>()> write = [written, editing, id]() -> QCoro::Task<QString> {
+            auto& db = platform::backend::BackendClient::instance();
+            if (!editing) {
+                co_await db.from(QStringLiteral("medical_policies")).insert(written).execute();
+                co_return QString();
+            }
             const Json changed = co_await db.from(QStringLiteral("medical_policies"))
-                                     .update(*built.row)
+                                     .update(written)
                                      .eq(QStringLiteral("id"), id)
                                      .select(QStringLiteral("id"))
                                      .execute();
             if (!changed.is_array() || changed.empty())
-                why = QStringLiteral("the policy no longer exists");
-            else
-                ok = true;
-        } else {
-            co_await db.from(QStringLiteral("medical_policies")).insert(*built.row).execute();
-            ok = true;
-        }
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        if (sheet)
-            sheet->close();
-        self->_load();
-    } else {
-        if (button)
-            medicalSetBusy(button, false);
-        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, medicalFailureColour());
-    }
-    emit self->saved(ok);
+                co_return QStringLiteral("the policy no longer exists");
+            co_return QString();
+        };
+    const std::function<void()> reload = [this] { _load(); };
+    co_await saveFromSheet(sheet, button, write, QStringLiteral("Error: "), reload);
 }
 
 QCoro::Task<bool> MedicalPoliciesScreen::_delete(QString id)
 {
-    QPointer<MedicalPoliciesScreen> self(this);
-    if (!medicalConfirmDelete()(
-            this, medicalText(QStringLiteral("Delete policy?"), QStringLiteral("حذف الوثيقة؟"))))
-        co_return false;
-    bool ok = false;
-    QString why;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("medical_policies"))
-            .remove()
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        ok = true;
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return ok;
-    if (ok)
-        self->_load();
-    else
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not delete policy: ") + why, medicalFailureColour());
-    emit self->deleted(ok);
-    co_return ok;
+    return removeAfterQuestion(medicalText(QStringLiteral("Delete policy?"), QStringLiteral("حذف الوثيقة؟")),
+        QStringLiteral("medical_policies"), id, QStringLiteral("Could not delete policy: "), [this] { _load(); });
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 // The tenant's register of medical insurance policies: insurer, coverage, monthly
 // premium and notes; added and edited through a sheet, deleted after a question.
 
+#include "app/screens/medical/medical_kit.h"
 #include "app/utils/json.h"
 
 #include <QPointer>
@@ -32,12 +33,11 @@ struct MedicalPolicyBuilt {
 };
 MedicalPolicyBuilt medicalPolicyRow(const MedicalPolicyDraft& d);
 
-class MedicalPoliciesScreen : public QWidget {
+class MedicalPoliciesScreen : public MedicalListScreen {
     Q_OBJECT
 public:
     explicit MedicalPoliciesScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
 
     QCoro::Task<> _load();
@@ -45,25 +45,13 @@ public:
     platform::ui::BottomSheet* _edit(const Json& row);
     QCoro::Task<bool> _delete(QString id);
 
-signals:
-    void loaded();
-    void saved(bool ok);
-    void deleted(bool ok);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
     void rebuild();
     QWidget* card(const Json& row);
     QCoro::Task<> save(QPointer<platform::ui::BottomSheet> sheet, Json row, MedicalPolicyDraft draft,
         QPointer<QPushButton> button);
 
-    bool _loading = true;
     Rows _rows;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QPushButton* _fab = nullptr;
 };
 
 } // namespace app

@@ -80,12 +80,6 @@ QPushButton* medicalSaveButton(QWidget* parent)
     return b;
 }
 
-void medicalSetBusy(QPushButton* save, bool busy)
-{
-    save->setEnabled(!busy);
-    save->setText(busy ? QStringLiteral("...") : medicalText(QStringLiteral("Save"), QStringLiteral("حفظ")));
-}
-
 QComboBox* medicalCombo(const QString& caption, const QString& name, QWidget* parent, QVBoxLayout* column)
 {
     auto* cap = styledText(caption, TextStyle::of(12, QFont::DemiBold, colmera::scheme().mutedText), parent);

@@ -24,8 +24,6 @@ QWidget* medicalBadge(const QString& symbol, const QColor& colour, QWidget* pare
 QToolButton* medicalDeleteButton(QWidget* parent);
 QToolButton* medicalEditButton(QWidget* parent);
 QPushButton* medicalSaveButton(QWidget* parent);
-// Shows "..." and refuses presses while busy.
-void medicalSetBusy(QPushButton* save, bool busy);
 QComboBox* medicalCombo(const QString& caption, const QString& name, QWidget* parent, QVBoxLayout* column);
 // Left-to-right text (dates, English words) kept whole inside Arabic lines.
 QString medicalLtr(const QString& s);

@@ -68,38 +68,14 @@ std::optional<Json> medicalEnrollmentRow(const MedicalEnrollmentDraft& d)
 }
 
 StaffEnrollmentScreen::StaffEnrollmentScreen(QWidget* parent)
-    : QWidget(parent)
+    : MedicalListScreen(QStringLiteral("StaffEnrollmentScreen"),
+          medicalText(QStringLiteral("Staff Enrollment"), QStringLiteral("تسجيل الموظفين")),
+          medicalText(QStringLiteral("Medical insurance enrollments"), QStringLiteral("تسجيلات التأمين الطبي")),
+          parent)
 {
-    setObjectName(QStringLiteral("StaffEnrollmentScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new AppTopBar(
-        medicalText(QStringLiteral("Staff Enrollment"), QStringLiteral("تسجيل الموظفين")),
-        medicalText(QStringLiteral("Medical insurance enrollments"), QStringLiteral("تسجيلات التأمين الطبي")),
-        nullptr, this));
-    auto* body = new QWidget(this);
-    _col = new QVBoxLayout(body);
-    _col->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body, 1);
-    QPointer<StaffEnrollmentScreen> self(this);
-    _fab = taskFab(this, {});
-    connect(_fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_newEnrollment();
-    });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addList([this] { _newEnrollment(); }, [this] { _load(); });
     rebuild();
     _load();
-}
-
-void StaffEnrollmentScreen::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    taskPlaceFab(this, _fab);
 }
 
 bool StaffEnrollmentScreen::_isActive(const Json& row) const
@@ -127,16 +103,12 @@ QCoro::Task<> StaffEnrollmentScreen::_load()
         Rows employees = co_await RefData::activeEmployees();
         if (!self || generation != self->_generation)
             co_return;
-        const Json policies = co_await db.from(QStringLiteral("medical_policies"))
-                                  .select(QStringLiteral("id, name"))
-                                  .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                                  .limit(50)
-                                  .execute();
+        Rows policies = co_await medicalPolicyChoices();
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
         self->_employees = std::move(employees);
-        self->_policies = rowsOf(policies);
+        self->_policies = std::move(policies);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
@@ -151,24 +123,8 @@ QCoro::Task<> StaffEnrollmentScreen::_load()
 
 void StaffEnrollmentScreen::rebuild()
 {
-    taskClearColumn(_col);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        return;
-    }
-    if (_rows.empty()) {
-        _col->addWidget(
-            taskCentredText(
-                medicalText(QStringLiteral("No enrollments"), QStringLiteral("لا توجد تسجيلات")), this),
-            1);
-        return;
-    }
-    QVBoxLayout* c = nullptr;
-    auto* scroll = taskScrollColumn(this, 90, 10, &c);
-    for (const Json& r : _rows)
-        c->addWidget(card(r));
-    c->addStretch(1);
-    _col->addWidget(scroll, 1);
+    showCards(_rows, medicalText(QStringLiteral("No enrollments"), QStringLiteral("لا توجد تسجيلات")),
+        [this](const Json& r) { return card(r); });
 }
 
 QWidget* StaffEnrollmentScreen::card(const Json& row)
@@ -209,11 +165,7 @@ QWidget* StaffEnrollmentScreen::card(const Json& row)
         if (self)
             self->_delete(id);
     });
-    AppCard::Options o;
-    o.padding = QMargins(14, 12, 14, 12);
-    auto* c = new AppCard(inner, o);
-    c->setObjectName(QStringLiteral("enrollmentCard"));
-    return c;
+    return medicalCard(inner, QStringLiteral("enrollmentCard"));
 }
 
 platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
@@ -252,10 +204,8 @@ platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
         if (!d)
             return;
         const QDate today = platform::clock().nowLocal().date();
-        const auto picked = platform::ui::pickDate(body, d->start, QDate(2020, 1, 1), today.addDays(1825),
-            medicalText(QStringLiteral("Start"), QStringLiteral("من")),
-            medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
-            medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        const auto picked = medicalPickDate(body, d->start, QDate(2020, 1, 1), today.addDays(1825),
+            medicalText(QStringLiteral("Start"), QStringLiteral("من")));
         if (!picked || !(d = weak.lock()))
             return;
         d->start = *picked;
@@ -271,10 +221,8 @@ platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
             return;
         const QDate today = platform::clock().nowLocal().date();
         const QDate opening = d->end.value_or(d->start.addDays(365));
-        const auto picked = platform::ui::pickDate(body, opening, d->start, today.addDays(3650),
-            medicalText(QStringLiteral("End"), QStringLiteral("إلى")),
-            medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
-            medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        const auto picked = medicalPickDate(body, opening, d->start, today.addDays(3650),
+            medicalText(QStringLiteral("End"), QStringLiteral("إلى")));
         if (!picked || !(d = weak.lock()))
             return;
         d->end = *picked;
@@ -296,66 +244,20 @@ platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
 QCoro::Task<> StaffEnrollmentScreen::save(
     QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button)
 {
-    QPointer<StaffEnrollmentScreen> self(this);
     if (!_draft)
         co_return;
     const std::optional<Json> row = medicalEnrollmentRow(*_draft);
     if (!row)
         co_return;
-    medicalSetBusy(button, true);
-    bool ok = false;
-    QString why;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("medical_enrollments"))
-            .insert(*row)
-            .execute();
-        ok = true;
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        if (sheet)
-            sheet->close();
-        self->_load();
-    } else {
-        if (button)
-            medicalSetBusy(button, false);
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not save enrollment: ") + why, medicalFailureColour());
-    }
-    emit self->saved(ok);
+    const std::function<void()> reload = [this] { _load(); };
+    co_await insertFromSheet(sheet, button, QStringLiteral("medical_enrollments"), *row, QStringLiteral("Could not save enrollment: "), reload);
 }
 
 QCoro::Task<bool> StaffEnrollmentScreen::_delete(QString id)
 {
-    QPointer<StaffEnrollmentScreen> self(this);
-    if (!medicalConfirmDelete()(
-            this, medicalText(QStringLiteral("Delete enrollment?"), QStringLiteral("حذف التسجيل؟"))))
-        co_return false;
-    bool ok = false;
-    QString why;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("medical_enrollments"))
-            .remove()
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        ok = true;
-    } catch (...) {
-        why = taskErrorText(std::current_exception());
-    }
-    if (!self)
-        co_return ok;
-    if (ok)
-        self->_load();
-    else
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not delete enrollment: ") + why, medicalFailureColour());
-    emit self->deleted(ok);
-    co_return ok;
+    return removeAfterQuestion(medicalText(QStringLiteral("Delete enrollment?"), QStringLiteral("حذف التسجيل؟")),
+        QStringLiteral("medical_enrollments"), id, QStringLiteral("Could not delete enrollment: "),
+        [this] { _load(); });
 }
 
 } // namespace app

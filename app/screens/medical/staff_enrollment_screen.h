@@ -4,6 +4,7 @@
 // newest start first with a dot for cover still running, a sheet to add one, and
 // deletion after a question.
 
+#include "app/screens/medical/medical_kit.h"
 #include "app/utils/json.h"
 
 #include <QDate>
@@ -33,12 +34,11 @@ struct MedicalEnrollmentDraft {
 // The row the sheet inserts; none while an employee or a policy is missing.
 std::optional<Json> medicalEnrollmentRow(const MedicalEnrollmentDraft& d);
 
-class StaffEnrollmentScreen : public QWidget {
+class StaffEnrollmentScreen : public MedicalListScreen {
     Q_OBJECT
 public:
     explicit StaffEnrollmentScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
     const Rows& employees() const { return _employees; }
     const Rows& policies() const { return _policies; }
@@ -50,25 +50,13 @@ public:
     MedicalEnrollmentDraft* draft() const { return _draft.get(); }
     QCoro::Task<bool> _delete(QString id);
 
-signals:
-    void loaded();
-    void saved(bool ok);
-    void deleted(bool ok);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-
 private:
     void rebuild();
     QWidget* card(const Json& row);
     QCoro::Task<> save(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button);
 
-    bool _loading = true;
     Rows _rows, _employees, _policies;
     std::shared_ptr<MedicalEnrollmentDraft> _draft;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QPushButton* _fab = nullptr;
 };
 
 } // namespace app

@@ -1,0 +1,94 @@
+#include "app/screens/hr/training_kit.h"
+
+#include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/training_dialogs.h"
+#include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+QCoro::Task<> TrainingListRead::readList(
+    QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure)
+{
+    QPointer<QWidget> self(owner);
+    const quint64 generation = ++_generation;
+    _loading = true;
+    rebuild();
+    try {
+        const Json rows = co_await read();
+        // Only the newest read applies.
+        if (!self || generation != _generation)
+            co_return;
+        takeRows(rowsOf(rows));
+        _loading = false;
+        rebuild();
+        tellLoaded();
+    } catch (...) {
+        const std::exception_ptr why = std::current_exception();
+        if (!self || generation != _generation)
+            co_return;
+        _loading = false;
+        rebuild();
+        trainingFailure(self, failure, why);
+        tellLoaded();
+    }
+}
+
+void trainingTabBody(QVBoxLayout* col, QWidget* tab, const TrainingTabBody& body)
+{
+    if (body.loading) {
+        col->addWidget(new LoadingWidget({}, tab), 1);
+    } else if (body.empty) {
+        col->addWidget(trainingEmptyState(body.emptyIcon, body.emptyText, tab), 1);
+    } else {
+        auto* host = new QWidget;
+        auto* list = new QVBoxLayout(host);
+        list->setContentsMargins(16, 6, 16, 16);
+        list->setSpacing(8);
+        body.fill(list);
+        list->addSpacing(72);
+        list->addStretch();
+        col->addWidget(peopleScroll(host, tab), 1);
+    }
+    if (body.canManage) {
+        auto* foot = new QHBoxLayout;
+        foot->setContentsMargins(16, 0, 16, 16);
+        foot->addStretch();
+        QToolButton* add = trainingRoundAdd(body.addName, tab);
+        QObject::connect(add, &QToolButton::clicked, tab, body.add);
+        foot->addWidget(add);
+        col->addLayout(foot);
+    }
+}
+
+QCoro::Task<bool> trainingInsertFromDialog(QDialog* dialog, QString table, Json row,
+    std::function<void(bool)> setSaving, std::function<void()> onSaved, QString failure)
+{
+    QPointer<QDialog> self(dialog);
+    setSaving(true);
+    try {
+        co_await platform::backend::BackendClient::instance().from(table).insert(std::move(row)).execute();
+        if (!self)
+            co_return true;
+        if (onSaved)
+            onSaved();
+        self->accept();
+        co_return true;
+    } catch (...) {
+        const std::exception_ptr why = std::current_exception();
+        if (!self)
+            co_return false;
+        setSaving(false);
+        trainingFailure(self, failure, why);
+        co_return false;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the training tabs, the session sheet and the add dialogs share: the read behind
+// a list, the body of a tab under its chips, and the insert of an add dialog.
+
+#include "app/utils/json.h"
+
+#include <QString>
+
+#include <functional>
+
+#include <qcorotask.h>
+
+class QDialog;
+class QVBoxLayout;
+class QWidget;
+
+namespace app {
+
+// The read behind a training list (programmes, sessions, a session's enrolments). While
+// `read` runs the list shows its loading state; only the newest read is taken (takeRows)
+// and a failure is said as `failure` + why. Either way the list is rebuilt and tells
+// that it is loaded.
+class TrainingListRead {
+public:
+    bool loading() const { return _loading; }
+
+protected:
+    virtual ~TrainingListRead() = default;
+    QCoro::Task<> readList(QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure);
+    virtual void rebuild() = 0;
+    virtual void takeRows(const Rows& rows) = 0;
+    virtual void tellLoaded() = 0;
+
+    bool _loading = true;
+    quint64 _generation = 0;
+};
+
+// The body of a training tab under its chips: the loading wheel, the empty state (icon
+// and caption), or the cards `fill` lays in a scroll; then, for a manager, the round add
+// button `addName` at the foot, which runs `add`.
+struct TrainingTabBody {
+    bool loading = false;
+    bool empty = true;
+    QString emptyIcon;
+    QString emptyText;
+    std::function<void(QVBoxLayout*)> fill;
+    bool canManage = false;
+    QString addName;
+    std::function<void()> add;
+};
+void trainingTabBody(QVBoxLayout* col, QWidget* tab, const TrainingTabBody& body);
+
+// The save of an add dialog: `row` goes into `table` with the dialog busy (setSaving).
+// Written, `onSaved` runs and the dialog closes (true); not written, the dialog comes back
+// and `failure` + why is said.
+QCoro::Task<bool> trainingInsertFromDialog(QDialog* dialog, QString table, Json row,
+    std::function<void(bool)> setSaving, std::function<void()> onSaved, QString failure);
+
+} // namespace app

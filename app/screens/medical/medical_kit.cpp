@@ -1,0 +1,166 @@
+#include "app/screens/medical/medical_kit.h"
+
+#include "app/core/widgets/submit_guard.h"
+#include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/medical/medical_rules.h"
+#include "app/screens/medical/medical_ui.h"
+#include "app/screens/tasks/task_kit.h"
+#include "app/utils/values.h"
+#include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/date_pickers.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace app {
+
+MedicalListScreen::MedicalListScreen(
+    const QString& name, const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    _outer = new QVBoxLayout(this);
+    _outer->setContentsMargins(0, 0, 0, 0);
+    _outer->setSpacing(0);
+    _outer->addWidget(new AppTopBar(title, subtitle, nullptr, this));
+}
+
+void MedicalListScreen::addList(std::function<void()> add, std::function<void()> refresh)
+{
+    auto* body = new QWidget(this);
+    _col = new QVBoxLayout(body);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _outer->addWidget(body, 1);
+    _fab = taskFab(this, {});
+    connect(_fab, &QPushButton::clicked, this, std::move(add));
+    addAction(new platform::ui::RefreshAction(this, std::move(refresh)));
+}
+
+void MedicalListScreen::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _fab);
+}
+
+void MedicalListScreen::showCards(
+    const Rows& rows, const QString& empty, const std::function<QWidget*(const Json&)>& card)
+{
+    taskClearColumn(_col);
+    if (_loading) {
+        _col->addWidget(new LoadingWidget({}, this), 1);
+        return;
+    }
+    if (rows.empty()) {
+        _col->addWidget(taskCentredText(empty, this), 1);
+        return;
+    }
+    QVBoxLayout* c = nullptr;
+    auto* scroll = taskScrollColumn(this, 90, 10, &c);
+    for (const Json& r : rows)
+        c->addWidget(card(r));
+    c->addStretch(1);
+    _col->addWidget(scroll, 1);
+}
+
+QCoro::Task<> MedicalListScreen::saveFromSheet(QPointer<platform::ui::BottomSheet> sheet,
+    QPointer<QPushButton> button, std::function<QCoro::Task<QString>()> write, QString failure,
+    std::function<void()> reload)
+{
+    QPointer<MedicalListScreen> self(this);
+    std::optional<SubmitGuard> busy;
+    busy.emplace(button, QStringLiteral("..."));
+    QString why;
+    bool threw = false;
+    try {
+        why = co_await write();
+    } catch (...) {
+        threw = true;
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const bool ok = !threw && why.isEmpty();
+    if (ok) {
+        busy->keepDisabled();
+        if (sheet)
+            sheet->close();
+        reload();
+    } else {
+        busy.reset();
+        platform::ui::showSnackBar(self, failure + why, medicalFailureColour());
+    }
+    emit self->saved(ok);
+}
+
+QCoro::Task<> MedicalListScreen::insertFromSheet(QPointer<platform::ui::BottomSheet> sheet,
+    QPointer<QPushButton> button, QString table, Json row, QString failure, std::function<void()> reload)
+{
+    // Not a coroutine: a lambda made inside a co_await expression is not safe with this compiler.
+    return saveFromSheet(
+        sheet, button,
+        [table, row]() -> QCoro::Task<QString> {
+            co_await platform::backend::BackendClient::instance().from(table).insert(row).execute();
+            co_return QString();
+        },
+        failure, std::move(reload));
+}
+
+QCoro::Task<bool> MedicalListScreen::removeAfterQuestion(
+    QString question, QString table, QString id, QString failure, std::function<void()> reload)
+{
+    QPointer<MedicalListScreen> self(this);
+    if (!medicalConfirmDelete()(this, question))
+        co_return false;
+    bool ok = false;
+    QString why;
+    try {
+        co_await platform::backend::BackendClient::instance().from(table).remove().eq(QStringLiteral("id"), id).execute();
+        ok = true;
+    } catch (...) {
+        why = taskErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return ok;
+    if (ok)
+        reload();
+    else
+        platform::ui::showSnackBar(self, failure + why, medicalFailureColour());
+    emit self->deleted(ok);
+    co_return ok;
+}
+
+AppCard* medicalCard(QWidget* inner, const QString& name)
+{
+    AppCard::Options o;
+    o.padding = QMargins(14, 12, 14, 12);
+    auto* c = new AppCard(inner, o);
+    c->setObjectName(name);
+    return c;
+}
+
+std::optional<QDate> medicalPickDate(
+    QWidget* parent, const QDate& initial, const QDate& first, const QDate& last, const QString& title)
+{
+    return platform::ui::pickDate(parent, initial, first, last, title,
+        medicalText(QStringLiteral("OK"), QStringLiteral("موافق")),
+        medicalText(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+}
+
+QCoro::Task<Rows> medicalPolicyChoices()
+{
+    const Json policies = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("medical_policies"))
+                              .select(QStringLiteral("id, name"))
+                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                              .limit(50)
+                              .execute();
+    co_return rowsOf(policies);
+}
+
+} // namespace app
