@@ -6,6 +6,7 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/topbar.h"
 #include "app/navigation/screen_registry.h"
+#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -94,13 +95,7 @@ QString settlementDetailLine(const Json& row)
 CardSettlementsScreen::CardSettlementsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CardSettlementsScreen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("#CardSettlementsScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::pageScreenColumn(this, QStringLiteral("CardSettlementsScreen"));
     _col->addWidget(new AppTopBar(core::tr(QStringLiteral("Card Settlements")),
         core::tr(QStringLiteral("Scanned close-batch history")), nullptr, this));
     QPointer<CardSettlementsScreen> self(this);
@@ -147,13 +142,7 @@ QCoro::Task<> CardSettlementsScreen::_load()
 
 void CardSettlementsScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* col = app::renewScreenBody(_col, _body, this, {}, -1);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);

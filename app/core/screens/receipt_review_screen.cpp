@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -175,13 +176,7 @@ ReceiptReviewScreen::ReceiptReviewScreen(const QString& table, const QString& re
     , _table(table)
     , _recordId(recordId)
 {
-    setObjectName(QStringLiteral("ReceiptReviewScreen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("#ReceiptReviewScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::pageScreenColumn(this, QStringLiteral("ReceiptReviewScreen"));
     _col->addWidget(new AppTopBar(
         core::tr(_isVoid() ? QStringLiteral("Review Void") : QStringLiteral("Review Signed Receipt")),
         core::tr(QStringLiteral("Check the original photo before approving")), nullptr, this));
@@ -358,14 +353,7 @@ platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()
 
 void ReceiptReviewScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = app::renewScreenBody(_col, _body, this);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);

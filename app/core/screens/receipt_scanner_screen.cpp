@@ -8,6 +8,7 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/topbar.h"
 #include "app/navigation/screen_registry.h"
+#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
@@ -148,13 +149,7 @@ QString scannerObjectName(qint64 msecs, const QString& day, const QString& batch
 ReceiptScannerScreen::ReceiptScannerScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ReceiptScannerScreen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("#ReceiptScannerScreen{background:%1;}").arg(app::colmera::scheme().page.name()));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::pageScreenColumn(this, QStringLiteral("ReceiptScannerScreen"));
     QPointer<ReceiptScannerScreen> self(this);
     auto* history = new QcSecondaryButton(
         core::tr(QStringLiteral("History")),

@@ -132,10 +132,8 @@ QCoro::Task<> SignedReceiptScreen::_loadNames()
 
 QWidget* SignedReceiptScreen::buildForm()
 {
-    auto* form = new QWidget;
-    auto* col = new QVBoxLayout(form);
-    col->setContentsMargins(16, 16, 16, 24);
-    col->setSpacing(16);
+    QVBoxLayout* col = nullptr;
+    QWidget* form = formPage(col);
 
     QList<QWidget*> receipt;
     if (QWidget* picker = branchPickerOrNull(form))
@@ -209,10 +207,8 @@ void SignedReceiptScreen::clearFields()
 
 QCoro::Task<bool> SignedReceiptScreen::submit()
 {
-    if (!_formBranch || _formBranch->isEmpty()) {
-        toast(core::tr(QStringLiteral("Select a branch.")), ql::warning);
+    if (!formBranchChosen())
         co_return false;
-    }
     const QString signer = _signer->text().trimmed();
     if (signer.isEmpty()) {
         toast(core::tr(QStringLiteral("Enter the signer's name.")), ql::warning);
@@ -230,13 +226,8 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
     for (const auto& [typed, label, field] :
         { std::tuple(check, QStringLiteral("Check amount (EGP)"), _check),
             std::tuple(discount, QStringLiteral("Discount (EGP)"), _discount) })
-        if (typed.refused) {
-            toast(core::tr(label) + QStringLiteral(": ")
-                    + core::tr(QStringLiteral("type a plain number without commas, e.g. 1250 or 1250.50")),
-                ql::warning);
-            field->setFocus();
+        if (amountRefused(typed, label, field))
             co_return false;
-        }
     const QString kind = _kind;
     const int need = signedRequiredSigs(kind);
     const QStringList names { _sig[0]->text(), _sig[1]->text(), _sig[2]->text() };
@@ -252,8 +243,6 @@ QCoro::Task<bool> SignedReceiptScreen::submit()
     const QString notes = _notes->toPlainText();
 
     QPointer<SignedReceiptScreen> self(this);
-    _saving = true;
-    rebuild();
     QString path;
     if (!co_await uploadPickedPhoto(branch, &path))
         co_return false;

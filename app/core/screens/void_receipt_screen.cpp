@@ -109,10 +109,8 @@ void VoidReceiptScreen::_remember(const QString& title, const QString& name)
 
 QWidget* VoidReceiptScreen::buildForm()
 {
-    auto* form = new QWidget;
-    auto* col = new QVBoxLayout(form);
-    col->setContentsMargins(16, 16, 16, 24);
-    col->setSpacing(16);
+    QVBoxLayout* col = nullptr;
+    QWidget* form = formPage(col);
 
     QList<QWidget*> slip;
     if (QWidget* picker = branchPickerOrNull(form))
@@ -162,10 +160,8 @@ void VoidReceiptScreen::clearFields()
 
 QCoro::Task<bool> VoidReceiptScreen::submit()
 {
-    if (!_formBranch || _formBranch->isEmpty()) {
-        toast(core::tr(QStringLiteral("Select a branch.")), ql::warning);
+    if (!formBranchChosen())
         co_return false;
-    }
     const QString item = _item->text().trimmed();
     const QString reason = _reason->text().trimmed();
     if (item.isEmpty()) {
@@ -183,13 +179,8 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
     if (!numberOf(_amount)->check())
         co_return false;
     const ReceiptTypedAmount amount = receiptTypedAmount(_amount->text());
-    if (amount.refused) {
-        toast(core::tr(QStringLiteral("Amount (EGP)")) + QStringLiteral(": ")
-                + core::tr(QStringLiteral("type a plain number without commas, e.g. 1250 or 1250.50")),
-            ql::warning);
-        _amount->setFocus();
+    if (amountRefused(amount, QStringLiteral("Amount (EGP)"), _amount))
         co_return false;
-    }
     const QStringList names { _sig[0]->text(), _sig[1]->text(), _sig[2]->text() };
     const int count = receiptFilledCount(names);
     const bool flagged = count < 3;
@@ -199,8 +190,6 @@ QCoro::Task<bool> VoidReceiptScreen::submit()
     const QString title1 = voidApprover1Title(type);
 
     QPointer<VoidReceiptScreen> self(this);
-    _saving = true;
-    rebuild();
     QString path;
     if (!co_await uploadPickedPhoto(branch, &path))
         co_return false;

@@ -578,6 +578,8 @@ void ReceiptSlipScreen::takePhoto(const platform::pickers::PickedFile& file)
 QCoro::Task<bool> ReceiptSlipScreen::uploadPickedPhoto(QString branch, QString* path)
 {
     QPointer<ReceiptSlipScreen> self(this);
+    _saving = true;
+    rebuild();
     const std::optional<QString> named
         = receiptPhotoPath(branch, cairoBusinessToday(), platform::clock().nowUtc().toMSecsSinceEpoch(),
             _photoFileName.value_or(QString()), _cfg.photoFallbackName);
@@ -605,6 +607,34 @@ QCoro::Task<bool> ReceiptSlipScreen::uploadPickedPhoto(QString branch, QString* 
     }
     *path = stored;
     co_return bool(self);
+}
+
+bool ReceiptSlipScreen::formBranchChosen()
+{
+    if (_formBranch && !_formBranch->isEmpty())
+        return true;
+    toast(core::tr(QStringLiteral("Select a branch.")), ql::warning);
+    return false;
+}
+
+bool ReceiptSlipScreen::amountRefused(const ReceiptTypedAmount& typed, const QString& label, QLineEdit* field)
+{
+    if (!typed.refused)
+        return false;
+    toast(core::tr(label) + QStringLiteral(": ")
+            + core::tr(QStringLiteral("type a plain number without commas, e.g. 1250 or 1250.50")),
+        ql::warning);
+    field->setFocus();
+    return true;
+}
+
+QWidget* ReceiptSlipScreen::formPage(QVBoxLayout*& col)
+{
+    auto* form = new QWidget;
+    col = new QVBoxLayout(form);
+    col->setContentsMargins(16, 16, 16, 24);
+    col->setSpacing(16);
+    return form;
 }
 
 QCoro::Task<> ReceiptSlipScreen::runSubmit()

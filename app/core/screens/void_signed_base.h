@@ -117,9 +117,16 @@ protected:
     // --- shared pieces
     void rebuild();
     void toast(const QString& text, std::optional<QColor> color = {});
-    // The upload of the picked photo under a fresh path; false (with the message shown)
-    // when it failed. `path` gets the stored path.
+    // Starts the saving state and uploads the picked photo under a fresh path; false (with
+    // the message shown, the form back) when it failed. `path` gets the stored path.
     QCoro::Task<bool> uploadPickedPhoto(QString branch, QString* path);
+    // Whether the form has its branch; says "Select a branch." when not.
+    bool formBranchChosen();
+    // Whether `typed` was refused as a number; then says so under `label` and puts the
+    // cursor in `field`.
+    bool amountRefused(const ReceiptTypedAmount& typed, const QString& label, QLineEdit* field);
+    // The capture form's page; `col` gets its column.
+    static QWidget* formPage(QVBoxLayout*& col);
     // After a stored record: the green message, the form cleared, the list again.
     QCoro::Task<> finishRecorded(QString message);
     // A row footer: `lines` (or free space) and the reading button at its end.

@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
@@ -288,13 +289,7 @@ QCoro::Task<> BudgetScreen::_load()
 
 void BudgetScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this, {}, -1);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget(QStringLiteral("Loading…"), _body), 1);

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/widgets/card_list_page.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -272,10 +273,8 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
 {
     setObjectName(QStringLiteral("chequeEntrySheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(8, &col);
     col->addWidget(
         chequeText(app::tr(QStringLiteral("Add Cheque")), 17, QFont::Bold, colmera::scheme().ink, content));
     _directionRow = new QWidget(content);
@@ -333,11 +332,7 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _save = new QPushButton(content);
     _save->setObjectName(QStringLiteral("saveButton"));
     _save->setMinimumHeight(44);
-    _save->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    formSubmitLook(_save);
     col->addWidget(_save);
 
     QPointer<ChequeEntrySheet> self(this);
@@ -593,11 +588,8 @@ ChequesScreen::ChequesScreen(QWidget* parent)
     _col->setSpacing(0);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Cheques"), QStringLiteral("Issued & received cheque tracking"), nullptr, this));
-    QPointer<ChequesScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    // The action is the screen's own: it goes with the screen.
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -652,32 +644,15 @@ QCoro::Task<> ChequesScreen::_changeStatus(Json row)
     const std::optional<QString> chosen = statusPrompt()(this, current);
     if (!self || !chosen)
         co_return;
-    self->_busy.insert(id);
-    try {
-        Json values = Json::object();
-        values["status"] = platform::toUtf8(*chosen);
-        // Written only while the cheque still has the status the user saw.
-        const std::optional<QString> seen
-            = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
-        const bool changed = co_await cashDecide(QStringLiteral("cheques"), id, std::move(values), seen);
-        if (!self)
-            co_return;
-        self->_busy.remove(id);
-        if (!changed)
-            platform::ui::showSnack(
-                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
-        co_await self->_load();
-        if (self)
-            emit self->statusChanged();
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self)
-            co_return;
-        self->_busy.remove(id);
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not update status: ")) + why, colmera::danger);
-        emit self->statusChanged();
-    }
+    Json values = Json::object();
+    values["status"] = platform::toUtf8(*chosen);
+    // Written only while the cheque still has the status the user saw.
+    const std::optional<QString> seen
+        = field(row, "status").is_null() ? std::nullopt : std::optional<QString>(current);
+    // The cheque list shows no busy state: only the second tap is turned away.
+    CashDecisionFlow flow { this, &_busy, {}, [this] { return _load(); }, [this] { emit statusChanged(); },
+        app::tr(QStringLiteral("Could not update status: ")) };
+    co_await cashDecideOnScreen(std::move(flow), QStringLiteral("cheques"), id, std::move(values), seen);
 }
 
 void ChequesScreen::_viewOrAttach(const Json& row)
@@ -690,18 +665,15 @@ void ChequesScreen::_viewOrAttach(const Json& row)
     auto* sheet = new platform::ui::BottomSheet(window());
     sheet->setObjectName(QStringLiteral("attachSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(-1, &col);
     col->addWidget(chequeText(chequeTitle(row), 16, QFont::Bold, colmera::scheme().ink, content));
     col->addWidget(chequeText(app::tr(QStringLiteral("No scan attached for this cheque yet.")), 12,
         QFont::Normal, colmera::scheme().mutedText, content));
     auto* attach = new QPushButton(app::tr(QStringLiteral("Attach scanned cheque")), content);
     attach->setObjectName(QStringLiteral("attachButton"));
     attach->setMinimumHeight(44);
-    attach->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    cashSubmitLook(attach);
     col->addWidget(attach);
     sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(content);
@@ -782,22 +754,9 @@ ChequeEntrySheet* ChequesScreen::_addCheque()
 
 void ChequesScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    _body = new QWidget(this);
-    _body->setObjectName(QStringLiteral("chequesBody"));
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("chequesBody"));
 
-    auto* header = new QWidget(_body);
-    header->setObjectName(QStringLiteral("pendingHeader"));
-    header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(
-        QStringLiteral("#pendingHeader{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
+    QWidget* header = cashPanel(QStringLiteral("pendingHeader"), colmera::deepGreen, 14, _body);
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(16, 14, 16, 14);
     hh->addWidget(
@@ -827,33 +786,11 @@ void ChequesScreen::rebuild()
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else if (_rows.empty()) {
-        auto* none = new QWidget(_body);
-        none->setObjectName(QStringLiteral("noCheques"));
-        auto* v = new QVBoxLayout(none);
-        auto* t = chequeText(app::tr(QStringLiteral("No cheques found")), 13, QFont::Normal,
-            colmera::scheme().mutedText, none);
-        t->setHAlign(Qt::AlignHCenter);
-        v->addStretch();
-        v->addWidget(t);
-        v->addStretch();
-        col->addWidget(none, 1);
+        col->addWidget(emptyListNote(app::tr(QStringLiteral("No cheques found")), _body, QStringLiteral("noCheques")), 1);
     } else {
-        auto* scroll = new QScrollArea(_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* pc = new QVBoxLayout(page);
-        pc->setContentsMargins(16, 6, 16, 16);
-        pc->setSpacing(8);
-        for (const Json& r : _rows)
-            pc->addWidget(_card(r, page));
-        pc->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        col->addWidget(
+            cardColumnScroll(_rows, [this](const Json& r, QWidget* page) { return _card(r, page); }, _body), 1);
     }
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
     auto* fab = new QToolButton(_body);
     fab->setObjectName(QStringLiteral("addCheque"));
     fab->setFixedSize(52, 52);
@@ -865,8 +802,7 @@ void ChequesScreen::rebuild()
         if (self)
             self->_addCheque();
     });
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, fab);
     _col->addWidget(_body, 1);
 }
 

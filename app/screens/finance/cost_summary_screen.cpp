@@ -141,16 +141,13 @@ CostSummaryChoices costSummaryChoicesOf(const Rows& rows)
 }
 
 CostSummaryScreen::CostSummaryScreen(QWidget* parent)
-    : QWidget(parent)
+    : CostsMonthScreen({ QStringLiteral("cost_consumption"), QStringLiteral("year_month, branch_label, brand"),
+                           QStringLiteral("year_month"), QStringLiteral("Could not load cost months: "),
+                           [](const Json& r) { return text(r, "year_month"); },
+                           QStringLiteral("Could not load data: ") },
+        QStringLiteral("CostSummaryScreen"), parent)
 {
-    setObjectName(QStringLiteral("CostSummaryScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
-    _rebuildFilters();
-    _rebuild();
-    _bootstrap();
+    start();
 }
 
 QString CostSummaryScreen::subtitle() const
@@ -158,92 +155,21 @@ QString CostSummaryScreen::subtitle() const
     return costSummaryScopeLabel(_scope) + QStringLiteral(" · ") + costsMonthLong(_month);
 }
 
-void CostSummaryScreen::setMonth(const QString& month)
+QCoro::Task<Rows> CostSummaryScreen::_readMonth(QString month, QString scope)
 {
-    _month = month;
-    _rebuildFilters();
-    _load();
-}
-
-void CostSummaryScreen::setScope(const QString& scope)
-{
-    _scope = scope;
-    _rebuildFilters();
-    _load();
-}
-
-QCoro::Task<> CostSummaryScreen::_bootstrap()
-{
-    QPointer<CostSummaryScreen> self(this);
-    try {
-        auto query = platform::backend::BackendClient::instance().from(QStringLiteral("cost_consumption"));
-        query.select(QStringLiteral("year_month, branch_label, brand"));
-        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("year_month"),
-            platform::backend::SortOrder::Descending } };
-        const Rows rows = co_await readAllPages(std::move(query), byColumn);
-        if (!self)
-            co_return;
-        const CostSummaryChoices c = costSummaryChoicesOf(rows);
-        self->_months = c.months;
-        self->_brands = c.brands;
-        self->_branches = c.branches;
-        self->_month = c.months.isEmpty() ? QString() : c.months.first();
-        self->_rebuildFilters();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self)
-            co_return;
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load cost months: ") + why, colmera::danger);
-    }
-    if (!self)
-        co_return;
-    co_await self->_load();
-}
-
-QCoro::Task<> CostSummaryScreen::_load()
-{
-    QPointer<CostSummaryScreen> self(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _rebuild();
-    if (_month.isEmpty()) {
-        _rows.clear();
-        _loading = false;
-        _rebuild();
-        emit loaded();
-        co_return;
-    }
-    const QString month = _month;
-    const QString scope = _scope;
-    try {
-        auto q
-            = platform::backend::BackendClient::instance()
-                  .from(QStringLiteral("cost_consumption"))
-                  .select(QStringLiteral("year_month, branch_label, brand, total_net, total_sales, food_net, "
-                                         "food_sales, bev_net, bev_sales, shisha_net, shisha_sales, "
-                                         "total_cost_pct, food_cost_pct, bev_cost_pct, shisha_cost_pct"))
-                  .eq(QStringLiteral("year_month"), month);
-        costsApplyScope(q, scope);
-        q.order(QStringLiteral("branch_label"), platform::backend::SortOrder::Descending)
-            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-            .limit(500);
-        const Json rows = co_await q.execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = rows;
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load data: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    auto q = platform::backend::BackendClient::instance()
+                 .from(QStringLiteral("cost_consumption"))
+                 .select(QStringLiteral("year_month, branch_label, brand, total_net, total_sales, food_net, "
+                                        "food_sales, bev_net, bev_sales, shisha_net, shisha_sales, "
+                                        "total_cost_pct, food_cost_pct, bev_cost_pct, shisha_cost_pct"))
+                 .eq(QStringLiteral("year_month"), month);
+    costsApplyScope(q, scope);
+    q.order(QStringLiteral("branch_label"), platform::backend::SortOrder::Descending)
+        .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+        .limit(500);
+    const Json answer = co_await q.execute();
+    Rows rows = answer;
+    co_return rows;
 }
 
 void CostSummaryScreen::_rebuildFilters()

@@ -4,6 +4,7 @@
 // beverage and shisha, and branch by branch, with every share above 35 % in red. The
 // scope is all branches, one brand or one branch label. Read only.
 
+#include "app/screens/finance/costs_kit.h"
 #include "app/utils/json.h"
 
 #include <QString>
@@ -41,43 +42,17 @@ struct CostSummaryChoices {
 };
 CostSummaryChoices costSummaryChoicesOf(const Rows& rows);
 
-class CostSummaryScreen : public QWidget {
+class CostSummaryScreen : public CostsMonthScreen {
     Q_OBJECT
 public:
     explicit CostSummaryScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const QStringList& months() const { return _months; }
-    const QString& month() const { return _month; }
-    const QString& scope() const { return _scope; }
-    const Rows& rows() const { return _rows; }
-    QComboBox* scopePicker() const { return _scopePicker; }
     QString subtitle() const;
 
-    void setMonth(const QString& month);
-    void setScope(const QString& scope);
-
-    QCoro::Task<> _bootstrap();
-    QCoro::Task<> _load();
-
-signals:
-    void loaded();
-
 private:
-    void _rebuildFilters();
-    void _rebuild();
-
-    bool _loading = true;
-    QStringList _months, _brands, _branches;
-    QString _month; // empty: none
-    QString _scope = QStringLiteral("all");
-    Rows _rows;
-    int _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QWidget* _top = nullptr;
-    QWidget* _filters = nullptr;
-    QWidget* _body = nullptr;
-    QComboBox* _scopePicker = nullptr;
+    void _rebuildFilters() override;
+    void _rebuild() override;
+    QCoro::Task<Rows> _readMonth(QString month, QString scope) override;
 };
 
 } // namespace app

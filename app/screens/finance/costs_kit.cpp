@@ -5,7 +5,12 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_costs.h"
+#include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/services/finance_reads.h"
+#include "platform/backend/backend_client.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
 #include "app/widgets/app_card.h"
 #include "platform/backend/query_builder.h"
 #include "platform/ui/choice_chip.h"
@@ -13,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSet>
@@ -194,6 +200,99 @@ void CostsBar::paintEvent(QPaintEvent*)
         fill(at, w, _colors.value(k));
         at += w;
     }
+}
+
+CostsMonthScreen::CostsMonthScreen(MonthSource source, const QString& objectName, QWidget* parent)
+    : QWidget(parent)
+    , _source(std::move(source))
+{
+    setObjectName(objectName);
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+}
+
+void CostsMonthScreen::start()
+{
+    _rebuildFilters();
+    _rebuild();
+    _bootstrap();
+}
+
+QCoro::Task<> CostsMonthScreen::_load()
+{
+    QPointer<CostsMonthScreen> self(this);
+    const int generation = ++_generation;
+    _loading = true;
+    _rebuild();
+    if (!_monthReadable()) {
+        _rows.clear();
+        _loading = false;
+        _rebuild();
+        emit loaded();
+        co_return;
+    }
+    const QString words = _source.loadFailureWords;
+    try {
+        Rows rows = co_await _readMonth(_month, _scope);
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_rows = std::move(rows);
+        self->_loading = false;
+        self->_rebuild();
+        emit self->loaded();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->_rebuild();
+        platform::ui::showSnackBar(self, words + why, colmera::danger);
+        emit self->loaded();
+    }
+}
+
+void CostsMonthScreen::setMonth(const QString& month)
+{
+    _month = month;
+    _rebuildFilters();
+    _load();
+}
+
+void CostsMonthScreen::setScope(const QString& scope)
+{
+    _scope = scope;
+    _rebuildFilters();
+    _load();
+}
+
+QCoro::Task<> CostsMonthScreen::_bootstrap()
+{
+    QPointer<CostsMonthScreen> self(this);
+    const MonthSource source = _source;
+    try {
+        auto query = platform::backend::BackendClient::instance().from(source.table);
+        query.select(source.select);
+        const QList<FinanceOrderTerm> byColumn { { source.orderColumn, platform::backend::SortOrder::Descending } };
+        const Rows rows = co_await readAllPages(std::move(query), byColumn);
+        if (!self)
+            co_return;
+        const CostsChoices c = costsChoicesOf(rows, source.monthOf);
+        self->_months = c.months;
+        self->_brands = c.brands;
+        self->_branches = c.branches;
+        self->_month = c.months.isEmpty() ? QString() : c.months.first();
+        self->_rebuildFilters();
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self)
+            co_return;
+        platform::ui::showSnackBar(self, source.failureWords + why, colmera::danger);
+    }
+    if (!self)
+        co_return;
+    co_await self->_load();
 }
 
 } // namespace app

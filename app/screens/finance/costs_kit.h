@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <functional>
 
+#include <qcorotask.h>
+
 class QComboBox;
 class QVBoxLayout;
 
@@ -56,6 +58,67 @@ QWidget* costsHero(
 // A bar `height` high on a light track: one segment filled to a fraction held to 0..1, or
 // several segments side by side in proportion to their weights (all 0: a blank bar).
 // Mirrors for right-to-left.
+// A month report over one table with the scope and month filters: what the sales mix and
+// the cost summary share. The first reading finds the months, brands and branch labels;
+// each screen reads its month and builds its body.
+class CostsMonthScreen : public QWidget {
+    Q_OBJECT
+public:
+    bool loading() const { return _loading; }
+    const QStringList& months() const { return _months; }
+    const QString& month() const { return _month; }
+    const QString& scope() const { return _scope; }
+    const Rows& rows() const { return _rows; }
+    QComboBox* scopePicker() const { return _scopePicker; }
+
+    void setMonth(const QString& month);
+    void setScope(const QString& scope);
+
+    // Reads the choices (the newest month shown), then the month.
+    QCoro::Task<> _bootstrap();
+    // Reads the shown month in the shown scope (nothing without a month); a reading that
+    // a newer one overtook is dropped.
+    QCoro::Task<> _load();
+
+signals:
+    void loaded();
+
+protected:
+    // Where the choices come from: `select` of `table`, newest `orderColumn` first, each
+    // row's month given by `monthOf`; `failureWords` lead the message of a failed reading
+    // of the choices, `loadFailureWords` that of a month.
+    struct MonthSource {
+        QString table, select, orderColumn, failureWords;
+        std::function<QString(const Json&)> monthOf;
+        QString loadFailureWords;
+    };
+    CostsMonthScreen(MonthSource source, const QString& objectName, QWidget* parent);
+    // The filters, the body and the first reading: called once the screen is made.
+    void start();
+    virtual void _rebuildFilters() = 0;
+    virtual void _rebuild() = 0;
+    // Whether the shown month can be read at all.
+    virtual bool _monthReadable() const { return !_month.isEmpty(); }
+    // The rows of `month` in `scope`; failures reach the caller. Touches nothing of the
+    // screen after its first wait.
+    virtual QCoro::Task<Rows> _readMonth(QString month, QString scope) = 0;
+
+    bool _loading = true;
+    QStringList _months, _brands, _branches;
+    QString _month; // empty: none
+    QString _scope = QStringLiteral("all");
+    Rows _rows;
+    int _generation = 0;
+    QVBoxLayout* _col = nullptr;
+    QWidget* _top = nullptr;
+    QWidget* _filters = nullptr;
+    QWidget* _body = nullptr;
+    QComboBox* _scopePicker = nullptr;
+
+private:
+    MonthSource _source;
+};
+
 class CostsBar : public QWidget {
 public:
     CostsBar(double fraction, const QColor& color, int height, QWidget* parent);

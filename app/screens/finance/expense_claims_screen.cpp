@@ -6,6 +6,8 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
+#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
@@ -28,6 +30,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace app {
 
@@ -90,10 +94,8 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
 {
     setObjectName(QStringLiteral("claimSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(10, &col);
     col->addWidget(claimText(
         app::tr(QStringLiteral("Submit Expense Claim")), 17, QFont::Bold, colmera::scheme().ink, content));
     _employee = new QComboBox(content);
@@ -201,10 +203,8 @@ ExpenseClaimsScreen::ExpenseClaimsScreen(QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     QPointer<ExpenseClaimsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    // The action is the screen's own: it goes with the screen.
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     connect(&AppState::instance(), &AppState::changed, this, [self] {
         if (self && !self->_loading)
             self->rebuild();
@@ -215,8 +215,7 @@ ExpenseClaimsScreen::ExpenseClaimsScreen(QWidget* parent)
 
 bool ExpenseClaimsScreen::isApprover() const
 {
-    const QString& role = AppState::instance().role();
-    return role == QLatin1String("owner") || role == QLatin1String("manager");
+    return cashRoleDecides();
 }
 
 void ExpenseClaimsScreen::setFilter(const QString& label)
@@ -263,40 +262,19 @@ QCoro::Task<> ExpenseClaimsScreen::_load()
 
 QCoro::Task<> ExpenseClaimsScreen::_updateStatus(QString id, QString status)
 {
-    QPointer<ExpenseClaimsScreen> self(this);
     if (_deciding.contains(id))
         co_return;
-    _deciding.insert(id);
-    rebuild();
-    try {
-        Json values = Json::object();
-        values["status"] = platform::toUtf8(status);
-        // A claim still without a status is offered as pending: it is decided from that state.
-        std::optional<QString> seen = QStringLiteral("pending");
-        for (const Json& c : _claims)
-            if (text(c, "id") == id && field(c, "status").is_null())
-                seen.reset();
-        const bool changed
-            = co_await cashDecide(QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
-        if (!self)
-            co_return;
-        if (!changed)
-            platform::ui::showSnack(
-                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
-        self->_deciding.remove(id);
-        co_await self->_load();
-        if (self)
-            emit self->decided();
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self)
-            co_return;
-        self->_deciding.remove(id);
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not update claim: ")) + why, colmera::danger);
-        emit self->decided();
-    }
+    Json values = Json::object();
+    values["status"] = platform::toUtf8(status);
+    // A claim still without a status is offered as pending: it is decided from that state.
+    std::optional<QString> seen = QStringLiteral("pending");
+    for (const Json& c : _claims)
+        if (text(c, "id") == id && field(c, "status").is_null())
+            seen.reset();
+    CashDecisionFlow flow { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); },
+        [this] { emit decided(); }, app::tr(QStringLiteral("Could not update claim: ")) };
+    co_await cashDecideOnScreen(
+        std::move(flow), QStringLiteral("expense_claims"), id, std::move(values), std::move(seen));
 }
 
 ClaimSheet* ExpenseClaimsScreen::_addClaim()
@@ -330,16 +308,7 @@ void ExpenseClaimsScreen::rebuild()
         QString::number(totals.pendingCount) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")), refresh, this);
     _col->insertWidget(0, _topBar);
 
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    _body = new QWidget(this);
-    _body->setObjectName(QStringLiteral("claimsBody"));
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("claimsBody"));
 
     auto* boxes = new QHBoxLayout;
     boxes->setContentsMargins(16, 12, 16, 4);
@@ -392,34 +361,18 @@ void ExpenseClaimsScreen::rebuild()
         v->addStretch();
         col->addWidget(none, 1);
     } else {
-        auto* scroll = new QScrollArea(_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* pc = new QVBoxLayout(page);
-        pc->setContentsMargins(16, 6, 16, 72);
-        pc->setSpacing(8);
-        for (const Json& c : shown)
-            pc->addWidget(_card(c, page));
-        pc->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        col->addWidget(cardColumnScroll(
+                           shown, [this](const Json& c, QWidget* page) { return _card(c, page); }, _body,
+                           QMargins(16, 6, 16, 72)),
+            1);
     }
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
-    auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Submit Claim")), _body);
-    fab->setObjectName(QStringLiteral("submitClaim"));
-    fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:%2;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name()));
-    connect(fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_addClaim();
-    });
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, revenueFab(
+                       app::tr(QStringLiteral("Submit Claim")), QStringLiteral("submitClaim"),
+                       [self] {
+                           if (self)
+                               self->_addClaim();
+                       },
+                       _body));
     _col->addWidget(_body, 1);
 }
 
@@ -451,33 +404,20 @@ QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)
     v->addWidget(cashPill(statusText(status).toUpper(), color, inner), 0, Qt::AlignLeading);
     if (status == QLatin1String("pending") && isApprover()) {
         auto* h = new QHBoxLayout;
-        auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
-        approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
-                           "min-height:34px;max-height:34px;font-weight:600;}")
-                .arg(colmera::withOpacity(colmera::success, 0.12).name(QColor::HexArgb), colmera::success.name()));
-        auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
-        reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
-                           "min-height:34px;max-height:34px;font-weight:600;}")
-                .arg(colmera::withOpacity(colmera::danger, 0.12).name(QColor::HexArgb), colmera::danger.name()));
         const bool busy = _deciding.contains(id);
-        approve->setFixedHeight(36);
-        reject->setFixedHeight(36);
-        approve->setEnabled(!busy);
-        reject->setEnabled(!busy);
-        connect(approve, &QPushButton::clicked, this, [self, id] {
-            if (self)
-                self->_updateStatus(id, QStringLiteral("approved"));
-        });
-        connect(reject, &QPushButton::clicked, this, [self, id] {
-            if (self)
-                self->_updateStatus(id, QStringLiteral("rejected"));
-        });
-        h->addWidget(approve, 1);
-        h->addWidget(reject, 1);
+        // Approve before reject, each tinted in its own colour.
+        for (const auto& [label, name, decision, color] :
+            { std::tuple(app::tr(QStringLiteral("Approve")), QStringLiteral("approve_"),
+                  QStringLiteral("approved"), colmera::success),
+                std::tuple(app::tr(QStringLiteral("Reject")), QStringLiteral("reject_"),
+                    QStringLiteral("rejected"), colmera::danger) })
+            h->addWidget(cashDecisionButton(label, name + id, color, CashDecisionLook::Tinted, busy,
+                             [self, id, decision = decision] {
+                                 if (self)
+                                     self->_updateStatus(id, decision);
+                             },
+                             inner),
+                1);
         v->addLayout(h);
     }
     AppCard::Options o;

@@ -1,5 +1,6 @@
 #include "app/screens/finance/finance_hub_kit.h"
 
+#include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -7,6 +8,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/clock/clock.h"
@@ -14,10 +16,13 @@
 #include "platform/documents/export_files.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QUrl>
@@ -162,6 +167,119 @@ QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent)
     h->addWidget(t);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
+}
+
+bool cashRoleDecides()
+{
+    const QString& role = AppState::instance().role();
+    return role == QLatin1String("owner") || role == QLatin1String("manager");
+}
+
+QCoro::Task<> cashDecideOnScreen(CashDecisionFlow flow, QString table, QString id, Json values,
+    std::optional<QString> fromStatus)
+{
+    QPointer<QWidget> self(flow.screen);
+    flow.deciding->insert(id);
+    if (flow.rebuild)
+        flow.rebuild();
+    try {
+        const bool changed = co_await cashDecide(table, id, std::move(values), std::move(fromStatus));
+        if (!self)
+            co_return;
+        if (!changed)
+            platform::ui::showSnack(
+                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
+        flow.deciding->remove(id);
+        co_await flow.reload();
+        if (self)
+            flow.finished();
+    } catch (...) {
+        const QString why = cashErrorText(std::current_exception());
+        if (!self)
+            co_return;
+        flow.deciding->remove(id);
+        if (flow.rebuild)
+            flow.rebuild();
+        platform::ui::showSnackBar(self, flow.failureWords + why, colmera::danger);
+        flow.finished();
+    }
+}
+
+void cashSubmitLook(QPushButton* button)
+{
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
+                       "QPushButton:disabled{background:%2;color:%3;}")
+            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
+                colmera::scheme().mutedText.name()));
+}
+
+QPushButton* cashDecisionButton(const QString& label, const QString& objectName, const QColor& color,
+    CashDecisionLook look, bool busy, std::function<void()> onTap, QWidget* parent)
+{
+    auto* b = new QPushButton(label, parent);
+    b->setObjectName(objectName);
+    switch (look) {
+    case CashDecisionLook::Filled:
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}"
+                           "QPushButton:disabled{background:%2;color:%3;}")
+                .arg(colmera::fillUnderWhite(color).name(), colmera::scheme().raised.name(),
+                    colmera::scheme().mutedText.name()));
+        break;
+    case CashDecisionLook::Outlined:
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
+            "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
+                             .arg(color.name()));
+        break;
+    case CashDecisionLook::Tinted:
+        b->setStyleSheet(
+            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
+                           "min-height:34px;max-height:34px;font-weight:600;}")
+                .arg(colmera::withOpacity(color, 0.12).name(QColor::HexArgb), color.name()));
+        break;
+    }
+    b->setFixedHeight(36);
+    b->setEnabled(!busy);
+    QObject::connect(b, &QPushButton::clicked, b, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    return b;
+}
+
+QWidget* cashPanel(const QString& objectName, const QColor& fill, int radius, QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(objectName);
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(radius > 0 ? QStringLiteral("#%1{background:%2;border-radius:%3px;}")
+                                          .arg(objectName, fill.name())
+                                          .arg(radius)
+                                    : QStringLiteral("#%1{background:%2;}").arg(objectName, fill.name()));
+    return panel;
+}
+
+QPushButton* cashPickerChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent)
+{
+    const auto& s = colmera::scheme();
+    auto* b = new QPushButton(label, parent);
+    b->setIcon(platform::ui::glyphIcon(glyph, s.accent, 16));
+    b->setMinimumHeight(38);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
+                       "padding:0 12px;font-weight:600;text-align:left;}")
+            .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
+    return b;
+}
+
+void cashLinkLook(QPushButton* button)
+{
+    button->setFlat(true);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
 }
 
 } // namespace app

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -18,7 +19,12 @@
 
 #include <qcorotask.h>
 
+class QPushButton;
 class QWidget;
+
+namespace platform::ui {
+enum class Glyph;
+}
 
 namespace app {
 
@@ -63,5 +69,46 @@ QWidget* cashChipRow(const QStringList& labels, const QString& current,
 
 // A pill with `text` in `color` on a faint tint of it.
 QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+
+// Whether the signed-in role decides requests and claims: owners and managers.
+bool cashRoleDecides();
+
+// One decision on a register's row, as every register takes it: the row's id is marked in
+// `deciding` (a member of `screen`) and the list rebuilt, so its buttons show busy; the
+// decision is written only while the row still has `fromStatus` (see cashDecide). A row
+// decided meanwhile says "Already decided". Then the register reloads and `finished` runs.
+// A failure takes the mark back, rebuilds and says `failureWords` (translated already)
+// with the reason; `finished` runs then too. Nothing of `screen` is touched once it is
+// gone. The caller turns away an id already marked.
+struct CashDecisionFlow {
+    QWidget* screen = nullptr;
+    QSet<QString>* deciding = nullptr;
+    std::function<void()> rebuild; // may be empty: the list shows no busy state
+    std::function<QCoro::Task<>()> reload;
+    std::function<void()> finished;
+    QString failureWords;
+};
+QCoro::Task<> cashDecideOnScreen(CashDecisionFlow flow, QString table, QString id, Json values,
+    std::optional<QString> fromStatus = QStringLiteral("pending"));
+
+// The look of a sheet's main button: white on the accent fill, a quiet raised fill while
+// it is disabled.
+void cashSubmitLook(QPushButton* button);
+// A decision button under a pending row (36 px high): `Filled` white on the colour's fill,
+// `Outlined` the colour on a line of it, `Tinted` the colour on a faint tint of it. It is
+// disabled while `busy`; a tap calls `onTap`.
+enum class CashDecisionLook { Filled, Outlined, Tinted };
+QPushButton* cashDecisionButton(const QString& label, const QString& objectName, const QColor& color,
+    CashDecisionLook look, bool busy, std::function<void()> onTap, QWidget* parent);
+
+// A plain panel named `objectName` in `fill`, its corners rounded by `radius` (square at 0).
+QWidget* cashPanel(const QString& objectName, const QColor& fill, int radius, QWidget* parent);
+
+// A raised chip-like button with an accent glyph before `label`, as the pickers of a
+// screen's header show the day or the branch.
+QPushButton* cashPickerChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent);
+
+// A flat button that reads as a link: semibold in the accent's ink.
+void cashLinkLook(QPushButton* button);
 
 } // namespace app

@@ -172,6 +172,20 @@ QWidget* fundsListRow(
     return card;
 }
 
+QVBoxLayout* fundsBodyColumn(QVBoxLayout* screenColumn, QWidget*& body, bool loading, QWidget* owner)
+{
+    invoiceSwapBody(screenColumn, body, nullptr);
+    if (loading) {
+        body = new LoadingWidget({}, owner);
+        screenColumn->addWidget(body, 1);
+        return nullptr;
+    }
+    QVBoxLayout* col = nullptr;
+    body = taskScrollColumn(owner, 24, 10, &col);
+    screenColumn->addWidget(body, 1);
+    return col;
+}
+
 QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
 {
     auto* l = fundsWrapped(app::tr(title), 15, true, colmera::scheme().ink, parent);
@@ -251,14 +265,9 @@ QCoro::Task<> FundsScreen::_load()
 
 void FundsScreen::_rebuild()
 {
-    invoiceSwapBody(_col, _body, nullptr);
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    QVBoxLayout* col = fundsBodyColumn(_col, _body, _loading, this);
+    if (!col)
         return;
-    }
-    QVBoxLayout* col = nullptr;
-    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
     QWidget* page = col->parentWidget();
     const QString egpCaption = app::tr(QStringLiteral("EGP"));
     auto* row1 = new QHBoxLayout;
@@ -314,8 +323,6 @@ void FundsScreen::_rebuild()
         }
     }
     col->addStretch();
-    _body = scroll;
-    _col->addWidget(_body, 1);
 }
 
 QUILLORA_REGISTER_SCREEN(FundsScreen)

@@ -53,6 +53,9 @@ QWidget* fundsFigureCard(
 QWidget* fundsListRow(
     const QString& title, const QString& value, const QColor& color, const QString& sub, QWidget* parent);
 QWidget* fundsSectionHeader(const QString& title, QWidget* parent);
+// Swaps the screen's body: while `loading` a spinner (and null back); else a scrolling
+// column, already the body in `screenColumn`, whose layout is returned.
+QVBoxLayout* fundsBodyColumn(QVBoxLayout* screenColumn, QWidget*& body, bool loading, QWidget* owner);
 
 class FundsScreen : public QWidget {
     Q_OBJECT

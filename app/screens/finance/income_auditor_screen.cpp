@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
+#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
@@ -38,15 +39,8 @@ namespace {
 
 QPushButton* auditChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent)
 {
-    auto* b = new QPushButton(label, parent);
-    b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().accent, 16));
-    b->setMinimumHeight(38);
+    QPushButton* b = cashPickerChip(glyph, label, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                       "padding:0 12px;font-weight:600;text-align:left;}")
-            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
-                colmera::scheme().line.name(QColor::HexArgb)));
     return b;
 }
 
@@ -123,10 +117,8 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
 {
     setObjectName(QStringLiteral("incomeAuditSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(10, &col);
     const auto& s = colmera::scheme();
     col->addWidget(
         revenueText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
@@ -153,11 +145,7 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
     _submit->setObjectName(QStringLiteral("submitAudit"));
     _submit->setMinimumHeight(46);
-    _submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;color:%3;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
-                colmera::scheme().mutedText.name()));
+    cashSubmitLook(_submit);
     col->addWidget(_submit);
     QPointer<IncomeAuditSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -261,11 +249,8 @@ IncomeAuditorScreen::IncomeAuditorScreen(QWidget* parent)
     _col->setSpacing(0);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Income Auditor")),
         app::tr(QStringLiteral("Daily cash variance tracking")), nullptr, this));
-    QPointer<IncomeAuditorScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    // The action is the screen's own: it goes with the screen.
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -386,14 +371,7 @@ void IncomeAuditorScreen::_openBranchSheet()
 
 void IncomeAuditorScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this);
     col->addWidget(_header(_body));
     QPointer<IncomeAuditorScreen> self(this);
     const auto& s = colmera::scheme();
@@ -412,9 +390,7 @@ void IncomeAuditorScreen::rebuild()
         v->addWidget(t);
         auto* add = new QPushButton(app::tr(QStringLiteral("Add Audit")), empty);
         add->setObjectName(QStringLiteral("addAudit"));
-        add->setFlat(true);
-        add->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
+        cashLinkLook(add);
         connect(add, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addAudit();
@@ -423,41 +399,25 @@ void IncomeAuditorScreen::rebuild()
         v->addStretch();
         col->addWidget(empty, 1);
     } else {
-        auto* scroll = new QScrollArea(_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(16, 12, 16, 16);
-        v->setSpacing(8);
-        for (const Json& r : _audits)
-            v->addWidget(_card(r, page));
-        v->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        col->addWidget(cardColumnScroll(
+                           _audits, [this](const Json& r, QWidget* page) { return _card(r, page); }, _body,
+                           QMargins(16, 12, 16, 16)),
+            1);
     }
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
-    auto* fab = revenueFab(
-        app::tr(QStringLiteral("New Audit")), QStringLiteral("newAudit"),
-        [self] {
-            if (self)
-                self->_addAudit();
-        },
-        _body);
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, revenueFab(
+                       app::tr(QStringLiteral("New Audit")), QStringLiteral("newAudit"),
+                       [self] {
+                           if (self)
+                               self->_addAudit();
+                       },
+                       _body));
     _col->addWidget(_body, 1);
 }
 
 QWidget* IncomeAuditorScreen::_header(QWidget* parent)
 {
     const auto& s = colmera::scheme();
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("auditHeader"));
-    panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(QStringLiteral("#auditHeader{background:%1;}").arg(s.surface.name()));
+    QWidget* panel = cashPanel(QStringLiteral("auditHeader"), s.surface, 0, parent);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(16, 10, 16, 10);
     v->setSpacing(10);

@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
@@ -728,10 +729,8 @@ void InvoiceGeneratorScreen::_editCompany()
     auto* sheet = new platform::ui::DraggableSheet(window(), 0.9, 0.5, 0.95);
     sheet->setObjectName(QStringLiteral("companySheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(8, &col);
     col->addWidget(
         invGenWrapped(app::tr(QStringLiteral("Company Settings")), 17, true, colmera::ink, content));
     QPointer<InvoiceGeneratorScreen> self(this);

@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/auth_client.h"
@@ -290,15 +291,8 @@ QCoro::Task<> MonthCloseScreen::_close()
 
 void MonthCloseScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
     const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this);
     _col->addWidget(_body, 1);
     QPointer<MonthCloseScreen> self(this);
 
@@ -335,13 +329,9 @@ void MonthCloseScreen::rebuild()
         col->addWidget(new LoadingWidget({}, _body), 1);
         return;
     }
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 12, 16, 20);
-    v->setSpacing(8);
+    QVBoxLayout* v = nullptr;
+    QScrollArea* scroll = plainScrollPage(_body, QMargins(16, 12, 16, 20), 8, &v);
+    QWidget* page = v->parentWidget();
     const bool current = figuresCurrent();
     v->addWidget(revenueText(app::tr(QStringLiteral("Period Summary")), 15, QFont::Bold, s.ink, page));
     QWidget* summary = revenueBox(page, QStringLiteral("closeSummary"), s.surface, s.line, 12);
@@ -441,7 +431,6 @@ void MonthCloseScreen::rebuild()
     });
     v->addWidget(button);
     v->addStretch();
-    scroll->setWidget(page);
     col->addWidget(scroll, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/finance/revenue_kit.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -13,6 +14,7 @@
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
@@ -210,10 +212,8 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
 {
     setObjectName(QStringLiteral("pettyRequestSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(10, &col);
     col->addWidget(pettyText(
         app::tr(QStringLiteral("New Petty Cash Request")), 17, QFont::Bold, colmera::scheme().ink, content));
 
@@ -278,11 +278,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
-    _submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;color:%3;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
-                colmera::scheme().mutedText.name()));
+    cashSubmitLook(_submit);
     col->addWidget(_submit);
 
     QPointer<PettyRequestSheet> self(this);
@@ -529,10 +525,8 @@ PettyCashScreen::PettyCashScreen(QWidget* parent)
     _col->addWidget(new AppTopBar(
         QStringLiteral("Petty Cash"), QStringLiteral("Head office & branch cash management"), nullptr, this));
     QPointer<PettyCashScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    // The action is the screen's own: it goes with the screen.
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     ScreenUsage::logVisit(QStringLiteral("petty_cash"));
     connect(&AppState::instance(), &AppState::changed, this, [self] {
         if (self && !self->_loading)
@@ -544,8 +538,7 @@ PettyCashScreen::PettyCashScreen(QWidget* parent)
 
 bool PettyCashScreen::canDecide() const
 {
-    const QString& role = AppState::instance().role();
-    return role == QLatin1String("owner") || role == QLatin1String("manager");
+    return cashRoleDecides();
 }
 
 void PettyCashScreen::setTab(int index)
@@ -608,66 +601,31 @@ QCoro::Task<> PettyCashScreen::_approve(Json row)
             app::tr(QStringLiteral("Enter a valid approved amount (above 0)")));
         co_return;
     }
-    self->_deciding.insert(id);
-    self->rebuild();
-    try {
-        Json values = Json::object();
-        values["status"] = "approved";
-        values["approved_at"] = platform::toUtf8(cashLocalStamp());
-        values["approved_amount"] = *approved;
-        const bool changed = co_await cashDecide(QStringLiteral("petty_cash"), id, std::move(values));
-        if (!self)
-            co_return;
-        if (!changed)
-            platform::ui::showSnack(
-                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
-        self->_deciding.remove(id);
-        co_await self->_load();
-        if (self)
-            emit self->decided();
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self)
-            co_return;
-        self->_deciding.remove(id);
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not approve: ")) + why, colmera::danger);
-        emit self->decided();
-    }
+    Json values = Json::object();
+    values["status"] = "approved";
+    values["approved_at"] = platform::toUtf8(cashLocalStamp());
+    values["approved_amount"] = *approved;
+    co_await cashDecideOnScreen(
+        self->_decisionFlow(app::tr(QStringLiteral("Could not approve: "))), QStringLiteral("petty_cash"), id,
+        std::move(values));
 }
 
 QCoro::Task<> PettyCashScreen::_reject(Json row)
 {
-    QPointer<PettyCashScreen> self(this);
     const QString id = text(row, "id");
     if (_deciding.contains(id))
         co_return;
-    _deciding.insert(id);
-    rebuild();
-    try {
-        Json values = Json::object();
-        values["status"] = "rejected";
-        const bool changed = co_await cashDecide(QStringLiteral("petty_cash"), id, std::move(values));
-        if (!self)
-            co_return;
-        if (!changed)
-            platform::ui::showSnack(
-                self, platform::ui::SnackTone::Warning, app::tr(QStringLiteral("Already decided")));
-        self->_deciding.remove(id);
-        co_await self->_load();
-        if (self)
-            emit self->decided();
-    } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self)
-            co_return;
-        self->_deciding.remove(id);
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not reject: ")) + why, colmera::danger);
-        emit self->decided();
-    }
+    Json values = Json::object();
+    values["status"] = "rejected";
+    co_await cashDecideOnScreen(
+        _decisionFlow(app::tr(QStringLiteral("Could not reject: "))), QStringLiteral("petty_cash"), id,
+        std::move(values));
+}
+
+CashDecisionFlow PettyCashScreen::_decisionFlow(const QString& failureWords)
+{
+    return { this, &_deciding, [this] { rebuild(); }, [this] { return _load(); }, [this] { emit decided(); },
+        failureWords };
 }
 
 QCoro::Task<> PettyCashScreen::_viewReceipt(QString path)
@@ -694,16 +652,7 @@ PettyRequestSheet* PettyCashScreen::_newRequest()
 
 void PettyCashScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    _body = new QWidget(this);
-    _body->setObjectName(QStringLiteral("pettyBody"));
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("pettyBody"));
 
     auto* strip = new QWidget(_body);
     auto* sh = new QHBoxLayout(strip);
@@ -750,21 +699,13 @@ void PettyCashScreen::rebuild()
         col->addWidget(
             _tab == 0 ? _buildList(pending, canDecide(), _body) : _buildList(history, false, _body), 1);
 
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
-    auto* fab = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Request")), _body);
-    fab->setObjectName(QStringLiteral("newRequest"));
-    fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
-    connect(fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_newRequest();
-    });
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, revenueFab(
+                       app::tr(QStringLiteral("New Request")), QStringLiteral("newRequest"),
+                       [self] {
+                           if (self)
+                               self->_newRequest();
+                       },
+                       _body));
     _col->addWidget(_body, 1);
 }
 
@@ -789,30 +730,11 @@ QWidget* PettyCashScreen::_statBox(
 
 QWidget* PettyCashScreen::_buildList(const Rows& rows, bool decisions, QWidget* parent)
 {
-    if (rows.empty()) {
-        auto* none = new QWidget(parent);
-        auto* v = new QVBoxLayout(none);
-        auto* t = pettyText(
-            app::tr(QStringLiteral("No requests")), 13, QFont::Normal, colmera::scheme().mutedText, none);
-        t->setHAlign(Qt::AlignHCenter);
-        v->addStretch();
-        v->addWidget(t);
-        v->addStretch();
-        none->setObjectName(QStringLiteral("noRequests"));
-        return none;
-    }
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 10, 16, 16);
-    col->setSpacing(8);
-    for (const Json& r : rows)
-        col->addWidget(_card(r, decisions, page));
-    col->addStretch();
-    scroll->setWidget(page);
-    return scroll;
+    if (rows.empty())
+        return emptyListNote(app::tr(QStringLiteral("No requests")), parent, QStringLiteral("noRequests"));
+    return cardColumnScroll(
+        rows, [this, decisions](const Json& r, QWidget* page) { return _card(r, decisions, page); }, parent,
+        QMargins(16, 10, 16, 16));
 }
 
 QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent)
@@ -863,9 +785,7 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
         if (!receipt.isEmpty()) {
             auto* link = new QPushButton(app::tr(QStringLiteral("Receipt")), inner);
             link->setObjectName(QStringLiteral("receipt_") + id);
-            link->setFlat(true);
-            link->setStyleSheet(
-                QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
+            cashLinkLook(link);
             connect(link, &QPushButton::clicked, this, [self, receipt] {
                 if (self)
                     self->_viewReceipt(receipt);
@@ -877,36 +797,24 @@ QWidget* PettyCashScreen::_card(const Json& row, bool decisions, QWidget* parent
     }
     if (decisions && status == QLatin1String("pending")) {
         auto* h = new QHBoxLayout;
-        auto* reject = new QPushButton(app::tr(QStringLiteral("Reject")), inner);
-        reject->setObjectName(QStringLiteral("reject_") + id);
-        reject->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
-            "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
-                                  .arg(colmera::danger.name()));
-        auto* approve = new QPushButton(app::tr(QStringLiteral("Approve")), inner);
-        approve->setObjectName(QStringLiteral("approve_") + id);
-        approve->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
-                           "min-height:34px;max-height:34px;font-weight:600;}"
-                           "QPushButton:disabled{background:%2;color:%3;}")
-                .arg(colmera::fillUnderWhite(colmera::success).name(), colmera::scheme().raised.name(),
-                    colmera::scheme().mutedText.name()));
         const bool busy = _deciding.contains(id);
-        reject->setFixedHeight(36);
-        approve->setFixedHeight(36);
-        reject->setEnabled(!busy);
-        approve->setEnabled(!busy);
         const Json copy = row;
-        connect(reject, &QPushButton::clicked, this, [self, copy] {
-            if (self)
-                self->_reject(copy);
-        });
-        connect(approve, &QPushButton::clicked, this, [self, copy] {
-            if (self)
-                self->_approve(copy);
-        });
-        h->addWidget(reject, 1);
-        h->addWidget(approve, 1);
+        h->addWidget(cashDecisionButton(app::tr(QStringLiteral("Reject")), QStringLiteral("reject_") + id,
+                         colmera::danger, CashDecisionLook::Outlined, busy,
+                         [self, copy] {
+                             if (self)
+                                 self->_reject(copy);
+                         },
+                         inner),
+            1);
+        h->addWidget(cashDecisionButton(app::tr(QStringLiteral("Approve")), QStringLiteral("approve_") + id,
+                         colmera::success, CashDecisionLook::Filled, busy,
+                         [self, copy] {
+                             if (self)
+                                 self->_approve(copy);
+                         },
+                         inner),
+            1);
         v->addLayout(h);
     } else {
         v->addWidget(cashPill(statusText(status).toUpper(), color, inner), 0, Qt::AlignLeading);

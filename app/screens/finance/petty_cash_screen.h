@@ -5,6 +5,7 @@
 // approve (with the amount allowed) or reject pending requests. Anyone files a new request
 // through the sheet, whose quick line ("350 gas") fills the amount and the reason.
 
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -145,6 +146,7 @@ signals:
 
 private:
     void rebuild();
+    CashDecisionFlow _decisionFlow(const QString& failureWords);
     QWidget* _buildList(const Rows& rows, bool decisions, QWidget* parent);
     QWidget* _card(const Json& row, bool decisions, QWidget* parent);
     QWidget* _statBox(const QString& value, const QString& caption, const QColor& color, QWidget* parent);

@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -298,15 +299,8 @@ void PnlCompareScreen::_pickDate(bool periodA, bool start)
 
 void PnlCompareScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
     const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this);
     _col->addWidget(_body, 1);
     QPointer<PnlCompareScreen> self(this);
 
@@ -377,12 +371,9 @@ void PnlCompareScreen::rebuild()
         col->addWidget(new LoadingWidget({}, _body), 1);
         return;
     }
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 12, 16, 20);
+    QVBoxLayout* v = nullptr;
+    QScrollArea* scroll = plainScrollPage(_body, QMargins(16, 12, 16, 20), -1, &v);
+    QWidget* page = v->parentWidget();
     QWidget* table = revenueBox(page, QStringLiteral("compareTable"), s.surface, s.line, 8);
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -421,7 +412,6 @@ void PnlCompareScreen::rebuild()
         grid->setColumnStretch(c, 1);
     v->addWidget(table);
     v->addStretch();
-    scroll->setWidget(page);
     col->addWidget(scroll, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -238,13 +239,9 @@ void PnlScreen::rebuild()
         col->addWidget(new LoadingWidget({}, _body), 1);
         return;
     }
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 8, 16, 20);
-    v->setSpacing(8);
+    QVBoxLayout* v = nullptr;
+    QScrollArea* scroll = plainScrollPage(_body, QMargins(16, 8, 16, 20), 8, &v);
+    QWidget* page = v->parentWidget();
     int serial = 0;
     auto row = [&](const QString& label, const QColor& color, double amount, bool income) {
         QWidget* box = revenueBox(page, QStringLiteral("pnlLine%1").arg(++serial), s.surface, s.line, 12);
@@ -307,7 +304,6 @@ void PnlScreen::rebuild()
     bar(QStringLiteral("Net Margin"), colmera::success, f.netMargin());
     v->addWidget(card);
     v->addStretch();
-    scroll->setWidget(page);
     col->addWidget(scroll, 1);
 }
 

@@ -150,16 +150,13 @@ SalesMixFigures salesMixFiguresOf(const Rows& rows)
 }
 
 SalesMixScreen::SalesMixScreen(QWidget* parent)
-    : QWidget(parent)
+    : CostsMonthScreen({ QStringLiteral("sales_daily"), QStringLiteral("date, branch_label, brand"),
+                           QStringLiteral("date"), QStringLiteral("Could not load sales mix months: "),
+                           [](const Json& r) { return text(r, "date").left(7); },
+                           QStringLiteral("Could not load sales: ") },
+        QStringLiteral("SalesMixScreen"), parent)
 {
-    setObjectName(QStringLiteral("SalesMixScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
-    _rebuildFilters();
-    _rebuild();
-    _bootstrap();
+    start();
 }
 
 QString SalesMixScreen::subtitle() const
@@ -167,95 +164,28 @@ QString SalesMixScreen::subtitle() const
     return costsScopeLabel(_scope) + QStringLiteral(" · ") + costsMonthLong(_month);
 }
 
-void SalesMixScreen::setMonth(const QString& month)
+bool SalesMixScreen::_monthReadable() const
 {
-    _month = month;
-    _rebuildFilters();
-    _load();
+    return !salesMixRange(_month).first.isEmpty();
 }
 
-void SalesMixScreen::setScope(const QString& scope)
+QCoro::Task<Rows> SalesMixScreen::_readMonth(QString month, QString scope)
 {
-    _scope = scope;
-    _rebuildFilters();
-    _load();
-}
-
-QCoro::Task<> SalesMixScreen::_bootstrap()
-{
-    QPointer<SalesMixScreen> self(this);
-    try {
-        auto query = platform::backend::BackendClient::instance().from(QStringLiteral("sales_daily"));
-        query.select(QStringLiteral("date, branch_label, brand"));
-        const QList<FinanceOrderTerm> byColumn { { QStringLiteral("date"),
-            platform::backend::SortOrder::Descending } };
-        const Rows rows = co_await readAllPages(std::move(query), byColumn);
-        if (!self)
-            co_return;
-        const CostsChoices c = costsChoicesOf(rows, [](const Json& r) { return text(r, "date").left(7); });
-        self->_months = c.months;
-        self->_brands = c.brands;
-        self->_branches = c.branches;
-        self->_month = c.months.isEmpty() ? QString() : c.months.first();
-        self->_rebuildFilters();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self)
-            co_return;
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load sales mix months: ") + why, colmera::danger);
-    }
-    if (!self)
-        co_return;
-    co_await self->_load();
-}
-
-QCoro::Task<> SalesMixScreen::_load()
-{
-    QPointer<SalesMixScreen> self(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _rebuild();
-    const QPair<QString, QString> range = salesMixRange(_month);
-    if (range.first.isEmpty()) {
-        _rows.clear();
-        _loading = false;
-        _rebuild();
-        emit loaded();
-        co_return;
-    }
-    const QString scope = _scope;
-    try {
-        // The whole month in full pages: a busy month is never summed in part.
-        const PageRoutine page = [range, scope](int first, int last) {
-            auto q
-                = platform::backend::BackendClient::instance()
-                      .from(QStringLiteral("sales_daily"))
-                      .select(QStringLiteral("date, food, beverage, shisha, total, service, tax, discount"))
-                      .gte(QStringLiteral("date"), range.first)
-                      .lt(QStringLiteral("date"), range.second);
-            costsApplyScope(q, scope);
-            return q.order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        };
-        Rows rows = co_await fetchAllRows(page);
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows = std::move(rows);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load sales: ") + why, colmera::danger);
-        emit self->loaded();
-    }
+    const QPair<QString, QString> range = salesMixRange(month);
+    // The whole month in full pages: a busy month is never summed in part.
+    const PageRoutine page = [range, scope](int first, int last) {
+        auto q = platform::backend::BackendClient::instance()
+                     .from(QStringLiteral("sales_daily"))
+                     .select(QStringLiteral("date, food, beverage, shisha, total, service, tax, discount"))
+                     .gte(QStringLiteral("date"), range.first)
+                     .lt(QStringLiteral("date"), range.second);
+        costsApplyScope(q, scope);
+        return q.order(QStringLiteral("date"), platform::backend::SortOrder::Descending)
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(first, last)
+            .execute();
+    };
+    co_return co_await fetchAllRows(page);
 }
 
 void SalesMixScreen::_rebuildFilters()

@@ -4,6 +4,7 @@
 // tax and discount totals and one line per day. The scope is all branches, one brand or
 // one branch label. Read only.
 
+#include "app/screens/finance/costs_kit.h"
 #include "app/utils/json.h"
 
 #include <QList>
@@ -40,41 +41,18 @@ struct SalesMixFigures {
 };
 SalesMixFigures salesMixFiguresOf(const Rows& rows);
 
-class SalesMixScreen : public QWidget {
+class SalesMixScreen : public CostsMonthScreen {
     Q_OBJECT
 public:
     explicit SalesMixScreen(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    const QStringList& months() const { return _months; }
-    const QString& month() const { return _month; }
-    const Rows& rows() const { return _rows; }
     QString subtitle() const;
 
-    void setMonth(const QString& month);
-    void setScope(const QString& scope);
-
-    QCoro::Task<> _bootstrap();
-    QCoro::Task<> _load();
-
-signals:
-    void loaded();
-
 private:
-    void _rebuildFilters();
-    void _rebuild();
-
-    bool _loading = true;
-    QStringList _months, _brands, _branches;
-    QString _month;
-    QString _scope = QStringLiteral("all");
-    Rows _rows;
-    int _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QWidget* _top = nullptr;
-    QWidget* _filters = nullptr;
-    QWidget* _body = nullptr;
-    QComboBox* _scopePicker = nullptr;
+    void _rebuildFilters() override;
+    void _rebuild() override;
+    bool _monthReadable() const override;
+    QCoro::Task<Rows> _readMonth(QString month, QString scope) override;
 };
 
 } // namespace app

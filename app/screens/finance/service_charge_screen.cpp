@@ -11,6 +11,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -173,20 +174,11 @@ void ServiceChargeScreen::rebuild()
     col->setSpacing(0);
     _col->addWidget(_body, 1);
 
-    auto* header = new QWidget(_body);
-    header->setObjectName(QStringLiteral("serviceHeader"));
-    header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(QStringLiteral("#serviceHeader{background:%1;}").arg(s.surface.name()));
+    QWidget* header = cashPanel(QStringLiteral("serviceHeader"), s.surface, 0, _body);
     auto* hh = new QHBoxLayout(header);
     hh->setContentsMargins(16, 10, 16, 10);
-    auto* chip = new QPushButton(_currentMonth, header);
+    QPushButton* chip = cashPickerChip(platform::ui::Glyph::Calendar, _currentMonth, header);
     chip->setObjectName(QStringLiteral("monthChip"));
-    chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, s.accent, 16));
-    chip->setMinimumHeight(38);
-    chip->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                       "padding:0 12px;font-weight:600;text-align:left;}")
-            .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
     QPointer<ServiceChargeScreen> self(this);
     connect(chip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -204,19 +196,11 @@ void ServiceChargeScreen::rebuild()
     }
     const QMap<QString, double> pools = _calcByBranch();
     const double total = serviceChargeTotal(pools);
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 14, 16, 20);
-    v->setSpacing(10);
+    QVBoxLayout* v = nullptr;
+    QScrollArea* scroll = plainScrollPage(_body, QMargins(16, 14, 16, 20), 10, &v);
+    QWidget* page = v->parentWidget();
 
-    auto* totalCard = new QWidget(page);
-    totalCard->setObjectName(QStringLiteral("serviceTotal"));
-    totalCard->setAttribute(Qt::WA_StyledBackground, true);
-    totalCard->setStyleSheet(
-        QStringLiteral("#serviceTotal{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
+    QWidget* totalCard = cashPanel(QStringLiteral("serviceTotal"), colmera::deepGreen, 14, page);
     auto* tv = new QVBoxLayout(totalCard);
     tv->setContentsMargins(18, 16, 18, 16);
     tv->setSpacing(10);
@@ -278,7 +262,6 @@ void ServiceChargeScreen::rebuild()
         v->addWidget(card);
     }
     v->addStretch();
-    scroll->setWidget(page);
     col->addWidget(scroll, 1);
 }
 

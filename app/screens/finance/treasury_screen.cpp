@@ -118,14 +118,9 @@ QCoro::Task<> TreasuryScreen::_load()
 
 void TreasuryScreen::_rebuild()
 {
-    invoiceSwapBody(_col, _body, nullptr);
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    QVBoxLayout* col = fundsBodyColumn(_col, _body, _loading, this);
+    if (!col)
         return;
-    }
-    QVBoxLayout* col = nullptr;
-    QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
     QWidget* page = col->parentWidget();
     const TreasuryFigures& f = _figures;
     auto money = [](double v) { return egp() + QLatin1Char(' ') + fundsMoney(v); };
@@ -186,8 +181,6 @@ void TreasuryScreen::_rebuild()
                 app::tr(QStringLiteral("Due ")) + text(r, "due_date"), page));
     }
     col->addStretch();
-    _body = scroll;
-    _col->addWidget(_body, 1);
 }
 
 QUILLORA_REGISTER_SCREEN(TreasuryScreen)

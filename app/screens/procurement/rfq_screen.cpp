@@ -12,6 +12,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
@@ -88,11 +89,7 @@ QPushButton* rfqAccentButton(const QString& label, QWidget* parent, const QStrin
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setMinimumHeight(46);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    formSubmitLook(b);
     return b;
 }
 
@@ -537,10 +534,8 @@ platform::ui::BottomSheet* RfqBidsSheet::_addBid()
     form->setObjectName(QStringLiteral("addBidForm"));
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setPanelColor(colmera::scheme().surface);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(8, &col);
     col->addWidget(rfqText(
         app::tr(QStringLiteral("Add Supplier Bid")), 17, QFont::Bold, colmera::scheme().ink, content));
     QComboBox* picker = nullptr;
@@ -724,10 +719,8 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
     sheet->setObjectName(QStringLiteral("createRfqSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setPanelColor(colmera::scheme().page);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(8, &col);
     col->addWidget(
         rfqText(app::tr(QStringLiteral("New RFQ")), 17, QFont::Bold, colmera::scheme().ink, content));
     QLineEdit* title = rfqField(QStringLiteral("Title"), col, content, QStringLiteral("titleField"));
@@ -925,15 +918,7 @@ QWidget* RfqScreen::_rfqCard(int index, QWidget* parent)
 
 void RfqScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else {
@@ -970,23 +955,13 @@ void RfqScreen::rebuild()
         scroll->setWidget(page);
         col->addWidget(scroll, 1);
     }
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
-    auto* fab = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 20),
-        app::tr(QStringLiteral("New RFQ")), _body);
-    fab->setObjectName(QStringLiteral("newRfq"));
-    fab->setMinimumHeight(48);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                                      "padding:0 20px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    auto* fab = plusPillFab(app::tr(QStringLiteral("New RFQ")), QStringLiteral("newRfq"), _body);
     QPointer<RfqScreen> self(this);
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_openCreateSheet();
     });
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, fab);
     _col->addWidget(_body, 1);
 }
 

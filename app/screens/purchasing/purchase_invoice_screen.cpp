@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -251,10 +252,8 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     QPointer<PurchaseInvoiceEntrySheet> self(this);
     const QColor label = colmera::scheme().secondaryText;
 
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
+    QVBoxLayout* col = nullptr;
+    QWidget* content = sheetContent(8, &col);
     col->addWidget(pinvText(
         app::tr(QStringLiteral("New purchase invoice")), 18, QFont::Bold, colmera::scheme().ink, content));
 
@@ -344,11 +343,7 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _post = new QPushButton(content);
     _post->setObjectName(QStringLiteral("postInvoice"));
     _post->setMinimumHeight(46);
-    _post->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    formSubmitLook(_post);
     connect(_post, &QPushButton::clicked, this, [self] {
         if (self)
             self->post();
@@ -765,60 +760,29 @@ PurchaseInvoiceEntrySheet* PurchaseInvoiceScreen::_newInvoice()
 
 void PurchaseInvoiceScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else if (_invoices.empty()) {
-        auto* none = new QWidget(_body);
-        auto* v = new QVBoxLayout(none);
-        auto* t = pinvText(app::tr(QStringLiteral("No invoices yet — post one to populate products & cost")),
-            13, QFont::Normal, colmera::scheme().mutedText, none);
+        QWidget* none = emptyListNote(
+            app::tr(QStringLiteral("No invoices yet — post one to populate products & cost")), _body);
+        auto* t = none->findChild<platform::ui::TextBlock*>();
         t->setObjectName(QStringLiteral("emptyText"));
-        t->setHAlign(Qt::AlignHCenter);
         t->setWrap(true);
-        v->addStretch();
-        v->addWidget(t);
-        v->addStretch();
         col->addWidget(none, 1);
     } else {
-        auto* scroll = new QScrollArea(_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* pc = new QVBoxLayout(page);
-        pc->setContentsMargins(16, 12, 16, 16);
-        pc->setSpacing(8);
-        for (const Json& r : _invoices)
-            pc->addWidget(_card(r, page));
-        pc->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        col->addWidget(cardColumnScroll(
+                           _invoices, [this](const Json& r, QWidget* page) { return _card(r, page); }, _body,
+                           QMargins(16, 12, 16, 16)),
+            1);
     }
-    auto* fabRow = new QHBoxLayout;
-    fabRow->setContentsMargins(16, 8, 16, 16);
-    fabRow->addStretch();
-    auto* fab = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 20),
-        app::tr(QStringLiteral("Invoice")), _body);
-    fab->setObjectName(QStringLiteral("newInvoice"));
-    fab->setMinimumHeight(48);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                                      "padding:0 20px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    auto* fab = plusPillFab(app::tr(QStringLiteral("Invoice")), QStringLiteral("newInvoice"), _body);
     QPointer<PurchaseInvoiceScreen> self(this);
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_newInvoice();
     });
-    fabRow->addWidget(fab);
-    col->addLayout(fabRow);
+    addFabRow(col, fab);
     _col->addWidget(_body, 1);
 }
 
