@@ -131,17 +131,8 @@ std::optional<Json> apBillRow(const QString& supplierId, const QString& billNo, 
 ApScreen::ApScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ApScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Accounts Payable"), QStringLiteral("Supplier bills & aging"), nullptr, this));
-    QPointer<ApScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("ApScreen"), QStringLiteral("Accounts Payable"),
+        QStringLiteral("Supplier bills & aging"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -207,9 +198,7 @@ QCoro::Task<bool> ApScreen::_saveBill(Json row)
 {
     QPointer<ApScreen> self(this);
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("ap_bills"));
-        q.insert(row);
-        co_await q.execute();
+        co_await acctInsert(QStringLiteral("ap_bills"), row);
         if (!self)
             co_return true;
         platform::ui::showSnack(
@@ -217,10 +206,7 @@ QCoro::Task<bool> ApScreen::_saveBill(Json row)
         co_await self->_load();
         co_return true;
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not save bill")) + QStringLiteral(": ") + why, colmera::danger);
+        acctSaveFailed(self, QStringLiteral("Could not save bill"));
     }
     co_return false;
 }
@@ -232,75 +218,39 @@ void ApScreen::_openNewBillSheet()
             this, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("No suppliers available")));
         return;
     }
-    const auto& s = colmera::scheme();
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newBillSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(6);
-    const QString fieldStyle = acctFieldStyle();
-    auto label = [&](const QString& t) {
-        col->addWidget(revenueText(app::tr(t), 12, QFont::DemiBold, s.mutedText, content));
-    };
-    col->addWidget(revenueText(app::tr(QStringLiteral("New Bill")), 17, QFont::Bold, s.ink, content));
-    label(QStringLiteral("Supplier"));
-    auto* supplier = new QComboBox(content);
-    supplier->setObjectName(QStringLiteral("billSupplier"));
-    supplier->setMinimumHeight(40);
-    supplier->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(fieldStyle));
+    const AcctSheet form = acctSheet(this, QStringLiteral("newBillSheet"), QStringLiteral("New Bill"));
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
+    col->addWidget(acctFieldLabel(QStringLiteral("Supplier"), content));
+    QComboBox* supplier = acctCombo(QStringLiteral("billSupplier"), content);
     supplier->setPlaceholderText(app::tr(QStringLiteral("Select supplier")));
     for (const Json& r : _suppliers)
         supplier->addItem(apSupplierName(r, arabic), text(r, "id"));
     supplier->setCurrentIndex(-1);
     col->addWidget(supplier);
-    label(QStringLiteral("Bill No"));
-    auto* billNo = new QLineEdit(content);
-    billNo->setObjectName(QStringLiteral("billNo"));
-    billNo->setPlaceholderText(app::tr(QStringLiteral("Supplier invoice number")));
-    billNo->setMinimumHeight(40);
-    billNo->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(acctFieldLabel(QStringLiteral("Bill No"), content));
+    QLineEdit* billNo
+        = acctLineEdit(QStringLiteral("billNo"), app::tr(QStringLiteral("Supplier invoice number")), content);
     col->addWidget(billNo);
-    label(QStringLiteral("Total"));
-    auto* total = new QLineEdit(content);
-    total->setObjectName(QStringLiteral("billTotal"));
-    total->setPlaceholderText(QStringLiteral("0"));
-    total->setMinimumHeight(40);
-    total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(acctFieldLabel(QStringLiteral("Total"), content));
+    QLineEdit* total = acctLineEdit(QStringLiteral("billTotal"), QStringLiteral("0"), content);
     col->addWidget(total);
     // The total is a typed amount; a refused one says why under the field.
     NumberField* totalBox = NumberField::replaceIn(col, total, NumberRules::amount());
     const QDate today = platform::clock().nowLocal().date();
-    auto* dates = new QHBoxLayout;
-    auto* billCol = new QVBoxLayout;
-    billCol->addWidget(
-        revenueText(app::tr(QStringLiteral("Bill Date")), 12, QFont::DemiBold, s.mutedText, content));
     QPushButton* billDate = acctDateButton(today, QStringLiteral("billDate"), content);
-    billCol->addWidget(billDate);
-    auto* dueCol = new QVBoxLayout;
-    dueCol->addWidget(
-        revenueText(app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, s.mutedText, content));
     QPushButton* dueDate = acctDateButton(apDefaultDueDate(today), QStringLiteral("dueDate"), content);
-    dueCol->addWidget(dueDate);
-    dates->addLayout(billCol, 1);
-    dates->addLayout(dueCol, 1);
+    auto* dates = new QHBoxLayout;
+    dates->addLayout(acctLabelled(QStringLiteral("Bill Date"), billDate, content), 1);
+    dates->addLayout(acctLabelled(QStringLiteral("Due Date"), dueDate, content), 1);
     col->addLayout(dates);
-    auto* create = new QPushButton(app::tr(QStringLiteral("Create Bill")), content);
-    create->setObjectName(QStringLiteral("createBill"));
-    create->setMinimumHeight(46);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:#8A8177;}")
-            .arg(colmera::accent.name()));
+    QPushButton* create = acctSubmitButton(app::tr(QStringLiteral("Create Bill")), QStringLiteral("createBill"), content);
     col->addWidget(create);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
     QPointer<ApScreen> self(this);
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(create, &QPushButton::clicked, sheet,
+    QPointer<platform::ui::BottomSheet> guard(form.sheet);
+    connect(create, &QPushButton::clicked, form.sheet,
         [self, guard, create, supplier, billNo, total, totalBox, billDate, dueDate] {
             if (!self || !guard || !create->isEnabled())
                 return;
@@ -319,63 +269,30 @@ void ApScreen::_openNewBillSheet()
                     colmera::danger);
                 return;
             }
-            create->setEnabled(false);
-            create->setText(QStringLiteral("…"));
-            [](QPointer<ApScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-                QPointer<QPushButton> button, Json bill) -> QCoro::Task<> {
-                bool saved = false;
-                try {
-                    saved = co_await screen->_saveBill(bill);
-                } catch (...) {
-                    saved = false;
-                }
-                if (saved && sheetGuard) {
-                    sheetGuard->close();
-                } else if (button) {
-                    button->setEnabled(true);
-                    button->setText(app::tr(QStringLiteral("Create Bill")));
-                }
-            }(self, guard, create, *row);
+            acctSubmitSheet(guard, create, [self, bill = *row] { return self->_saveBill(bill); });
         });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 void ApScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    _col->addWidget(_body, 1);
-    if (_loading) {
-        col->addWidget(new LoadingWidget({}, _body), 1);
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    if (!col)
         return;
-    }
+    const auto& s = colmera::scheme();
     QPointer<ApScreen> self(this);
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 10, 16, 8);
-    v->setSpacing(8);
+    const AcctPage list = acctScrollPage(_body);
+    QWidget* page = list.page;
+    QVBoxLayout* v = list.v;
 
     const ApAgingSummary sum = apAgingSummary(_aging);
     // The summary card is dark in both themes: its texts and figures take the words made
     // for dark grounds.
-    const QColor ink = s.dark ? s.ink : colmera::white;
-    QWidget* card = revenueBox(
-        page, QStringLiteral("apSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
-    auto* cv = new QVBoxLayout(card);
-    cv->setContentsMargins(18, 16, 18, 16);
-    cv->setSpacing(6);
+    const AcctDarkCard summary = acctDarkCard(page, QStringLiteral("apSummary"), 6);
+    const QColor ink = summary.ink;
+    QWidget* card = summary.card;
+    QVBoxLayout* cv = summary.v;
     cv->addWidget(revenueText(app::tr(QStringLiteral("Total Payable")), 12, QFont::Normal, ink, card));
     auto* totalText = revenueText(fmtLedgerMoney(sum.total), 26, QFont::ExtraBold, ink, card);
     totalText->setObjectName(QStringLiteral("totalPayable"));
@@ -474,18 +391,10 @@ void ApScreen::rebuild()
                 11, QFont::Normal, matched ? colmera::success : s.mutedText, tile));
         v->addWidget(tile);
     }
-    v->addSpacing(72);
-    v->addStretch();
-    scroll->setWidget(page);
-    col->addWidget(scroll, 1);
-    auto* fab = revenueFab(
-        app::tr(QStringLiteral("New Bill")), QStringLiteral("newBillButton"),
-        [self] {
-            if (self)
-                self->_openNewBillSheet();
-        },
-        _body);
-    col->addWidget(fab, 0, Qt::AlignRight);
+    acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Bill")), QStringLiteral("newBillButton"), [self] {
+        if (self)
+            self->_openNewBillSheet();
+    });
 }
 
 QUILLORA_REGISTER_SCREEN(ApScreen)

@@ -136,17 +136,8 @@ std::optional<Json> arInvoiceRow(const QString& customerId, const QString& invoi
 ArScreen::ArScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ArScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Accounts Receivable"), QStringLiteral("Aging & open invoices"), nullptr, this));
-    QPointer<ArScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("ArScreen"), QStringLiteral("Accounts Receivable"),
+        QStringLiteral("Aging & open invoices"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -206,9 +197,7 @@ QCoro::Task<bool> ArScreen::_saveInvoice(Json row)
         co_return false;
     }
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("ar_invoices"));
-        q.insert(row);
-        co_await q.execute();
+        co_await acctInsert(QStringLiteral("ar_invoices"), row);
         if (!self)
             co_return true;
         platform::ui::showSnack(
@@ -216,85 +205,46 @@ QCoro::Task<bool> ArScreen::_saveInvoice(Json row)
         co_await self->_load();
         co_return true;
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not save invoice")) + QStringLiteral(": ") + why,
-                colmera::danger);
+        acctSaveFailed(self, QStringLiteral("Could not save invoice"));
     }
     co_return false;
 }
 
 void ArScreen::_openNewInvoiceSheet()
 {
-    const auto& s = colmera::scheme();
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newInvoiceSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(6);
-    const QString fieldStyle = acctFieldStyle();
-    auto label = [&](const QString& t) {
-        col->addWidget(revenueText(app::tr(t), 12, QFont::DemiBold, s.mutedText, content));
-    };
-    col->addWidget(revenueText(app::tr(QStringLiteral("New Invoice")), 17, QFont::Bold, s.ink, content));
-    label(QStringLiteral("Customer"));
-    auto* customer = new QComboBox(content);
-    customer->setObjectName(QStringLiteral("invoiceCustomer"));
-    customer->setMinimumHeight(40);
-    customer->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(fieldStyle));
+    const AcctSheet form = acctSheet(this, QStringLiteral("newInvoiceSheet"), QStringLiteral("New Invoice"));
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
+    col->addWidget(acctFieldLabel(QStringLiteral("Customer"), content));
+    QComboBox* customer = acctCombo(QStringLiteral("invoiceCustomer"), content);
     customer->setPlaceholderText(app::tr(QStringLiteral("Select customer")));
     for (const Json& r : _customers)
         customer->addItem(text(r, "name"), text(r, "id"));
     customer->setCurrentIndex(-1);
     col->addWidget(customer);
-    label(QStringLiteral("Invoice No."));
-    auto* number = new QLineEdit(content);
-    number->setPlaceholderText(app::tr(QStringLiteral("e.g. INV-1024")));
-    number->setMinimumHeight(40);
-    number->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(acctFieldLabel(QStringLiteral("Invoice No."), content));
+    QLineEdit* number = acctLineEdit({}, app::tr(QStringLiteral("e.g. INV-1024")), content);
     col->addWidget(number);
-    label(QStringLiteral("Total (EGP)"));
-    auto* total = new QLineEdit(content);
-    total->setObjectName(QStringLiteral("invoiceTotal"));
-    total->setPlaceholderText(QStringLiteral("0"));
-    total->setMinimumHeight(40);
-    total->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(acctFieldLabel(QStringLiteral("Total (EGP)"), content));
+    QLineEdit* total = acctLineEdit(QStringLiteral("invoiceTotal"), QStringLiteral("0"), content);
     col->addWidget(total);
     // The total is a typed amount; a refused one says why under the field.
     NumberField* totalBox = NumberField::replaceIn(col, total, NumberRules::amount());
     const QDate today = platform::clock().nowLocal().date();
-    auto* dates = new QHBoxLayout;
-    auto* a = new QVBoxLayout;
-    a->addWidget(
-        revenueText(app::tr(QStringLiteral("Invoice Date")), 12, QFont::DemiBold, s.mutedText, content));
     QPushButton* invoiceDate = acctDateButton(today, QStringLiteral("invoiceDate"), content);
-    a->addWidget(invoiceDate);
-    auto* b = new QVBoxLayout;
-    b->addWidget(revenueText(app::tr(QStringLiteral("Due Date")), 12, QFont::DemiBold, s.mutedText, content));
     // Due 30 calendar days after the invoice date.
     QPushButton* dueDate = acctDateButton(today.addDays(30), QStringLiteral("dueDate"), content);
-    b->addWidget(dueDate);
-    dates->addLayout(a, 1);
-    dates->addLayout(b, 1);
+    auto* dates = new QHBoxLayout;
+    dates->addLayout(acctLabelled(QStringLiteral("Invoice Date"), invoiceDate, content), 1);
+    dates->addLayout(acctLabelled(QStringLiteral("Due Date"), dueDate, content), 1);
     col->addLayout(dates);
-    auto* create = new QPushButton(app::tr(QStringLiteral("Create Invoice")), content);
-    create->setObjectName(QStringLiteral("createInvoice"));
-    create->setMinimumHeight(46);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    QPushButton* create
+        = acctSubmitButton(app::tr(QStringLiteral("Create Invoice")), QStringLiteral("createInvoice"), content);
     col->addWidget(create);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
     QPointer<ArScreen> self(this);
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(create, &QPushButton::clicked, sheet,
+    QPointer<platform::ui::BottomSheet> guard(form.sheet);
+    connect(create, &QPushButton::clicked, form.sheet,
         [self, guard, create, customer, number, total, totalBox, invoiceDate, dueDate] {
             if (!self || !guard || !create->isEnabled())
                 return;
@@ -310,59 +260,26 @@ void ArScreen::_openNewInvoiceSheet()
                     colmera::danger);
                 return;
             }
-            create->setEnabled(false);
-            create->setText(QStringLiteral("…"));
-            [](QPointer<ArScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-                QPointer<QPushButton> button, Json invoice) -> QCoro::Task<> {
-                bool saved = false;
-                try {
-                    saved = co_await screen->_saveInvoice(invoice);
-                } catch (...) {
-                    saved = false;
-                }
-                if (saved && sheetGuard) {
-                    sheetGuard->close();
-                } else if (button) {
-                    button->setEnabled(true);
-                    button->setText(app::tr(QStringLiteral("Create Invoice")));
-                }
-            }(self, guard, create, *row);
+            acctSubmitSheet(guard, create, [self, invoice = *row] { return self->_saveInvoice(invoice); });
         });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 void ArScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    _col->addWidget(_body, 1);
-    if (_loading) {
-        col->addWidget(new LoadingWidget({}, _body), 1);
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    if (!col)
         return;
-    }
+    const auto& s = colmera::scheme();
     QPointer<ArScreen> self(this);
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(16, 10, 16, 8);
-    v->setSpacing(8);
+    const AcctPage list = acctScrollPage(_body);
+    QWidget* page = list.page;
+    QVBoxLayout* v = list.v;
 
-    const QColor ink = s.dark ? s.ink : QColor(Qt::white);
-    QWidget* card = revenueBox(
-        page, QStringLiteral("arSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
-    auto* cv = new QVBoxLayout(card);
-    cv->setContentsMargins(18, 16, 18, 16);
-    cv->setSpacing(6);
+    const AcctDarkCard summary = acctDarkCard(page, QStringLiteral("arSummary"), 6);
+    const QColor ink = summary.ink;
+    QWidget* card = summary.card;
+    QVBoxLayout* cv = summary.v;
     cv->addWidget(revenueText(app::tr(QStringLiteral("Total Outstanding")), 12, QFont::Normal, ink, card));
     auto* totalText = revenueText(fmtLedgerMoney(_totals.total), 26, QFont::ExtraBold, ink, card);
     totalText->setObjectName(QStringLiteral("totalOutstanding"));
@@ -447,18 +364,11 @@ void ArScreen::rebuild()
         h->addLayout(right);
         v->addWidget(tile);
     }
-    v->addSpacing(72);
-    v->addStretch();
-    scroll->setWidget(page);
-    col->addWidget(scroll, 1);
-    auto* fab = revenueFab(
-        app::tr(QStringLiteral("New Invoice")), QStringLiteral("newInvoiceButton"),
+    acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Invoice")), QStringLiteral("newInvoiceButton"),
         [self] {
             if (self)
                 self->_openNewInvoiceSheet();
-        },
-        _body);
-    col->addWidget(fab, 0, Qt::AlignRight);
+        });
 }
 
 QUILLORA_REGISTER_SCREEN(ArScreen)

@@ -47,12 +47,7 @@ platform::backend::QueryBuilder bankFrom(const char* table, const char* columns)
 
 QLineEdit* bankField(const QString& name, const QString& englishLabel, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setPlaceholderText(app::tr(englishLabel));
-    e->setMinimumHeight(42);
-    e->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
-    return e;
+    return acctLineEdit(name, app::tr(englishLabel), parent, 42);
 }
 
 // Figures and dates kept left to right inside an Arabic line ("2026-11-30", "3 / 6").
@@ -193,22 +188,14 @@ QString bankMatchedRef(qint64 epochMs)
 BankReconciliationScreen::BankReconciliationScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("BankReconciliationScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
     QPointer<BankReconciliationScreen> self(this);
     auto* add = projectBarButton(
         platform::ui::Glyph::Plus, QStringLiteral("Add Account"), QStringLiteral("addAccountButton"), [self] {
             if (self)
                 self->_addAccount();
         });
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Bank Reconciliation"), QStringLiteral("Match statements to your books"), add, this));
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("BankReconciliationScreen"), QStringLiteral("Bank Reconciliation"),
+        QStringLiteral("Match statements to your books"), [this] { _load(); }, add);
     _rebuild();
     _load();
 }
@@ -261,9 +248,7 @@ QCoro::Task<bool> BankReconciliationScreen::_saveAccount(Json row)
 {
     QPointer<BankReconciliationScreen> self(this);
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("bank_accounts"));
-        q.insert(row);
-        co_await q.execute();
+        co_await acctInsert(QStringLiteral("bank_accounts"), row);
     } catch (...) {
         if (self)
             bankNotice(self, QStringLiteral("Failed to save account"));
@@ -276,16 +261,12 @@ QCoro::Task<bool> BankReconciliationScreen::_saveAccount(Json row)
 
 void BankReconciliationScreen::_addAccount()
 {
-    const auto& s = colmera::scheme();
     const std::optional<QString> branchId = AppState::instance().selectedBranchId();
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newAccountSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
-    col->addWidget(revenueText(app::tr(QStringLiteral("New Bank Account")), 17, QFont::Bold, s.ink, content));
+    const AcctSheet form
+        = acctSheet(this, QStringLiteral("newAccountSheet"), QStringLiteral("New Bank Account"), 8);
+    platform::ui::BottomSheet* sheet = form.sheet;
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
     QLineEdit* name = bankField(QStringLiteral("accountName"), QStringLiteral("Account Name"), content);
     QLineEdit* bank = bankField(QStringLiteral("accountBank"), QStringLiteral("Bank"), content);
     QLineEdit* number = bankField(QStringLiteral("accountNumber"), QStringLiteral("Account Number"), content);
@@ -296,17 +277,9 @@ void BankReconciliationScreen::_addAccount()
     // The opening balance is a typed amount that may be overdrawn; a refused one says
     // why under the field.
     NumberField* openingBox = NumberField::replaceIn(col, opening, NumberRules::signedAmount().optional());
-    auto* save = new QPushButton(app::tr(QStringLiteral("Save Account")), content);
-    save->setObjectName(QStringLiteral("saveAccount"));
-    save->setMinimumHeight(46);
-    save->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    QPushButton* save
+        = acctSubmitButton(app::tr(QStringLiteral("Save Account")), QStringLiteral("saveAccount"), content);
     col->addWidget(save);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
     QPointer<BankReconciliationScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -324,23 +297,9 @@ void BankReconciliationScreen::_addAccount()
                     bankNotice(guard, draft.refusal);
                 return;
             }
-            save->setEnabled(false);
-            [](QPointer<BankReconciliationScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-                QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
-                bool saved = false;
-                try {
-                    if (screen)
-                        saved = co_await screen->_saveAccount(row);
-                } catch (...) {
-                    saved = false;
-                }
-                if (saved && sheetGuard)
-                    sheetGuard->close();
-                else if (button)
-                    button->setEnabled(true);
-            }(self, guard, save, *draft.row);
+            acctSubmitSheet(guard, save, [self, row = *draft.row] { return self->_saveAccount(row); });
         });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 QWidget* BankReconciliationScreen::_openAccount(const Json& account)
@@ -379,17 +338,10 @@ QWidget* BankReconciliationScreen::_summaryCard(QWidget* parent)
 
 QWidget* BankReconciliationScreen::_emptyState(QWidget* parent)
 {
-    const auto& s = colmera::scheme();
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("emptyState"));
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(24, 32, 24, 32);
-    v->setSpacing(8);
-    v->addWidget(revenueText(app::tr(QStringLiteral("No bank accounts yet")), 15, QFont::Bold, s.ink, box), 0,
-        Qt::AlignHCenter);
-    v->addWidget(revenueText(app::tr(QStringLiteral("Add a bank account to start reconciling.")), 12,
-                     QFont::Normal, s.mutedText, box),
-        0, Qt::AlignHCenter);
+    const AcctPanel panel = acctEmptyPanel(parent);
+    QWidget* box = panel.box;
+    QVBoxLayout* v = panel.v;
+    acctEmptyText(panel, QStringLiteral("No bank accounts yet"), QStringLiteral("Add a bank account to start reconciling."));
     auto* add = new QPushButton(app::tr(QStringLiteral("Add Account")), box);
     add->setObjectName(QStringLiteral("emptyAddAccount"));
     add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, Qt::white, 16));
@@ -434,19 +386,11 @@ QWidget* BankReconciliationScreen::_accountTile(const Json& account, QWidget* pa
     right->addWidget(revenueText(when, 11, QFont::Normal, s.mutedText, inner), 0, Qt::AlignRight);
     h->addLayout(right);
     h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, s.mutedText, 16, inner));
-    QWidget* card = revenueBox(parent, QStringLiteral("accountTile"), s.surface, s.line, 12);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(0, 0, 0, 0);
     QPointer<BankReconciliationScreen> self(this);
-    const Json row = account;
-    cl->addWidget(new core::Tappable(
-        inner,
-        [self, row] {
-            if (self)
-                self->_openAccount(row);
-        },
-        12, false, card));
-    return card;
+    return acctTapCard(parent, QStringLiteral("accountTile"), inner, [self, row = account] {
+        if (self)
+            self->_openAccount(row);
+    });
 }
 
 void BankReconciliationScreen::_rebuild()
@@ -455,11 +399,9 @@ void BankReconciliationScreen::_rebuild()
     if (_loading) {
         next = new LoadingWidget({}, this);
     } else {
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
+        const AcctPage list = acctScrollPage(this);
+        QWidget* page = list.page;
+        QVBoxLayout* v = list.v;
         v->setContentsMargins(16, 10, 16, 16);
         v->setSpacing(10);
         v->addWidget(_summaryCard(page));
@@ -468,8 +410,8 @@ void BankReconciliationScreen::_rebuild()
         for (const Json& a : _accounts)
             v->addWidget(_accountTile(a, page));
         v->addStretch();
-        scroll->setWidget(page);
-        next = scroll;
+        list.scroll->setWidget(page);
+        next = list.scroll;
     }
     costsReplace(_col, _body, next);
     _col->setStretchFactor(_body, 1);
@@ -484,22 +426,13 @@ ReconcileView::ReconcileView(
     , statement(std::move(statementRow))
     , moneyText(std::move(money))
 {
-    setObjectName(QStringLiteral("ReconcileView"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
     const QString name = text(account, "name");
     const QString date = text(statement, "statement_date");
     // The account's name is its own text; the top bar translates only the fixed words.
     const QString subtitle = app::tr(QStringLiteral("Statement"))
         + (date.isEmpty() ? QString() : QLatin1Char(' ') + bankLtr(date));
-    _col->addWidget(
-        new AppTopBar(name.isEmpty() ? QStringLiteral("Reconcile") : name, subtitle, nullptr, this));
-    QPointer<ReconcileView> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("ReconcileView"),
+        name.isEmpty() ? QStringLiteral("Reconcile") : name, subtitle, [this] { _load(); });
     _rebuild();
     _load();
 }
@@ -649,13 +582,10 @@ void ReconcileView::_rebuild()
         next = new LoadingWidget({}, this);
     } else {
         const auto& s = colmera::scheme();
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
+        const AcctPage list = acctScrollPage(this);
+        QWidget* page = list.page;
+        QVBoxLayout* v = list.v;
         v->setContentsMargins(16, 10, 16, 16);
-        v->setSpacing(8);
         QWidget* box = revenueBox(page, QStringLiteral("reconcileSummary"), s.surface, s.line, 14);
         auto* bh = new QHBoxLayout(box);
         bh->setContentsMargins(16, 12, 16, 12);
@@ -679,8 +609,8 @@ void ReconcileView::_rebuild()
         for (const Json& l : _lines)
             v->addWidget(_lineTile(l, page));
         v->addStretch();
-        scroll->setWidget(page);
-        next = scroll;
+        list.scroll->setWidget(page);
+        next = list.scroll;
     }
     costsReplace(_col, _body, next);
     _col->setStretchFactor(_body, 1);

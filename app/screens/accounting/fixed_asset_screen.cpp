@@ -63,16 +63,6 @@ QWidget* assetChip(platform::ui::Glyph glyph, const QString& shown, QWidget* par
     return chip;
 }
 
-QLineEdit* assetField(const QString& name, const QString& hint, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setPlaceholderText(hint);
-    e->setMinimumHeight(40);
-    e->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
-    return e;
-}
-
 } // namespace
 
 // --- rules
@@ -157,17 +147,8 @@ FixedAssetDraft fixedAssetDraft(const QString& name, const QString& category, co
 FixedassetsScreen::FixedassetsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FixedassetsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Fixed Assets"), QStringLiteral("Asset register & depreciation"), nullptr, this));
-    QPointer<FixedassetsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("FixedassetsScreen"), QStringLiteral("Fixed Assets"),
+        QStringLiteral("Asset register & depreciation"), [this] { _load(); });
     _rebuild();
     _load();
 }
@@ -271,15 +252,9 @@ QCoro::Task<bool> FixedassetsScreen::_saveAsset(Json row)
 {
     QPointer<FixedassetsScreen> self(this);
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("fixed_assets"));
-        q.insert(row);
-        co_await q.execute();
+        co_await acctInsert(QStringLiteral("fixed_assets"), row);
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not save asset")) + QStringLiteral(": ") + why,
-                colmera::danger);
+        acctSaveFailed(self, QStringLiteral("Could not save asset"));
         co_return false;
     }
     if (!self)
@@ -291,40 +266,30 @@ QCoro::Task<bool> FixedassetsScreen::_saveAsset(Json row)
 
 void FixedassetsScreen::_openNewAssetSheet()
 {
-    const auto& s = colmera::scheme();
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newAssetSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(6);
+    const AcctSheet form = acctSheet(this, QStringLiteral("newAssetSheet"), QStringLiteral("New Asset"));
+    platform::ui::BottomSheet* sheet = form.sheet;
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
     auto labelled = [&](QBoxLayout* into, const char* label, QWidget* input) {
-        auto* v = new QVBoxLayout;
-        v->setSpacing(4);
-        v->addWidget(
-            revenueText(app::tr(QString::fromLatin1(label)), 12, QFont::DemiBold, s.mutedText, content));
-        v->addWidget(input);
-        into->addLayout(v, 1);
+        into->addLayout(acctLabelled(QString::fromLatin1(label), input, content, 4), 1);
     };
-    col->addWidget(revenueText(app::tr(QStringLiteral("New Asset")), 17, QFont::Bold, s.ink, content));
-    QLineEdit* name = assetField(QStringLiteral("assetName"), app::tr(QStringLiteral("Asset name")), content);
+    QLineEdit* name = acctLineEdit(QStringLiteral("assetName"), app::tr(QStringLiteral("Asset name")), content);
     labelled(col, "Name", name);
-    QLineEdit* category = assetField(
+    QLineEdit* category = acctLineEdit(
         QStringLiteral("assetCategory"), app::tr(QStringLiteral("e.g. Kitchen Equipment")), content);
     labelled(col, "Category", category);
     auto* money = new QHBoxLayout;
     // Cost and salvage are typed amounts, the life whole months; a refused one says why
     // under its own field.
-    auto* cost = new NumberField(assetField(QStringLiteral("assetCost"), QStringLiteral("0"), content),
+    auto* cost = new NumberField(acctLineEdit(QStringLiteral("assetCost"), QStringLiteral("0"), content),
         NumberRules::amount(), content);
-    auto* salvage = new NumberField(assetField(QStringLiteral("assetSalvage"), QStringLiteral("0"), content),
+    auto* salvage = new NumberField(acctLineEdit(QStringLiteral("assetSalvage"), QStringLiteral("0"), content),
         NumberRules::amount().optional(), content);
     labelled(money, "Cost", cost);
     labelled(money, "Salvage Value", salvage);
     col->addLayout(money);
     auto* lifeRow = new QHBoxLayout;
-    auto* life = new NumberField(assetField(QStringLiteral("assetLife"), QStringLiteral("60"), content),
+    auto* life = new NumberField(acctLineEdit(QStringLiteral("assetLife"), QStringLiteral("60"), content),
         NumberRules::whole(), content);
     life->setText(QStringLiteral("60"));
     labelled(lifeRow, "Useful Life (months)", life);
@@ -333,17 +298,9 @@ void FixedassetsScreen::_openNewAssetSheet()
     acquire->setFixedHeight(40);
     labelled(lifeRow, "Acquire Date", acquire);
     col->addLayout(lifeRow);
-    auto* create = new QPushButton(app::tr(QStringLiteral("Create Asset")), content);
-    create->setObjectName(QStringLiteral("createAsset"));
-    create->setMinimumHeight(46);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    QPushButton* create
+        = acctSubmitButton(app::tr(QStringLiteral("Create Asset")), QStringLiteral("createAsset"), content);
     col->addWidget(create);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
     QPointer<FixedassetsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -370,40 +327,20 @@ void FixedassetsScreen::_openNewAssetSheet()
                 platform::ui::showSnack(guard, platform::ui::SnackTone::Neutral, app::tr(draft.refusal));
                 return;
             }
-            create->setEnabled(false);
-            create->setText(QStringLiteral("…"));
-            [](QPointer<FixedassetsScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-                QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
-                bool saved = false;
-                try {
-                    if (screen)
-                        saved = co_await screen->_saveAsset(row);
-                } catch (...) {
-                    saved = false;
-                }
-                if (saved && sheetGuard) {
-                    sheetGuard->close();
-                } else if (button) {
-                    button->setEnabled(true);
-                    button->setText(app::tr(QStringLiteral("Create Asset")));
-                }
-            }(self, guard, create, *draft.row);
+            acctSubmitSheet(guard, create, [self, row = *draft.row] { return self->_saveAsset(row); });
         });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
 {
-    const auto& s = colmera::scheme();
     const double gross = grossCost();
     const double accumulated = accumulatedTotal();
     const bool known = _status.ok(kAssetDepreciationKey);
-    QWidget* card = revenueBox(
-        parent, QStringLiteral("assetsSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
-    auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(18, 16, 18, 16);
-    v->setSpacing(10);
-    const QColor onDark = s.dark ? s.ink : colmera::white;
+    const AcctDarkCard summary = acctDarkCard(parent, QStringLiteral("assetsSummary"), 10);
+    QWidget* card = summary.card;
+    QVBoxLayout* v = summary.v;
+    const QColor onDark = summary.ink;
     const QColor pale = colmera::darkSecondaryText;
     auto* head = new QHBoxLayout;
     head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 16, card));
@@ -511,22 +448,15 @@ void FixedassetsScreen::_rebuild()
         auto* outer = new QVBoxLayout(next);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
-        auto* scroll = new QScrollArea(next);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(16, 10, 16, 8);
+        const AcctPage list = acctScrollPage(next);
+        QWidget* page = list.page;
+        QVBoxLayout* v = list.v;
         v->setSpacing(10);
         QPointer<FixedassetsScreen> self(this);
-        auto* banner = new DataStatusBanner(
-            _status,
-            [self] {
-                if (self)
-                    self->_load();
-            },
-            {}, page);
-        banner->refresh();
+        auto* banner = acctStatusBanner(_status, {}, [self] {
+            if (self)
+                self->_load();
+        }, page);
         v->addWidget(banner);
         v->addWidget(_summaryHeader(page));
         auto* title = new QHBoxLayout;
@@ -537,18 +467,11 @@ void FixedassetsScreen::_rebuild()
             v->addWidget(acctEmptyState(QStringLiteral("No assets recorded yet"), page));
         for (const Json& a : _assets)
             v->addWidget(_assetCard(a, page));
-        v->addSpacing(72);
-        v->addStretch();
-        scroll->setWidget(page);
-        outer->addWidget(scroll, 1);
-        outer->addWidget(revenueFab(
-                             app::tr(QStringLiteral("New Asset")), QStringLiteral("newAssetButton"),
-                             [self] {
-                                 if (self)
-                                     self->_openNewAssetSheet();
-                             },
-                             next),
-            0, Qt::AlignRight);
+        acctFinishPage(list, outer, next, app::tr(QStringLiteral("New Asset")), QStringLiteral("newAssetButton"),
+            [self] {
+                if (self)
+                    self->_openNewAssetSheet();
+            });
     }
     costsReplace(_col, _body, next);
     _col->setStretchFactor(_body, 1);

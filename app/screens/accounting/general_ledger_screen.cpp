@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
@@ -48,6 +49,30 @@ platform::backend::QueryBuilder ledgerFrom(const char* table, const char* column
     auto q = platform::backend::BackendClient::instance().from(QString::fromLatin1(table));
     q.select(QString::fromLatin1(columns));
     return q;
+}
+
+// The one period row `q` asks for, or nothing; a failed read is noted in `status` under
+// `label` (the screen then says the period is not known).
+QCoro::Task<std::optional<Json>> ledgerReadPeriod(
+    platform::backend::QueryBuilder q, DataStatus& status, QString label)
+{
+    try {
+        const Json row = co_await q.execute();
+        if (row.is_object())
+            co_return row;
+    } catch (const std::exception& e) {
+        status.fail(QStringLiteral("period"), QString::fromUtf8(e.what()), label);
+    }
+    co_return std::nullopt;
+}
+
+// The hairline between the rows of a card.
+QFrame* ledgerRule(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    return line;
 }
 
 QWidget* ledgerHeading(const QString& title, QWidget* parent)
@@ -160,17 +185,8 @@ Json ledgerEntryRow(const QDate& date, const QString& memo, const std::optional<
 GeneralLedgerScreen::GeneralLedgerScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("GeneralLedgerScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("General Ledger"), QStringLiteral("Chart of accounts & journals"), nullptr, this));
-    QPointer<GeneralLedgerScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("GeneralLedgerScreen"), QStringLiteral("General Ledger"),
+        QStringLiteral("Chart of accounts & journals"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -229,30 +245,20 @@ QCoro::Task<> GeneralLedgerScreen::_load()
     std::optional<Json> period;
     const QDate today = platform::clock().nowLocal().date();
     const QString periodLabel = trL(QStringLiteral("current period"), arabic);
-    try {
+    {
         auto q = ledgerFrom("gl_periods", "id, year, month, status");
         q.eq(QStringLiteral("year"), today.year()).eq(QStringLiteral("month"), today.month()).maybeSingle();
-        const Json row = co_await q.execute();
-        if (row.is_object())
-            period = row;
-    } catch (const std::exception& e) {
-        status.fail(QStringLiteral("period"), QString::fromUtf8(e.what()), periodLabel);
+        period = co_await ledgerReadPeriod(std::move(q), status, periodLabel);
     }
     if (!self)
         co_return;
     if (!period) {
-        try {
-            auto q = ledgerFrom("gl_periods", "id, year, month, status");
-            q.order(QStringLiteral("year"), SortOrder::Descending)
-                .order(QStringLiteral("month"), SortOrder::Descending)
-                .limit(1)
-                .maybeSingle();
-            const Json row = co_await q.execute();
-            if (row.is_object())
-                period = row;
-        } catch (const std::exception& e) {
-            status.fail(QStringLiteral("period"), QString::fromUtf8(e.what()), periodLabel);
-        }
+        auto q = ledgerFrom("gl_periods", "id, year, month, status");
+        q.order(QStringLiteral("year"), SortOrder::Descending)
+            .order(QStringLiteral("month"), SortOrder::Descending)
+            .limit(1)
+            .maybeSingle();
+        period = co_await ledgerReadPeriod(std::move(q), status, periodLabel);
         if (!self)
             co_return;
     }
@@ -371,129 +377,56 @@ QCoro::Task<bool> GeneralLedgerScreen::_saveEntry(QDate date, QString memo)
         co_await self->_load();
         co_return true;
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not save entry")) + QStringLiteral(": ") + why,
-                colmera::danger);
+        acctSaveFailed(self, QStringLiteral("Could not save entry"));
     }
     co_return false;
 }
 
 void GeneralLedgerScreen::_openNewEntrySheet()
 {
-    const auto& s = colmera::scheme();
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newEntrySheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(8);
-    col->addWidget(
-        revenueText(app::tr(QStringLiteral("New Journal Entry")), 17, QFont::Bold, s.ink, content));
-    col->addWidget(revenueText(app::tr(QStringLiteral("Date")), 12, QFont::DemiBold, s.mutedText, content));
-    auto* dateButton = new QPushButton(content);
-    dateButton->setObjectName(QStringLiteral("entryDate"));
-    dateButton->setMinimumHeight(40);
-    dateButton->setProperty("date", platform::clock().nowLocal().date());
-    dateButton->setText(
-        QStringLiteral("📅  ") + platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM-dd")));
-    const QString fieldStyle
-        = QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;")
-              .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb));
-    dateButton->setStyleSheet(QStringLiteral("QPushButton{%1text-align:left;}").arg(fieldStyle));
+    const AcctSheet form
+        = acctSheet(this, QStringLiteral("newEntrySheet"), QStringLiteral("New Journal Entry"), 8);
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
+    col->addWidget(acctFieldLabel(QStringLiteral("Date"), content));
+    QPushButton* dateButton
+        = acctDateButton(platform::clock().nowLocal().date(), QStringLiteral("entryDate"), content);
     col->addWidget(dateButton);
-    col->addWidget(revenueText(app::tr(QStringLiteral("Memo")), 12, QFont::DemiBold, s.mutedText, content));
-    auto* memo = new QLineEdit(content);
-    memo->setObjectName(QStringLiteral("entryMemo"));
-    memo->setPlaceholderText(app::tr(QStringLiteral("Description of the entry")));
-    memo->setMinimumHeight(40);
-    memo->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(fieldStyle));
+    col->addWidget(acctFieldLabel(QStringLiteral("Memo"), content));
+    QLineEdit* memo
+        = acctLineEdit(QStringLiteral("entryMemo"), app::tr(QStringLiteral("Description of the entry")), content);
     col->addWidget(memo);
-    auto* create = new QPushButton(app::tr(QStringLiteral("Create Entry")), content);
-    create->setObjectName(QStringLiteral("createEntry"));
-    create->setMinimumHeight(46);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), s.mutedText.name()));
+    QPushButton* create
+        = acctSubmitButton(app::tr(QStringLiteral("Create Entry")), QStringLiteral("createEntry"), content);
     col->addWidget(create);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(dateButton, &QPushButton::clicked, sheet, [dateButton] {
-        const QDate current = dateButton->property("date").toDate();
-        platform::ui::DatePickerDialog dialog(dateButton->window(), current, QDate(2020, 1, 1),
-            QDate(2100, 1, 1), app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")),
-            app::tr(QStringLiteral("Cancel")));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        dateButton->setProperty("date", dialog.date());
-        dateButton->setText(QStringLiteral("📅  ") + dialog.date().toString(QStringLiteral("yyyy-MM-dd")));
-    });
+    QPointer<platform::ui::BottomSheet> guard(form.sheet);
     QPointer<GeneralLedgerScreen> self(this);
-    connect(create, &QPushButton::clicked, sheet, [self, guard, create, memo, dateButton] {
+    connect(create, &QPushButton::clicked, form.sheet, [self, guard, create, memo, dateButton] {
         if (!self || !guard || !create->isEnabled())
             return;
-        create->setEnabled(false);
-        create->setText(QStringLiteral("…"));
         const QDate date = dateButton->property("date").toDate();
         const QString text = memo->text().trimmed();
-        [](QPointer<GeneralLedgerScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-            QPointer<QPushButton> button, QDate d, QString m) -> QCoro::Task<> {
-            bool saved = false;
-            try {
-                saved = co_await screen->_saveEntry(d, m);
-            } catch (...) {
-                saved = false;
-            }
-            if (saved && sheetGuard) {
-                sheetGuard->close();
-            } else if (button) {
-                button->setEnabled(true);
-                button->setText(app::tr(QStringLiteral("Create Entry")));
-            }
-        }(self, guard, create, date, text);
+        acctSubmitSheet(guard, create, [self, date, text] { return self->_saveEntry(date, text); });
     });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 void GeneralLedgerScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    _col->addWidget(_body, 1);
-    if (_loading) {
-        col->addWidget(new LoadingWidget({}, _body), 1);
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    if (!col)
         return;
-    }
+    const auto& s = colmera::scheme();
     QPointer<GeneralLedgerScreen> self(this);
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
+    const AcctPage list = acctScrollPage(_body);
+    QWidget* page = list.page;
+    QVBoxLayout* v = list.v;
     v->setContentsMargins(16, 8, 16, 8);
-    v->setSpacing(8);
-    auto* banner = new DataStatusBanner(
-        _dataStatus,
-        [self] {
-            if (self)
-                self->_load();
-        },
-        {}, page);
-    banner->setObjectName(QStringLiteral("ledgerBanner"));
-    banner->refresh();
+    auto* banner = acctStatusBanner(_dataStatus, QStringLiteral("ledgerBanner"), [self] {
+        if (self)
+            self->_load();
+    }, page);
     v->addWidget(banner);
     v->addWidget(_summaryHeader(page));
 
@@ -519,28 +452,19 @@ void GeneralLedgerScreen::rebuild()
     v->addWidget(_buildEntries(page));
     v->addWidget(ledgerHeading(QStringLiteral("Chart of Accounts"), page));
     v->addWidget(_buildChartOfAccounts(page));
-    v->addSpacing(72);
-    v->addStretch();
-    scroll->setWidget(page);
-    col->addWidget(scroll, 1);
-    auto* fab = revenueFab(
-        app::tr(QStringLiteral("New Entry")), QStringLiteral("newEntryButton"),
+    acctFinishPage(list, col, _body, app::tr(QStringLiteral("New Entry")), QStringLiteral("newEntryButton"),
         [self] {
             if (self)
                 self->_openNewEntrySheet();
-        },
-        _body);
-    col->addWidget(fab, 0, Qt::AlignRight);
+        });
 }
 
 QWidget* GeneralLedgerScreen::_summaryHeader(QWidget* parent)
 {
-    const QColor ink = colmera::scheme().dark ? colmera::scheme().ink : QColor(Qt::white);
-    QWidget* card = revenueBox(parent, QStringLiteral("ledgerSummary"),
-        colmera::scheme().dark ? colmera::scheme().raised : colmera::ink, Qt::transparent, 16);
-    auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(18, 16, 18, 16);
-    v->setSpacing(8);
+    const AcctDarkCard summary = acctDarkCard(parent, QStringLiteral("ledgerSummary"), 8);
+    const QColor ink = summary.ink;
+    QWidget* card = summary.card;
+    QVBoxLayout* v = summary.v;
     auto* top = new QHBoxLayout;
     top->addWidget(revenueText(
         QStringLiteral("◷  ") + app::tr(QStringLiteral("Current Period")), 12, QFont::DemiBold, ink, card));
@@ -600,10 +524,7 @@ QWidget* GeneralLedgerScreen::_statementsCard(QWidget* parent)
         bool first = true;
         for (const auto& [label, color, value, bold] : rows) {
             if (!first) {
-                auto* line = new QFrame(b);
-                line->setFixedHeight(1);
-                line->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
-                bv->addWidget(line);
+                bv->addWidget(ledgerRule(b));
             }
             first = false;
             auto* h = new QHBoxLayout;
@@ -697,10 +618,7 @@ QWidget* GeneralLedgerScreen::_buildChartOfAccounts(QWidget* parent)
         bool first = true;
         for (const Json& a : group) {
             if (!first) {
-                auto* line = new QFrame(card);
-                line->setFixedHeight(1);
-                line->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
-                cv->addWidget(line);
+                cv->addWidget(ledgerRule(card));
             }
             first = false;
             auto* h = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
@@ -419,16 +420,10 @@ void NewRunSheet::rebuild()
     total->setObjectName(QStringLiteral("selectedTotal"));
     fv->addWidget(total);
     footer->addLayout(fv, 1);
-    auto* create
-        = new QPushButton(_saving ? QStringLiteral("…") : app::tr(QStringLiteral("Create Run")), content);
-    create->setObjectName(QStringLiteral("createRun"));
+    QPushButton* create = acctSubmitButton(
+        _saving ? QStringLiteral("…") : app::tr(QStringLiteral("Create Run")), QStringLiteral("createRun"), content);
     create->setEnabled(!_selected.isEmpty() && !_saving);
     create->setMinimumHeight(44);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;padding:0 18px;"
-                       "font-weight:600;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
     connect(create, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -443,17 +438,8 @@ void NewRunSheet::rebuild()
 PaymentsScreen::PaymentsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("PaymentsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Payment Runs"), QStringLiteral("Schedule supplier payments"), nullptr, this));
-    QPointer<PaymentsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("PaymentsScreen"), QStringLiteral("Payment Runs"),
+        QStringLiteral("Schedule supplier payments"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -505,28 +491,17 @@ NewRunSheet* PaymentsScreen::_openNewRunSheet()
 
 void PaymentsScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    // The floating button stays through every load: the body is built here whether or not
+    // the list is loading.
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, false);
     const auto& s = colmera::scheme();
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    _col->addWidget(_body, 1);
     QPointer<PaymentsScreen> self(this);
     if (_loading) {
         col->addWidget(new LoadingWidget({}, _body), 1);
     } else {
-        auto* scroll = new QScrollArea(_body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(16, 10, 16, 8);
-        v->setSpacing(8);
+        const AcctPage list = acctScrollPage(_body);
+        QWidget* page = list.page;
+        QVBoxLayout* v = list.v;
         const QColor ink = s.dark ? s.ink : QColor(Qt::white);
         QWidget* card = revenueBox(page, QStringLiteral("runsSummary"),
             s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
@@ -597,10 +572,7 @@ void PaymentsScreen::rebuild()
             h->addLayout(right);
             v->addWidget(tile);
         }
-        v->addSpacing(72);
-        v->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+        acctFinishPage(list, col, _body);
     }
     auto* fab = revenueFab(
         app::tr(QStringLiteral("New Run")), QStringLiteral("newRunButton"),

@@ -1,7 +1,9 @@
 #include "app/screens/billing/recurring_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/invoice_rules.h"
@@ -82,7 +84,7 @@ int recurringActiveCount(const Rows& schedules)
 
 QString recurringMoney(double value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(wholeNumber(roundHalfAway(value)).value_or(0));
+    return acctWholeMoney(value);
 }
 
 QPair<QDate, QDate> recurringDateLimits(const QDate& today)
@@ -112,13 +114,8 @@ RecurringDraft recurringRowOf(const QString& name, const QString& amount, const 
 RecurringScreen::RecurringScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("RecurringScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Recurring Billing"), QStringLiteral("Scheduled invoices & MRR"), nullptr, this));
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("RecurringScreen"), QStringLiteral("Recurring Billing"),
+        QStringLiteral("Scheduled invoices & MRR"), [this] { _load(); });
     _fab = taskFab(this, app::tr(QStringLiteral("New")));
     QPointer<RecurringScreen> self(this);
     connect(_fab, &QPushButton::clicked, this, [self] {
@@ -213,13 +210,9 @@ QWidget* RecurringScreen::_openCreateSheet()
                 other->setChecked(other == chip);
         });
     col->addLayout(chips);
-    auto* save = new QPushButton(app::tr(QStringLiteral("Save schedule")), content);
-    save->setObjectName(QStringLiteral("saveSchedule"));
+    QPushButton* save
+        = acctSubmitButton(app::tr(QStringLiteral("Save schedule")), QStringLiteral("saveSchedule"), content);
     save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:600;}"
-        "QPushButton:disabled{background:%2;}")
-                            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
     col->addWidget(save);
     QPointer<QWidget> guard(sheet);
     connect(pick, &QPushButton::clicked, sheet, [guard, date] {
@@ -232,9 +225,8 @@ QWidget* RecurringScreen::_openCreateSheet()
             date->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
     });
     QPointer<RecurringScreen> self(this);
-    auto saving = std::make_shared<bool>(false);
-    connect(save, &QPushButton::clicked, sheet, [self, guard, name, amount, date, cadence, saving, save] {
-        if (*saving || !self)
+    connect(save, &QPushButton::clicked, sheet, [self, guard, name, amount, date, cadence, save] {
+        if (!save->isEnabled() || !self)
             return; // one insert at a time
         if (!amount->check())
             return;
@@ -245,22 +237,19 @@ QWidget* RecurringScreen::_openCreateSheet()
                 guard, app::tr(QStringLiteral("Fill name, amount and next run date.")), colmera::warning);
             return;
         }
-        *saving = true;
-        save->setEnabled(false);
-        self->_save(guard, *draft.row, saving);
+        self->_save(guard, save, *draft.row);
     });
     sheet->open();
     return sheet;
 }
 
-QCoro::Task<> RecurringScreen::_save(QPointer<QWidget> sheet, Json row, std::shared_ptr<bool> saving)
+QCoro::Task<> RecurringScreen::_save(QPointer<QWidget> sheet, QPushButton* button, Json row)
 {
     QPointer<RecurringScreen> self(this);
+    const SubmitGuard busy(button);
     try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("recurring_invoices"))
-            .insert(row)
-            .execute();
+        co_await acctInsert(QStringLiteral("recurring_invoices"), row);
+        busy.keepDisabled();
         if (sheet)
             sheet->close();
         if (!self)
@@ -269,10 +258,7 @@ QCoro::Task<> RecurringScreen::_save(QPointer<QWidget> sheet, Json row, std::sha
         self->_load();
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
-        *saving = false;
         if (sheet) {
-            if (auto* b = sheet->findChild<QPushButton*>(QStringLiteral("saveSchedule")))
-                b->setEnabled(true);
             platform::ui::showSnackBar(
                 sheet, app::tr(QStringLiteral("Save failed")) + QStringLiteral(": ") + why, colmera::danger);
         }

@@ -58,7 +58,8 @@ protected:
 
 private:
     void _rebuild();
-    QCoro::Task<> _save(QPointer<QWidget> sheet, Json row, std::shared_ptr<bool> saving);
+    // Inserts the schedule with `button` busy; a saved one closes the sheet.
+    QCoro::Task<> _save(QPointer<QWidget> sheet, QPushButton* button, Json row);
 
     bool _loading = true;
     Rows _schedules;

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -61,17 +62,8 @@ std::pair<QString, QString> breakevenMonthRange(const QString& month)
 BreakevenScreen::BreakevenScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("BreakevenScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(
-        new AppTopBar(QStringLiteral("Breakeven Analysis"), QStringLiteral("This month"), nullptr, this));
-    QPointer<BreakevenScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("BreakevenScreen"), QStringLiteral("Breakeven Analysis"),
+        QStringLiteral("This month"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -149,25 +141,14 @@ QWidget* BreakevenScreen::_row(
 
 void BreakevenScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    _col->addWidget(_body, 1);
-    if (_loading) {
-        col->addWidget(new LoadingWidget({}, _body), 1);
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    if (!col)
         return;
-    }
     const BreakevenFigures f = breakevenFigures(_revenue, _fixedCosts, _variablePct);
     const QColor state = f.difference >= 0 ? colmera::success : colmera::danger;
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
+    const AcctPage list = acctScrollPage(_body);
+    QWidget* page = list.page;
+    QVBoxLayout* v = list.v;
     v->setContentsMargins(16, 14, 16, 20);
     v->setSpacing(10);
 
@@ -208,8 +189,8 @@ void BreakevenScreen::rebuild()
         colmera::success, page));
     v->addWidget(_row(QStringLiteral("Breakeven Point"), fmtFinanceWhole(f.point), colmera::info, page));
     v->addStretch();
-    scroll->setWidget(page);
-    col->addWidget(scroll, 1);
+    list.scroll->setWidget(page);
+    col->addWidget(list.scroll, 1);
 }
 
 QUILLORA_REGISTER_SCREEN(BreakevenScreen)

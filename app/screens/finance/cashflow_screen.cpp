@@ -2,6 +2,7 @@
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/invoice_rules.h"
@@ -82,18 +83,14 @@ qint64 cashFlowCovers(const Rows& rows)
 
 QString cashFlowMoney(double value)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(wholeNumber(roundHalfAway(value)).value_or(0));
+    return acctWholeMoney(value);
 }
 
 CashFlowScreen::CashFlowScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CashFlowScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(QStringLiteral("Cash Flow"), QStringLiteral("Last 7 days"), nullptr, this));
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("CashFlowScreen"), QStringLiteral("Cash Flow"),
+        QStringLiteral("Last 7 days"), [this] { _load(); });
     _rebuild();
     _load();
 }

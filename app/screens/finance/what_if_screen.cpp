@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -105,17 +106,8 @@ QString whatIfBadge(int value)
 WhatIfScreen::WhatIfScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("WhatIfScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(QStringLiteral("What-If Planner"),
-        QStringLiteral("Model scenarios before you decide"), nullptr, this));
-    QPointer<WhatIfScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("WhatIfScreen"), QStringLiteral("What-If Planner"),
+        QStringLiteral("Model scenarios before you decide"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -271,37 +263,21 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
 
 void WhatIfScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
     _figuresHost = nullptr;
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
-    _col->addWidget(_body, 1);
-    if (_loading) {
-        col->addWidget(new LoadingWidget({}, _body), 1);
+    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    if (!col)
         return;
-    }
     const auto& s = colmera::scheme();
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* v = new QVBoxLayout(page);
+    const AcctPage list = acctScrollPage(_body);
+    QWidget* page = list.page;
+    QVBoxLayout* v = list.v;
     v->setContentsMargins(16, 14, 16, 20);
     v->setSpacing(10);
     QPointer<WhatIfScreen> self(this);
-    auto* banner = new DataStatusBanner(
-        _status,
-        [self] {
-            if (self)
-                self->_load();
-        },
-        {}, page);
-    banner->setObjectName(QStringLiteral("dataStatusBanner"));
-    banner->refresh();
+    auto* banner = acctStatusBanner(_status, QStringLiteral("dataStatusBanner"), [self] {
+        if (self)
+            self->_load();
+    }, page);
     v->addWidget(banner);
 
     // The baseline.
@@ -359,8 +335,8 @@ void WhatIfScreen::rebuild()
     });
     v->addWidget(reset, 0, Qt::AlignHCenter);
     v->addStretch();
-    scroll->setWidget(page);
-    col->addWidget(scroll, 1);
+    list.scroll->setWidget(page);
+    col->addWidget(list.scroll, 1);
     refreshFigures();
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/projects/project_detail_screen.h"
 
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/costs_kit.h"
@@ -95,21 +96,13 @@ ProjectDetailScreen::ProjectDetailScreen(Json projectRow, QWidget* parent)
             self->_load();
     }));
     _rebuild();
+    acctLoadWhenShown(this, [this] { _load(); });
 }
 
 QString ProjectDetailScreen::title() const
 {
     const QString name = text(project, "name").trimmed();
     return name.isEmpty() ? app::tr(QStringLiteral("Project")) : name;
-}
-
-void ProjectDetailScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_started)
-        return;
-    _started = true;
-    _load();
 }
 
 QCoro::Task<> ProjectDetailScreen::_load()
@@ -191,12 +184,9 @@ void ProjectDetailScreen::_rebuild()
             actual += r.actual;
         }
         const ProjectFigures total = projectFigures(budget, actual);
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(16, 10, 16, 8);
+        const AcctPage list = acctScrollPage(this);
+        QWidget* page = list.page;
+        QVBoxLayout* v = list.v;
         v->setSpacing(10);
         QWidget* card = revenueBox(
             page, QStringLiteral("detailSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
@@ -232,8 +222,8 @@ void ProjectDetailScreen::_rebuild()
             v->addWidget(_catTile(r, page));
         v->addSpacing(24);
         v->addStretch();
-        scroll->setWidget(page);
-        next = scroll;
+        list.scroll->setWidget(page);
+        next = list.scroll;
     }
     costsReplace(_col, _body, next);
     _col->setStretchFactor(_body, 1);

@@ -40,9 +40,6 @@ public:
 signals:
     void loaded();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _rebuild();
     QWidget* _catTile(const ProjectCategoryRow& row, QWidget* parent);
@@ -50,7 +47,6 @@ private:
     Json project;
     bool _loading = true;
     std::vector<ProjectCategoryRow> _rows;
-    bool _started = false;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;

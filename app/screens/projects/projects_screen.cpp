@@ -62,15 +62,6 @@ constexpr std::array<ProjectChoice, 4> kProjectStatuses { {
     { "closed", "Closed" },
 } };
 
-QComboBox* projectCombo(const QString& name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setMinimumHeight(40);
-    c->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(acctFieldStyle()));
-    return c;
-}
-
 } // namespace
 
 // --- rules
@@ -154,27 +145,10 @@ ProjectDraft projectDraft(const QString& name, const QString& kind, const QStrin
 ProjectsScreen::ProjectsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ProjectsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Project Costing"), QStringLiteral("Budget vs actual by project"), nullptr, this));
-    QPointer<ProjectsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = acctScreenFrame(this, QStringLiteral("ProjectsScreen"), QStringLiteral("Project Costing"),
+        QStringLiteral("Budget vs actual by project"), [this] { _load(); });
     _rebuild();
-}
-
-void ProjectsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (_started)
-        return;
-    _started = true;
-    _load();
+    acctLoadWhenShown(this, [this] { _load(); });
 }
 
 double ProjectsScreen::_totalBudget() const
@@ -235,15 +209,9 @@ QCoro::Task<bool> ProjectsScreen::_saveProject(Json row)
 {
     QPointer<ProjectsScreen> self(this);
     try {
-        auto q = platform::backend::BackendClient::instance().from(QStringLiteral("projects"));
-        q.insert(row);
-        co_await q.execute();
+        co_await acctInsert(QStringLiteral("projects"), row);
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (self)
-            platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not save project")) + QStringLiteral(": ") + why,
-                colmera::danger);
+        acctSaveFailed(self, QStringLiteral("Could not save project"));
         co_return false;
     }
     if (self)
@@ -258,54 +226,32 @@ void ProjectsScreen::_openProjectDetail(const Json& project)
 
 void ProjectsScreen::_openCreateSheet()
 {
-    const auto& s = colmera::scheme();
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("newProjectSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(6);
-    auto label = [&](const char* t) {
-        col->addWidget(
-            revenueText(app::tr(QString::fromLatin1(t)), 12, QFont::DemiBold, s.mutedText, content));
-    };
-    col->addWidget(revenueText(app::tr(QStringLiteral("New Project")), 17, QFont::Bold, s.ink, content));
+    const AcctSheet form = acctSheet(this, QStringLiteral("newProjectSheet"), QStringLiteral("New Project"));
+    platform::ui::BottomSheet* sheet = form.sheet;
+    QWidget* content = form.content;
+    QVBoxLayout* col = form.col;
+    auto label = [&](const char* t) { col->addWidget(acctFieldLabel(QString::fromLatin1(t), content)); };
     label("Project name");
-    auto* name = new QLineEdit(content);
-    name->setObjectName(QStringLiteral("projectName"));
-    name->setMinimumHeight(40);
-    name->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    QLineEdit* name = acctLineEdit(QStringLiteral("projectName"), {}, content);
     col->addWidget(name);
     label("Type");
-    QComboBox* kind = projectCombo(QStringLiteral("projectKind"), content);
+    QComboBox* kind = acctCombo(QStringLiteral("projectKind"), content);
     for (const ProjectChoice& c : kProjectKinds)
         kind->addItem(app::tr(QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
     col->addWidget(kind);
     label("Status");
-    QComboBox* status = projectCombo(QStringLiteral("projectStatus"), content);
+    QComboBox* status = acctCombo(QStringLiteral("projectStatus"), content);
     for (const ProjectChoice& c : kProjectStatuses)
         status->addItem(app::tr(QString::fromLatin1(c.label)), QString::fromLatin1(c.value));
     col->addWidget(status);
     label("Budget (EGP)");
-    auto* budget = new QLineEdit(content);
-    budget->setObjectName(QStringLiteral("projectBudget"));
-    budget->setPlaceholderText(QStringLiteral("0"));
-    budget->setMinimumHeight(40);
-    budget->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    QLineEdit* budget = acctLineEdit(QStringLiteral("projectBudget"), QStringLiteral("0"), content);
     // The budget is a typed amount (blank is 0); a refused one says why under the field.
     auto* budgetField = new NumberField(budget, NumberRules::amount().optional(), content);
     col->addWidget(budgetField);
-    auto* save = new QPushButton(app::tr(QStringLiteral("Save Project")), content);
-    save->setObjectName(QStringLiteral("saveProject"));
-    save->setMinimumHeight(46);
-    save->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    QPushButton* save
+        = acctSubmitButton(app::tr(QStringLiteral("Save Project")), QStringLiteral("saveProject"), content);
     col->addWidget(save);
-    sheet->setPanelColor(s.page);
-    sheet->setContent(content);
 
     QPointer<ProjectsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -319,38 +265,18 @@ void ProjectsScreen::_openCreateSheet()
             platform::ui::showSnack(guard, platform::ui::SnackTone::Neutral, app::tr(draft.refusal));
             return;
         }
-        save->setEnabled(false);
-        save->setText(QStringLiteral("…"));
-        [](QPointer<ProjectsScreen> screen, QPointer<platform::ui::BottomSheet> sheetGuard,
-            QPointer<QPushButton> button, Json row) -> QCoro::Task<> {
-            bool saved = false;
-            try {
-                if (screen)
-                    saved = co_await screen->_saveProject(row);
-            } catch (...) {
-                saved = false;
-            }
-            if (saved && sheetGuard) {
-                sheetGuard->close();
-            } else if (button) {
-                button->setEnabled(true);
-                button->setText(app::tr(QStringLiteral("Save Project")));
-            }
-        }(self, guard, save, *draft.row);
+        acctSubmitSheet(guard, save, [self, row = *draft.row] { return self->_saveProject(row); });
     });
-    sheet->open();
+    acctOpenSheet(form);
 }
 
 QWidget* ProjectsScreen::_summaryCard(QWidget* parent)
 {
-    const auto& s = colmera::scheme();
     const ProjectFigures f = projectFigures(_totalBudget(), _totalActual());
-    QWidget* card = revenueBox(
-        parent, QStringLiteral("projectsSummary"), s.dark ? s.raised : colmera::ink, Qt::transparent, 16);
-    auto* v = new QVBoxLayout(card);
-    v->setContentsMargins(18, 16, 18, 16);
-    v->setSpacing(10);
-    const QColor onDark = s.dark ? s.ink : QColor(Qt::white);
+    const AcctDarkCard summary = acctDarkCard(parent, QStringLiteral("projectsSummary"), 10);
+    QWidget* card = summary.card;
+    QVBoxLayout* v = summary.v;
+    const QColor onDark = summary.ink;
     const QColor pale = colmera::darkMutedText;
     auto* head = new QHBoxLayout;
     head->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, onDark, 18, card));
@@ -411,38 +337,21 @@ QWidget* ProjectsScreen::_projectTile(const Json& project, QWidget* parent)
         1);
     v->addLayout(metrics);
     v->addWidget(new CostsBar(f.progress, f.over ? colmera::danger : colmera::accent, 5, inner));
-    QWidget* card = revenueBox(parent, QStringLiteral("projectTile"), s.surface, s.line, 12);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(0, 0, 0, 0);
     QPointer<ProjectsScreen> self(this);
-    const Json row = project;
-    cl->addWidget(new core::Tappable(
-        inner,
-        [self, row] {
-            if (self)
-                self->_openProjectDetail(row);
-        },
-        12, false, card));
-    return card;
+    return acctTapCard(parent, QStringLiteral("projectTile"), inner, [self, row = project] {
+        if (self)
+            self->_openProjectDetail(row);
+    });
 }
 
 QWidget* ProjectsScreen::_emptyState(QWidget* parent)
 {
-    const auto& s = colmera::scheme();
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("emptyState"));
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(24, 32, 24, 32);
-    v->setSpacing(8);
-    v->addWidget(
-        new platform::ui::GlyphWidget(platform::ui::Glyph::City, s.mutedText, 40, box), 0, Qt::AlignHCenter);
-    v->addWidget(revenueText(app::tr(QStringLiteral("No projects yet")), 15, QFont::Bold, s.ink, box), 0,
-        Qt::AlignHCenter);
-    auto* hint = revenueText(
-        app::tr(QStringLiteral("Create a branch-opening, event, or capex project to start tracking costs.")),
-        12, QFont::Normal, s.mutedText, box);
-    v->addWidget(hint, 0, Qt::AlignHCenter);
-    return box;
+    const AcctPanel panel = acctEmptyPanel(parent);
+    panel.v->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::City, colmera::scheme().mutedText, 40, panel.box),
+        0, Qt::AlignHCenter);
+    acctEmptyText(panel, QStringLiteral("No projects yet"),
+        QStringLiteral("Create a branch-opening, event, or capex project to start tracking costs."));
+    return panel.box;
 }
 
 void ProjectsScreen::_rebuild()
@@ -454,22 +363,15 @@ void ProjectsScreen::_rebuild()
     if (_loading) {
         col->addWidget(new LoadingWidget({}, body), 1);
     } else {
-        auto* scroll = new QScrollArea(body);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* page = new QWidget;
-        auto* v = new QVBoxLayout(page);
-        v->setContentsMargins(16, 10, 16, 8);
+        const AcctPage list = acctScrollPage(body);
+        QVBoxLayout* v = list.v;
         v->setSpacing(10);
-        v->addWidget(_summaryCard(page));
+        v->addWidget(_summaryCard(list.page));
         if (_projects.empty())
-            v->addWidget(_emptyState(page));
+            v->addWidget(_emptyState(list.page));
         for (const Json& p : _projects)
-            v->addWidget(_projectTile(p, page));
-        v->addSpacing(72);
-        v->addStretch();
-        scroll->setWidget(page);
-        col->addWidget(scroll, 1);
+            v->addWidget(_projectTile(p, list.page));
+        acctFinishPage(list, col, body);
     }
     // The floating button stays through every load.
     QPointer<ProjectsScreen> self(this);

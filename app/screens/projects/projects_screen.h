@@ -65,9 +65,6 @@ public:
 signals:
     void loaded();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _rebuild();
     QWidget* _summaryCard(QWidget* parent);
@@ -77,7 +74,6 @@ private:
     bool _loading = true;
     Rows _projects;
     QHash<QString, double> _actualByProject;
-    bool _started = false;
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
     QWidget* _body = nullptr;
