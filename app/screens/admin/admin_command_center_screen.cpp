@@ -5,21 +5,22 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -76,54 +77,6 @@ QCoro::Task<Json> adminCcRows(platform::backend::QueryBuilder q, std::shared_ptr
         co_return Json::array();
     }
 }
-
-// The dot before an audit row.
-class AdminCcDot : public QWidget {
-public:
-    AdminCcDot(const QColor& c, QWidget* parent)
-        : QWidget(parent)
-        , _c(c)
-    {
-        setFixedSize(10, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_c);
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-
-private:
-    QColor _c;
-};
-
-// The narrow bar at the leading edge of an attention card.
-class AdminCcBar : public QWidget {
-public:
-    AdminCcBar(const QColor& c, QWidget* parent)
-        : QWidget(parent)
-        , _c(c)
-    {
-        setFixedWidth(4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_c);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-
-private:
-    QColor _c;
-};
 
 } // namespace
 
@@ -262,16 +215,7 @@ AdminCommandCenterScreen::AdminCommandCenterScreen(QWidget* parent)
         if (self)
             self->_load();
     }));
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     _col->addWidget(new AppTopBar(
         QStringLiteral("Administration"), QStringLiteral("System Command Center"), refresh, this));
     rebuildBody();
@@ -382,43 +326,27 @@ void AdminCommandCenterScreen::rebuildBody()
         _col->addWidget(_body, 1);
         return;
     }
-    auto* area = new QScrollArea(this);
+    QVBoxLayout* col = nullptr;
+    auto* area = ccClearScrollPage(this, QMargins(16, 12, 16, 24), 18, &col);
     area->setObjectName(QStringLiteral("adminScroll"));
-    area->setWidgetResizable(true);
-    platform::ui::makeClearScrollArea(area);
-    auto* page = new QWidget;
-    auto* col = new QVBoxLayout(page);
-    col->setContentsMargins(16, 12, 16, 24);
-    col->setSpacing(18);
     col->addWidget(_systemHealth());
     col->addWidget(_needsAttention());
     if (QWidget* recent = _recentActivitySection())
         col->addWidget(recent);
     col->addWidget(_modulesByPriority());
     col->addStretch();
-    area->setWidget(page);
     _body = area;
     _col->addWidget(_body, 1);
 }
 
 QWidget* AdminCommandCenterScreen::_systemHealth()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("systemHealth"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(new SectionTitle(QStringLiteral("System Health"), nullptr, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box = ccSection(QStringLiteral("systemHealth"), QStringLiteral("System Health"), nullptr, &col);
     const int stale = _posStaleDays();
     const bool apex = AppState::hasFeature(QStringLiteral("apex_pos"));
     const QColor grey = colmera::mutedText;
-    struct Tile {
-        QString value, label;
-        platform::ui::Glyph icon;
-        QColor color;
-        QString screen;
-    };
-    const QList<Tile> tiles {
+    const QList<CcTile> tiles {
         { adminPosLabelShown(_posLabel()), QStringLiteral("POS Data"), platform::ui::Glyph::Shop,
             adminPosColor(stale),
             apex ? QStringLiteral("PosSyncScreen") : QStringLiteral("PosConnectionsScreen") },
@@ -441,54 +369,30 @@ QWidget* AdminCommandCenterScreen::_systemHealth()
         { QString::number(_counts.branches), QStringLiteral("Branches"), platform::ui::Glyph::Pin, grey,
             QStringLiteral("DevicesScreen") },
     };
-    QList<QWidget*> widgets;
     QPointer<AdminCommandCenterScreen> self(this);
-    for (const Tile& t : tiles) {
-        StatTile::Options o;
-        const QString screen = t.screen;
-        o.onTap = [self, screen] {
+    col->addWidget(ccTileGrid(
+        tiles,
+        [self](const QString& screen) {
             if (self)
                 self->_go(screen);
-        };
-        auto* tile = new StatTile(t.value, t.label, t.icon, t.color, o);
-        tile->setObjectName(QStringLiteral("tile_") + t.label);
-        widgets << tile;
-    }
-    col->addWidget(new StatGrid(widgets, 4, 108, 10, box));
+        },
+        box));
     return box;
 }
 
 QWidget* AdminCommandCenterScreen::_needsAttention()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("needsAttention"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(new SectionTitle(QStringLiteral("Needs Attention"), nullptr, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box
+        = ccSection(QStringLiteral("needsAttention"), QStringLiteral("Needs Attention"), nullptr, &col);
     const QList<AdminAttention> cards = adminAttentionCards(
         _counts, _posStaleDays(), _posLabel(), AppState::hasFeature(QStringLiteral("apex_pos")));
     for (const AdminAttention& a : cards)
         col->addWidget(_attentionCard(a));
-    if (cards.isEmpty()) {
-        auto* inner = new QWidget;
-        auto* h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
-        h->addWidget(
-            new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 20, inner));
-        auto* t
-            = adminCcText(app::tr(QStringLiteral("All clear — data is fresh and no queues need attention.")),
-                13, QFont::DemiBold, colmera::success, inner);
-        t->setWrap(true);
-        h->addWidget(t, 1);
-        AppCard::Options o;
-        o.color = colmera::withOpacity(colmera::success, 0.10);
-        o.borderColor = colmera::withOpacity(colmera::success, 0.35);
-        auto* card = new AppCard(inner, o, box);
-        card->setObjectName(QStringLiteral("allClear"));
-        col->addWidget(card);
-    }
+    if (cards.isEmpty())
+        col->addWidget(
+            ccAllClearCard(app::tr(QStringLiteral("All clear — data is fresh and no queues need attention.")),
+                colmera::success, box));
     return box;
 }
 
@@ -497,38 +401,19 @@ QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
     QColor c = adminSeverityColor(a.severity);
     if (colmera::scheme().page.lightness() < 128 && c == colmera::info)
         c = c.lighter(170); // the information blue reads on a dark card only lifted
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    h->addWidget(new AdminCcBar(c, inner));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* chipRow = new QHBoxLayout;
-    chipRow->addWidget(new StatusChip(a.severity, c, inner));
-    chipRow->addStretch();
-    texts->addLayout(chipRow);
-    auto* title = adminCcText(adminAttentionShown(a), 14, QFont::Bold, colmera::scheme().ink, inner);
-    title->setObjectName(QStringLiteral("attentionTitle"));
-    title->setMaxLines(2);
-    texts->addWidget(title);
-    if (!a.detail.isEmpty()) {
-        auto* detail = adminCcText(app::tr(a.detail), 12, QFont::Normal, colmera::scheme().mutedText, inner);
-        detail->setMaxLines(2);
-        texts->addWidget(detail);
-    }
-    h->addLayout(texts, 1);
-    h->addWidget(adminCcText(app::tr(a.action), 13, QFont::Bold, c, inner));
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner));
-    AppCard::Options o;
-    o.padding = QMargins(10, 12, 12, 12);
     QPointer<AdminCommandCenterScreen> self(this);
     const QString screen = a.screen;
-    o.onTap = [self, screen] {
+    CcAttention look;
+    look.severity = a.severity;
+    look.tone = c;
+    look.title = adminAttentionShown(a);
+    look.detail = a.detail.isEmpty() ? QString() : app::tr(a.detail);
+    look.action = app::tr(a.action);
+    look.onTap = [self, screen] {
         if (self)
             self->_go(screen);
     };
-    auto* card = new AppCard(inner, o);
+    AppCard* card = ccAttentionCard(look);
     card->setObjectName(QStringLiteral("attention_") + a.screen);
     return card;
 }
@@ -537,40 +422,18 @@ QWidget* AdminCommandCenterScreen::_recentActivitySection()
 {
     if (_recentAudit.empty())
         return nullptr;
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("recentActivity"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto* link = new QPushButton(app::tr(QStringLiteral("View log")));
-    link->setObjectName(QStringLiteral("viewLog"));
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
-            .arg(colmera::scheme().accent.name()));
+    auto* link = ccLinkButton(app::tr(QStringLiteral("View log")), QStringLiteral("viewLog"));
     QPointer<AdminCommandCenterScreen> self(this);
     connect(link, &QPushButton::clicked, this, [self] {
         if (self)
             self->_go(QStringLiteral("AuditLogScreen"));
     });
-    col->addWidget(new SectionTitle(QStringLiteral("Recent Activity"), link, box));
-    auto* list = new QWidget;
-    auto* lc = new QVBoxLayout(list);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->setSpacing(8);
-    for (std::size_t i = 0; i < _recentAudit.size(); ++i) {
-        if (i > 0) {
-            auto* divider = new QWidget(list);
-            divider->setFixedHeight(1);
-            divider->setAttribute(Qt::WA_StyledBackground);
-            divider->setStyleSheet(
-                QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
-            lc->addWidget(divider);
-        }
-        lc->addWidget(_auditRow(_recentAudit[i]));
-    }
-    col->addWidget(new AppCard(list, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box = ccSection(QStringLiteral("recentActivity"), QStringLiteral("Recent Activity"), link, &col);
+    QList<QWidget*> rows;
+    for (const Json& row : _recentAudit)
+        rows << _auditRow(row);
+    col->addWidget(ccRowsCard(rows, box));
     return box;
 }
 
@@ -581,7 +444,7 @@ QWidget* AdminCommandCenterScreen::_auditRow(const Json& row)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    h->addWidget(new AdminCcDot(adminAuditDot(text(row, "category")), w));
+    h->addWidget(ccDot(adminAuditDot(text(row, "category")), w));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* action

@@ -15,6 +15,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -262,50 +263,33 @@ void CostControlScreen::_kitchenHealth(QVBoxLayout* c)
     QWidget* box = costCcSection(QStringLiteral("Kitchen Health"), &v, this);
     const CostCcFigures& f = _f;
     using platform::ui::Glyph;
-    struct Tile {
-        QString label;
-        QString value;
-        Glyph icon;
-        QColor color;
-        QString screen;
-    };
-    const QList<Tile> tiles {
-        { QStringLiteral("Food Cost %"), costCcAvgText(f.avgPct), Glyph::Info, costCcAvgColor(f.avgPct),
+    const QList<CcTile> tiles {
+        { costCcAvgText(f.avgPct), QStringLiteral("Food Cost %"), Glyph::Info, costCcAvgColor(f.avgPct),
             QStringLiteral("FoodCostScreen") },
-        { QStringLiteral("Over Target"), QString::number(f.overTarget), Glyph::Warning,
+        { QString::number(f.overTarget), QStringLiteral("Over Target"), Glyph::Warning,
             f.overTarget == 0 ? colmera::mutedText : colmera::danger, QStringLiteral("FoodCostScreen") },
-        { QStringLiteral("Recipes"), fmtNum(f.recipes), Glyph::Shop, kCostCcBlue,
+        { fmtNum(f.recipes), QStringLiteral("Recipes"), Glyph::Shop, kCostCcBlue,
             QStringLiteral("RecipesScreen") },
-        { QStringLiteral("Costed"), fmtNum(f.costed), Glyph::CheckCircle, colmera::success,
+        { fmtNum(f.costed), QStringLiteral("Costed"), Glyph::CheckCircle, colmera::success,
             QStringLiteral("RecipeCostingScreen") },
-        { QStringLiteral("Priced"), fmtNum(f.priced), Glyph::Check, colmera::success,
+        { fmtNum(f.priced), QStringLiteral("Priced"), Glyph::Check, colmera::success,
             QStringLiteral("RecipesScreen") },
-        { QStringLiteral("Gross Profit"), costCcEgp(f.grossProfit), Glyph::ArrowUp,
+        { costCcEgp(f.grossProfit), QStringLiteral("Gross Profit"), Glyph::ArrowUp,
             sc.dark ? sc.ink : colmera::ink, QStringLiteral("MenuEngineeringScreen") },
-        { QStringLiteral("Waste · 7d"), costCcEgp(f.waste), Glyph::Close, kCostCcOrange,
+        { costCcEgp(f.waste), QStringLiteral("Waste · 7d"), Glyph::Close, kCostCcOrange,
             QStringLiteral("WasteCostingScreen") },
-        { QStringLiteral("Production"), QString::number(f.openProduction), Glyph::Refresh,
+        { QString::number(f.openProduction), QStringLiteral("Production"), Glyph::Refresh,
             f.openProduction == 0 ? colmera::mutedText : colmera::accent,
             QStringLiteral("ProductionOrdersScreen") },
     };
     QPointer<CostControlScreen> self(this);
-    QList<QWidget*> widgets;
-    for (const Tile& t : tiles) {
-        StatTile::Options o;
-        const QString target = t.screen;
-        o.onTap = [self, target] {
+    v->addWidget(ccTileGrid(
+        tiles,
+        [self](const QString& target) {
             if (self)
                 self->_go(target);
-        };
-        auto* tile = new StatTile(t.value, t.label, t.icon, invInk(t.color), o);
-        tile->setObjectName(QStringLiteral("healthTile"));
-        tile->setProperty("figure", t.label);
-        tile->setProperty("value", t.value);
-        tile->setProperty("tone", t.color);
-        tile->setProperty("screen", t.screen);
-        widgets << tile;
-    }
-    v->addWidget(new StatGrid(widgets, 4, 108, 10));
+        },
+        nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, true)));
     c->addWidget(box);
 }
 
@@ -384,13 +368,8 @@ void CostControlScreen::_offendersSection(QVBoxLayout* c)
     if (_f.offenders.isEmpty())
         return;
     const colmera::Scheme& sc = colmera::scheme();
-    auto* link = new QToolButton;
-    link->setObjectName(QStringLiteral("menuEngineeringLink"));
-    link->setText(app::tr(QStringLiteral("Menu engineering")));
-    link->setAutoRaise(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:none;}")
-                            .arg(invInk(colmera::accent).name()));
+    auto* link = ccToolLink(app::tr(QStringLiteral("Menu engineering")),
+        QStringLiteral("menuEngineeringLink"), invInk(colmera::accent));
     QPointer<CostControlScreen> self(this);
     connect(link, &QToolButton::clicked, this, [self] {
         if (self)

@@ -1,5 +1,6 @@
 #include "app/screens/crm/crm_screen.h"
 
+#include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -80,14 +81,13 @@ public:
     QCoro::Task<> save()
     {
         QPointer<CrmInteractionSheet> self(this);
-        if (_saving)
+        if (SubmitGuard::busy(_save))
             co_return;
         const QString kind = _kind->text().trimmed();
         _required->setVisible(kind.isEmpty());
         if (kind.isEmpty())
             co_return;
-        _saving = true;
-        guestSetBusy(_save, true, app::tr(QStringLiteral("Save")));
+        const SubmitGuard busy(_save);
         Json row = Json::object();
         row["guest_id"] = platform::toUtf8(_guestId);
         row["kind"] = platform::toUtf8(kind);
@@ -100,14 +100,14 @@ public:
         } catch (...) {
             if (!self)
                 co_return;
-            self->_saving = false;
-            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save")));
             platform::ui::showSnackBar(self, app::tr(QStringLiteral("Failed to save")),
                 platform::ui::snackColor(platform::ui::SnackTone::Neutral));
             co_return;
         }
-        if (self)
-            self->close();
+        if (!self)
+            co_return;
+        busy.keepDisabled();
+        self->close();
     }
 
 private:
@@ -116,7 +116,6 @@ private:
     QPlainTextEdit* _note = nullptr;
     platform::ui::TextBlock* _required = nullptr;
     QPushButton* _save = nullptr;
-    bool _saving = false;
 };
 
 QWidget* crmAvatarWidget(const QString& letter, QWidget* parent)

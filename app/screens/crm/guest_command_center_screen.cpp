@@ -4,22 +4,23 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
-#include "app/screens/more/guest_reviews_screen.h"
 #include "app/screens/modules/workspace_feature_source.h"
+#include "app/screens/modules/workspace_module_list.h"
 #include "app/screens/modules/workspaces.h"
+#include "app/screens/more/guest_reviews_screen.h"
 #include "app/theme/palette.h"
-#include "app/utils/date_helpers.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
-#include "app/screens/modules/workspace_module_list.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -36,33 +37,6 @@
 #include <stdexcept>
 
 namespace app {
-
-namespace {
-
-class GuestCcBar : public QWidget {
-public:
-    GuestCcBar(const QColor& c, QWidget* parent)
-        : QWidget(parent)
-        , _c(c)
-    {
-        setFixedWidth(4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_c);
-        p.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-
-private:
-    QColor _c;
-};
-
-} // namespace
 
 // --- rules
 
@@ -194,16 +168,7 @@ GuestCommandCenterScreen::GuestCommandCenterScreen(QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
     QPointer<GuestCommandCenterScreen> self(this);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guests")),
         app::tr(QStringLiteral("Guest Experience Command Center")), refresh, this));
     addAction(new platform::ui::RefreshAction(this, [self] {
@@ -304,21 +269,11 @@ void GuestCommandCenterScreen::rebuild()
 
 QWidget* GuestCommandCenterScreen::_guestHealth()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("guestHealth"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(new SectionTitle(QStringLiteral("Guest Health"), nullptr, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box = ccSection(QStringLiteral("guestHealth"), QStringLiteral("Guest Health"), nullptr, &col);
     const QColor grey = colmera::mutedText;
     const GuestCcFigures& f = _figures;
-    struct Tile {
-        QString value, label;
-        platform::ui::Glyph icon;
-        QColor color;
-        QString screen;
-    };
-    const QList<Tile> tiles {
+    QList<CcTile> tiles {
         { fmtNum(double(f.guests)), QStringLiteral("Guests"), platform::ui::Glyph::City, colmera::info,
             QStringLiteral("CrmScreen") },
         { fmtNum(double(f.repeatGuests)), QStringLiteral("Repeat Guests"), platform::ui::Glyph::Refresh,
@@ -336,88 +291,48 @@ QWidget* GuestCommandCenterScreen::_guestHealth()
         { QString::number(f.campaigns), QStringLiteral("Campaigns"), platform::ui::Glyph::Megaphone,
             f.campaigns == 0 ? grey : colmera::accentInk(), QStringLiteral("MarketingScreen") },
     };
-    QList<QWidget*> widgets;
+    for (CcTile& t : tiles)
+        t.color = guestOnPage(t.color);
     QPointer<GuestCommandCenterScreen> self(this);
-    for (const Tile& t : tiles) {
-        StatTile::Options o;
-        const QString screen = t.screen;
-        o.onTap = [self, screen] {
+    col->addWidget(ccTileGrid(
+        tiles,
+        [self](const QString& screen) {
             if (self)
                 self->_go(screen);
-        };
-        auto* tile = new StatTile(t.value, t.label, t.icon, guestOnPage(t.color), o);
-        tile->setObjectName(QStringLiteral("tile_") + t.label);
-        widgets << tile;
-    }
-    col->addWidget(new StatGrid(widgets, 4, 108, 10, box));
+        },
+        box));
     return box;
 }
 
 QWidget* GuestCommandCenterScreen::_needsAttention()
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("needsAttention"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    col->addWidget(new SectionTitle(QStringLiteral("Needs Attention"), nullptr, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box
+        = ccSection(QStringLiteral("needsAttention"), QStringLiteral("Needs Attention"), nullptr, &col);
     const QList<GuestCcAttention> cards = guestCcAttentionCards(_figures);
     QPointer<GuestCommandCenterScreen> self(this);
     for (const GuestCcAttention& a : cards) {
-        const QColor c = guestOnPage(guestCcSeverityColor(a.severity));
-        auto* inner = new QWidget;
-        auto* h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
-        h->addWidget(new GuestCcBar(c, inner));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto* chipRow = new QHBoxLayout;
-        chipRow->addWidget(new StatusChip(a.severity, c, inner));
-        chipRow->addStretch();
-        texts->addLayout(chipRow);
-        auto* title = guestText(a.title, 14, QFont::Bold, colmera::scheme().ink, inner);
-        title->setObjectName(QStringLiteral("attentionTitle"));
-        title->setMaxLines(2);
-        texts->addWidget(title);
-        if (!a.detail.isEmpty()) {
-            auto* d = guestText(a.detail, 12, QFont::Normal, colmera::scheme().mutedText, inner);
-            d->setObjectName(QStringLiteral("attentionDetail"));
-            d->setMaxLines(1);
-            texts->addWidget(d);
-        }
-        h->addLayout(texts, 1);
-        h->addWidget(guestText(app::tr(a.action), 13, QFont::Bold, c, inner));
-        h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, c, 16, inner));
-        AppCard::Options o;
-        o.padding = QMargins(10, 12, 12, 12);
         const QString screen = a.screen;
-        o.onTap = [self, screen] {
+        CcAttention look;
+        look.severity = a.severity;
+        look.tone = guestOnPage(guestCcSeverityColor(a.severity));
+        look.title = a.title;
+        look.detail = a.detail;
+        look.detailLines = 1;
+        look.detailName = QStringLiteral("attentionDetail");
+        look.action = app::tr(a.action);
+        look.onTap = [self, screen] {
             if (self)
                 self->_go(screen);
         };
-        auto* card = new AppCard(inner, o);
+        AppCard* card = ccAttentionCard(look);
         card->setObjectName(QStringLiteral("attention_") + a.severity);
         col->addWidget(card);
     }
-    if (cards.isEmpty()) {
-        auto* inner = new QWidget;
-        auto* h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(10);
-        h->addWidget(new platform::ui::GlyphWidget(
-            platform::ui::Glyph::CheckCircle, guestOnPage(colmera::success), 20, inner));
-        auto* t = guestText(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
-            13, QFont::DemiBold, guestOnPage(colmera::success), inner);
-        t->setWrap(true);
-        h->addWidget(t, 1);
-        AppCard::Options o;
-        o.color = colmera::withOpacity(colmera::success, 0.10);
-        o.borderColor = colmera::withOpacity(colmera::success, 0.35);
-        auto* card = new AppCard(inner, o, box);
-        card->setObjectName(QStringLiteral("allClear"));
-        col->addWidget(card);
-    }
+    if (cards.isEmpty())
+        col->addWidget(
+            ccAllClearCard(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
+                guestOnPage(colmera::success), box));
     return box;
 }
 
@@ -425,34 +340,18 @@ QWidget* GuestCommandCenterScreen::_recentReviewsSection()
 {
     if (_recent.empty())
         return nullptr;
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("recentReviews"));
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto* link = new QPushButton(app::tr(QStringLiteral("View all")));
-    link->setObjectName(QStringLiteral("viewAll"));
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;background:transparent;}")
-            .arg(colmera::scheme().accent.name()));
+    auto* link = ccLinkButton(app::tr(QStringLiteral("View all")), QStringLiteral("viewAll"));
     QPointer<GuestCommandCenterScreen> self(this);
     connect(link, &QPushButton::clicked, this, [self] {
         if (self)
             self->_go(QStringLiteral("GuestReviewsScreen"));
     });
-    col->addWidget(new SectionTitle(QStringLiteral("Recent Reviews"), link, box));
-    auto* list = new QWidget;
-    auto* lc = new QVBoxLayout(list);
-    lc->setContentsMargins(0, 0, 0, 0);
-    lc->setSpacing(8);
-    for (std::size_t i = 0; i < _recent.size(); ++i) {
-        if (i > 0)
-            lc->addWidget(guestDivider(list));
-        lc->addWidget(_reviewRow(_recent[i]));
-    }
-    col->addWidget(new AppCard(list, box));
+    QVBoxLayout* col = nullptr;
+    QWidget* box = ccSection(QStringLiteral("recentReviews"), QStringLiteral("Recent Reviews"), link, &col);
+    QList<QWidget*> rows;
+    for (const Json& row : _recent)
+        rows << _reviewRow(row);
+    col->addWidget(ccRowsCard(rows, box));
     return box;
 }
 

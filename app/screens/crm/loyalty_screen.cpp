@@ -1,9 +1,10 @@
 #include "app/screens/crm/loyalty_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
+#include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
-#include "app/widgets/status_chip.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
@@ -12,8 +13,8 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/bottom_sheet.h"
@@ -80,7 +81,7 @@ public:
     QCoro::Task<> save()
     {
         QPointer<LoyaltyEntrySheet> self(this);
-        if (_saving)
+        if (SubmitGuard::busy(_save))
             co_return;
         if (!_b->check())
             co_return;
@@ -98,8 +99,7 @@ public:
                 this, app::tr(d.refusal), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
             co_return;
         }
-        _saving = true;
-        guestSetBusy(_save, true, app::tr(QStringLiteral("Save")));
+        const SubmitGuard busy(_save);
         try {
             co_await platform::backend::BackendClient::instance()
                 .from(_card ? QStringLiteral("gift_cards") : QStringLiteral("loyalty_accounts"))
@@ -109,14 +109,13 @@ public:
             const QString why = friendlyError(std::current_exception());
             if (!self)
                 co_return;
-            self->_saving = false;
-            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save")));
             platform::ui::showSnackBar(self, QStringLiteral("Could not save: ") + why, colmera::danger);
             co_return;
         }
         if (!self)
             co_return;
         QPointer<LoyaltyScreen> screen = self->_screen;
+        busy.keepDisabled();
         self->close();
         if (screen)
             screen->_load();
@@ -129,7 +128,6 @@ private:
     NumberField* _b = nullptr;
     QLineEdit* _c = nullptr;
     QPushButton* _save = nullptr;
-    bool _saving = false;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/screens/crm/marketing_screen.h"
 
+#include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -9,11 +10,11 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
-#include "app/widgets/status_chip.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -162,7 +163,7 @@ public:
     QCoro::Task<> save()
     {
         QPointer<MarketingCreateSheet> self(this);
-        if (_saving)
+        if (SubmitGuard::busy(_save))
             co_return;
         const MarketingDraft d
             = marketingDraft(_name->text(), _channel, _segment->text(), _body->toPlainText(), _scheduled);
@@ -171,8 +172,7 @@ public:
                 this, app::tr(d.refusal), platform::ui::snackColor(platform::ui::SnackTone::Neutral));
             co_return;
         }
-        _saving = true;
-        guestSetBusy(_save, true, app::tr(QStringLiteral("Save Draft")));
+        const SubmitGuard busy(_save);
         try {
             co_await platform::backend::BackendClient::instance()
                 .from(QStringLiteral("marketing_campaigns"))
@@ -182,8 +182,6 @@ public:
             const QString why = friendlyError(std::current_exception());
             if (!self)
                 co_return;
-            self->_saving = false;
-            guestSetBusy(self->_save, false, app::tr(QStringLiteral("Save Draft")));
             platform::ui::showSnackBar(
                 self, QStringLiteral("Could not save campaign: ") + why, colmera::danger);
             co_return;
@@ -191,6 +189,7 @@ public:
         if (!self)
             co_return;
         QPointer<MarketingScreen> screen = self->_screen;
+        busy.keepDisabled();
         self->close();
         if (screen)
             screen->_load();
@@ -208,7 +207,6 @@ private:
     QPushButton* _save = nullptr;
     QString _channel;
     std::optional<QDateTime> _scheduled;
-    bool _saving = false;
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -313,48 +314,32 @@ void StockCommandCenterScreen::_stockHealth(QVBoxLayout* c)
     auto grey = [](qint64 n, const QColor& col) { return n > 0 ? col : colmera::mutedText; };
     const int pct = _healthyPct();
     using platform::ui::Glyph;
-    struct Tile {
-        QString label;
-        QString value;
-        Glyph icon;
-        QColor color;
-        QString screen;
-    };
-    const QList<Tile> tiles {
-        { QStringLiteral("SKUs Tracked"), QString::number(f.skuCount), Glyph::Shop, colmera::info,
+    const QList<CcTile> tiles {
+        { QString::number(f.skuCount), QStringLiteral("SKUs Tracked"), Glyph::Shop, colmera::info,
             QStringLiteral("InventoryScreen") },
-        { QStringLiteral("Stock Value"), stockCcEgp(f.stockValue), Glyph::City,
+        { stockCcEgp(f.stockValue), QStringLiteral("Stock Value"), Glyph::City,
             sc.dark ? sc.ink : colmera::ink, QStringLiteral("InventoryScreen") },
-        { QStringLiteral("Out of Stock"), QString::number(f.out), Glyph::Error, grey(f.out, colmera::danger),
+        { QString::number(f.out), QStringLiteral("Out of Stock"), Glyph::Error, grey(f.out, colmera::danger),
             QStringLiteral("StockAlertsScreen") },
-        { QStringLiteral("Low Stock"), QString::number(f.low), Glyph::ArrowDown,
+        { QString::number(f.low), QStringLiteral("Low Stock"), Glyph::ArrowDown,
             grey(f.low, colmera::warning), QStringLiteral("StockAlertsScreen") },
-        { QStringLiteral("To Reorder"), QString::number(f.reorder), Glyph::Refresh,
+        { QString::number(f.reorder), QStringLiteral("To Reorder"), Glyph::Refresh,
             grey(f.reorder, colmera::accent), QStringLiteral("ReplenishScreen") },
-        { QStringLiteral("Transfers"), QString::number(f.pendingTransfers), Glyph::Forward,
+        { QString::number(f.pendingTransfers), QStringLiteral("Transfers"), Glyph::Forward,
             grey(f.pendingTransfers, colmera::info), QStringLiteral("StockTransfersScreen") },
-        { QStringLiteral("Waste Today"), stockCcEgp(f.wasteToday), Glyph::Close, colmera::warning,
+        { stockCcEgp(f.wasteToday), QStringLiteral("Waste Today"), Glyph::Close, colmera::warning,
             QStringLiteral("InventoryScreen") },
-        { QStringLiteral("Healthy"), QString::number(pct) + QLatin1Char('%'), Glyph::CheckCircle,
+        { QString::number(pct) + QLatin1Char('%'), QStringLiteral("Healthy"), Glyph::CheckCircle,
             stockCcHealthyColor(pct), QStringLiteral("StockAlertsScreen") },
     };
     QPointer<StockCommandCenterScreen> self(this);
-    QList<QWidget*> widgets;
-    for (const Tile& t : tiles) {
-        StatTile::Options o;
-        const QString target = t.screen;
-        o.onTap = [self, target] {
+    v->addWidget(ccTileGrid(
+        tiles,
+        [self](const QString& target) {
             if (self)
                 self->_go(target);
-        };
-        auto* tile = new StatTile(t.value, t.label, t.icon, invInk(t.color), o);
-        tile->setObjectName(QStringLiteral("healthTile"));
-        tile->setProperty("figure", t.label);
-        tile->setProperty("value", t.value);
-        tile->setProperty("tone", t.color);
-        widgets << tile;
-    }
-    v->addWidget(new StatGrid(widgets, 4, 108, 10));
+        },
+        nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, false)));
     c->addWidget(box);
 }
 
@@ -510,13 +495,8 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
     v->setSpacing(10);
     auto* head = new QHBoxLayout;
     head->addWidget(stockCcText(app::tr(QStringLiteral("Biggest Holdings")), 16, true, sc.ink), 1);
-    auto* all = new QToolButton;
-    all->setObjectName(QStringLiteral("viewAll"));
-    all->setText(app::tr(QStringLiteral("View all")));
-    all->setAutoRaise(true);
-    all->setCursor(Qt::PointingHandCursor);
-    all->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:none;}")
-                           .arg(invInk(colmera::accent).name()));
+    auto* all
+        = ccToolLink(app::tr(QStringLiteral("View all")), QStringLiteral("viewAll"), invInk(colmera::accent));
     QPointer<StockCommandCenterScreen> self(this);
     connect(all, &QToolButton::clicked, this, [self] {
         if (self)

@@ -4,11 +4,12 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -188,16 +189,7 @@ void AdminModerationScreen::_err(const QString& message)
 void AdminModerationScreen::rebuild()
 {
     QPointer<AdminModerationScreen> self(this);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     auto* top = new AppTopBar(QStringLiteral("Product Moderation"),
         QString::number(_rows.size()) + app::tr(QStringLiteral(" pending review")), refresh, this);
     if (_top) {
@@ -237,17 +229,11 @@ void AdminModerationScreen::rebuild()
         c->addStretch();
         _body = empty;
     } else {
-        auto* area = new QScrollArea(this);
-        area->setWidgetResizable(true);
-        platform::ui::makeClearScrollArea(area);
-        auto* page = new QWidget;
-        auto* col = new QVBoxLayout(page);
-        col->setContentsMargins(16, 8, 16, 24);
-        col->setSpacing(10);
+        QVBoxLayout* col = nullptr;
+        auto* area = ccClearScrollPage(this, QMargins(16, 8, 16, 24), 10, &col);
         for (const Json& r : _rows)
             col->addWidget(_card(r));
         col->addStretch();
-        area->setWidget(page);
         _body = area;
     }
     _col->addWidget(_body, 1);

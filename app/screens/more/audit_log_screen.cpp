@@ -10,6 +10,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -161,16 +162,7 @@ QCoro::Task<> AuditLogScreen::_load()
 void AuditLogScreen::rebuild()
 {
     QPointer<AuditLogScreen> self(this);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     auto* top = new AppTopBar(QStringLiteral("Audit Log"),
         QString::number(_rows.size()) + app::tr(QStringLiteral(" system actions")), refresh, this);
     // Six short chips fit the narrowest window in one row.
@@ -227,17 +219,11 @@ void AuditLogScreen::rebuild()
         c->addStretch();
         _body = w;
     } else {
-        auto* area = new QScrollArea(this);
-        area->setWidgetResizable(true);
-        platform::ui::makeClearScrollArea(area);
-        auto* page = new QWidget;
-        auto* col = new QVBoxLayout(page);
-        col->setContentsMargins(16, 4, 16, 24);
-        col->setSpacing(8);
+        QVBoxLayout* col = nullptr;
+        auto* area = ccClearScrollPage(this, QMargins(16, 4, 16, 24), 8, &col);
         for (const Json& r : shown)
             col->addWidget(_entry(r));
         col->addStretch();
-        area->setWidget(page);
         _body = area;
     }
     _col->addWidget(_body, 1);

@@ -5,13 +5,14 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
@@ -391,17 +392,11 @@ void DevicesScreen::rebuild()
         _body = new EmptyStateWidget(QStringLiteral("📱"), QStringLiteral("No devices registered"),
             QStringLiteral("Register a device to manage remote access."), this);
     } else {
-        auto* area = new QScrollArea(this);
-        area->setWidgetResizable(true);
-        platform::ui::makeClearScrollArea(area);
-        auto* page = new QWidget;
-        auto* col = new QVBoxLayout(page);
-        col->setContentsMargins(16, 4, 16, 16);
-        col->setSpacing(8);
+        QVBoxLayout* col = nullptr;
+        auto* area = ccClearScrollPage(this, QMargins(16, 4, 16, 16), 8, &col);
         for (const Device& d : _devices)
             col->addWidget(_card(d));
         col->addStretch();
-        area->setWidget(page);
         _body = area;
     }
     if (old) {

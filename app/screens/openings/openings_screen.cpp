@@ -127,22 +127,13 @@ void OpeningsScreen::rebuild()
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Job Openings")),
         QString::number(openingsActiveCount(_rows)) + QLatin1Char(' ') + app::tr(QStringLiteral("active positions")),
         nullptr, this));
-    QWidget* body = nullptr;
-    if (_loading) {
-        body = new LoadingWidget({}, this);
-    } else if (_rows.empty()) {
-        body = taskCentredText(app::tr(QStringLiteral("No openings posted")), this);
-    } else {
-        QVBoxLayout* c = nullptr;
-        auto* scroll = taskScrollColumn(this, 88, 8, &c);
-        for (const Json& r : _rows)
-            c->addWidget(_card(r));
-        c->addStretch(1);
-        body = scroll;
-    }
-    _col->addWidget(body, 1);
-    if (_fab)
-        _fab->raise();
+    taskListBody(
+        this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No openings posted")), 8,
+        [this](QVBoxLayout* c) {
+            for (const Json& r : _rows)
+                c->addWidget(_card(r));
+        },
+        _fab);
 }
 
 QWidget* OpeningsScreen::_card(const Json& row)
@@ -293,30 +284,20 @@ QCoro::Task<bool> OpeningsScreen::_post(QString title, QString branch, bool urge
         platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter the job title")), colmera::danger);
         co_return false;
     }
-    if (_writing)
-        co_return false;
-    _writing = true;
-    try {
-        const Json row { { "tenant_id", AppState::tenantId().toStdString() },
-            { "title", title.toStdString() }, { "branch_name", branch.toStdString() }, { "urgent", urgent } };
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("job_openings"))
-            .insert(row)
-            .execute();
-        if (!self)
-            co_return true;
-        self->_writing = false;
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not post opening: ")) + why, colmera::danger);
-        }
-        co_return false;
-    }
+    const Json row { { "tenant_id", AppState::tenantId().toStdString() }, { "title", title.toStdString() },
+        { "branch_name", branch.toStdString() }, { "urgent", urgent } };
+    // Started in a statement of its own, so no temporary of the call lives across the
+    // suspension (g++ 12 destroys such temporaries twice).
+    auto write = taskGuardedWrite(
+        this, _writing,
+        [row]() -> QCoro::Task<> {
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("job_openings"))
+                .insert(row)
+                .execute();
+        },
+        [self] { self->_load(); }, app::tr(QStringLiteral("Could not post opening: ")));
+    co_return co_await std::move(write);
 }
 
 } // namespace app

@@ -19,6 +19,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/activity_event_sheet.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -500,13 +501,7 @@ QWidget* OperationsCommandCenterScreen::_sectionHeader(
         h->addWidget(trailing);
     }
     if (onTapAll) {
-        auto* all = new QPushButton(app::tr(QStringLiteral("View all")), row);
-        all->setObjectName(QStringLiteral("viewAll"));
-        all->setFlat(true);
-        all->setCursor(Qt::PointingHandCursor);
-        all->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-                .arg(colmera::scheme().accent.name()));
+        auto* all = ccLinkButton(app::tr(QStringLiteral("View all")), QStringLiteral("viewAll"));
         connect(all, &QPushButton::clicked, row, [onTapAll] { onTapAll(); });
         h->addWidget(all, 0, Qt::AlignVCenter);
     }

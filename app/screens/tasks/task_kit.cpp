@@ -5,14 +5,16 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
 #include "platform/backend/backend_client.h"
@@ -78,6 +80,63 @@ void taskClearColumn(QVBoxLayout* col)
             item->widget()->deleteLater();
         delete item;
     }
+}
+
+QWidget* taskListBody(QWidget* screen, QVBoxLayout* col, bool loading, bool empty, const QString& emptyText,
+    int spacing, const std::function<void(QVBoxLayout*)>& fill, QPushButton* fab, const QString& scrollName)
+{
+    QWidget* body = nullptr;
+    if (loading) {
+        body = new LoadingWidget({}, screen);
+    } else if (empty) {
+        body = taskCentredText(emptyText, screen);
+    } else {
+        QVBoxLayout* c = nullptr;
+        auto* scroll = taskScrollColumn(screen, 88, spacing, &c);
+        if (!scrollName.isEmpty())
+            scroll->setObjectName(scrollName);
+        fill(c);
+        c->addStretch(1);
+        body = scroll;
+    }
+    col->addWidget(body, 1);
+    if (fab)
+        fab->raise();
+    return body;
+}
+
+QCoro::Task<bool> taskGuardedWrite(QWidget* screen, bool& writing, std::function<QCoro::Task<>()> write,
+    std::function<void()> reload, QString failPrefix)
+{
+    QPointer<QWidget> self(screen);
+    if (writing)
+        co_return false;
+    writing = true;
+    try {
+        co_await write();
+        if (!self)
+            co_return true;
+        writing = false;
+        reload();
+        co_return true;
+    } catch (...) {
+        const QString why = taskErrorText(std::current_exception());
+        if (self) {
+            writing = false;
+            platform::ui::showSnackBar(self, failPrefix + why, colmera::danger);
+        }
+        co_return false;
+    }
+}
+
+QCoro::Task<> taskFinishSheet(QPointer<QWidget> screen, QPointer<platform::ui::BottomSheet> sheet,
+    std::function<QCoro::Task<bool>()> write, QString how)
+{
+    if (!screen)
+        co_return;
+    const bool done = co_await write();
+    if (done && sheet)
+        sheet->finishWith(how);
 }
 
 QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col)

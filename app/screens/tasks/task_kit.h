@@ -8,9 +8,12 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
+#include <qcorotask.h>
 #include <string_view>
 
 class QLineEdit;
@@ -38,6 +41,8 @@ QPushButton* taskFab(QWidget* screen, const QString& label);
 void taskPlaceFab(QWidget* screen, QPushButton* fab);
 
 // Empties a screen's column before it is built again; the widgets go on the next turn.
+// Rows go into such a column as widgets: a row added as a bare layout is taken out but
+// its widgets stay behind, shown where they stood (give the row a QWidget of its own).
 void taskClearColumn(QVBoxLayout* col);
 
 // A frameless, resizable scroll area owned by `parent` holding one column (margins
@@ -62,6 +67,27 @@ QLineEdit* taskField(
 QLineEdit* taskHintField(const QString& hint, const QString& name, int height, QWidget* parent);
 // "Save" filling the width and, when editing, a red outlined "Delete" beside it.
 void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushButton** remove);
+
+// The body of a list screen under its top bar, added to `col` with stretch: the loading
+// wheel, the centred `emptyText` when `empty`, else a scroll column (bottom margin 88 for
+// the floating button, `spacing` between rows, named `scrollName` where one is given)
+// that `fill` fills before a closing stretch. `fab` is raised above the new body.
+QWidget* taskListBody(QWidget* screen, QVBoxLayout* col, bool loading, bool empty, const QString& emptyText,
+    int spacing, const std::function<void(QVBoxLayout*)>& fill, QPushButton* fab,
+    const QString& scrollName = {});
+
+// One write of a list screen (a save, a delete). Refused (false) while `writing` is up,
+// which stays up for the write's time. Stored: `reload` runs and the answer is true.
+// Failed: a red snack bar on `screen` says `failPrefix` and the failure's own text, and
+// the answer is false. `writing` belongs to `screen` and is touched only while it lives.
+QCoro::Task<bool> taskGuardedWrite(QWidget* screen, bool& writing, std::function<QCoro::Task<>()> write,
+    std::function<void()> reload, QString failPrefix);
+
+// A sheet's Save or Delete in a coroutine frame of its own, so a sheet dismissed while
+// the write runs leaves nothing dangling: nothing happens once `screen` is gone, and the
+// sheet finishes with `how` when `write` answers true.
+QCoro::Task<> taskFinishSheet(QPointer<QWidget> screen, QPointer<platform::ui::BottomSheet> sheet,
+    std::function<QCoro::Task<bool>()> write, QString how);
 
 } // namespace app
 

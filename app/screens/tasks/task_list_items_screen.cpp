@@ -42,26 +42,6 @@ struct TaskItemDraft {
     QString titleAr;
 };
 
-QCoro::Task<> taskItemsSaveFrom(QPointer<TaskListItemsScreen> screen,
-    QPointer<platform::ui::BottomSheet> sheet, std::optional<Json> row, TaskItemDraft draft)
-{
-    if (!screen)
-        co_return;
-    const bool stored = co_await screen->_saveItem(std::move(row), draft.title, draft.titleAr);
-    if (stored && sheet)
-        sheet->finishWith(QStringLiteral("saved"));
-}
-
-QCoro::Task<> taskItemsDeleteFrom(
-    QPointer<TaskListItemsScreen> screen, QPointer<platform::ui::BottomSheet> sheet, Json row)
-{
-    if (!screen)
-        co_return;
-    const bool gone = co_await screen->_deleteItem(std::move(row));
-    if (gone && sheet)
-        sheet->finishWith(QStringLiteral("deleted"));
-}
-
 // The position circle of a step card.
 QLabel* taskItemsBadge(int position, QWidget* parent)
 {
@@ -153,54 +133,46 @@ void TaskListItemsScreen::rebuildBody()
     _body = nullptr;
     _col->addWidget(new AppTopBar(_listName,
         QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), nullptr, this));
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-    } else if (_rows.empty()) {
-        _body = taskCentredText(app::tr(QStringLiteral("No items yet")), this);
-    } else {
-        QVBoxLayout* c = nullptr;
-        auto* scroll = taskScrollColumn(this, 88, 6, &c);
-        QPointer<TaskListItemsScreen> self(this);
-        int position = 0;
-        for (const Json& r : _rows) {
-            auto* w = new QWidget;
-            auto* h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(10);
-            h->addWidget(taskItemsBadge(++position, w), 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            // Arabic shows the Arabic title alone; English shows both, the Arabic under it.
-            texts->addWidget(styledText(
-                taskShownText(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
-            if (!appIsArabic() && !text(r, "title_ar").isEmpty()) {
-                auto* ar = styledText(
-                    text(r, "title_ar"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
-                ar->setLayoutDirection(Qt::RightToLeft);
-                ar->setHAlign(Qt::AlignLeading);
-                texts->addWidget(ar);
+    QPointer<TaskListItemsScreen> self(this);
+    _body = taskListBody(
+        this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No items yet")), 6,
+        [this, self](QVBoxLayout* c) {
+            int position = 0;
+            for (const Json& r : _rows) {
+                auto* w = new QWidget;
+                auto* h = new QHBoxLayout(w);
+                h->setContentsMargins(0, 0, 0, 0);
+                h->setSpacing(10);
+                h->addWidget(taskItemsBadge(++position, w), 0, Qt::AlignTop);
+                auto* texts = new QVBoxLayout;
+                texts->setSpacing(2);
+                // Arabic shows the Arabic title alone; English shows both, the Arabic under it.
+                texts->addWidget(styledText(
+                    taskShownText(r, "title"), TextStyle::of(14, QFont::DemiBold, colmera::scheme().ink), w));
+                if (!appIsArabic() && !text(r, "title_ar").isEmpty()) {
+                    auto* ar = styledText(text(r, "title_ar"),
+                        TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), w);
+                    ar->setLayoutDirection(Qt::RightToLeft);
+                    ar->setHAlign(Qt::AlignLeading);
+                    texts->addWidget(ar);
+                }
+                h->addLayout(texts, 1);
+                auto* edit = taskEditButton(w, 32);
+                edit->setToolTip(app::tr(QStringLiteral("Edit item")));
+                edit->setAutoRaise(true);
+                connect(edit, &QToolButton::clicked, this, [self, r] {
+                    if (self)
+                        self->_editItem(r);
+                });
+                h->addWidget(edit);
+                AppCard::Options o;
+                o.padding = QMargins(12, 8, 6, 8);
+                auto* card = new AppCard(w, o);
+                card->setObjectName(QStringLiteral("itemCard"));
+                c->addWidget(card);
             }
-            h->addLayout(texts, 1);
-            auto* edit = taskEditButton(w, 32);
-            edit->setToolTip(app::tr(QStringLiteral("Edit item")));
-            edit->setAutoRaise(true);
-            connect(edit, &QToolButton::clicked, this, [self, r] {
-                if (self)
-                    self->_editItem(r);
-            });
-            h->addWidget(edit);
-            AppCard::Options o;
-            o.padding = QMargins(12, 8, 6, 8);
-            auto* card = new AppCard(w, o);
-            card->setObjectName(QStringLiteral("itemCard"));
-            c->addWidget(card);
-        }
-        c->addStretch(1);
-        _body = scroll;
-    }
-    _col->addWidget(_body, 1);
-    if (_fab)
-        _fab->raise();
+        },
+        _fab);
 }
 
 platform::ui::BottomSheet* TaskListItemsScreen::_editItem(std::optional<Json> row)
@@ -226,12 +198,19 @@ platform::ui::BottomSheet* TaskListItemsScreen::_editItem(std::optional<Json> ro
     taskSheetButtons(col, editing, &save, &remove);
     QPointer<TaskListItemsScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(save, &QPushButton::clicked, content,
-        [self, guard, row, draft] { taskItemsSaveFrom(self, guard, row, *draft); });
+    connect(save, &QPushButton::clicked, content, [self, guard, row, draft] {
+        const TaskItemDraft typed = *draft;
+        taskFinishSheet(
+            self.data(), guard,
+            [self, row, typed] { return self->_saveItem(row, typed.title, typed.titleAr); },
+            QStringLiteral("saved"));
+    });
     if (remove) {
         connect(remove, &QPushButton::clicked, content, [self, guard, row] {
             if (self && guard && taskConfirmDelete()(guard, app::tr(QStringLiteral("Delete this item?"))))
-                taskItemsDeleteFrom(self, guard, *row);
+                taskFinishSheet(
+                    self.data(), guard, [self, row] { return self->_deleteItem(*row); },
+                    QStringLiteral("deleted"));
         });
     }
     sheet->open();
@@ -247,63 +226,46 @@ QCoro::Task<bool> TaskListItemsScreen::_saveItem(std::optional<Json> row, QStrin
         taskItemsFail(this, QStringLiteral("Enter the item"));
         co_return false;
     }
-    if (_writing)
-        co_return false;
-    _writing = true;
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Json values { { "title", trimmed.toStdString() }, { "title_ar", taskOptionalText(titleAr) } };
-        if (row) {
-            co_await db.from(QStringLiteral("task_list_items"))
-                .update(values)
-                .eq(QStringLiteral("id"), text(*row, "id"))
-                .execute();
-        } else {
-            Json insert { { "tenant_id", AppState::tenantId().toStdString() },
-                { "list_id", _listId.toStdString() }, { "sort", taskNextSort(_rows) } };
-            insert.update(values);
-            co_await db.from(QStringLiteral("task_list_items")).insert(insert).execute();
-        }
-        if (!self)
-            co_return true;
-        self->_writing = false;
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            taskItemsFail(self, QStringLiteral("Could not save: ") + why);
-        }
-        co_return false;
-    }
+    const Json values { { "title", trimmed.toStdString() }, { "title_ar", taskOptionalText(titleAr) } };
+    const Json insert { { "tenant_id", AppState::tenantId().toStdString() },
+        { "list_id", _listId.toStdString() }, { "sort", taskNextSort(_rows) } };
+    // Started in a statement of its own, so no temporary of the call lives across the
+    // suspension (g++ 12 destroys such temporaries twice).
+    auto write = taskGuardedWrite(
+        this, _writing,
+        [row, values, insert]() -> QCoro::Task<> {
+            auto& db = platform::backend::BackendClient::instance();
+            if (row) {
+                co_await db.from(QStringLiteral("task_list_items"))
+                    .update(values)
+                    .eq(QStringLiteral("id"), text(*row, "id"))
+                    .execute();
+            } else {
+                Json added = insert;
+                added.update(values);
+                co_await db.from(QStringLiteral("task_list_items")).insert(added).execute();
+            }
+        },
+        [self] { self->_load(); }, QStringLiteral("Could not save: "));
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> TaskListItemsScreen::_deleteItem(Json row)
 {
     QPointer<TaskListItemsScreen> self(this);
-    if (_writing)
-        co_return false;
-    _writing = true;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("task_list_items"))
-            .remove()
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_writing = false;
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            taskItemsFail(self, QStringLiteral("Could not delete: ") + why);
-        }
-        co_return false;
-    }
+    // Started in a statement of its own, so no temporary of the call lives across the
+    // suspension (g++ 12 destroys such temporaries twice).
+    auto write = taskGuardedWrite(
+        this, _writing,
+        [row]() -> QCoro::Task<> {
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("task_list_items"))
+                .remove()
+                .eq(QStringLiteral("id"), text(row, "id"))
+                .execute();
+        },
+        [self] { self->_load(); }, QStringLiteral("Could not delete: "));
+    co_return co_await std::move(write);
 }
 
 // Opened from the checklist administration with the list's "listId" and "listName".

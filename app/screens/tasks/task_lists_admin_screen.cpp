@@ -12,6 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
@@ -45,28 +46,6 @@ constexpr const char* kTaskListFrequencies[] = { "daily", "weekly", "monthly" };
 void taskListsFail(QWidget* w, const QString& text)
 {
     platform::ui::showSnackBar(w, text, colmera::danger);
-}
-
-// The sheet's Save and Delete: each copy lives in its own coroutine frame, so a sheet
-// dismissed while the write runs leaves nothing dangling.
-QCoro::Task<> taskListsSaveFrom(QPointer<TaskListsAdminScreen> screen,
-    QPointer<platform::ui::BottomSheet> sheet, std::optional<Json> row, TaskListDraft draft)
-{
-    if (!screen)
-        co_return;
-    const bool stored = co_await screen->_saveList(std::move(row), std::move(draft));
-    if (stored && sheet)
-        sheet->finishWith(QStringLiteral("saved"));
-}
-
-QCoro::Task<> taskListsDeleteFrom(
-    QPointer<TaskListsAdminScreen> screen, QPointer<platform::ui::BottomSheet> sheet, Json row)
-{
-    if (!screen)
-        co_return;
-    const bool gone = co_await screen->_deleteList(std::move(row));
-    if (gone && sheet)
-        sheet->finishWith(QStringLiteral("deleted"));
 }
 
 } // namespace
@@ -224,36 +203,18 @@ void TaskListsAdminScreen::rebuildBody()
     }
     // The top bar is rebuilt with the body: its subtitle counts the loaded checklists.
     taskClearColumn(_col);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
     QPointer<TaskListsAdminScreen> self(this);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     _col->addWidget(new AppTopBar(QStringLiteral("Checklists"),
         QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("lists")), refresh, this));
 
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-    } else if (_rows.empty()) {
-        _body = taskCentredText(app::tr(QStringLiteral("No checklists yet")), this);
-    } else {
-        QVBoxLayout* c = nullptr;
-        auto* scroll = taskScrollColumn(this, 88, 8, &c);
-        scroll->setObjectName(QStringLiteral("listScroll"));
-        for (const Json& r : _rows)
-            c->addWidget(_tile(r));
-        c->addStretch(1);
-        _body = scroll;
-    }
-    _col->addWidget(_body, 1);
-    if (_fab)
-        _fab->raise();
+    _body = taskListBody(
+        this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No checklists yet")), 8,
+        [this](QVBoxLayout* c) {
+            for (const Json& r : _rows)
+                c->addWidget(_tile(r));
+        },
+        _fab, QStringLiteral("listScroll"));
 }
 
 QWidget* TaskListsAdminScreen::_tile(const Json& row)
@@ -360,13 +321,19 @@ platform::ui::BottomSheet* TaskListsAdminScreen::_editList(std::optional<Json> r
     taskSheetButtons(col, editing, &save, &remove);
     QPointer<TaskListsAdminScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(save, &QPushButton::clicked, content,
-        [self, guard, row, draft] { taskListsSaveFrom(self, guard, row, *draft); });
+    connect(save, &QPushButton::clicked, content, [self, guard, row, draft] {
+        const TaskListDraft typed = *draft;
+        taskFinishSheet(
+            self.data(), guard, [self, row, typed] { return self->_saveList(row, typed); },
+            QStringLiteral("saved"));
+    });
     if (remove) {
         connect(remove, &QPushButton::clicked, content, [self, guard, row] {
             if (self && guard
                 && taskConfirmDelete()(guard, app::tr(QStringLiteral("Delete this checklist?"))))
-                taskListsDeleteFrom(self, guard, *row);
+                taskFinishSheet(
+                    self.data(), guard, [self, row] { return self->_deleteList(*row); },
+                    QStringLiteral("deleted"));
         });
     }
     sheet->open();
@@ -382,61 +349,43 @@ QCoro::Task<bool> TaskListsAdminScreen::_saveList(std::optional<Json> row, TaskL
         taskListsFail(this, QStringLiteral("Enter a name"));
         co_return false;
     }
-    if (_writing)
-        co_return false;
-    _writing = true;
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        if (row) {
-            co_await db.from(QStringLiteral("task_lists"))
-                .update(*values)
-                .eq(QStringLiteral("id"), text(*row, "id"))
-                .execute();
-        } else {
-            Json insert { { "tenant_id", AppState::tenantId().toStdString() } };
-            insert.update(*values);
-            co_await db.from(QStringLiteral("task_lists")).insert(insert).execute();
-        }
-        if (!self)
-            co_return true;
-        self->_writing = false;
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            taskListsFail(self, QStringLiteral("Could not save: ") + why);
-        }
-        co_return false;
-    }
+    // Started in a statement of its own, so no temporary of the call lives across the
+    // suspension (g++ 12 destroys such temporaries twice).
+    auto write = taskGuardedWrite(
+        this, _writing,
+        [row, values]() -> QCoro::Task<> {
+            auto& db = platform::backend::BackendClient::instance();
+            if (row) {
+                co_await db.from(QStringLiteral("task_lists"))
+                    .update(*values)
+                    .eq(QStringLiteral("id"), text(*row, "id"))
+                    .execute();
+            } else {
+                Json insert { { "tenant_id", AppState::tenantId().toStdString() } };
+                insert.update(*values);
+                co_await db.from(QStringLiteral("task_lists")).insert(insert).execute();
+            }
+        },
+        [self] { self->_load(); }, QStringLiteral("Could not save: "));
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> TaskListsAdminScreen::_deleteList(Json row)
 {
     QPointer<TaskListsAdminScreen> self(this);
-    if (_writing)
-        co_return false;
-    _writing = true;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("task_lists"))
-            .remove()
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        self->_writing = false;
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            taskListsFail(self, QStringLiteral("Could not delete: ") + why);
-        }
-        co_return false;
-    }
+    // Started in a statement of its own, so no temporary of the call lives across the
+    // suspension (g++ 12 destroys such temporaries twice).
+    auto write = taskGuardedWrite(
+        this, _writing,
+        [row]() -> QCoro::Task<> {
+            co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("task_lists"))
+                .remove()
+                .eq(QStringLiteral("id"), text(row, "id"))
+                .execute();
+        },
+        [self] { self->_load(); }, QStringLiteral("Could not delete: "));
+    co_return co_await std::move(write);
 }
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "app/utils/map_links.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
@@ -261,16 +262,7 @@ void TaskMonitorScreen::rebuild()
 {
     taskClearColumn(_col);
     QPointer<TaskMonitorScreen> self(this);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_loadReports();
-    });
+    auto* refresh = ccRefreshButton(this, [self] { self->_loadReports(); });
     _col->addWidget(new AppTopBar(QStringLiteral("Task Monitor"),
         QString::number(shownCount()) + QLatin1Char(' ') + app::tr(QStringLiteral("reports")), refresh,
         this));
