@@ -2,12 +2,12 @@
 // its camera stills in storage, the misconduct case one of them opened, the CCTV
 // classifier's suggestion and the translation of new reports.
 
+#include "app/data/cctv_categories.h"
 #include "app/demo/demo_executive.h"
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_storage.h"
 #include "app/demo/demo_store.h"
-#include "app/screens/operations/cctv_screen.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"

@@ -1,5 +1,6 @@
 #include "app/screens/inventory/cyclecount_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -10,10 +11,11 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/form_dialog.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -65,9 +67,8 @@ QPushButton* cycFilledButton(const QString& label, const QColor& color, QWidget*
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     b->setFixedHeight(36);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                                    "padding:7px 14px;font-weight:600;}QPushButton:disabled{background:%2;}")
-                         .arg(color.name(), cycTint(color, 0.45)));
+    paintSolidButton(
+        b, color.name(), 8, QStringLiteral("padding:7px 14px;font-weight:600;"), cycTint(color, 0.45));
     return b;
 }
 
@@ -386,9 +387,7 @@ CycleCountScreen::CycleCountScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CycleCountScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Cycle Counts")),
         app::tr(QStringLiteral("Physical inventory verification")), nullptr, this));
     _chips = new QWidget(this);
@@ -485,9 +484,8 @@ QWidget* CycleCountScreen::_sessionCard(const CycSession& s)
     auto* badge = new QLabel(statusText(s.status).toUpper(), inner);
     badge->setObjectName(QStringLiteral("cycStatus"));
     badge->setTextFormat(Qt::PlainText);
-    badge->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:3px 8px;"
-                                        "font-size:11px;font-weight:700;")
-                             .arg(sc.name(), cycTint(cycStatusColor(s.status), 0.10)));
+    paintPill(badge, sc.name(), cycTint(cycStatusColor(s.status), 0.10), 8, QStringLiteral("3px 8px"),
+        QStringLiteral("font-size:11px;font-weight:700;"));
     top->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(top);
     if (s.lineCount > 0) {
@@ -557,18 +555,13 @@ QCoro::Task<> CycleCountScreen::_load()
         for (const Json& row : rowsOf(answer))
             sessions.push_back(CycSession::fromMap(row));
         self->_sessions = sessions;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CycleCountScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load cycle counts: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CycleCountScreen::rebuild,
+            QStringLiteral("Could not load cycle counts: ") + why);
     }
 }
 
@@ -631,9 +624,7 @@ CountDetailScreen::CountDetailScreen(CycSession session, QWidget* parent)
 {
     setObjectName(QStringLiteral("CountDetailScreen"));
     _sessionStatus = _session.status;
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _actionHost = new QWidget(this);
     auto* actionRow = new QHBoxLayout(_actionHost);
     actionRow->setContentsMargins(0, 0, 0, 0);
@@ -706,40 +697,33 @@ void CountDetailScreen::rebuildAction()
         delete item;
     }
     QPointer<CountDetailScreen> self(this);
+    // The one button of the current step; a tap runs that step while the screen lives.
+    auto addStep = [&](const QString& label, const QColor& color, const QString& name,
+                       std::function<void(CountDetailScreen*)> run) {
+        auto* b = cycFilledButton(label, color, _actionHost);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [self, run] {
+            if (self)
+                run(self);
+        });
+        row->addWidget(b);
+    };
     switch (action()) {
     case CycAction::Busy:
         row->addWidget(new platform::ui::Spinner(kCycAccent, 20, 2.5, _actionHost));
         break;
-    case CycAction::LoadItems: {
-        auto* b = cycFilledButton(app::tr(QStringLiteral("Load Items")), kCycAccent, _actionHost);
-        b->setObjectName(QStringLiteral("cycLoadItems"));
-        connect(b, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->_initLines();
-        });
-        row->addWidget(b);
+    case CycAction::LoadItems:
+        addStep(app::tr(QStringLiteral("Load Items")), kCycAccent, QStringLiteral("cycLoadItems"),
+            [](CountDetailScreen* s) { s->_initLines(); });
         break;
-    }
-    case CycAction::Submit: {
-        auto* b = cycFilledButton(app::tr(QStringLiteral("Submit")), kCycAccent, _actionHost);
-        b->setObjectName(QStringLiteral("cycSubmit"));
-        connect(b, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->_submitForReview();
-        });
-        row->addWidget(b);
+    case CycAction::Submit:
+        addStep(app::tr(QStringLiteral("Submit")), kCycAccent, QStringLiteral("cycSubmit"),
+            [](CountDetailScreen* s) { s->_submitForReview(); });
         break;
-    }
-    case CycAction::Approve: {
-        auto* b = cycFilledButton(app::tr(QStringLiteral("Approve")), kCycGreen, _actionHost);
-        b->setObjectName(QStringLiteral("cycApprove"));
-        connect(b, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->_approve();
-        });
-        row->addWidget(b);
+    case CycAction::Approve:
+        addStep(app::tr(QStringLiteral("Approve")), kCycGreen, QStringLiteral("cycApprove"),
+            [](CountDetailScreen* s) { s->_approve(); });
         break;
-    }
     case CycAction::None:
         break;
     }
@@ -874,18 +858,13 @@ QCoro::Task<> CountDetailScreen::_load()
         for (const Json& row : answer)
             lines.push_back(CycLine::fromMap(row));
         self->_lines = lines;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CountDetailScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load count lines: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CountDetailScreen::rebuild,
+            QStringLiteral("Could not load count lines: ") + why);
     }
 }
 

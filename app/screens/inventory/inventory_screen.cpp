@@ -1,5 +1,6 @@
 #include "app/screens/inventory/inventory_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -11,9 +12,10 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
 #include "platform/clock/clock.h"
@@ -200,9 +202,7 @@ InventoryScreen::InventoryScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("InventoryScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _bar = new AppTopBar(app::tr(QStringLiteral("Inventory")), subtitle(), nullptr, this);
     _col->addWidget(_bar);
 
@@ -229,9 +229,7 @@ InventoryScreen::InventoryScreen(QWidget* parent)
     auto* fab = new QPushButton(QStringLiteral("✎  ") + app::tr(QStringLiteral("Adjust")), this);
     fab->setObjectName(QStringLiteral("invScrAdjust"));
     fab->setCursor(Qt::PointingHandCursor);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:18px;"
-                                      "padding:9px 18px;font-weight:600;}")
-                           .arg(kInvScrAccent.name()));
+    paintSolidButton(fab, kInvScrAccent.name(), 18, QStringLiteral("padding:9px 18px;font-weight:600;"));
     connect(fab, &QPushButton::clicked, this, [this] { _addAdjustment(); });
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);
@@ -240,11 +238,7 @@ InventoryScreen::InventoryScreen(QWidget* parent)
     _col->addStretch();
     _col->addLayout(fabRow);
 
-    QPointer<InventoryScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -357,9 +351,7 @@ QCoro::Task<> InventoryScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &InventoryScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
@@ -493,10 +485,8 @@ void InventoryScreen::_addAdjustment()
     auto* notes = invScrField(QStringLiteral("Notes"), content);
     col->addWidget(notes);
     auto* record = new QPushButton(app::tr(QStringLiteral("Record movement")), content);
-    record->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "padding:10px;font-weight:600;}QPushButton:disabled{background:#D9CDB6;}")
-            .arg(kInvScrAccent.name()));
+    paintSolidButton(record, kInvScrAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
+        QStringLiteral("#D9CDB6"));
     col->addWidget(record);
     stockAlignLabels(content);
     platform::ui::useSurfacePalette(content);

@@ -9,7 +9,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
@@ -97,13 +99,8 @@ QLabel* kitchenChip(const QString& t, const QColor& color, QWidget* parent)
     const QColor ink = invInk(color);
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:3px 10px;"
-                       "font-size:12px;font-weight:700;")
-            .arg(ink.name())
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue()));
+    paintTintedPill(l, ink, color, 0.12, 9, QStringLiteral("3px 10px"),
+        QStringLiteral("font-size:12px;font-weight:700;"));
     return l;
 }
 
@@ -112,9 +109,8 @@ QPushButton* kitchenButton(const QString& label, bool filled, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(filled
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                             "padding:10px 16px;font-weight:600;}QPushButton:disabled{background:#D9CDB6;}")
-                  .arg(kKitchenAccent.name())
+            ? solidButtonSheet(kKitchenAccent.name(), 10,
+                QStringLiteral("padding:10px 16px;font-weight:600;"), QStringLiteral("#D9CDB6"))
             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
                              "border-radius:10px;padding:9px 16px;font-weight:600;}")
                   .arg(invInk(kKitchenAccent).name()));
@@ -280,9 +276,7 @@ KitchenLabelScreen::KitchenLabelScreen(QWidget* parent)
     setObjectName(QStringLiteral("KitchenLabelScreen"));
     _production = kitchenNow();
     _expiry = _production.addSecs(48 * 3600);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Kitchen Labels")),
         app::tr(QStringLiteral("Central kitchen traceability")), nullptr, this));
     _name = kitchenField(this, app::tr(QStringLiteral("e.g. Alfredo Sauce")));

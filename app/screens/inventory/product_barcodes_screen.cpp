@@ -7,13 +7,15 @@
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/picture_codes.h"
-#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
 #include "platform/pickers/pickers.h"
@@ -51,13 +53,8 @@ QLabel* barcodePill(const QString& label, const QColor& color, QWidget* parent)
     const QColor ink = invInk(color);
     auto* l = new QLabel(label, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:9px;padding:2px 9px;"
-                       "font-size:11px;font-weight:700;")
-            .arg(ink.name())
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue()));
+    paintTintedPill(
+        l, ink, color, 0.12, 9, QStringLiteral("2px 9px"), QStringLiteral("font-size:11px;font-weight:700;"));
     return l;
 }
 
@@ -66,9 +63,8 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(filled
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                             "padding:10px;font-weight:600;}QPushButton:disabled{background:#D9CDB6;}")
-                  .arg(kBarcodeAccent.name())
+            ? solidButtonSheet(kBarcodeAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
+                QStringLiteral("#D9CDB6"))
             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
                              "border-radius:10px;padding:8px 12px;font-weight:600;}"
                              "QPushButton:disabled{color:#B8AE9C;border-color:#D9CDB6;}")
@@ -384,9 +380,7 @@ ProductBarcodesScreen::ProductBarcodesScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProductBarcodesScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Product Barcodes")),
         app::tr(QStringLiteral("Attach EAN / barcodes to products")), nullptr, this));
     _search = new QLineEdit(this);
@@ -394,11 +388,7 @@ ProductBarcodesScreen::ProductBarcodesScreen(QWidget* parent)
     _search->setPlaceholderText(app::tr(QStringLiteral("Search product name or code")));
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::returnPressed, this, [this] { submitSearch(_search->text()); });
-    QPointer<ProductBarcodesScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -603,19 +593,14 @@ QCoro::Task<> ProductBarcodesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductBarcodesScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_rows.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load product barcodes: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductBarcodesScreen::rebuild,
+            QStringLiteral("Could not load product barcodes: ") + why);
     }
 }
 

@@ -8,13 +8,15 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
-#include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -53,14 +55,8 @@ ReplenishScreen::ReplenishScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReplenishScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<ReplenishScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -87,18 +83,13 @@ QCoro::Task<> ReplenishScreen::_load()
             if (replenishListed(r))
                 listed.push_back(r);
         self->_items = std::move(listed);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ReplenishScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load replenishment items: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ReplenishScreen::rebuild,
+            QStringLiteral("Could not load replenishment items: ") + why);
     }
 }
 
@@ -196,10 +187,8 @@ void ReplenishScreen::rebuild()
         plus->setEnabled(!busy);
         plus->setMinimumSize(64, 36);
         plus->setCursor(Qt::PointingHandCursor);
-        plus->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:800;}QPushButton:disabled{background:rgba(191,91,33,0.5);}")
-                .arg(colmera::accent.name()));
+        paintSolidButton(plus, colmera::accent.name(), 10, QStringLiteral("font-weight:800;"),
+            QStringLiteral("rgba(191,91,33,0.5)"));
         connect(plus, &QPushButton::clicked, this, [self, id, q] {
             if (self)
                 self->_restock(id, q);

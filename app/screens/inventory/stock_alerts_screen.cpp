@@ -11,9 +11,11 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -90,14 +92,8 @@ StockAlertsScreen::StockAlertsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("StockAlertsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<StockAlertsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -129,18 +125,13 @@ QCoro::Task<> StockAlertsScreen::_load()
         }
         self->_out = std::move(out);
         self->_low = std::move(low);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &StockAlertsScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load stock alerts: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &StockAlertsScreen::rebuild,
+            QStringLiteral("Could not load stock alerts: ") + why);
     }
 }
 
@@ -226,10 +217,9 @@ void StockAlertsScreen::rebuild()
         order->setCursor(Qt::PointingHandCursor);
         if (!_creating && !ar)
             invSetButtonIcon(order, shellIconPixmap(QStringLiteral("cart"), Qt::white, 18));
-        order->setStyleSheet(
-            QStringLiteral("QPushButton{background:#1E1B14;color:white;border:none;border-radius:12px;"
-                           "font-weight:700;font-size:14px;}"
-                           "QPushButton:disabled{background:rgba(30,27,20,0.6);color:white;}"));
+        paintSolidButton(order, QStringLiteral("#1E1B14"), 12,
+            QStringLiteral("font-weight:700;font-size:14px;"), QStringLiteral("rgba(30,27,20,0.6)"),
+            QStringLiteral("white"));
         // The dark button keeps an outline on the dark page.
         if (sc.dark)
             order->setStyleSheet(order->styleSheet().replace(
@@ -321,8 +311,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     const QColor ground = out
         ? colmera::withOpacity(colmera::danger, 0.08)
         : (sc.dark ? colmera::withOpacity(colmera::warning, 0.18) : QColor(0xFB, 0xF5, 0xE6));
-    tile->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:10px;").arg(ground.name(QColor::HexArgb)));
+    paintRoundedFill(tile, ground.name(QColor::HexArgb), 10);
     h->addWidget(tile);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
@@ -351,12 +340,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     h->addLayout(v, 1);
     QLabel* badge = invLabel(app::trFor(u"StockAlertsScreen", out ? QStringLiteral("OUT") : QStringLiteral("LOW")), tone, 11, true, card);
     const QColor ink = invInk(tone);
-    badge->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:8px;padding:3px 8px;")
-            .arg(ink.name())
-            .arg(tone.red())
-            .arg(tone.green())
-            .arg(tone.blue()));
+    paintTintedPill(badge, ink, tone, 0.12, 8, QStringLiteral("3px 8px"));
     h->addWidget(badge, 0, Qt::AlignVCenter);
     return card;
 }

@@ -1,5 +1,6 @@
 #include "app/screens/inventory/stock_transfers_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
@@ -10,9 +11,10 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -59,13 +61,8 @@ QLabel* transferChip(const QString& status, QWidget* parent, bool onLight)
     auto* l = new QLabel(statusText(status).toUpper(), parent);
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("statusChip"));
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.12);border-radius:8px;padding:3px 8px;"
-                       "font-size:11px;font-weight:700;")
-            .arg(ink.name())
-            .arg(c.red())
-            .arg(c.green())
-            .arg(c.blue()));
+    paintTintedPill(
+        l, ink, c, 0.12, 8, QStringLiteral("3px 8px"), QStringLiteral("font-size:11px;font-weight:700;"));
     return l;
 }
 
@@ -184,14 +181,8 @@ StockTransfersScreen::StockTransfersScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("StockTransfersScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<StockTransfersScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -223,18 +214,13 @@ QCoro::Task<> StockTransfersScreen::_load()
             co_return;
         self->_transfers = rowsOf(rows);
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &StockTransfersScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load stock transfers: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &StockTransfersScreen::rebuild,
+            QStringLiteral("Could not load stock transfers: ") + why);
     }
 }
 
@@ -247,9 +233,7 @@ void StockTransfersScreen::rebuild()
     add->setObjectName(QStringLiteral("newTransferButton"));
     add->setMinimumHeight(36);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                                      "padding:0 16px;font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    paintSolidButton(add, colmera::accent.name(), 12, QStringLiteral("padding:0 16px;font-weight:700;"));
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->_newTransfer();
@@ -274,8 +258,7 @@ void StockTransfersScreen::rebuild()
         h->setSpacing(12);
         auto* edge = new QFrame(w);
         edge->setFixedSize(4, 40);
-        edge->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:2px;").arg(transferStatusColor(status).name()));
+        paintRoundedFill(edge, transferStatusColor(status).name(), 2);
         h->addWidget(edge);
         auto* v = new QVBoxLayout;
         v->setSpacing(2);
@@ -353,10 +336,7 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
         act->setObjectName(QStringLiteral("advanceButton"));
         act->setMinimumHeight(44);
         const QColor tone = status == QLatin1String("pending") ? colmera::info : colmera::success;
-        act->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:700;}QPushButton:disabled{background:%2;}")
-                .arg(tone.name(), colmera::mutedText.name()));
+        paintSolidButton(act, tone.name(), 10, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
         QPointer<QPushButton> button(act);
         connect(act, &QPushButton::clicked, content, [self, transfer, button] {
             if (!self || self->_busy)
@@ -528,9 +508,7 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
     auto* addLine = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")), content);
     addLine->setObjectName(QStringLiteral("addLine"));
     addLine->setFlat(true);
-    addLine->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-            .arg(colmera::accent.name()));
+    paintTextButton(addLine, colmera::accent.name());
     head->addWidget(addLine);
     col->addLayout(head);
     auto* linesBox = new QWidget(content);
@@ -597,10 +575,8 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
     auto* create = new QPushButton(app::tr(QStringLiteral("Create transfer")), content);
     create->setObjectName(QStringLiteral("createTransfer"));
     create->setMinimumHeight(48);
-    create->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::mutedText.name()));
+    paintSolidButton(
+        create, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
     col->addWidget(create);
     QPointer<StockTransfersScreen> self(this);
     QPointer<QPushButton> createGuard(create);

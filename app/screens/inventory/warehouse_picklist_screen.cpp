@@ -9,9 +9,11 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/refresh_action.h"
@@ -38,12 +40,7 @@ QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
 {
     const QColor color = invInk(tone);
     QLabel* l = invLabel(text, color, 11, true, parent);
-    l->setStyleSheet(
-        QStringLiteral("color:%1;background:rgba(%2,%3,%4,0.06);border-radius:9px;padding:2px 8px;")
-            .arg(color.name())
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue()));
+    paintTintedPill(l, color, color, 0.06, 9, QStringLiteral("2px 8px"));
     return l;
 }
 
@@ -129,16 +126,10 @@ WarehousePicklistScreen::WarehousePicklistScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WarehousePicklistScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Warehouse Pick List"),
         QStringLiteral("Approved branch requisitions"), nullptr, this));
-    QPointer<WarehousePicklistScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -205,9 +196,7 @@ QCoro::Task<> WarehousePicklistScreen::_load()
         co_await self->_loadWarehouseStock();
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehousePicklistScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -446,10 +435,8 @@ QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
     invSetButtonIcon(send,
         shellIconPixmap(
             QStringLiteral("truck"), Qt::white, 16, QGuiApplication::layoutDirection() == Qt::RightToLeft));
-    send->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}"
-        "QPushButton:disabled{background:rgba(191,91,33,0.5);}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(send, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"),
+        QStringLiteral("rgba(191,91,33,0.5)"));
     QPointer<WarehousePicklistScreen> self(this);
     connect(send, &QPushButton::clicked, this, [self, batch] {
         if (self)
@@ -517,9 +504,7 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     value->setFlat(true);
     QPushButton* plus = invStepButton(QStringLiteral("+"), true, line);
     plus->setObjectName(QStringLiteral("sendPlus"));
-    value->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-            .arg(sc.ink.name()));
+    paintTextButton(value, sc.ink.name());
     connect(minus, &QPushButton::clicked, this, [self, reqId, itemId] {
         if (self)
             self->step(reqId, itemId, -1);

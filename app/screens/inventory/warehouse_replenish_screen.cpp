@@ -1,6 +1,7 @@
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -10,9 +11,10 @@
 #include "app/utils/errors.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/bottom_sheet.h"
@@ -73,10 +75,8 @@ QPushButton* whChip(const QString& label, bool on, bool enabled, QWidget* parent
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(on
-            ? QStringLiteral(
-                "QPushButton{background:%1;color:white;border:none;border-radius:16px;min-height:0px;"
-                "padding:0 14px;font-weight:700;}")
-                  .arg(colmera::accent.name())
+            ? solidButtonSheet(
+                colmera::accent.name(), 16, QStringLiteral("min-height:0px;padding:0 14px;font-weight:700;"))
             : QStringLiteral(
                 "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
                 "padding:0 14px;}")
@@ -177,9 +177,7 @@ WarehouseReplenishScreen::WarehouseReplenishScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WarehouseReplenishScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<WarehouseReplenishScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self && !self->_error)
@@ -319,9 +317,7 @@ QCoro::Task<> WarehouseReplenishScreen::_bootstrap()
             co_return;
         if (!wh.is_object()) {
             self->_error = QStringLiteral("no_warehouse");
-            self->_loading = false;
-            self->rebuild();
-            emit self->loaded();
+            settleLoad(self.data(), self->_loading, &WarehouseReplenishScreen::rebuild);
             co_return;
         }
         self->_warehouseId = text(wh, "id");
@@ -350,9 +346,7 @@ QCoro::Task<> WarehouseReplenishScreen::_bootstrap()
         if (!self)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehouseReplenishScreen::rebuild);
         co_return;
     }
     co_await self->_loadRows();
@@ -391,17 +385,13 @@ QCoro::Task<> WarehouseReplenishScreen::_loadRows()
         self->_pendingOrder.clear();
         self->_invalid.clear();
         self->_open.clear();
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehouseReplenishScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehouseReplenishScreen::rebuild);
     }
 }
 
@@ -626,9 +616,7 @@ void WarehouseReplenishScreen::rebuild()
             summary);
         toggle->setObjectName(QStringLiteral("healthyToggle"));
         toggle->setFlat(true);
-        toggle->setStyleSheet(
-            QStringLiteral("QPushButton{border:none;background:transparent;color:%1;font-weight:700;}")
-                .arg((_showHealthy ? invInk(colmera::success) : sc.mutedText).name()));
+        paintTextButton(toggle, (_showHealthy ? invInk(colmera::success) : sc.mutedText).name());
         connect(toggle, &QPushButton::clicked, this, [self] {
             if (self)
                 self->setShowHealthy(!self->_showHealthy);
@@ -663,10 +651,8 @@ void WarehouseReplenishScreen::rebuild()
     save->setMinimumHeight(44);
     save->setEnabled(!_saving);
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-        "padding:0 20px;font-weight:700;}QPushButton:disabled{background:rgba(191,91,33,0.5);}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(save, colmera::accent.name(), 14, QStringLiteral("padding:0 20px;font-weight:700;"),
+        QStringLiteral("rgba(191,91,33,0.5)"));
     connect(save, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -700,7 +686,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
     auto* top = new QHBoxLayout;
     auto* bar = new QFrame(card);
     bar->setFixedSize(4, 20);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
+    paintRoundedFill(bar, tone.name(), 2);
     top->addWidget(bar);
     top->addWidget(stockLabel(localizedName(row, ar), sc.ink, 14, true, this, card), 1);
     QLabel* lv = invLabel(whLevelWord(level, ar).toUpper(), tone, 11, true, card);
@@ -790,17 +776,12 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
         const std::optional<double> q = whOrderQty(row, edits);
         main->setText(QStringLiteral("\u2713 ") + (ar ? QStringLiteral("اطلب") : QStringLiteral("Order"))
             + QLatin1Char(' ') + whWithUnit(reqQtyText(q ? *q : suggestion), unit));
-        main->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:700;}")
-                .arg(colmera::success.name()));
+        paintSolidButton(main, colmera::success.name(), 10, QStringLiteral("font-weight:700;"));
     } else {
         main->setText(ar ? QStringLiteral("اقبل المقترح") : QStringLiteral("Accept suggestion"));
         main->setEnabled(suggestion > 0);
-        main->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:700;}QPushButton:disabled{background:%2;color:%3;}")
-                .arg(colmera::accent.name(), sc.raised.name(), sc.mutedText.name()));
+        paintSolidButton(main, colmera::accent.name(), 10, QStringLiteral("font-weight:700;"),
+            sc.raised.name(), sc.mutedText.name());
     }
     main->setProperty("accepted", accepted);
     connect(main, &QPushButton::clicked, this, [self, id] {

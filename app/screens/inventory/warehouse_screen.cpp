@@ -12,8 +12,10 @@
 #include "app/utils/i18n_name.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
@@ -84,14 +86,8 @@ WarehouseScreen::WarehouseScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WarehouseScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<WarehouseScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -127,18 +123,13 @@ QCoro::Task<> WarehouseScreen::_load()
             co_return;
         self->_rows = rows;
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehouseScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load warehouse items: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehouseScreen::rebuild,
+            QStringLiteral("Could not load warehouse items: ") + why);
     }
 }
 
@@ -191,10 +182,8 @@ QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(34);
     b->setStyleSheet(on
-            ? QStringLiteral(
-                "QPushButton{background:%1;color:white;border:none;border-radius:16px;min-height:0px;"
-                "padding:0 14px;font-weight:700;}")
-                  .arg(colmera::accent.name())
+            ? solidButtonSheet(
+                colmera::accent.name(), 16, QStringLiteral("min-height:0px;padding:0 14px;font-weight:700;"))
             : QStringLiteral(
                 "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
                 "padding:0 14px;}")

@@ -12,7 +12,9 @@
 #include "app/utils/map_links.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
@@ -233,9 +235,7 @@ BranchDetailAdminScreen::BranchDetailAdminScreen(QString branchId, QString name,
     , _name(std::move(name))
 {
     setObjectName(QStringLiteral("BranchDetailAdminScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     // The first load starts once the opener has placed the screen, so that a failure's
@@ -269,17 +269,13 @@ QCoro::Task<> BranchDetailAdminScreen::_load()
             throw std::runtime_error("The branch team could not be read.");
         self->_record = row;
         self->_members = rowsOf(team);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BranchDetailAdminScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load branch: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BranchDetailAdminScreen::rebuild,
+            QStringLiteral("Could not load branch: ") + why);
     }
 }
 
@@ -424,9 +420,8 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     auto* dot = new QWidget(row);
     dot->setObjectName(present ? QStringLiteral("presentDot") : QStringLiteral("absentDot"));
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:5px;")
-            .arg(present ? green.name() : colmera::withOpacity(s.mutedText, 0.4).name(QColor::HexArgb)));
+    paintRoundedFill(
+        dot, present ? green.name() : colmera::withOpacity(s.mutedText, 0.4).name(QColor::HexArgb), 5);
     h->addWidget(dot);
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
@@ -526,9 +521,8 @@ platform::ui::BottomSheet* BranchDetailAdminScreen::_editBranch()
     save->setObjectName(QStringLiteral("saveButton"));
     save->setMinimumHeight(46);
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-                            .arg(s.accent.name(), colmera::withOpacity(s.accent, 0.5).name(QColor::HexArgb)));
+    paintSolidButton(save, s.accent.name(), 10, QStringLiteral("font-weight:700;"),
+        colmera::withOpacity(s.accent, 0.5).name(QColor::HexArgb));
     col->addWidget(save);
     sheet->setContent(new platform::ui::SheetScrollBody(content));
     QPointer<BranchDetailAdminScreen> self(this);

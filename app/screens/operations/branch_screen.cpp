@@ -10,7 +10,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -55,9 +57,7 @@ BranchScreen::BranchScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("BranchScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
@@ -79,18 +79,13 @@ QCoro::Task<> BranchScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BranchScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load branch info: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BranchScreen::rebuild,
+            QStringLiteral("Could not load branch info: ") + why);
     }
 }
 
@@ -102,9 +97,7 @@ void BranchScreen::rebuild()
     add->setObjectName(QStringLiteral("addBranch"));
     add->setFixedHeight(32);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                                      "padding:6px 14px;font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    paintSolidButton(add, colmera::accent.name(), 14, QStringLiteral("padding:6px 14px;font-weight:700;"));
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->_showAdd();
@@ -201,9 +194,7 @@ platform::ui::BottomSheet* BranchScreen::_showAdd()
     auto* add = new QPushButton(app::tr(QStringLiteral("Add Branch")), content);
     add->setObjectName(QStringLiteral("addButton"));
     add->setMinimumHeight(46);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                      "font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    paintSolidButton(add, colmera::accent.name(), 10, QStringLiteral("font-weight:700;"));
     col->addWidget(add);
     sheet->setContent(content);
     QPointer<BranchScreen> self(this);

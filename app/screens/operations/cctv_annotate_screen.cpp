@@ -3,6 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
 
@@ -188,10 +189,8 @@ CctvAnnotateScreen::CctvAnnotateScreen(QByteArray photo, QWidget* anchor)
     _doneButton->setObjectName(QStringLiteral("doneButton"));
     _doneButton->setFixedHeight(48);
     _doneButton->setCursor(Qt::PointingHandCursor);
-    _doneButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-weight:700;font-size:15px;}")
-            .arg(colmera::accent.name()));
+    paintSolidButton(
+        _doneButton, colmera::accent.name(), 12, QStringLiteral("font-weight:700;font-size:15px;"));
     connect(_doneButton, &QPushButton::clicked, this, [this] { _done(); });
     col->addWidget(_doneButton);
 

@@ -16,9 +16,11 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/pickers/pickers.h"
@@ -107,10 +109,8 @@ QPushButton* cctvPrimaryButton(const QString& label, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setFixedHeight(48);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-weight:700;font-size:15px;}QPushButton:disabled{background:%2;}")
-            .arg(kCctvOrange.name(), colmera::withOpacity(kCctvOrange, 0.5).name(QColor::HexArgb)));
+    paintSolidButton(b, kCctvOrange.name(), 12, QStringLiteral("font-weight:700;font-size:15px;"),
+        colmera::withOpacity(kCctvOrange, 0.5).name(QColor::HexArgb));
     return b;
 }
 
@@ -231,50 +231,12 @@ private:
 
 // --- rules
 
-const QList<CctvCategory>& cctvCategories()
-{
-    static const QList<CctvCategory> list {
-        { "Uniform Violation", "مخالفة الزي الموحد" },
-        { "Food Safety Violation", "مخالفة اشتراطات سلامة الغذاء" },
-        { "Health & Safety Violation", "انتهاك قواعد الصحة و سلامة الغذاء" },
-        { "Not Following Work Procedures", "عدم اتباع اجراءات العمل" },
-        { "Poor Customer Service", "سوء التعامل مع العملاء" },
-        { "Late Arrival", "التأخر في الحضور" },
-        { "Absence Without Permission", "الغياب بدون اذن" },
-        { "Phone Use During Work", "استخدام الهاتف اثناء العمل" },
-        { "Dress Code Violation", "مخالفة سياسة اللباس" },
-        { "Other", "اخرى" },
-    };
-    return list;
-}
-
 const QStringList& cctvManagerActions()
 {
     static const QStringList actions { QStringLiteral("No Action"), QStringLiteral("Warning"),
         QStringLiteral("Written Notice"), QStringLiteral("Final Warning"), QStringLiteral("Misconduct"),
         QStringLiteral("Suspension") };
     return actions;
-}
-
-bool cctvIsCategory(const QString& key)
-{
-    for (const CctvCategory& c : cctvCategories())
-        if (key == QString::fromUtf8(c.key))
-            return true;
-    return false;
-}
-
-QString cctvCategoryArabic(const QString& key)
-{
-    for (const CctvCategory& c : cctvCategories())
-        if (key == QString::fromUtf8(c.key))
-            return QString::fromUtf8(c.arabic);
-    return key;
-}
-
-QString cctvCategoryName(const QString& stored, bool arabic)
-{
-    return arabic && cctvIsCategory(stored) ? cctvCategoryArabic(stored) : stored;
 }
 
 bool cctvActedOn(const Json& report)
@@ -421,9 +383,7 @@ CctvScreen::CctvScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CctvScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     connect(&AppState::instance(), &AppState::changed, this, [this] { rebuild(); });
     _fab = new QPushButton(this);
@@ -431,9 +391,8 @@ CctvScreen::CctvScreen(QWidget* parent)
     _fab->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Camera, colmera::white, 18));
     _fab->setCursor(Qt::PointingHandCursor);
     _fab->setFixedHeight(48);
-    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                                       "padding:0 20px;font-weight:700;font-size:14px;}")
-                            .arg(kCctvOrange.name()));
+    paintSolidButton(
+        _fab, kCctvOrange.name(), 24, QStringLiteral("padding:0 20px;font-weight:700;font-size:14px;"));
     connect(_fab, &QPushButton::clicked, this, [this] { _addReport(); });
     rebuild();
     _load();
@@ -487,9 +446,7 @@ QCoro::Task<> CctvScreen::_load()
         self->_reports = rowsOf(reports);
         self->_branches = std::move(branches);
         self->_employees = std::move(employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CctvScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -570,18 +527,11 @@ void CctvScreen::rebuild()
         _col->addWidget(empty, 1);
         return;
     }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("reportList"));
-    auto* list = new QVBoxLayout(page);
-    list->setContentsMargins(16, 16, 16, 100);
-    list->setSpacing(8);
+    QList<QWidget*> cards;
     for (const Json& r : shown)
-        list->addWidget(_card(r));
-    list->addStretch();
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
+        cards << _card(r);
+    QScrollArea* scroll = opsCardList(this, cards, QMargins(16, 16, 16, 100), 8);
+    scroll->widget()->setObjectName(QStringLiteral("reportList"));
     _col->addWidget(scroll, 1);
     _fab->raise();
 }

@@ -6,6 +6,7 @@
 // AI suggestion of category and details) and the sheet of the manager's action
 // (employee, action, comment; a misconduct case for "Misconduct").
 
+#include "app/data/cctv_categories.h"
 #include "app/utils/json.h"
 #include "platform/ui/bottom_sheet.h"
 
@@ -31,18 +32,8 @@ namespace app {
 
 // --- the register's rules, callable without a widget
 
-struct CctvCategory {
-    const char* key;
-    const char* arabic;
-};
-// The ten categories in order; the first is a new report's default.
-const QList<CctvCategory>& cctvCategories();
 // The six manager actions in order, shown in English in both languages.
 const QStringList& cctvManagerActions();
-// The Arabic name in Arabic for a known key, else the stored text.
-QString cctvCategoryName(const QString& stored, bool arabic);
-QString cctvCategoryArabic(const QString& key);
-bool cctvIsCategory(const QString& key);
 // Acted on: an action that is neither missing, empty nor "No Action".
 bool cctvActedOn(const Json& report);
 // The newest report's created_at as a moment; none without reports or a parsable time.

@@ -2,6 +2,7 @@
 
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/text_block.h"
 
@@ -150,10 +151,8 @@ QPushButton* dlvButton(const QString& label, bool primary, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     const auto& s = colmera::scheme();
     b->setStyleSheet(primary
-            ? QStringLiteral(
-                "QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:11px 18px;"
-                "font-weight:700;}QPushButton:disabled{background:%2;color:%3;}")
-                  .arg(colmera::accent.name(), s.raised.name(), s.mutedText.name())
+            ? solidButtonSheet(colmera::accent.name(), 12,
+                QStringLiteral("padding:11px 18px;font-weight:700;"), s.raised.name(), s.mutedText.name())
             : QStringLiteral(
                 "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:12px;"
                 "padding:10px 18px;font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
@@ -191,7 +190,7 @@ QWidget* dlvDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(line, colmera::scheme().line.name(QColor::HexArgb), 0);
     return line;
 }
 

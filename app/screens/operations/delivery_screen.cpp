@@ -8,6 +8,7 @@
 #include "app/screens/operations/delivery_kit.h"
 #include "app/screens/operations/delivery_sms.h"
 #include "app/screens/operations/delivery_vouchers.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -16,6 +17,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
@@ -222,9 +224,7 @@ DeliveryScreen::DeliveryScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeliveryScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _voucherFlows = new DeliveryVouchers(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _buildFrame();
@@ -309,13 +309,7 @@ void DeliveryScreen::_updateSubtitle()
     auto* actions = new QWidget;
     auto* ah = new QHBoxLayout(actions);
     ah->setContentsMargins(0, 0, 0, 0);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = opsRefreshButton(actions, [self] {
         if (self)
             self->_load();
     });
@@ -464,18 +458,13 @@ QCoro::Task<> DeliveryScreen::_load()
         self->_vouchers = std::move(v);
         self->_customers = std::move(c);
         self->_byStore = std::move(b);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &DeliveryScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load deliveries: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &DeliveryScreen::rebuild,
+            app::tr(QStringLiteral("Could not load deliveries: ")) + why);
     }
 }
 

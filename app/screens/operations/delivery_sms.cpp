@@ -280,38 +280,37 @@ void DeliverySmsTab::setVoucherMode(bool on)
     auto* scopeRow = _voucherBox->findChild<QWidget*>(QStringLiteral("smsScopes"));
     redoRow(brandRow);
     redoRow(scopeRow);
+    // A picked chip redraws the voucher rows once the click is over.
+    auto redrawLater = [self] {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->setVoucherMode(self->_voucherMode);
+            },
+            Qt::QueuedConnection);
+    };
     for (const QString& b : AppState::brands()) {
-        auto* chip = dlvChip(b, b == _voucherBrand ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, b] {
-            if (!self)
-                return;
-            self->_voucherBrand = b;
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        self->setVoucherMode(self->_voucherMode);
-                },
-                Qt::QueuedConnection);
-        });
+        auto* chip = dlvChip(
+            b, b == _voucherBrand ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, b, redrawLater] {
+                if (!self)
+                    return;
+                self->_voucherBrand = b;
+                redrawLater();
+            });
         chip->setProperty("selected", b == _voucherBrand);
         brandRow->layout()->addWidget(chip);
     }
     static_cast<QHBoxLayout*>(brandRow->layout())->addStretch();
     for (const char* key : kDlvScopes) {
         const QString k = QString::fromLatin1(key);
-        auto* chip
-            = dlvChip(dlvScopeLabel(k), k == _scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, k] {
-                  if (!self)
-                      return;
-                  self->_scope = k;
-                  QMetaObject::invokeMethod(
-                      self,
-                      [self] {
-                          if (self)
-                              self->setVoucherMode(self->_voucherMode);
-                      },
-                      Qt::QueuedConnection);
-              });
+        auto* chip = dlvChip(
+            dlvScopeLabel(k), k == _scope ? DlvChipLook::Tinted : DlvChipLook::Plain, [self, k, redrawLater] {
+                if (!self)
+                    return;
+                self->_scope = k;
+                redrawLater();
+            });
         chip->setProperty("selected", k == _scope);
         scopeRow->layout()->addWidget(chip);
     }

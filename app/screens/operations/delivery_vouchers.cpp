@@ -14,6 +14,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -456,7 +457,7 @@ QWidget* DeliveryVouchers::vouchersTab()
         h->setSpacing(12);
         auto* bar = new QWidget(card);
         bar->setFixedWidth(5);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colour.name()));
+        paintRoundedFill(bar, colour.name(), 2);
         h->addWidget(bar);
         auto* mid = new QVBoxLayout;
         mid->setContentsMargins(0, 10, 0, 10);

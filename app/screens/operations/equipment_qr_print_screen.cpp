@@ -14,7 +14,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -93,17 +95,14 @@ EquipmentQrPrintScreen::EquipmentQrPrintScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("EquipmentQrPrintScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _fab = new QPushButton(this);
     _fab->setObjectName(QStringLiteral("printButton"));
     _fab->setMinimumHeight(48);
     _fab->setCursor(Qt::PointingHandCursor);
-    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                       "padding:0 20px;font-weight:600;font-size:14px;}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(
+        _fab, colmera::accent.name(), 16, QStringLiteral("padding:0 20px;font-weight:600;font-size:14px;"));
     QPointer<EquipmentQrPrintScreen> self(this);
     connect(_fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -146,17 +145,13 @@ QCoro::Task<> EquipmentQrPrintScreen::_load()
         self->_rows = rowsOf(equipment);
         self->_branches = branches;
         self->_brands = rowsOf(brands);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EquipmentQrPrintScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load assets: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EquipmentQrPrintScreen::rebuild,
+            QStringLiteral("Could not load assets: ") + why);
     }
 }
 

@@ -1,19 +1,21 @@
 #include "app/screens/operations/equipment_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -254,9 +256,7 @@ QPushButton* equipmentWideButton(
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "font-weight:700;}")
-                         .arg(color.name()));
+    paintSolidButton(b, color.name(), 10, QStringLiteral("font-weight:700;"));
     return b;
 }
 
@@ -361,9 +361,7 @@ EquipmentScreen::EquipmentScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("EquipmentScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     auto* fab = taskFab(this, QString());
     fab->setObjectName(QStringLiteral("addEquipment"));
@@ -469,19 +467,14 @@ QCoro::Task<> EquipmentScreen::_load()
         self->_rows = assetRows;
         self->_branches = rowsOf(branches);
         self->_tasks = grouped;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EquipmentScreen::rebuild);
         self->_fireOverdueAlerts(assetRows, grouped);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load equipment: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EquipmentScreen::rebuild,
+            app::tr(QStringLiteral("Could not load equipment: ")) + why);
     }
 }
 
@@ -640,7 +633,7 @@ QWidget* EquipmentScreen::_card(const Json& row)
     h->setSpacing(10);
     auto* edge = new QFrame(inner);
     edge->setFixedWidth(4);
-    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(sc.name()));
+    paintRoundedFill(edge, sc.name(), 2);
     h->addWidget(edge);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(2);
@@ -758,9 +751,7 @@ EquipmentDetailScreen::EquipmentDetailScreen(
     , _refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("EquipmentDetailScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     rebuild();
     if (_schedules.empty())
         _reloadSchedules();
@@ -1100,10 +1091,7 @@ QWidget* EquipmentDetailScreen::_markDone(const Json& task)
     auto* confirm = new QPushButton(app::tr(QStringLiteral("Confirm Service Done")), sheet);
     confirm->setObjectName(QStringLiteral("confirmDone"));
     confirm->setMinimumHeight(44);
-    confirm->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}")
-            .arg(colmera::success.name()));
+    paintSolidButton(confirm, colmera::success.name(), 10, QStringLiteral("font-weight:700;"));
     // A task without a whole interval gives no next date: it cannot be recorded here.
     confirm->setEnabled(whole && interval > 0);
     col->addWidget(confirm);

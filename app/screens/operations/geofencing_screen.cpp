@@ -12,6 +12,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/glyphs.h"
@@ -68,9 +69,7 @@ GeofencingScreen::GeofencingScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("GeofencingScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
@@ -97,18 +96,13 @@ QCoro::Task<> GeofencingScreen::_load()
         self->_fences.clear();
         for (const Json& f : rowsOf(fences))
             self->_fences.insert(text(f, "branch_id"), f);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &GeofencingScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load geofencing data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &GeofencingScreen::rebuild,
+            QStringLiteral("Could not load geofencing data: ") + why);
     }
 }
 

@@ -4,14 +4,17 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/maintenance_orders_kit.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
-#include "app/widgets/status_chip.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/pickers/pickers.h"
@@ -52,9 +55,8 @@ QLabel* itScrBadge(const QString& label, const QColor& c, QWidget* parent)
 {
     auto* b = new QLabel(label, parent);
     b->setTextFormat(Qt::PlainText);
-    b->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-size:9pt;"
-                                    "font-weight:700;")
-                         .arg(c.name(), colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
+    paintPill(b, c.name(), colmera::withOpacity(c, 0.12).name(QColor::HexArgb), 8, QStringLiteral("2px 8px"),
+        QStringLiteral("font-size:9pt;font-weight:700;"));
     return b;
 }
 
@@ -126,9 +128,7 @@ ItSupportScreen::ItSupportScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ItSupportScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(itScrT("IT Support", "دعم تكنولوجيا المعلومات"),
         itScrT("Technical support tickets", "تذاكر الدعم الفني"), nullptr, this));
 
@@ -208,18 +208,13 @@ QCoro::Task<> ItSupportScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_tickets = rowsOf(rows);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ItSupportScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(
-            self, itScrT("Could not load IT tickets: ", "تعذّر تحميل تذاكر الدعم: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ItSupportScreen::rebuildBody,
+            itScrT("Could not load IT tickets: ", "تعذّر تحميل تذاكر الدعم: ") + why);
     }
 }
 
@@ -238,18 +233,11 @@ void ItSupportScreen::rebuildBody()
             _body = taskCentredText(itScrT("No tickets", "لا توجد تذاكر"), this);
             _body->setObjectName(QStringLiteral("noTickets"));
         } else {
-            auto* page = new QWidget;
-            auto* col = new QVBoxLayout(page);
-            col->setContentsMargins(16, 8, 16, 90);
-            col->setSpacing(10);
+            QList<QWidget*> cards;
             for (const Json& t : shown)
-                col->addWidget(_ticketCard(t));
-            col->addStretch();
-            auto* scroll = new QScrollArea(this);
+                cards << _ticketCard(t);
+            QScrollArea* scroll = opsCardList(this, cards, QMargins(16, 8, 16, 90), 10);
             scroll->setObjectName(QStringLiteral("ticketList"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setWidget(page);
             _body = scroll;
         }
     }
@@ -298,9 +286,8 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
         auto* b = new QPushButton(action.label, card);
         b->setObjectName(QStringLiteral("ticketAction"));
         b->setFixedHeight(32);
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                                        "font-weight:700;padding:0px 14px;margin:0px;min-height:0px;}")
-                             .arg(colmera::deepGreen.name()));
+        paintSolidButton(b, colmera::deepGreen.name(), 8,
+            QStringLiteral("font-weight:700;padding:0px 14px;margin:0px;min-height:0px;"));
         QPointer<ItSupportScreen> self(this);
         const QString id = text(t, "id");
         const QString next = action.next;
@@ -429,10 +416,8 @@ void ItSupportScreen::_newTicket()
     auto* save = new QPushButton(itScrT("Save", "حفظ"), content);
     save->setObjectName(QStringLiteral("saveTicket"));
     save->setFixedHeight(44);
-    save->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;font-weight:700;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
+    paintSolidButton(save, colmera::accent.name(), 8, QStringLiteral("font-weight:700;"),
+        colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb));
     col->addWidget(save);
     QPointer<ItSupportScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);

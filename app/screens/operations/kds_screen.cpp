@@ -4,15 +4,18 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prefs/preference_store.h"
@@ -163,7 +166,7 @@ QWidget* kdsLegendDot(const QColor& color, const QString& label, QWidget* parent
     h->setSpacing(6);
     auto* dot = new QWidget(w);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(color.name()));
+    paintRoundedFill(dot, color.name(), 2);
     h->addWidget(dot);
     h->addWidget(kdsText(label, 11, QFont::DemiBold, kdsMuted(), w));
     return w;
@@ -322,19 +325,13 @@ KdsScreen::KdsScreen(QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kdsBoard());
     setPalette(pal);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     // The saved target is a local read: it is in place before the first drawing.
     _targetMin = kdsStoredTarget();
     rebuild();
     _load();
-    _timer = new QTimer(this);
-    _timer->setObjectName(QStringLiteral("kdsPoll"));
-    _timer->setInterval(timings().pollMs);
-    connect(_timer, &QTimer::timeout, this, [this] { _pollTick(); });
-    _timer->start();
+    _timer = opsPollTimer(this, QStringLiteral("kdsPoll"), timings().pollMs, [this] { _pollTick(); });
 }
 
 KdsScreen::~KdsScreen()
@@ -472,17 +469,11 @@ void KdsScreen::rebuild()
     }
     _targetButton->setMenu(menu);
     ah->addWidget(_targetButton);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    refresh->setEnabled(!(_loading && _running > 0));
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = opsRefreshButton(actions, [self] {
         if (self)
             self->_load();
     });
+    refresh->setEnabled(!(_loading && _running > 0));
     ah->addWidget(refresh);
     const QString subtitle = _loading && _orders.empty()
         ? app::tr(QStringLiteral("Loading…"))

@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -158,9 +159,7 @@ MaintenanceAnalyticsScreen::MaintenanceAnalyticsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceAnalyticsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
@@ -207,18 +206,13 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
             names.insert(text(b, "id"), text(b, "name").isEmpty() ? QStringLiteral("-") : text(b, "name"));
         self->_figures = maintenanceAnalyticsCompute(
             requests, parts, rowsOf(schedules), int(assets), names, monthStart, today);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MaintenanceAnalyticsScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MaintenanceAnalyticsScreen::rebuild,
+            app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 
@@ -178,9 +180,7 @@ MaintenanceCopilotScreen::MaintenanceCopilotScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceCopilotScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _messages.append({ QStringLiteral("assistant"),
         app::tr(QStringLiteral("Hi — I can help with maintenance. Ask me about open work orders, overdue PM, parts spend, or assets.")) });
     rebuild();
@@ -402,9 +402,7 @@ void MaintenanceCopilotScreen::rebuild()
     auto* send = new QPushButton(QStringLiteral("\u27A4"), bar);
     send->setObjectName(QStringLiteral("sendButton"));
     send->setFixedSize(40, 40);
-    send->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:20px;font-size:16px;}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(send, colmera::accent.name(), 20, QStringLiteral("font-size:16px;"));
     connect(send, &QPushButton::clicked, this, [self] {
         if (self)
             self->_send();

@@ -16,7 +16,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
@@ -102,17 +104,14 @@ MaintenanceHubScreen::MaintenanceHubScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceHubScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _fab = new QPushButton(QStringLiteral("\u2B1A  ") + app::tr(QStringLiteral("Scan")), this);
     _fab->setObjectName(QStringLiteral("scanFab"));
     _fab->setMinimumHeight(48);
     _fab->setCursor(Qt::PointingHandCursor);
-    _fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                       "padding:0 20px;font-weight:600;font-size:14px;}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(
+        _fab, colmera::accent.name(), 16, QStringLiteral("padding:0 20px;font-weight:600;font-size:14px;"));
     QPointer<MaintenanceHubScreen> self(this);
     connect(_fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -171,18 +170,13 @@ QCoro::Task<> MaintenanceHubScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_figures = maintenanceHubCompute(requests, schedules, int(assets), now);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MaintenanceHubScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load maintenance: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MaintenanceHubScreen::rebuild,
+            QStringLiteral("Could not load maintenance: ") + why);
     }
 }
 
@@ -291,7 +285,7 @@ void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
         h->setContentsMargins(0, 0, 0, 0);
         auto* bar = new QFrame(w);
         bar->setFixedWidth(4);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(sc.name()));
+        paintRoundedFill(bar, sc.name(), 2);
         h->addWidget(bar);
         auto* v = new QVBoxLayout;
         v->addWidget(equipmentPill(app::tr(a.severity), sc, w), 0, Qt::AlignLeading);

@@ -12,6 +12,7 @@
 #include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
@@ -86,9 +87,7 @@ MaintenanceScanScreen::MaintenanceScanScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceScanScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/operations/maintenance_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -10,13 +11,14 @@
 #include "app/services/document_writers.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
-#include "app/theme/theme_fills.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -107,12 +109,9 @@ QPushButton* mtScrActBtn(const QString& label, const QColor& color, QWidget* par
     b->setObjectName(QStringLiteral("act_") + QString(label).remove(QLatin1Char(' ')));
     b->setFixedHeight(32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;"
-                       "font-weight:700;font-size:11pt;padding:0px 12px;margin:0px;min-height:0px;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(color).name(),
-                colmera::withOpacity(colmera::fillUnderWhite(color), 0.4).name(QColor::HexArgb)));
+    paintSolidButton(b, colmera::fillUnderWhite(color).name(), 8,
+        QStringLiteral("font-weight:700;font-size:11pt;padding:0px 12px;margin:0px;min-height:0px;"),
+        colmera::withOpacity(colmera::fillUnderWhite(color), 0.4).name(QColor::HexArgb));
     return b;
 }
 
@@ -319,9 +318,7 @@ MaintenanceAppScreen::MaintenanceAppScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceAppScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
 
     auto* print = new QToolButton(this);
     print->setObjectName(QStringLiteral("printButton"));
@@ -449,9 +446,7 @@ QCoro::Task<> MaintenanceAppScreen::_load()
         self->_dispatch = rowsOf(dispatch);
         self->_parts = std::move(parts);
         self->_partsError = partsError;
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MaintenanceAppScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -465,28 +460,11 @@ QCoro::Task<> MaintenanceAppScreen::_load()
 
 void MaintenanceAppScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-        _stack = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
-        return;
-    }
-    _stack = new QStackedWidget(this);
-    _stack->setObjectName(QStringLiteral("maintenanceTabPages"));
-    _stack->addWidget(_openTab());
-    _stack->addWidget(_approveTab());
-    _stack->addWidget(_partsTab());
-    _stack->addWidget(_doneTab());
-    _stack->addWidget(_setupTab());
-    _stack->setCurrentIndex(_tabIndex);
-    _body = _stack;
-    _col->addWidget(_body, 1);
-    if (_fab)
+    _stack
+        = tabPagesBody(this, _col, _body, _loading, QStringLiteral("maintenanceTabPages"), _tabIndex, [this] {
+              return QList<QWidget*> { _openTab(), _approveTab(), _partsTab(), _doneTab(), _setupTab() };
+          });
+    if (_stack && _fab)
         _fab->raise();
 }
 
@@ -643,9 +621,8 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
     auto* chip = new QLabel(app::tr(mtStatusLabel(status)), card);
     chip->setObjectName(QStringLiteral("statusChip"));
     chip->setTextFormat(Qt::PlainText);
-    chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 8px;"
-                                       "font-size:9pt;font-weight:700;")
-                            .arg(stColor.name(), colmera::withOpacity(stColor, 0.10).name(QColor::HexArgb)));
+    paintPill(chip, stColor.name(), colmera::withOpacity(stColor, 0.10).name(QColor::HexArgb), 10,
+        QStringLiteral("3px 8px"), QStringLiteral("font-size:9pt;font-weight:700;"));
     head->addWidget(chip, 0, Qt::AlignTop);
     v->addLayout(head);
 
@@ -672,9 +649,7 @@ QWidget* MaintenanceAppScreen::_reqCard(const Json& r, const QList<MtButton>& bu
             app::tr(QStringLiteral("Play video")), card);
         bar->setObjectName(QStringLiteral("playVideo"));
         bar->setFixedHeight(44);
-        bar->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;}")
-                .arg(colmera::ink.name()));
+        paintSolidButton(bar, colmera::ink.name(), 8);
         connect(bar, &QPushButton::clicked, bar, [video] { mtOpenUrl(video); });
         v->addWidget(bar);
     } else if (!photo.isEmpty()) {
@@ -1617,10 +1592,8 @@ QWidget* MaintenanceAppScreen::_setupTab()
             auto* badge
                 = new QLabel(app::tr(out ? QStringLiteral("Outsource") : QStringLiteral("In-house")), card);
             badge->setObjectName(QStringLiteral("kindBadge"));
-            badge->setStyleSheet(
-                QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-size:9pt;"
-                               "font-weight:700;")
-                    .arg(kind.name(), colmera::withOpacity(kind, 0.12).name(QColor::HexArgb)));
+            paintPill(badge, kind.name(), colmera::withOpacity(kind, 0.12).name(QColor::HexArgb), 8,
+                QStringLiteral("2px 8px"), QStringLiteral("font-size:9pt;font-weight:700;"));
             top->addWidget(badge);
             auto* edit = taskEditButton(card, 28);
             const Json row = t;
@@ -1640,11 +1613,9 @@ QWidget* MaintenanceAppScreen::_setupTab()
                 auto* tf = new platform::ui::FlowLayout(tw, 4);
                 for (const QString& name : tradesOf) {
                     auto* b = new QLabel(app::tr(name), tw);
-                    b->setStyleSheet(
-                        QStringLiteral(
-                            "color:%1;background:%2;border-radius:6px;padding:1px 6px;font-size:9pt;")
-                            .arg(colmera::accent.name(),
-                                colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+                    paintPill(b, colmera::accent.name(),
+                        colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb), 6,
+                        QStringLiteral("1px 6px"), QStringLiteral("font-size:9pt;"));
                     tf->addWidget(b);
                 }
                 cv->addWidget(tw);

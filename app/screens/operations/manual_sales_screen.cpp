@@ -1,6 +1,7 @@
 #include "app/screens/operations/manual_sales_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -16,9 +17,9 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/status_chip.h"
-#include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -355,10 +356,8 @@ ManualSalesScreen::ManualSalesScreen(QWidget* parent)
     _saveButton = new QPushButton(app::tr(QStringLiteral("Save day")), form);
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setFixedHeight(48);
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.55).name(QColor::HexArgb)));
+    paintSolidButton(_saveButton, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"),
+        colmera::withOpacity(colmera::accent, 0.55).name(QColor::HexArgb));
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

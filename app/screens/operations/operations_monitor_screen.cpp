@@ -15,6 +15,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -157,9 +158,7 @@ OperationsMonitorScreen::OperationsMonitorScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("OperationsMonitorScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     connect(&AppState::instance(), &AppState::changed, this, [this] { rebuild(); });
     rebuild();
@@ -243,18 +242,13 @@ QCoro::Task<> OperationsMonitorScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_unreadAlerts = opsMonitorAlerts(rowsOf(alerts));
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &OperationsMonitorScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load operations data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &OperationsMonitorScreen::rebuild,
+            app::tr(QStringLiteral("Could not load operations data: ")) + why);
     }
 }
 
@@ -283,18 +277,11 @@ void OperationsMonitorScreen::rebuild()
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
     }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("monitorList"));
-    auto* list = new QVBoxLayout(page);
-    list->setContentsMargins(16, 8, 16, 24);
-    list->setSpacing(10);
+    QList<QWidget*> cards;
     for (const Json& b : _branches)
-        list->addWidget(_branchCard(b));
-    list->addStretch();
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
+        cards << _branchCard(b);
+    QScrollArea* scroll = opsCardList(this, cards, QMargins(16, 8, 16, 24), 10);
+    scroll->widget()->setObjectName(QStringLiteral("monitorList"));
     _col->addWidget(scroll, 1);
 }
 

@@ -9,7 +9,10 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace app {
 
@@ -60,6 +63,32 @@ void opsClearLayout(QLayout* layout)
             opsClearLayout(inner);
         delete item;
     }
+}
+
+QScrollArea* opsCardList(QWidget* owner, const QList<QWidget*>& cards, const QMargins& margins, int spacing)
+{
+    auto* page = new QWidget;
+    auto* list = new QVBoxLayout(page);
+    list->setContentsMargins(margins);
+    list->setSpacing(spacing);
+    for (QWidget* card : cards)
+        list->addWidget(card);
+    list->addStretch();
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QTimer* opsPollTimer(QObject* owner, const QString& name, int msecs, std::function<void()> tick)
+{
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(name);
+    timer->setInterval(msecs);
+    QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
+    timer->start();
+    return timer;
 }
 
 } // namespace app

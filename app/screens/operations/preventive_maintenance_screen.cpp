@@ -13,7 +13,9 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/refresh_action.h"
@@ -136,9 +138,7 @@ PreventiveMaintenanceScreen::PreventiveMaintenanceScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreventiveMaintenanceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _fab = taskFab(this, app::tr(QStringLiteral("New PM Task")));
     _fab->setObjectName(QStringLiteral("newTask"));
@@ -192,18 +192,13 @@ QCoro::Task<> PreventiveMaintenanceScreen::_load()
         self->_schedules = rowsOf(schedules);
         self->_equipment = rowsOf(equipment);
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PreventiveMaintenanceScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PreventiveMaintenanceScreen::rebuild,
+            app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why);
     }
 }
 
@@ -258,8 +253,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     auto* stripe = new QFrame(w);
     stripe->setFixedWidth(4);
-    stripe->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:2px;").arg((active ? due : colmera::mutedText).name()));
+    paintRoundedFill(stripe, (active ? due : colmera::mutedText).name(), 2);
     h->addWidget(stripe);
     auto* v = new QVBoxLayout;
     v->setSpacing(4);

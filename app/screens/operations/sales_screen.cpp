@@ -6,17 +6,20 @@
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/colmera_type.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
+#include "app/widgets/share_bar.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
@@ -112,20 +115,6 @@ platform::ui::TextBlock* salesText(
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
 
-// A centred message filling a tab.
-QWidget* salesCentred(const QString& message, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* col = new QVBoxLayout(w);
-    col->addStretch();
-    auto* t = salesText(message, 14, QFont::DemiBold, colmera::scheme().mutedText, w);
-    t->setObjectName(QStringLiteral("emptyText"));
-    t->setHAlign(Qt::AlignHCenter);
-    col->addWidget(t);
-    col->addStretch();
-    return w;
-}
-
 // The end of a line: an amount over its gross.
 QVBoxLayout* salesAmountOverGross(double amount, double gross, int weight, QWidget* parent)
 {
@@ -215,33 +204,6 @@ protected:
 private:
     QList<SalesMonth> _months;
     double _top;
-};
-
-// A bar filled to a share (held to 0..1).
-class SalesShareBar : public QWidget {
-public:
-    SalesShareBar(double share, QWidget* parent)
-        : QWidget(parent)
-        , _share(std::clamp(share, 0.0, 1.0))
-    {
-        setFixedHeight(6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colmera::scheme().raised);
-        p.drawRoundedRect(rect(), 3, 3);
-        p.setBrush(colmera::accent);
-        const platform::ui::Mirror mirror = platform::ui::Mirror::of(this);
-        p.drawRoundedRect(mirror.rect(QRectF(0, 0, width() * _share, height())), 3, 3);
-    }
-
-private:
-    double _share;
 };
 
 QWidget* salesBreakdownView(const DayBreakdown& b, QWidget* parent)
@@ -668,9 +630,7 @@ SalesScreen::SalesScreen(QWidget* parent)
     setObjectName(QStringLiteral("SalesScreen"));
     _years = salesYearChoices(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
     _year = _years.front();
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuildFrame();
     _load();
@@ -735,18 +695,13 @@ QCoro::Task<> SalesScreen::_load()
         self->_monthly = rowsOf(monthly);
         self->_daily = std::move(daily);
         self->_branchTotals = salesBranchTotals(self->_monthly);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &SalesScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load sales data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &SalesScreen::rebuildBody,
+            app::tr(QStringLiteral("Could not load sales data: ")) + why);
     }
 }
 
@@ -770,13 +725,7 @@ void SalesScreen::rebuildFrame()
             self->setYear(y);
     });
     ah->addWidget(_yearPicker);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = opsRefreshButton(actions, [self] {
         if (self)
             self->_load();
     });
@@ -805,25 +754,9 @@ void SalesScreen::rebuildFrame()
 
 void SalesScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-        _stack = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
-        return;
-    }
-    _stack = new QStackedWidget(this);
-    _stack->setObjectName(QStringLiteral("salesTabPages"));
-    _stack->addWidget(_overviewTab());
-    _stack->addWidget(_branchTab());
-    _stack->addWidget(_dailyTab());
-    _stack->setCurrentIndex(_tabIndex);
-    _body = _stack;
-    _col->addWidget(_body, 1);
+    _stack = tabPagesBody(this, _col, _body, _loading, QStringLiteral("salesTabPages"), _tabIndex, [this] {
+        return QList<QWidget*> { _overviewTab(), _branchTab(), _dailyTab() };
+    });
 }
 
 void SalesScreen::rebuildYearTabs()
@@ -869,7 +802,7 @@ QWidget* SalesScreen::_overviewTab()
     col->addWidget(
         salesText(app::tr(QStringLiteral("Monthly Net Sale")), 15, QFont::Bold, colmera::scheme().ink, page));
     if (o.months.isEmpty()) {
-        auto* none = salesCentred(app::tr(QStringLiteral("No data")), page);
+        auto* none = centredMessage(app::tr(QStringLiteral("No data")), page);
         none->setFixedHeight(180);
         col->addWidget(none);
     } else {
@@ -910,7 +843,7 @@ QWidget* SalesScreen::_branchTab()
 {
     const QList<SalesBranchRank> ranks = salesBranchRanking(_filteredMonthly(), _branchTotals);
     if (ranks.isEmpty()) {
-        auto* empty = salesCentred(app::tr(QStringLiteral("No data for selected year")), nullptr);
+        auto* empty = centredMessage(app::tr(QStringLiteral("No data for selected year")), nullptr);
         empty->setObjectName(QStringLiteral("branchTab"));
         return empty;
     }
@@ -955,7 +888,7 @@ QWidget* SalesScreen::_branchTab()
         h->addLayout(salesAmountOverGross(r.netSale, r.revenue, QFont::Bold, inner));
         v->addLayout(h);
         auto* shareRow = new QHBoxLayout;
-        shareRow->addWidget(new SalesShareBar(r.share, inner), 1);
+        shareRow->addWidget(new ShareBar(r.share, inner), 1);
         auto* share = salesText(fmtNum(r.share * 100, 1) + QLatin1Char('%'), 11, QFont::DemiBold,
             colmera::scheme().secondaryText, inner);
         share->setObjectName(QStringLiteral("branchShare"));

@@ -8,9 +8,11 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
 #include "platform/ui/bottom_sheet.h"
@@ -64,9 +66,7 @@ StoreNewRequisitionPage::StoreNewRequisitionPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("StoreNewRequisitionPage"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("New Requisition"), {}, nullptr, this));
     _searchTimer = new QTimer(this);
     _searchTimer->setSingleShot(true);
@@ -322,9 +322,7 @@ QCoro::Task<> StoreNewRequisitionPage::_reviewAndSend()
         = new QPushButton(ar ? QStringLiteral("إرسال الطلب") : QStringLiteral("Send request"), content);
     send->setObjectName(QStringLiteral("sendRequestButton"));
     send->setMinimumHeight(44);
-    send->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}")
-                            .arg(colmera::success.name()));
+    paintSolidButton(send, colmera::success.name(), 12, QStringLiteral("font-weight:700;"));
     connect(send, &QPushButton::clicked, sheet, [s = sheet.data()] { s->finishWith(true); });
     col->addWidget(send);
     sheet->setContent(content);
@@ -541,10 +539,8 @@ void StoreNewRequisitionPage::rebuild()
     _send->setText(storeNewPlus(label, _send->font()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     _send->setMinimumHeight(46);
     _send->setEnabled(!_saving && n > 0);
-    _send->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}"
-        "QPushButton:disabled{background:rgba(191,91,33,0.4);}")
-                             .arg(colmera::accent.name()));
+    paintSolidButton(_send, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"),
+        QStringLiteral("rgba(191,91,33,0.4)"));
     QPointer<StoreNewRequisitionPage> self(this);
     connect(_send, &QPushButton::clicked, this, [self] {
         if (self)
@@ -611,9 +607,7 @@ void StoreNewRequisitionPage::rebuildList()
         value->setObjectName(QStringLiteral("productQty"));
         value->setFlat(true);
         value->setMinimumWidth(36);
-        value->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-                .arg((q > 0 ? colmera::accent : sc.mutedText).name()));
+        paintTextButton(value, (q > 0 ? colmera::accent : sc.mutedText).name());
         connect(value, &QPushButton::clicked, this, [self, id] {
             if (!self || self->quantityOf(id) <= 0)
                 return;

@@ -3,6 +3,7 @@
 #include "app/core/widgets/tappable.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -38,8 +39,7 @@ StoreReqReceiveSheet::StoreReqReceiveSheet(
     auto* handle = new QWidget(content);
     handle->setFixedSize(40, 4);
     handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:2px;").arg(sc.strongLine.name(QColor::HexArgb)));
+    paintRoundedFill(handle, sc.strongLine.name(QColor::HexArgb), 2);
     col->addWidget(handle, 0, Qt::AlignHCenter);
     QString title = arabic ? QStringLiteral("استلام") : QStringLiteral("Receive");
     if (!branchName.isEmpty())
@@ -77,7 +77,7 @@ StoreReqReceiveSheet::StoreReqReceiveSheet(
     auto* divider = new QWidget(content);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name(QColor::HexArgb)));
+    paintRoundedFill(divider, sc.line.name(QColor::HexArgb), 0);
     col->addWidget(divider);
     QScrollArea* scroll = platform::ui::clearScrollArea(content);
     _listHost = new QWidget;
@@ -91,9 +91,7 @@ StoreReqReceiveSheet::StoreReqReceiveSheet(
     _signOff->setObjectName(QStringLiteral("signOffButton"));
     _signOff->setMinimumHeight(44);
     invSetButtonIcon(_signOff, shellIconPixmap(QStringLiteral("check"), Qt::white, 16));
-    _signOff->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;}")
-                                .arg(colmera::success.name()));
+    paintSolidButton(_signOff, colmera::success.name(), 12, QStringLiteral("font-weight:700;"));
     connect(_signOff, &QPushButton::clicked, this, &StoreReqReceiveSheet::signOff);
     col->addWidget(_signOff);
     setContent(content);
@@ -241,9 +239,7 @@ void StoreReqReceiveSheet::rebuildList()
             auto* value = new QPushButton(reqQtyText(r) + QLatin1Char('\n') + text(line, "unit"), row);
             value->setObjectName(QStringLiteral("receiveValue"));
             value->setFlat(true);
-            value->setStyleSheet(
-                QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-                    .arg((r < d ? colmera::danger : sc.ink).name()));
+            paintTextButton(value, (r < d ? colmera::danger : sc.ink).name());
             connect(value, &QPushButton::clicked, this, [self, id] {
                 if (self)
                     self->typeQty(id);

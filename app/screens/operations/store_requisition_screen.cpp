@@ -9,13 +9,15 @@
 #include "app/screens/operations/store_requisition_receive.h"
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
-#include "app/theme/theme_fills.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -174,7 +176,7 @@ StoreReqDeptCard::StoreReqDeptCard(
     auto* divider = new QWidget(_lines);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name(QColor::HexArgb)));
+    paintRoundedFill(divider, sc.line.name(QColor::HexArgb), 0);
     lv->addWidget(divider);
     for (const Json& line : lines) {
         auto* r = new QHBoxLayout;
@@ -277,9 +279,7 @@ StoreRequisitionScreen::StoreRequisitionScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("StoreRequisitionScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
 
     _tools = new QToolButton(this);
     _tools->setObjectName(QStringLiteral("toolsButton"));
@@ -393,9 +393,7 @@ QCoro::Task<> StoreRequisitionScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(answer);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &StoreRequisitionScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -507,9 +505,7 @@ QCoro::Task<> StoreRequisitionScreen::_reject(QString id)
         ar ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"), platform::ui::DialogAction::Quiet);
     QPushButton* reject = dialog->addAction(ar ? QStringLiteral("رفض") : QStringLiteral("Reject"), true);
     reject->setObjectName(QStringLiteral("rejectConfirm"));
-    reject->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:6px 14px;}")
-                              .arg(colmera::danger.name()));
+    paintSolidButton(reject, colmera::danger.name(), 8, QStringLiteral("padding:6px 14px;"));
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(reject, &QPushButton::clicked, dialog, &QDialog::accept);
     dialog->open();
@@ -793,8 +789,8 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
             QString::number(batch.size()) + (ar ? QStringLiteral(" أقسام") : QStringLiteral(" depts")),
             colmera::accentInk(), 12, true, card);
         pill->setObjectName(QStringLiteral("deptsPill"));
-        pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:3px 9px;")
-                                .arg(colmera::accentInk().name(), storeReqRgba(colmera::accent, 0.06)));
+        paintPill(pill, colmera::accentInk().name(), storeReqRgba(colmera::accent, 0.06), 10,
+            QStringLiteral("3px 9px"));
         header->addWidget(pill);
     }
     col->addLayout(header);

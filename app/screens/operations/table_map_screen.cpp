@@ -7,16 +7,19 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/kds_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
 #include "platform/clock/clock.h"
@@ -215,7 +218,7 @@ TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
     col->setSpacing(10);
     auto* handle = new QFrame(content);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colmera::line.name()));
+    paintRoundedFill(handle, colmera::line.name(), 2);
     col->addWidget(handle, 0, Qt::AlignHCenter);
     return { sheet, content, col };
 }
@@ -224,7 +227,7 @@ QFrame* tmDivider(QWidget* parent)
 {
     auto* d = new QFrame(parent);
     d->setFixedHeight(1);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::line.name()));
+    paintRoundedFill(d, colmera::line.name(), 0);
     return d;
 }
 
@@ -346,6 +349,18 @@ TmChips tmChipRow(const QStringList& labels, const QList<QColor>& colors, qreal 
             onPick(i);
         });
     return out;
+}
+
+// A sheet's write: the sheet closes with `code` when it went through; after a failure
+// it stays open and its buttons work again.
+QCoro::Task<> tmSettleSheet(QCoro::Task<bool> write, QPointer<platform::ui::BottomSheet> guard, int code,
+    std::function<void(bool)> setWorking)
+{
+    const bool ok = co_await std::move(write);
+    if (guard && ok)
+        guard->finishWith(code);
+    else if (guard)
+        setWorking(false);
 }
 
 QString tmFailureText()
@@ -744,17 +759,11 @@ TableMapScreen::TableMapScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TableMapScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _loadBranches();
-    _pollTimer = new QTimer(this);
-    _pollTimer->setObjectName(QStringLiteral("tablePoll"));
-    _pollTimer->setInterval(timings().pollMs);
-    connect(_pollTimer, &QTimer::timeout, this, [this] { _pollTick(); });
-    _pollTimer->start();
+    _pollTimer = opsPollTimer(this, QStringLiteral("tablePoll"), timings().pollMs, [this] { _pollTick(); });
 }
 
 TableMapScreen::~TableMapScreen()
@@ -1009,9 +1018,7 @@ QCoro::Task<> TableMapScreen::_load(bool silent)
     const std::optional<Json> b = self->_branch();
     const QString url = b ? text(*b, "floorplan_url") : QString();
     self->_floorplanUrl = url.isEmpty() ? std::nullopt : std::optional<QString>(url);
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &TableMapScreen::rebuild);
 }
 
 void TableMapScreen::rebuild()
@@ -1064,13 +1071,7 @@ void TableMapScreen::rebuild()
             });
     });
     ah->addWidget(arrange);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = opsRefreshButton(actions, [self] {
         if (self)
             self->_load();
     });
@@ -1157,7 +1158,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         h->setSpacing(6);
         auto* dot = new QFrame(w);
         dot->setFixedSize(12, 12);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(c.name()));
+        paintRoundedFill(dot, c.name(), 3);
         h->addWidget(dot);
         h->addWidget(tmText(app::tr(label) + QLatin1Char(' '), 12, QFont::Normal, colmera::scheme().ink, w));
         h->addWidget(tmText(QString::number(count), 12, QFont::Bold, colmera::scheme().ink, w));
@@ -1339,33 +1340,31 @@ void TableMapScreen::moveRoom(const QString& id, double dx, double dy, bool resi
 
 // --- floor editor: tables
 
-QCoro::Task<> TableMapScreen::_addTable()
+// The map's writes: one shape for each kind, so every write settles the same way.
+
+QCoro::Task<bool> TableMapScreen::_writeAndReload(platform::backend::QueryBuilder write, QString failure)
 {
-    if (!_branchId || _busy)
-        co_return;
     QPointer<TableMapScreen> self(this);
-    const qint64 no = tmNextTableNo(_tables);
-    _busy = true;
-    rebuild();
     try {
-        Json row { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
-            { "branch_id", platform::toUtf8(*_branchId) }, { "table_no", no }, { "covers", 4 },
-            { "status", "available" }, { "bill", 0 }, { "shape", "rect" },
-            { "zone", platform::toUtf8(tmNewTableZone(_tables)) }, { "pos_x", 0.5 }, { "pos_y", 0.5 } };
-        Json rows = Json::array();
-        rows.push_back(std::move(row));
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("table_maps"))
-            .insert(std::move(rows))
-            .execute();
+        co_await write.execute();
         if (!self)
-            co_return;
+            co_return true;
         co_await self->_load();
+        co_return true;
     } catch (...) {
         const QString why = tmFailureText();
         if (self)
-            self->_failed(QStringLiteral("Could not add table: "), why);
+            self->_failed(failure, why);
     }
+    co_return false;
+}
+
+QCoro::Task<> TableMapScreen::_addRow(platform::backend::QueryBuilder insert, QString failure)
+{
+    QPointer<TableMapScreen> self(this);
+    _busy = true;
+    rebuild();
+    co_await _writeAndReload(std::move(insert), std::move(failure));
     if (!self)
         co_return;
     self->_busy = false;
@@ -1373,73 +1372,70 @@ QCoro::Task<> TableMapScreen::_addTable()
     emit self->writeFinished(true);
 }
 
-QCoro::Task<> TableMapScreen::_savePos(QString id)
+QCoro::Task<> TableMapScreen::_saveLayout(platform::backend::QueryBuilder update, QString failure)
 {
-    if (!_positions.contains(id))
-        co_return;
     QPointer<TableMapScreen> self(this);
-    const QPointF p = _positions.value(id);
-    Json values { { "pos_x", p.x() }, { "pos_y", p.y() },
-        { "updated_at", platform::toUtf8(tmLocalStamp()) } };
     try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("table_maps"))
-            .update(std::move(values))
-            .eq(QStringLiteral("id"), id)
-            .execute();
+        co_await update.execute();
         if (self)
             emit self->writeFinished(true);
     } catch (...) {
         const QString why = tmFailureText();
         if (!self)
             co_return;
-        self->_failed(QStringLiteral("Table position not saved: "), why);
+        self->_failed(failure, why);
         emit self->writeFinished(false);
     }
 }
 
+QCoro::Task<> TableMapScreen::_addTable()
+{
+    if (!_branchId || _busy)
+        co_return;
+    const qint64 no = tmNextTableNo(_tables);
+    Json rows = Json::array();
+    rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+        { "branch_id", platform::toUtf8(*_branchId) }, { "table_no", no }, { "covers", 4 },
+        { "status", "available" }, { "bill", 0 }, { "shape", "rect" },
+        { "zone", platform::toUtf8(tmNewTableZone(_tables)) }, { "pos_x", 0.5 }, { "pos_y", 0.5 } });
+    co_await _addRow(platform::backend::BackendClient::instance()
+                         .from(QStringLiteral("table_maps"))
+                         .insert(std::move(rows)),
+        QStringLiteral("Could not add table: "));
+}
+
+QCoro::Task<> TableMapScreen::_savePos(QString id)
+{
+    if (!_positions.contains(id))
+        co_return;
+    const QPointF p = _positions.value(id);
+    Json values { { "pos_x", p.x() }, { "pos_y", p.y() },
+        { "updated_at", platform::toUtf8(tmLocalStamp()) } };
+    co_await _saveLayout(platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("table_maps"))
+                             .update(std::move(values))
+                             .eq(QStringLiteral("id"), id),
+        QStringLiteral("Table position not saved: "));
+}
+
 QCoro::Task<bool> TableMapScreen::_saveTable(Json row, Json values)
 {
-    QPointer<TableMapScreen> self(this);
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("table_maps"))
-            .update(std::move(values))
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (self)
-            self->_failed(QStringLiteral("Could not save table: "), why);
-    }
-    co_return false;
+    co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
+                                           .from(QStringLiteral("table_maps"))
+                                           .update(std::move(values))
+                                           .eq(QStringLiteral("id"), text(row, "id")),
+        QStringLiteral("Could not save table: "));
 }
 
 QCoro::Task<bool> TableMapScreen::_deleteTable(Json row)
 {
-    QPointer<TableMapScreen> self(this);
     if (!confirmDelete()(this, tmTableLabel(row)))
         co_return false;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("table_maps"))
-            .remove()
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (self)
-            self->_failed(QStringLiteral("Could not delete table: "), why);
-    }
-    co_return false;
+    co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
+                                           .from(QStringLiteral("table_maps"))
+                                           .remove()
+                                           .eq(QStringLiteral("id"), text(row, "id")),
+        QStringLiteral("Could not delete table: "));
 }
 
 QCoro::Task<> TableMapScreen::_setManualStatus(Json row, QString status)
@@ -1489,101 +1485,49 @@ QCoro::Task<> TableMapScreen::_addRoom()
 {
     if (!_branchId || _busy)
         co_return;
-    QPointer<TableMapScreen> self(this);
-    _busy = true;
-    rebuild();
-    try {
-        Json rows = Json::array();
-        rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
-            { "branch_id", platform::toUtf8(*_branchId) }, { "name", "New Room" }, { "x", 0.35 },
-            { "y", 0.35 }, { "w", 0.25 }, { "h", 0.25 } });
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("floor_rooms"))
-            .insert(std::move(rows))
-            .execute();
-        if (!self)
-            co_return;
-        co_await self->_load();
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (self)
-            self->_failed(QStringLiteral("Could not add room: "), why);
-    }
-    if (!self)
-        co_return;
-    self->_busy = false;
-    self->rebuild();
-    emit self->writeFinished(true);
+    Json rows = Json::array();
+    rows.push_back(Json { { "tenant_id", platform::toUtf8(AppState::tenantId()) },
+        { "branch_id", platform::toUtf8(*_branchId) }, { "name", "New Room" }, { "x", 0.35 }, { "y", 0.35 },
+        { "w", 0.25 }, { "h", 0.25 } });
+    co_await _addRow(platform::backend::BackendClient::instance()
+                         .from(QStringLiteral("floor_rooms"))
+                         .insert(std::move(rows)),
+        QStringLiteral("Could not add room: "));
 }
 
 QCoro::Task<> TableMapScreen::_saveRoom(QString id)
 {
     if (!_roomRects.contains(id))
         co_return;
-    QPointer<TableMapScreen> self(this);
     const QRectF r = _roomRects.value(id);
     Json values { { "x", r.left() }, { "y", r.top() }, { "w", r.width() }, { "h", r.height() } };
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("floor_rooms"))
-            .update(std::move(values))
-            .eq(QStringLiteral("id"), id)
-            .execute();
-        if (self)
-            emit self->writeFinished(true);
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (!self)
-            co_return;
-        self->_failed(QStringLiteral("Room layout not saved: "), why);
-        emit self->writeFinished(false);
-    }
+    co_await _saveLayout(platform::backend::BackendClient::instance()
+                             .from(QStringLiteral("floor_rooms"))
+                             .update(std::move(values))
+                             .eq(QStringLiteral("id"), id),
+        QStringLiteral("Room layout not saved: "));
 }
 
 QCoro::Task<bool> TableMapScreen::_renameRoom(Json row, QString name)
 {
-    QPointer<TableMapScreen> self(this);
     const QString trimmed = name.trimmed();
     Json values { { "name", platform::toUtf8(trimmed.isEmpty() ? QStringLiteral("Room") : trimmed) } };
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("floor_rooms"))
-            .update(std::move(values))
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (self)
-            self->_failed(QStringLiteral("Could not save room: "), why);
-    }
-    co_return false;
+    co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
+                                           .from(QStringLiteral("floor_rooms"))
+                                           .update(std::move(values))
+                                           .eq(QStringLiteral("id"), text(row, "id")),
+        QStringLiteral("Could not save room: "));
 }
 
 QCoro::Task<bool> TableMapScreen::_deleteRoom(Json row)
 {
-    QPointer<TableMapScreen> self(this);
     if (!confirmDelete()(this, text(row, "name")))
         co_return false;
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("floor_rooms"))
-            .remove()
-            .eq(QStringLiteral("id"), text(row, "id"))
-            .execute();
-        if (!self)
-            co_return true;
-        co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = tmFailureText();
-        if (self)
-            self->_failed(QStringLiteral("Could not delete room: "), why);
-    }
-    co_return false;
+    co_return co_await _writeAndReload(platform::backend::BackendClient::instance()
+                                           .from(QStringLiteral("floor_rooms"))
+                                           .remove()
+                                           .eq(QStringLiteral("id"), text(row, "id")),
+        QStringLiteral("Could not delete room: "));
 }
 
 QCoro::Task<> TableMapScreen::_uploadFloorplan()
@@ -1944,27 +1888,13 @@ void TableMapScreen::_editTable(const Json& row)
             { "label", n.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(n)) },
             { "zone", z.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(z)) },
             { "bill", work->status == QLatin1String("available") ? Json(0) : field(row, "bill") } };
-        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row, Json values,
-            std::function<void(bool)> setWorking) -> QCoro::Task<> {
-            const bool ok = co_await self->_saveTable(row, values);
-            if (guard && ok)
-                guard->finishWith(1);
-            else if (guard)
-                setWorking(false);
-        }(self, guard, row, std::move(values), setWorking);
+        tmSettleSheet(self->_saveTable(row, std::move(values)), guard, 1, setWorking);
     });
     connect(del, &QPushButton::clicked, s.content, [self, guard, row, work, setWorking] {
         if (!self || work->saving)
             return;
         setWorking(true);
-        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row,
-            std::function<void(bool)> setWorking) -> QCoro::Task<> {
-            const bool ok = co_await self->_deleteTable(row);
-            if (guard && ok)
-                guard->finishWith(2);
-            else if (guard)
-                setWorking(false);
-        }(self, guard, row, setWorking);
+        tmSettleSheet(self->_deleteTable(row), guard, 2, setWorking);
     });
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
@@ -1996,27 +1926,13 @@ void TableMapScreen::_editRoom(const Json& row)
         if (!self || !save->isEnabled())
             return;
         setWorking(true);
-        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row, QString n,
-            std::function<void(bool)> setWorking) -> QCoro::Task<> {
-            const bool ok = co_await self->_renameRoom(row, n);
-            if (guard && ok)
-                guard->finishWith(1);
-            else if (guard)
-                setWorking(false);
-        }(self, guard, row, name->text(), setWorking);
+        tmSettleSheet(self->_renameRoom(row, name->text()), guard, 1, setWorking);
     });
     connect(del, &QPushButton::clicked, s.content, [self, guard, row, del, setWorking] {
         if (!self || !del->isEnabled())
             return;
         setWorking(true);
-        [](QPointer<TableMapScreen> self, QPointer<platform::ui::BottomSheet> guard, Json row,
-            std::function<void(bool)> setWorking) -> QCoro::Task<> {
-            const bool ok = co_await self->_deleteRoom(row);
-            if (guard && ok)
-                guard->finishWith(2);
-            else if (guard)
-                setWorking(false);
-        }(self, guard, row, setWorking);
+        tmSettleSheet(self->_deleteRoom(row), guard, 2, setWorking);
     });
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
     s.sheet->open();
@@ -2139,7 +2055,7 @@ void TableMapScreen::_showFeedStatus()
         h->addLayout(texts, 1);
         auto* dot = new QFrame(row);
         dot->setFixedSize(9, 9);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(c.name()));
+        paintRoundedFill(dot, c.name(), 4);
         h->addWidget(dot);
         s.col->addWidget(row);
     }

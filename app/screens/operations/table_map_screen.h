@@ -30,6 +30,10 @@
 
 #include <qcorotask.h>
 
+namespace platform::backend {
+class QueryBuilder;
+}
+
 class QComboBox;
 class QTimer;
 class QVBoxLayout;
@@ -180,6 +184,12 @@ public:
     QCoro::Task<bool> _deleteRoom(Json row);
     QCoro::Task<> _uploadFloorplan();
     QCoro::Task<> _uploadFloorplanBytes(QByteArray bytes);
+    // A write, then the map read again; false, with the failure shown, when it failed.
+    QCoro::Task<bool> _writeAndReload(platform::backend::QueryBuilder write, QString failure);
+    // An insert while the screen shows busy, then the map read again.
+    QCoro::Task<> _addRow(platform::backend::QueryBuilder insert, QString failure);
+    // A drag's new place or size, written without reading the map again.
+    QCoro::Task<> _saveLayout(platform::backend::QueryBuilder update, QString failure);
 
     void _showTableDetail(const Json& row);
     void _editTable(const Json& row);

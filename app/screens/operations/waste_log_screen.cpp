@@ -1,6 +1,7 @@
 #include "app/screens/operations/waste_log_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -14,10 +15,11 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -120,14 +122,8 @@ WasteLogScreen::WasteLogScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WasteLogScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<WasteLogScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -199,17 +195,13 @@ QCoro::Task<> WasteLogScreen::_load()
             co_return;
         self->_entries = rowsOf(rows);
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WasteLogScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load waste log: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WasteLogScreen::rebuild,
+            app::tr(QStringLiteral("Could not load waste log: ")) + why);
     }
 }
 
@@ -379,9 +371,8 @@ QWidget* WasteLogScreen::_formCard()
         chip->setMinimumHeight(30);
         const bool on = _form.category == cat;
         chip->setStyleSheet(on
-                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:15px;"
-                                 "padding:0 12px;font-weight:700;}")
-                      .arg(colmera::accent.name())
+                ? solidButtonSheet(
+                    colmera::accent.name(), 15, QStringLiteral("padding:0 12px;font-weight:700;"))
                 : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
                                  "padding:0 12px;}")
                       .arg((sc.dark ? sc.raised : colmera::paper).name(), sc.secondaryText.name()));
@@ -487,10 +478,8 @@ QWidget* WasteLogScreen::_formCard()
     save->setEnabled(!_saving);
     save->setMinimumHeight(46);
     save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-        "font-weight:700;font-size:14px;}QPushButton:disabled{background:rgba(191,91,33,0.5);}")
-                            .arg(colmera::accent.name()));
+    paintSolidButton(save, colmera::accent.name(), 12, QStringLiteral("font-weight:700;font-size:14px;"),
+        QStringLiteral("rgba(191,91,33,0.5)"));
     connect(save, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();
@@ -528,8 +517,7 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
         bin->setObjectName(QStringLiteral("wasteBin"));
         bin->setFixedSize(44, 44);
         bin->setAlignment(Qt::AlignCenter);
-        bin->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                               .arg(colmera::withOpacity(colmera::danger, 0.08).name(QColor::HexArgb)));
+        paintRoundedFill(bin, colmera::withOpacity(colmera::danger, 0.08).name(QColor::HexArgb), 10);
         h->addWidget(bin);
     }
     auto* v = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/screens/purchasing/direct_order_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
@@ -10,8 +11,8 @@
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -142,9 +143,7 @@ DirectOrderScreen::DirectOrderScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DirectOrderScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     ScreenUsage::logVisit(QStringLiteral("direct_order"));
     rebuild();
     _loadSuppliers();

@@ -1,6 +1,7 @@
 #include "app/screens/purchasing/po_builder_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -12,8 +13,8 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -137,14 +138,8 @@ PoBuilderScreen::PoBuilderScreen(Json supplier, QString category, QWidget* paren
     , _category(std::move(category))
 {
     setObjectName(QStringLiteral("PoBuilderScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<PoBuilderScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -321,10 +316,8 @@ QCoro::Task<> PoBuilderScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load catalog: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PoBuilderScreen::rebuild,
+            QStringLiteral("Could not load catalog: ") + why);
         co_return;
     }
     QStringList ids;
@@ -335,9 +328,7 @@ QCoro::Task<> PoBuilderScreen::_load()
     if (!self || generation != self->_generation)
         co_return;
     self->_rows = rows;
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &PoBuilderScreen::rebuild);
 }
 
 QCoro::Task<> PoBuilderScreen::_loadHistory(QStringList ids)
@@ -903,9 +894,7 @@ SupplierPickerScreen::SupplierPickerScreen(QString category, QWidget* parent)
     , _category(std::move(category))
 {
     setObjectName(QStringLiteral("SupplierPickerScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Choose supplier"), QStringLiteral("Select who this order goes to"), nullptr, this));
     rebuild();

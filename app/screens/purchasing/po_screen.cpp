@@ -12,8 +12,10 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -87,14 +89,8 @@ PoScreen::PoScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PoScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<PoScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -326,9 +322,8 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     auto* second = new QHBoxLayout;
     QLabel* badge = invLabel(statusText(status).toUpper(), tone, 11, true, body);
     badge->setObjectName(QStringLiteral("polBadge"));
-    badge->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:700;")
-            .arg(ink.name(), polRgba(tone, 0.10)));
+    paintPill(badge, ink.name(), polRgba(tone, 0.10), 8, QStringLiteral("2px 8px"),
+        QStringLiteral("font-weight:700;"));
     second->addWidget(badge);
     second->addWidget(invLabel(text(row, "created_at").left(10), sc.mutedText, 12, false, body));
     second->addStretch();

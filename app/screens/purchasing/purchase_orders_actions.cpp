@@ -271,16 +271,11 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
         placed = moved;
         co_await self->_load();
     } catch (...) {
-        message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
         if (!self)
             co_return false;
-        self->_release(orderId);
-        self->rebuild();
-        platform::ui::showSnackBar(self, message, colmera::danger);
+        message = self->_actionFailed(orderId);
     }
-    if (self)
-        emit self->actionDone(message);
-    co_return placed;
+    co_return self ? self->_announce(message, placed) : placed;
 }
 
 // --- receiving
@@ -386,16 +381,11 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeReceipt(
         done = true;
         co_await self->_load();
     } catch (...) {
-        message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
         if (!self)
             co_return false;
-        self->_release(orderId);
-        self->rebuild();
-        platform::ui::showSnackBar(self, message, colmera::danger);
+        message = self->_actionFailed(orderId);
     }
-    if (self)
-        emit self->actionDone(message);
-    co_return done;
+    co_return self ? self->_announce(message, done) : done;
 }
 
 // --- the invoice match
@@ -572,16 +562,11 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
         }
         co_await self->_load();
     } catch (...) {
-        message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
         if (!self)
             co_return false;
-        self->_release(orderId);
-        self->rebuild();
-        platform::ui::showSnackBar(self, message, colmera::danger);
+        message = self->_actionFailed(orderId);
     }
-    if (self)
-        emit self->actionDone(message);
-    co_return written;
+    co_return self ? self->_announce(message, written) : written;
 }
 
 // --- preview, WhatsApp and PDF

@@ -4,6 +4,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/bottom_sheet.h"
 
 #include <QLabel>
@@ -71,11 +72,9 @@ QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* paren
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}"
-                                    "QPushButton:disabled{background:%2;color:%3;}")
-                         .arg(colmera::fillUnderWhite(fill).name(), colmera::strongLine.name(),
-                             colmera::paper.name()));
+    paintSolidButton(b, colmera::fillUnderWhite(fill).name(), 10,
+        QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;"),
+        colmera::strongLine.name(), colmera::paper.name());
     return b;
 }
 

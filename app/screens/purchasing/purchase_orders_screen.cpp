@@ -11,9 +11,11 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/choice_chip.h"
@@ -44,16 +46,10 @@ PurchaseOrdersScreen::PurchaseOrdersScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PurchaseOrdersScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Purchase Orders"), QStringLiteral("Grouped by supplier"), nullptr, this));
-    QPointer<PurchaseOrdersScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
 }
@@ -110,6 +106,21 @@ void PurchaseOrdersScreen::_release(const QString& orderId)
     _busy.remove(orderId);
 }
 
+QString PurchaseOrdersScreen::_actionFailed(const QString& orderId)
+{
+    const QString message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
+    _release(orderId);
+    rebuild();
+    platform::ui::showSnackBar(this, message, colmera::danger);
+    return message;
+}
+
+bool PurchaseOrdersScreen::_announce(const QString& message, bool result)
+{
+    emit actionDone(message);
+    return result;
+}
+
 QCoro::Task<> PurchaseOrdersScreen::_load()
 {
     QPointer<PurchaseOrdersScreen> self(this);
@@ -132,9 +143,7 @@ QCoro::Task<> PurchaseOrdersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_orders = rowsOf(answer);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -218,11 +227,9 @@ void PurchaseOrdersScreen::rebuild()
     _fab->setObjectName(QStringLiteral("posGenerate"));
     _fab->setEnabled(!_generating);
     _fab->setCursor(Qt::PointingHandCursor);
-    _fab->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                       "padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;min-height:24px;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), posTint(colmera::accent, 0.6)));
+    paintSolidButton(_fab, colmera::fillUnderWhite(colmera::accent).name(), 24,
+        QStringLiteral("padding:12px 20px;font-weight:700;margin:0 16px 14px 16px;min-height:24px;"),
+        posTint(colmera::accent, 0.6));
     if (!ar)
         invSetButtonIcon(_fab, shellIconPixmap(QStringLiteral("sparkle"), Qt::white, 18));
     QPointer<PurchaseOrdersScreen> self(this);
@@ -301,7 +308,7 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     square->setFixedSize(40, 40);
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(shellIconPixmap(posIcon(status), ink, 22));
-    square->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(posTint(tone, 0.12)));
+    paintRoundedFill(square, posTint(tone, 0.12), 10);
     header->addWidget(square);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
@@ -321,9 +328,8 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     header->addLayout(names, 1);
     QLabel* pill = invLabel(posLabel(status, arabic).toUpper(), tone, 11, true, top);
     pill->setObjectName(QStringLiteral("posStatus"));
-    pill->setStyleSheet(
-        QStringLiteral("color:%1;background:%2;border-radius:9px;padding:3px 9px;font-weight:700;")
-            .arg(ink.name(), posTint(tone, 0.12)));
+    paintPill(pill, ink.name(), posTint(tone, 0.12), 9, QStringLiteral("3px 9px"),
+        QStringLiteral("font-weight:700;"));
     header->addWidget(pill, 0, Qt::AlignTop);
     tv->addLayout(header);
 
@@ -358,7 +364,7 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     if (open) {
         auto* divider = new QFrame;
         divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name()));
+        paintRoundedFill(divider, sc.line.name(), 0);
         col->addWidget(divider);
         for (const Json& l : lines) {
             auto* lr = new QHBoxLayout;

@@ -85,6 +85,11 @@ private:
     void _startAction(const Json& order, PosAction action);
     bool _claim(const QString& orderId);
     void _release(const QString& orderId);
+    // Called from the handler of an action's failed write: the order is free again and
+    // the failure is shown; gives back what the snack bar says.
+    QString _actionFailed(const QString& orderId);
+    // Tells that an action ended with `message`; gives back `result`.
+    bool _announce(const QString& message, bool result);
 
     bool _loading = true;
     bool _generating = false;

@@ -11,6 +11,8 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/screen_scaffold.h"
+#include "app/widgets/share_bar.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/glyphs.h"
@@ -58,35 +60,6 @@ protected:
 private:
     double _fraction;
     QColor _colour;
-};
-
-// A share bar held to 0..1, filled from the start edge.
-class DashShareBar : public QWidget {
-public:
-    DashShareBar(double share, QWidget* parent)
-        : QWidget(parent)
-        , _share(std::clamp(share, 0.0, 1.0))
-    {
-        setFixedHeight(6);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colmera::scheme().raised);
-        p.drawRoundedRect(rect(), 3, 3);
-        const qreal w = width() * _share;
-        const QRectF fill = layoutDirection() == Qt::RightToLeft ? QRectF(width() - w, 0, w, height())
-                                                                 : QRectF(0, 0, w, height());
-        p.setBrush(colmera::accent);
-        p.drawRoundedRect(fill, 3, 3);
-    }
-
-private:
-    double _share;
 };
 
 QWidget* dashMiniKpi(const QString& value, const QString& label, QWidget* parent)
@@ -293,7 +266,7 @@ void PurchasingDashboardTab::rebuild()
 
     // 6. chart
     if (f.months.isEmpty()) {
-        auto* none = purchasingCentred(app::tr(QStringLiteral("No spend in range")), page);
+        auto* none = centredMessage(app::tr(QStringLiteral("No spend in range")), page);
         none->setFixedHeight(kDashChartHeight);
         col->addWidget(none);
     } else {
@@ -368,7 +341,7 @@ void PurchasingDashboardTab::rebuild()
         purchasingText(app::tr(QStringLiteral("Top Suppliers")) + QStringLiteral(" · ") + periodLabel, 15,
             QFont::Bold, sc.ink, page));
     if (f.top.empty()) {
-        auto* none = purchasingCentred(app::tr(QStringLiteral("No supplier spend in this period")), page);
+        auto* none = centredMessage(app::tr(QStringLiteral("No supplier spend in this period")), page);
         none->setFixedHeight(80);
         col->addWidget(none);
     }
@@ -394,7 +367,7 @@ void PurchasingDashboardTab::rebuild()
         mid->addLayout(nameRow);
         const double share = f.total > 0 ? num(s, "total_spend") / f.total : 0;
         auto* shareRow = new QHBoxLayout;
-        shareRow->addWidget(new DashShareBar(share, inner), 1);
+        shareRow->addWidget(new ShareBar(share, inner), 1);
         shareRow->addWidget(purchasingText(
             QString::number(roundHalfAway(std::clamp(share, 0.0, 1.0) * 100), 'f', 0) + QLatin1Char('%'), 10,
             QFont::DemiBold, sc.secondaryText, inner));

@@ -8,6 +8,8 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/glyphs.h"
@@ -41,7 +43,7 @@ QWidget* pinvdPill(const QString& label, const QColor& color, QWidget* parent)
     tint.setAlphaF(0.12);
     t->setAttribute(Qt::WA_StyledBackground, true);
     t->setContentsMargins(8, 3, 8, 3);
-    t->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(tint.name(QColor::HexArgb)));
+    paintRoundedFill(t, tint.name(QColor::HexArgb), 8);
     return t;
 }
 
@@ -289,19 +291,14 @@ QCoro::Task<> PurchaseInvoiceDetailSheet::_load()
         if (!self)
             co_return;
         self->_lines = std::move(rows);
-        self->_loading = false;
-        self->rebuildLines();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchaseInvoiceDetailSheet::rebuildLines);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
         self->_lines.clear();
-        self->_loading = false;
-        self->rebuildLines();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load line items: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchaseInvoiceDetailSheet::rebuildLines,
+            app::tr(QStringLiteral("Could not load line items: ")) + why);
     }
 }
 

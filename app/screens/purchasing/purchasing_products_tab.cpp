@@ -13,7 +13,9 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/remote_photo_view.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
 #include "platform/backend/storage_bucket.h"
@@ -529,7 +531,7 @@ void PurchasingProductsTab::rebuildList()
         return;
     }
     if (_rows.empty()) {
-        _col->addWidget(purchasingCentred(app::tr(QStringLiteral("No products found")), _listHost), 1);
+        _col->addWidget(centredMessage(app::tr(QStringLiteral("No products found")), _listHost), 1);
         return;
     }
     const bool arabic = AppState::instance().isArabic();
@@ -884,10 +886,8 @@ ProductEditSheet::ProductEditSheet(Json row, NameMap suppliers, NameMap brands, 
     _saveButton = new QPushButton(app::tr(QStringLiteral("Save")), this);
     _saveButton->setObjectName(QStringLiteral("saveButton"));
     _saveButton->setMinimumHeight(44);
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    paintSolidButton(_saveButton, colmera::fillUnderWhite(colmera::accent).name(), 10,
+        QStringLiteral("font-weight:700;"), colmera::mutedText.name());
     connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     col->addWidget(_saveButton);
 

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/purchasing/purchasing_dashboard_tab.h"
 #include "app/screens/purchasing/purchasing_invoices_tab.h"
 #include "app/screens/purchasing/purchasing_products_tab.h"
@@ -17,8 +18,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
-#include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
@@ -373,19 +375,6 @@ platform::ui::TextBlock* purchasingText(
     return styledText(s, TextStyle::of(size, weight, color), parent);
 }
 
-QWidget* purchasingCentred(const QString& message, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* col = new QVBoxLayout(w);
-    col->addStretch();
-    auto* t = purchasingText(message, 14, QFont::DemiBold, colmera::scheme().mutedText, w);
-    t->setObjectName(QStringLiteral("emptyText"));
-    t->setHAlign(Qt::AlignHCenter);
-    col->addWidget(t);
-    col->addStretch();
-    return w;
-}
-
 QWidget* purchasingScroll(QWidget* page, QWidget* parent)
 {
     QScrollArea* scroll = platform::ui::clearScrollArea(parent);
@@ -440,9 +429,7 @@ PurchasingScreen::PurchasingScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("PurchasingScreen"));
     _years = purchasingYearChoices(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuildFrame();
     _fab = taskFab(this, app::tr(QStringLiteral("New Invoice")));
@@ -554,18 +541,13 @@ QCoro::Task<> PurchasingScreen::_load()
         self->_topSuppliers = top;
         self->_spendRows = kept;
         self->_suppliersById = lookup;
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load purchasing data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody,
+            app::tr(QStringLiteral("Could not load purchasing data: ")) + why);
     }
 }
 
@@ -587,13 +569,7 @@ void PurchasingScreen::rebuildFrame()
             self->setYear(self->_yearPicker->itemData(index).toString());
     });
     ah->addWidget(_yearPicker);
-    auto* refresh = new QToolButton(actions);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
+    auto* refresh = opsRefreshButton(actions, [self] {
         if (self)
             self->_load();
     });
@@ -624,27 +600,12 @@ void PurchasingScreen::rebuildFrame()
 
 void PurchasingScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-        _stack = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
-        placeFab();
-        return;
-    }
-    _stack = new QStackedWidget(this);
-    _stack->setObjectName(QStringLiteral("purchasingTabPages"));
-    _stack->addWidget(new PurchasingDashboardTab(_spendRows, _suppliersById, _year));
-    _stack->addWidget(_invoicesTab());
-    _stack->addWidget(new PurchasingSuppliersTab(_filteredSuppliers()));
-    _stack->addWidget(new PurchasingProductsTab());
-    _stack->setCurrentIndex(_tabIndex);
-    _body = _stack;
-    _col->addWidget(_body, 1);
+    _stack
+        = tabPagesBody(this, _col, _body, _loading, QStringLiteral("purchasingTabPages"), _tabIndex, [this] {
+              return QList<QWidget*> { new PurchasingDashboardTab(_spendRows, _suppliersById, _year),
+                  _invoicesTab(), new PurchasingSuppliersTab(_filteredSuppliers()),
+                  new PurchasingProductsTab() };
+          });
     placeFab();
 }
 

@@ -162,8 +162,6 @@ private:
 
 platform::ui::TextBlock* purchasingText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent);
-// A centred message filling its place (object name "emptyText").
-QWidget* purchasingCentred(const QString& message, QWidget* parent);
 // A page inside a frameless vertical scroll area.
 QWidget* purchasingScroll(QWidget* page, QWidget* parent);
 // A single-line field with its label above it, added to `col` (object name "field:<label>").

@@ -9,6 +9,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/spinner.h"
@@ -57,7 +58,7 @@ PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (summaries.empty()) {
-        outer->addWidget(purchasingCentred(app::tr(QStringLiteral("No data")), this));
+        outer->addWidget(centredMessage(app::tr(QStringLiteral("No data")), this));
         return;
     }
     const colmera::Scheme& sc = colmera::scheme();

@@ -11,7 +11,9 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -293,17 +295,13 @@ QCoro::Task<> SuppliersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(answer);
-        self->_loading = false;
-        self->rebuildList();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &SuppliersScreen::rebuildList);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildList();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &SuppliersScreen::rebuildList,
+            QStringLiteral("Could not load suppliers: ") + why);
     }
 }
 
@@ -322,7 +320,7 @@ void SuppliersScreen::rebuildList()
     }
     const Rows shown = _filtered();
     if (shown.empty()) {
-        _list = purchasingCentred(app::tr(QStringLiteral("No suppliers yet")), this);
+        _list = centredMessage(app::tr(QStringLiteral("No suppliers yet")), this);
         _listCol->addWidget(_list, 1);
         raiseFab();
         return;
@@ -345,7 +343,7 @@ void SuppliersScreen::rebuildList()
         bar->setObjectName(QStringLiteral("statusBar"));
         bar->setFixedWidth(4);
         bar->setAttribute(Qt::WA_StyledBackground, true);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(colour.name()));
+        paintRoundedFill(bar, colour.name(), 2);
         h->addWidget(bar);
         auto* mid = new QVBoxLayout;
         mid->setSpacing(3);
@@ -542,9 +540,8 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
     auto* save = new QPushButton(isNew ? QStringLiteral("Add supplier") : QStringLiteral("Save"), body);
     save->setObjectName(QStringLiteral("saveSupplier"));
     save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:700;}")
-                            .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    paintSolidButton(
+        save, colmera::fillUnderWhite(colmera::accent).name(), 10, QStringLiteral("font-weight:700;"));
     QPointer<SuppliersScreen> self(this);
     QPointer<QWidget> guard(sheet);
     connect(save, &QPushButton::clicked, body, [self, form, fields, id, guard] {

@@ -1,0 +1,62 @@
+#pragma once
+
+// The frame every list screen is built on: its one column, the body that a rebuild
+// swaps in it, and how its load ends.
+
+#include "app/theme/palette.h"
+#include "platform/ui/snack_bar.h"
+
+#include <QList>
+#include <QString>
+#include <QVBoxLayout>
+#include <functional>
+
+class QStackedWidget;
+
+namespace app {
+
+// The screen's column over the whole screen: no margins, no spacing (the parts inside
+// keep their own).
+inline QVBoxLayout* screenColumn(QWidget* screen)
+{
+    auto* col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    return col;
+}
+
+// Takes the screen's body out of `col` and deletes it later; `body` is null after.
+template <class Body> void dropBody(QVBoxLayout* col, Body& body)
+{
+    if (!body)
+        return;
+    col->removeWidget(body);
+    body->deleteLater();
+    body = nullptr;
+}
+
+// The body of a screen of tabs, in place of the old one at the foot of `col`: the
+// spinner while the screen loads (no stack then), else a page stack named `name` of the
+// pages `pages` builds, showing `index`.
+QStackedWidget* tabPagesBody(QWidget* screen, QVBoxLayout* col, QWidget*& body, bool loading,
+    const QString& name, int index, const std::function<QList<QWidget*>()>& pages);
+
+// A message centred in the space of a tab or a list that has nothing to show, named
+// "emptyText".
+QWidget* centredMessage(const QString& message, QWidget* parent);
+
+// The end of a load, written once: the loading flag goes off, the screen draws itself
+// again, a failed load says so in a red snack bar, and `loaded` is emitted last (tests
+// and the tour wait on it). `rebuild` is the screen's own drawing member; `failure` is the snack bar's whole
+// text (none after a load that succeeded).
+template <class Screen>
+void settleLoad(Screen* screen, bool& loading, void (Screen::*rebuild)(), const QString& failure = {})
+{
+    loading = false;
+    (screen->*rebuild)();
+    if (!failure.isEmpty())
+        platform::ui::showSnackBar(screen, failure, colmera::danger);
+    emit screen->loaded();
+}
+
+} // namespace app
