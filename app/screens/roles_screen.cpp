@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/glyphs.h"
@@ -379,14 +380,7 @@ RolesScreen::RolesScreen(QWidget* parent)
         return;
     }
     col->addWidget(new AppTopBar(QStringLiteral("Roles & Access"), {}, nullptr, this));
-    _tabs = new QTabBar(this);
-    _tabs->setObjectName(QStringLiteral("rolesTabs"));
-    _tabs->setExpanding(true);
-    _tabs->setDrawBase(false);
-    _tabs->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    _tabs = underlineTabBar(QStringLiteral("rolesTabs"), colmera::scheme().accent, this);
     _tabs->addTab(app::tr(QStringLiteral("Roles")));
     _tabs->addTab(app::tr(QStringLiteral("Users")));
     col->addWidget(_tabs);

@@ -1,8 +1,10 @@
 #include "app/screens/auth/auth_look.h"
 
 #include "app/l10n/translations.h"
+#include "platform/ui/motion.h"
 
 #include <QLabel>
+#include <QTimer>
 
 namespace app {
 
@@ -64,6 +66,22 @@ QFont paperFont(int weight, qreal size)
 QString authTr(const QString& english)
 {
     return app::tr(english);
+}
+
+QTimer* authSpinTimer(QObject* owner, std::function<void()> tick)
+{
+    auto* spin = new QTimer(owner);
+    spin->setInterval(16);
+    QObject::connect(spin, &QTimer::timeout, owner, std::move(tick));
+    return spin;
+}
+
+void authRunSpin(QTimer* spin, bool on)
+{
+    if (on && !platform::ui::reducedMotion())
+        spin->start();
+    else
+        spin->stop();
 }
 
 } // namespace app

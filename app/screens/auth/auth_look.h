@@ -11,6 +11,11 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+class QTimer;
+
 class QLabel;
 class QWidget;
 
@@ -68,5 +73,10 @@ QFont paperFont(int weight, qreal size);
 
 // The text of the screen's language (the translation lookup).
 QString authTr(const QString& english);
+
+// The busy spinner of the sign-in buttons: a timer owned by `owner` that runs `tick`
+// every 16 ms while it runs. authRunSpin runs it while `on`, unless motion is reduced.
+QTimer* authSpinTimer(QObject* owner, std::function<void()> tick);
+void authRunSpin(QTimer* spin, bool on);
 
 } // namespace app

@@ -1,7 +1,6 @@
 #include "app/screens/auth/paper_components.h"
 
 #include "app/screens/auth/auth_look.h"
-#include "platform/ui/motion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,9 +72,7 @@ PrimaryButton::PrimaryButton(const QString& label, QWidget* parent) : QAbstractB
     setFixedHeight(50);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    _spin = new QTimer(this);
-    _spin->setInterval(16);
-    connect(_spin, &QTimer::timeout, this, [this] {
+    _spin = authSpinTimer(this, [this] {
         _phase = std::fmod(_phase + 0.018, 1.0);
         update();
     });
@@ -84,10 +81,7 @@ PrimaryButton::PrimaryButton(const QString& label, QWidget* parent) : QAbstractB
 void PrimaryButton::setBusy(bool on)
 {
     _busy = on;
-    if (on && !platform::ui::reducedMotion())
-        _spin->start();
-    else
-        _spin->stop();
+    authRunSpin(_spin, on);
     update();
 }
 

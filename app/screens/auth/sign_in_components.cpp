@@ -329,9 +329,7 @@ HeroButton::HeroButton(const QString& label, QWidget* parent)
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label);
-    _spin = new QTimer(this);
-    _spin->setInterval(16);
-    connect(_spin, &QTimer::timeout, this, [this] {
+    _spin = authSpinTimer(this, [this] {
         _phase = std::fmod(_phase + 0.016 / 0.9, 1.0);
         update();
     });
@@ -372,10 +370,7 @@ void HeroButton::setAction(std::function<void()> action)
 void HeroButton::setBusy(bool on)
 {
     _busy = on;
-    if (on && !platform::ui::reducedMotion())
-        _spin->start();
-    else
-        _spin->stop();
+    authRunSpin(_spin, on);
     update();
 }
 

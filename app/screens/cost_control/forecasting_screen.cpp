@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -316,9 +317,7 @@ platform::ui::BottomSheet* ForecastingScreen::_openCreateForm()
     auto* save = new QPushButton(app::tr(QStringLiteral("Save forecast")), content);
     save->setObjectName(QStringLiteral("saveForecast"));
     save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:600;}QPushButton:disabled{background:%2;}")
-                            .arg(colmera::accent.name(), colmera::mutedText.name()));
+    rcpSolidButton(save, 600, {}, colmera::accent);
     col->addSpacing(6);
     col->addWidget(save);
     QPointer<ForecastingScreen> self(this);
@@ -532,20 +531,48 @@ QWidget* ForecastingScreen::_emptyState(const QString& title, const QString& lin
     return w;
 }
 
+namespace {
+
+// A tile's name column: the item's name (or "Unnamed item") first; the caller adds the
+// lines beneath it.
+QVBoxLayout* fcastNameColumn(const Json& row, const QWidget* page, QWidget* inner)
+{
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    QString ref = text(row, "product_ref");
+    if (ref.isEmpty())
+        ref = app::tr(QStringLiteral("Unnamed item"));
+    QLabel* name = costText(ref, colmera::scheme().ink, 14, true, page, inner);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    v->addWidget(name);
+    return v;
+}
+
+// A tile's end column: the quantity in large type with its word beneath.
+QVBoxLayout* fcastFigure(
+    const QString& qtyText, const QColor& color, const QString& objectName, const QString& word, QWidget* inner)
+{
+    auto* end = new QVBoxLayout;
+    end->setSpacing(0);
+    QLabel* qty = invLabel(qtyText, color, 16, true, inner);
+    qty->setObjectName(objectName);
+    qty->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    end->addWidget(qty);
+    QLabel* w = invLabel(word, colmera::scheme().mutedText, 10, false, inner);
+    w->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    end->addWidget(w);
+    return end;
+}
+
+} // namespace
+
 QWidget* ForecastingScreen::_forecastTile(const Json& row)
 {
     const colmera::Scheme& sc = colmera::scheme();
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(2);
-    QString ref = text(row, "product_ref");
-    if (ref.isEmpty())
-        ref = app::tr(QStringLiteral("Unnamed item"));
-    QLabel* name = costText(ref, sc.ink, 14, true, this, inner);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->addWidget(name);
+    QVBoxLayout* v = fcastNameColumn(row, this, inner);
     QStringList parts;
     for (const char* col : { "period", "method" })
         if (const QString t = text(row, col); !t.isEmpty())
@@ -556,16 +583,9 @@ QWidget* ForecastingScreen::_forecastTile(const Json& row)
         v->addWidget(meta);
     }
     h->addLayout(v, 1);
-    auto* end = new QVBoxLayout;
-    end->setSpacing(0);
     const double forecast = num(row, "forecast_qty");
-    QLabel* qty = invLabel(forecastQty(forecast), sc.ink, 16, true, inner);
-    qty->setObjectName(QStringLiteral("forecastQty"));
-    qty->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(qty);
-    QLabel* word = invLabel(app::tr(QStringLiteral("forecast")), sc.mutedText, 10, false, inner);
-    word->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(word);
+    QVBoxLayout* end = fcastFigure(forecastQty(forecast), sc.ink, QStringLiteral("forecastQty"),
+        app::tr(QStringLiteral("forecast")), inner);
     if (!field(row, "actual_qty").is_null()) {
         const ForecastVariance var = forecastVariance(num(row, "actual_qty"), forecast);
         QLabel* vl = invLabel(var.text, var.color, 12, true, inner);
@@ -582,35 +602,20 @@ QWidget* ForecastingScreen::_forecastTile(const Json& row)
 
 QWidget* ForecastingScreen::_suggestionTile(const Json& row)
 {
-    const colmera::Scheme& sc = colmera::scheme();
     auto* inner = new QWidget;
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(0, 0, 0, 0);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(2);
-    QString ref = text(row, "product_ref");
-    if (ref.isEmpty())
-        ref = app::tr(QStringLiteral("Unnamed item"));
-    QLabel* name = costText(ref, sc.ink, 14, true, this, inner);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->addWidget(name);
+    QVBoxLayout* v = fcastNameColumn(row, this, inner);
     if (const QString reason = text(row, "reason"); !reason.isEmpty()) {
-        QLabel* r = costText(reason, sc.mutedText, 11, false, this, inner);
+        QLabel* r = costText(reason, colmera::scheme().mutedText, 11, false, this, inner);
         r->setObjectName(QStringLiteral("suggestionReason"));
         r->setWordWrap(true);
         r->setMaximumHeight(r->fontMetrics().lineSpacing() * 2 + 2);
         v->addWidget(r);
     }
     h->addLayout(v, 1);
-    auto* end = new QVBoxLayout;
-    end->setSpacing(0);
-    QLabel* qty = invLabel(forecastQty(num(row, "suggested_qty")), colmera::accent, 16, true, inner);
-    qty->setObjectName(QStringLiteral("suggestedQty"));
-    qty->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(qty);
-    QLabel* word = invLabel(app::tr(QStringLiteral("to order")), sc.mutedText, 10, false, inner);
-    word->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    end->addWidget(word);
+    QVBoxLayout* end = fcastFigure(forecastQty(num(row, "suggested_qty")), colmera::accent,
+        QStringLiteral("suggestedQty"), app::tr(QStringLiteral("to order")), inner);
     h->addLayout(end);
     auto* card = new AppCard(inner);
     card->setObjectName(QStringLiteral("suggestionTile"));

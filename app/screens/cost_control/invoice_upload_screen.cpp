@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
@@ -226,13 +227,7 @@ InvProductPicker::InvProductPicker(const QString& initialQuery, QWidget* parent)
     _ctrl->setPlaceholderText(app::tr(QStringLiteral("Match to existing product…")));
     _ctrl->setMinimumHeight(40);
     col->addWidget(_ctrl);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("pickerProgress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(3);
-    bar->setVisible(false);
-    _bar = bar;
+    _bar = rcpBusyLine(QStringLiteral("pickerProgress"), this);
     col->addWidget(_bar);
     auto* listHost = new QWidget;
     listHost->setObjectName(QStringLiteral("pickerList"));
@@ -622,10 +617,7 @@ QWidget* InvoiceUploadScreen::_uploadCard()
         choose->setText(app::tr(QStringLiteral("Choose file")));
         choose->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowUp, colmera::white, 16));
     }
-    choose->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "padding:0 24px;font-weight:600;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    rcpSolidButton(choose, 600, QStringLiteral("0 24px"));
     QPointer<InvoiceUploadScreen> self(this);
     connect(choose, &QPushButton::clicked, this, [self] {
         if (self)

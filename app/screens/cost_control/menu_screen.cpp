@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -405,9 +406,7 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
     auto* save = new QPushButton(app::tr(QStringLiteral("Save Category")), content);
     save->setObjectName(QStringLiteral("saveCategory"));
     save->setMinimumHeight(44);
-    save->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                       "font-weight:600;}QPushButton:disabled{background:%2;}")
-                            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    rcpSolidButton(save);
     col->addSpacing(6);
     col->addWidget(save);
     QStringList siblingCodes;

@@ -174,16 +174,8 @@ QCoro::Task<> PortionControlScreen::_load()
 
 void PortionControlScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    if (rcpLoadingBody(_col, _body, _loading, this))
         return;
-    }
     if (_recipes.empty()) {
         _body = rcpCentred(app::tr(QStringLiteral("No recipes yet. Add recipes in Recipe Builder.")),
             colmera::scheme().mutedText, this);

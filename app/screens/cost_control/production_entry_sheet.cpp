@@ -1,6 +1,7 @@
 #include "app/screens/cost_control/production_entry_sheet.h"
 
 #include "app/l10n/translations.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -812,10 +813,7 @@ void ProductionEntrySheet::rebuild()
     _commitButton->setObjectName(QStringLiteral("commitButton"));
     _commitButton->setMinimumHeight(46);
     _commitButton->setEnabled(!_committing);
-    _commitButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    rcpSolidButton(_commitButton, 700);
     connect(_commitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_commitOrder();

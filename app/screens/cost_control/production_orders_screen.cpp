@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/production_entry_sheet.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
@@ -301,18 +302,8 @@ QCoro::Task<> ProductionOrdersScreen::_load()
 
 void ProductionOrdersScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
-        if (_fab)
-            _fab->raise();
+    if (rcpLoadingBody(_col, _body, _loading, this, _fab))
         return;
-    }
     _body = new QWidget(this);
     auto* outer = new QVBoxLayout(_body);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -395,16 +386,11 @@ QWidget* ProductionOrdersScreen::_card(const Json& order)
     waste->setHAlign(Qt::AlignRight);
     end->addWidget(waste);
     h->addLayout(end);
-    AppCard::Options o;
-    o.padding = QMargins(10, 12, 14, 12);
     QPointer<ProductionOrdersScreen> self(this);
-    o.onTap = [self, order] {
+    return rcpTapCard(inner, QStringLiteral("orderCard"), QMargins(10, 12, 14, 12), [self, order] {
         if (self)
             self->_open(order);
-    };
-    auto* card = new AppCard(inner, o);
-    card->setObjectName(QStringLiteral("orderCard"));
-    return card;
+    });
 }
 
 QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order)

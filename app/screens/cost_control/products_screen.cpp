@@ -251,16 +251,8 @@ void ProductsScreen::rebuildBar()
 
 void ProductsScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    if (rcpLoadingBody(_col, _body, _loading, this))
         return;
-    }
     const Rows shown = _filtered();
     if (shown.empty()) {
         _body

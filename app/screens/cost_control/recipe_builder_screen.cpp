@@ -142,51 +142,24 @@ RecipeSaveBuild recipeEditorSaveParams(const QString& recipeId, const QString& y
     const QString& priceText, const QString& targetText, const QList<RecipeEditorLine>& lines)
 {
     RecipeSaveBuild out;
-    const RcpTyped yield = rcpReadTyped(yieldText, 1.0);
-    if (yield.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Yield qty"));
+    const std::optional<RcpRecipeFigures> figures = rcpReadRecipeFigures(yieldText, priceText, targetText,
+        { QStringLiteral("Yield qty"), QStringLiteral("Sell price"), QStringLiteral("Target %") }, &out.refusal);
+    if (!figures)
         return out;
-    }
-    if (*yield.value <= 0) {
-        out.refusal = app::tr(QStringLiteral("Yield must be above 0"));
-        return out;
-    }
-    const RcpTyped price = rcpReadTyped(priceText, std::nullopt);
-    if (price.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Sell price"));
-        return out;
-    }
-    const RcpTyped target = rcpReadTyped(targetText, std::nullopt);
-    if (target.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Target %"));
-        return out;
-    }
     Json ingredients = Json::array();
     for (const RecipeEditorLine& l : lines) {
-        const RcpTyped qty = rcpReadTyped(l.qtyText, 0.0);
-        if (qty.refused) {
-            out.refusal = rcpNotANumberText(QStringLiteral("The quantity of ") + l.name);
+        const std::optional<double> qty = rcpReadLineQty(l.qtyText, l.name, &out.refusal);
+        if (!qty)
             return out;
-        }
-        if (*qty.value < 0) {
-            out.refusal = QStringLiteral("The quantity of ") + l.name + QStringLiteral(" cannot be below 0");
-            return out;
-        }
         Json ing = Json::object();
         ing["product_id"] = l.productId ? Json(l.productId->toStdString()) : Json(nullptr);
         ing["ingredient_name"] = l.productId ? Json(nullptr) : Json(l.name.toStdString());
-        ing["qty"] = *qty.value;
+        ing["qty"] = *qty;
         ing["unit"] = l.unit.toStdString();
         ing["wac_at_entry"] = l.productId ? Json(nullptr) : Json(l.wac);
         ingredients.push_back(std::move(ing));
     }
-    Json p = Json::object();
-    p["p_recipe_id"] = recipeId.toStdString();
-    p["p_yield_qty"] = *yield.value;
-    p["p_selling_price"] = price.value ? Json(*price.value) : Json(nullptr);
-    p["p_target_cost_pct"] = target.value ? Json(*target.value) : Json(nullptr);
-    p["p_ingredients"] = std::move(ingredients);
-    out.params = std::move(p);
+    out.params = rcpRecipeSaveParams(recipeId.toStdString(), *figures, std::move(ingredients));
     return out;
 }
 
@@ -269,16 +242,8 @@ QCoro::Task<> RecipeBuilderScreen::_load()
 
 void RecipeBuilderScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    if (rcpLoadingBody(_col, _body, _loading, this))
         return;
-    }
     if (_error) {
         _body = rcpCentred(QStringLiteral("Couldn’t load recipes.\n") + *_error, rcpcolor::errorRed, this);
         _body->setObjectName(QStringLiteral("builderError"));
@@ -356,16 +321,12 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     pctText->setWrap(false);
     bl->addWidget(pctText);
     h->addWidget(badge, 0, Qt::AlignVCenter);
-    AppCard::Options o;
     QPointer<RecipeBuilderScreen> self(this);
     const QString id = text(row, "id");
-    o.onTap = [self, id] {
+    return rcpTapCard(inner, QStringLiteral("recipeCard"), AppCard::Options().padding, [self, id] {
         if (self)
             self->openEditor(id);
-    };
-    auto* card = new AppCard(inner, o);
-    card->setObjectName(QStringLiteral("recipeCard"));
-    return card;
+    });
 }
 
 void RecipeBuilderScreen::openEditor(const QString& recipeId)
@@ -477,11 +438,7 @@ QCoro::Task<> RecipeEditorScreen::_load()
 
 void RecipeEditorScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    rcpDropBody(_col, _body);
     _yield = _price = _target = nullptr;
     _qtyFields.clear();
     _unitFields.clear();
@@ -489,8 +446,7 @@ void RecipeEditorScreen::rebuildBody()
     _linesCol = nullptr;
     _fab->setVisible(!_loading && !_error);
     if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+        rcpPutBody(_col, _body, new LoadingWidget({}, this));
         return;
     }
     if (_error) {
@@ -799,13 +755,7 @@ RecipeEditorPicker::RecipeEditorPicker(QWidget* parent)
     _search = rcpSearchField(
         app::tr(QStringLiteral("Search products…")), QStringLiteral("productSearch"), this, true);
     col->addWidget(_search);
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("searchProgress"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(3);
-    bar->setVisible(false);
-    _bar = bar;
+    _bar = rcpBusyLine(QStringLiteral("searchProgress"), this);
     col->addWidget(_bar);
     auto* host = new QWidget;
     _list = new QVBoxLayout(host);

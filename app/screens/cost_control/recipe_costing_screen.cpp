@@ -201,56 +201,29 @@ RecipeSaveBuild recipeSheetSaveParams(const Json& recipeId, const QString& yield
     const QString& priceText, const QString& targetText, const QList<RecipeSheetLine>& lines)
 {
     RecipeSaveBuild out;
-    const RcpTyped yield = rcpReadTyped(yieldText, 1.0);
-    if (yield.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Yield"));
+    const std::optional<RcpRecipeFigures> figures = rcpReadRecipeFigures(yieldText, priceText, targetText,
+        { QStringLiteral("Yield"), QStringLiteral("Price"), QStringLiteral("Target cost %") }, &out.refusal);
+    if (!figures)
         return out;
-    }
-    if (*yield.value <= 0) {
-        out.refusal = app::tr(QStringLiteral("Yield must be above 0"));
-        return out;
-    }
-    const RcpTyped price = rcpReadTyped(priceText, std::nullopt);
-    if (price.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Price"));
-        return out;
-    }
-    const RcpTyped target = rcpReadTyped(targetText, std::nullopt);
-    if (target.refused) {
-        out.refusal = rcpNotANumberText(QStringLiteral("Target cost %"));
-        return out;
-    }
     Json ingredients = Json::array();
     for (const RecipeSheetLine& l : lines) {
         const QString name = l.name.trimmed();
         if (name.isEmpty())
             continue;
-        const RcpTyped qty = rcpReadTyped(l.qtyText, 0.0);
-        if (qty.refused) {
-            out.refusal = rcpNotANumberText(QStringLiteral("The quantity of ") + name);
+        const std::optional<double> qty = rcpReadLineQty(l.qtyText, name, &out.refusal);
+        if (!qty)
             return out;
-        }
-        if (*qty.value < 0) {
-            out.refusal = QStringLiteral("The quantity of ") + name + QStringLiteral(" cannot be below 0");
-            return out;
-        }
         Json ing = Json::object();
         ing["product_id"] = l.productId ? Json(l.productId->toStdString()) : Json(nullptr);
         ing["ingredient_name"] = name.toStdString();
-        ing["qty"] = *qty.value;
+        ing["qty"] = *qty;
         const QString unit = l.unitText.trimmed();
         ing["unit"] = unit.isEmpty() ? Json(nullptr) : Json(unit.toStdString());
         if (!l.productId && l.entryCost > 0)
             ing["wac_at_entry"] = l.entryCost;
         ingredients.push_back(std::move(ing));
     }
-    Json p = Json::object();
-    p["p_recipe_id"] = recipeId;
-    p["p_yield_qty"] = *yield.value;
-    p["p_selling_price"] = price.value ? Json(*price.value) : Json(nullptr);
-    p["p_target_cost_pct"] = target.value ? Json(*target.value) : Json(nullptr);
-    p["p_ingredients"] = std::move(ingredients);
-    out.params = std::move(p);
+    out.params = rcpRecipeSaveParams(recipeId, *figures, std::move(ingredients));
     return out;
 }
 
@@ -382,16 +355,8 @@ QCoro::Task<> RecipeCostingScreen::_load()
 
 void RecipeCostingScreen::rebuildBody()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+    if (rcpLoadingBody(_col, _body, _loading, this))
         return;
-    }
     _body = new QWidget(this);
     auto* bcol = new QVBoxLayout(_body);
     bcol->setContentsMargins(0, 0, 0, 0);
@@ -497,16 +462,11 @@ QWidget* RecipeCostingScreen::_rowCard(const Json& row)
     pct->setObjectName(QStringLiteral("recipePct"));
     pct->setWrap(false);
     h->addWidget(pct, 0, Qt::AlignVCenter);
-    AppCard::Options o;
-    o.padding = QMargins(10, 12, 14, 12);
     QPointer<RecipeCostingScreen> self(this);
-    o.onTap = [self, row] {
+    return rcpTapCard(inner, QStringLiteral("recipeRow"), QMargins(10, 12, 14, 12), [self, row] {
         if (self)
             self->_open(row);
-    };
-    auto* card = new AppCard(inner, o);
-    card->setObjectName(QStringLiteral("recipeRow"));
-    return card;
+    });
 }
 
 QCoro::Task<> RecipeCostingScreen::_open(Json row)

@@ -5,13 +5,16 @@
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/text_block.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,6 +72,53 @@ void rcpClear(QVBoxLayout* col)
         }
         delete item;
     }
+}
+
+void rcpDropBody(QVBoxLayout* col, QWidget*& body)
+{
+    if (!body)
+        return;
+    col->removeWidget(body);
+    body->deleteLater();
+    body = nullptr;
+}
+
+void rcpPutBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh)
+{
+    body = fresh;
+    col->addWidget(body, 1);
+}
+
+bool rcpLoadingBody(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* screen, QWidget* fab)
+{
+    rcpDropBody(col, body);
+    if (!loading)
+        return false;
+    rcpPutBody(col, body, new LoadingWidget({}, screen));
+    if (fab)
+        fab->raise();
+    return true;
+}
+
+QProgressBar* rcpBusyLine(const QString& objectName, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(objectName);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(3);
+    bar->setVisible(false);
+    return bar;
+}
+
+QWidget* rcpTapCard(QWidget* inner, const QString& objectName, QMargins padding, std::function<void()> onTap)
+{
+    AppCard::Options o;
+    o.padding = padding;
+    o.onTap = std::move(onTap);
+    auto* card = new AppCard(inner, o);
+    card->setObjectName(objectName);
+    return card;
 }
 
 QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
@@ -132,6 +182,17 @@ QPushButton* rcpAccentButton(const QString& label, QWidget* parent)
     return b;
 }
 
+void rcpSolidButton(QPushButton* button, int weight, const QString& padding, QColor fill)
+{
+    if (!fill.isValid())
+        fill = colmera::fillUnderWhite(colmera::accent);
+    const QString pad = padding.isEmpty() ? QString() : QStringLiteral("padding:") + padding + QLatin1Char(';');
+    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
+                                         "%3font-weight:%4;}QPushButton:disabled{background:%2;}")
+                              .arg(fill.name(), colmera::mutedText.name(), pad)
+                              .arg(weight));
+}
+
 QPushButton* rcpFab(QWidget* screen, const QString& label)
 {
     QPushButton* fab = rcpAccentButton(label, screen);
@@ -164,6 +225,56 @@ RcpTyped rcpReadTyped(const QString& text, std::optional<double> blank)
 QString rcpNotANumberText(const QString& what)
 {
     return what + QStringLiteral(" must be a plain number such as 1234.50 (no commas)");
+}
+
+std::optional<RcpRecipeFigures> rcpReadRecipeFigures(const QString& yieldText, const QString& priceText,
+    const QString& targetText, const RcpFigureNames& names, QString* refusal)
+{
+    const RcpTyped yield = rcpReadTyped(yieldText, 1.0);
+    if (yield.refused) {
+        *refusal = rcpNotANumberText(names.yield);
+        return std::nullopt;
+    }
+    if (*yield.value <= 0) {
+        *refusal = app::tr(QStringLiteral("Yield must be above 0"));
+        return std::nullopt;
+    }
+    const RcpTyped price = rcpReadTyped(priceText, std::nullopt);
+    if (price.refused) {
+        *refusal = rcpNotANumberText(names.price);
+        return std::nullopt;
+    }
+    const RcpTyped target = rcpReadTyped(targetText, std::nullopt);
+    if (target.refused) {
+        *refusal = rcpNotANumberText(names.target);
+        return std::nullopt;
+    }
+    return RcpRecipeFigures { *yield.value, price.value, target.value };
+}
+
+std::optional<double> rcpReadLineQty(const QString& qtyText, const QString& name, QString* refusal)
+{
+    const RcpTyped qty = rcpReadTyped(qtyText, 0.0);
+    if (qty.refused) {
+        *refusal = rcpNotANumberText(QStringLiteral("The quantity of ") + name);
+        return std::nullopt;
+    }
+    if (*qty.value < 0) {
+        *refusal = QStringLiteral("The quantity of ") + name + QStringLiteral(" cannot be below 0");
+        return std::nullopt;
+    }
+    return qty.value;
+}
+
+Json rcpRecipeSaveParams(Json recipeId, const RcpRecipeFigures& figures, Json ingredients)
+{
+    Json p = Json::object();
+    p["p_recipe_id"] = std::move(recipeId);
+    p["p_yield_qty"] = figures.yield;
+    p["p_selling_price"] = figures.price ? Json(*figures.price) : Json(nullptr);
+    p["p_target_cost_pct"] = figures.target ? Json(*figures.target) : Json(nullptr);
+    p["p_ingredients"] = std::move(ingredients);
+    return p;
 }
 
 QCoro::Task<bool> rcpAsk(

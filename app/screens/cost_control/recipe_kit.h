@@ -10,11 +10,13 @@
 #include <QColor>
 #include <QMargins>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <qcorotask.h>
 
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -50,6 +52,17 @@ QWidget* rcpCentred(const QString& message, const QColor& color, QWidget* parent
 QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayout** col);
 // Removes and deletes (later) everything in a layout.
 void rcpClear(QVBoxLayout* col);
+// The one body a screen keeps in its column. rcpDropBody takes it out and deletes it
+// (later), leaving `body` null; rcpPutBody places `fresh` as the body, stretching.
+void rcpDropBody(QVBoxLayout* col, QWidget*& body);
+void rcpPutBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh);
+// Drops the old body and, while `loading`, puts the spinner in its place (the floating
+// `fab`, if any, stays on top) and answers true: the caller has nothing more to build.
+bool rcpLoadingBody(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* screen, QWidget* fab = nullptr);
+// The thin busy line under a search or picker field: running, hidden until shown.
+QProgressBar* rcpBusyLine(const QString& objectName, QWidget* parent);
+// A list card holding `inner` with the given padding; a tap runs `onTap`.
+QWidget* rcpTapCard(QWidget* inner, const QString& objectName, QMargins padding, std::function<void()> onTap);
 // A labelled single-line field: the label in small semi-bold grey above the field.
 QLineEdit* rcpLabelledField(const QString& label, const QString& initial, const QString& objectName,
     QWidget* parent, QVBoxLayout* column, bool onSheet = false);
@@ -62,6 +75,10 @@ QLineEdit* rcpSearchField(
 QColor rcpInk(const QColor& color);
 // A full-width button in the accent colour.
 QPushButton* rcpAccentButton(const QString& label, QWidget* parent = nullptr);
+// The solid submit look of these screens' forms: white text of `weight` on `fill` (the
+// accent made readable under white when not given), 10 px corners, grey when disabled;
+// `padding` as a style padding ("0 24px") when given.
+void rcpSolidButton(QPushButton* button, int weight = 600, const QString& padding = {}, QColor fill = {});
 // A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab.
 QPushButton* rcpFab(QWidget* screen, const QString& label);
 void rcpPlaceFab(QWidget* screen, QPushButton* fab);
@@ -75,6 +92,27 @@ struct RcpTyped {
 RcpTyped rcpReadTyped(const QString& text, std::optional<double> blank);
 // The refusal text for a field that does not hold a plain number.
 QString rcpNotANumberText(const QString& what);
+
+// The figures a recipe is saved with, read strictly from the typed texts: the yield
+// (blank is 1, it must be above 0), the sell price and the target cost % (blank is none).
+struct RcpRecipeFigures {
+    double yield = 1;
+    std::optional<double> price;
+    std::optional<double> target;
+};
+// How a form names its three fields in a refusal.
+struct RcpFigureNames {
+    QString yield;
+    QString price;
+    QString target;
+};
+// No value and `refusal` set when a text is not a plain number or the yield is not above 0.
+std::optional<RcpRecipeFigures> rcpReadRecipeFigures(const QString& yieldText, const QString& priceText,
+    const QString& targetText, const RcpFigureNames& names, QString* refusal);
+// An ingredient's typed quantity: blank is 0; not a plain number or below 0 is refused.
+std::optional<double> rcpReadLineQty(const QString& qtyText, const QString& name, QString* refusal);
+// The parameters of the recipe save call.
+Json rcpRecipeSaveParams(Json recipeId, const RcpRecipeFigures& figures, Json ingredients);
 
 // Asks a yes/no question over `anchor` and answers once the dialog closes: true only
 // for the confirming button. The confirming button is drawn in `confirmColor` when valid.

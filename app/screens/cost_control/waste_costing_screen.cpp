@@ -5,6 +5,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/invoice_upload_screen.h"
 #include "app/screens/cost_control/production_orders_screen.h"
+#include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -200,18 +201,8 @@ QCoro::Task<> WasteCostingScreen::_load()
 
 void WasteCostingScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-        _body = nullptr;
-    }
-    if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
-        if (_fab)
-            _fab->raise();
+    if (rcpLoadingBody(_col, _body, _loading, this, _fab))
         return;
-    }
     QVBoxLayout* col = nullptr;
     _body = taskScrollColumn(this, 90, 8, &col);
     QWidget* host = col->parentWidget();
@@ -447,9 +438,7 @@ void WasteCostingScreen::fillSheet()
     log->setObjectName(QStringLiteral("logButton"));
     log->setMinimumHeight(46);
     log->setEnabled(!_saving);
-    log->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                      "font-weight:700;}QPushButton:disabled{background:%2;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    rcpSolidButton(log, 700);
     connect(log, &QPushButton::clicked, this, [self] {
         if (self)
             self->_logWaste();

@@ -71,6 +71,23 @@ QCoro::Task<std::optional<double>> franchiseLatestBalance(QString table, QString
     co_return financeStrictNumber(rows.front(), "running_balance");
 }
 
+// The frame of a branch or outlet card: the box and its column, and the head row whose
+// start column `names` takes the title lines.
+QWidget* franchiseCardFrame(
+    QWidget* parent, const QString& objectName, QVBoxLayout** column, QHBoxLayout** head, QVBoxLayout** names)
+{
+    const auto& s = colmera::scheme();
+    QWidget* card = revenueBox(parent, objectName, s.surface, s.line, 12);
+    auto* cv = new QVBoxLayout(card);
+    cv->setContentsMargins(14, 12, 14, 12);
+    cv->setSpacing(8);
+    *head = new QHBoxLayout;
+    *names = new QVBoxLayout;
+    (*names)->setSpacing(2);
+    *column = cv;
+    return card;
+}
+
 } // namespace
 
 // --- rules
@@ -163,12 +180,8 @@ FranchiseScreen::FranchiseScreen(QWidget* parent)
     _col->setSpacing(0);
     QPointer<FranchiseScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
-        if (!self)
-            return;
-        if (self->_tab == 0)
-            self->_load();
-        else
-            self->_loadFinancials();
+        if (self)
+            self->_reloadTab();
     }));
     _rebuild();
 }
@@ -379,13 +392,10 @@ QWidget* FranchiseScreen::_buildToday(double total)
     for (const Json& b : _branches) {
         const FranchiseDay day = _today.value(text(b, "id"));
         const double share = franchiseShare(day.revenue, total);
-        QWidget* card = revenueBox(page, QStringLiteral("branchCard"), s.surface, s.line, 12);
-        auto* cv = new QVBoxLayout(card);
-        cv->setContentsMargins(14, 12, 14, 12);
-        cv->setSpacing(8);
-        auto* head = new QHBoxLayout;
-        auto* names = new QVBoxLayout;
-        names->setSpacing(2);
+        QVBoxLayout* cv = nullptr;
+        QHBoxLayout* head = nullptr;
+        QVBoxLayout* names = nullptr;
+        QWidget* card = franchiseCardFrame(page, QStringLiteral("branchCard"), &cv, &head, &names);
         const QString name = text(b, "name");
         names->addWidget(
             revenueText(name.isEmpty() ? QStringLiteral("Branch") : name, 14, QFont::Bold, s.ink, card));
@@ -422,13 +432,10 @@ QWidget* FranchiseScreen::_franchiseCard(const Json& outlet)
     const auto& s = colmera::scheme();
     const QString id = text(outlet, "id");
     const FranchiseOutletFigures f = figuresOf(id);
-    QWidget* card = revenueBox(nullptr, QStringLiteral("outletCard"), s.surface, s.line, 12);
-    auto* cv = new QVBoxLayout(card);
-    cv->setContentsMargins(14, 12, 14, 12);
-    cv->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
+    QVBoxLayout* cv = nullptr;
+    QHBoxLayout* head = nullptr;
+    QVBoxLayout* names = nullptr;
+    QWidget* card = franchiseCardFrame(nullptr, QStringLiteral("outletCard"), &cv, &head, &names);
     names->addWidget(revenueText(text(outlet, "display_name"), 14, QFont::Bold, s.ink, card));
     names->addWidget(revenueText(text(outlet, "brand"), 11, QFont::Normal, s.mutedText, card));
     head->addLayout(names, 1);
@@ -532,17 +539,21 @@ QWidget* FranchiseScreen::_buildFinancials()
     return page;
 }
 
+void FranchiseScreen::_reloadTab()
+{
+    if (_tab == 0)
+        _load();
+    else
+        _loadFinancials();
+}
+
 void FranchiseScreen::_rebuild()
 {
     QPointer<FranchiseScreen> self(this);
     auto* refresh = projectBarButton(
         platform::ui::Glyph::Refresh, QStringLiteral("Refresh"), QStringLiteral("refreshButton"), [self] {
-            if (!self)
-                return;
-            if (self->_tab == 0)
-                self->_load();
-            else
-                self->_loadFinancials();
+            if (self)
+                self->_reloadTab();
         });
     costsReplace(_col, _top, new AppTopBar(QStringLiteral("Franchise"), subtitle(), refresh, this));
 

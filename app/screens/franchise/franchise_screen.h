@@ -84,6 +84,8 @@ protected:
 
 private:
     void _rebuild();
+    // Reads the shown tab again: today's branches, or the outlets' financials.
+    void _reloadTab();
     QWidget* _buildToday(double total);
     QWidget* _buildFinancials();
     QWidget* _franchiseCard(const Json& outlet);

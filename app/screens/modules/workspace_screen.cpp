@@ -9,6 +9,7 @@
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
@@ -240,10 +241,7 @@ void WorkspaceScreen::rebuild()
         _tabs->setExpanding(false);
         _tabs->setUsesScrollButtons(true);
         _tabs->setDrawBase(false);
-        _tabs->setStyleSheet(
-            QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                           "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                .arg(colmera::scheme().mutedText.name(QColor::HexArgb), _workspace.accent.name()));
+        underlineTabLook(_tabs, _workspace.accent, colmera::scheme().mutedText);
         // A tab bar reads "&" as a shortcut marker; "&&" shows the character itself.
         for (const WorkspaceSection& s : _shown)
             _tabs->addTab(app::tr(s.title).replace(QLatin1Char('&'), QLatin1String("&&")));

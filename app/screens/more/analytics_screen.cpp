@@ -17,7 +17,6 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/week_bar_chart.h"
 #include "platform/backend/backend_client.h"
-#include "platform/ui/refresh_action.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -153,10 +152,7 @@ AnalyticsScreen::AnalyticsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AnalyticsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = execScreenColumn(this, [this] { _load(); });
     rebuild();
     _load();
 }

@@ -17,7 +17,6 @@
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
-#include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -190,10 +189,7 @@ BestSellersScreen::BestSellersScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("BestSellersScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = execScreenColumn(this, [this] { _load(); });
     rebuild();
     _load();
 }
@@ -354,18 +350,11 @@ void BestSellersScreen::rebuild()
         _col->addWidget(t, 1);
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("brandBoard"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(12);
+    QHBoxLayout* h = nullptr;
+    QScrollArea* scroll = execBoard(QStringLiteral("brandBoard"), this, &h);
     for (const auto& [brand, rows] : bestSellersColumns(_rows, AppState::brands()))
         h->addWidget(_brandColumn(brand, rows));
     h->addStretch(1);
-    scroll->setWidget(inner);
     _col->addWidget(scroll, 1);
 }
 

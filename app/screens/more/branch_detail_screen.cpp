@@ -15,7 +15,6 @@
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
-#include "platform/ui/refresh_action.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,10 +132,7 @@ BranchDetailScreen::BranchDetailScreen(QString branchId, QString branchName, QWi
     , _branchName(std::move(branchName))
 {
     setObjectName(QStringLiteral("BranchDetailScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = execScreenColumn(this, [this] { _load(); });
     rebuild();
     _load();
 }
@@ -244,9 +240,7 @@ void BranchDetailScreen::rebuild()
         return;
     }
     if (_error) {
-        auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + *_error, this);
-        t->setObjectName(QStringLiteral("errorText"));
-        _col->addWidget(t, 1);
+        execLoadFailure(_col, *_error, this);
         return;
     }
     const BranchDetailFigures& f = _f;

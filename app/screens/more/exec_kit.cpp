@@ -1,8 +1,11 @@
 #include "app/screens/more/exec_kit.h"
 
+#include "app/l10n/translations.h"
+#include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 
 #include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -122,6 +125,38 @@ QLabel* execRankBadge(int rank, QWidget* parent)
                          .arg((top ? colmera::accent : colmera::scheme().raised).name(),
                              (top ? colmera::white : colmera::scheme().mutedText).name()));
     return l;
+}
+
+QVBoxLayout* execScreenColumn(QWidget* screen, std::function<void()> onRefresh)
+{
+    auto* col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (onRefresh)
+        screen->addAction(new platform::ui::RefreshAction(screen, std::move(onRefresh)));
+    return col;
+}
+
+void execLoadFailure(QVBoxLayout* col, const QString& why, QWidget* screen)
+{
+    auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + why, screen);
+    t->setObjectName(QStringLiteral("errorText"));
+    col->addWidget(t, 1);
+}
+
+QScrollArea* execBoard(const QString& objectName, QWidget* parent, QHBoxLayout** row)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(16, 12, 16, 12);
+    h->setSpacing(12);
+    scroll->setWidget(inner);
+    *row = h;
+    return scroll;
 }
 
 QWidget* execBoardColumn(

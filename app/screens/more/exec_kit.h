@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -38,6 +40,15 @@ QLabel* execRankBadge(int rank, QWidget* parent = nullptr);
 // the caption under it, and the scrolling list whose column `list` receives.
 QWidget* execBoardColumn(const QString& name, const QString& total, const QString& caption,
     QVBoxLayout** list, QWidget* parent = nullptr);
+// The side-by-side board itself: a frameless scroll area whose row `row` receives the
+// board's columns (16/12 margins, 12 apart).
+QScrollArea* execBoard(const QString& objectName, QWidget* parent, QHBoxLayout** row);
+
+// The screen's own column, edge to edge; with `onRefresh` the screen's refresh action
+// runs it.
+QVBoxLayout* execScreenColumn(QWidget* screen, std::function<void()> onRefresh = {});
+// The line that stands in for the page when its read failed: "Could not load: " and why.
+void execLoadFailure(QVBoxLayout* col, const QString& why, QWidget* screen);
 
 // Bars of the given heights, standing on the bottom edge, equal width; the last one in
 // `lastColor` when set, the others in `color`.

@@ -20,7 +20,6 @@
 #include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
-#include "platform/ui/refresh_action.h"
 #include "platform/ui/spinner.h"
 
 #include <QDebug>
@@ -63,10 +62,7 @@ ExecutiveSummaryScreen::ExecutiveSummaryScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ExecutiveSummaryScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = execScreenColumn(this, [this] { _load(); });
     rebuild();
     _load();
 }
@@ -301,9 +297,7 @@ void ExecutiveSummaryScreen::rebuild()
         return;
     }
     if (_error) {
-        auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + *_error, this);
-        t->setObjectName(QStringLiteral("errorText"));
-        _col->addWidget(t, 1);
+        execLoadFailure(_col, *_error, this);
         return;
     }
     QVBoxLayout* c = nullptr;

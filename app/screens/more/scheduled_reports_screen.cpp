@@ -306,35 +306,6 @@ protected:
 
 // --- rules
 
-const QList<QPair<QString, QString>>& scheduleReportTypes()
-{
-    static const QList<QPair<QString, QString>> types {
-        { QStringLiteral("sales_daily"), QStringLiteral("Daily Sales Summary") },
-        { QStringLiteral("sales_monthly"), QStringLiteral("Monthly Revenue") },
-        { QStringLiteral("labour_summary"), QStringLiteral("Labour & Attendance") },
-        { QStringLiteral("expense_claims"), QStringLiteral("Expense Claims") },
-        { QStringLiteral("petty_cash"), QStringLiteral("Petty Cash") },
-        { QStringLiteral("purchase_orders"), QStringLiteral("Purchase Orders") },
-        { QStringLiteral("inventory_moves"), QStringLiteral("Inventory Movements") },
-        { QStringLiteral("maintenance_sum"), QStringLiteral("Maintenance Stats") },
-        { QStringLiteral("training_compliance"), QStringLiteral("Training Compliance") },
-        { QStringLiteral("headcount"), QStringLiteral("Employee Headcount") },
-        { QStringLiteral("cycle_counts"), QStringLiteral("Cycle Count Summary") },
-        { QStringLiteral("covers_avg"), QStringLiteral("Avg Check & Covers") },
-        { QStringLiteral("sms_usage"), QStringLiteral("SMS Credit Usage") },
-        { QStringLiteral("ai_custom"), QStringLiteral("AI Custom Report") },
-    };
-    return types;
-}
-
-QString scheduleReportLabel(const QString& key)
-{
-    for (const auto& [k, label] : scheduleReportTypes())
-        if (k == key)
-            return label;
-    return key;
-}
-
 QString display12hFromHHMM(const QString& hhmm)
 {
     const QStringList parts = hhmm.split(QLatin1Char(':'));
@@ -700,45 +671,32 @@ QCoro::Task<> ScheduledReportsScreen::_load()
 
 QCoro::Task<> ScheduledReportsScreen::_toggle(QString id, bool active)
 {
-    QPointer<ScheduledReportsScreen> self(this);
-    try {
-        Json change = Json::object();
-        change["is_active"] = active;
-        const Json written = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("report_schedules"))
-                                 .update(std::move(change))
-                                 .eq(QStringLiteral("id"), id)
-                                 .select(QStringLiteral("id"))
-                                 .execute();
-        if (!self)
-            co_return;
-        // A row the backend would not change (gone, or not ours) is no success.
-        if (rowsOf(written).empty())
-            throw std::runtime_error("This schedule no longer exists.");
-        co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        scheduleFailure(self, app::tr(QStringLiteral("Action failed: ")) + why, colmera::danger);
-    }
-    if (self)
-        emit self->actionDone();
+    Json change = Json::object();
+    change["is_active"] = active;
+    co_await _writeSchedule(std::move(id), std::move(change));
 }
 
 QCoro::Task<> ScheduledReportsScreen::_delete(QString id)
 {
+    co_await _writeSchedule(std::move(id), std::nullopt);
+}
+
+QCoro::Task<> ScheduledReportsScreen::_writeSchedule(QString id, std::optional<Json> change)
+{
     QPointer<ScheduledReportsScreen> self(this);
     try {
-        const Json gone = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("report_schedules"))
-                              .remove()
-                              .eq(QStringLiteral("id"), id)
-                              .select(QStringLiteral("id"))
-                              .execute();
+        platform::backend::QueryBuilder query
+            = platform::backend::BackendClient::instance().from(QStringLiteral("report_schedules"));
+        if (change)
+            query.update(std::move(*change));
+        else
+            query.remove();
+        const Json written
+            = co_await query.eq(QStringLiteral("id"), id).select(QStringLiteral("id")).execute();
         if (!self)
             co_return;
-        if (rowsOf(gone).empty())
+        // A row the backend would not change (gone, or not ours) is no success.
+        if (rowsOf(written).empty())
             throw std::runtime_error("This schedule no longer exists.");
         co_await self->_load();
     } catch (...) {

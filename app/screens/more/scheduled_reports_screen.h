@@ -6,6 +6,7 @@
 // (table report_schedules) and asks send-scheduled-reports for a preview; composing
 // and sending is the backend's job.
 
+#include "app/reports/schedule_report_types.h"
 #include "app/utils/json.h"
 #include "app/widgets/form_dialog.h"
 
@@ -35,16 +36,6 @@ class TextBlock;
 namespace app {
 
 // --- the rules of the schedules, callable without a widget
-
-// The report types in the order of the dialog's chips: (key, label).
-const QList<QPair<QString, QString>>& scheduleReportTypes();
-// The label of a report type, or the key itself for a key not in the table.
-QString scheduleReportLabel(const QString& key);
-// The key of the report type that needs written instructions.
-inline QString scheduleAiType()
-{
-    return QStringLiteral("ai_custom");
-}
 
 // A time "HH:MM" (seconds may follow) as "h:mm a"; any other text unchanged.
 QString display12hFromHHMM(const QString& hhmm);
@@ -145,6 +136,8 @@ public:
     QCoro::Task<> _load();
     QCoro::Task<> _toggle(QString id, bool active);
     QCoro::Task<> _delete(QString id);
+    // Changes one schedule (deletes it without a change), then loads the list again.
+    QCoro::Task<> _writeSchedule(QString id, std::optional<Json> change);
     // Asks before deleting; the returned dialog is already open.
     QDialog* confirmDelete(const ReportSchedule& schedule);
     // Opens the dialog that creates a schedule.

@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
@@ -124,15 +125,8 @@ SmsScreen::SmsScreen(QWidget* parent)
     _balanceText->setObjectName(QStringLiteral("balanceLine"));
     balanceRow->addWidget(_balanceText, 1);
     bandCol->addLayout(balanceRow);
-    _tabBar = new QTabBar(band);
-    _tabBar->setObjectName(QStringLiteral("smsTabs"));
-    _tabBar->setExpanding(true);
-    _tabBar->setDrawBase(false);
-    _tabBar->setStyleSheet(QStringLiteral(
-        "QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;background:transparent;}"
-        "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                               .arg(colmera::withOpacity(colmera::white, 0.54).name(QColor::HexArgb),
-                                   colmera::accentOnDark.name()));
+    _tabBar = underlineTabBar(QStringLiteral("smsTabs"), colmera::accentOnDark, band,
+        colmera::withOpacity(colmera::white, 0.54), true);
     for (const char* label : { "Compose", "Templates", "History", "Credits" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     bandCol->addWidget(_tabBar);

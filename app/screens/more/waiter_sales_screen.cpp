@@ -144,9 +144,7 @@ WaiterSalesScreen::WaiterSalesScreen(QWidget* parent)
     , _date(QDate::fromString(cairoBusinessDaysAgo(1), Qt::ISODate))
 {
     setObjectName(QStringLiteral("WaiterSalesScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = execScreenColumn(this);
     rebuild();
     _open();
 }
@@ -343,18 +341,12 @@ void WaiterSalesScreen::rebuild()
         _col->addWidget(empty, 1);
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("branchBoard"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(16, 12, 16, 12);
-    h->setSpacing(12);
+    QHBoxLayout* h = nullptr;
+    QScrollArea* scroll = execBoard(QStringLiteral("branchBoard"), this, &h);
     for (const WaiterBranch& b : branches) {
         QVBoxLayout* list = nullptr;
         h->addWidget(execBoardColumn(b.name, fmtEgpTenthsSigned(b.total),
-            QString::number(b.waiters.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("waiters")), &list, inner));
+            QString::number(b.waiters.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("waiters")), &list, h->parentWidget()));
         int rank = 0;
         for (const WaiterEntry& w : b.waiters) {
             auto* tile = new QWidget;
@@ -392,7 +384,6 @@ void WaiterSalesScreen::rebuild()
         list->addStretch(1);
     }
     h->addStretch(1);
-    scroll->setWidget(inner);
     _col->addWidget(scroll, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/glyphs.h"
@@ -197,14 +198,7 @@ MigrationScreen::MigrationScreen(QWidget* parent)
     col->setSpacing(0);
     col->addWidget(new AppTopBar(QStringLiteral("Data Migration"),
         QStringLiteral("Your history deserves to come with you."), nullptr, this));
-    _tabs = new QTabBar(this);
-    _tabs->setObjectName(QStringLiteral("migrationTabs"));
-    _tabs->setExpanding(true);
-    _tabs->setDrawBase(false);
-    _tabs->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
+    _tabs = underlineTabBar(QStringLiteral("migrationTabs"), colmera::accentInk(), this);
     _tabs->addTab(app::tr(QStringLiteral("What We Handle")));
     _tabs->addTab(app::tr(QStringLiteral("Get Our Team")));
     col->addWidget(_tabs);

@@ -1,0 +1,108 @@
+#include "app/screens/cost_control/recipe_kit.h"
+#include "app/widgets/placeholders.h"
+#include "tests/support/test_registry.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using app::Json;
+
+class TestRecipeKit : public QObject {
+    Q_OBJECT
+private slots:
+    void recipeFigures_data()
+    {
+        QTest::addColumn<QString>("yield");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal"); // empty: read
+        QTest::addColumn<double>("yieldValue");
+        QTest::addColumn<bool>("hasPrice");
+        QTest::newRow("blank yield is 1") << QString() << QString() << QString() << QString() << 1.0 << false;
+        QTest::newRow("all typed") << QStringLiteral("4") << QStringLiteral("120.5") << QStringLiteral("30")
+                                   << QString() << 4.0 << true;
+        QTest::newRow("yield text") << QStringLiteral("abc") << QString() << QString()
+                                    << QStringLiteral("Y must be a plain number such as 1234.50 (no commas)")
+                                    << 0.0 << false;
+        QTest::newRow("yield zero") << QStringLiteral("0") << QString() << QString()
+                                    << QStringLiteral("Yield must be above 0") << 0.0 << false;
+        QTest::newRow("price with comma") << QStringLiteral("2") << QStringLiteral("1,234.50") << QString()
+                                          << QStringLiteral("P must be a plain number such as 1234.50 (no commas)")
+                                          << 0.0 << false;
+        QTest::newRow("target decimal comma")
+            << QStringLiteral("2") << QString() << QStringLiteral("12,5")
+            << QStringLiteral("T must be a plain number such as 1234.50 (no commas)") << 0.0 << false;
+    }
+    void recipeFigures()
+    {
+        QFETCH(QString, yield);
+        QFETCH(QString, price);
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        QFETCH(double, yieldValue);
+        QFETCH(bool, hasPrice);
+        QString why;
+        const std::optional<app::RcpRecipeFigures> f = app::rcpReadRecipeFigures(
+            yield, price, target, { QStringLiteral("Y"), QStringLiteral("P"), QStringLiteral("T") }, &why);
+        QCOMPARE(why, refusal);
+        QCOMPARE(f.has_value(), refusal.isEmpty());
+        if (!f)
+            return;
+        QCOMPARE(f->yield, yieldValue);
+        QCOMPARE(f->price.has_value(), hasPrice);
+        QCOMPARE(f->target.has_value(), !target.isEmpty());
+        // The save call carries what was read, a blank as null.
+        const Json p = app::rcpRecipeSaveParams(Json("r9"), *f, Json::array());
+        QCOMPARE(p["p_recipe_id"], Json("r9"));
+        QCOMPARE(p["p_yield_qty"].get<double>(), yieldValue);
+        QCOMPARE(p["p_selling_price"].is_null(), !hasPrice);
+        QCOMPARE(p["p_target_cost_pct"].is_null(), target.isEmpty());
+    }
+
+    void lineQty()
+    {
+        QString why;
+        QCOMPARE(app::rcpReadLineQty(QString(), QStringLiteral("Rice"), &why), std::optional<double>(0.0));
+        QCOMPARE(app::rcpReadLineQty(QStringLiteral("0.25"), QStringLiteral("Rice"), &why),
+            std::optional<double>(0.25));
+        QVERIFY(why.isEmpty());
+        QVERIFY(!app::rcpReadLineQty(QStringLiteral("-1"), QStringLiteral("Rice"), &why));
+        QCOMPARE(why, QStringLiteral("The quantity of Rice cannot be below 0"));
+        QVERIFY(!app::rcpReadLineQty(QStringLiteral("1,5"), QStringLiteral("Rice"), &why));
+        QVERIFY(why.startsWith(QStringLiteral("The quantity of Rice must be a plain number")));
+    }
+
+    // A rebuild drops the old body; while loading the spinner takes its place and the
+    // floating button stays above it.
+    void loadingBody()
+    {
+        QWidget screen;
+        auto* col = new QVBoxLayout(&screen);
+        auto* fab = new QPushButton(&screen);
+        QWidget* body = new QWidget(&screen);
+        col->addWidget(body, 1);
+        QPointer<QWidget> old(body);
+
+        QVERIFY(app::rcpLoadingBody(col, body, true, &screen, fab));
+        QVERIFY(qobject_cast<app::LoadingWidget*>(body));
+        QCOMPARE(col->count(), 1);
+        QCOMPARE(col->itemAt(0)->widget(), body);
+        QCOMPARE(col->stretch(0), 1);
+        QCOMPARE(screen.children().constLast(), fab);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+
+        QVERIFY(!app::rcpLoadingBody(col, body, false, &screen, fab));
+        QCOMPARE(body, nullptr);
+        QCOMPARE(col->count(), 0);
+        // Nothing to drop is no fault.
+        app::rcpDropBody(col, body);
+        QCOMPARE(body, nullptr);
+    }
+};
+
+QUILLORA_TEST(TestRecipeKit)
+#include "test_recipe_kit.moc"
