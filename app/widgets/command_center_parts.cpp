@@ -1,7 +1,6 @@
 #include "app/widgets/command_center_parts.h"
 
 #include "app/l10n/translations.h"
-#include "app/screens/crm/guest_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
@@ -226,10 +225,22 @@ AppCard* ccRowsCard(const QList<QWidget*>& rows, QWidget* parent)
     lc->setSpacing(8);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0)
-            lc->addWidget(guestDivider(list));
+            lc->addWidget(ccDivider(list));
         lc->addWidget(rows[i]);
     }
     return new AppCard(list, parent);
+}
+
+QWidget* ccDivider(QWidget* parent, bool vertical)
+{
+    auto* d = new QWidget(parent);
+    if (vertical)
+        d->setFixedWidth(1);
+    else
+        d->setFixedHeight(1);
+    d->setAttribute(Qt::WA_StyledBackground);
+    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    return d;
 }
 
 } // namespace app

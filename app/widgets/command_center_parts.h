@@ -35,6 +35,9 @@ QScrollArea* ccClearScrollPage(QWidget* parent, const QMargins& margins, int spa
 // The round 10-pixel dot in `color` before a row.
 QWidget* ccDot(const QColor& color, QWidget* parent);
 
+// A one-pixel rule in the theme's line colour, across (or, vertical, down) its row.
+QWidget* ccDivider(QWidget* parent = nullptr, bool vertical = false);
+
 // A flat accent link for a section title ("View all", "View log"), named `name`.
 QPushButton* ccLinkButton(const QString& label, const QString& name);
 

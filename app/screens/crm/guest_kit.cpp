@@ -1,4 +1,5 @@
 #include "app/screens/crm/guest_kit.h"
+#include "app/widgets/command_center_parts.h"
 
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -170,14 +171,7 @@ QString guestToggleStyle(bool on, bool pill)
 
 QWidget* guestDivider(QWidget* parent, bool vertical)
 {
-    auto* d = new QWidget(parent);
-    if (vertical)
-        d->setFixedWidth(1);
-    else
-        d->setFixedHeight(1);
-    d->setAttribute(Qt::WA_StyledBackground);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
-    return d;
+    return ccDivider(parent, vertical);
 }
 
 } // namespace app
