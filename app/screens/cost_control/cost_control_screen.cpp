@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
@@ -19,6 +20,7 @@
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
@@ -171,14 +173,8 @@ CostControlScreen::CostControlScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CostControlScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<CostControlScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    costRefreshAction(this, &CostControlScreen::_load);
     rebuild();
     _load();
 }
@@ -191,9 +187,7 @@ void CostControlScreen::_go(const QString& screenClass)
 QCoro::Task<> CostControlScreen::_load()
 {
     QPointer<CostControlScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &CostControlScreen::rebuild);
     try {
         auto& db = platform::backend::BackendClient::instance();
         const QString since = cairoBusinessDaysAgo(6);
@@ -218,18 +212,13 @@ QCoro::Task<> CostControlScreen::_load()
             co_return;
         const CostCcFigures f = costCcCompute(recipes, waste, openCount);
         self->_f = f;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CostControlScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load cost control: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CostControlScreen::rebuild,
+            QStringLiteral("Could not load cost control: ") + why);
     }
 }
 
@@ -303,7 +292,7 @@ QWidget* CostControlScreen::_attentionCard(const CostCcAttention& a)
     h->setSpacing(10);
     auto* bar = new QFrame(w);
     bar->setFixedSize(4, 38);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
+    costEdgeLook(bar, tone);
     h->addWidget(bar);
     auto* v = new QVBoxLayout;
     v->setSpacing(3);

@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
@@ -14,6 +15,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -105,14 +107,8 @@ FoodCostScreen::FoodCostScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FoodCostScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<FoodCostScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    costRefreshAction(this, &FoodCostScreen::_load);
     rebuild();
     _load();
 }
@@ -120,9 +116,7 @@ FoodCostScreen::FoodCostScreen(QWidget* parent)
 QCoro::Task<> FoodCostScreen::_load()
 {
     QPointer<FoodCostScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &FoodCostScreen::rebuild);
     try {
         const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("actual_cost_pct"),
             platform::backend::SortOrder::Descending } };
@@ -136,18 +130,13 @@ QCoro::Task<> FoodCostScreen::_load()
             co_return;
         foodCostFigures(rows); // a text in a numeric column fails here, before anything shows
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FoodCostScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load food cost data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FoodCostScreen::rebuild,
+            QStringLiteral("Could not load food cost data: ") + why);
     }
 }
 
@@ -284,7 +273,7 @@ QWidget* FoodCostScreen::_recipeTile(const Json& row)
     h->setSpacing(10);
     auto* bar = new QFrame(inner);
     bar->setFixedSize(4, 34);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(invInk(tone).name()));
+    costEdgeLook(bar, invInk(tone));
     h->addWidget(bar);
     auto* tv = new QVBoxLayout;
     tv->setSpacing(2);

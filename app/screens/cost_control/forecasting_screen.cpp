@@ -1,10 +1,12 @@
 #include "app/screens/cost_control/forecasting_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -15,8 +17,8 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
 #include "app/widgets/inventory_ui.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -145,9 +147,7 @@ ForecastingScreen::ForecastingScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ForecastingScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<ForecastingScreen> self(this);
     _fab = taskFab(this, app::tr(QStringLiteral("New Forecast")));
     _fab->setObjectName(QStringLiteral("newForecast"));
@@ -155,10 +155,7 @@ ForecastingScreen::ForecastingScreen(QWidget* parent)
         if (self)
             self->_openCreateForm();
     });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &ForecastingScreen::_load);
     connect(&AppState::instance(), &AppState::changed, this, [self] {
         if (!self)
             return;
@@ -217,9 +214,7 @@ QCoro::Task<> ForecastingScreen::_load()
             co_return;
         self->_loadError = why;
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &ForecastingScreen::rebuild);
 }
 
 QCoro::Task<> ForecastingScreen::_autoGenerate()

@@ -1,21 +1,23 @@
 #include "app/screens/cost_control/invoice_upload_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
 #include "platform/clock/clock.h"
@@ -356,9 +358,7 @@ InvoiceUploadScreen::InvoiceUploadScreen(QWidget* parent)
         return platform::ui::confirm(parent, app::tr(QStringLiteral("Totals don't reconcile")), text,
             app::tr(QStringLiteral("Post Anyway")), app::tr(QStringLiteral("Go Back")));
     };
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Upload Invoice"), {}, nullptr, this));
     _postButton = new QPushButton(this);
     _postButton->setObjectName(QStringLiteral("postButton"));
@@ -730,8 +730,7 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
         = new QPushButton(line.productId ? QStringLiteral("Re-match") : QStringLiteral("Match"), inner);
     match->setObjectName(QStringLiteral("matchButton"));
     match->setFlat(true);
-    match->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    costLinkLook(match);
     connect(match, &QPushButton::clicked, this, [self, index] {
         if (self)
             self->_matchLine(index);

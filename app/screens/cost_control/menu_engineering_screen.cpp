@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -275,9 +277,7 @@ MenuEngineeringScreen::MenuEngineeringScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MenuEngineeringScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<MenuEngineeringScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self && !self->_filtered().empty())
@@ -329,9 +329,7 @@ QCoro::Task<> MenuEngineeringScreen::_loadBrands()
 QCoro::Task<> MenuEngineeringScreen::_load()
 {
     QPointer<MenuEngineeringScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &MenuEngineeringScreen::rebuild);
     try {
         Json params = Json::object();
         params["p_days"] = _window;
@@ -342,18 +340,13 @@ QCoro::Task<> MenuEngineeringScreen::_load()
             co_return;
         Rows rows = menuEngRowsOf(answer);
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MenuEngineeringScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load menu engineering: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MenuEngineeringScreen::rebuild,
+            QStringLiteral("Could not load menu engineering: ") + why);
     }
 }
 
@@ -487,7 +480,7 @@ QWidget* MenuEngineeringScreen::_itemCard(const Json& row)
     auto* edge = new QFrame(inner);
     edge->setFixedWidth(4);
     edge->setMinimumHeight(44);
-    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(invInk(tone).name()));
+    costEdgeLook(edge, invInk(tone));
     h->addWidget(edge);
     auto* v = new QVBoxLayout;
     v->setSpacing(3);

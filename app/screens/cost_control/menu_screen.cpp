@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
@@ -15,6 +16,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -129,9 +131,7 @@ MenuScreen::MenuScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("MenuScreen"));
     const colmera::Scheme& sc = colmera::scheme();
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _topSlot = new QVBoxLayout;
     _topSlot->setContentsMargins(0, 0, 0, 0);
     _col->addLayout(_topSlot);
@@ -187,10 +187,7 @@ MenuScreen::MenuScreen(QWidget* parent)
     _bodySlot = new QVBoxLayout;
     _bodySlot->setContentsMargins(0, 0, 0, 0);
     _col->addLayout(_bodySlot, 1);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &MenuScreen::_load);
     rebuild();
     _load();
 }
@@ -214,9 +211,7 @@ void MenuScreen::setUncategorisedOnly(bool on)
 QCoro::Task<> MenuScreen::_load()
 {
     QPointer<MenuScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &MenuScreen::rebuild);
     try {
         const Json answer = co_await platform::backend::BackendClient::instance().rpc(
             QStringLiteral("menu_categorization_items"));
@@ -231,9 +226,7 @@ QCoro::Task<> MenuScreen::_load()
             co_return;
         platform::ui::showSnackBar(self, QStringLiteral("Could not load items: ") + why, colmera::danger);
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &MenuScreen::rebuild);
 }
 
 QCoro::Task<> MenuScreen::_autoCategorise()

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -13,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -117,35 +119,18 @@ PortionControlScreen::PortionControlScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PortionControlScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<PortionControlScreen> self(this);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    _col = screenColumn(this);
+    auto* refresh = costRefreshButton(nullptr, this, &PortionControlScreen::_load);
     _col->addWidget(new AppTopBar(QStringLiteral("Portion Control"),
         QStringLiteral("Standard portions & cost per recipe"), refresh, this));
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &PortionControlScreen::_load);
     _load();
 }
 
 QCoro::Task<> PortionControlScreen::_load()
 {
     QPointer<PortionControlScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuildBody();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &PortionControlScreen::rebuildBody);
     try {
         const Rows rows = co_await fetchAllRows([](int first, int last) {
             return platform::backend::BackendClient::instance()
@@ -158,17 +143,13 @@ QCoro::Task<> PortionControlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_recipes = rows;
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PortionControlScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load recipes: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PortionControlScreen::rebuildBody,
+            QStringLiteral("Could not load recipes: ") + why);
     }
 }
 

@@ -1,16 +1,17 @@
 #include "app/screens/cost_control/production_entry_sheet.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/l10n/translations.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/date_pickers.h"
@@ -276,6 +277,19 @@ Json assemblyOutputsJson(const QList<ProdRow3>& outputs)
             o["weight"] = weight;
             o["portion_weight_kg"] = portion > 0 ? Json(portion) : Json(nullptr);
         });
+}
+
+QWidget* prodSummaryBand(QWidget* parent, QHBoxLayout** row)
+{
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("summaryBand"));
+    band->setAttribute(Qt::WA_StyledBackground, true);
+    band->setStyleSheet(
+        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(12, 10, 12, 10);
+    *row = bandRow;
+    return band;
 }
 
 QWidget* prodKv(const QString& label, const QString& value, QWidget* parent)
@@ -662,7 +676,7 @@ QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
         auto* box = new QCheckBox(app::tr(QStringLiteral("waste line")), tile);
         box->setObjectName(QStringLiteral("wasteBox"));
         box->setChecked(row.waste);
-        box->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::secondaryText.name()));
+        costNoteLook(box, colmera::secondaryText);
         connect(box, &QCheckBox::toggled, this, [self, index](bool on) {
             if (!self)
                 return;
@@ -678,7 +692,7 @@ QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
         auto* cost = new QLabel(tile);
         cost->setObjectName(QStringLiteral("rowCost"));
         cost->setTextFormat(Qt::PlainText);
-        cost->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::mutedText.name()));
+        costNoteLook(cost, colmera::mutedText);
         foot->addWidget(cost);
         _rowCostLabels.append(cost);
     }
@@ -780,8 +794,7 @@ void ProductionEntrySheet::rebuild()
         app::tr(QStringLiteral("Add")), _body);
     add->setObjectName(QStringLiteral("addRow"));
     add->setFlat(true);
-    add->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    costLinkLook(add);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->addRow();
@@ -791,13 +804,8 @@ void ProductionEntrySheet::rebuild()
     for (int i = 0; i < _rows.size(); ++i)
         col->addWidget(_rowTile(i, false));
 
-    auto* band = new QWidget(_body);
-    band->setObjectName(QStringLiteral("summaryBand"));
-    band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(
-        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout* bandRow = nullptr;
+    auto* band = prodSummaryBand(_body, &bandRow);
     const QStringList labels = fab ? QStringList { QStringLiteral("Input"), QStringLiteral("Ref total"),
         QStringLiteral("LF"), QStringLiteral("Waste") }
                                    : QStringList { QStringLiteral("Inputs"), QStringLiteral("Net"),

@@ -19,6 +19,7 @@
 
 #include <qcorotask.h>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -106,6 +107,8 @@ Json assemblyOutputsJson(const QList<ProdRow3>& outputs);
 // One figure of a dark summary band: the label in small muted white over the value in
 // bold white, centred.
 QWidget* prodKv(const QString& label, const QString& value, QWidget* parent);
+// The dark band the figures stand in, named "summaryBand", and its row for them.
+QWidget* prodSummaryBand(QWidget* parent, QHBoxLayout** row);
 
 // --- the sheet
 

@@ -4,18 +4,20 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/production_entry_sheet.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
@@ -232,16 +234,11 @@ ProductionOrdersScreen::ProductionOrdersScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProductionOrdersScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Production Orders"),
         QStringLiteral("Fabrication & assembly costing"), nullptr, this));
     QPointer<ProductionOrdersScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &ProductionOrdersScreen::_load);
     _fab = taskFab(this, app::tr(QStringLiteral("Order")));
     connect(_fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -266,9 +263,7 @@ void ProductionOrdersScreen::setDepartment(const QString& d)
 QCoro::Task<> ProductionOrdersScreen::_load()
 {
     QPointer<ProductionOrdersScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &ProductionOrdersScreen::rebuild);
     try {
         using platform::backend::SortOrder;
         const Json answer
@@ -285,18 +280,13 @@ QCoro::Task<> ProductionOrdersScreen::_load()
         Rows rows = rowsOf(answer);
         prodRequireNumbers(rows, { "gross_weight", "input_value", "loading_factor", "waste_pct" });
         self->_orders = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductionOrdersScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load production orders: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductionOrdersScreen::rebuild,
+            app::tr(QStringLiteral("Could not load production orders: ")) + why);
     }
 }
 
@@ -363,7 +353,7 @@ QWidget* ProductionOrdersScreen::_card(const Json& order)
     bar->setObjectName(QStringLiteral("wasteBar"));
     bar->setFixedWidth(4);
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(wc.name()));
+    costEdgeLook(bar, wc);
     h->addWidget(bar);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -460,13 +450,8 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     auto* sub = prodText(d.subline, 12, QFont::Normal, colmera::mutedText, content);
     sub->setObjectName(QStringLiteral("detailSub"));
     col->addWidget(sub);
-    auto* band = new QWidget(content);
-    band->setObjectName(QStringLiteral("summaryBand"));
-    band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(
-        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(12, 10, 12, 10);
+    QHBoxLayout* bandRow = nullptr;
+    auto* band = prodSummaryBand(content, &bandRow);
     for (int i = 0; i < d.kvLabels.size(); ++i)
         bandRow->addWidget(prodKv(d.kvLabels.at(i), d.kvValues.value(i), band), 1);
     col->addWidget(band);

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
@@ -13,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/overlay.h"
@@ -122,14 +124,9 @@ ProductsScreen::ProductsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProductsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<ProductsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &ProductsScreen::_load);
     _search = rcpSearchField(
         app::tr(QStringLiteral("Search products...")), QStringLiteral("productsSearch"), nullptr);
     connect(_search, &QLineEdit::textChanged, this, [self](const QString& t) {
@@ -165,9 +162,7 @@ void ProductsScreen::setSearch(const QString& text)
 QCoro::Task<> ProductsScreen::_load()
 {
     QPointer<ProductsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuildBody();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &ProductsScreen::rebuildBody);
     try {
         const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("name"),
             platform::backend::SortOrder::Ascending } };
@@ -181,17 +176,13 @@ QCoro::Task<> ProductsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductsScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load products: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ProductsScreen::rebuildBody,
+            QStringLiteral("Could not load products: ") + why);
     }
 }
 

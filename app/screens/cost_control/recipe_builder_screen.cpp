@@ -1,9 +1,11 @@
 #include "app/screens/cost_control/recipe_builder_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -11,8 +13,8 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/flow_layout.h"
@@ -92,14 +94,7 @@ double RecipeEditorLine::lineCost() const
 RecipeEditorLine RecipeEditorLine::fromDetail(const Json& line)
 {
     RecipeEditorLine l;
-    const Json& pid = field(line, "product_id");
-    if (!pid.is_null())
-        l.productId = toText(pid);
-    if (!field(line, "product_name").is_null())
-        l.name = text(line, "product_name");
-    else if (!field(line, "ingredient_name").is_null())
-        l.name = text(line, "ingredient_name");
-    else
+    if (!rcpLineSource(line, l.productId, l.name))
         l.name = QStringLiteral("—");
     l.unit = text(line, "unit");
     l.referenceUnit = l.unit;
@@ -169,15 +164,10 @@ RecipeBuilderScreen::RecipeBuilderScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecipeBuilderScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Recipe Costing")), {}, nullptr, this));
     QPointer<RecipeBuilderScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &RecipeBuilderScreen::_load);
     auto* searchRow = new QWidget(this);
     auto* sh = new QHBoxLayout(searchRow);
     sh->setContentsMargins(16, 8, 16, 8);
@@ -226,17 +216,13 @@ QCoro::Task<> RecipeBuilderScreen::_load()
             co_return;
         self->_rows = rowsOf(field(answer, "rows"));
         self->_total = wholeNumber(rbAmount(answer, "total")).value_or(0);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeBuilderScreen::rebuildBody);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeBuilderScreen::rebuildBody);
     }
 }
 
@@ -348,9 +334,7 @@ RecipeEditorScreen::RecipeEditorScreen(QString recipeId, QWidget* parent)
     , _recipeId(std::move(recipeId))
 {
     setObjectName(QStringLiteral("RecipeEditorScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _bar = new AppTopBar(QStringLiteral("Recipe"), {}, nullptr, this);
     _col->addWidget(_bar);
     _fab = rcpFab(this, app::tr(QStringLiteral("Save")));
@@ -422,17 +406,13 @@ QCoro::Task<> RecipeEditorScreen::_load()
         for (const Json& l : rowsOf(field(answer, "lines")))
             self->_lines << RecipeEditorLine::fromDetail(l);
         self->_hadLines = !self->_lines.isEmpty();
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeEditorScreen::rebuildBody);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeEditorScreen::rebuildBody);
     }
 }
 

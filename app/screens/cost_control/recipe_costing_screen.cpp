@@ -1,10 +1,12 @@
 #include "app/screens/cost_control/recipe_costing_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
@@ -14,8 +16,8 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -145,13 +147,7 @@ double RecipeSheetLine::lineCost() const
 RecipeSheetLine RecipeSheetLine::fromDetail(const Json& line)
 {
     RecipeSheetLine l;
-    const Json& pid = field(line, "product_id");
-    if (!pid.is_null())
-        l.productId = toText(pid);
-    if (!field(line, "product_name").is_null())
-        l.name = text(line, "product_name");
-    else if (!field(line, "ingredient_name").is_null())
-        l.name = text(line, "ingredient_name");
+    rcpLineSource(line, l.productId, l.name);
     l.qtyText = costsShortestDecimal(rcsAmount(line, "qty"));
     l.unitText = text(line, "unit");
     l.referenceUnit = l.unitText;
@@ -233,16 +229,11 @@ RecipeCostingScreen::RecipeCostingScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecipeCostingScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Recipe Costing")),
         app::tr(QStringLiteral("Food cost % per recipe")), nullptr, this));
     QPointer<RecipeCostingScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &RecipeCostingScreen::_load);
 
     auto* filters = new QWidget(this);
     auto* fcol = new QVBoxLayout(filters);
@@ -319,9 +310,7 @@ void RecipeCostingScreen::paintChips()
 QCoro::Task<> RecipeCostingScreen::_load()
 {
     QPointer<RecipeCostingScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuildBody();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &RecipeCostingScreen::rebuildBody);
     try {
         Json params = Json::object();
         params["p_q"] = _query.isEmpty() ? Json(nullptr) : Json(_query.toStdString());
@@ -338,18 +327,13 @@ QCoro::Task<> RecipeCostingScreen::_load()
         self->_rows = flag(answer, "ok") && rows.is_array() ? rowsOf(rows) : Rows {};
         const Json& summary = field(answer, "summary");
         self->_summary = summary.is_object() ? summary : Json::object();
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeCostingScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load recipe costing: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RecipeCostingScreen::rebuildBody,
+            QStringLiteral("Could not load recipe costing: ") + why);
     }
 }
 
@@ -445,7 +429,7 @@ QWidget* RecipeCostingScreen::_rowCard(const Json& row)
     edge->setObjectName(QStringLiteral("costEdge"));
     edge->setFixedWidth(4);
     edge->setProperty("edgeColor", colour);
-    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rcpInk(colour).name()));
+    costEdgeLook(edge, rcpInk(colour));
     h->addWidget(edge);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);

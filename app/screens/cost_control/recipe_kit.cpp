@@ -58,9 +58,29 @@ QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVB
     return scroll;
 }
 
+bool rcpLineSource(const Json& line, std::optional<QString>& productId, QString& name)
+{
+    const Json& pid = field(line, "product_id");
+    if (!pid.is_null())
+        productId = toText(pid);
+    if (!field(line, "product_name").is_null())
+        name = text(line, "product_name");
+    else if (!field(line, "ingredient_name").is_null())
+        name = text(line, "ingredient_name");
+    else
+        return false;
+    return true;
+}
+
 void rcpClear(QVBoxLayout* col)
 {
-    while (QLayoutItem* item = col->takeAt(0)) {
+    rcpClearFrom(col, 0);
+}
+
+void rcpClearFrom(QVBoxLayout* col, int keep)
+{
+    while (col->count() > keep) {
+        QLayoutItem* item = col->takeAt(keep);
         if (QWidget* w = item->widget())
             w->deleteLater();
         else if (QLayout* l = item->layout()) {

@@ -52,6 +52,12 @@ QWidget* rcpCentred(const QString& message, const QColor& color, QWidget* parent
 QScrollArea* rcpScrollColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayout** col);
 // Removes and deletes (later) everything in a layout.
 void rcpClear(QVBoxLayout* col);
+
+// Where a recipe line's ingredient comes from: its product id when it has one, and its
+// name (the product's, else the free-typed ingredient's). False when it has neither name.
+bool rcpLineSource(const Json& line, std::optional<QString>& productId, QString& name);
+// The same for everything after the first `keep` items.
+void rcpClearFrom(QVBoxLayout* col, int keep);
 // The one body a screen keeps in its column. rcpDropBody takes it out and deletes it
 // (later), leaving `body` null; rcpPutBody places `fresh` as the body, stretching.
 void rcpDropBody(QVBoxLayout* col, QWidget*& body);

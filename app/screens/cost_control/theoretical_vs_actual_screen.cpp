@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -13,6 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -77,14 +79,8 @@ TheoreticalVsActualScreen::TheoreticalVsActualScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TheoreticalVsActualScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    QPointer<TheoreticalVsActualScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = screenColumn(this);
+    costRefreshAction(this, &TheoreticalVsActualScreen::_load);
     rebuild();
     _load();
 }
@@ -99,9 +95,8 @@ void TheoreticalVsActualScreen::setWindow(int days)
 QCoro::Task<> TheoreticalVsActualScreen::_load()
 {
     QPointer<TheoreticalVsActualScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation
+        = costBeginLoad(this, _generation, _loading, &TheoreticalVsActualScreen::rebuild);
     try {
         Json params = Json::object();
         params["p_days"] = _window;
@@ -111,9 +106,7 @@ QCoro::Task<> TheoreticalVsActualScreen::_load()
             co_return;
         Rows kept = tvaKeptRows(answer);
         self->_rows = std::move(kept);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TheoreticalVsActualScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
@@ -122,9 +115,7 @@ QCoro::Task<> TheoreticalVsActualScreen::_load()
         self->_rows.clear();
         platform::ui::showSnackBar(
             self, QStringLiteral("Could not load sales mix data: ") + why, colmera::danger);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TheoreticalVsActualScreen::rebuild);
     }
 }
 

@@ -1,22 +1,24 @@
 #include "app/screens/cost_control/waste_costing_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/invoice_upload_screen.h"
 #include "app/screens/cost_control/production_orders_screen.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -134,26 +136,12 @@ WasteCostingScreen::WasteCostingScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("WasteCostingScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<WasteCostingScreen> self(this);
-    auto* refresh = new QToolButton(this);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
-    refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
-    refresh->setFixedSize(36, 36);
-    refresh->setAutoRaise(true);
-    connect(refresh, &QToolButton::clicked, this, [self] {
-        if (self)
-            self->_load();
-    });
+    auto* refresh = costRefreshButton(this, this, &WasteCostingScreen::_load);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Waste Costing"), QStringLiteral("Track & cost food waste"), refresh, this));
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    costRefreshAction(this, &WasteCostingScreen::_load);
     _fab = taskFab(this, app::tr(QStringLiteral("Log Waste")));
     connect(_fab, &QPushButton::clicked, this, [self] {
         if (self)
@@ -166,9 +154,7 @@ WasteCostingScreen::WasteCostingScreen(QWidget* parent)
 QCoro::Task<> WasteCostingScreen::_load()
 {
     QPointer<WasteCostingScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = costBeginLoad(this, _generation, _loading, &WasteCostingScreen::rebuild);
     try {
         using platform::backend::SortOrder;
         const Json answer
@@ -184,18 +170,13 @@ QCoro::Task<> WasteCostingScreen::_load()
         Rows rows = rowsOf(answer);
         prodRequireNumbers(rows, { "quantity", "cost" });
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WasteCostingScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load waste data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WasteCostingScreen::rebuild,
+            app::tr(QStringLiteral("Could not load waste data: ")) + why);
     }
 }
 
@@ -257,7 +238,7 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
     bar->setProperty("colour", rc.name());
     bar->setFixedWidth(4);
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(rc.name()));
+    costEdgeLook(bar, rc);
     h->addWidget(bar);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
@@ -335,19 +316,7 @@ void WasteCostingScreen::fillSheet()
     QVBoxLayout* col = _sheetCol;
     QWidget* content = col->parentWidget();
     // Everything below the title is laid anew.
-    while (col->count() > 1) {
-        QLayoutItem* item = col->takeAt(1);
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (inner->widget())
-                    inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    rcpClearFrom(col, 1);
     QPointer<WasteCostingScreen> self(this);
     auto bind = [self](QLineEdit* e, QString WasteCostForm::*member, bool reprice) {
         QObject::connect(e, &QLineEdit::textEdited, e, [self, member, reprice](const QString& t) {
@@ -393,8 +362,7 @@ void WasteCostingScreen::fillSheet()
     auto* price = new QPushButton(app::tr(QStringLiteral("Cost from product")), content);
     price->setObjectName(QStringLiteral("costFromProduct"));
     price->setFlat(true);
-    price->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    costLinkLook(price);
     connect(price, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
@@ -408,7 +376,7 @@ void WasteCostingScreen::fillSheet()
     auto* note = new QLabel(content);
     note->setObjectName(QStringLiteral("priceNote"));
     note->setTextFormat(Qt::PlainText);
-    note->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::mutedText.name()));
+    costNoteLook(note, colmera::mutedText);
     note->setText(
         app::tr(QStringLiteral("Type the cost, or take it from a product's weighted average cost")));
     _priceNote = note;

@@ -2,6 +2,7 @@
 #include "app/widgets/placeholders.h"
 #include "tests/support/test_registry.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +73,59 @@ private slots:
         QCOMPARE(why, QStringLiteral("The quantity of Rice cannot be below 0"));
         QVERIFY(!app::rcpReadLineQty(QStringLiteral("1,5"), QStringLiteral("Rice"), &why));
         QVERIFY(why.startsWith(QStringLiteral("The quantity of Rice must be a plain number")));
+    }
+
+    // A detail line names its ingredient by the product first, else by the typed name.
+    void lineSource_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("product wins")
+            << QStringLiteral(R"({"product_id":"p1","product_name":"Rice","ingredient_name":"rice, long"})")
+            << true << QStringLiteral("p1") << QStringLiteral("Rice");
+        QTest::newRow("typed ingredient") << QStringLiteral(R"({"product_id":null,"ingredient_name":"Salt"})")
+                                          << true << QStringLiteral("keep") << QStringLiteral("Salt");
+        QTest::newRow("no name") << QStringLiteral(R"({"product_id":"p2","product_name":null})") << false
+                                 << QStringLiteral("p2") << QStringLiteral("keep");
+    }
+    void lineSource()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, named);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        std::optional<QString> gotId = QStringLiteral("keep");
+        QString gotName = QStringLiteral("keep");
+        QCOMPARE(app::rcpLineSource(Json::parse(line.toStdString()), gotId, gotName), named);
+        QCOMPARE(gotId.value_or(QString()), id);
+        QCOMPARE(gotName, name);
+    }
+
+    // Clearing after the first items keeps them and deletes the rest, inner rows too.
+    void clearFrom()
+    {
+        QWidget host;
+        auto* col = new QVBoxLayout(&host);
+        auto* title = new QWidget(&host);
+        auto* below = new QWidget(&host);
+        auto* inner = new QWidget(&host);
+        col->addWidget(title);
+        col->addWidget(below);
+        auto* row = new QHBoxLayout;
+        row->addWidget(inner);
+        col->addLayout(row);
+        QPointer<QWidget> gone1(below), gone2(inner);
+        app::rcpClearFrom(col, 1);
+        QCOMPARE(col->count(), 1);
+        QCOMPARE(col->itemAt(0)->widget(), title);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(gone1.isNull());
+        QVERIFY(gone2.isNull());
+        app::rcpClear(col);
+        QCOMPARE(col->count(), 0);
     }
 
     // A rebuild drops the old body; while loading the spinner takes its place and the
