@@ -1,4 +1,5 @@
 #include "app/screens/hr/attendance_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -110,18 +111,13 @@ QCoro::Task<> AttendanceScreen::_load()
         self->_branchName.clear();
         for (const Json& b : branches)
             self->_branchName.insert(text(b, "id"), text(b, "name"));
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &AttendanceScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load attendance: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &AttendanceScreen::rebuild,
+            app::tr(QStringLiteral("Could not load attendance: ")) + why);
     }
 }
 

@@ -122,18 +122,14 @@ void ContractsScreen::rebuild()
     } else {
         const colmera::Scheme& s = colmera::scheme();
         const QDateTime now = platform::clock().nowLocal();
-        auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 12, 16, 16);
-        list->setSpacing(10);
+        QWidget* host = nullptr;
+        QVBoxLayout* list = hrListColumn(&host, 10);
         for (const Json& r : _rows) {
             const std::optional<QDate> end = contractEndDate(r);
             const QColor c = contractStatusColor(text(r, "status"), end, now);
             const Json emp = field(r, "employees");
-            auto* body = new QWidget;
-            auto* col = new QVBoxLayout(body);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(4);
+            QWidget* body = nullptr;
+            QVBoxLayout* col = hrCardColumn(&body);
             auto* first = new QHBoxLayout;
             first->addWidget(
                 peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/employee_full_profile_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
@@ -279,18 +280,13 @@ QCoro::Task<> EmployeeFullProfileScreen::_load()
         self->_docs = docs;
         self->_banks = rowsOf(banks);
         self->_allowances = rowsOf(allowances);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EmployeeFullProfileScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load employee profile: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EmployeeFullProfileScreen::rebuild,
+            app::tr(QStringLiteral("Could not load employee profile: ")) + why);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/hr/employees_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
@@ -84,18 +85,13 @@ QCoro::Task<> EmployeesScreen::_load()
             co_return;
         self->_employees = merged;
         self->_branches = rowsOf(branches);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EmployeesScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load employees: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EmployeesScreen::rebuild,
+            app::tr(QStringLiteral("Could not load employees: ")) + why);
     }
 }
 

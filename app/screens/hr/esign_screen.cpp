@@ -1,4 +1,5 @@
 #include "app/screens/hr/esign_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/submit_guard.h"
@@ -94,14 +95,7 @@ QColor esignStatusColor(const QString& status)
 
 Rows esignVisible(const Rows& docs, const QString& filter)
 {
-    if (filter == QLatin1String("All"))
-        return docs;
-    Rows out;
-    const QString want = filter.toLower();
-    for (const Json& d : docs)
-        if (text(d, "status") == want)
-            out.push_back(d);
-    return out;
+    return hrRowsByStatus(docs, filter);
 }
 
 EsignCounts esignCounts(const Rows& docs)
@@ -201,9 +195,7 @@ QCoro::Task<> EsignScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &EsignScreen::rebuild);
     } catch (...) {
         if (!self || generation != self->_generation)
             co_return;
@@ -248,10 +240,8 @@ void EsignScreen::rebuild()
         col->addStretch();
         _col->addWidget(w, 1);
     } else {
-        auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 12, 16, 16);
-        list->setSpacing(8);
+        QWidget* host = nullptr;
+        QVBoxLayout* list = hrListColumn(&host, 8);
         // Summary over every document, whatever the filter.
         const EsignCounts counts = esignCounts(_rows);
         auto* summary = new QWidget(host);
@@ -286,16 +276,7 @@ void EsignScreen::rebuild()
                  QStringLiteral("Signed") }) {
             QPushButton* c = esignChip(app::tr(f), f == _filter, host);
             c->setObjectName(QStringLiteral("filter:") + f);
-            connect(c, &QPushButton::clicked, this, [self, f] {
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, f] {
-                            if (self)
-                                self->setFilter(f);
-                        },
-                        Qt::QueuedConnection);
-            });
+            hrFilterOnClick(c, this, f);
             chips->addWidget(c);
         }
         chips->addStretch();

@@ -195,16 +195,7 @@ QDialog* HolidaysScreen::_add()
     type->setObjectName(QStringLiteral("holidayType"));
     type->addItems({ QStringLiteral("public"), QStringLiteral("company"), QStringLiteral("optional") });
     col->addWidget(type);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
-    save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(save);
-    col->addLayout(actions);
+    QPushButton* save = hrDialogSaveRow(dialog, col);
     QPointer<HolidaysScreen> self(this);
     QPointer<QDialog> guard(dialog);
     connect(save, &QPushButton::clicked, dialog, [self, guard, name, date, type] {

@@ -1,8 +1,11 @@
 #include "app/screens/hr/hr_kit.h"
+#include "app/widgets/screen_scaffold.h"
 
+#include "app/app_state.h"
 #include "app/l10n/translations.h"
 #include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/widgets/placeholders.h"
@@ -13,12 +16,108 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace app {
+
+Rows hrRowsByStatus(const Rows& rows, const QString& filter)
+{
+    if (filter == QLatin1String("All"))
+        return rows;
+    Rows out;
+    const QString want = filter.toLower();
+    for (const Json& r : rows)
+        if (text(r, "status") == want)
+            out.push_back(r);
+    return out;
+}
+
+void hrFilterOnClick(QPushButton* chip, HrRegisterScreen* screen, const QString& filter)
+{
+    QPointer<HrRegisterScreen> self(screen);
+    QObject::connect(chip, &QPushButton::clicked, screen, [self, filter] {
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self, filter] {
+                    if (self)
+                        self->setFilter(filter);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+QPushButton* hrDialogSaveRow(QDialog* dialog, QVBoxLayout* col)
+{
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
+    cancel->setFlat(true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
+    save->setObjectName(QStringLiteral("save"));
+    actions->addWidget(save);
+    col->addLayout(actions);
+    return save;
+}
+
+QCoro::Task<Rows> hrActiveStaffNames()
+{
+    co_return rowsOf(co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("employees"))
+            .select(QStringLiteral("id, name"))
+            .eq(QStringLiteral("tenant_id"), AppState::tenantId())
+            .eq(QStringLiteral("is_active"), true)
+            .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+            .limit(500)
+            .execute());
+}
+
+QVBoxLayout* hrListColumn(QWidget** host, int spacing)
+{
+    *host = new QWidget;
+    auto* list = new QVBoxLayout(*host);
+    list->setContentsMargins(16, 12, 16, 16);
+    list->setSpacing(spacing);
+    return list;
+}
+
+QVBoxLayout* hrCardColumn(QWidget** body)
+{
+    *body = new QWidget;
+    auto* col = new QVBoxLayout(*body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    return col;
+}
+
+QVBoxLayout* hrBarFrame(QWidget* screen, QVBoxLayout** barSlot)
+{
+    auto* outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    *barSlot = new QVBoxLayout;
+    (*barSlot)->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(*barSlot);
+    return outer;
+}
+
+QVBoxLayout* hrFrameBody(QWidget* screen, QVBoxLayout* outer)
+{
+    auto* body = new QWidget(screen);
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body, 1);
+    return col;
+}
 
 HrRegisterScreen::HrRegisterScreen(const QString& name, QWidget* parent)
     : QWidget(parent)
@@ -50,17 +149,13 @@ QCoro::Task<> HrRegisterScreen::loadRows(
         self->_rows = std::move(rows);
         if (also)
             also();
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &HrRegisterScreen::rebuild);
     } catch (...) {
         const QString why = words ? words(std::current_exception()) : friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, failure + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &HrRegisterScreen::rebuild,
+            failure + why);
     }
 }
 

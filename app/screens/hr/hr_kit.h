@@ -17,6 +17,8 @@
 
 class QColor;
 class QComboBox;
+class QDialog;
+class QPushButton;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -72,6 +74,31 @@ protected:
     quint64 _generation = 0;
     QVBoxLayout* _col = nullptr;
 };
+
+// The rows of a register shown by the chip `filter`: every row for "All", else those whose
+// status is the chip's word in lower case.
+Rows hrRowsByStatus(const Rows& rows, const QString& filter);
+// A click on the chip `chip` shows `screen` by `filter`, once the click is over (the chip
+// is rebuilt with the screen).
+void hrFilterOnClick(QPushButton* chip, HrRegisterScreen* screen, const QString& filter);
+
+// The flush column of a screen whose top bar is laid again with its state, and at its
+// top the slot the bar goes in (put in `*barSlot`).
+QVBoxLayout* hrBarFrame(QWidget* screen, QVBoxLayout** barSlot);
+// Under such a frame, the body that takes the rest of the height; its flush column.
+QVBoxLayout* hrFrameBody(QWidget* screen, QVBoxLayout* outer);
+
+// The foot of an entry dialog under its column `col`: Cancel (closes it) and the accent
+// Save, which is returned for the form to connect.
+QPushButton* hrDialogSaveRow(QDialog* dialog, QVBoxLayout* col);
+// The active staff (id, name) by name, for an entry form's picker.
+QCoro::Task<Rows> hrActiveStaffNames();
+
+// A register's list: its column (16 px sides, rows `spacing` apart) on a new page put in
+// `*host`.
+QVBoxLayout* hrListColumn(QWidget** host, int spacing);
+// A case card's column (lines 4 px apart) on a new body put in `*body`.
+QVBoxLayout* hrCardColumn(QWidget** body);
 
 // The rounded fill of a tile, a badge box or a summary bar (10 px corners).
 void hrRoundedFill(QWidget* w, const QColor& fill);

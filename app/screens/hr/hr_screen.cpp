@@ -1,4 +1,5 @@
 #include "app/screens/hr/hr_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
@@ -122,18 +123,13 @@ QCoro::Task<> HrScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_f = hrFigures(e, s, rowsOf(l), rowsOf(a), rowsOf(c), r, g);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &HrScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load HR: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &HrScreen::rebuild,
+            app::tr(QStringLiteral("Could not load HR: ")) + why);
     }
 }
 

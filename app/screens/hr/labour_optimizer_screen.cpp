@@ -1,4 +1,5 @@
 #include "app/screens/hr/labour_optimizer_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
@@ -164,18 +165,13 @@ QCoro::Task<> LabourOptimizerScreen::_load()
             co_return;
         self->_branches = std::move(branches);
         self->_rows = std::move(merged);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LabourOptimizerScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load labour data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LabourOptimizerScreen::rebuild,
+            QStringLiteral("Could not load labour data: ") + why);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/hr/leave_balance_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -104,18 +105,13 @@ QCoro::Task<> LeaveBalanceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LeaveBalanceScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load leave balances: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LeaveBalanceScreen::rebuild,
+            QStringLiteral("Could not load leave balances: ") + why);
     }
 }
 

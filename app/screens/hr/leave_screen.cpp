@@ -1,4 +1,5 @@
 #include "app/screens/hr/leave_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -221,17 +222,13 @@ QCoro::Task<> LeaveScreen::_load()
         self->_employees = std::move(data.employees);
         self->_requests = std::move(data.requests);
         self->_entitlements = std::move(data.entitlements);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LeaveScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load leave: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &LeaveScreen::rebuild,
+            QStringLiteral("Could not load leave: ") + why);
     }
 }
 

@@ -61,14 +61,7 @@ const QStringList& kMisconductFilters()
 
 Rows misconductFiltered(const Rows& rows, const QString& filter)
 {
-    if (filter == QLatin1String("All"))
-        return rows;
-    Rows out;
-    const QString want = filter.toLower();
-    for (const Json& r : rows)
-        if (text(r, "status") == want)
-            out.push_back(r);
-    return out;
+    return hrRowsByStatus(rows, filter);
 }
 
 int misconductPendingCount(const Rows& rows)
@@ -117,16 +110,7 @@ void MisconductScreen::rebuild()
     chips->setSpacing(8);
     for (const QString& f : kMisconductFilters()) {
         QPushButton* c = misconductChip(f, f == _filter, strip);
-        connect(c, &QPushButton::clicked, this, [self, f] {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, f] {
-                        if (self)
-                            self->setFilter(f);
-                    },
-                    Qt::QueuedConnection);
-        });
+        hrFilterOnClick(c, this, f);
         chips->addWidget(c);
     }
     chips->addStretch();
@@ -158,19 +142,15 @@ void MisconductScreen::rebuild()
         col->addStretch();
         _col->addWidget(w, 1);
     } else {
-        auto* host = new QWidget;
-        auto* list = new QVBoxLayout(host);
-        list->setContentsMargins(16, 12, 16, 16);
-        list->setSpacing(10);
+        QWidget* host = nullptr;
+        QVBoxLayout* list = hrListColumn(&host, 10);
         for (const Json& r : shown) {
             const QString stored = text(r, "status");
             const QString status = stored.isEmpty() ? QStringLiteral("pending") : stored;
             const QColor c = misconductStatusColor(status);
             const Json emp = field(r, "employees");
-            auto* body = new QWidget;
-            auto* col = new QVBoxLayout(body);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(4);
+            QWidget* body = nullptr;
+            QVBoxLayout* col = hrCardColumn(&body);
             auto* first = new QHBoxLayout;
             first->addWidget(
                 peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);

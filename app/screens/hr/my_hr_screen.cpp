@@ -1,4 +1,5 @@
 #include "app/screens/hr/my_hr_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -204,9 +205,7 @@ QCoro::Task<> MyHrScreen::_load()
             if (!self || generation != self->_generation)
                 co_return;
             self->_employee.reset();
-            self->_loading = false;
-            self->rebuild();
-            emit self->loaded();
+            settleLoad(self.data(), self->_loading, &MyHrScreen::rebuild);
             co_return;
         }
         Rows single;
@@ -287,17 +286,13 @@ QCoro::Task<> MyHrScreen::_load()
         self->_attendance = rowsOf(attendance.value);
         self->_leaves = rowsOf(leaves.value);
         self->_shifts = rowsOf(shifts.value);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MyHrScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MyHrScreen::rebuild,
+            QStringLiteral("Could not load: ") + why);
     }
 }
 

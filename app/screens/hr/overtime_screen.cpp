@@ -251,15 +251,8 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     QPointer<OvertimeScreen> self(this);
     Rows employees;
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("employees"))
-                              .select(QStringLiteral("id, name"))
-                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                              .eq(QStringLiteral("is_active"), true)
-                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                              .limit(500)
-                              .execute();
-        employees = co_await EmployeePrivate::merge(rowsOf(rows));
+        Rows rows = co_await hrActiveStaffNames();
+        employees = co_await EmployeePrivate::merge(std::move(rows));
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
@@ -293,16 +286,7 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
     hours->edit()->setObjectName(QStringLiteral("hours"));
     QLineEdit* reason = peopleField(app::tr(QStringLiteral("Reason")), {}, dialog, col);
     reason->setObjectName(QStringLiteral("reason"));
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
-    cancel->setFlat(true);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
-    save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(save);
-    col->addLayout(actions);
+    QPushButton* save = hrDialogSaveRow(dialog, col);
     QPointer<QDialog> guard(dialog);
     QObject::connect(save, &QPushButton::clicked, dialog, [self, guard, pick, hours, reason] {
         if (!self || !guard || pick->currentIndex() < 0)

@@ -1,4 +1,6 @@
 #include "app/screens/hr/payroll_adjustments_screen.h"
+#include "app/screens/hr/hr_kit.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
@@ -133,12 +135,7 @@ PayrollAdjustmentsScreen::PayrollAdjustmentsScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("PayrollAdjustmentsScreen"));
     _year = platform::clock().nowLocal().date().year();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _barSlot = new QVBoxLayout;
-    _barSlot->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(_barSlot);
+    QVBoxLayout* outer = hrBarFrame(this, &_barSlot);
     auto* panel = new QWidget(this);
     auto* pc = new QVBoxLayout(panel);
     pc->setContentsMargins(16, 8, 16, 8);
@@ -254,9 +251,7 @@ QCoro::Task<> PayrollAdjustmentsScreen::_load()
         platform::ui::showSnackBar(
             self, QStringLiteral("Could not load adjustments: ") + why, colmera::danger);
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &PayrollAdjustmentsScreen::rebuild);
 }
 
 void PayrollAdjustmentsScreen::rebuild()

@@ -1,4 +1,5 @@
 #include "app/screens/hr/payroll_history_screen.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -179,16 +180,8 @@ PayrollHistoryScreen::PayrollHistoryScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PayrollHistoryScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _barSlot = new QVBoxLayout;
-    _barSlot->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(_barSlot);
-    auto* body = new QWidget(this);
-    _col = new QVBoxLayout(body);
-    _col->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body, 1);
+    QVBoxLayout* outer = hrBarFrame(this, &_barSlot);
+    _col = hrFrameBody(this, outer);
     QPointer<PayrollHistoryScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)

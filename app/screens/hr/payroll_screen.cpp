@@ -1,4 +1,5 @@
 #include "app/screens/hr/payroll_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/employee_private.h"
@@ -146,13 +147,8 @@ PayrollScreen::PayrollScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("PayrollScreen"));
     _month = payrollMonthOf(platform::clock().nowLocal().date());
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = hrBarFrame(this, &_barSlot);
     QPointer<PayrollScreen> self(this);
-    _barSlot = new QVBoxLayout;
-    _barSlot->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(_barSlot);
     auto* band = new QWidget(this);
     auto* br = new QHBoxLayout(band);
     br->setContentsMargins(16, 10, 16, 6);
@@ -373,9 +369,7 @@ QCoro::Task<> PayrollScreen::_load()
             co_return;
         platform::ui::showSnackBar(self, QStringLiteral("Could not load payroll: ") + why, colmera::danger);
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &PayrollScreen::rebuild);
 }
 
 QCoro::Task<bool> PayrollScreen::_generatePayroll()

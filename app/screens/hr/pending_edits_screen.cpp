@@ -1,4 +1,5 @@
 #include "app/screens/hr/pending_edits_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -179,9 +180,7 @@ QCoro::Task<> PendingEditsScreen::_load()
             co_return;
         platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load: ")) + why, colmera::danger);
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &PendingEditsScreen::rebuild);
 }
 
 QCoro::Task<bool> PendingEditsScreen::_approve(Json row)

@@ -201,15 +201,8 @@ QCoro::Task<QDialog*> PerformanceScreen::_add()
     QPointer<PerformanceScreen> self(this);
     Rows employees;
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("employees"))
-                              .select(QStringLiteral("id, name"))
-                              .eq(QStringLiteral("tenant_id"), AppState::tenantId())
-                              .eq(QStringLiteral("is_active"), true)
-                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                              .limit(500)
-                              .execute();
-        employees = rowsOf(rows);
+        Rows rows = co_await hrActiveStaffNames();
+        employees = std::move(rows);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
@@ -263,16 +256,7 @@ QDialog* PerformanceScreen::_openDialog(const Rows& employees)
     notes->setObjectName(QStringLiteral("notes"));
     notes->setFixedHeight(60);
     col->addWidget(notes);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), dialog);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    actions->addWidget(cancel);
-    auto* save = scheduleAccentButton(app::tr(QStringLiteral("Save")), dialog);
-    save->setObjectName(QStringLiteral("save"));
-    actions->addWidget(save);
-    col->addLayout(actions);
+    QPushButton* save = hrDialogSaveRow(dialog, col);
     QPointer<PerformanceScreen> self(this);
     QPointer<QDialog> guard(dialog);
     connect(save, &QPushButton::clicked, dialog, [self, guard, employee, quarter, slider, notes] {

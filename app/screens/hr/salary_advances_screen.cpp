@@ -1,4 +1,6 @@
 #include "app/screens/hr/salary_advances_screen.h"
+#include "app/screens/hr/hr_kit.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -49,16 +51,8 @@ SalaryAdvancesScreen::SalaryAdvancesScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SalaryAdvancesScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    _barSlot = new QVBoxLayout;
-    _barSlot->setContentsMargins(0, 0, 0, 0);
-    outer->addLayout(_barSlot);
-    auto* body = new QWidget(this);
-    _col = new QVBoxLayout(body);
-    _col->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body, 1);
+    QVBoxLayout* outer = hrBarFrame(this, &_barSlot);
+    _col = hrFrameBody(this, outer);
     _fab = taskFab(this, app::tr(QStringLiteral("New Advance")));
     _fab->setObjectName(QStringLiteral("newAdvance"));
     QPointer<SalaryAdvancesScreen> self(this);
@@ -106,9 +100,7 @@ QCoro::Task<> SalaryAdvancesScreen::_load()
             co_return;
         platform::ui::showSnackBar(self, QStringLiteral("Could not load advances: ") + why, colmera::danger);
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &SalaryAdvancesScreen::rebuild);
 }
 
 QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amount, QString reason)

@@ -1,4 +1,5 @@
 #include "app/screens/hr/schedule_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -100,17 +101,13 @@ QCoro::Task<> ScheduleScreen::_load()
             co_return;
         self->_shifts = rowsOf(shifts);
         self->_employees = std::move(employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ScheduleScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load schedule: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ScheduleScreen::rebuild,
+            QStringLiteral("Could not load schedule: ") + why);
     }
 }
 

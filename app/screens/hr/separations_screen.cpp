@@ -279,18 +279,14 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
         return _emptyState();
     const colmera::Scheme& s = colmera::scheme();
     QPointer<SeparationScreen> self(this);
-    auto* host = new QWidget;
-    auto* list = new QVBoxLayout(host);
-    list->setContentsMargins(16, 12, 16, 16);
-    list->setSpacing(8);
+    QWidget* host = nullptr;
+    QVBoxLayout* list = hrListColumn(&host, 8);
     for (const Json& r : rows) {
         const QString status = separationStatusOf(r);
         const QColor c = separationStatusColor(status);
         const Json emp = field(r, "employees");
-        auto* body = new QWidget;
-        auto* col = new QVBoxLayout(body);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(4);
+        QWidget* body = nullptr;
+        QVBoxLayout* col = hrCardColumn(&body);
         auto* first = new QHBoxLayout;
         auto* name
             = peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/shift_schedule_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -107,17 +108,13 @@ QCoro::Task<> ShiftsScreen::_load()
             co_return;
         self->_shifts = rowsOf(shifts);
         self->_employees = rowsOf(employees);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ShiftsScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load shifts: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ShiftsScreen::rebuild,
+            QStringLiteral("Could not load shifts: ") + why);
     }
 }
 

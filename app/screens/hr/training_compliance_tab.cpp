@@ -1,4 +1,5 @@
 #include "app/screens/hr/training_compliance_tab.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/l10n/translations.h"
 #include "app/screens/hr/people_ui.h"
@@ -176,9 +177,7 @@ QCoro::Task<> TrainingComplianceTab::_load()
                 co_return;
             self->_passes = trainingPassMap(passRows);
         }
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TrainingComplianceTab::rebuild);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!current())

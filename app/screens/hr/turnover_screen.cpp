@@ -1,4 +1,5 @@
 #include "app/screens/hr/turnover_screen.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -427,18 +428,13 @@ QCoro::Task<> TurnoverScreen::_load()
         self->_filters.branches = QSet<QString>(branches.begin(), branches.end());
         self->_filters.year = year;
         self->_filters.month = month;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TurnoverScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load turnover data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TurnoverScreen::rebuild,
+            app::tr(QStringLiteral("Could not load turnover data: ")) + why);
     }
 }
 
