@@ -2,10 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
-#include "app/screens/accounting/accounting_kit.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
@@ -14,6 +14,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -71,9 +72,7 @@ BreakevenScreen::BreakevenScreen(QWidget* parent)
 QCoro::Task<> BreakevenScreen::_load()
 {
     QPointer<BreakevenScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &BreakevenScreen::rebuild);
     try {
         const QString month = cairoBusinessMonth();
         const auto [first, last] = breakevenMonthRange(month);
@@ -109,18 +108,13 @@ QCoro::Task<> BreakevenScreen::_load()
         self->_revenue = revenue;
         self->_variablePct = variablePct;
         self->_fixedCosts = override ? *override : payrollNet;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load breakeven data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild,
+            app::tr(QStringLiteral("Could not load breakeven data: ")) + why);
     }
 }
 
@@ -162,16 +156,9 @@ void BreakevenScreen::rebuild()
     auto* point = revenueText(fmtFinanceWhole(f.point), 28, QFont::Bold, colmera::white, hero);
     point->setObjectName(QStringLiteral("breakevenPoint"));
     hv->addWidget(point);
-    auto* bar = new QProgressBar(hero);
+    auto* bar = cashProgressTrack(
+        int(std::lround(f.progress * 1000)), 8, QStringLiteral("rgba(255,255,255,40)"), state, hero);
     bar->setObjectName(QStringLiteral("breakevenBar"));
-    bar->setRange(0, 1000);
-    bar->setValue(int(std::lround(f.progress * 1000)));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(8);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar{background:rgba(255,255,255,40);border:none;border-radius:4px;}"
-                       "QProgressBar::chunk{background:%1;border-radius:4px;}")
-            .arg(state.name()));
     hv->addWidget(bar);
     QColor lineColor = state == colmera::success ? colmera::greenOnDark : colmera::darkWords.danger;
     auto* status = revenueText(breakevenStatusLine(f.difference), 14, QFont::DemiBold, lineColor, hero);

@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -191,9 +192,7 @@ BudgetScreen::BudgetScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("BudgetScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<BudgetScreen> self(this);
     auto* refresh = new QPushButton(this);
     refresh->setObjectName(QStringLiteral("refresh"));
@@ -234,10 +233,8 @@ QString BudgetScreen::_branchName(const std::optional<QString>& id) const
 QCoro::Task<> BudgetScreen::_load()
 {
     QPointer<BudgetScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
     _status.reset();
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &BudgetScreen::rebuild);
     try {
         const QString first = cairoBusinessMonthStart();
         const QString today = cairoBusinessToday();
@@ -273,17 +270,13 @@ QCoro::Task<> BudgetScreen::_load()
         self->_maps = budgetMaps(sales, employees, food, petty, claims);
         self->_status = status;
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &BudgetScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(
+            self.data(), self->_loading, &BudgetScreen::rebuild, QStringLiteral("Could not load: ") + why);
     }
 }
 
@@ -407,15 +400,9 @@ void BudgetScreen::rebuild()
         pct->setObjectName(QStringLiteral("ratio_") + label);
         h->addWidget(pct);
         rv->addLayout(h);
-        auto* track = new QProgressBar(ratios);
-        track->setRange(0, 1000);
         const double f = sc.revenue > 0 ? part / sc.revenue : 0;
-        track->setValue(int(std::lround(std::clamp(f, 0.0, 1.0) * 1000)));
-        track->setTextVisible(false);
-        track->setFixedHeight(6);
-        track->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                            "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                                 .arg(s.raised.name(), color.name()));
+        auto* track = cashProgressTrack(
+            int(std::lround(std::clamp(f, 0.0, 1.0) * 1000)), 6, s.raised.name(), color, ratios);
         rv->addWidget(track);
     };
     bar(QStringLiteral("Food cost"), sc.cogs, colmera::accent);

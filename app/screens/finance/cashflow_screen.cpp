@@ -2,9 +2,10 @@
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
-#include "app/screens/accounting/accounting_kit.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -14,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -98,9 +100,7 @@ CashFlowScreen::CashFlowScreen(QWidget* parent)
 QCoro::Task<> CashFlowScreen::_load()
 {
     QPointer<CashFlowScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    _rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &CashFlowScreen::_rebuild);
     try {
         const QPair<QString, QString> window
             = cashFlowWindow(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
@@ -115,17 +115,13 @@ QCoro::Task<> CashFlowScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CashFlowScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load cash flow: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &CashFlowScreen::_rebuild,
+            QStringLiteral("Could not load cash flow: ") + why);
     }
 }
 

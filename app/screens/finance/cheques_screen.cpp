@@ -1,21 +1,23 @@
 #include "app/screens/finance/cheques_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
-#include "app/widgets/card_list_page.h"
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -582,14 +584,8 @@ ChequesScreen::StatusPrompt& ChequesScreen::statusPrompt()
 ChequesScreen::ChequesScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ChequesScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Cheques"), QStringLiteral("Issued & received cheque tracking"), nullptr, this));
-    // The action is the screen's own: it goes with the screen.
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("ChequesScreen"), QStringLiteral("Cheques"),
+        QStringLiteral("Issued & received cheque tracking"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -605,9 +601,7 @@ void ChequesScreen::setFilter(const QString& label)
 QCoro::Task<> ChequesScreen::_load()
 {
     QPointer<ChequesScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ChequesScreen::rebuild);
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("cheques"));
         q.select(QStringLiteral("id, cheque_no, party_name, status, amount, direction, due_date, purpose, "
@@ -619,18 +613,13 @@ QCoro::Task<> ChequesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ChequesScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load cheques: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ChequesScreen::rebuild,
+            app::tr(QStringLiteral("Could not load cheques: ")) + why);
     }
 }
 

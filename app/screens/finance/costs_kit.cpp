@@ -2,18 +2,19 @@
 
 #include "app/l10n/translations.h"
 #include "app/screens/finance/invoice_rules.h"
+#include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
-#include "app/utils/format_costs.h"
 #include "app/utils/errors.h"
+#include "app/utils/format_costs.h"
 #include "app/utils/values.h"
-#include "app/services/finance_reads.h"
-#include "platform/backend/backend_client.h"
-#include "platform/ui/refresh_action.h"
-#include "platform/ui/snack_bar.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/screen_scaffold.h"
+#include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
 #include "platform/ui/choice_chip.h"
+#include "platform/ui/refresh_action.h"
+#include "platform/ui/snack_bar.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -207,9 +208,7 @@ CostsMonthScreen::CostsMonthScreen(MonthSource source, const QString& objectName
     , _source(std::move(source))
 {
     setObjectName(objectName);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
 }
 

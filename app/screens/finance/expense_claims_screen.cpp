@@ -1,20 +1,21 @@
 #include "app/screens/finance/expense_claims_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
-#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -199,9 +200,7 @@ ExpenseClaimsScreen::ExpenseClaimsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ExpenseClaimsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<ExpenseClaimsScreen> self(this);
     // The action is the screen's own: it goes with the screen.
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
@@ -229,9 +228,7 @@ void ExpenseClaimsScreen::setFilter(const QString& label)
 QCoro::Task<> ExpenseClaimsScreen::_load()
 {
     QPointer<ExpenseClaimsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ExpenseClaimsScreen::rebuild);
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("expense_claims"));
         q.select(QStringLiteral("id, amount, status, description, employees(name, role)"))
@@ -245,18 +242,13 @@ QCoro::Task<> ExpenseClaimsScreen::_load()
             co_return;
         self->_claims = rowsOf(claims);
         self->_employees = employees;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ExpenseClaimsScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load claims: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ExpenseClaimsScreen::rebuild,
+            app::tr(QStringLiteral("Could not load claims: ")) + why);
     }
 }
 

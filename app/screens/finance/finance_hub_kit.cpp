@@ -1,4 +1,3 @@
-#include "app/screens/finance/finance_hub_kit.h"
 
 #include "app/app_state.h"
 #include "app/l10n/translations.h"
@@ -22,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -280,6 +280,20 @@ void cashLinkLook(QPushButton* button)
     button->setFlat(true);
     button->setStyleSheet(
         QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
+}
+
+QProgressBar* cashProgressTrack(
+    int permille, int height, const QString& track, const QColor& fill, QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 1000);
+    bar->setValue(permille);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(height);
+    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
+                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
+                           .arg(track, fill.name(), QString::number(height / 2)));
+    return bar;
 }
 
 } // namespace app

@@ -19,6 +19,7 @@
 
 #include <qcorotask.h>
 
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -108,7 +109,24 @@ QWidget* cashPanel(const QString& objectName, const QColor& fill, int radius, QW
 // screen's header show the day or the branch.
 QPushButton* cashPickerChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent);
 
+// A thin progress track `height` px high with round ends: `permille` of 1000 filled in
+// `fill` over a track of the `track` colour (any style-sheet colour), no text.
+QProgressBar* cashProgressTrack(
+    int permille, int height, const QString& track, const QColor& fill, QWidget* parent);
+
 // A flat button that reads as a link: semibold in the accent's ink.
 void cashLinkLook(QPushButton* button);
+
+// The start of a screen's load: a new generation (a load still under way from before sees
+// that it is stale), the loading flag on and the screen drawn again with its spinner.
+// Returns the new generation. The load ends with settleLoad (app/widgets/screen_scaffold.h).
+template <class Screen, class Generation>
+Generation cashLoadBegins(Screen* screen, Generation& generation, bool& loading, void (Screen::*rebuild)())
+{
+    const Generation next = ++generation;
+    loading = true;
+    (screen->*rebuild)();
+    return next;
+}
 
 } // namespace app

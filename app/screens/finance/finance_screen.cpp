@@ -16,6 +16,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
@@ -185,9 +186,7 @@ FinanceScreen::FinanceScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("FinanceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setToolTip(app::tr(QStringLiteral("Refresh")));
@@ -212,9 +211,7 @@ FinanceScreen::FinanceScreen(QWidget* parent)
 QCoro::Task<> FinanceScreen::_load()
 {
     QPointer<FinanceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &FinanceScreen::rebuild);
     try {
         auto& db = platform::backend::BackendClient::instance();
         const FinanceDates dates = financeDatesFor(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
@@ -266,18 +263,13 @@ QCoro::Task<> FinanceScreen::_load()
             co_return;
         self->_figures = financeFiguresOf(
             sales, rowsOf(targets), rowsOf(cheques), rowsOf(petty), rowsOf(claims), rowsOf(alerts), dates);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load finance: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild,
+            app::tr(QStringLiteral("Could not load finance: ")) + why);
     }
 }
 

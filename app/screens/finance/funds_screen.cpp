@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -11,6 +12,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -197,13 +199,8 @@ QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
 FundsScreen::FundsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FundsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Funds Review"), QStringLiteral("Cash · Cheques · Receivables"), nullptr, this));
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("FundsScreen"), QStringLiteral("Funds Review"),
+        QStringLiteral("Cash · Cheques · Receivables"), [this] { _load(); });
     _rebuild();
     _load();
 }
@@ -248,18 +245,13 @@ QCoro::Task<> FundsScreen::_load()
             co_return;
         self->_invoices = rowsOf(invoices);
         self->_receivables = fundsAmountSum(self->_invoices);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FundsScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load funds data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &FundsScreen::_rebuild,
+            QStringLiteral("Could not load funds data: ") + why);
     }
 }
 

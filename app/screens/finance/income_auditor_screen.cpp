@@ -1,20 +1,22 @@
 #include "app/screens/finance/income_auditor_screen.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
-#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
-#include "app/widgets/placeholders.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -243,14 +245,9 @@ IncomeAuditorScreen::IncomeAuditorScreen(QWidget* parent)
     : QWidget(parent)
     , _date(platform::clock().nowLocal().date())
 {
-    setObjectName(QStringLiteral("IncomeAuditorScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Income Auditor")),
-        app::tr(QStringLiteral("Daily cash variance tracking")), nullptr, this));
-    // The action is the screen's own: it goes with the screen.
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("IncomeAuditorScreen"),
+        app::tr(QStringLiteral("Income Auditor")), app::tr(QStringLiteral("Daily cash variance tracking")),
+        [this] { _load(); });
     rebuild();
     _load();
 }
@@ -271,9 +268,7 @@ QString IncomeAuditorScreen::branchChipText() const
 QCoro::Task<> IncomeAuditorScreen::_load()
 {
     QPointer<IncomeAuditorScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &IncomeAuditorScreen::rebuild);
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("income_audits"));
         q.select(QStringLiteral("id, status, variance, apex_revenue, actual_cash, notes, branches(name)"))
@@ -289,19 +284,14 @@ QCoro::Task<> IncomeAuditorScreen::_load()
             co_return;
         self->_audits = rowsOf(rows);
         self->_branches = branches;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &IncomeAuditorScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_audits.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load income audits: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &IncomeAuditorScreen::rebuild,
+            QStringLiteral("Could not load income audits: ") + why);
     }
 }
 

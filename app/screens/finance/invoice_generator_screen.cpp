@@ -1,6 +1,7 @@
 #include "app/screens/finance/invoice_generator_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
@@ -14,10 +15,10 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/card_list_page.h"
-#include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
@@ -233,9 +234,7 @@ InvoiceGeneratorScreen::InvoiceGeneratorScreen(QString invoiceId, QWidget* paren
     const QDateTime now = platform::clock().nowLocal();
     _issue = now.date();
     _due = now.date().addDays(14); // calendar days, whatever the clock changes between
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _rebuild();
     _load();
@@ -396,9 +395,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
             if (self->_items.isEmpty())
                 self->_items.append(invoiceLineOf(self->_defVat()));
         }
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &InvoiceGeneratorScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)

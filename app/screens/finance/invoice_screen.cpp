@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/invoice_generator_screen.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
@@ -13,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/navigator.h"
@@ -52,9 +54,7 @@ InvoiceScreen::InvoiceScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("InvoiceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Sales Invoices"), QStringLiteral("Outgoing invoices & billing"), nullptr, this));
     addAction(new platform::ui::RefreshAction(this, [this] {
@@ -80,9 +80,7 @@ void InvoiceScreen::resizeEvent(QResizeEvent* e)
 QCoro::Task<> InvoiceScreen::_load()
 {
     QPointer<InvoiceScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    _rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &InvoiceScreen::_rebuild);
     try {
         const Json rows
             = co_await platform::backend::BackendClient::instance()
@@ -94,17 +92,13 @@ QCoro::Task<> InvoiceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load invoices: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild,
+            QStringLiteral("Could not load invoices: ") + why);
     }
 }
 

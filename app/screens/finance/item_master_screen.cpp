@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/purchasing/purchasing_screen.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -12,9 +13,10 @@
 #include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
+#include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
-#include "app/widgets/inventory_ui.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -192,9 +194,7 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("ItemMasterScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     // The search field lives as long as the screen, so its text survives reloads.
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("itemSearch"));
@@ -220,9 +220,7 @@ ItemMasterScreen::~ItemMasterScreen() = default;
 QCoro::Task<> ItemMasterScreen::_load()
 {
     QPointer<ItemMasterScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ItemMasterScreen::rebuild);
     QString failure;
     Rows rows;
     try {

@@ -15,8 +15,9 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
-#include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -100,9 +101,7 @@ MonthCloseScreen::MonthCloseScreen(QWidget* parent)
     _month = day.month();
     for (const QString& item : monthCloseItems())
         _checks.emplace_back(item, false);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Month Close"), QStringLiteral("Period summary & close checklist"), nullptr, this));
     QPointer<MonthCloseScreen> self(this);
@@ -225,20 +224,15 @@ QCoro::Task<> MonthCloseScreen::_load()
         self->_checks[1].second = self->_pendingClaims == 0;
         self->_checks[2].second = self->_openOrders == 0;
         self->_loadedFor = std::make_pair(year, month);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_loadedFor.reset();
         self->_untickAutomatic();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load period data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild,
+            QStringLiteral("Could not load period data: ") + why);
     }
 }
 

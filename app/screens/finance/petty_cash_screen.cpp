@@ -1,6 +1,7 @@
 #include "app/screens/finance/petty_cash_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
@@ -10,16 +11,16 @@
 #include "app/services/unsettled_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
-#include "app/core/widgets/number_field.h"
-#include "app/widgets/placeholders.h"
-#include "app/widgets/status_chip.h"
-#include "app/theme/theme_fills.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -519,9 +520,7 @@ PettyCashScreen::PettyCashScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PettyCashScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Petty Cash"), QStringLiteral("Head office & branch cash management"), nullptr, this));
     QPointer<PettyCashScreen> self(this);
@@ -550,9 +549,7 @@ void PettyCashScreen::setTab(int index)
 QCoro::Task<> PettyCashScreen::_load()
 {
     QPointer<PettyCashScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &PettyCashScreen::rebuild);
     try {
         auto q = platform::backend::BackendClient::instance().from(QStringLiteral("petty_cash"));
         q.select(QStringLiteral("id, amount, approved_amount, status, description, direction, category, "
@@ -570,18 +567,13 @@ QCoro::Task<> PettyCashScreen::_load()
         const PettyTotals t = pettyTotalsOf(self->_rows);
         self->_pendingTotal = t.pending;
         self->_approvedTotal = t.approved;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PettyCashScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load petty cash: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PettyCashScreen::rebuild,
+            app::tr(QStringLiteral("Could not load petty cash: ")) + why);
     }
 }
 

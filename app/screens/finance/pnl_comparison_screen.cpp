@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -133,9 +134,7 @@ PnlCompareScreen::PnlCompareScreen(QWidget* parent)
     _aTo = p.aTo;
     _bFrom = p.bFrom;
     _bTo = p.bTo;
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("P&L Comparison"), QStringLiteral("Period A vs Period B"), nullptr, this));
     QPointer<PnlCompareScreen> self(this);
@@ -252,9 +251,7 @@ QCoro::Task<std::pair<PnlPeriodFigures, QString>> PnlCompareScreen::_fetchPeriod
 QCoro::Task<> PnlCompareScreen::_load()
 {
     QPointer<PnlCompareScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &PnlCompareScreen::rebuild);
     try {
         const QDate aFrom = _aFrom, aTo = _aTo, bFrom = _bFrom, bTo = _bTo;
         const std::optional<QString> branchA = _branchA;
@@ -278,10 +275,8 @@ QCoro::Task<> PnlCompareScreen::_load()
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load P&L data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PnlCompareScreen::rebuild,
+            QStringLiteral("Could not load P&L data: ") + why);
     }
 }
 

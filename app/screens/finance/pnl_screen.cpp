@@ -10,6 +10,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -91,9 +92,7 @@ PnlScreen::PnlScreen(QWidget* parent)
     , _month(platform::clock().nowLocal().date().toString(QStringLiteral("yyyy-MM")))
 {
     setObjectName(QStringLiteral("PnlScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<PnlScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -155,9 +154,7 @@ QCoro::Task<> PnlScreen::_loadBranches()
 QCoro::Task<> PnlScreen::_load()
 {
     QPointer<PnlScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &PnlScreen::rebuild);
     try {
         Json params = Json::object();
         params["p_month"] = _month.toStdString();
@@ -167,18 +164,14 @@ QCoro::Task<> PnlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_figures = pnlFiguresOf(result);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PnlScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         // Only the newest load speaks: an older one's failure is not about what is shown.
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load P&L: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(
+            self.data(), self->_loading, &PnlScreen::rebuild, QStringLiteral("Could not load P&L: ") + why);
     }
 }
 
@@ -289,14 +282,8 @@ void PnlScreen::rebuild()
         pct->setObjectName(QStringLiteral("margin_") + label);
         h->addWidget(pct);
         cv->addLayout(h);
-        auto* track = new QProgressBar(card);
-        track->setRange(0, 1000);
-        track->setValue(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)));
-        track->setTextVisible(false);
-        track->setFixedHeight(6);
-        track->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                            "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                                 .arg(s.dark ? s.raised.name() : colmera::line.name(), color.name()));
+        auto* track = cashProgressTrack(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)), 6,
+            s.dark ? s.raised.name() : colmera::line.name(), color, card);
         cv->addWidget(track);
     };
     bar(QStringLiteral("Gross Margin"), colmera::info, f.grossMargin());

@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -91,9 +92,7 @@ ServiceChargeScreen::ServiceChargeScreen(QWidget* parent)
     , _currentMonth(cairoBusinessMonth())
 {
     setObjectName(QStringLiteral("ServiceChargeScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     QPointer<ServiceChargeScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -106,9 +105,7 @@ ServiceChargeScreen::ServiceChargeScreen(QWidget* parent)
 QCoro::Task<> ServiceChargeScreen::_load()
 {
     QPointer<ServiceChargeScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &ServiceChargeScreen::rebuild);
     const auto [from, to] = serviceChargeRange(_currentMonth);
     try {
         const Rows branches = co_await RefData::branches();
@@ -123,18 +120,13 @@ QCoro::Task<> ServiceChargeScreen::_load()
             co_return;
         self->_branches = branches;
         self->_sales = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ServiceChargeScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load service charge: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &ServiceChargeScreen::rebuild,
+            QStringLiteral("Could not load service charge: ") + why);
     }
 }
 
@@ -246,15 +238,9 @@ void ServiceChargeScreen::rebuild()
         poolText->setObjectName(QStringLiteral("branchPool"));
         row->addWidget(poolText);
         cv->addLayout(row);
-        auto* barW = new QProgressBar(card);
+        auto* barW = cashProgressTrack(int(std::lround(serviceChargeBarFraction(pool, pools) * 1000)), 6,
+            s.raised.name(), s.accent, card);
         barW->setObjectName(QStringLiteral("poolBar"));
-        barW->setRange(0, 1000);
-        barW->setValue(int(std::lround(serviceChargeBarFraction(pool, pools) * 1000)));
-        barW->setTextVisible(false);
-        barW->setFixedHeight(6);
-        barW->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                           "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                                .arg(s.raised.name(), s.accent.name()));
         cv->addWidget(barW);
         auto* splitLine = revenueText(serviceChargeSplitLine(pool), 11, QFont::Normal, s.mutedText, card);
         splitLine->setObjectName(QStringLiteral("splitLine"));

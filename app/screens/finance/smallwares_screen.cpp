@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -15,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/refresh_action.h"
@@ -175,9 +177,7 @@ SmallwaresScreen::SmallwaresScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SmallwaresScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _rebuildTop();
     _rebuild();
@@ -242,9 +242,7 @@ QCoro::Task<> SmallwaresScreen::_bootstrap()
 QCoro::Task<> SmallwaresScreen::_load()
 {
     QPointer<SmallwaresScreen> self(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _rebuild();
+    const int generation = cashLoadBegins(this, _generation, _loading, &SmallwaresScreen::_rebuild);
     if (_branch.isEmpty()) {
         _rows.clear();
         _filtered.clear();

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/funds_screen.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
@@ -11,8 +12,9 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -56,13 +58,8 @@ TreasuryFigures treasuryFiguresOf(
 TreasuryScreen::TreasuryScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TreasuryScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(
-        QStringLiteral("Treasury"), QStringLiteral("Cash position · Upcoming payments"), nullptr, this));
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = acctScreenFrame(this, QStringLiteral("TreasuryScreen"), QStringLiteral("Treasury"),
+        QStringLiteral("Cash position · Upcoming payments"), [this] { _load(); });
     _rebuild();
     _load();
 }
@@ -101,18 +98,13 @@ QCoro::Task<> TreasuryScreen::_load()
         if (!self)
             co_return;
         self->_figures = treasuryFiguresOf(rowsOf(petty), rowsOf(cheques), rowsOf(invoices), today);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load treasury data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild,
+            QStringLiteral("Could not load treasury data: ") + why);
     }
 }
 

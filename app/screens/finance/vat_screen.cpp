@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/costs_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -16,8 +17,9 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/widgets/placeholders.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -95,9 +97,7 @@ VatScreen::VatScreen(QWidget* parent)
     const QDate day = cairoBusinessNow().date();
     _from = QDate(day.year(), day.month(), 1);
     _to = day;
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("VAT Report"),
         QStringLiteral("Output VAT · Input VAT · Net Position"), nullptr, this));
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
@@ -142,9 +142,7 @@ QCoro::Task<> VatScreen::_loadBranches()
 QCoro::Task<> VatScreen::_load()
 {
     QPointer<VatScreen> self(this);
-    const int generation = ++_generation;
-    _loading = true;
-    _rebuild();
+    const int generation = cashLoadBegins(this, _generation, _loading, &VatScreen::_rebuild);
     const QString from = _from.toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = _to.toString(QStringLiteral("yyyy-MM-dd"));
     const std::optional<QString> branch = _branchId;
@@ -185,17 +183,13 @@ QCoro::Task<> VatScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_figures = vatFiguresOf(sales, purchases);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &VatScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load VAT data: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &VatScreen::_rebuild,
+            QStringLiteral("Could not load VAT data: ") + why);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
-#include "app/screens/accounting/accounting_kit.h"
 #include "app/data/sales_repo.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/accounting/accounting_kit.h"
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
@@ -15,6 +15,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -122,10 +123,8 @@ QCoro::Task<> WhatIfScreen::_load()
 {
     QPointer<WhatIfScreen> self(this);
     const bool arabic = AppState::instance().language() == QLatin1String("ar");
-    const quint64 generation = ++_generation;
-    _loading = true;
     _status.reset();
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &WhatIfScreen::rebuild);
     try {
         const QString first = cairoBusinessMonthStart();
         const QString today = cairoBusinessToday();
@@ -193,18 +192,13 @@ QCoro::Task<> WhatIfScreen::_load()
         self->_revenue = revenue.value_or(0);
         self->_food = food.value_or(kWhatIfFoodAssumed);
         self->_labour = labour.value_or(kWhatIfLabourAssumed);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WhatIfScreen::rebuild);
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load scenario data: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WhatIfScreen::rebuild,
+            app::tr(QStringLiteral("Could not load scenario data: ")) + why);
     }
 }
 
