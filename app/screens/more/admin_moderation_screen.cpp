@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/more/more_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -11,6 +12,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
@@ -28,14 +30,6 @@
 namespace app {
 
 namespace {
-
-platform::ui::TextBlock* moderationText(
-    const QString& s, qreal size, int weight, const QColor& c, QWidget* parent)
-{
-    auto* t = styledText(s, TextStyle::of(size, weight, c), parent);
-    t->setWrap(true);
-    return t;
-}
 
 QLabel* moderationChip(const QString& s, const QColor& tone, QWidget* parent)
 {
@@ -82,9 +76,7 @@ AdminModerationScreen::AdminModerationScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdminModerationScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     QPointer<AdminModerationScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -112,18 +104,13 @@ QCoro::Task<> AdminModerationScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &AdminModerationScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load pending reviews: ")) + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &AdminModerationScreen::rebuild,
+            app::tr(QStringLiteral("Could not load pending reviews: ")) + why);
     }
 }
 
@@ -201,13 +188,7 @@ void AdminModerationScreen::rebuild()
         _col->addWidget(top);
     }
     _top = top;
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    moreDetachBody(_col, _body);
     if (_loading) {
         _body = new LoadingWidget(app::tr(QStringLiteral("Loading submissions...")), this);
     } else if (_rows.empty()) {
@@ -218,11 +199,11 @@ void AdminModerationScreen::rebuild()
         c->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 64, empty), 0,
             Qt::AlignHCenter);
-        auto* t = moderationText(
+        auto* t = moreWrappedText(
             app::tr(QStringLiteral("All caught up!")), 18, QFont::Bold, colmera::scheme().ink, empty);
         t->setHAlign(Qt::AlignHCenter);
         c->addWidget(t);
-        auto* s = moderationText(app::tr(QStringLiteral("No pending submissions")), 13, QFont::Normal,
+        auto* s = moreWrappedText(app::tr(QStringLiteral("No pending submissions")), 13, QFont::Normal,
             colmera::scheme().mutedText, empty);
         s->setHAlign(Qt::AlignHCenter);
         c->addWidget(s);
@@ -247,7 +228,7 @@ QWidget* AdminModerationScreen::_card(const Json& row)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     auto* first = new QHBoxLayout;
-    auto* name = moderationText(text(row, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
+    auto* name = moreWrappedText(text(row, "name"), 15, QFont::Bold, colmera::scheme().ink, inner);
     name->setObjectName(QStringLiteral("productName"));
     first->addWidget(name, 1);
     const bool passed = flag(row, "ai_passed");
@@ -256,7 +237,8 @@ QWidget* AdminModerationScreen::_card(const Json& row)
     badge->setObjectName(QStringLiteral("aiBadge"));
     first->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(first);
-    col->addWidget(moderationText(text(row, "brand"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
+    col->addWidget(
+        moreWrappedText(text(row, "brand"), 12, QFont::Normal, colmera::scheme().mutedText, inner));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/nav/main_nav_shell.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/spinner.h"
 
@@ -128,9 +129,7 @@ AiScreen::AiScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("AiScreen"));
     _messages.append({ QStringLiteral("assistant"), app::tr(aiGreeting()) });
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto* col = app::screenColumn(this);
     col->addWidget(new AppTopBar(
         QStringLiteral("Quillora AI"), QStringLiteral("Restaurant management assistant"), nullptr, this));
 

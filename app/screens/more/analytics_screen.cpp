@@ -15,6 +15,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/week_bar_chart.h"
 #include "platform/backend/backend_client.h"
 
@@ -196,9 +197,7 @@ QCoro::Task<> AnalyticsScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         self->_f = analyticsCompute(sales, employees, alerts, inventory, now);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &AnalyticsScreen::rebuild);
     } catch (...) {
         if (!self || gen != self->_generation)
             co_return;

@@ -13,6 +13,7 @@
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/choice_chip.h"
@@ -110,9 +111,7 @@ AuditLogScreen::AuditLogScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AuditLogScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     QPointer<AuditLogScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -144,18 +143,13 @@ QCoro::Task<> AuditLogScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &AuditLogScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load audit log: ")) + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &AuditLogScreen::rebuild,
+            app::tr(QStringLiteral("Could not load audit log: ")) + why);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -146,9 +147,7 @@ BackfillScreen::BackfillScreen(QWidget* parent)
     , _to(backfillToday())
 {
     setObjectName(QStringLiteral("BackfillScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Historical Backfill"),
         QStringLiteral("Import all APEX sales to Quillora"), nullptr, this));
     rebuild();

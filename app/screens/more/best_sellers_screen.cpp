@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
@@ -100,18 +101,13 @@ QCoro::Task<> BestSellersBreakdown::_load()
         if (!self)
             co_return;
         self->_rows = answer.is_array() ? rowsOf(answer) : Rows {};
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BestSellersBreakdown::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load branch breakdown: ") + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BestSellersBreakdown::rebuild,
+            QStringLiteral("Could not load branch breakdown: ") + why);
     }
 }
 
@@ -227,18 +223,13 @@ QCoro::Task<> BestSellersScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         self->_rows = answer.is_array() ? rowsOf(answer) : Rows {};
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BestSellersScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || gen != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load best sellers: ") + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BestSellersScreen::rebuild,
+            QStringLiteral("Could not load best sellers: ") + why);
     }
 }
 

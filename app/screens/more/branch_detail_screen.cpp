@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 
@@ -210,17 +211,13 @@ QCoro::Task<> BranchDetailScreen::_load()
             co_return;
         self->_f = branchDetailCompute(rowsOf(sales), rowsOf(alerts), rowsOf(inventory), rowsOf(attendance),
             rating, rowsOf(reviews), rowsOf(food), cairoBusinessNow().date());
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BranchDetailScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || gen != self->_generation)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &BranchDetailScreen::rebuild);
     }
 }
 

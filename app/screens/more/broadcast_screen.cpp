@@ -13,6 +13,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/broadcast_listener.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/section_title.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -86,9 +87,7 @@ BroadcastScreen::BroadcastScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("BroadcastScreen"));
     const auto& s = colmera::scheme();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = app::screenColumn(this);
     outer->addWidget(new AppTopBar(
         QStringLiteral("Broadcast"), QStringLiteral("Popup message to every app user"), nullptr, this));
     QVBoxLayout* col = nullptr;
@@ -245,9 +244,7 @@ QCoro::Task<> BroadcastScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
     }
-    self->_loading = false;
-    self->rebuildList();
-    emit self->loaded();
+    app::settleLoad(self.data(), self->_loading, &BroadcastScreen::rebuildList);
 }
 
 QCoro::Task<> BroadcastScreen::_send()

@@ -15,6 +15,7 @@
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -184,9 +185,7 @@ DevicesScreen::DevicesScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DevicesScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     QPointer<DevicesScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -257,18 +256,13 @@ QCoro::Task<> DevicesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_devices = std::move(next);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &DevicesScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load devices: ")) + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &DevicesScreen::rebuild,
+            app::tr(QStringLiteral("Could not load devices: ")) + why);
     }
 }
 

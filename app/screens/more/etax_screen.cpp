@@ -1,6 +1,7 @@
 #include "app/screens/more/etax_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -11,8 +12,8 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -132,9 +133,7 @@ EtaxScreen::EtaxScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("EtaxScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     rebuild();
     _load();
@@ -158,18 +157,13 @@ QCoro::Task<> EtaxScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(answer);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &EtaxScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load tax filings: ") + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &EtaxScreen::rebuild,
+            QStringLiteral("Could not load tax filings: ") + why);
     }
 }
 

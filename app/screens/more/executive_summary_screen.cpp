@@ -10,6 +10,7 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format_exec.h"
@@ -17,7 +18,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
-#include "app/theme/theme_fills.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/spinner.h"
@@ -207,18 +208,14 @@ QCoro::Task<> ExecutiveSummaryScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         self->_f = execCompute(in, today);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &ExecutiveSummaryScreen::rebuild);
         self->_loadAiBriefing();
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || gen != self->_generation)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &ExecutiveSummaryScreen::rebuild);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -257,9 +258,7 @@ GuestReviewsScreen::GuestReviewsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("GuestReviewsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     rebuildBar();
     QPointer<GuestReviewsScreen> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {

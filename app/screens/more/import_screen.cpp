@@ -9,6 +9,7 @@
 #include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
@@ -66,9 +67,7 @@ ImportScreen::ImportScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImportScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Import Data"), QStringLiteral("Upload a CSV straight into Supabase"), nullptr, this));
     rebuild();

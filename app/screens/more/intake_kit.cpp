@@ -1,9 +1,10 @@
 #include "app/screens/more/intake_kit.h"
 
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
 #include <QLineEdit>
@@ -166,6 +167,17 @@ QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWid
     t->setWrap(false);
     l->addWidget(t, 0, Qt::AlignCenter);
     return tile;
+}
+
+void intakeSheetFailed(
+    QWidget* sheet, const QString& message, const QString& buttonName, const QString& label)
+{
+    platform::ui::showSnackBar(sheet, message, colmera::danger);
+    if (auto* b = sheet->findChild<QPushButton*>(buttonName)) {
+        b->setEnabled(true);
+        if (!label.isEmpty())
+            b->setText(label);
+    }
 }
 
 } // namespace app

@@ -47,5 +47,9 @@ QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border,
 enum class IntakeTone { Info, Success, Accent, Warning, Danger, Secondary, Muted, Ink };
 QColor intakeTone(IntakeTone tone);
 QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWidget* parent = nullptr);
+// A sheet's write failed: `message` in a red snack bar over the sheet, and its button
+// `buttonName` usable again (labelled `label` again when one is given).
+void intakeSheetFailed(
+    QWidget* sheet, const QString& message, const QString& buttonName, const QString& label = {});
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/section_title.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
@@ -123,9 +124,7 @@ PosConnectionsScreen::PosConnectionsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosConnectionsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Connect your POS"),
         QStringLiteral("Sales flow in automatically every day"), nullptr, this));
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
@@ -153,9 +152,7 @@ QCoro::Task<> PosConnectionsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    app::settleLoad(self.data(), self->_loading, &PosConnectionsScreen::rebuild);
 }
 
 QWidget* PosConnectionsScreen::_providerCard(const PosProvider& p, QWidget* parent)
@@ -294,13 +291,9 @@ QCoro::Task<> PosConnectionsScreen::_save(
         const QString why = friendlyError(std::current_exception());
         if (self)
             self->_saving = false;
-        if (sheet) {
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not save: ") + why, colmera::danger);
-            if (auto* b = sheet->findChild<QPushButton*>(QStringLiteral("connectButton"))) {
-                b->setEnabled(true);
-                b->setText(app::tr(QStringLiteral("Connect")));
-            }
-        }
+        if (sheet)
+            intakeSheetFailed(sheet, QStringLiteral("Could not save: ") + why,
+                QStringLiteral("connectButton"), app::tr(QStringLiteral("Connect")));
         co_return;
     }
     posConnKickSync();
@@ -332,12 +325,9 @@ QCoro::Task<> PosConnectionsScreen::_disconnect(QPointer<platform::ui::BottomShe
             .execute();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        if (sheet) {
-            platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not disconnect: ") + why, colmera::danger);
-            if (auto* b = sheet->findChild<QPushButton*>(QStringLiteral("disconnectButton")))
-                b->setEnabled(true);
-        }
+        if (sheet)
+            intakeSheetFailed(
+                sheet, QStringLiteral("Could not disconnect: ") + why, QStringLiteral("disconnectButton"));
         co_return;
     }
     if (sheet)

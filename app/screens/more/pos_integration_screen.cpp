@@ -4,15 +4,16 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
-#include "app/utils/format.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 
 #include "platform/ui/bottom_sheet.h"
@@ -167,9 +168,7 @@ PosIntegrationScreen::PosIntegrationScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosIntegrationScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, colmera::scheme().ink, 18));
@@ -224,17 +223,13 @@ QCoro::Task<> PosIntegrationScreen::_load()
             c["_key_saved"] = withKey.contains(text(c, "branch_id"));
             self->_configs.insert(text(c, "branch_id"), c);
         }
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &PosIntegrationScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load POS data: ") + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &PosIntegrationScreen::rebuild,
+            QStringLiteral("Could not load POS data: ") + why);
     }
 }
 
@@ -432,12 +427,9 @@ QCoro::Task<> PosIntegrationScreen::_save(
         const QString why = friendlyError(std::current_exception());
         if (self)
             self->_saving = false;
-        if (sheet) {
-            platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not save POS config: ") + why, colmera::danger);
-            if (auto* b = sheet->findChild<QPushButton*>(QStringLiteral("saveButton")))
-                b->setEnabled(true);
-        }
+        if (sheet)
+            intakeSheetFailed(
+                sheet, QStringLiteral("Could not save POS config: ") + why, QStringLiteral("saveButton"));
         co_return;
     }
     if (sheet)

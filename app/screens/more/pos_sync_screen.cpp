@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
@@ -88,9 +89,7 @@ PosSyncScreen::PosSyncScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PosSyncScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(
         new AppTopBar(QStringLiteral("POS Sales Sync"), QStringLiteral("APEX → Quillora"), nullptr, this));
     addAction(new platform::ui::RefreshAction(this, [this] { _loadHistory(); }));
@@ -115,18 +114,13 @@ QCoro::Task<> PosSyncScreen::_loadHistory()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(answer);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &PosSyncScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load sync history: ") + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &PosSyncScreen::rebuild,
+            QStringLiteral("Could not load sync history: ") + why);
     }
 }
 

@@ -4,14 +4,16 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/more/more_kit.h"
 #include "app/theme/palette.h"
-#include "app/utils/format.h"
-#include "app/widgets/status_chip.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -51,22 +53,14 @@ ProfileScreen::ProfileScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProfileScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(
         new AppTopBar(QStringLiteral("My Profile"), QStringLiteral("Account details"), nullptr, this));
     rebuild();
     QPointer<ProfileScreen> self(this);
     connect(&AppState::instance(), &AppState::changed, this, [self] {
         if (self && !self->_loading)
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        self->rebuild();
-                },
-                Qt::QueuedConnection);
+            moreRebuildSoon(self.data(), &ProfileScreen::rebuild);
     });
     _loadProfile();
 }
@@ -102,9 +96,7 @@ QCoro::Task<> ProfileScreen::_loadProfile()
             co_return;
         self->_failure = why;
     }
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    app::settleLoad(self.data(), self->_loading, &ProfileScreen::rebuild);
 }
 
 QWidget* ProfileScreen::_infoCard(const QList<QPair<QString, QString>>& rows, const QString& name)
@@ -135,13 +127,7 @@ QWidget* ProfileScreen::_infoCard(const QList<QPair<QString, QString>>& rows, co
 
 void ProfileScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    moreDetachBody(_col, _body);
     QPointer<ProfileScreen> self(this);
     if (_loading) {
         _body = new LoadingWidget({}, this);

@@ -14,6 +14,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/date_pickers.h"
@@ -674,9 +675,7 @@ ReportCentreScreen::ReportCentreScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReportCentreScreen"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto* col = app::screenColumn(this);
     col->addWidget(new AppTopBar(
         QStringLiteral("Report Centre"), QStringLiteral("13 operational reports"), nullptr, this));
 
@@ -721,9 +720,7 @@ _ReportDetailScreen::_ReportDetailScreen(_ReportDef def, QWidget* parent)
     _to = now.date();
     _from = now.addSecs(-kCentreSecondsIn30Days).date();
 
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
 
     auto* actions = new QWidget;
     auto* ah = new QHBoxLayout(actions);
@@ -818,19 +815,14 @@ QCoro::Task<> _ReportDetailScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &_ReportDetailScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_rows.clear();
-        self->_loading = false;
-        self->rebuildBody();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load report: ")) + why, colmera::danger);
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &_ReportDetailScreen::rebuildBody,
+            app::tr(QStringLiteral("Could not load report: ")) + why);
     }
 }
 

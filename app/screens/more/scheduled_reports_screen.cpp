@@ -4,14 +4,15 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/flow_layout.h"
@@ -570,9 +571,7 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ScheduledReportsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
     _col->addWidget(new AppTopBar(
         QStringLiteral("Scheduled Reports"), QStringLiteral("WhatsApp · Email · SMS"), nullptr, this));
@@ -654,9 +653,7 @@ QCoro::Task<> ScheduledReportsScreen::_load()
         for (const Json& r : rowsOf(rows))
             next << ReportSchedule::fromMap(r);
         self->_schedules = std::move(next);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &ScheduledReportsScreen::rebuildBody);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)

@@ -7,12 +7,14 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/csv_import_rules.h"
-#include "app/services/permission_service.h"
+#include "app/screens/more/more_kit.h"
 #include "app/services/biometric_service.h"
+#include "app/services/permission_service.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/delete_account.h"
 #include "app/widgets/nav/shell_icon_tile.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -153,9 +155,7 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     setObjectName(QStringLiteral("SettingsScreen"));
     for (const NotifSetting& n : settingsNotifications())
         _notif.insert(QString::fromLatin1(n.key), n.byDefault);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(
         new AppTopBar(QStringLiteral("Settings"), QStringLiteral("App preferences"), nullptr, this));
     rebuild();
@@ -163,13 +163,7 @@ SettingsScreen::SettingsScreen(QWidget* parent)
     // A language, theme or rights change rebuilds the page once its signal is handled.
     const auto rebuildSoon = [self] {
         if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (self)
-                        self->rebuild();
-                },
-                Qt::QueuedConnection);
+            moreRebuildSoon(self.data(), &SettingsScreen::rebuild);
     };
     connect(&AppState::instance(), &AppState::changed, this, rebuildSoon);
     connect(&PermissionService::instance(), &PermissionService::changed, this, rebuildSoon);
@@ -329,12 +323,7 @@ QWidget* SettingsScreen::_tile(const QString& objectName, const QString& glyph, 
 
 void SettingsScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-    }
+    moreDetachBody(_col, _body);
     auto* area = new QScrollArea(this);
     area->setObjectName(QStringLiteral("settingsScroll"));
     area->setWidgetResizable(true);

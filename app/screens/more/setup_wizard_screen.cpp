@@ -9,6 +9,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/flow_layout.h"
@@ -172,9 +173,7 @@ SetupWizardScreen::SetupWizardScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SetupWizardScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     rebuildHeader();
     _pager = new QStackedWidget(this);
     _pager->setObjectName(QStringLiteral("wizardPager"));

@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/sms_segments.h"
 #include "app/utils/values.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
@@ -96,9 +97,7 @@ SmsScreen::SmsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SmsScreen"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    auto* col = app::screenColumn(this);
     // Reads the wallet and the history again (F5 on the Credits and History tabs too).
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("refreshButton"));

@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
@@ -266,9 +267,7 @@ QCoro::Task<> SmsTemplatesTab::_load()
             if (auto t = SmsTemplate::fromMap(r))
                 list.append(*t);
         self->_templates = list;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &SmsTemplatesTab::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
@@ -443,9 +442,7 @@ QCoro::Task<> SmsHistoryTab::_load()
             if (auto b = SmsBroadcastRecord::fromMap(r))
                 list.append(*b);
         self->_broadcasts = list;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &SmsHistoryTab::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/more/more_kit.h"
 #include "app/screens/more/settings_screen.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -12,6 +13,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/section_title.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -30,14 +32,6 @@
 namespace app {
 
 namespace {
-
-platform::ui::TextBlock* tenantText(
-    const QString& s, qreal size, int weight, const QColor& c, QWidget* parent)
-{
-    auto* t = styledText(s, TextStyle::of(size, weight, c), parent);
-    t->setWrap(true);
-    return t;
-}
 
 QString tenantSwitchLabel(const QString& key)
 {
@@ -92,9 +86,7 @@ TenantSettingsScreen::TenantSettingsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TenantSettingsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Workspace Settings"), {}, nullptr, this));
     rebuild();
     _load();
@@ -222,13 +214,7 @@ QCoro::Task<> TenantSettingsScreen::_save()
 
 void TenantSettingsScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    moreDetachBody(_col, _body);
     _name = nullptr;
     _newBrand = nullptr;
     _saveButton = nullptr;
@@ -250,7 +236,7 @@ void TenantSettingsScreen::rebuild()
     auto* nameBox = new QWidget;
     auto* nb = new QVBoxLayout(nameBox);
     nb->setContentsMargins(0, 0, 0, 0);
-    nb->addWidget(tenantText(app::tr(QStringLiteral("Restaurant / group name")), 12, QFont::DemiBold,
+    nb->addWidget(moreWrappedText(app::tr(QStringLiteral("Restaurant / group name")), 12, QFont::DemiBold,
         colmera::scheme().mutedText, nameBox));
     _name = new QLineEdit(_nameText, nameBox);
     _name->setObjectName(QStringLiteral("tenantName"));
@@ -267,7 +253,7 @@ void TenantSettingsScreen::rebuild()
     auto* bb = new QVBoxLayout(brandBox);
     bb->setContentsMargins(0, 0, 0, 0);
     bb->setSpacing(10);
-    bb->addWidget(tenantText(
+    bb->addWidget(moreWrappedText(
         app::tr(QStringLiteral("Your brand names appear on vouchers, best-sellers and recipe filters.")), 12,
         QFont::Normal, colmera::scheme().mutedText, brandBox));
     auto* chips = new QWidget(brandBox);
@@ -331,9 +317,9 @@ void TenantSettingsScreen::rebuild()
     ph->addWidget(new ShellIconTile(
         QStringLiteral("plug"), colmera::accent, colmera::withOpacity(colmera::accent, 0.12), 34, posRow));
     auto* pt = new QVBoxLayout;
-    pt->addWidget(tenantText(
+    pt->addWidget(moreWrappedText(
         app::tr(QStringLiteral("Connect your POS")), 14, QFont::Bold, colmera::scheme().ink, posRow));
-    pt->addWidget(tenantText(app::tr(QStringLiteral("Foodics and others — automatic daily sales")), 12,
+    pt->addWidget(moreWrappedText(app::tr(QStringLiteral("Foodics and others — automatic daily sales")), 12,
         QFont::Normal, colmera::scheme().mutedText, posRow));
     ph->addLayout(pt, 1);
     ph->addWidget(new platform::ui::GlyphWidget(
@@ -352,8 +338,9 @@ void TenantSettingsScreen::rebuild()
     cc->addWidget(divider);
     for (const QString& key : tenantSwitchKeys()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(
-            tenantText(app::tr(tenantSwitchLabel(key)), 14, QFont::DemiBold, colmera::scheme().ink, conn), 1);
+        row->addWidget(moreWrappedText(
+                           app::tr(tenantSwitchLabel(key)), 14, QFont::DemiBold, colmera::scheme().ink, conn),
+            1);
         auto* sw = new PrefSwitch(_flag(key), false, conn);
         sw->setObjectName(QStringLiteral("switch_") + key);
         connect(sw, &QAbstractButton::toggled, this, [self, key](bool on) {

@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/documents/document_output.h"
@@ -271,9 +272,7 @@ VoiceBoxScreen::VoiceBoxScreen(QWidget* parent)
     , _allowed(AppState::instance().canAccessSettings())
 {
     setObjectName(QStringLiteral("VoiceBoxScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     rebuildBar();
     if (!_allowed) {
         auto* box = new QWidget(this);
@@ -617,9 +616,7 @@ VoiceQrScreen::VoiceQrScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("VoiceQrScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = app::screenColumn(this);
     auto* print = voiceBarButton(
         QStringLiteral("printButton"), app::tr(QStringLiteral("Print")), platform::ui::Glyph::ArrowDown);
     QPointer<VoiceQrScreen> self(this);
@@ -653,9 +650,7 @@ QCoro::Task<> VoiceQrScreen::_load()
     if (!self)
         co_return;
     self->_branches = std::move(rows);
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    app::settleLoad(self.data(), self->_loading, &VoiceQrScreen::rebuild);
 }
 
 bool VoiceQrScreen::printSheet()

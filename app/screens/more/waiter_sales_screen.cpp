@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -191,9 +192,7 @@ QCoro::Task<> WaiterSalesScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         self->_lines = lines;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &WaiterSalesScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || gen != self->_generation)
