@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/exports/pdf_exports_screen.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/services/attendance_report_pdf.h"
 #include "app/theme/palette.h"
@@ -44,11 +45,7 @@ QString attendanceLocalIso(const QDateTime& t)
 AttendanceScreen::AttendanceScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("AttendanceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("AttendanceScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -283,10 +280,8 @@ void AttendanceScreen::rebuild()
     clockIn->setObjectName(QStringLiteral("clockIn"));
     clockIn->setMinimumHeight(42);
     clockIn->setEnabled(_selected.has_value() && !_busy);
-    clockIn->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::success).name(), colmera::fillUnderWhite(colmera::mutedText).name()));
+    hrFilledButtonLook(clockIn, colmera::fillUnderWhite(colmera::success), 10,
+        QStringLiteral("font-weight:700;"), colmera::fillUnderWhite(colmera::mutedText));
     connect(clockIn, &QPushButton::clicked, this, [self] {
         if (self)
             self->_clockIn();
@@ -358,7 +353,7 @@ QWidget* AttendanceScreen::_punchCard(const Json& row, bool history)
         auto* out = new QPushButton(app::tr(QStringLiteral("Clock Out")), w);
         out->setObjectName(QStringLiteral("clockOut"));
         out->setFlat(true);
-        out->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::danger.name()));
+        hrLinkLook(out, colmera::danger, 700);
         QPointer<AttendanceScreen> self(this);
         const QString id = text(row, "id");
         connect(out, &QPushButton::clicked, this, [self, id] {

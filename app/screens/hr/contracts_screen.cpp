@@ -127,18 +127,13 @@ void ContractsScreen::rebuild()
         for (const Json& r : _rows) {
             const std::optional<QDate> end = contractEndDate(r);
             const QColor c = contractStatusColor(text(r, "status"), end, now);
-            const Json emp = field(r, "employees");
-            QWidget* body = nullptr;
-            QVBoxLayout* col = hrCardColumn(&body);
-            auto* first = new QHBoxLayout;
-            first->addWidget(
-                peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);
+            const HrCaseCard card = hrCaseCard(r);
+            QWidget* body = card.body;
+            QVBoxLayout* col = card.col;
             QLabel* type = schedulePill(app::tr(text(r, "type")), c, body);
             type->setObjectName(QStringLiteral("typeBadge"));
-            first->addWidget(type);
-            col->addLayout(first);
-            col->addWidget(peopleText(
-                emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
+            card.head->addWidget(type);
+            col->addWidget(peopleText(card.role, 12, QFont::Normal, s.mutedText, body));
             auto* dates = new QHBoxLayout;
             dates->setSpacing(6);
             dates->addWidget(

@@ -1,4 +1,5 @@
 #include "app/screens/hr/document_checklist_tab.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/l10n/translations.h"
 #include "app/screens/hr/hr_cases_ui.h"
@@ -32,9 +33,7 @@ QProgressBar* docsBar(int done, const QColor& color, const QColor& track, QWidge
     bar->setValue(done);
     bar->setTextVisible(false);
     bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                           .arg(track.name(QColor::HexArgb), color.name()));
+    hrProgressLook(bar, track, color, 3);
     return bar;
 }
 
@@ -211,9 +210,7 @@ QWidget* DocumentsTab::_listView()
         auto* badge = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), body);
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:18px;font-weight:700;")
-                                 .arg(colmera::withOpacity(colmera::accent, 0.14).name(QColor::HexArgb),
-                                     colmera::accent.name()));
+        hrInitialLook(badge, colmera::withOpacity(colmera::accent, 0.14), colmera::accent, 18);
         row->addWidget(badge);
         auto* mid = new QVBoxLayout;
         mid->setSpacing(3);
@@ -259,7 +256,7 @@ QWidget* DocumentsTab::_cl()
     auto* header = new QWidget(page);
     header->setObjectName(QStringLiteral("docsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#docsHeader{background:%1;}").arg(colmera::ink.name()));
+    hrBandLook(header, colmera::ink);
     auto* hc = new QVBoxLayout(header);
     hc->setContentsMargins(12, 12, 16, 12);
     auto* top = new QHBoxLayout;
@@ -336,7 +333,7 @@ QWidget* DocumentsTab::_cl()
             auto* d = new QWidget(host);
             d->setFixedHeight(1);
             d->setAttribute(Qt::WA_StyledBackground);
-            d->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
+            hrFillLook(d, s.line);
             list->addWidget(d);
         }
     }
@@ -346,7 +343,7 @@ QWidget* DocumentsTab::_cl()
         auto* banner = new QWidget(page);
         banner->setObjectName(QStringLiteral("docsComplete"));
         banner->setAttribute(Qt::WA_StyledBackground);
-        banner->setStyleSheet(QStringLiteral("#docsComplete{background:%1;}").arg(colmera::success.name()));
+        hrBandLook(banner, colmera::success);
         auto* bl = new QHBoxLayout(banner);
         bl->setContentsMargins(16, 12, 16, 12);
         bl->addStretch();

@@ -120,9 +120,8 @@ QPushButton* profileButton(const QString& label, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "font-weight:700;padding:0 14px;}QPushButton:disabled{background:%2;}")
-                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+    hrFilledButtonLook(
+        b, colmera::accent, 10, QStringLiteral("font-weight:700;padding:0 14px;"), colmera::mutedText);
     return b;
 }
 
@@ -192,11 +191,7 @@ EmployeeFullProfileScreen::EmployeeFullProfileScreen(QString employeeId, QString
     , _id(std::move(employeeId))
     , _name(std::move(displayName))
 {
-    setObjectName(QStringLiteral("EmployeeFullProfileScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("EmployeeFullProfileScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -321,17 +316,7 @@ void EmployeeFullProfileScreen::rebuild()
                                 QStringLiteral("Allowances") },
         page);
     tabs->setObjectName(QStringLiteral("profileTabs"));
-    tabs->setCurrentIndex(_tab);
-    connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
-        if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self, i] {
-                    if (self)
-                        self->setTab(i);
-                },
-                Qt::QueuedConnection);
-    });
+    hrTabsOnTap(tabs, this, _tab, [this](int i) { setTab(i); });
     col->addWidget(tabs);
     QWidget* body = _tab == 1 ? _documentsTab()
         : _tab == 2           ? _bankTab()
@@ -358,9 +343,7 @@ QWidget* EmployeeFullProfileScreen::_header()
         photo->setStyleSheet(QStringLiteral("border:none;"));
     } else {
         photo->setText(_name.isEmpty() ? QStringLiteral("?") : _name.left(1).toUpper());
-        photo->setStyleSheet(
-            QStringLiteral("background:%1;color:white;border-radius:36px;font-size:26px;font-weight:700;")
-                .arg(colmera::accent.name()));
+        hrInitialLook(photo, colmera::accent, colmera::white, 36, 26);
     }
     QPointer<EmployeeFullProfileScreen> self(this);
     connect(photo, &QPushButton::clicked, this, [self] {
@@ -407,7 +390,7 @@ QWidget* EmployeeFullProfileScreen::_infoTab()
         auto* call = new QPushButton(QStringLiteral("☎ ") + phone, phoneRow);
         call->setObjectName(QStringLiteral("callPhone"));
         call->setFlat(true);
-        call->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::accentInk().name()));
+        hrLinkLook(call, colmera::accentInk(), 600);
         QPointer<EmployeeFullProfileScreen> self(this);
         connect(call, &QPushButton::clicked, this, [self, phone] {
             QString digits = phone;
@@ -859,23 +842,8 @@ QCoro::Task<> EmployeeFullProfileScreen::_write(
     std::function<QCoro::Task<>()> write, QPointer<platform::ui::BottomSheet> sheet, QString failure)
 {
     QPointer<EmployeeFullProfileScreen> self(this);
-    _writing = true;
-    try {
-        co_await write();
-        if (!self)
-            co_return;
-        self->_writing = false;
-        if (sheet)
-            sheet->close();
-        co_await self->_load();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self) {
-            self->_writing = false;
-            platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
-                failure + why, colmera::danger);
-        }
-    }
+    const std::function<QCoro::Task<>()> reread = [self]() -> QCoro::Task<> { co_await self->_load(); };
+    co_await hrSheetWrite(this, &_writing, sheet, write, reread, failure, true);
 }
 
 QUILLORA_REGISTER_SCREEN_WITH_ARGS(EmployeeFullProfileScreen, [](const Json& args) -> QWidget* {

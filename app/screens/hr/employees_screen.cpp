@@ -32,11 +32,7 @@ namespace app {
 EmployeesScreen::EmployeesScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("EmployeesScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("EmployeesScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -106,24 +102,17 @@ void EmployeesScreen::rebuild()
     QPointer<EmployeesScreen> self(this);
     auto* add = new QPushButton(QStringLiteral("+ ") + app::tr(QStringLiteral("Add")));
     add->setObjectName(QStringLiteral("addEmployee"));
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                                      "padding:6px 14px;font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    hrFilledButtonLook(add, colmera::accent, 14, QStringLiteral("padding:6px 14px;font-weight:700;"));
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->_showAddEmployee();
     });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Employees")),
         QString::number(_employees.size()) + app::tr(QStringLiteral(" active staff")), add, this));
-    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employees...")), 10, 6, _loading,
-        [self](const QString& s) {
-            if (self)
-                self->setSearch(s);
-        },
-        &_listHost);
-    if (!_listCol)
-        return;
-    rebuildList();
+    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employees...")), 10, 6,
+        _loading, hrSearchSetter(self), &_listHost);
+    if (_listCol)
+        rebuildList();
 }
 
 void EmployeesScreen::rebuildList()
@@ -142,7 +131,7 @@ void EmployeesScreen::rebuildList()
         _listCol->addWidget(peopleCentred(app::tr(QStringLiteral("No employees found")), _listHost));
         auto* link = new QPushButton(app::tr(QStringLiteral("Add your first employee")), _listHost);
         link->setFlat(true);
-        link->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(colmera::accentInk().name()));
+        hrLinkLook(link, colmera::accentInk(), 700);
         connect(link, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_showAddEmployee();
@@ -213,10 +202,7 @@ platform::ui::BottomSheet* EmployeesScreen::_showAddEmployee()
     auto* submit = new QPushButton(app::tr(QStringLiteral("Add Employee")), body);
     submit->setObjectName(QStringLiteral("submit"));
     submit->setMinimumHeight(42);
-    submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}")
-            .arg(colmera::accent.name()));
+    hrFilledButtonLook(submit, colmera::accent, 10, QStringLiteral("font-weight:700;"));
     col->addWidget(submit);
     QPointer<EmployeesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
@@ -244,29 +230,21 @@ QCoro::Task<bool> EmployeesScreen::_add(QString name, QString role, QString phon
     }
     if (!made.row || _adding)
         co_return false;
-    _adding = true;
-    try {
+    const Json row = *made.row;
+    const std::function<QCoro::Task<>()> write = [row]() -> QCoro::Task<> {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("employees"))
-            .insert(*made.row)
+            .insert(row)
             .execute();
-        if (!self)
-            co_return true;
-        self->_adding = false;
+    };
+    // The list is read again without waiting for it.
+    const std::function<QCoro::Task<>()> reread = [self]() -> QCoro::Task<> {
         RefData::invalidateEmployees();
-        if (sheet)
-            sheet->close();
         self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_adding = false;
-        if (self && sheet)
-            platform::ui::showSnackBar(
-                sheet, app::tr(QStringLiteral("Could not add employee: ")) + why, colmera::danger);
-        co_return false;
-    }
+        co_return;
+    };
+    co_return co_await hrSheetWrite(
+        this, &_adding, sheet, write, reread, app::tr(QStringLiteral("Could not add employee: ")), false);
 }
 
 QUILLORA_REGISTER_SCREEN(EmployeesScreen)

@@ -45,12 +45,8 @@ QPushButton* esignChip(const QString& label, bool on, QWidget* parent)
     const colmera::Scheme& s = colmera::scheme();
     auto* c = new QPushButton(label, parent);
     c->setCursor(Qt::PointingHandCursor);
-    c->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                       "padding:5px 14px;font-weight:600;}")
-            .arg(on ? colmera::accent.name() : s.surface.name(),
-                on ? QStringLiteral("white") : s.mutedText.name(),
-                on ? colmera::accent.name() : s.line.name(QColor::HexArgb)));
+    hrOutlinedButtonLook(c, on ? colmera::accent : s.surface, on ? colmera::white : s.mutedText,
+        on ? colmera::accent : s.line, 14, QStringLiteral("padding:5px 14px;font-weight:600;"));
     return c;
 }
 
@@ -247,15 +243,14 @@ void EsignScreen::rebuild()
         auto* summary = new QWidget(host);
         summary->setObjectName(QStringLiteral("esignSummary"));
         summary->setAttribute(Qt::WA_StyledBackground);
-        summary->setStyleSheet(
-            QStringLiteral("#esignSummary{background:%1;border-radius:16px;}").arg(colmera::ink.name()));
+        hrBandLook(summary, colmera::ink, 16);
         auto* figures = new QHBoxLayout(summary);
         figures->setContentsMargins(12, 14, 12, 14);
         auto divider = [summary] {
             auto* d = new QWidget(summary);
             d->setFixedSize(1, 36);
             d->setAttribute(Qt::WA_StyledBackground);
-            d->setStyleSheet(QStringLiteral("background:rgba(255,255,255,40);"));
+            hrFillLook(d, colmera::withOpacity(colmera::white, 40 / 255.0));
             return d;
         };
         figures->addWidget(esignStat(QString::number(counts.documents), QStringLiteral("Documents"),
@@ -365,7 +360,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
         sign->setObjectName(QStringLiteral("sign"));
         sign->setFlat(true);
         sign->setCursor(Qt::PointingHandCursor);
-        sign->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::accentInk().name()));
+        hrLinkLook(sign, colmera::accentInk(), 600);
         QPointer<EsignScreen> self(this);
         connect(sign, &QPushButton::clicked, body, [self, doc] {
             if (self)
@@ -465,10 +460,7 @@ platform::ui::BottomSheet* EsignScreen::_addDocument()
         c->setObjectName(QStringLiteral("type:") + value);
         c->setCheckable(true);
         c->setChecked(value == *type);
-        c->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-                           "padding:6px 14px;}QPushButton:checked{background:%3;color:white;}")
-                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        hrCheckChipLook(c, s.raised, s.mutedText, QColor(), 12, QStringLiteral("padding:6px 14px;"));
         group->addButton(c);
         const QString v = value;
         connect(c, &QPushButton::clicked, body, [type, v] { *type = v; });

@@ -113,10 +113,7 @@ void HolidaysScreen::rebuild()
             auto* w = new QWidget;
             w->setObjectName(QStringLiteral("holidayRow"));
             w->setAttribute(Qt::WA_StyledBackground);
-            w->setStyleSheet(
-                QStringLiteral("#holidayRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                    .arg(past ? s.raised.name(QColor::HexArgb) : s.surface.name(),
-                        s.line.name(QColor::HexArgb)));
+            hrFramedLook(w, past ? s.raised : s.surface, s.line, 12);
             auto* row = new QHBoxLayout(w);
             row->setContentsMargins(12, 10, 12, 10);
             row->setSpacing(12);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
@@ -46,15 +47,12 @@ QPushButton* casesButton(const QString& text, const QColor& color, bool filled, 
     b->setMinimumHeight(36);
     b->setCursor(Qt::PointingHandCursor);
     if (filled)
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:600;padding:6px 12px;}QPushButton:disabled{background:%2;}")
-                .arg(colmera::fillUnderWhite(color).name(),
-                    colmera::withOpacity(colmera::fillUnderWhite(color), 0.5).name(QColor::HexArgb)));
+        hrFilledButtonLook(b, colmera::fillUnderWhite(color), 10,
+            QStringLiteral("font-weight:600;padding:6px 12px;"),
+            colmera::withOpacity(colmera::fillUnderWhite(color), 0.5));
     else
-        b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                                        "border-radius:10px;font-weight:600;padding:6px 12px;}")
-                             .arg(color.name()));
+        hrOutlinedButtonLook(b, QColor(Qt::transparent), color, color, 10,
+            QStringLiteral("font-weight:600;padding:6px 12px;"));
     return b;
 }
 

@@ -8,11 +8,14 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -49,6 +53,22 @@ void hrFilterOnClick(QPushButton* chip, HrRegisterScreen* screen, const QString&
                 [self, filter] {
                     if (self)
                         self->setFilter(filter);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void hrTabsOnTap(QTabBar* tabs, QWidget* screen, int current, std::function<void(int)> show)
+{
+    tabs->setCurrentIndex(current);
+    QPointer<QWidget> self(screen);
+    QObject::connect(tabs, &QTabBar::currentChanged, screen, [self, show](int i) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self,
+                [self, show, i] {
+                    if (self)
+                        show(i);
                 },
                 Qt::QueuedConnection);
     });
@@ -119,14 +139,20 @@ QVBoxLayout* hrFrameBody(QWidget* screen, QVBoxLayout* outer)
     return col;
 }
 
+QVBoxLayout* hrScreenColumn(QWidget* screen, const QString& name, std::function<void()> refresh)
+{
+    screen->setObjectName(name);
+    auto* col = new QVBoxLayout(screen);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    screen->addAction(new platform::ui::RefreshAction(screen, std::move(refresh)));
+    return col;
+}
+
 HrRegisterScreen::HrRegisterScreen(const QString& name, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(name);
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { refresh(); }));
+    _col = hrScreenColumn(this, name, [this] { refresh(); });
 }
 
 void HrRegisterScreen::setFilter(const QString& f)
@@ -213,8 +239,121 @@ QCoro::Task<bool> HrRegisterScreen::removeRow(QString table, QString id, QString
 
 void hrRoundedFill(QWidget* w, const QColor& fill)
 {
-    w->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                         .arg(fill.alpha() == 255 ? fill.name() : fill.name(QColor::HexArgb)));
+    hrFillLook(w, fill, 10);
+}
+
+QString hrCss(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+}
+
+void hrFillLook(QWidget* w, const QColor& fill, int radius)
+{
+    paintRoundedFill(w, hrCss(fill), radius);
+}
+
+namespace {
+
+QString hrRadius(int radius)
+{
+    return radius > 0 ? QStringLiteral("border-radius:%1px;").arg(radius) : QString();
+}
+
+} // namespace
+
+void hrBandLook(QWidget* w, const QColor& fill, int radius)
+{
+    w->setStyleSheet(
+        QStringLiteral("#%1{background:%2;%3}").arg(w->objectName(), hrCss(fill), hrRadius(radius)));
+}
+
+void hrFramedLook(QWidget* w, const QColor& fill, const QColor& edge, int radius, int width)
+{
+    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:%3px solid %4;%5}")
+                         .arg(w->objectName(), hrCss(fill))
+                         .arg(width)
+                         .arg(hrCss(edge), hrRadius(radius)));
+}
+
+void hrFilledButtonLook(
+    QWidget* b, const QColor& fill, int radius, const QString& extra, const QColor& disabledFill)
+{
+    paintSolidButton(b, hrCss(fill), radius, extra, disabledFill.isValid() ? hrCss(disabledFill) : QString());
+}
+
+void hrPillButtonLook(QWidget* b, const QColor& ground, const QColor& ink, int radius, const QString& extra)
+{
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}")
+                         .arg(hrCss(ground), hrCss(ink))
+                         .arg(radius)
+                         .arg(extra));
+}
+
+void hrChoiceChipLook(
+    QWidget* chip, bool on, const QColor& offGround, const QColor& offInk, int radius, const QString& extra)
+{
+    hrPillButtonLook(chip, on ? colmera::accent : offGround, on ? colmera::white : offInk, radius, extra);
+}
+
+void hrLabelPillLook(QWidget* l, const QColor& ink, const QColor& ground, int radius, const QString& padding,
+    const QString& extra)
+{
+    paintPill(l, hrCss(ink), hrCss(ground), radius, padding, extra);
+}
+
+void hrLinkLook(QWidget* w, const QColor& ink, int weight)
+{
+    w->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;").arg(hrCss(ink)).arg(weight));
+}
+
+void hrTextButtonLook(QWidget* b, const QColor& ink, const QString& extra)
+{
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;%2}").arg(hrCss(ink), extra));
+}
+
+void hrInkLook(QWidget* w, const QColor& ink)
+{
+    w->setStyleSheet(QStringLiteral("color:%1;").arg(hrCss(ink)));
+}
+
+void hrInitialLook(QWidget* w, const QColor& ground, const QColor& ink, int radius, int fontPx)
+{
+    const QString size = fontPx > 0 ? QStringLiteral("font-size:%1px;").arg(fontPx) : QString();
+    w->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:%3px;%4font-weight:700;")
+                         .arg(hrCss(ground), hrCss(ink))
+                         .arg(radius)
+                         .arg(size));
+}
+
+void hrOutlinedButtonLook(
+    QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius, const QString& extra)
+{
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;%5}")
+            .arg(hrCss(ground), hrCss(ink), hrCss(edge))
+            .arg(radius)
+            .arg(extra));
+}
+
+void hrCheckChipLook(
+    QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius, const QString& extra)
+{
+    const QString outline = edge.isValid() ? QStringLiteral("border:1px solid %1;").arg(hrCss(edge))
+                                           : QStringLiteral("border:none;");
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;%3border-radius:%4px;%5}"
+                                    "QPushButton:checked{background:%6;color:white;border:none;}")
+                         .arg(hrCss(ground), hrCss(ink), outline)
+                         .arg(radius)
+                         .arg(extra, hrCss(colmera::accent)));
+}
+
+void hrProgressLook(QWidget* bar, const QColor& track, const QColor& chunk, int radius)
+{
+    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
+                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
+                           .arg(hrCss(track), hrCss(chunk))
+                           .arg(radius));
 }
 
 HrCaseSheet hrCaseSheet(QWidget* screen, const QString& name, const QString& title, const Rows& employees,
@@ -257,6 +396,69 @@ QVBoxLayout* hrSearchList(QVBoxLayout* col, QWidget* screen, const QString& text
     list->setSpacing(spacing);
     col->addWidget(peopleScroll(*host, screen), 1);
     return list;
+}
+
+QCoro::Task<bool> hrSheetWrite(QWidget* screen, bool* busy, QPointer<platform::ui::BottomSheet> sheet,
+    std::function<QCoro::Task<>()> write, std::function<QCoro::Task<>()> then, QString failure, bool orScreen,
+    HrRefusal refusal)
+{
+    QPointer<QWidget> self(screen);
+    *busy = true;
+    try {
+        co_await write();
+        if (!self)
+            co_return true;
+        *busy = false;
+        if (sheet)
+            sheet->close();
+        if (then)
+            co_await then();
+        co_return true;
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        QString said = refusal ? refusal(e) : QString();
+        if (said.isEmpty())
+            said = failure + friendlyError(e);
+        if (!self)
+            co_return false;
+        *busy = false;
+        QWidget* anchor = sheet ? static_cast<QWidget*>(sheet.data()) : (orScreen ? self.data() : nullptr);
+        if (anchor)
+            platform::ui::showSnackBar(anchor, said, colmera::danger);
+        co_return false;
+    }
+}
+
+HrCaseCard hrCaseCard(const Json& row)
+{
+    HrCaseCard card;
+    card.employee = field(row, "employees");
+    const bool known = card.employee.is_object();
+    if (known)
+        card.role = app::tr(text(card.employee, "role"));
+    card.col = hrCardColumn(&card.body);
+    card.head = new QHBoxLayout;
+    card.name = peopleText(
+        known ? text(card.employee, "name") : QString(), 15, QFont::Bold, colmera::scheme().ink, card.body);
+    card.head->addWidget(card.name, 1);
+    card.col->addLayout(card.head);
+    return card;
+}
+
+void hrDecisionRow(QVBoxLayout* col, QWidget* body, int spacing, bool busy,
+    const std::vector<HrDecision>& decisions, std::function<void(const QString&)> decide)
+{
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(spacing);
+    for (const HrDecision& d : decisions) {
+        QPushButton* b = casesButton(d.label, d.color, d.filled, body);
+        b->setObjectName(d.name);
+        b->setEnabled(!busy);
+        actions->addWidget(b, 1);
+        const QString status = d.status;
+        QObject::connect(b, &QPushButton::clicked, body, [decide, status] { decide(status); });
+    }
+    col->addLayout(actions);
 }
 
 QCoro::Task<> HrCaseScreen::loadCases(QString table, QString columns, QString orderColumn, QString failure)

@@ -7,23 +7,27 @@
 
 #include "app/utils/json.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include <qcorotask.h>
 
-class QColor;
 class QComboBox;
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
+class QTabBar;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace platform::ui {
 class BottomSheet;
+class TextBlock;
 }
 
 namespace app {
@@ -82,6 +86,13 @@ Rows hrRowsByStatus(const Rows& rows, const QString& filter);
 // is rebuilt with the screen).
 void hrFilterOnClick(QPushButton* chip, HrRegisterScreen* screen, const QString& filter);
 
+// The flush column of the screen, named `name`, whose refresh action runs `refresh`.
+QVBoxLayout* hrScreenColumn(QWidget* screen, const QString& name, std::function<void()> refresh);
+
+// The tab bar of a screen rebuilt with its tab: set at `current`; a tap runs `show` with
+// the tab once the tap is over (the bar goes with the rebuild), while the screen is there.
+void hrTabsOnTap(QTabBar* tabs, QWidget* screen, int current, std::function<void(int)> show);
+
 // The flush column of a screen whose top bar is laid again with its state, and at its
 // top the slot the bar goes in (put in `*barSlot`).
 QVBoxLayout* hrBarFrame(QWidget* screen, QVBoxLayout** barSlot);
@@ -103,6 +114,49 @@ QVBoxLayout* hrCardColumn(QWidget** body);
 // The rounded fill of a tile, a badge box or a summary bar (10 px corners).
 void hrRoundedFill(QWidget* w, const QColor& fill);
 
+// The looks the HR screens share. Colours are theme words; each is written as CSS with
+// its opacity when it has one.
+QString hrCss(const QColor& c);
+// A block (a rule, a dot, a bar) filled with `fill`, `radius` corners (0: square).
+void hrFillLook(QWidget* w, const QColor& fill, int radius = 0);
+// A band or a box filled by its own name only (its children keep their looks): the
+// widget's object name must be set first.
+void hrBandLook(QWidget* w, const QColor& fill, int radius = 0);
+// The same with an outline of `edge`, `width` pixels wide.
+void hrFramedLook(QWidget* w, const QColor& fill, const QColor& edge, int radius, int width = 1);
+// A filled button: white text on `fill`, no border, `radius` corners, `extra` its own
+// declarations; turned off, it takes `disabledFill` (none: Qt's own drawing).
+void hrFilledButtonLook(
+    QWidget* b, const QColor& fill, int radius, const QString& extra, const QColor& disabledFill = QColor());
+// A borderless rounded button or pill: `ink` text on `ground`, `radius` corners, `extra`
+// its own declarations (padding, heights, weight).
+void hrPillButtonLook(QWidget* b, const QColor& ground, const QColor& ink, int radius, const QString& extra);
+// The choice chip of a filter strip: white on the accent when `on`, else `offInk` on
+// `offGround`.
+void hrChoiceChipLook(
+    QWidget* chip, bool on, const QColor& offGround, const QColor& offInk, int radius, const QString& extra);
+// A label pill: `ink` text on `ground`, `radius` corners, `padding` (CSS), then `extra`.
+void hrLabelPillLook(QWidget* l, const QColor& ink, const QColor& ground, int radius, const QString& padding,
+    const QString& extra);
+// A link-like text in `ink` at `weight` (600, 700).
+void hrLinkLook(QWidget* w, const QColor& ink, int weight);
+// A borderless text button in bold `ink`, `extra` its own declarations.
+void hrTextButtonLook(QWidget* b, const QColor& ink, const QString& extra = {});
+// Text (or a rule's line) in `ink`.
+void hrInkLook(QWidget* w, const QColor& ink);
+// The round initial of a person: `ink` on `ground`, `radius` the half of its side, bold,
+// at `fontPx` pixels when given.
+void hrInitialLook(QWidget* w, const QColor& ground, const QColor& ink, int radius, int fontPx = 0);
+// A rounded button with an outline: `ink` text on `ground` inside `edge`.
+void hrOutlinedButtonLook(QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius,
+    const QString& extra);
+// A checkable chip: `ink` on `ground` (inside `edge` when valid); checked, white on the
+// accent without an outline.
+void hrCheckChipLook(QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius,
+    const QString& extra);
+// A progress bar: `chunk` on `track`, both rounded by `radius`, no border.
+void hrProgressLook(QWidget* bar, const QColor& track, const QColor& chunk, int radius);
+
 // The head of a case's entry sheet (`name`, titled `title`): the employee picker (with
 // each one's role when `withRole`) and the type drop-down of `types`, under which the
 // screen adds the rest of its form.
@@ -122,6 +176,57 @@ HrCaseSheet hrCaseSheet(QWidget* screen, const QString& name, const QString& tit
 // put in `*host`; loading returns none.
 QVBoxLayout* hrSearchList(QVBoxLayout* col, QWidget* screen, const QString& text, const QString& hint, int top,
     int spacing, bool loading, std::function<void(const QString&)> onSearch, QWidget** host);
+// The `onSearch` of a screen that shows its list by its setSearch.
+template <class Screen> std::function<void(const QString&)> hrSearchSetter(QPointer<Screen> self)
+{
+    return [self](const QString& s) {
+        if (self)
+            self->setSearch(s);
+    };
+}
+
+// A write from the bottom sheet `sheet` of `screen` with `*busy` (a flag of the screen) held
+// while `write` runs. Written: the flag drops, the sheet closes and `then` runs (true). Not
+// written: the flag drops and the failure is said on the sheet, or on the screen when
+// `orScreen` and the sheet is gone: as `refusal` words it when it names one (not empty),
+// else as `failure` + why. Once the screen is gone nothing more is touched.
+using HrRefusal = std::function<QString(const std::exception_ptr&)>;
+QCoro::Task<bool> hrSheetWrite(QWidget* screen, bool* busy, QPointer<platform::ui::BottomSheet> sheet,
+    std::function<QCoro::Task<>()> write, std::function<QCoro::Task<>()> then, QString failure, bool orScreen,
+    HrRefusal refusal = {});
+// A `then` for hrSheetWrite: the screen is read again, without waiting for the read.
+template <class Screen> std::function<QCoro::Task<>()> hrRereadLater(QPointer<Screen> self)
+{
+    return [self]() -> QCoro::Task<> {
+        if (self)
+            self->_load();
+        co_return;
+    };
+}
+
+// A case card about the employee of a row (its "employees" object): the card's column and
+// its first line, the name (15 px, bold) taking the width, where the screen adds its badge.
+struct HrCaseCard {
+    Json employee;
+    QString role; // translated; empty without an employee
+    QWidget* body = nullptr;
+    QVBoxLayout* col = nullptr;
+    QHBoxLayout* head = nullptr;
+    platform::ui::TextBlock* name = nullptr;
+};
+HrCaseCard hrCaseCard(const Json& row);
+
+// The decision buttons of a pending case, side by side `spacing` apart at the foot of its
+// card; off while the screen is `busy`. A click runs `decide` with its button's status.
+struct HrDecision {
+    QString label;
+    QColor color;
+    bool filled = false;
+    QString name;
+    QString status;
+};
+void hrDecisionRow(QVBoxLayout* col, QWidget* body, int spacing, bool busy,
+    const std::vector<HrDecision>& decisions, std::function<void(const QString&)> decide);
 
 // A register of cases about employees, read with the active staff for its entry form.
 class HrCaseScreen : public HrRegisterScreen {

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/exports/pdf_exports_screen.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/modules/workspace_feature_source.h"
 #include "app/screens/modules/workspaces.h"
@@ -66,11 +67,7 @@ QWidget* hrSection(const QString& title, QWidget* parent)
 HrScreen::HrScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("HrScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("HrScreen"), [this] { _load(); });
     rebuild();
     _load();
 }

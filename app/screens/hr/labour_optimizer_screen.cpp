@@ -39,19 +39,15 @@ namespace app {
 
 namespace {
 
-const QColor kLabourBanner { 0x1E, 0x1B, 0x14 };
-
 QPushButton* labourChip(platform::ui::Glyph g, const QString& label, bool expand, QWidget* parent)
 {
     const colmera::Scheme& s = colmera::scheme();
     auto* b = new QPushButton(platform::ui::glyphIcon(g, s.ink, 16), label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:18px;"
-                       "padding:4px 14px;text-align:%4;font-weight:600;}")
-            .arg(s.surface.name(), s.ink.name(), s.line.name(QColor::HexArgb),
-                expand ? QStringLiteral("left") : QStringLiteral("center")));
+    hrOutlinedButtonLook(b, s.surface, s.ink, s.line, 18,
+        QStringLiteral("padding:4px 14px;text-align:%1;font-weight:600;")
+            .arg(expand ? QStringLiteral("left") : QStringLiteral("center")));
     if (expand)
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
@@ -128,11 +124,7 @@ LabourOptimizerScreen::LabourOptimizerScreen(QWidget* parent)
     : QWidget(parent)
     , _date(platform::clock().nowLocal().date().toString(Qt::ISODate))
 {
-    setObjectName(QStringLiteral("LabourOptimizerScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("LabourOptimizerScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -275,9 +267,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
     bar->setValue(static_cast<int>(roundHalfAway(g.fill * 1000)));
     bar->setTextVisible(false);
     bar->setFixedHeight(8);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                           .arg(s.raised.name(QColor::HexArgb), (g.over() ? red : green).name()));
+    hrProgressLook(bar, s.raised, g.over() ? red : green, 4);
     col->addWidget(bar);
     for (int i = 0; i < g.heads; ++i) {
         const Json& r = g.rows[std::size_t(i)];
@@ -290,10 +280,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         rw->setObjectName(over ? QStringLiteral("overRow") : QStringLiteral("staffRow"));
         rw->setAttribute(Qt::WA_StyledBackground);
         if (over)
-            rw->setStyleSheet(
-                QStringLiteral("#overRow{background:%1;border:1px solid %2;border-radius:10px;}")
-                    .arg(colmera::withOpacity(red, 0.06).name(QColor::HexArgb),
-                        colmera::withOpacity(red, 0.3).name(QColor::HexArgb)));
+            hrFramedLook(rw, colmera::withOpacity(red, 0.06), colmera::withOpacity(red, 0.3), 10);
         auto* rr = new QHBoxLayout(rw);
         rr->setContentsMargins(8, 6, 8, 6);
         rr->setSpacing(10);
@@ -301,8 +288,7 @@ QWidget* LabourOptimizerScreen::_roleCard(const LabourRole& g)
         avatar->setFixedSize(32, 32);
         avatar->setAlignment(Qt::AlignCenter);
         const QColor ac = over ? red : scheduleInk(colmera::accent);
-        avatar->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:16px;font-weight:700;")
-                                  .arg(colmera::withOpacity(ac, 0.14).name(QColor::HexArgb), ac.name()));
+        hrInitialLook(avatar, colmera::withOpacity(ac, 0.14), ac, 16);
         rr->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -342,8 +328,7 @@ void LabourOptimizerScreen::rebuild()
     auto* banner = new QWidget(body);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(QStringLiteral("#banner{background:%1;border-radius:14px;}")
-                              .arg((day.overstaffed ? kLabourBanner : colmera::success).name()));
+    hrBandLook(banner, day.overstaffed ? colmera::ink : colmera::success, 14);
     auto* br = new QHBoxLayout(banner);
     br->setContentsMargins(14, 12, 14, 12);
     br->setSpacing(12);

@@ -68,11 +68,7 @@ int leaveLowBalanceCount(const Rows& rows)
 LeaveBalanceScreen::LeaveBalanceScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("LeaveBalanceScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("LeaveBalanceScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -136,15 +132,10 @@ void LeaveBalanceScreen::rebuild()
         1);
     _col->addWidget(stats);
     QPointer<LeaveBalanceScreen> self(this);
-    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employee...")), 6, 8, _loading,
-        [self](const QString& s) {
-            if (self)
-                self->setSearch(s);
-        },
-        &_listHost);
-    if (!_listCol)
-        return;
-    rebuildList();
+    _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employee...")), 6, 8,
+        _loading, hrSearchSetter(self), &_listHost);
+    if (_listCol)
+        rebuildList();
 }
 
 void LeaveBalanceScreen::rebuildList()
@@ -178,9 +169,7 @@ void LeaveBalanceScreen::rebuildList()
         bar->setRange(0, 1000);
         const double share = entitlement > 0 ? std::clamp(double(taken) / entitlement, 0.0, 1.0) : 0.0;
         bar->setValue(static_cast<int>(share * 1000));
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                          "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                               .arg(s.raised.name(QColor::HexArgb), c.name()));
+        hrProgressLook(bar, s.raised, c, 3);
         col->addWidget(bar);
         auto* foot = new QHBoxLayout;
         foot->addWidget(peopleText(

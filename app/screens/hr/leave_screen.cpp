@@ -1,9 +1,11 @@
 #include "app/screens/hr/leave_screen.h"
 #include "app/widgets/screen_scaffold.h"
 
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -11,7 +13,6 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
 #include "platform/clock/clock.h"
@@ -66,10 +67,8 @@ QPushButton* leaveTextButton(const QString& label, const QColor& color, QWidget*
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(32);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{color:%1;font-weight:700;border:none;padding:0 10px;min-height:30px;max-height:30px;"
-        "background:transparent;}")
-                         .arg(color.name()));
+    hrTextButtonLook(
+        b, color, QStringLiteral("padding:0 10px;min-height:30px;max-height:30px;background:transparent;"));
     return b;
 }
 
@@ -108,8 +107,7 @@ private:
         if (!_id.isEmpty()) {
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("chosenEmployee"));
-            box->setStyleSheet(QStringLiteral("#chosenEmployee{background:%1;border-radius:10px;}")
-                                   .arg(s.raised.name(QColor::HexArgb)));
+            hrBandLook(box, s.raised, 10);
             auto* row = new QHBoxLayout(box);
             row->setContentsMargins(12, 6, 6, 6);
             row->addWidget(peopleText(_name, 14, QFont::DemiBold, s.ink, box), 1);
@@ -154,7 +152,7 @@ private:
                 label->setTextFormat(Qt::PlainText);
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
                 label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-                label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::ink.name()));
+                hrLinkLook(label, colmera::ink, 600);
                 inner->addWidget(label);
                 const QString id = text(e, "id");
                 connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
@@ -181,10 +179,8 @@ QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* co
     auto* b = new QPushButton(QStringLiteral("Pick"), parent);
     b->setObjectName(QStringLiteral("date:") + label);
     b->setFixedHeight(38);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                       "padding:0 10px;min-height:36px;max-height:36px;}")
-            .arg(colmera::lightScheme().raised.name(QColor::HexArgb), colmera::lightScheme().ink.name()));
+    hrPillButtonLook(b, colmera::lightScheme().raised, colmera::lightScheme().ink, 10,
+        QStringLiteral("padding:0 10px;min-height:36px;max-height:36px;"));
     col->addWidget(b);
     return b;
 }
@@ -194,11 +190,7 @@ QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* co
 LeaveScreen::LeaveScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("LeaveScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("LeaveScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -297,11 +289,8 @@ void LeaveScreen::rebuild()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFixedHeight(32);
         const bool on = _filter == k;
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;min-height:30px;max-height:30px;font-weight:600;}")
-                .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
-                    on ? QStringLiteral("white") : s.mutedText.name()));
+        hrChoiceChipLook(chip, on, s.raised, s.mutedText, 14,
+            QStringLiteral("padding:0 14px;min-height:30px;max-height:30px;font-weight:600;"));
         connect(chip, &QPushButton::clicked, this, [self, k] {
             if (self)
                 self->setFilter(k);
@@ -425,11 +414,8 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == st->type);
-        c->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:%2;border:none;border-radius:12px;"
-            "padding:0 10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%3;color:white;}")
-                             .arg(
-                                 s.raised.name(QColor::HexArgb), s.mutedText.name(), colmera::accent.name()));
+        hrCheckChipLook(c, s.raised, s.mutedText, QColor(), 12,
+            QStringLiteral("padding:0 10px;min-height:26px;max-height:26px;"));
         group->addButton(c);
         typeRow->addWidget(c);
         typeChips.push_back(c);
@@ -559,25 +545,11 @@ QCoro::Task<bool> LeaveScreen::_submit(LeaveDraft draft, QPointer<platform::ui::
         platform::ui::showSnackBar(anchor, app::tr(QString::fromUtf8(refused.what())), colmera::danger);
         co_return false;
     }
-    _submitting = true;
-    try {
-        co_await submitLeaveRequest(draft);
-        if (!self)
-            co_return true;
-        self->_submitting = false;
-        if (sheet)
-            sheet->close();
-        self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_submitting = false;
-        if (self && sheet)
-            platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not submit leave request: ") + why, colmera::danger);
-        co_return false;
-    }
+    const std::function<QCoro::Task<>()> write
+        = [draft]() -> QCoro::Task<> { co_await submitLeaveRequest(draft); };
+    const std::function<QCoro::Task<>()> reread = hrRereadLater(self);
+    co_return co_await hrSheetWrite(
+        this, &_submitting, sheet, write, reread, QStringLiteral("Could not submit leave request: "), false);
 }
 
 platform::ui::BottomSheet* LeaveScreen::_editBalances()
@@ -649,31 +621,22 @@ QCoro::Task<bool> LeaveScreen::_saveEntitlements(
     if (_submitting || employeeId.isEmpty())
         co_return false;
     QPointer<LeaveScreen> self(this);
-    _submitting = true;
-    try {
+    const std::function<QCoro::Task<>()> write = [employeeId, year, texts]() -> QCoro::Task<> {
         co_await saveLeaveEntitlements(employeeId, year, texts);
-        if (!self)
-            co_return true;
-        self->_submitting = false;
-        if (sheet)
-            sheet->close();
-        self->_load();
-        co_return true;
-    } catch (const LeaveRefused& refused) {
-        if (self)
-            self->_submitting = false;
-        if (self && sheet)
-            platform::ui::showSnackBar(sheet, app::tr(QString::fromUtf8(refused.what())), colmera::danger);
-        co_return false;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_submitting = false;
-        if (self && sheet)
-            platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not save entitlements: ") + why, colmera::danger);
-        co_return false;
-    }
+    };
+    // A refused entitlement is said as the refusal names it.
+    const HrRefusal refusal = [](const std::exception_ptr& e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const LeaveRefused& refused) {
+            return app::tr(QString::fromUtf8(refused.what()));
+        } catch (...) {
+            return QString();
+        }
+    };
+    const std::function<QCoro::Task<>()> reread = hrRereadLater(self);
+    co_return co_await hrSheetWrite(this, &_submitting, sheet, write, reread,
+        QStringLiteral("Could not save entitlements: "), false, refusal);
 }
 
 QUILLORA_REGISTER_SCREEN(LeaveScreen)

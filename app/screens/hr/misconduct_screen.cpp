@@ -1,4 +1,5 @@
 #include "app/screens/hr/misconduct_screen.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -35,10 +36,7 @@ QPushButton* misconductChip(const QString& label, bool on, QWidget* parent)
     auto* c = new QPushButton(app::tr(label), parent);
     c->setObjectName(QStringLiteral("filter:") + label);
     c->setCursor(Qt::PointingHandCursor);
-    c->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                                    "padding:5px 14px;font-weight:600;}")
-                         .arg(on ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
-                             on ? QStringLiteral("white") : s.mutedText.name()));
+    hrChoiceChipLook(c, on, s.raised, s.mutedText, 14, QStringLiteral("padding:5px 14px;font-weight:600;"));
     return c;
 }
 
@@ -136,7 +134,7 @@ void MisconductScreen::rebuild()
         auto* first = new QPushButton(app::tr(QStringLiteral("Report First")), w);
         first->setObjectName(QStringLiteral("reportFirst"));
         first->setFlat(true);
-        first->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(s.accent.name()));
+        hrLinkLook(first, s.accent, 600);
         connect(first, &QPushButton::clicked, w, report);
         col->addWidget(first, 0, Qt::AlignHCenter);
         col->addStretch();
@@ -148,41 +146,24 @@ void MisconductScreen::rebuild()
             const QString stored = text(r, "status");
             const QString status = stored.isEmpty() ? QStringLiteral("pending") : stored;
             const QColor c = misconductStatusColor(status);
-            const Json emp = field(r, "employees");
-            QWidget* body = nullptr;
-            QVBoxLayout* col = hrCardColumn(&body);
-            auto* first = new QHBoxLayout;
-            first->addWidget(
-                peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body), 1);
-            first->addWidget(casesBadge(status, c, body));
-            col->addLayout(first);
-            col->addWidget(peopleText(
-                (emp.is_object() ? app::tr(text(emp, "role")) : QString()) + QStringLiteral(" · ") + app::tr(text(r, "type")),
-                12, QFont::Normal, s.mutedText, body));
+            const HrCaseCard card = hrCaseCard(r);
+            QWidget* body = card.body;
+            QVBoxLayout* col = card.col;
+            card.head->addWidget(casesBadge(status, c, body));
+            col->addWidget(peopleText(card.role + QStringLiteral(" · ") + app::tr(text(r, "type")), 12,
+                QFont::Normal, s.mutedText, body));
             col->addWidget(peopleText(text(r, "description"), 13, QFont::Normal, s.secondaryText, body));
             col->addWidget(peopleText(text(r, "created_at").left(10), 12, QFont::Normal, s.mutedText, body));
             if (status == QLatin1String("pending")) {
-                auto* actions = new QHBoxLayout;
-                actions->setSpacing(8);
-                auto* resolve
-                    = casesButton(app::tr(QStringLiteral("Resolve")), colmera::success, false, body);
-                resolve->setObjectName(QStringLiteral("resolve"));
-                auto* escalate
-                    = casesButton(app::tr(QStringLiteral("Escalate")), colmera::danger, false, body);
-                escalate->setObjectName(QStringLiteral("escalate"));
-                resolve->setEnabled(!_busy);
-                escalate->setEnabled(!_busy);
-                actions->addWidget(resolve, 1);
-                actions->addWidget(escalate, 1);
-                col->addLayout(actions);
-                connect(resolve, &QPushButton::clicked, body, [self, r] {
-                    if (self)
-                        self->_updateStatus(r, QStringLiteral("resolved"));
-                });
-                connect(escalate, &QPushButton::clicked, body, [self, r] {
-                    if (self)
-                        self->_updateStatus(r, QStringLiteral("escalated"));
-                });
+                hrDecisionRow(col, body, 8, _busy,
+                    { { app::tr(QStringLiteral("Resolve")), colmera::success, false,
+                          QStringLiteral("resolve"), QStringLiteral("resolved") },
+                        { app::tr(QStringLiteral("Escalate")), colmera::danger, false,
+                            QStringLiteral("escalate"), QStringLiteral("escalated") } },
+                    [self, r](const QString& to) {
+                        if (self)
+                            self->_updateStatus(r, to);
+                    });
             }
             list->addWidget(peopleCard(body, host, {}, c));
         }

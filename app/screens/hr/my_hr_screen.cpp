@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/hr_cases_ui.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/leave_data.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
@@ -84,7 +85,7 @@ QWidget* myHrDivider(QWidget* parent)
     auto* d = new QWidget(parent);
     d->setFixedHeight(1);
     d->setAttribute(Qt::WA_StyledBackground);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    hrFillLook(d, colmera::scheme().line);
     return d;
 }
 
@@ -94,7 +95,7 @@ QLabel* myHrEmpty(const QString& text, QWidget* parent)
     l->setObjectName(QStringLiteral("emptyText"));
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(colmera::scheme().mutedText.name()));
+    hrInkLook(l, colmera::scheme().mutedText);
     return l;
 }
 
@@ -369,8 +370,7 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("myHrHeader"));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(
-        QStringLiteral("#myHrHeader{background:%1;border-radius:16px;}").arg(colmera::ink.name()));
+    hrBandLook(w, colmera::ink, 16);
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(14);
@@ -378,9 +378,7 @@ QWidget* MyHrScreen::_headerCard(QWidget* parent)
     auto* avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), w);
     avatar->setFixedSize(48, 48);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(
-        QStringLiteral("background:%1;color:white;border-radius:24px;font-size:20px;font-weight:700;")
-            .arg(colmera::accent.name()));
+    hrInitialLook(avatar, colmera::accent, colmera::white, 24, 20);
     row->addWidget(avatar);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
@@ -606,26 +604,14 @@ QCoro::Task<bool> MyHrScreen::_submitLeave(LeaveDraft draft, QPointer<platform::
     if (_submitting)
         co_return false;
     QPointer<MyHrScreen> self(this);
-    _submitting = true;
-    try {
-        co_await submitLeaveRequest(draft);
-        if (!self)
-            co_return true;
-        self->_submitting = false;
-        if (sheet)
-            sheet->close();
+    const std::function<QCoro::Task<>()> write
+        = [draft]() -> QCoro::Task<> { co_await submitLeaveRequest(draft); };
+    const std::function<QCoro::Task<>()> sent = [self]() -> QCoro::Task<> {
         platform::ui::showSnackBar(self, app::tr(QStringLiteral("Leave request sent")), colmera::success);
         co_await self->_load();
-        co_return true;
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_submitting = false;
-        if (self)
-            platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : self.data(),
-                QStringLiteral("Could not submit leave request: ") + why, colmera::danger);
-        co_return false;
-    }
+    };
+    co_return co_await hrSheetWrite(
+        this, &_submitting, sheet, write, sent, QStringLiteral("Could not submit leave request: "), true);
 }
 
 QUILLORA_REGISTER_SCREEN(MyHrScreen)

@@ -42,9 +42,8 @@ QLabel* payrollAdjustmentsPill(const QString& label, const QColor& colour, QWidg
 {
     auto* b = new QLabel(label, parent);
     b->setTextFormat(Qt::PlainText);
-    b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:3px 8px;"
-                                    "font-size:11px;font-weight:700;}")
-                         .arg(colour.name(), colmera::withOpacity(colour, 0.14).name(QColor::HexArgb)));
+    hrLabelPillLook(b, colour, colmera::withOpacity(colour, 0.14), 8, QStringLiteral("3px 8px"),
+        QStringLiteral("font-size:11px;font-weight:700;"));
     return b;
 }
 
@@ -276,11 +275,8 @@ void PayrollAdjustmentsScreen::rebuild()
         chip->setObjectName(QStringLiteral("monthChip:%1").arg(m));
         chip->setFixedHeight(30);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;font-weight:600;min-height:30px;max-height:30px;}")
-                .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
-                    on ? QStringLiteral("white") : colmera::mutedText.name()));
+        hrChoiceChipLook(chip, on, colmera::scheme().raised, colmera::mutedText, 14,
+            QStringLiteral("padding:0 14px;font-weight:600;min-height:30px;max-height:30px;"));
         connect(chip, &QPushButton::clicked, this, [self, m] {
             if (self)
                 self->selectMonth(m);
@@ -307,7 +303,7 @@ void PayrollAdjustmentsScreen::rebuildList()
         auto* band = new QWidget(this);
         band->setObjectName(QStringLiteral("adjustmentSummary"));
         band->setAttribute(Qt::WA_StyledBackground);
-        band->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::ink.name()));
+        hrFillLook(band, colmera::ink);
         auto* br = new QHBoxLayout(band);
         br->setContentsMargins(16, 10, 16, 10);
         br->addWidget(

@@ -56,9 +56,7 @@ public:
         auto* bar = new QWidget(this);
         bar->setFixedHeight(height);
         bar->setAttribute(Qt::WA_StyledBackground);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
-                               .arg(on ? colmera::accent.name()
-                                       : colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb)));
+        hrFillLook(bar, on ? colmera::accent : colmera::withOpacity(colmera::accent, 0.35), 3);
         col->addWidget(bar);
     }
 

@@ -82,9 +82,8 @@ QLabel* payrollAmountChip(const QString& label, double amount, bool red, QWidget
     auto* b = new QLabel(app::tr(label) + QStringLiteral(": ") + payrollWhole(amount), parent);
     b->setObjectName(QStringLiteral("amount:") + label);
     b->setTextFormat(Qt::PlainText);
-    b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
-                                    "font-size:11px;font-weight:600;}")
-                         .arg(c.name(), colmera::withOpacity(c, 0.08).name(QColor::HexArgb)));
+    hrLabelPillLook(b, c, colmera::withOpacity(c, 0.08), 6, QStringLiteral("2px 6px"),
+        QStringLiteral("font-size:11px;font-weight:600;"));
     return b;
 }
 
@@ -93,10 +92,8 @@ QPushButton* payrollButton(const QString& label, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;padding:0 14px;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
+    hrFilledButtonLook(b, colmera::accent, 10, QStringLiteral("font-weight:700;padding:0 14px;"),
+        colmera::withOpacity(colmera::accent, 0.4));
     return b;
 }
 
@@ -157,10 +154,8 @@ PayrollScreen::PayrollScreen(QWidget* parent)
     _monthChip->setIcon(QIcon(shellIconPixmap(QStringLiteral("calendar"), colmera::accent, 16)));
     _monthChip->setCursor(Qt::PointingHandCursor);
     _monthChip->setMinimumHeight(36);
-    _monthChip->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                             "border-radius:10px;padding:0 12px;font-weight:600;}")
-                                  .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                                      colmera::scheme().line.name(QColor::HexArgb)));
+    hrOutlinedButtonLook(_monthChip, colmera::scheme().surface, colmera::scheme().ink, colmera::scheme().line,
+        10, QStringLiteral("padding:0 12px;font-weight:600;"));
     connect(_monthChip, &QPushButton::clicked, this, [self] {
         if (self)
             self->_pickMonth();
@@ -622,7 +617,7 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
         readRow(QStringLiteral("Advances (ref.)"), adv, colmera::mutedText);
     auto* rule = new QFrame(body);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    hrInkLook(rule, colmera::scheme().line);
     col->addWidget(rule);
     if (ot > 0) {
         auto* note
@@ -782,11 +777,8 @@ void PayrollScreen::rebuild()
     _generate->setEnabled(!_generating);
     for (auto* chip : _chips->findChildren<QPushButton*>()) {
         const bool on = chip->objectName() == QStringLiteral("filter:") + _filterLabel;
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:14px;"
-                           "padding:0 14px;font-weight:600;min-height:30px;max-height:30px;}")
-                .arg(on ? colmera::accent.name() : colmera::scheme().raised.name(),
-                    on ? QStringLiteral("white") : colmera::mutedText.name()));
+        hrChoiceChipLook(chip, on, colmera::scheme().raised, colmera::mutedText, 14,
+            QStringLiteral("padding:0 14px;font-weight:600;min-height:30px;max-height:30px;"));
     }
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -812,7 +804,7 @@ void PayrollScreen::rebuild()
     auto* summary = new QWidget(this);
     summary->setObjectName(QStringLiteral("payrollSummary"));
     summary->setAttribute(Qt::WA_StyledBackground);
-    summary->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::deepGreen.name()));
+    hrFillLook(summary, colmera::deepGreen);
     auto* sr = new QHBoxLayout(summary);
     sr->setContentsMargins(16, 10, 16, 10);
     auto* count = peopleText(QString::number(rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")), 14, QFont::Bold,

@@ -1,4 +1,5 @@
 #include "app/screens/hr/payroll_ui.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/screens/hr/people_ui.h"
 #include "app/theme/palette.h"
@@ -18,8 +19,7 @@ QLabel* payrollAvatar(const QString& name, QWidget* parent)
     a->setTextFormat(Qt::PlainText);
     a->setFixedSize(36, 36);
     a->setAlignment(Qt::AlignCenter);
-    a->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:18px;font-weight:700;}")
-                         .arg(colmera::deepGreen.name()));
+    hrInitialLook(a, colmera::deepGreen, colmera::white, 18);
     return a;
 }
 
@@ -27,9 +27,8 @@ QLabel* payrollBadge(const QString& label, const QColor& colour, QWidget* parent
 {
     auto* b = new QLabel(label, parent);
     b->setTextFormat(Qt::PlainText);
-    b->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:2px 6px;"
-                                    "font-size:10px;font-weight:700;}")
-                         .arg(colour.name(), colmera::withOpacity(colour, 0.1).name(QColor::HexArgb)));
+    hrLabelPillLook(b, colour, colmera::withOpacity(colour, 0.1), 6, QStringLiteral("2px 6px"),
+        QStringLiteral("font-size:10px;font-weight:700;"));
     return b;
 }
 
@@ -50,8 +49,7 @@ QWidget* payrollEmptyState(const QString& icon, const QString& message, const QS
     auto* b = new QPushButton(action, w);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}").arg(colmera::accent.name()));
+    hrTextButtonLook(b, colmera::accent);
     QObject::connect(b, &QPushButton::clicked, w, [onTap] {
         if (onTap)
             onTap();

@@ -5,15 +5,17 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
+#include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/edit_approval.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
-#include "app/theme/theme_fills.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
 #include "platform/ui/refresh_action.h"
@@ -38,16 +40,15 @@ QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor&
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    b->setStyleSheet(filled
-            ? QStringLiteral(
-                "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;}"
-                "QPushButton:disabled{background:%2;}")
-                  .arg(colmera::fillUnderWhite(colour).name(),
-                      colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4).name(QColor::HexArgb))
-            : QStringLiteral(
-                "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
-                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
-                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    if (filled) {
+        hrFilledButtonLook(b, colmera::fillUnderWhite(colour), 10, QStringLiteral("font-weight:700;"),
+            colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4));
+        return b;
+    }
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
+                       "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
+            .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
     return b;
 }
 
@@ -114,16 +115,8 @@ PendingEditsScreen::PendingEditsScreen(QWidget* parent)
     outer->setSpacing(0);
     outer->addWidget(new AppTopBar(
         QStringLiteral("Change Approvals"), QStringLiteral("Employee & branch edits"), nullptr, this));
-    _tabs = new QTabBar(this);
+    _tabs = peopleTabs({ QStringLiteral("Pending"), QStringLiteral("History") }, this);
     _tabs->setObjectName(QStringLiteral("pendingEditsTabs"));
-    _tabs->setExpanding(true);
-    _tabs->setDrawBase(false);
-    _tabs->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
-    _tabs->addTab(app::tr(QStringLiteral("Pending")));
-    _tabs->addTab(app::tr(QStringLiteral("History")));
     outer->addWidget(_tabs);
     auto* body = new QWidget(this);
     _col = new QVBoxLayout(body);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/people_ui.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/colmera_type.h"
@@ -46,7 +47,7 @@ platform::ui::TextBlock* peopleAvatar(
     avatar->setHAlign(Qt::AlignHCenter);
     // A painted text widget draws no style-sheet ground unless asked to.
     avatar->setAttribute(Qt::WA_StyledBackground);
-    avatar->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(fill.name()).arg(radius));
+    hrFillLook(avatar, fill, radius);
     return avatar;
 }
 
@@ -60,7 +61,7 @@ QWidget* peopleCard(QWidget* child, QWidget* parent, std::function<void()> onTap
         row->setSpacing(10);
         auto* bar = new QWidget(inner);
         bar->setFixedWidth(4);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(edge.name()));
+        hrFillLook(bar, edge, 2);
         row->addWidget(bar);
         row->addWidget(child, 1);
     }

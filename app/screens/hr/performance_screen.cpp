@@ -1,4 +1,5 @@
 #include "app/screens/hr/performance_screen.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -158,9 +159,7 @@ void PerformanceScreen::rebuild()
             auto* avatar = new QLabel(initial, w);
             avatar->setFixedSize(40, 40);
             avatar->setAlignment(Qt::AlignCenter);
-            avatar->setStyleSheet(
-                QStringLiteral("background:%1;color:%2;border-radius:20px;font-weight:700;")
-                    .arg(s.accentTint.name(QColor::HexArgb), scheduleInk(colmera::accent).name()));
+            hrInitialLook(avatar, s.accentTint, scheduleInk(colmera::accent), 20);
             row->addWidget(avatar);
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);

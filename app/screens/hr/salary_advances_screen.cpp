@@ -163,10 +163,8 @@ platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
     auto* submitButton = new QPushButton(app::tr(QStringLiteral("Submit")), body);
     submitButton->setObjectName(QStringLiteral("submitAdvance"));
     submitButton->setMinimumHeight(42);
-    submitButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                       "font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.4).name(QColor::HexArgb)));
+    hrFilledButtonLook(submitButton, colmera::accent, 10, QStringLiteral("font-weight:700;"),
+        colmera::withOpacity(colmera::accent, 0.4));
     col->addWidget(submitButton);
     QPointer<SalaryAdvancesScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);

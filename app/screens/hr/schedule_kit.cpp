@@ -1,4 +1,5 @@
 #include "app/screens/hr/schedule_kit.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
@@ -135,9 +136,8 @@ QLabel* schedulePill(const QString& text, const QColor& ink, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
-                                    "font-size:11px;font-weight:700;}")
-                         .arg(color.name(), colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
+    hrLabelPillLook(l, color, colmera::withOpacity(color, 0.12), 8, QStringLiteral("2px 8px"),
+        QStringLiteral("font-size:11px;font-weight:700;"));
     return l;
 }
 
@@ -146,10 +146,9 @@ QPushButton* scheduleAccentButton(const QString& text, QWidget* parent, const QC
     auto* b = new QPushButton(text, parent);
     b->setFixedHeight(36);
     const QColor c = colmera::fillUnderWhite(color.isValid() ? color : colmera::accent);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "padding:0 14px;min-height:34px;max-height:34px;font-weight:700;}"
-                                    "QPushButton:disabled{background:%2;}")
-                         .arg(c.name(), colmera::withOpacity(c, 0.4).name(QColor::HexArgb)));
+    hrFilledButtonLook(b, c, 10,
+        QStringLiteral("padding:0 14px;min-height:34px;max-height:34px;font-weight:700;"),
+        colmera::withOpacity(c, 0.4));
     return b;
 }
 
@@ -163,10 +162,8 @@ QWidget* scheduleFab(
     auto* b = new QPushButton(QStringLiteral("+  ") + label, band);
     b->setObjectName(objectName);
     b->setFixedHeight(44);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:14px;"
-                       "padding:0 20px;min-height:42px;max-height:42px;font-weight:700;font-size:14px;}")
-            .arg(colmera::accent.name()));
+    hrFilledButtonLook(b, colmera::accent, 14,
+        QStringLiteral("padding:0 20px;min-height:42px;max-height:42px;font-weight:700;font-size:14px;"));
     QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
     row->addWidget(b);
     return band;
@@ -288,7 +285,7 @@ ScheduleSwipeRow::ScheduleSwipeRow(QWidget* content, QWidget* parent)
     setObjectName(QStringLiteral("swipeRow"));
     _ground = new QWidget(this);
     _ground->setAttribute(Qt::WA_StyledBackground);
-    _ground->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(colmera::danger.name()));
+    hrFillLook(_ground, colmera::danger, 12);
     auto* row = new QHBoxLayout(_ground);
     row->setContentsMargins(16, 0, 16, 0);
     auto* mark = new platform::ui::GlyphWidget(platform::ui::Glyph::Close, colmera::white, 20, _ground);

@@ -56,11 +56,7 @@ ScheduleScreen::ScheduleScreen(QWidget* parent)
     , askDuplicate(schedAskDuplicate)
     , _anchor(platform::clock().nowLocal())
 {
-    setObjectName(QStringLiteral("ScheduleScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("ScheduleScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -145,7 +141,7 @@ void ScheduleScreen::rebuild()
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("dayStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#dayStrip{background:%1;}").arg(s.surface.name()));
+    hrBandLook(strip, s.surface);
     auto* sr = new QHBoxLayout(strip);
     sr->setContentsMargins(12, 6, 12, 6);
     sr->setSpacing(6);
@@ -177,10 +173,10 @@ void ScheduleScreen::rebuild()
         badge->setObjectName(QStringLiteral("dayCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(20, 20);
-        badge->setStyleSheet(count > 0 ? QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;"
-                                                        "font-size:11px;font-weight:700;}")
-                                             .arg(colmera::accent.name())
-                                       : QStringLiteral("QLabel{background:transparent;}"));
+        if (count > 0)
+            hrInitialLook(badge, colmera::accent, colmera::white, 10, 11);
+        else
+            hrFillLook(badge, QColor(Qt::transparent));
         cc->addWidget(badge, 0, Qt::AlignHCenter);
         const QDate date = day.date();
         cell->onTap = [self, date] {

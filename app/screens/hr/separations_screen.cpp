@@ -218,17 +218,7 @@ void SeparationScreen::rebuild()
     QTabBar* tabs = peopleTabs({ app::tr(QStringLiteral("Pending")) + QStringLiteral(" (%1)").arg(pending.size()),
                                    app::tr(QStringLiteral("Archived")) + QStringLiteral(" (%1)").arg(archived.size()) },
         this);
-    tabs->setCurrentIndex(_tab);
-    connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
-        if (self)
-            QMetaObject::invokeMethod(
-                self,
-                [self, i] {
-                    if (self)
-                        self->setTab(i);
-                },
-                Qt::QueuedConnection);
-    });
+    hrTabsOnTap(tabs, this, _tab, [this](int i) { setTab(i); });
     _col->addWidget(tabs);
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -284,18 +274,12 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
     for (const Json& r : rows) {
         const QString status = separationStatusOf(r);
         const QColor c = separationStatusColor(status);
-        const Json emp = field(r, "employees");
-        QWidget* body = nullptr;
-        QVBoxLayout* col = hrCardColumn(&body);
-        auto* first = new QHBoxLayout;
-        auto* name
-            = peopleText(emp.is_object() ? text(emp, "name") : QString(), 15, QFont::Bold, s.ink, body);
-        name->setObjectName(QStringLiteral("employeeName"));
-        first->addWidget(name, 1);
-        first->addWidget(casesBadge(status, c, body));
-        col->addLayout(first);
-        col->addWidget(peopleText(
-            emp.is_object() ? app::tr(text(emp, "role")) : QString(), 12, QFont::Normal, s.mutedText, body));
+        const HrCaseCard card = hrCaseCard(r);
+        QWidget* body = card.body;
+        QVBoxLayout* col = card.col;
+        card.name->setObjectName(QStringLiteral("employeeName"));
+        card.head->addWidget(casesBadge(status, c, body));
+        col->addWidget(peopleText(card.role, 12, QFont::Normal, s.mutedText, body));
         col->addWidget(peopleText(app::tr(QStringLiteral("Reason")) + QStringLiteral(": ") + app::tr(text(r, "reason"))
                 + QStringLiteral("    ") + app::tr(QStringLiteral("Last Day")) + QStringLiteral(": ")
                 + text(r, "last_working_day"),
@@ -308,25 +292,15 @@ QWidget* SeparationScreen::_list(const Rows& rows, bool mayDecide)
         }
         if (status == QLatin1String("pending")) {
             if (mayDecide) {
-                auto* actions = new QHBoxLayout;
-                actions->setSpacing(10);
-                auto* reject = casesButton(app::tr(QStringLiteral("Reject")), colmera::danger, false, body);
-                reject->setObjectName(QStringLiteral("reject"));
-                auto* approve = casesButton(app::tr(QStringLiteral("Approve")), colmera::success, true, body);
-                approve->setObjectName(QStringLiteral("approve"));
-                reject->setEnabled(!_busy);
-                approve->setEnabled(!_busy);
-                actions->addWidget(reject, 1);
-                actions->addWidget(approve, 1);
-                col->addLayout(actions);
-                connect(reject, &QPushButton::clicked, body, [self, r] {
-                    if (self)
-                        self->_updateStatus(r, QStringLiteral("rejected"));
-                });
-                connect(approve, &QPushButton::clicked, body, [self, r] {
-                    if (self)
-                        self->_updateStatus(r, QStringLiteral("approved"));
-                });
+                hrDecisionRow(col, body, 10, _busy,
+                    { { app::tr(QStringLiteral("Reject")), colmera::danger, false, QStringLiteral("reject"),
+                          QStringLiteral("rejected") },
+                        { app::tr(QStringLiteral("Approve")), colmera::success, true,
+                            QStringLiteral("approve"), QStringLiteral("approved") } },
+                    [self, r](const QString& to) {
+                        if (self)
+                            self->_updateStatus(r, to);
+                    });
             } else {
                 auto* waiting = casesBadge(
                     app::tr(QStringLiteral("Awaiting manager approval")), colmera::warning, body);

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/palette.h"
@@ -52,11 +53,7 @@ ShiftsScreen::ShiftsScreen(QWidget* parent)
     : QWidget(parent)
     , _weekStart(scheduleWeekStart(platform::clock().nowLocal()))
 {
-    setObjectName(QStringLiteral("ShiftsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("ShiftsScreen"), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -138,7 +135,7 @@ void ShiftsScreen::rebuild()
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("weekBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#weekBar{background:%1;}").arg(s.surface.name()));
+    hrBandLook(bar, s.surface);
     auto* br = new QHBoxLayout(bar);
     br->setContentsMargins(12, 4, 12, 4);
     auto* prev = shiftsArrow(platform::ui::Glyph::Back, QStringLiteral("prevWeek"), bar);
@@ -201,10 +198,8 @@ void ShiftsScreen::rebuild()
         auto* head = new QHBoxLayout;
         auto* pill = new QLabel(scheduleDayLabel(day), cell);
         pill->setObjectName(QStringLiteral("dayPill"));
-        pill->setStyleSheet(QStringLiteral(
-            "QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;font-weight:700;}")
-                                .arg(isToday ? colmera::accent.name() : s.raised.name(QColor::HexArgb),
-                                    isToday ? QStringLiteral("white") : s.ink.name()));
+        hrLabelPillLook(pill, isToday ? colmera::white : s.ink, isToday ? colmera::accent : s.raised, 8,
+            QStringLiteral("2px 8px"), QStringLiteral("font-weight:700;"));
         head->addWidget(pill);
         const Rows dayShifts = _shiftsForDay(day);
         head->addWidget(peopleText(QString::number(dayShifts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("shifts")), 11,
@@ -215,10 +210,8 @@ void ShiftsScreen::rebuild()
         add->setObjectName(QStringLiteral("addShift"));
         add->setCursor(Qt::PointingHandCursor);
         add->setFixedHeight(28);
-        add->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                          "padding:0 10px;min-height:26px;max-height:26px;font-weight:700;}")
-                               .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
-                                   colmera::accentInk().name()));
+        hrPillButtonLook(add, colmera::withOpacity(colmera::accent, 0.12), colmera::accentInk(), 10,
+            QStringLiteral("padding:0 10px;min-height:26px;max-height:26px;font-weight:700;"));
         connect(add, &QPushButton::clicked, this, [self, day] {
             if (self)
                 self->_addShift(day);
@@ -236,16 +229,13 @@ void ShiftsScreen::rebuild()
             auto* row = new QWidget(cell);
             row->setObjectName(QStringLiteral("shiftRow"));
             row->setAttribute(Qt::WA_StyledBackground);
-            row->setStyleSheet(
-                QStringLiteral("#shiftRow{background:%1;border:1px solid %2;border-radius:8px;}")
-                    .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb),
-                        colmera::withOpacity(c, 0.30).name(QColor::HexArgb)));
+            hrFramedLook(row, colmera::withOpacity(c, 0.10), colmera::withOpacity(c, 0.30), 8);
             auto* rl = new QHBoxLayout(row);
             rl->setContentsMargins(6, 4, 6, 4);
             rl->setSpacing(6);
             auto* dot = new QWidget(row);
             dot->setFixedSize(8, 8);
-            dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(c.name()));
+            hrFillLook(dot, c, 4);
             rl->addWidget(dot);
             const QString name = text(field(sh, "employees"), "name");
             auto* n = peopleText(
@@ -293,13 +283,8 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == *type);
-        c->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                           "padding:0 "
-                           "10px;min-height:26px;max-height:26px;}QPushButton:checked{background:%4;color:"
-                           "white;border:none;}")
-                .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb),
-                    colmera::accent.name()));
+        hrCheckChipLook(c, s.raised, s.mutedText, s.line, 12,
+            QStringLiteral("padding:0 10px;min-height:26px;max-height:26px;"));
         group->addButton(c);
         connect(c, &QPushButton::clicked, sheet, [type, t] { *type = t; });
         chips->addWidget(c);

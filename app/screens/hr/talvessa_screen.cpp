@@ -1,4 +1,5 @@
 #include "app/screens/hr/talvessa_screen.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/app_state.h"
 #include "app/config/app_config.h"
@@ -174,9 +175,8 @@ void TalvessaScreen::rebuild()
         box->setObjectName(QStringLiteral("errorBox"));
         box->setTextFormat(Qt::PlainText);
         box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;padding:10px;}")
-                               .arg(colmera::withOpacity(colmera::danger, 0.1).name(QColor::HexArgb),
-                                   scheduleInk(colmera::danger).name()));
+        hrLabelPillLook(box, scheduleInk(colmera::danger), colmera::withOpacity(colmera::danger, 0.1), 10,
+            QStringLiteral("10px"), QString());
         col->addWidget(box);
     }
     // The label and its icon sit together in the middle of the button in both directions.

@@ -2,6 +2,7 @@
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/l10n/translations.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
@@ -36,9 +37,7 @@ QWidget* complianceStatBox(const QString& label, int count, const QColor& color,
     auto* w = new QWidget;
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                         .arg(name, colmera::withOpacity(color, 0.1).name(QColor::HexArgb),
-                             colmera::withOpacity(color, 0.3).name(QColor::HexArgb)));
+    hrFramedLook(w, colmera::withOpacity(color, 0.1), colmera::withOpacity(color, 0.3), 12);
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(8, 10, 8, 10);
     col->setSpacing(2);
@@ -62,8 +61,7 @@ QLabel* complianceMark(bool passed, QWidget* parent)
     m->setFixedSize(22, 22);
     m->setAlignment(Qt::AlignCenter);
     m->setObjectName(passed ? QStringLiteral("passedMark") : QStringLiteral("missingMark"));
-    m->setStyleSheet(QStringLiteral("background:%1;border-radius:11px;")
-                         .arg((passed ? kComplianceGreen : kCompliancePaleRed).name()));
+    hrFillLook(m, passed ? kComplianceGreen : kCompliancePaleRed, 11);
     if (passed)
         m->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Check, Qt::white, 14));
     return m;
@@ -74,11 +72,7 @@ QLabel* complianceMark(bool passed, QWidget* parent)
 TrainingComplianceTab::TrainingComplianceTab(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("complianceTab"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = hrScreenColumn(this, QStringLiteral("complianceTab"), [this] { _load(); });
     rebuild();
     _loadBranches();
 }

@@ -1,4 +1,5 @@
 #include "app/screens/hr/training_dialogs.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/l10n/translations.h"
 #include "app/screens/hr/people_ui.h"
@@ -150,9 +151,8 @@ QLabel* trainingMandatoryTag(QWidget* parent)
     auto* l = new QLabel(app::tr(QStringLiteral("MANDATORY")), parent);
     l->setObjectName(QStringLiteral("mandatory"));
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:5px;padding:1px 6px;"
-                                    "font-size:10px;font-weight:700;}")
-                         .arg(kTrainingMandatoryRed.name(), kTrainingPaleRed.name()));
+    hrLabelPillLook(l, kTrainingMandatoryRed, kTrainingPaleRed, 5, QStringLiteral("1px 6px"),
+        QStringLiteral("font-size:10px;font-weight:700;"));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
 }
@@ -612,8 +612,7 @@ void TrainingSessionSheet::rebuild()
         enroll->setObjectName(QStringLiteral("enroll"));
         enroll->setFlat(true);
         enroll->setCursor(Qt::PointingHandCursor);
-        enroll->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}")
-                                  .arg(scheduleInk(colmera::accent).name()));
+        hrTextButtonLook(enroll, scheduleInk(colmera::accent));
         connect(enroll, &QPushButton::clicked, content, [self] {
             if (self)
                 self->_addPeople();
@@ -642,9 +641,7 @@ void TrainingSessionSheet::rebuild()
             avatar->setTextFormat(Qt::PlainText);
             avatar->setFixedSize(34, 34);
             avatar->setAlignment(Qt::AlignCenter);
-            avatar->setStyleSheet(
-                QStringLiteral("background:%1;color:%2;border-radius:17px;font-weight:700;")
-                    .arg(s.accentTint.name(QColor::HexArgb), scheduleInk(colmera::accent).name()));
+            hrInitialLook(avatar, s.accentTint, scheduleInk(colmera::accent), 17);
             r->addWidget(avatar);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(1);

@@ -1,5 +1,6 @@
 #include "app/screens/hr/training_kit.h"
 
+#include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/training_dialogs.h"
 #include "app/utils/values.h"
@@ -13,6 +14,24 @@
 #include <QVBoxLayout>
 
 namespace app {
+
+TrainingListTab::TrainingListTab(const QString& name, bool canManage, QWidget* parent)
+    : QWidget(parent)
+    , _canManage(canManage)
+{
+    _col = hrScreenColumn(this, name, [this] {
+        if (!_loading && showsCards())
+            _load();
+    });
+}
+
+void TrainingListTab::setCanManage(bool on)
+{
+    if (_canManage == on)
+        return;
+    _canManage = on;
+    rebuild();
+}
 
 QCoro::Task<> TrainingListRead::readList(
     QWidget* owner, std::function<QCoro::Task<Json>()> read, QString failure)

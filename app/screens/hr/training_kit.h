@@ -6,6 +6,7 @@
 #include "app/utils/json.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -13,7 +14,6 @@
 
 class QDialog;
 class QVBoxLayout;
-class QWidget;
 
 namespace app {
 
@@ -34,6 +34,28 @@ protected:
 
     bool _loading = true;
     quint64 _generation = 0;
+};
+
+// A tab of training cards (programmes, sessions): its flush column, whether a manager is
+// looking, and `loaded` once a read is over. Its refresh action reads the list again only
+// while cards are shown (not the loading wheel or the empty state).
+class TrainingListTab : public QWidget, public TrainingListRead {
+    Q_OBJECT
+public:
+    void setCanManage(bool on);
+    bool canManage() const { return _canManage; }
+    virtual QCoro::Task<> _load() = 0;
+
+signals:
+    void loaded();
+
+protected:
+    TrainingListTab(const QString& name, bool canManage, QWidget* parent);
+    virtual bool showsCards() const = 0;
+    void tellLoaded() override { emit loaded(); }
+
+    bool _canManage;
+    QVBoxLayout* _col = nullptr;
 };
 
 // The body of a training tab under its chips: the loading wheel, the empty state (icon

@@ -31,28 +31,10 @@ const QColor kProgramsMandatoryEdge { 0xEF, 0x9A, 0x9A };
 } // namespace
 
 TrainingProgramsTab::TrainingProgramsTab(bool canManage, QWidget* parent)
-    : QWidget(parent)
-    , _canManage(canManage)
+    : TrainingListTab(QStringLiteral("programsTab"), canManage, parent)
 {
-    setObjectName(QStringLiteral("programsTab"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    // Only the list of cards can be pulled to refresh, not the empty state.
-    addAction(new platform::ui::RefreshAction(this, [this] {
-        if (!_loading && !_programs.isEmpty())
-            _load();
-    }));
     rebuild();
     _load();
-}
-
-void TrainingProgramsTab::setCanManage(bool on)
-{
-    if (_canManage == on)
-        return;
-    _canManage = on;
-    rebuild();
 }
 
 void TrainingProgramsTab::_chip(const std::optional<QString>& category)

@@ -18,33 +18,26 @@ namespace app {
 
 class TrainingAddProgDialog;
 
-class TrainingProgramsTab : public QWidget, public TrainingListRead {
+class TrainingProgramsTab : public TrainingListTab {
     Q_OBJECT
 public:
     explicit TrainingProgramsTab(bool canManage, QWidget* parent = nullptr);
 
-    void setCanManage(bool on);
-    bool canManage() const { return _canManage; }
     const QList<TrainingProg>& programs() const { return _programs; }
     const std::optional<QString>& filter() const { return _filter; }
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     // A chip tap: sets the filter (none = all) and reloads.
     void _chip(const std::optional<QString>& category);
     TrainingAddProgDialog* openAddDialog();
 
-signals:
-    void loaded();
-
 private:
     void rebuild() override;
     void takeRows(const Rows& rows) override;
-    void tellLoaded() override { emit loaded(); }
+    bool showsCards() const override { return !_programs.isEmpty(); }
     QWidget* _card(const TrainingProg& p);
 
-    bool _canManage;
     QList<TrainingProg> _programs;
     std::optional<QString> _filter;
-    QVBoxLayout* _col = nullptr;
 };
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/screens/hr/training_sessions_tab.h"
+#include "app/screens/hr/hr_kit.h"
 
 #include "app/l10n/translations.h"
 #include "app/screens/hr/people_ui.h"
@@ -41,27 +42,10 @@ QWidget* sessionsIconText(const QString& icon, const QString& label, QWidget* pa
 } // namespace
 
 TrainingSessionsTab::TrainingSessionsTab(bool canManage, QWidget* parent)
-    : QWidget(parent)
-    , _canManage(canManage)
+    : TrainingListTab(QStringLiteral("sessionsTab"), canManage, parent)
 {
-    setObjectName(QStringLiteral("sessionsTab"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] {
-        if (!_loading && !_sessions.isEmpty())
-            _load();
-    }));
     rebuild();
     _load();
-}
-
-void TrainingSessionsTab::setCanManage(bool on)
-{
-    if (_canManage == on)
-        return;
-    _canManage = on;
-    rebuild();
 }
 
 void TrainingSessionsTab::setFilter(const QString& key)
@@ -174,9 +158,7 @@ QWidget* TrainingSessionsTab::_card(const TrainingSess& s)
     date->setFixedSize(50, 54);
     date->setObjectName(QStringLiteral("dateBlock"));
     date->setAttribute(Qt::WA_StyledBackground);
-    date->setStyleSheet(
-        QStringLiteral("#dateBlock{background:%1;border-radius:10px;}")
-            .arg(colmera::withOpacity(scheduleInk(colmera::accent), 0.12).name(QColor::HexArgb)));
+    hrBandLook(date, colmera::withOpacity(scheduleInk(colmera::accent), 0.12), 10);
     auto* dc = new QVBoxLayout(date);
     dc->setContentsMargins(0, 4, 0, 4);
     dc->setSpacing(0);

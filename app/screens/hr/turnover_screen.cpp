@@ -1,4 +1,5 @@
 #include "app/screens/hr/turnover_screen.h"
+#include "app/screens/hr/hr_kit.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -173,13 +174,13 @@ QPushButton* turnoverToggleChip(const QString& label, bool on, QWidget* parent)
     const colmera::Scheme& s = colmera::scheme();
     auto* b = new QPushButton((on ? QStringLiteral("✓ ") : QStringLiteral("+ ")) + app::tr(label), parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(on
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:1px solid %1;"
-                             "border-radius:10px;padding:0px 12px;min-height:0px;font-weight:600;}")
-                  .arg(colmera::fillUnderWhite(colmera::accent).name())
-            : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                             "border-radius:10px;padding:0px 12px;min-height:0px;}")
-                  .arg(s.raised.name(QColor::HexArgb), s.mutedText.name(), s.line.name(QColor::HexArgb)));
+    const QColor accentFill = colmera::fillUnderWhite(colmera::accent);
+    if (on)
+        hrOutlinedButtonLook(b, accentFill, colmera::white, accentFill, 10,
+            QStringLiteral("padding:0px 12px;min-height:0px;font-weight:600;"));
+    else
+        hrOutlinedButtonLook(
+            b, s.raised, s.mutedText, s.line, 10, QStringLiteral("padding:0px 12px;min-height:0px;"));
     return b;
 }
 
@@ -530,9 +531,7 @@ QWidget* TurnoverScreen::_filterPanel()
     mini->setFlat(true);
     mini->setCursor(Qt::PointingHandCursor);
     mini->setFixedHeight(26);
-    mini->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;min-height:0px;padding:0 6px;}")
-            .arg(colmera::accentInk().name()));
+    hrTextButtonLook(mini, colmera::accentInk(), QStringLiteral("min-height:0px;padding:0 6px;"));
     connect(mini, &QPushButton::clicked, this, [self, all] {
         if (!self)
             return;
@@ -617,7 +616,7 @@ QWidget* TurnoverScreen::_leaverCard(const Json& r)
         f.setItalic(true);
         f.setPointSizeF(9.5);
         reason->setFont(f);
-        reason->setStyleSheet(QStringLiteral("color:%1;").arg(s.secondaryText.name()));
+        hrInkLook(reason, s.secondaryText);
         col->addWidget(reason);
     }
     return peopleCard(w, nullptr);
@@ -640,7 +639,7 @@ void TurnoverScreen::_showBranchDetail(const TurnoverBranchGroup& group)
     col->addLayout(head);
     auto* rule = new QWidget(content);
     rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    hrFillLook(rule, colmera::scheme().line);
     col->addWidget(rule);
     auto* list = new QWidget;
     auto* lc = new QVBoxLayout(list);
@@ -710,7 +709,7 @@ void TurnoverScreen::rebuild()
                 std::tuple { "Termination", fig.terminationPct, colmera::danger } }) {
             auto* dot = new QWidget(box);
             dot->setFixedSize(10, 10);
-            dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(c.name()));
+            hrFillLook(dot, c, 5);
             legend->addWidget(dot);
             auto* t = peopleText(
                 app::tr(QString::fromLatin1(label)) + QLatin1Char(' ') + QString::number(pct) + QLatin1Char('%'), 12,
