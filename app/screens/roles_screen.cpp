@@ -13,6 +13,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
@@ -91,13 +92,6 @@ QStringList rolesKeys(std::initializer_list<const char*> keys)
     return out;
 }
 
-// The accent success snack of the access screens.
-void rolesSnack(QWidget* anchor, const QString& text, const QColor& colour)
-{
-    if (anchor)
-        platform::ui::showSnackBar(anchor, text, colour);
-}
-
 QWidget* rolesRefusalPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
@@ -129,22 +123,6 @@ const QStringList& roleRightNames()
 QString roleRightColumn(const QString& right)
 {
     return QStringLiteral("can_") + right;
-}
-
-bool& RoleRights::of(const QString& right)
-{
-    if (right == QLatin1String("view"))
-        return view;
-    if (right == QLatin1String("create"))
-        return create;
-    if (right == QLatin1String("edit"))
-        return edit;
-    return del;
-}
-
-bool RoleRights::of(const QString& right) const
-{
-    return const_cast<RoleRights*>(this)->of(right);
 }
 
 const QList<QPair<QString, QStringList>>& rolePresets()
@@ -342,10 +320,8 @@ void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, boo
     const bool pressable = enabled && !saving;
     button->setEnabled(pressable);
     button->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                       "padding:0 20px;font-weight:600;font-size:14px;}")
-            .arg((pressable || saving ? colmera::accent : colmera::mutedText).name()));
+    paintSolidButton(button, (pressable || saving ? colmera::accent : colmera::mutedText).name(), 16,
+        QStringLiteral("padding:0 20px;font-weight:600;font-size:14px;"));
     taskPlaceFab(editor, button);
 }
 
@@ -361,6 +337,122 @@ QCoro::Task<QSet<QString>> rolesReadEditorRoleIds()
     for (const Json& r : rowsOf(rows))
         ids.insert(text(r, "role_id"));
     co_return ids;
+}
+
+QCoro::Task<Rows> rolesReadRoles()
+{
+    const Json rows = co_await rolesDb()
+                          .from(QStringLiteral("roles"))
+                          .select(QStringLiteral("id, key, name_en, name_ar"))
+                          .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
+                          .limit(50)
+                          .execute();
+    co_return rowsOf(rows);
+}
+
+bool rolesBeginBody(QVBoxLayout* column, int keep, bool loading, QWidget* owner)
+{
+    while (column->count() > keep) {
+        QLayoutItem* item = column->takeAt(keep);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (!loading)
+        return true;
+    column->addWidget(new LoadingWidget({}, owner), 1);
+    return false;
+}
+
+void rolesAddRefresh(QWidget* page, std::function<void()> load)
+{
+    page->addAction(new platform::ui::RefreshAction(page, std::move(load)));
+}
+
+void rolesSnack(QWidget* anchor, const QString& text, const QColor& colour)
+{
+    if (anchor)
+        platform::ui::showSnackBar(anchor, text, colour);
+}
+
+// --- the frame of the access editors
+
+AccessEditor::AccessEditor(QWidget* parent)
+    : QWidget(parent)
+{
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+    _col->setSpacing(0);
+}
+
+void AccessEditor::setUp(QWidget* topBar)
+{
+    _col->addWidget(topBar);
+    QPointer<AccessEditor> self(this);
+    _saveButton = rolesSaveButton(this);
+    connect(_saveButton, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_save();
+    });
+    rolesAddRefresh(this, [self] {
+        if (self)
+            self->_load();
+    });
+    rebuild();
+    _load();
+}
+
+bool AccessEditor::beginBody()
+{
+    // Keep the top bar (first item); rebuild the body beneath it.
+    if (rolesBeginBody(_col, 1, _loading, this))
+        return true;
+    updateSaveButton();
+    return false;
+}
+
+void AccessEditor::finishBody(QVBoxLayout* column, QWidget* scroll)
+{
+    column->addStretch(1);
+    _col->addWidget(scroll, 1);
+    updateSaveButton();
+}
+
+void AccessEditor::addRefusalNote(QVBoxLayout* column, const QString& refused, QWidget* parent)
+{
+    auto* note = styledText(refused, TextStyle::of(13, QFont::DemiBold, colmera::warning), parent);
+    note->setObjectName(QStringLiteral("refusalNote"));
+    column->addWidget(note);
+}
+
+void AccessEditor::failLoad(const QString& message)
+{
+    _loading = false;
+    _loadFailed = true;
+    rolesSnack(this, message, colmera::danger);
+}
+
+bool AccessEditor::mayStartSave()
+{
+    if (_saving || _loadFailed || _loading)
+        return false;
+    const QString refused = refusal();
+    if (refused.isEmpty())
+        return true;
+    rolesSnack(this, refused, colmera::danger);
+    emit saved(false);
+    return false;
+}
+
+void AccessEditor::updateSaveButton()
+{
+    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
+}
+
+void AccessEditor::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    taskPlaceFab(this, _saveButton);
 }
 
 // --- the screen
@@ -424,15 +516,10 @@ QCoro::Task<> RolesTab::_load()
 {
     QPointer<RolesTab> self(this);
     try {
-        const Json rows = co_await rolesDb()
-                              .from(QStringLiteral("roles"))
-                              .select(QStringLiteral("id, key, name_en, name_ar"))
-                              .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
-                              .limit(50)
-                              .execute();
+        Rows roles = co_await rolesReadRoles();
         if (!self)
             co_return;
-        self->_roles = rowsOf(rows);
+        self->_roles = std::move(roles);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self)
@@ -446,11 +533,8 @@ QCoro::Task<> RolesTab::_load()
 
 void RolesTab::rebuild()
 {
-    taskClearColumn(_col);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
+    if (!rolesBeginBody(_col, 0, _loading, this))
         return;
-    }
     if (!_error.isEmpty()) {
         auto* w = taskCentredText(QStringLiteral("Could not load roles: ") + _error, this);
         if (auto* t = w->findChild<platform::ui::TextBlock*>())
@@ -495,16 +579,12 @@ void RolesTab::rebuild()
 // --- role matrix editor
 
 RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString roleKey, QWidget* parent)
-    : QWidget(parent)
+    : AccessEditor(parent)
     , _roleId(std::move(roleId))
     , _nameEn(std::move(nameEn))
     , _roleKey(std::move(roleKey))
 {
     setObjectName(QStringLiteral("RolePermissionEditor"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-
     auto* presets = new QToolButton(this);
     presets->setObjectName(QStringLiteral("presetMenu"));
     presets->setToolTip(QStringLiteral("Apply preset"));
@@ -526,19 +606,7 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
         });
     }
     presets->setMenu(menu);
-    _col->addWidget(new AppTopBar(_nameEn, {}, presets, this));
-
-    _saveButton = rolesSaveButton(this);
-    connect(_saveButton, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_save();
-    });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
-    rebuild();
-    _load();
+    setUp(new AppTopBar(_nameEn, {}, presets, this));
 }
 
 QString RolePermissionEditor::refusal() const
@@ -572,9 +640,7 @@ QCoro::Task<> RolePermissionEditor::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_loadFailed = true;
-        rolesSnack(self, QStringLiteral("Could not load permissions: ") + why, colmera::danger);
+        self->failLoad(QStringLiteral("Could not load permissions: ") + why);
     }
     self->rebuild();
     emit self->loaded();
@@ -589,15 +655,9 @@ void RolePermissionEditor::_applyPreset(const QString& name)
 
 QCoro::Task<> RolePermissionEditor::_save()
 {
-    if (_saving || _loadFailed || _loading)
+    if (!mayStartSave())
         co_return;
     QPointer<RolePermissionEditor> self(this);
-    const QString refused = refusal();
-    if (!refused.isEmpty()) {
-        rolesSnack(this, refused, colmera::danger);
-        emit saved(false);
-        co_return;
-    }
     _saving = true;
     updateSaveButton();
     bool ok = false;
@@ -621,39 +681,16 @@ QCoro::Task<> RolePermissionEditor::_save()
     emit self->saved(ok);
 }
 
-void RolePermissionEditor::updateSaveButton()
-{
-    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
-}
-
-void RolePermissionEditor::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    taskPlaceFab(this, _saveButton);
-}
-
 void RolePermissionEditor::rebuild()
 {
-    // Keep the top bar (first item); rebuild the body beneath it.
-    while (_col->count() > 1) {
-        QLayoutItem* item = _col->takeAt(1);
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
     _boxes.clear();
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        updateSaveButton();
+    if (!beginBody())
         return;
-    }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 88, 0, &c);
     const QString refused = refusal();
     if (!refused.isEmpty()) {
-        auto* note = styledText(refused, TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
-        note->setObjectName(QStringLiteral("refusalNote"));
-        c->addWidget(note);
+        addRefusalNote(c, refused, scroll);
         c->addSpacing(8);
     }
     auto* grid = new QGridLayout;
@@ -667,8 +704,7 @@ void RolePermissionEditor::rebuild()
         grid->addWidget(styledText(QString::fromLatin1(heads[i]), head, scroll), 0, i + 1, Qt::AlignHCenter);
     auto* divider = new QWidget(scroll);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(divider, colmera::scheme().line.name(QColor::HexArgb), 0);
     grid->addWidget(divider, 1, 0, 1, 5);
     const bool editable = refused.isEmpty() && !_saving;
     // Without the edit right there is nothing a preset could lead to.
@@ -704,9 +740,7 @@ void RolePermissionEditor::rebuild()
     centred->addWidget(table, 100);
     centred->addStretch(1);
     c->addLayout(centred);
-    c->addStretch(1);
-    _col->addWidget(scroll, 1);
-    updateSaveButton();
+    finishBody(c, scroll);
 }
 
 } // namespace app

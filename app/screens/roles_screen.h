@@ -21,10 +21,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <qcorotask.h>
 
 class QCheckBox;
+class QColor;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
@@ -40,14 +44,26 @@ const QStringList& roleRightNames();
 // The column of a right name ("can_view" for "view").
 QString roleRightColumn(const QString& right);
 
+// The field of a module's rights that `right` names: view, create, edit, delete otherwise.
+template <class Rights> auto& roleRightOf(Rights& rights, const QString& right)
+{
+    if (right == QLatin1String("view"))
+        return rights.view;
+    if (right == QLatin1String("create"))
+        return rights.create;
+    if (right == QLatin1String("edit"))
+        return rights.edit;
+    return rights.del;
+}
+
 // One module's four rights.
 struct RoleRights {
     bool view = false;
     bool create = false;
     bool edit = false;
     bool del = false;
-    bool& of(const QString& right);
-    bool of(const QString& right) const;
+    bool& of(const QString& right) { return roleRightOf(*this, right); }
+    bool of(const QString& right) const { return roleRightOf(*this, right); }
     bool operator==(const RoleRights&) const = default;
 };
 // Module key -> rights; every module of the list is present.
@@ -104,6 +120,64 @@ void rolesShowSaveButton(QWidget* editor, QPushButton* button, bool enabled, boo
 
 // The ids (as text) of the roles whose matrix holds edit on "roles".
 QCoro::Task<QSet<QString>> rolesReadEditorRoleIds();
+// The company's roles (id, key and both names), by English name.
+QCoro::Task<Rows> rolesReadRoles();
+// Empties `column` below its first `keep` items; while `loading` it then shows progress
+// (owned by `owner`) and returns false.
+bool rolesBeginBody(QVBoxLayout* column, int keep, bool loading, QWidget* owner);
+// Adds the refresh action of an access page: `load` runs on each refresh.
+void rolesAddRefresh(QWidget* page, std::function<void()> load);
+// A snack bar on the access screens; nothing when the anchor is gone.
+void rolesSnack(QWidget* anchor, const QString& text, const QColor& colour);
+
+// --- the frame of the access editors
+
+// An editor of rights (a role's matrix, a member's overrides): a top bar that stays while
+// the body beneath it is rebuilt, one floating Save that may be pressed only while nothing
+// refuses it, and numbered loads of which only the newest applies.
+class AccessEditor : public QWidget {
+    Q_OBJECT
+public:
+    bool loading() const { return _loading; }
+    bool saving() const { return _saving; }
+    bool loadFailed() const { return _loadFailed; }
+    QPushButton* saveButton() const { return _saveButton; }
+    // Why this user may not save; empty when they may.
+    virtual QString refusal() const = 0;
+    virtual QCoro::Task<> _load() = 0;
+    virtual QCoro::Task<> _save() = 0;
+
+signals:
+    void loaded();
+    void saved(bool ok);
+
+protected:
+    explicit AccessEditor(QWidget* parent);
+    // Adds the top bar, the Save and the refresh action, then builds and loads.
+    void setUp(QWidget* topBar);
+    virtual void rebuild() = 0;
+    // Clears the body beneath the top bar; false (the body showing progress) while the
+    // first load runs.
+    bool beginBody();
+    // Ends the body: the scrolled column takes the rest of the height.
+    void finishBody(QVBoxLayout* column, QWidget* scroll);
+    // The warning line that says why the editor is locked.
+    void addRefusalNote(QVBoxLayout* column, const QString& refused, QWidget* parent);
+    // A load that failed: nothing may be saved, and the snack says why.
+    void failLoad(const QString& message);
+    // Whether a save may start: not while loading, saving or after a failed load; a refusal
+    // is reported (and saved(false) emitted) instead.
+    bool mayStartSave();
+    void updateSaveButton();
+    void resizeEvent(QResizeEvent* e) override;
+
+    bool _loading = true;
+    bool _saving = false;
+    bool _loadFailed = false;
+    quint64 _generation = 0;
+    QVBoxLayout* _col = nullptr;
+    QPushButton* _saveButton = nullptr;
+};
 
 // --- the screen
 
@@ -152,46 +226,28 @@ private:
 };
 
 // The matrix of one role: 31 modules by four rights, presets, one Save.
-class RolePermissionEditor : public QWidget {
+class RolePermissionEditor : public AccessEditor {
     Q_OBJECT
 public:
     RolePermissionEditor(Json roleId, QString nameEn, QString roleKey, QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    bool saving() const { return _saving; }
-    bool loadFailed() const { return _loadFailed; }
     const RoleMatrix& matrix() const { return _matrix; }
     // Why this user may not save (view only, own role, owner-only role); empty when they may.
-    QString refusal() const;
-    QPushButton* saveButton() const { return _saveButton; }
+    QString refusal() const override;
     QCheckBox* box(const QString& module, const QString& right) const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     void _applyPreset(const QString& name);
-    QCoro::Task<> _save();
-
-signals:
-    void loaded();
-    void saved(bool ok);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
+    QCoro::Task<> _save() override;
 
 private:
-    void rebuild();
-    void updateSaveButton();
+    void rebuild() override;
 
     Json _roleId;
     QString _nameEn;
     QString _roleKey;
     RoleMatrix _matrix = rolesEmptyMatrix();
     QSet<QString> _roleEditorIds;
-    bool _loading = true;
-    bool _saving = false;
-    bool _loadFailed = false;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QPushButton* _saveButton = nullptr;
     QHash<QString, QCheckBox*> _boxes;
 };
 

@@ -14,7 +14,6 @@
 #include "platform/core/utf8.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
-#include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
 #include <QComboBox>
@@ -34,12 +33,6 @@ namespace {
 platform::backend::BackendClient& usersDb()
 {
     return platform::backend::BackendClient::instance();
-}
-
-void usersSnack(QWidget* anchor, const QString& text, const QColor& colour)
-{
-    if (anchor)
-        platform::ui::showSnackBar(anchor, text, colour);
 }
 
 QString usersTriGlyph(const std::optional<bool>& v)
@@ -82,22 +75,6 @@ QWidget* usersLabelled(const QString& label, QWidget* control, QWidget* parent)
 } // namespace
 
 // --- overrides
-
-std::optional<bool>& OverrideRights::of(const QString& right)
-{
-    if (right == QLatin1String("view"))
-        return view;
-    if (right == QLatin1String("create"))
-        return create;
-    if (right == QLatin1String("edit"))
-        return edit;
-    return del;
-}
-
-std::optional<bool> OverrideRights::of(const QString& right) const
-{
-    return const_cast<OverrideRights*>(this)->of(right);
-}
 
 OverrideSet overridesEmpty()
 {
@@ -217,13 +194,8 @@ QCoro::Task<> UsersTab::_load()
     std::optional<QSet<QString>> editors;
     QString failure;
     try {
-        const Json r = co_await usersDb()
-                           .from(QStringLiteral("roles"))
-                           .select(QStringLiteral("id, key, name_en, name_ar"))
-                           .order(QStringLiteral("name_en"), platform::backend::SortOrder::Ascending)
-                           .limit(50)
-                           .execute();
-        roles = rowsOf(r);
+        Rows r = co_await rolesReadRoles();
+        roles = std::move(r);
     } catch (...) {
         failure = taskErrorText(std::current_exception());
     }
@@ -250,7 +222,7 @@ QCoro::Task<> UsersTab::_load()
     if (editors)
         self->_roleEditorIds = *editors;
     if (!failure.isEmpty()) {
-        usersSnack(self, QStringLiteral("Could not load users: ") + failure, colmera::danger);
+        rolesSnack(self, QStringLiteral("Could not load users: ") + failure, colmera::danger);
     } else {
         try {
             const Json p = co_await usersDb()
@@ -278,11 +250,8 @@ QCoro::Task<> UsersTab::_load()
 
 void UsersTab::rebuild()
 {
-    taskClearColumn(_col);
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
+    if (!rolesBeginBody(_col, 0, _loading, this))
         return;
-    }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 24, 8, &c);
     const AccessActor actor = rolesCurrentActor();
@@ -381,7 +350,7 @@ QCoro::Task<bool> UsersTab::_assignRole(QString userId, QString roleId)
     const QString refused
         = rolesAssignRefusal(rolesCurrentActor(), userId, roleOf(member), next, _roleEditorIds);
     if (!member.is_object() || !next.is_object() || !refused.isEmpty()) {
-        usersSnack(this,
+        rolesSnack(this,
             refused.isEmpty() ? QStringLiteral("Could not assign role: unknown member or role") : refused,
             colmera::danger);
         rebuild(); // the picker goes back to what is stored
@@ -403,7 +372,7 @@ QCoro::Task<bool> UsersTab::_assignDepartment(QString userId, QString department
             member = m;
     const QString refused = rolesMemberRefusal(rolesCurrentActor(), userId, roleOf(member), _roleEditorIds);
     if (!member.is_object() || !refused.isEmpty()) {
-        usersSnack(this,
+        rolesSnack(this,
             refused.isEmpty() ? QStringLiteral("Could not assign department: unknown member") : refused,
             colmera::danger);
         rebuild();
@@ -444,10 +413,10 @@ QCoro::Task<bool> UsersTab::writeMember(QString userId, Json values, QString suc
         co_return ok;
     self->_busy = false;
     if (ok) {
-        usersSnack(self, success, colmera::accent);
+        rolesSnack(self, success, colmera::accent);
         self->_load();
     } else {
-        usersSnack(self, failure + why, colmera::danger);
+        rolesSnack(self, failure + why, colmera::danger);
         self->rebuild();
     }
     emit self->assigned(ok);
@@ -470,29 +439,14 @@ QWidget* UsersTab::openOverrides(const QString& userId)
 
 OverrideEditor::OverrideEditor(
     QString userId, QString displayName, Json currentRole, QSet<QString> roleEditorIds, QWidget* parent)
-    : QWidget(parent)
+    : AccessEditor(parent)
     , _userId(std::move(userId))
     , _displayName(std::move(displayName))
     , _currentRole(std::move(currentRole))
     , _roleEditorIds(std::move(roleEditorIds))
 {
     setObjectName(QStringLiteral("OverrideEditor"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(title(), {}, nullptr, this));
-    QPointer<OverrideEditor> self(this);
-    _saveButton = rolesSaveButton(this);
-    connect(_saveButton, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_save();
-    });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
-    rebuild();
-    _load();
+    setUp(new AppTopBar(title(), {}, nullptr, this));
 }
 
 QString OverrideEditor::title() const
@@ -524,9 +478,7 @@ QCoro::Task<> OverrideEditor::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_loadFailed = true;
-        usersSnack(self, QStringLiteral("Could not load overrides: ") + why, colmera::danger);
+        self->failLoad(QStringLiteral("Could not load overrides: ") + why);
     }
     self->rebuild();
     emit self->loaded();
@@ -542,14 +494,8 @@ void OverrideEditor::_tri(const QString& module, const QString& right, std::opti
 
 QCoro::Task<> OverrideEditor::_save()
 {
-    if (_saving || _loadFailed || _loading)
+    if (!mayStartSave())
         co_return;
-    const QString refused = refusal();
-    if (!refused.isEmpty()) {
-        usersSnack(this, refused, colmera::danger);
-        emit saved(false);
-        co_return;
-    }
     QPointer<OverrideEditor> self(this);
     _saving = true;
     rebuild();
@@ -583,44 +529,21 @@ QCoro::Task<> OverrideEditor::_save()
         co_return;
     self->_saving = false;
     self->rebuild();
-    usersSnack(self, failure.isEmpty() ? QStringLiteral("Saved") : failure,
+    rolesSnack(self, failure.isEmpty() ? QStringLiteral("Saved") : failure,
         failure.isEmpty() ? colmera::accent : colmera::danger);
     emit self->saved(failure.isEmpty());
 }
 
-void OverrideEditor::updateSaveButton()
-{
-    rolesShowSaveButton(this, _saveButton, !_loading && !_loadFailed && refusal().isEmpty(), _saving);
-}
-
-void OverrideEditor::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    taskPlaceFab(this, _saveButton);
-}
-
 void OverrideEditor::rebuild()
 {
-    while (_col->count() > 1) {
-        QLayoutItem* item = _col->takeAt(1);
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (_loading) {
-        _col->addWidget(new LoadingWidget({}, this), 1);
-        updateSaveButton();
+    if (!beginBody())
         return;
-    }
     QVBoxLayout* c = nullptr;
     auto* scroll = taskScrollColumn(this, 88, 8, &c);
     // Only the rules that do not depend on the values being edited lock the pickers.
     const QString locked = rolesMemberRefusal(rolesCurrentActor(), _userId, _currentRole, _roleEditorIds);
-    if (!locked.isEmpty()) {
-        auto* note = styledText(locked, TextStyle::of(13, QFont::DemiBold, colmera::warning), scroll);
-        note->setObjectName(QStringLiteral("refusalNote"));
-        c->addWidget(note);
-    }
+    if (!locked.isEmpty())
+        addRefusalNote(c, locked, scroll);
     c->addWidget(styledText(QStringLiteral("Blank = inherit from role · ✓ allow · ✗ deny"),
         TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), scroll));
     const bool editable = locked.isEmpty() && !_saving;
@@ -659,9 +582,7 @@ void OverrideEditor::rebuild()
         card->setObjectName(QStringLiteral("overrideCard"));
         c->addWidget(card);
     }
-    c->addStretch(1);
-    _col->addWidget(scroll, 1);
-    updateSaveButton();
+    finishBody(c, scroll);
 }
 
 } // namespace app

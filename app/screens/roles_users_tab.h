@@ -17,7 +17,6 @@
 
 #include <qcorotask.h>
 
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -28,8 +27,8 @@ namespace app {
 // One module's overrides: empty inherits from the role, true allows, false denies.
 struct OverrideRights {
     std::optional<bool> view, create, edit, del;
-    std::optional<bool>& of(const QString& right);
-    std::optional<bool> of(const QString& right) const;
+    std::optional<bool>& of(const QString& right) { return roleRightOf(*this, right); }
+    std::optional<bool> of(const QString& right) const { return roleRightOf(*this, right); }
     bool empty() const { return !view && !create && !edit && !del; }
 };
 using OverrideSet = QHash<QString, OverrideRights>;
@@ -95,47 +94,29 @@ private:
     QVBoxLayout* _col = nullptr;
 };
 
-class OverrideEditor : public QWidget {
+class OverrideEditor : public AccessEditor {
     Q_OBJECT
 public:
     OverrideEditor(QString userId, QString displayName, Json currentRole, QSet<QString> roleEditorIds,
         QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
-    bool saving() const { return _saving; }
-    bool loadFailed() const { return _loadFailed; }
     const OverrideSet& values() const { return _values; }
-    QString refusal() const;
-    QPushButton* saveButton() const { return _saveButton; }
+    QString refusal() const override;
     QString title() const;
 
-    QCoro::Task<> _load();
+    QCoro::Task<> _load() override;
     // Sets one three-way value (the picker's choice).
     void _tri(const QString& module, const QString& right, std::optional<bool> value);
-    QCoro::Task<> _save();
-
-signals:
-    void loaded();
-    void saved(bool ok);
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
+    QCoro::Task<> _save() override;
 
 private:
-    void rebuild();
-    void updateSaveButton();
+    void rebuild() override;
 
     QString _userId;
     QString _displayName;
     Json _currentRole;
     QSet<QString> _roleEditorIds;
     OverrideSet _values = overridesEmpty();
-    bool _loading = true;
-    bool _saving = false;
-    bool _loadFailed = false;
-    quint64 _generation = 0;
-    QVBoxLayout* _col = nullptr;
-    QPushButton* _saveButton = nullptr;
 };
 
 } // namespace app

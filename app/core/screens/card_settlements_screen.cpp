@@ -6,10 +6,11 @@
 #include "app/core/widgets/ql_components.h"
 #include "app/core/widgets/topbar.h"
 #include "app/navigation/screen_registry.h"
-#include "app/widgets/card_list_page.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
@@ -126,17 +127,13 @@ QCoro::Task<> CardSettlementsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = app::rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &CardSettlementsScreen::rebuild);
     } catch (...) {
         const QString why = app::failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_error = why;
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        app::settleLoad(self.data(), self->_loading, &CardSettlementsScreen::rebuild);
     }
 }
 

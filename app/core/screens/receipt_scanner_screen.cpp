@@ -491,13 +491,7 @@ void ReceiptScannerScreen::rebuild()
         f->setParent(this);
         f->hide();
     }
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* col = app::renewScreenBody(_col, _body, this, {}, -1);
     _col->addWidget(_body, 1);
     QPointer<ReceiptScannerScreen> self(this);
 

@@ -359,8 +359,7 @@ QWidget* ReceiptSlipScreen::bulkBar()
     if (!_bulkRunning && !_rows.empty())
         mark = [this] { voidSignedStart(_markAllAnalyzed()); };
     auto* right = new QcSecondaryButton(core::tr(QStringLiteral("Mark all analyzed")), mark,
-        platform::ui::Glyph::Check,
-        app::colmera::scheme().dark ? app::colmera::scheme().secondaryText : QColor(0x5C, 0x55, 0x46), true);
+        platform::ui::Glyph::Check, app::colmera::scheme().secondaryText, true);
     right->setObjectName(QStringLiteral("markAllButton"));
     row->addWidget(left, 1);
     row->addWidget(right, 1);

@@ -9,13 +9,15 @@
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/status_chip.h"
-#include "app/theme/theme_fills.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -64,11 +66,9 @@ QPushButton* accessButton(const QString& label, bool filled, const QColor& colou
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
     b->setStyleSheet(filled
-            ? QStringLiteral(
-                "QPushButton{background:%1;color:white;border:none;border-radius:10px;font-weight:700;"
-                "padding:0 14px;}QPushButton:disabled{background:%2;}")
-                  .arg(colmera::fillUnderWhite(colour).name(),
-                      colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4).name(QColor::HexArgb))
+            ? solidButtonSheet(colmera::fillUnderWhite(colour).name(), 10,
+                QStringLiteral("font-weight:700;padding:0 14px;"),
+                colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4).name(QColor::HexArgb))
             : QStringLiteral(
                 "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
                 "font-weight:700;padding:0 14px;}QPushButton:disabled{color:%2;border-color:%2;}")
@@ -361,13 +361,7 @@ void AccessRequestsScreen::rebuild()
         _col->addWidget(accessEmpty(accessTr("Only owner, GM and HR can review access requests."), this), 1);
         return;
     }
-    auto* tabs = new QTabBar(this);
-    tabs->setObjectName(QStringLiteral("accessTabs"));
-    tabs->setExpanding(true);
-    tabs->setDrawBase(false);
-    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    auto* tabs = underlineTabBar(QStringLiteral("accessTabs"), colmera::scheme().accent, this);
     tabs->addTab(
         accessTr("Pending") + QStringLiteral(" (") + QString::number(_pending.size()) + QLatin1Char(')'));
     tabs->addTab(accessTr("History"));

@@ -13,9 +13,10 @@
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/section_title.h"
@@ -50,9 +51,8 @@ QWidget* pill(const QString& text, const QColor& fg, const QColor& bg, QWidget* 
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
-                                    "font-size:11px;font-weight:700;}")
-                         .arg(fg.name(QColor::HexArgb), bg.name(QColor::HexArgb)));
+    paintPill(l, fg.name(QColor::HexArgb), bg.name(QColor::HexArgb), 9, QStringLiteral("2px 8px"),
+        QStringLiteral("font-size:11px;font-weight:700;"));
     return l;
 }
 
@@ -200,10 +200,8 @@ QWidget* ModulesScreen::_directory(const QList<Workspace>& visible)
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setMinimumHeight(48);
     signOut->setCursor(Qt::PointingHandCursor);
-    signOut->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-size:15px;font-weight:700;}")
-            .arg(colmera::fillUnderWhite(colmera::danger).name()));
+    paintSolidButton(signOut, colmera::fillUnderWhite(colmera::danger).name(), 12,
+        QStringLiteral("font-size:15px;font-weight:700;"));
     connect(signOut, &QPushButton::clicked, this, [self] {
         if (self)
             self->_signOut();

@@ -6,6 +6,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/nav/usage_source.h"
@@ -181,10 +182,8 @@ QWidget* WorkspaceScreen::_tile(const ModuleEntry& entry)
     if (!pillText.isEmpty()) {
         auto* pill = new QLabel(pillText, row);
         pill->setTextFormat(Qt::PlainText);
-        pill->setStyleSheet(
-            QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
-                           "font-size:11px;font-weight:700;}")
-                .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().raised.name()));
+        paintPill(pill, colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().raised.name(), 9,
+            QStringLiteral("2px 8px"), QStringLiteral("font-size:11px;font-weight:700;"));
         h->addWidget(pill);
     } else {
         h->addWidget(new platform::ui::GlyphWidget(

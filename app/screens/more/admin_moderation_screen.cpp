@@ -11,6 +11,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -39,10 +40,8 @@ QLabel* moderationChip(const QString& s, const QColor& tone, QWidget* parent)
     auto* chip = new QLabel(s, parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setObjectName(QStringLiteral("moderationChip"));
-    chip->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:3px 8px;font-size:11px;"
-                       "font-weight:600;}")
-            .arg(c.name(), colmera::withOpacity(c, 0.12).name(QColor::HexArgb)));
+    paintPill(chip, c.name(), colmera::withOpacity(c, 0.12).name(QColor::HexArgb), 8,
+        QStringLiteral("3px 8px"), QStringLiteral("font-size:11px;font-weight:600;"));
     return chip;
 }
 

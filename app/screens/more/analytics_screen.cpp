@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
+#include "app/screens/more/more_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
@@ -14,6 +15,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/week_bar_chart.h"
@@ -47,7 +49,7 @@ QWidget* analyticsKpi(const QString& value, const QString& label, const QColor& 
     auto* rule = new QWidget(w);
     rule->setFixedHeight(3);
     rule->setAttribute(Qt::WA_StyledBackground);
-    rule->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(color.name()));
+    paintRoundedFill(rule, color.name(), 1);
     v->addWidget(rule);
     auto* figure = execText(value, 16, QFont::ExtraBold, color, w, false);
     figure->setObjectName(QStringLiteral("kpiValue"));
@@ -210,16 +212,9 @@ QCoro::Task<> AnalyticsScreen::_load()
 
 void AnalyticsScreen::rebuild()
 {
-    taskClearColumn(_col);
     _chart = nullptr;
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(QStringLiteral("Analytics"), QStringLiteral("This month"),
-        execRefreshActions(this,
-            [self = QPointer<AnalyticsScreen>(this)] {
-                if (self)
-                    self->_load();
-            }),
-        this));
+    execPageTop(_col, this, QStringLiteral("Analytics"), QStringLiteral("This month"));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;
@@ -285,9 +280,7 @@ void AnalyticsScreen::rebuild()
         bar->setValue(int(std::clamp(largest != 0 ? amount / largest : 0.0, 0.0, 1.0) * 1000));
         bar->setTextVisible(false);
         bar->setFixedHeight(5);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                                          "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                               .arg(s.raised.name(), colmera::accent.name()));
+        moreTrackLook(bar, s.raised, colmera::accent, 2);
         v->addWidget(bar);
         c->addWidget(new AppCard(w));
     }

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/intake_kit.h"
+#include "app/screens/more/more_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -337,10 +338,8 @@ void BackfillScreen::rebuild()
         bar->setFixedHeight(8);
         bar->setRange(0, int(std::max<qint64>(1, _totals.totalDays)));
         bar->setValue(_totals.totalDays > 0 ? int(_totals.daysDone) : 0);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:4px;}"
-                                          "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                               .arg(colmera::withOpacity(colmera::white, 0.2).name(QColor::HexArgb),
-                                   (_running ? colmera::white : colmera::greenOnDark).name()));
+        moreTrackLook(bar, colmera::withOpacity(colmera::white, 0.2),
+            (_running ? colmera::white : colmera::greenOnDark), 4);
         pc->addWidget(bar);
         auto* stats = new QHBoxLayout;
         stats->addWidget(backfillStat(QString::number(_totals.branchesSynced),

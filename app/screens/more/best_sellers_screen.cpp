@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
+#include "app/screens/more/more_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -158,9 +159,7 @@ void BestSellersBreakdown::rebuild()
         bar->setValue(int(bestSellersFill(num(r, "units"), largest) * 1000));
         bar->setTextVisible(false);
         bar->setFixedHeight(5);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                                          "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                               .arg(colmera::line.name(), colmera::accent.name()));
+        moreTrackLook(bar, colmera::line, colmera::accent, 2);
         v->addWidget(bar);
         list->addWidget(entry);
     }
@@ -287,20 +286,10 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
 
 void BestSellersScreen::rebuild()
 {
-    taskClearColumn(_col);
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(QStringLiteral("Best Sellers"),
-        QStringLiteral("Food by brand · last %1 days").arg(_period),
-        execRefreshActions(this,
-            [self = QPointer<BestSellersScreen>(this)] {
-                if (self)
-                    self->_load();
-            }),
-        this));
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("controlBand"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#controlBand{background:%1;}").arg(s.surface.name()));
+    execPageTop(_col, this, QStringLiteral("Best Sellers"),
+        QStringLiteral("Food by brand · last %1 days").arg(_period));
+    auto* band = moreControlBand(this);
     auto* bv = new QVBoxLayout(band);
     bv->setContentsMargins(16, 8, 16, 8);
     auto* r1 = new QHBoxLayout;

@@ -223,15 +223,8 @@ QCoro::Task<> BranchDetailScreen::_load()
 
 void BranchDetailScreen::rebuild()
 {
-    taskClearColumn(_col);
     const auto& s = colmera::scheme();
-    _col->addWidget(new AppTopBar(_branchName, app::tr(QStringLiteral("Branch performance")),
-        execRefreshActions(this,
-            [self = QPointer<BranchDetailScreen>(this)] {
-                if (self)
-                    self->_load();
-            }),
-        this));
+    execPageTop(_col, this, _branchName, app::tr(QStringLiteral("Branch performance")));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;

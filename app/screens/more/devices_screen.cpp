@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -523,11 +524,9 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent, const Rows& branches, std::fun
         p.cancel = new QPushButton(app::tr(QStringLiteral("Cancel")));
         p.save = new QPushButton(app::tr(QStringLiteral("Register")));
         p.save->setObjectName(QStringLiteral("registerDevice"));
-        p.save->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:10px;"
-                           "padding:9px 16px;font-weight:700;}QPushButton:disabled{background:%2;}")
-                .arg(colmera::accent.name(),
-                    colmera::withOpacity(colmera::accent, 0.45).name(QColor::HexArgb)));
+        paintSolidButton(p.save, colmera::accent.name(), 10,
+            QStringLiteral("padding:9px 16px;font-weight:700;"),
+            colmera::withOpacity(colmera::accent, 0.45).name(QColor::HexArgb));
         return p;
     }())
 {

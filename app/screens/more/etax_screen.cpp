@@ -264,10 +264,7 @@ void EtaxScreen::rebuild()
         _col->removeWidget(_topBar);
         _topBar->deleteLater();
     }
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
+    intakeSetBody(_col, _body, nullptr);
     _topBar = new AppTopBar(QStringLiteral("E-Tax"), etaxSubtitle(etaxHeaderOf(_rows)), nullptr, this);
     _topBar->setObjectName(QStringLiteral("etaxTopBar"));
     _col->insertWidget(0, _topBar);
@@ -362,8 +359,7 @@ void EtaxScreen::rebuild()
     });
     bl->addWidget(add);
     hc->addWidget(bar);
-    _body = holder;
-    _col->addWidget(_body, 1);
+    intakeSetBody(_col, _body, holder);
 }
 
 QUILLORA_REGISTER_SCREEN(EtaxScreen)

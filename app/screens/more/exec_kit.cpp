@@ -1,5 +1,6 @@
 #include "app/screens/more/exec_kit.h"
 
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -43,6 +44,13 @@ protected:
 QColor execReadable(const QColor& c)
 {
     return colmera::scheme().dark && c.lightnessF() < 0.36 ? c.lighter(170) : c;
+}
+
+void execPageTopBar(QVBoxLayout* col, QWidget* screen, const QString& title, const QString& subtitle,
+    std::function<void()> onRefresh)
+{
+    taskClearColumn(col);
+    col->addWidget(new AppTopBar(title, subtitle, execRefreshActions(screen, std::move(onRefresh)), screen));
 }
 
 QWidget* execRefreshActions(QWidget* parent, std::function<void()> onRefresh)

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +44,21 @@ QWidget* execBoardColumn(const QString& name, const QString& total, const QStrin
 // The side-by-side board itself: a frameless scroll area whose row `row` receives the
 // board's columns (16/12 margins, 12 apart).
 QScrollArea* execBoard(const QString& objectName, QWidget* parent, QHBoxLayout** row);
+
+// The page drawn again from the top: `col` emptied, then the top bar with the title, the
+// subtitle and a refresh button that runs `onRefresh`.
+void execPageTopBar(QVBoxLayout* col, QWidget* screen, const QString& title, const QString& subtitle,
+    std::function<void()> onRefresh);
+// The same for a screen whose refresh runs its `_load` again while the screen lives.
+template <class Screen>
+void execPageTop(QVBoxLayout* col, Screen* screen, const QString& title, const QString& subtitle)
+{
+    QPointer<Screen> self(screen);
+    execPageTopBar(col, screen, title, subtitle, [self] {
+        if (self)
+            self->_load();
+    });
+}
 
 // The screen's own column, edge to edge; with `onRefresh` the screen's refresh action
 // runs it.

@@ -277,18 +277,11 @@ void ExecutiveSummaryScreen::rebuild()
 {
     // A rebuild (an expanded category, the briefing's answer) keeps the reading place.
     const int keptScroll = _scroll ? _scroll->verticalScrollBar()->value() : 0;
-    taskClearColumn(_col);
     const QDateTime local = platform::clock().nowLocal();
     const QDate d = local.date();
     const QString subtitle = execGreeting(local.time().hour(), false) + QStringLiteral(" — ")
         + QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
-    _col->addWidget(new AppTopBar(QStringLiteral("Executive Summary"), subtitle,
-        execRefreshActions(this,
-            [self = QPointer<ExecutiveSummaryScreen>(this)] {
-                if (self)
-                    self->_load();
-            }),
-        this));
+    execPageTop(_col, this, QStringLiteral("Executive Summary"), subtitle);
     if (_loading) {
         _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading summary...")), this), 1);
         return;

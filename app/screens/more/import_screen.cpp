@@ -199,10 +199,7 @@ void ImportScreen::showProgress()
 
 void ImportScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
+    intakeSetBody(_col, _body, nullptr);
     QPointer<ImportScreen> self(this);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("importPage"));
@@ -312,8 +309,7 @@ void ImportScreen::rebuild()
         col->addWidget(_importButton);
     }
     col->addStretch();
-    _body = intakeScroll(page, this);
-    _col->addWidget(_body, 1);
+    intakeSetBody(_col, _body, intakeScroll(page, this));
 }
 
 QUILLORA_REGISTER_SCREEN(ImportScreen)

@@ -3,6 +3,8 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/errors.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
@@ -48,10 +50,8 @@ QPushButton* intakeButton(const QString& label, const QColor& fill, QWidget* par
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(46);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:12px;"
-                                    "font-weight:700;font-size:14px;padding:0 16px;}"
-                                    "QPushButton:disabled{background:%2;}")
-                         .arg(fill.name(), colmera::mutedText.name()));
+    paintSolidButton(b, fill.name(), 12, QStringLiteral("font-weight:700;font-size:14px;padding:0 16px;"),
+        colmera::mutedText.name());
     return b;
 }
 
@@ -167,6 +167,33 @@ QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWid
     t->setWrap(false);
     l->addWidget(t, 0, Qt::AlignCenter);
     return tile;
+}
+
+void intakeSetBody(QVBoxLayout* col, QWidget*& body, QWidget* next)
+{
+    if (body) {
+        col->removeWidget(body);
+        body->deleteLater();
+    }
+    body = next;
+    if (body)
+        col->addWidget(body, 1);
+}
+
+QCoro::Task<bool> intakeSheetWrite(QPointer<platform::ui::BottomSheet> sheet, QCoro::Task<Json> write,
+    QString failure, QString buttonName, QString label)
+{
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        const QString why = friendlyError(std::current_exception());
+        if (sheet)
+            intakeSheetFailed(sheet, failure + QStringLiteral(": ") + why, buttonName, label);
+        co_return false;
+    }
+    if (sheet)
+        sheet->close();
+    co_return true;
 }
 
 void intakeSheetFailed(

@@ -4,10 +4,15 @@
 // styled text, a scrolling page, a sheet with a heading, filled and outlined buttons
 // and a captioned text field. Colours come from the palette only.
 
+#include "app/utils/json.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+#include <qcorotask.h>
 
 class QLineEdit;
 class QPushButton;
@@ -47,6 +52,13 @@ QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border,
 enum class IntakeTone { Info, Success, Accent, Warning, Danger, Secondary, Muted, Ink };
 QColor intakeTone(IntakeTone tone);
 QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWidget* parent = nullptr);
+// Puts `next` in `col` as the screen's body in place of the one before (deleted later);
+// with no `next` the body is only taken away.
+void intakeSetBody(QVBoxLayout* col, QWidget*& body, QWidget* next);
+// The write a sheet stands for: awaits `write`; when it went through the sheet closes,
+// when not it stays open as intakeSheetFailed leaves it ("<failure>: why"). True when written.
+QCoro::Task<bool> intakeSheetWrite(QPointer<platform::ui::BottomSheet> sheet, QCoro::Task<Json> write,
+    QString failure, QString buttonName, QString label = {});
 // A sheet's write failed: `message` in a red snack bar over the sheet, and its button
 // `buttonName` usable again (labelled `label` again when one is given).
 void intakeSheetFailed(

@@ -1,13 +1,16 @@
 #pragma once
 
-// Small parts the account, settings and moderation screens share.
+// Small parts and looks the screens of this folder share (account, settings, moderation,
+// setup and the executive pages).
 
+#include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/text_block.h"
 
 #include <QColor>
 #include <QMetaObject>
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,6 +51,37 @@ template <class Screen> void moreRebuildSoon(Screen* screen, void (Screen::*rebu
                 (self.data()->*rebuild)();
         },
         Qt::QueuedConnection);
+}
+
+// A thin progress track: the bar's ground in `track` and its filled part in `fill`, both
+// rounded by `radius` pixels, no frame.
+inline void moreTrackLook(QProgressBar* bar, const QColor& track, const QColor& fill, int radius)
+{
+    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
+                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
+                           .arg(track.name(QColor::HexArgb), fill.name(QColor::HexArgb))
+                           .arg(radius));
+}
+
+// A card drawn on the surface with the theme's outline, its corners rounded by `radius`;
+// the look is tied to the widget's object name, so it does not reach the card's children.
+inline void moreOutlinedCard(QWidget* card, int radius)
+{
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
+                            .arg(card->objectName(), colmera::scheme().surface.name(),
+                                colmera::scheme().line.name(QColor::HexArgb))
+                            .arg(radius));
+}
+
+// The band of filters under a page's top bar, on the surface colour.
+inline QWidget* moreControlBand(QWidget* parent)
+{
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("controlBand"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("#controlBand{background:%1;}").arg(colmera::scheme().surface.name()));
+    return band;
 }
 
 } // namespace app

@@ -7,7 +7,6 @@
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
-#include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -282,23 +281,18 @@ QCoro::Task<> PosConnectionsScreen::_save(
     _saving = true;
     Json records = Json::array();
     records.push_back(posConnectionRecord(AppState::tenantId(), provider.key, token, ref));
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("pos_connections"))
-            .upsert(std::move(records), QStringLiteral("tenant_id,provider"))
-            .execute();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
+    QCoro::Task<Json> write = platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("pos_connections"))
+                                  .upsert(std::move(records), QStringLiteral("tenant_id,provider"))
+                                  .execute();
+    const bool written = co_await intakeSheetWrite(sheet, std::move(write), QStringLiteral("Could not save"),
+        QStringLiteral("connectButton"), app::tr(QStringLiteral("Connect")));
+    if (!written) {
         if (self)
             self->_saving = false;
-        if (sheet)
-            intakeSheetFailed(sheet, QStringLiteral("Could not save: ") + why,
-                QStringLiteral("connectButton"), app::tr(QStringLiteral("Connect")));
         co_return;
     }
     posConnKickSync();
-    if (sheet)
-        sheet->close();
     if (!self)
         co_return;
     self->_saving = false;
@@ -313,26 +307,18 @@ QCoro::Task<> PosConnectionsScreen::_save(
 QCoro::Task<> PosConnectionsScreen::_disconnect(QPointer<platform::ui::BottomSheet> sheet, QString id)
 {
     QPointer<PosConnectionsScreen> self(this);
-    try {
-        // The stored token goes with the connection.
-        Json change = Json::object();
-        change["status"] = "disabled";
-        change["api_token"] = "";
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("pos_connections"))
-            .update(std::move(change))
-            .eq(QStringLiteral("id"), id)
-            .execute();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (sheet)
-            intakeSheetFailed(
-                sheet, QStringLiteral("Could not disconnect: ") + why, QStringLiteral("disconnectButton"));
-        co_return;
-    }
-    if (sheet)
-        sheet->close();
-    if (!self)
+    // The stored token goes with the connection.
+    Json change = Json::object();
+    change["status"] = "disabled";
+    change["api_token"] = "";
+    QCoro::Task<Json> write = platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("pos_connections"))
+                                  .update(std::move(change))
+                                  .eq(QStringLiteral("id"), id)
+                                  .execute();
+    const bool written = co_await intakeSheetWrite(
+        sheet, std::move(write), QStringLiteral("Could not disconnect"), QStringLiteral("disconnectButton"));
+    if (!written || !self)
         co_return;
     co_await self->_load();
     if (self)
@@ -341,13 +327,8 @@ QCoro::Task<> PosConnectionsScreen::_disconnect(QPointer<platform::ui::BottomShe
 
 void PosConnectionsScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
     if (_loading) {
-        _body = new LoadingWidget({}, this);
-        _col->addWidget(_body, 1);
+        intakeSetBody(_col, _body, new LoadingWidget({}, this));
         return;
     }
     auto* page = new QWidget;
@@ -398,8 +379,7 @@ void PosConnectionsScreen::rebuild()
     }
     col->addWidget(new AppCard(inner, page));
     col->addStretch();
-    _body = intakeScroll(page, this);
-    _col->addWidget(_body, 1);
+    intakeSetBody(_col, _body, intakeScroll(page, this));
 }
 
 QUILLORA_REGISTER_SCREEN(PosConnectionsScreen)

@@ -418,22 +418,17 @@ QCoro::Task<> PosIntegrationScreen::_save(
     _saving = true;
     Json records = Json::array();
     records.push_back(posConfigRecord(branchId, brand, key, endpoint));
-    try {
-        co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("pos_configs"))
-            .upsert(std::move(records), QStringLiteral("branch_id"))
-            .execute();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
+    QCoro::Task<Json> write = platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("pos_configs"))
+                                  .upsert(std::move(records), QStringLiteral("branch_id"))
+                                  .execute();
+    const bool written = co_await intakeSheetWrite(
+        sheet, std::move(write), QStringLiteral("Could not save POS config"), QStringLiteral("saveButton"));
+    if (!written) {
         if (self)
             self->_saving = false;
-        if (sheet)
-            intakeSheetFailed(
-                sheet, QStringLiteral("Could not save POS config: ") + why, QStringLiteral("saveButton"));
         co_return;
     }
-    if (sheet)
-        sheet->close();
     if (!self)
         co_return;
     self->_saving = false;
@@ -443,13 +438,8 @@ QCoro::Task<> PosIntegrationScreen::_save(
 
 void PosIntegrationScreen::rebuild()
 {
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
     if (_loading) {
-        _body = new LoadingWidget(QStringLiteral("Loading POS configs..."), this);
-        _col->addWidget(_body, 1);
+        intakeSetBody(_col, _body, new LoadingWidget(QStringLiteral("Loading POS configs..."), this));
         return;
     }
     QPointer<PosIntegrationScreen> self(this);
@@ -521,8 +511,7 @@ void PosIntegrationScreen::rebuild()
     }
     col->addLayout(grid);
     col->addStretch();
-    _body = intakeScroll(page, this);
-    _col->addWidget(_body, 1);
+    intakeSetBody(_col, _body, intakeScroll(page, this));
 }
 
 QUILLORA_REGISTER_SCREEN(PosIntegrationScreen)

@@ -11,6 +11,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -103,10 +104,7 @@ QWidget* ProfileScreen::_infoCard(const QList<QPair<QString, QString>>& rows, co
 {
     auto* card = new QWidget;
     card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px;}")
-            .arg(name, colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
+    moreOutlinedCard(card, 14);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 10, 14, 10);
     col->setSpacing(10);
@@ -153,8 +151,8 @@ void ProfileScreen::rebuild()
         avatar->setFixedSize(88, 88);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setStyleSheet(QStringLiteral(
-            "QLabel{background:%1;color:#FFFFFF;border-radius:44px;font-size:36px;font-weight:900;}")
-                                  .arg(colmera::accent.name()));
+            "QLabel{background:%1;color:%2;border-radius:44px;font-size:36px;font-weight:900;}")
+                                  .arg(colmera::accent.name(), colmera::white.name()));
         col->addWidget(avatar, 0, Qt::AlignHCenter);
         auto* owner = styledText(profileOr(st.ownerName(), QStringLiteral("Owner")),
             TextStyle::of(22, QFont::Bold, colmera::scheme().ink), page);
@@ -194,9 +192,7 @@ void ProfileScreen::rebuild()
         hr->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Info, colmera::white, 18));
         hr->setCursor(Qt::PointingHandCursor);
         hr->setFixedHeight(48);
-        hr->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:12px;font-weight:700;}")
-                              .arg(colmera::accent.name()));
+        paintSolidButton(hr, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"));
         connect(hr, &QPushButton::clicked, this, [self] {
             if (self)
                 openScreenNamed(self, QStringLiteral("MyHrScreen"));

@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -607,10 +608,8 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 18));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(46);
-    add->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:16px;"
-                       "padding:12px 20px;font-weight:700;font-size:14px;}")
-            .arg(colmera::accent.name()));
+    paintSolidButton(
+        add, colmera::accent.name(), 16, QStringLiteral("padding:12px 20px;font-weight:700;font-size:14px;"));
     connect(add, &QPushButton::clicked, this, [this] { openAddDialog(); });
     auto* fabRow = new QHBoxLayout;
     fabRow->setContentsMargins(16, 8, 16, 16);

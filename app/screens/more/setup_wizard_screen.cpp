@@ -5,10 +5,12 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/more/more_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/clear_scroll_area.h"
@@ -57,13 +59,12 @@ QString wizardFieldSheet()
 
 QString wizardChipSheet(bool on)
 {
-    return on ? QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:16px;"
-                               "padding:7px 16px;font-weight:700;}")
-                    .arg(colmera::accent.name())
-              : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                               "padding:7px 16px;font-weight:600;}")
-                    .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                        colmera::scheme().line.name(QColor::HexArgb));
+    return on
+        ? solidButtonSheet(colmera::accent.name(), 16, QStringLiteral("padding:7px 16px;font-weight:700;"))
+        : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
+                         "padding:7px 16px;font-weight:600;}")
+              .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
+                  colmera::scheme().line.name(QColor::HexArgb));
 }
 
 // A page's scrolling frame with a title and a subtitle.
@@ -191,10 +192,9 @@ SetupWizardScreen::SetupWizardScreen(QWidget* parent)
     _nextButton->setObjectName(QStringLiteral("wizardNext"));
     _nextButton->setFixedHeight(52);
     _nextButton->setCursor(Qt::PointingHandCursor);
-    _nextButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:14px;"
-                       "font-size:15px;font-weight:700;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.55).name(QColor::HexArgb)));
+    paintSolidButton(_nextButton, colmera::accent.name(), 14,
+        QStringLiteral("font-size:15px;font-weight:700;"),
+        colmera::withOpacity(colmera::accent, 0.55).name(QColor::HexArgb));
     QPointer<SetupWizardScreen> self(this);
     connect(_nextButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -257,10 +257,7 @@ void SetupWizardScreen::rebuildHeader()
     bar->setValue(_index);
     bar->setTextVisible(false);
     bar->setFixedHeight(4);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                       "QProgressBar::chunk{background:%2;border-radius:2px;}")
-            .arg(colmera::withOpacity(colmera::white, 0.12).name(QColor::HexArgb), colmera::accent.name()));
+    moreTrackLook(bar, colmera::withOpacity(colmera::white, 0.12), colmera::accent, 2);
     col->addWidget(bar);
     if (_header) {
         _col->replaceWidget(_header, header);
@@ -397,10 +394,7 @@ QWidget* SetupWizardScreen::_stepBranches()
     for (int i = 0; i < _branches.size(); ++i) {
         auto* card = new QWidget(page);
         card->setObjectName(QStringLiteral("branchCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(
-            QStringLiteral("#branchCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
+        moreOutlinedCard(card, 14);
         auto* cc = new QVBoxLayout(card);
         cc->setContentsMargins(14, 12, 14, 14);
         cc->setSpacing(8);
@@ -498,10 +492,7 @@ QWidget* SetupWizardScreen::_stepPOS()
     if (_pos != QLatin1String("None")) {
         auto* card = new QWidget(page);
         card->setObjectName(QStringLiteral("posKeyCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(
-            QStringLiteral("#posKeyCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
+        moreOutlinedCard(card, 14);
         auto* cc = new QVBoxLayout(card);
         cc->setContentsMargins(14, 12, 14, 14);
         cc->setSpacing(8);
@@ -546,9 +537,7 @@ QWidget* SetupWizardScreen::_stepFinish()
     col->addWidget(body);
     auto* card = new QWidget(page);
     card->setObjectName(QStringLiteral("nextCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#nextCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
+    moreOutlinedCard(card, 14);
     auto* cc = new QVBoxLayout(card);
     cc->setContentsMargins(16, 14, 16, 14);
     cc->setSpacing(10);

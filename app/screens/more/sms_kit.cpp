@@ -2,6 +2,7 @@
 
 #include "app/screens/operations/delivery_kit.h"
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/text_block.h"
@@ -38,11 +39,9 @@ QPushButton* smsSendButton(const QString& label, int height, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:0 18px;"
-                       "font-weight:700;font-size:14px;}QPushButton:disabled{background:%2;color:%3;}")
-            .arg(colmera::accent.name(), colmera::scheme().raised.name(QColor::HexArgb),
-                colmera::scheme().mutedText.name(QColor::HexArgb)));
+    paintSolidButton(b, colmera::accent.name(), 12,
+        QStringLiteral("padding:0 18px;font-weight:700;font-size:14px;"),
+        colmera::scheme().raised.name(QColor::HexArgb), colmera::scheme().mutedText.name(QColor::HexArgb));
     b->setFixedHeight(height);
     return b;
 }
@@ -111,7 +110,15 @@ QScrollArea* smsScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayo
     return scroll;
 }
 
-void smsClearLayout(QVBoxLayout* col)
+void smsRefillLanguageRow(QWidget* holder, const QList<QPair<QString, QString>>& choices,
+    const QString& current, std::function<void(const QString&)> onPick)
+{
+    QLayout* row = holder->layout();
+    smsClearLayout(row);
+    row->addWidget(smsLanguageChips(choices, current, std::move(onPick), holder));
+}
+
+void smsClearLayout(QLayout* col)
 {
     while (QLayoutItem* item = col->takeAt(0)) {
         if (QWidget* w = item->widget()) {

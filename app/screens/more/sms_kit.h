@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
@@ -27,9 +28,13 @@ QWidget* smsChip(const QString& label, bool selected, std::function<void()> onTa
 // `onPick` gets the code of a tapped chip (queued, so the row may be rebuilt).
 QWidget* smsLanguageChips(const QList<QPair<QString, QString>>& choices, const QString& current,
     std::function<void(const QString&)> onPick, QWidget* parent);
+// Puts fresh language chips (see smsLanguageChips) into `holder`'s row, in place of
+// what the row held.
+void smsRefillLanguageRow(QWidget* holder, const QList<QPair<QString, QString>>& choices,
+    const QString& current, std::function<void(const QString&)> onPick);
 // A frameless scroll area holding one column (margins 16/16/16/`bottom`).
 QScrollArea* smsScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
 // Deletes every item of a layout (its widgets on the next turn).
-void smsClearLayout(QVBoxLayout* col);
+void smsClearLayout(QLayout* col);
 
 } // namespace app

@@ -415,24 +415,14 @@ void SmsComposeTab::_refreshTarget()
 
 void SmsComposeTab::_refreshLanguage()
 {
-    auto* row = static_cast<QHBoxLayout*>(_langRow->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     QPointer<SmsComposeTab> self(this);
-    row->addWidget(smsLanguageChips(
+    smsRefillLanguageRow(_langRow,
         { { QStringLiteral("en"), trFor(u"SmsScreen", QStringLiteral("EN")) },
             { QStringLiteral("ar"), trFor(u"SmsScreen", QStringLiteral("AR")) } },
-        _lang,
-        [self](const QString& code) {
+        _lang, [self](const QString& code) {
             if (self)
                 self->setLanguage(code);
-        },
-        _langRow));
+        });
 }
 
 void SmsComposeTab::_refreshButton()

@@ -10,6 +10,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -209,14 +211,43 @@ QString smsPackPriceLine(const SmsPack& pack)
         + QLatin1Char(' ') + app::tr(QStringLiteral("per SMS"));
 }
 
+// --- the list tabs
+
+SmsListTab::SmsListTab(QWidget* parent)
+    : QWidget(parent)
+{
+    _col = new QVBoxLayout(this);
+    _col->setContentsMargins(0, 0, 0, 0);
+}
+
+QCoro::Task<> SmsListTab::loadRows(
+    QCoro::Task<Json> read, std::function<void(const Json&)> keep, QString failure)
+{
+    QPointer<SmsListTab> self(this);
+    const quint64 generation = ++_generation;
+    try {
+        const Json rows = co_await std::move(read);
+        if (!self || generation != self->_generation)
+            co_return;
+        keep(rows);
+        app::settleLoad(self.data(), self->_loading, &SmsListTab::rebuild);
+    } catch (...) {
+        const QString why = failureOwnText(std::current_exception());
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_loading = false;
+        self->rebuild();
+        platform::ui::showSnack(self, platform::ui::SnackTone::Error, failure + QStringLiteral(": ") + why);
+        emit self->loaded();
+    }
+}
+
 // --- templates
 
 SmsTemplatesTab::SmsTemplatesTab(QWidget* parent)
-    : QWidget(parent)
+    : SmsListTab(parent)
 {
     setObjectName(QStringLiteral("templatesTab"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
     _fab = taskFab(this, app::tr(QStringLiteral("New Template")));
     _fab->setObjectName(QStringLiteral("addTemplate"));
     _fab->setToolTip(app::tr(QStringLiteral("New Template")));
@@ -248,36 +279,25 @@ SmsAddTemplateDialog* SmsTemplatesTab::openAddDialog()
 
 QCoro::Task<> SmsTemplatesTab::_load()
 {
-    QPointer<SmsTemplatesTab> self(this);
-    const quint64 generation = ++_generation;
     _loading = true;
     rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("sms_templates"))
-                              .select(QStringLiteral("id, name, category, message_en, message_ar"))
-                              .order(QStringLiteral("category"), platform::backend::SortOrder::Ascending)
-                              .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                              .limit(200)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        QList<SmsTemplate> list;
-        for (const Json& r : rowsOf(rows))
-            if (auto t = SmsTemplate::fromMap(r))
-                list.append(*t);
-        self->_templates = list;
-        app::settleLoad(self.data(), self->_loading, &SmsTemplatesTab::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnack(
-            self, platform::ui::SnackTone::Error, QStringLiteral("Could not load SMS templates: ") + why);
-        emit self->loaded();
-    }
+    QCoro::Task<Json> read = platform::backend::BackendClient::instance()
+                                 .from(QStringLiteral("sms_templates"))
+                                 .select(QStringLiteral("id, name, category, message_en, message_ar"))
+                                 .order(QStringLiteral("category"), platform::backend::SortOrder::Ascending)
+                                 .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
+                                 .limit(200)
+                                 .execute();
+    return loadRows(
+        std::move(read),
+        [this](const Json& rows) {
+            QList<SmsTemplate> list;
+            for (const Json& r : rowsOf(rows))
+                if (auto t = SmsTemplate::fromMap(r))
+                    list.append(*t);
+            _templates = list;
+        },
+        QStringLiteral("Could not load SMS templates"));
 }
 
 void SmsTemplatesTab::rebuild()
@@ -404,11 +424,9 @@ QCoro::Task<> SmsAddTemplateDialog::_save_()
 // --- history
 
 SmsHistoryTab::SmsHistoryTab(QWidget* parent)
-    : QWidget(parent)
+    : SmsListTab(parent)
 {
     setObjectName(QStringLiteral("historyTab"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
     QPointer<SmsHistoryTab> self(this);
     addAction(new platform::ui::RefreshAction(this, [self] {
         if (self)
@@ -420,39 +438,29 @@ SmsHistoryTab::SmsHistoryTab(QWidget* parent)
 
 QCoro::Task<> SmsHistoryTab::_load()
 {
-    QPointer<SmsHistoryTab> self(this);
-    const quint64 generation = ++_generation;
     const bool first = _broadcasts.isEmpty();
     _loading = first;
     if (first)
         rebuild();
-    try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("sms_broadcasts"))
-                              .select(QStringLiteral("id, name, message, status, target_type, target_dept, "
-                                                     "recipient_count, sent_count, failed_count, created_at, "
-                                                     "sent_at, branches(name)"))
-                              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
-                              .limit(50)
-                              .execute();
-        if (!self || generation != self->_generation)
-            co_return;
-        QList<SmsBroadcastRecord> list;
-        for (const Json& r : rowsOf(rows))
-            if (auto b = SmsBroadcastRecord::fromMap(r))
-                list.append(*b);
-        self->_broadcasts = list;
-        app::settleLoad(self.data(), self->_loading, &SmsHistoryTab::rebuild);
-    } catch (...) {
-        const QString why = failureOwnText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnack(
-            self, platform::ui::SnackTone::Error, QStringLiteral("Could not load SMS broadcasts: ") + why);
-        emit self->loaded();
-    }
+    QCoro::Task<Json> read
+        = platform::backend::BackendClient::instance()
+              .from(QStringLiteral("sms_broadcasts"))
+              .select(QStringLiteral("id, name, message, status, target_type, target_dept, "
+                                     "recipient_count, sent_count, failed_count, created_at, "
+                                     "sent_at, branches(name)"))
+              .order(QStringLiteral("created_at"), platform::backend::SortOrder::Descending)
+              .limit(50)
+              .execute();
+    return loadRows(
+        std::move(read),
+        [this](const Json& rows) {
+            QList<SmsBroadcastRecord> list;
+            for (const Json& r : rowsOf(rows))
+                if (auto b = SmsBroadcastRecord::fromMap(r))
+                    list.append(*b);
+            _broadcasts = list;
+        },
+        QStringLiteral("Could not load SMS broadcasts"));
 }
 
 void SmsHistoryTab::rebuild()
@@ -641,11 +649,8 @@ void SmsCreditsTab::rebuild()
         buy->setProperty("pack", pack.size);
         buy->setCursor(Qt::PointingHandCursor);
         buy->setFixedSize(78, 36);
-        buy->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:700;}QPushButton:disabled{background:%2;color:%3;}")
-                .arg((s.dark ? colmera::deepGreen.lighter(160) : colmera::ink).name(), s.raised.name(),
-                    s.mutedText.name()));
+        paintSolidButton(buy, (s.dark ? colmera::deepGreen.lighter(160) : colmera::ink).name(), 10,
+            QStringLiteral("font-weight:700;"), s.raised.name(), s.mutedText.name());
         buy->setEnabled(!_buying);
         if (_buying && *_buying == pack.size) {
             auto* bl = new QHBoxLayout(buy);

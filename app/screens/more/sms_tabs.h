@@ -10,7 +10,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -78,15 +77,48 @@ QString smsPackPriceLine(const SmsPack& pack);
 
 // --- the tabs
 
-class SmsTemplatesTab : public QWidget {
+// A tab that lists what one read returns: progress while the first read runs, the list
+// after; only the newest read applies, and a failed one keeps the list with a snack.
+class SmsListTab : public QWidget {
+    Q_OBJECT
+public:
+    bool loading() const { return _loading; }
+
+signals:
+    void loaded();
+
+protected:
+    explicit SmsListTab(QWidget* parent);
+    virtual void rebuild() = 0;
+    // Awaits `read`; when it is still the newest, hands the rows to `keep` and rebuilds.
+    // A failure is told as "<failure>: <why>".
+    QCoro::Task<> loadRows(QCoro::Task<Json> read, std::function<void(const Json&)> keep, QString failure);
+
+    bool _loading = true;
+    quint64 _generation = 0;
+    QVBoxLayout* _col = nullptr;
+    QWidget* _body = nullptr;
+};
+
+class SmsTemplatesTab : public SmsListTab {
     Q_OBJECT
 public:
     explicit SmsTemplatesTab(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     const QList<SmsTemplate>& templates() const { return _templates; }
     QCoro::Task<> _load();
     class SmsAddTemplateDialog* openAddDialog();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void rebuild() override;
+    QList<SmsTemplate> _templates;
+    QPushButton* _fab = nullptr;
+};
+
+class SmsAddTemplateDialog* openAddDialog();
 
 signals:
     void loaded();
@@ -136,25 +168,17 @@ private:
     bool _saving = false;
 };
 
-class SmsHistoryTab : public QWidget {
+class SmsHistoryTab : public SmsListTab {
     Q_OBJECT
 public:
     explicit SmsHistoryTab(QWidget* parent = nullptr);
 
-    bool loading() const { return _loading; }
     const QList<SmsBroadcastRecord>& broadcasts() const { return _broadcasts; }
     QCoro::Task<> _load();
 
-signals:
-    void loaded();
-
 private:
-    void rebuild();
-    bool _loading = true;
-    quint64 _generation = 0;
+    void rebuild() override;
     QList<SmsBroadcastRecord> _broadcasts;
-    QVBoxLayout* _col = nullptr;
-    QWidget* _body = nullptr;
 };
 
 class SmsCreditsTab : public QWidget {

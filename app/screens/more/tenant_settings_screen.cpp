@@ -11,6 +11,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -333,8 +334,7 @@ void TenantSettingsScreen::rebuild()
     auto* divider = new QWidget(conn);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(
-        QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(divider, colmera::scheme().line.name(QColor::HexArgb), 0);
     cc->addWidget(divider);
     for (const QString& key : tenantSwitchKeys()) {
         auto* row = new QHBoxLayout;
@@ -364,10 +364,9 @@ void TenantSettingsScreen::rebuild()
     _saveButton->setFixedHeight(48);
     _saveButton->setCursor(Qt::PointingHandCursor);
     _saveButton->setEnabled(_loaded && !_saving);
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:#FFFFFF;border:none;border-radius:12px;"
-                       "font-weight:700;font-size:14px;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.45).name(QColor::HexArgb)));
+    paintSolidButton(_saveButton, colmera::accent.name(), 12,
+        QStringLiteral("font-weight:700;font-size:14px;"),
+        colmera::withOpacity(colmera::accent, 0.45).name(QColor::HexArgb));
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

@@ -6,6 +6,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/crm/guest_kit.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
@@ -13,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -335,9 +337,7 @@ QCoro::Task<> VoiceBoxScreen::_load()
     if (!_allowed)
         co_return;
     QPointer<VoiceBoxScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &VoiceBoxScreen::rebuild);
     try {
         const Json rows
             = co_await platform::backend::BackendClient::instance()
@@ -481,7 +481,7 @@ QWidget* VoiceBoxScreen::_letterCard(const Json& row)
         auto* dot = new QLabel(inner);
         dot->setObjectName(QStringLiteral("unreadDot"));
         dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colmera::accent.name()));
+        paintRoundedFill(dot, colmera::accent.name(), 4);
         top->addWidget(dot);
     }
     col->addLayout(top);

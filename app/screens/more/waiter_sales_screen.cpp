@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/more/exec_kit.h"
+#include "app/screens/more/more_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
@@ -298,10 +299,7 @@ void WaiterSalesScreen::rebuild()
 
     const Rows counted = waiterFiltered(_lines, _foodOnly, _foodCodes);
     const QList<WaiterBranch> branches = waiterByBranch(counted);
-    auto* band = new QWidget(this);
-    band->setObjectName(QStringLiteral("controlBand"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#controlBand{background:%1;}").arg(s.surface.name()));
+    auto* band = moreControlBand(this);
     auto* bh = new QHBoxLayout(band);
     bh->setContentsMargins(16, 8, 16, 8);
     auto* sw = new QCheckBox(app::tr(QStringLiteral("Food only")), band);

@@ -4,15 +4,18 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/more/exec_kit.h"
 #include "app/screens/more/intake_kit.h"
 #include "app/theme/palette.h"
-#include "app/utils/format.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -135,9 +138,7 @@ MigrationAdminScreen::MigrationAdminScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MigrationAdminScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = execScreenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("Migration Requests"),
         QStringLiteral("Leads from the Data Migration form"), nullptr, this));
     _figures = new QWidget(this);
@@ -170,9 +171,7 @@ MigrationAdminScreen::MigrationAdminScreen(QWidget* parent)
 QCoro::Task<> MigrationAdminScreen::_load()
 {
     QPointer<MigrationAdminScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &MigrationAdminScreen::rebuild);
     try {
         const Json answer = co_await platform::backend::BackendClient::instance()
                                 .from(QStringLiteral("migration_requests"))
@@ -183,18 +182,13 @@ QCoro::Task<> MigrationAdminScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(answer);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MigrationAdminScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load migration requests: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &MigrationAdminScreen::rebuild,
+            QStringLiteral("Could not load migration requests: ") + why);
     }
 }
 

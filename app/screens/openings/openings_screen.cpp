@@ -4,15 +4,19 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/hr/people_ui.h"
+#include "app/screens/more/exec_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/refresh_action.h"
@@ -39,9 +43,8 @@ QLabel* openingsChip(const QString& label, const QColor& colour, const QString& 
 {
     auto* chip = new QLabel(label, parent);
     chip->setObjectName(name);
-    chip->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
-                                       "font-size:11px;font-weight:700;}")
-                            .arg(colour.name(), colmera::withOpacity(colour, 0.12).name(QColor::HexArgb)));
+    paintPill(chip, colour.name(), colmera::withOpacity(colour, 0.12).name(QColor::HexArgb), 9,
+        QStringLiteral("2px 8px"), QStringLiteral("font-size:11px;font-weight:700;"));
     return chip;
 }
 
@@ -68,10 +71,7 @@ OpeningsScreen::OpeningsScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("OpeningsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
+    _col = execScreenColumn(this, [this] { _load(); });
     _fab = taskFab(this, app::tr(QStringLiteral("Post Opening")));
     QPointer<OpeningsScreen> self(this);
     connect(_fab, &QPushButton::clicked, this, [self] {
@@ -91,9 +91,7 @@ void OpeningsScreen::resizeEvent(QResizeEvent* e)
 QCoro::Task<> OpeningsScreen::_load()
 {
     QPointer<OpeningsScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &OpeningsScreen::rebuild);
     try {
         const Json rows
             = co_await platform::backend::BackendClient::instance()
@@ -107,17 +105,13 @@ QCoro::Task<> OpeningsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &OpeningsScreen::rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load openings: ")) + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &OpeningsScreen::rebuild,
+            app::tr(QStringLiteral("Could not load openings: ")) + why);
     }
 }
 

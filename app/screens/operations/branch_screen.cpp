@@ -40,9 +40,8 @@ QLabel* branchRegPill(bool active, QWidget* parent)
     const QColor c = active ? colmera::success : colmera::danger;
     auto* pill = new QLabel(statusText(active ? QStringLiteral("active") : QStringLiteral("inactive")), parent);
     pill->setObjectName(QStringLiteral("statusPill"));
-    pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;"
-                                       "font-size:11px;font-weight:700;}")
-                            .arg(c.name(), colmera::withOpacity(c, 0.10).name(QColor::HexArgb)));
+    paintTintedPill(
+        pill, c, c, 0.10, 10, QStringLiteral("3px 10px"), QStringLiteral("font-size:11px;font-weight:700;"));
     return pill;
 }
 

@@ -1,6 +1,7 @@
 #include "app/screens/operations/cash_variance_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
@@ -12,7 +13,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
-#include "app/core/widgets/number_field.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -308,13 +309,7 @@ void CashVarianceScreen::rebuild()
         f->setParent(this);
         f->hide();
     }
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = new QWidget(this);
-    auto* col = new QVBoxLayout(_body);
-    col->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* col = renewScreenBody(_col, _body, this, {}, -1);
     _col->addWidget(_body, 1);
     if (_loading) {
         col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading variance records...")), _body), 1);

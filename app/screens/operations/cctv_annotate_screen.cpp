@@ -26,7 +26,7 @@ namespace app {
 
 namespace {
 
-const QColor kAnnotateRed { 0xB9, 0x1C, 0x1C };
+const QColor& kAnnotateRed = colmera::lightWords.danger;
 constexpr qreal kAnnotateCircle = 44;
 
 } // namespace

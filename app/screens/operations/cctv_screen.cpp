@@ -50,6 +50,8 @@
 
 #include <qcorosignal.h>
 
+#include <functional>
+
 namespace app {
 
 namespace {
@@ -97,11 +99,26 @@ QString cctvPreferred(const Json& report, std::string_view translated, std::stri
 
 QString cctvComboStyle()
 {
-    return QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;"
-                          "border-radius:10px;padding:8px 10px;font-size:14px;}"
-                          "QComboBox::drop-down{border:none;width:26px;}")
-        .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
-            colmera::scheme().line.name(QColor::HexArgb));
+    return opsFieldSheet(QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit"), colmera::scheme().field,
+               colmera::scheme().ink, colmera::scheme().line, 10, QStringLiteral("8px 10px"),
+               QStringLiteral("font-size:14px;"))
+        + QStringLiteral("QComboBox::drop-down{border:none;width:26px;}");
+}
+
+// Calls `onPick` with the data of each item the user picks in `picker` (not for "none").
+void cctvOnPick(QComboBox* picker, QObject* context, std::function<void(const QString&)> onPick)
+{
+    QObject::connect(
+        picker, &QComboBox::currentIndexChanged, context, [picker, onPick = std::move(onPick)](int i) {
+            if (i >= 0)
+                onPick(picker->itemData(i).toString());
+        });
+}
+
+// A failure of a sheet's write, in red on the register (on the sheet once the register is gone).
+void cctvFailSnack(QWidget* screen, QWidget* sheet, const QString& message)
+{
+    platform::ui::showSnackBar(screen ? screen : sheet, message, kCctvRed);
 }
 
 QPushButton* cctvPrimaryButton(const QString& label, QWidget* parent)
@@ -546,12 +563,9 @@ QWidget* CctvScreen::_filterChip(const QString& label, const std::optional<QStri
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:15px;"
-                       "padding:5px 12px;font-weight:600;font-size:12px;}")
-            .arg(selected ? kCctvOrange.name() : colmera::scheme().surface.name(),
-                selected ? QStringLiteral("white") : colmera::scheme().ink.name(),
-                selected ? kCctvOrange.name() : colmera::scheme().line.name(QColor::HexArgb)));
+    opsPaintChip(b, selected ? kCctvOrange : colmera::scheme().surface,
+        selected ? colmera::white : colmera::scheme().ink, selected ? kCctvOrange : colmera::scheme().line,
+        15, QStringLiteral("padding:5px 12px;font-weight:600;font-size:12px;"));
     QPointer<CctvScreen> self(this);
     connect(b, &QToolButton::clicked, b, [self, id] {
         if (self)
@@ -718,10 +732,7 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     _categoryPicker->setObjectName(QStringLiteral("categoryPicker"));
     for (const CctvCategory& c : cctvCategories())
         _categoryPicker->addItem(QString::fromUtf8(_arabic ? c.arabic : c.key), QString::fromUtf8(c.key));
-    connect(_categoryPicker, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            _category = _categoryPicker->itemData(i).toString();
-    });
+    cctvOnPick(_categoryPicker, this, [this](const QString& key) { _category = key; });
     col->addWidget(_categoryPicker);
 
     _time = new QLineEdit(content);
@@ -749,6 +760,13 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     content->setStyleSheet(cctvComboStyle());
     setContent(new CctvSheetScroll(content));
     rebuild();
+}
+
+void CctvReportSheet::_submitFailed(const QString& message)
+{
+    _submitting = false;
+    rebuild();
+    cctvFailSnack(_screen, this, message);
 }
 
 void CctvReportSheet::setBranch(const std::optional<QString>& id)
@@ -861,9 +879,7 @@ void CctvReportSheet::rebuild()
         ai->setEnabled(!_analysing);
         ai->setText(_analysing ? app::tr(QStringLiteral("Analyzing…"))
                                : QStringLiteral("✦ ") + app::tr(QStringLiteral("AI: identify violation")));
-        ai->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
-                                         "border-radius:12px;font-weight:700;font-size:14px;}")
-                              .arg(kCctvOrange.name()));
+        opsPaintOutline(ai, kCctvOrange, 12, QStringLiteral("font-weight:700;font-size:14px;"), 1.5);
         connect(ai, &QPushButton::clicked, this, [self] {
             if (self)
                 self->analyse();
@@ -1032,13 +1048,9 @@ QCoro::Task<> CctvReportSheet::submit()
             const QString why = friendlyError(std::current_exception());
             if (!self)
                 co_return;
-            self->_submitting = false;
-            self->rebuild();
-            platform::ui::showSnackBar(screen ? static_cast<QWidget*>(screen) : static_cast<QWidget*>(self),
-                app::tr(photo ? QStringLiteral("Could not upload the photo: ")
-                              : QStringLiteral("Could not upload the video: "))
-                    + why,
-                kCctvRed);
+            self->_submitFailed(app::tr(photo ? QStringLiteral("Could not upload the photo: ")
+                                              : QStringLiteral("Could not upload the video: "))
+                + why);
             co_return;
         }
     }
@@ -1048,10 +1060,7 @@ QCoro::Task<> CctvReportSheet::submit()
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        self->_submitting = false;
-        self->rebuild();
-        platform::ui::showSnackBar(screen ? static_cast<QWidget*>(screen) : static_cast<QWidget*>(self),
-            app::tr(QStringLiteral("Could not submit report: ")) + why, kCctvRed);
+        self->_submitFailed(app::tr(QStringLiteral("Could not submit report: ")) + why);
         co_return;
     }
     // The translation runs on its own; its answer and its failure are not waited for.
@@ -1110,10 +1119,7 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     for (const Json& e : _employees)
         _employeePicker->addItem(text(e, "name") + QStringLiteral(" · ") + text(e, "role"), text(e, "id"));
     _employeePicker->setCurrentIndex(_employeeId ? _employeePicker->findData(*_employeeId) : -1);
-    connect(_employeePicker, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            _employeeId = _employeePicker->itemData(i).toString();
-    });
+    cctvOnPick(_employeePicker, this, [this](const QString& id) { _employeeId = id; });
     col->addWidget(_employeePicker);
 
     _actionPicker = new QComboBox(content);
@@ -1121,10 +1127,7 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     for (const QString& action : cctvManagerActions())
         _actionPicker->addItem(app::trFor(u"CctvScreen", action), action);
     _actionPicker->setCurrentIndex(int(cctvManagerActions().indexOf(_action)));
-    connect(_actionPicker, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0)
-            _action = _actionPicker->itemData(i).toString();
-    });
+    cctvOnPick(_actionPicker, this, [this](const QString& action) { _action = action; });
     col->addWidget(_actionPicker);
 
     _commentEdit = new QPlainTextEdit(content);
@@ -1272,8 +1275,7 @@ QCoro::Task<> CctvActionSheet::save()
         if (!self)
             co_return;
         self->_saving = false;
-        platform::ui::showSnackBar(screen ? static_cast<QWidget*>(screen) : static_cast<QWidget*>(self),
-            app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + why, kCctvRed);
+        cctvFailSnack(screen, self, app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + why);
         co_return;
     }
     if (self) {

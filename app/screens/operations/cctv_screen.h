@@ -108,6 +108,8 @@ protected:
 
 private:
     void rebuild();
+    // Ends a submit that failed: the form is usable again and says why.
+    void _submitFailed(const QString& message);
 
     QPointer<CctvScreen> _screen;
     Rows _branches;

@@ -1,8 +1,10 @@
 #include "app/screens/operations/delivery_kit.h"
 
+#include "app/screens/operations/ops_widgets.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/widgets/flat_looks.h"
+#include "platform/ui/bottom_sheet.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/text_block.h"
 
@@ -28,9 +30,8 @@ QString dlvFieldStyle()
 {
     const auto& s = colmera::scheme();
     const QColor ground = s.dark ? s.field : colmera::paper;
-    return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:none;border-radius:10px;"
-                          "padding:8px 10px;font-size:14px;}")
-        .arg(ground.name(), s.ink.name());
+    return opsFieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
+        QStringLiteral("8px 10px"), QStringLiteral("font-size:14px;"));
 }
 
 platform::ui::TextBlock* dlvText(
@@ -90,34 +91,32 @@ QPushButton* dlvChip(const QString& label, DlvChipLook look, std::function<void(
     auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setCursor(Qt::PointingHandCursor);
     const auto& s = colmera::scheme();
-    QString fill = s.raised.name(QColor::HexArgb), ink = s.ink.name(), border = s.line.name(QColor::HexArgb);
+    QColor fill = s.raised, ink = s.ink, border = s.line;
     QString weight = QStringLiteral("500");
     switch (look) {
     case DlvChipLook::Plain:
         break;
     case DlvChipLook::Filled:
-        fill = colmera::accent.name();
-        ink = colmera::white.name();
+        fill = colmera::accent;
+        ink = colmera::white;
         border = fill;
         weight = QStringLiteral("700");
         break;
     case DlvChipLook::Outlined:
-        fill = colmera::withOpacity(colmera::accent, 0.10).name(QColor::HexArgb);
-        ink = (s.dark ? colmera::accentOnDark : colmera::accent).name();
-        border = colmera::accent.name();
+        fill = colmera::withOpacity(colmera::accent, 0.10);
+        ink = s.dark ? colmera::accentOnDark : colmera::accent;
+        border = colmera::accent;
         weight = QStringLiteral("700");
         break;
     case DlvChipLook::Tinted:
-        fill = colmera::withOpacity(colmera::accent, 0.20).name(QColor::HexArgb);
-        ink = (s.dark ? colmera::accentOnDark : colmera::accent).name();
-        border = colmera::withOpacity(colmera::accent, 0.5).name(QColor::HexArgb);
+        fill = colmera::withOpacity(colmera::accent, 0.20);
+        ink = s.dark ? colmera::accentOnDark : colmera::accent;
+        border = colmera::withOpacity(colmera::accent, 0.5);
         weight = QStringLiteral("700");
         break;
     }
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:15px;"
-                       "padding:0px 14px;font-weight:%4;min-height:0px;}")
-            .arg(fill, ink, border, weight));
+    opsPaintChip(b, fill, ink, border, 15,
+        QStringLiteral("padding:0px 14px;font-weight:%1;min-height:0px;").arg(weight));
     b->setFixedHeight(32);
     // Chips are rebuilt on a choice: a focused one going away would scroll its page.
     b->setFocusPolicy(Qt::NoFocus);
@@ -150,13 +149,12 @@ QPushButton* dlvButton(const QString& label, bool primary, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     const auto& s = colmera::scheme();
-    b->setStyleSheet(primary
-            ? solidButtonSheet(colmera::accent.name(), 12,
-                QStringLiteral("padding:11px 18px;font-weight:700;"), s.raised.name(), s.mutedText.name())
-            : QStringLiteral(
-                "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:12px;"
-                "padding:10px 18px;font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
-                  .arg((s.dark ? colmera::accentOnDark : colmera::accent).name(), s.mutedText.name()));
+    if (primary)
+        paintSolidButton(b, colmera::accent.name(), 12, QStringLiteral("padding:11px 18px;font-weight:700;"),
+            s.raised.name(), s.mutedText.name());
+    else
+        opsPaintOutline(b, s.dark ? colmera::accentOnDark : colmera::accent, 12,
+            QStringLiteral("padding:10px 18px;font-weight:700;"), 1, s.mutedText);
     b->setFixedHeight(44);
     return b;
 }
@@ -223,6 +221,16 @@ QWidget* dlvList(const QList<QWidget*>& cards, const QString& name)
     v->addStretch();
     scroll->setWidget(page);
     return scroll;
+}
+
+platform::ui::BottomSheet* dlvSheet(QWidget* host, const QString& name, qreal maxFraction)
+{
+    auto* sheet = new platform::ui::BottomSheet(host->window(), maxFraction);
+    sheet->setObjectName(name);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setPanelColor(colmera::scheme().surface);
+    sheet->setTopRadius(20);
+    return sheet;
 }
 
 } // namespace app

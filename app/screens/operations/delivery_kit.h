@@ -12,6 +12,7 @@
 class QPushButton;
 
 namespace platform::ui {
+class BottomSheet;
 class TextBlock;
 }
 
@@ -74,5 +75,9 @@ QWidget* dlvDivider(QWidget* parent);
 QWidget* dlvEmpty(const QString& message, QWidget* parent);
 // A vertical scrolling list of cards with small gaps.
 QWidget* dlvList(const QList<QWidget*>& cards, const QString& name);
+
+// A sheet of the screen over `host`'s window, named `name`, in the surface colour with
+// rounded top corners, gone once closed; at most `maxFraction` of the window high.
+platform::ui::BottomSheet* dlvSheet(QWidget* host, const QString& name, qreal maxFraction = 0.95);
 
 } // namespace app

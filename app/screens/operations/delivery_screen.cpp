@@ -330,13 +330,7 @@ void DeliveryScreen::rebuild()
 {
     _updateSubtitle();
     _searchRow->setVisible(_tabIndex <= CustomersTab);
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-        _body = nullptr;
-    }
+    opsRetire(_col, _body);
     if (_loading) {
         _body = new LoadingWidget({}, this);
         _body->setObjectName(QStringLiteral("deliveryLoading"));
@@ -752,11 +746,7 @@ QWidget* DeliveryScreen::_orderCard(const Json& order)
 
 void DeliveryScreen::_showDetail(const Json& order)
 {
-    auto* sheet = new platform::ui::BottomSheet(window());
-    sheet->setObjectName(QStringLiteral("orderDetailSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::scheme().surface);
-    sheet->setTopRadius(20);
+    auto* sheet = dlvSheet(this, QStringLiteral("orderDetailSheet"), 0.9);
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);

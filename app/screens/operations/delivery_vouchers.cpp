@@ -7,6 +7,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/operations/delivery_kit.h"
 #include "app/screens/operations/delivery_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -135,16 +136,6 @@ private:
     std::function<void()> _onTap;
     QImage _image;
 };
-
-platform::ui::BottomSheet* dlvSheet(QWidget* host, const QString& name)
-{
-    auto* sheet = new platform::ui::BottomSheet(host->window(), 0.95);
-    sheet->setObjectName(name);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPanelColor(colmera::scheme().surface);
-    sheet->setTopRadius(20);
-    return sheet;
-}
 
 QString dlvAfterPrefix(const QString& why, const QString& prefix)
 {
@@ -870,8 +861,8 @@ void DeliveryVouchers::startNewVoucher()
     pick->setObjectName(QStringLiteral("pickGuest"));
     pick->setFlat(true);
     pick->setCursor(Qt::PointingHandCursor);
-    pick->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;padding:4px 6px;}")
-                            .arg((colmera::scheme().dark ? colmera::accentOnDark : colmera::accent).name()));
+    opsPaintLink(pick, colmera::scheme().dark ? colmera::accentOnDark : colmera::accent,
+        QStringLiteral("font-weight:700;padding:4px 6px;"));
     guestLine->addWidget(pick);
     col->addLayout(guestLine);
     auto* name = field(QStringLiteral("guestName"), {}, QStringLiteral("Guest name"));

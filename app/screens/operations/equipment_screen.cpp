@@ -267,10 +267,8 @@ QLabel* equipmentPill(const QString& t, const QColor& color, QWidget* parent)
     pill->setObjectName(QStringLiteral("pill"));
     pill->setFixedHeight(20);
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;"
-                                       "font-size:10px;font-weight:800;}")
-                            .arg(colmera::textWord(color).name(),
-                                colmera::withOpacity(color, 0.12).name(QColor::HexArgb)));
+    paintTintedPill(pill, colmera::textWord(color), color, 0.12, 8, QStringLiteral("2px 8px"),
+        QStringLiteral("font-size:10px;font-weight:800;"));
     return pill;
 }
 
@@ -278,11 +276,8 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
 {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("statTile"));
-    tile->setStyleSheet(
-        QStringLiteral("QFrame#statTile{background:%1;border:1px solid %2;border-top:3px solid "
-                       "%3;border-radius:10px;}")
-            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb),
-                color.name()));
+    opsPaintBox(tile, colmera::scheme().surface, colmera::scheme().line, 10,
+        QStringLiteral("border-top:3px solid %1;").arg(color.name()));
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
@@ -303,11 +298,9 @@ QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWi
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(28);
     b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:8px;"
-                       "padding:2px 10px;font-size:12px;font-weight:700;min-height:22px;max-height:28px;}")
-            .arg(colmera::textWord(color).name(), colmera::withOpacity(color, 0.06).name(QColor::HexArgb),
-                colmera::withOpacity(color, 0.35).name(QColor::HexArgb)));
+    opsPaintChip(b, colmera::withOpacity(color, 0.06), colmera::textWord(color),
+        colmera::withOpacity(color, 0.35), 8,
+        QStringLiteral("padding:2px 10px;font-size:12px;font-weight:700;min-height:22px;max-height:28px;"));
     return b;
 }
 
@@ -586,12 +579,9 @@ void EquipmentScreen::rebuild()
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setFixedHeight(30);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                           "padding:2px 12px;font-size:12px;min-height:24px;max-height:30px;}")
-                .arg(on ? colmera::accent.name() : colmera::scheme().surface.name(),
-                    on ? QStringLiteral("white") : colmera::scheme().mutedText.name(),
-                    on ? colmera::accent.name() : colmera::scheme().line.name(QColor::HexArgb)));
+        opsPaintChip(chip, on ? colmera::accent : colmera::scheme().surface,
+            on ? colmera::white : colmera::scheme().mutedText, on ? colmera::accent : colmera::scheme().line,
+            14, QStringLiteral("padding:2px 12px;font-size:12px;min-height:24px;max-height:30px;"));
         connect(chip, &QPushButton::clicked, this, [self, c] {
             if (self)
                 self->setCategory(c);

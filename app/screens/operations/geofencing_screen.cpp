@@ -11,6 +11,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -143,8 +144,7 @@ void GeofencingScreen::rebuild()
         badge->setAlignment(Qt::AlignCenter);
         const QColor tone = set ? colmera::success : colmera::mutedText;
         badge->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Pin, tone, 18));
-        badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:18px;}")
-                                 .arg(colmera::withOpacity(tone, 0.14).name(QColor::HexArgb)));
+        paintRoundedFill(badge, colmera::withOpacity(tone, 0.14).name(QColor::HexArgb), 18);
         h->addWidget(badge);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);

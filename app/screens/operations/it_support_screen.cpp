@@ -250,9 +250,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("ticketCard"));
-    card->setStyleSheet(QStringLiteral("#ticketCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(colmera::scheme().surface.name(QColor::HexArgb),
-                                colmera::scheme().line.name(QColor::HexArgb)));
+    opsPaintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);

@@ -377,20 +377,10 @@ QCoro::Task<> KdsScreen::_load(bool silent)
         const Rows orders = co_await fetchPosOrdersToday(timings().feedTimeoutMs);
         if (!self)
             co_return;
-        // Waiter codes without a name yet; a failed read leaves them for the next load.
-        const QList<qint64> codes = posUnknownWaiterCodes(orders, self->_waiterNames);
-        if (!codes.isEmpty()) {
-            try {
-                const QMap<qint64, QString> found = co_await fetchPosWaiterNames(codes);
-                if (!self)
-                    co_return;
-                for (auto it = found.cbegin(); it != found.cend(); ++it)
-                    self->_waiterNames.insert(it.key(), it.value());
-            } catch (...) {
-                if (!self)
-                    co_return;
-            }
-        }
+        const QMap<qint64, QString> found = co_await opsNewWaiterNames(orders, self->_waiterNames);
+        if (!self)
+            co_return;
+        self->_waiterNames.insert(found);
         --self->_running;
         if (generation != self->_generation)
             co_return; // a newer load was started and decides what the board shows
@@ -423,13 +413,8 @@ QCoro::Task<> KdsScreen::_load(bool silent)
 
 void KdsScreen::rebuild()
 {
-    if (_content) {
-        // The old board may hold the chip being tapped: it goes once that tap is over.
-        _col->removeWidget(_content);
-        _content->hide();
-        _content->setParent(nullptr);
-        _content->deleteLater();
-    }
+    // The old board may hold the chip being tapped: it goes once that tap is over.
+    opsRetire(_col, _content);
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("kdsContent"));
     auto* col = new QVBoxLayout(_content);
@@ -578,9 +563,7 @@ QWidget* KdsScreen::_body(const Rows& shown)
     if (_error && _orders.empty()) {
         auto* retry = new QPushButton(app::tr(QStringLiteral("Retry")));
         retry->setObjectName(QStringLiteral("retryButton"));
-        retry->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:8px;"
-                                            "padding:8px 18px;background:transparent;}")
-                                 .arg(kdsInk().name()));
+        opsPaintOutline(retry, kdsInk(), 8, QStringLiteral("padding:8px 18px;"));
         QPointer<KdsScreen> self(this);
         connect(retry, &QPushButton::clicked, this, [self] {
             if (self)
@@ -675,9 +658,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
             b->setObjectName(QString::fromLatin1(name));
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(
-                QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;padding:2px 4px;}")
-                    .arg(colmera::darkWords.accent.name()));
+            opsPaintLink(b, colmera::darkWords.accent, QStringLiteral("font-weight:600;padding:2px 4px;"));
             connect(b, &QPushButton::clicked, card, [url] {
                 if (platform::launcher::isAllowed(url))
                     platform::launcher::launcher().openExternal(url);

@@ -7,6 +7,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/branch_detail_admin_screen.h"
 #include "app/screens/operations/maintenance_orders_kit.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/document_writers.h"
 #include "app/theme/palette.h"
@@ -143,9 +144,7 @@ QWidget* mtScrPanel(const QString& title, QWidget* trailing, QWidget* body, QWid
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("panel_") + QString(title).remove(QLatin1Char(' ')));
-    card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px;}")
-                            .arg(card->objectName(), colmera::scheme().surface.name(QColor::HexArgb),
-                                colmera::scheme().line.name(QColor::HexArgb)));
+    opsPaintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     auto* h = new QHBoxLayout;
@@ -547,8 +546,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
     col->setSpacing(8);
     auto* summary = new QFrame(page);
     summary->setObjectName(QStringLiteral("partsSummary"));
-    summary->setStyleSheet(
-        QStringLiteral("#partsSummary{background:%1;border-radius:14px;}").arg(colmera::deepGreen.name()));
+    opsPaintBox(summary, colmera::deepGreen, {}, 14);
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(16, 14, 16, 14);
     auto kv = [&](const QString& label, const QString& value, const QString& name) {
@@ -567,8 +565,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
     for (const Json& p : _parts) {
         auto* line = new QFrame(page);
         line->setObjectName(QStringLiteral("partLine"));
-        line->setStyleSheet(QStringLiteral("#partLine{background:%1;border-radius:10px;}")
-                                .arg(colmera::scheme().surface.name(QColor::HexArgb)));
+        opsPaintBox(line, colmera::scheme().surface, {}, 10);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(12, 10, 12, 10);
         h->addWidget(mtScrText(text(p, "part_name") + QStringLiteral(" x ") + text(p, "qty"), 12,
@@ -1581,8 +1578,7 @@ QWidget* MaintenanceAppScreen::_setupTab()
         for (const Json& t : _techs) {
             auto* card = new QFrame(body);
             card->setObjectName(QStringLiteral("techCard"));
-            card->setStyleSheet(QStringLiteral("#techCard{border:1px solid %1;border-radius:10px;}")
-                                    .arg(colmera::scheme().line.name(QColor::HexArgb)));
+            opsPaintBox(card, {}, colmera::scheme().line, 10);
             auto* cv = new QVBoxLayout(card);
             cv->setContentsMargins(10, 8, 10, 8);
             auto* top = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/daily_sales_pdf.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -64,9 +65,8 @@ platform::ui::TextBlock* manualText(
 void manualFieldLook(QLineEdit* e)
 {
     e->setMinimumHeight(42);
-    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:0 12px;}")
-                         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    e->setStyleSheet(opsFieldSheet(QStringLiteral("QLineEdit"), colmera::scheme().field,
+        colmera::scheme().ink, {}, 10, QStringLiteral("0 12px")));
 }
 
 // A typed number: empty counts as 0, anything else must read in full.

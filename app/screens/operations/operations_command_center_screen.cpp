@@ -20,6 +20,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/activity_event_sheet.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -723,12 +724,9 @@ QWidget* OperationsCommandCenterScreen::_severityChips()
         b->setCheckable(true);
         b->setChecked(selected);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                           "padding:3px 9px;font-weight:700;font-size:11px;}")
-                .arg(selected ? color.name() : colmera::withOpacity(color, 0.10).name(QColor::HexArgb),
-                    selected ? QStringLiteral("white") : color.name(),
-                    selected ? color.name() : colmera::withOpacity(color, 0.25).name(QColor::HexArgb)));
+        opsPaintChip(b, selected ? color : colmera::withOpacity(color, 0.10),
+            selected ? colmera::white : color, selected ? color : colmera::withOpacity(color, 0.25), 12,
+            QStringLiteral("padding:3px 9px;font-weight:700;font-size:11px;"));
         connect(b, &QToolButton::clicked, row, [self, severity] {
             if (self)
                 self->toggleSevFilter(severity);
@@ -787,9 +785,7 @@ QWidget* OperationsCommandCenterScreen::_attentionCard(const Json& event)
     open->setObjectName(QStringLiteral("openButton"));
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);
-    open->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}")
-            .arg(c.name()));
+    paintTextButton(open, c.name());
     connect(open, &QPushButton::clicked, inner, [self, module] {
         if (self)
             self->_go(ScreenRegistry::instance().create(ccRouteForModule(module)));

@@ -296,14 +296,12 @@ QWidget* OperationsMonitorScreen::_periodTab(OpsPeriod period, const char* label
     b->setCursor(Qt::PointingHandCursor);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumHeight(36);
-    b->setStyleSheet(selected
-            ? QStringLiteral("QToolButton{background:%1;color:white;border:none;border-radius:10px;"
-                             "font-weight:700;font-size:13px;}")
-                  .arg(colmera::accent.name())
-            : QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                             "font-weight:600;font-size:13px;}")
-                  .arg(colmera::scheme().surface.name(), colmera::scheme().mutedText.name(),
-                      colmera::scheme().line.name(QColor::HexArgb)));
+    if (selected)
+        opsPaintChip(
+            b, colmera::accent, colmera::white, {}, 10, QStringLiteral("font-weight:700;font-size:13px;"));
+    else
+        opsPaintChip(b, colmera::scheme().surface, colmera::scheme().mutedText, colmera::scheme().line, 10,
+            QStringLiteral("font-weight:600;font-size:13px;"));
     QPointer<OperationsMonitorScreen> self(this);
     connect(b, &QToolButton::clicked, this, [self, period] {
         if (self)

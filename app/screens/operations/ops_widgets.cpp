@@ -1,6 +1,7 @@
 #include "app/screens/operations/ops_widgets.h"
 
 #include "app/l10n/translations.h"
+#include "app/services/pos_order_feed.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/glyphs.h"
@@ -15,6 +16,22 @@
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+
+// The selector of a button's sheet: its own kind, so the look stays on the button.
+QString opsButtonKind(const QWidget* button)
+{
+    return button->inherits("QToolButton") ? QStringLiteral("QToolButton") : QStringLiteral("QPushButton");
+}
+
+// A colour as a sheet writes it, with its alpha where it has one.
+QString opsCss(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+}
+
+} // namespace
 
 QToolButton* opsRefreshButton(QWidget* parent, std::function<void()> onTap)
 {
@@ -65,6 +82,18 @@ void opsClearLayout(QLayout* layout)
     }
 }
 
+void opsRetire(QLayout* layout, QWidget*& content)
+{
+    if (!content)
+        return;
+    if (layout)
+        layout->removeWidget(content);
+    content->hide();
+    content->setParent(nullptr);
+    content->deleteLater();
+    content = nullptr;
+}
+
 QScrollArea* opsCardList(QWidget* owner, const QList<QWidget*>& cards, const QMargins& margins, int spacing)
 {
     auto* page = new QWidget;
@@ -89,6 +118,76 @@ QTimer* opsPollTimer(QObject* owner, const QString& name, int msecs, std::functi
     QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
     timer->start();
     return timer;
+}
+
+QCoro::Task<QMap<qint64, QString>> opsNewWaiterNames(Rows orders, QMap<qint64, QString> known)
+{
+    const QList<qint64> codes = posUnknownWaiterCodes(orders, known);
+    if (codes.isEmpty())
+        co_return QMap<qint64, QString>();
+    try {
+        co_return co_await fetchPosWaiterNames(codes);
+    } catch (...) {
+        co_return QMap<qint64, QString>();
+    }
+}
+
+void opsPaintBox(QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra)
+{
+    QString sheet = u'#' + box->objectName() + QStringLiteral("{background:")
+        + (fill.isValid() ? opsCss(fill) : QStringLiteral("transparent")) + u';';
+    if (border.isValid())
+        sheet += QStringLiteral("border:1px solid ") + opsCss(border) + u';';
+    box->setStyleSheet(sheet + QStringLiteral("border-radius:%1px;").arg(radius) + extra + u'}');
+}
+
+QString opsFieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
+    int radius, const QString& padding, const QString& extra)
+{
+    const QString edge
+        = border.isValid() ? QStringLiteral("1px solid ") + opsCss(border) : QStringLiteral("none");
+    return kinds
+        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;padding:%5;")
+              .arg(opsCss(ground), opsCss(ink), edge)
+              .arg(radius)
+              .arg(padding)
+        + extra + u'}';
+}
+
+void opsPaintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk)
+{
+    const QString kind = opsButtonKind(button);
+    QString sheet = kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(opsCss(ink))
+        + extra + u'}';
+    if (disabledInk.isValid())
+        sheet += kind + QStringLiteral(":disabled{color:%1;}").arg(opsCss(disabledInk));
+    button->setStyleSheet(sheet);
+}
+
+void opsPaintOutline(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
+    const QColor& disabledInk)
+{
+    const QString kind = opsButtonKind(button);
+    QString sheet = kind
+        + QStringLiteral("{color:%1;border:%2px solid %1;border-radius:%3px;background:transparent;")
+              .arg(opsCss(ink), QString::number(width))
+              .arg(radius)
+        + extra + u'}';
+    if (disabledInk.isValid())
+        sheet += kind + QStringLiteral(":disabled{color:%1;border-color:%1;}").arg(opsCss(disabledInk));
+    button->setStyleSheet(sheet);
+}
+
+void opsPaintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
+    const QString& extra)
+{
+    const QString edge
+        = border.isValid() ? QStringLiteral("1px solid ") + opsCss(border) : QStringLiteral("none");
+    chip->setStyleSheet(opsButtonKind(chip)
+        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;")
+              .arg(opsCss(fill), opsCss(ink), edge)
+              .arg(radius)
+        + extra + u'}');
 }
 
 } // namespace app

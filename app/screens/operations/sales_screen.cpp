@@ -20,6 +20,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/share_bar.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/mirror.h"
@@ -732,14 +733,7 @@ void SalesScreen::rebuildFrame()
     ah->addWidget(refresh);
     _col->addWidget(new AppTopBar(QStringLiteral("Sales"), {}, actions, this));
 
-    _tabBar = new QTabBar(this);
-    _tabBar->setObjectName(QStringLiteral("salesTabs"));
-    _tabBar->setExpanding(true);
-    _tabBar->setDrawBase(false);
-    _tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    _tabBar = underlineTabBar(QStringLiteral("salesTabs"), colmera::scheme().accent, this);
     for (const char* label : { "Overview", "By Branch", "Daily" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/services/unsettled_write.h"
@@ -34,7 +35,7 @@ namespace app {
 
 namespace {
 
-const QColor kStoreNewErrorRed { 0xD3, 0x2F, 0x2F };
+const QColor& kStoreNewErrorRed = colmera::danger;
 
 QString storeNewDeptSentText(const QStringList& depts, bool arabic)
 {
@@ -307,8 +308,8 @@ QCoro::Task<> StoreNewRequisitionPage::_reviewAndSend()
         QLabel* q = invLabel(reqQtyText(l.quantity), colmera::accent, 13, true, content);
         q->setAlignment(Qt::AlignCenter);
         q->setMinimumSize(40, 28);
-        q->setStyleSheet(QStringLiteral("color:%1;background:rgba(191,91,33,0.1);border-radius:6px;")
-                             .arg(colmera::accent.name()));
+        paintPill(q, colmera::accent.name(),
+            colmera::withOpacity(colmera::accentTint, 0.1).name(QColor::HexArgb), 6, QStringLiteral("0"));
         row->addWidget(q);
         const Json product = _index.value(l.productId, Json());
         row->addWidget(invLabel(product.is_object() ? reqItemName(product, ar) : QStringLiteral("—"), sc.ink,
@@ -540,7 +541,7 @@ void StoreNewRequisitionPage::rebuild()
     _send->setMinimumHeight(46);
     _send->setEnabled(!_saving && n > 0);
     paintSolidButton(_send, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"),
-        QStringLiteral("rgba(191,91,33,0.4)"));
+        colmera::withOpacity(colmera::accentTint, 0.4).name(QColor::HexArgb));
     QPointer<StoreNewRequisitionPage> self(this);
     connect(_send, &QPushButton::clicked, this, [self] {
         if (self)
@@ -578,12 +579,11 @@ void StoreNewRequisitionPage::rebuildList()
         row->setObjectName(QStringLiteral("productRow"));
         row->setProperty("productId", id);
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(q > 0
-                ? QStringLiteral(
-                    "#productRow{background:rgba(191,91,33,0.07);border:1.5px solid %1;border-radius:12px;}")
-                      .arg(colmera::accent.name())
-                : QStringLiteral("#productRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                      .arg(sc.surface.name(), sc.line.name(QColor::HexArgb)));
+        if (q > 0)
+            opsPaintBox(row, colmera::withOpacity(colmera::accentTint, 0.07), {}, 12,
+                QStringLiteral("border:1.5px solid %1;").arg(colmera::accent.name()));
+        else
+            opsPaintBox(row, sc.surface, sc.line, 12);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);

@@ -1,6 +1,7 @@
 #include "app/screens/operations/store_requisition_receive.h"
 
 #include "app/core/widgets/tappable.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
@@ -186,12 +187,10 @@ void StoreReqReceiveSheet::rebuildList()
         row->setObjectName(QStringLiteral("receiveRow"));
         row->setProperty("lineId", id);
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(isShort
-                ? QStringLiteral(
-                    "#receiveRow{background:rgba(185,28,28,0.04);border:1px solid %1;border-radius:12px;}")
-                      .arg(colmera::danger.name())
-                : QStringLiteral("#receiveRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                      .arg(sc.surface.name(), sc.line.name(QColor::HexArgb)));
+        if (isShort)
+            opsPaintBox(row, colmera::withOpacity(colmera::danger, 0.04), colmera::danger, 12);
+        else
+            opsPaintBox(row, sc.surface, sc.line, 12);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);

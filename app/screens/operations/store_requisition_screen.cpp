@@ -5,6 +5,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/warehouse_picklist_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/operations/store_requisition_new.h"
 #include "app/screens/operations/store_requisition_receive.h"
 #include "app/services/permission_service.h"
@@ -44,9 +45,9 @@ namespace app {
 
 namespace {
 
-const QColor kStoreReqErrorRed { 0xD3, 0x2F, 0x2F };
+const QColor& kStoreReqErrorRed = colmera::danger;
 const QColor kStoreReqBrown { 0x7A, 0x52, 0x30 };
-const QColor kStoreReqLight { 0xE5, 0xDB, 0xC8 };
+const QColor& kStoreReqLight = colmera::line;
 
 QString storeReqRgba(QColor c, qreal opacity)
 {
@@ -60,8 +61,7 @@ QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const Q
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("statusMessage"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral("#statusMessage{background:%1;border-radius:10px;}").arg(storeReqRgba(color, 0.07)));
+    opsPaintBox(box, colmera::withOpacity(color, 0.07), {}, 10);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(10, 8, 10, 8);
     h->addWidget(invIconLabel(
@@ -124,7 +124,7 @@ StoreReqDeptCard::StoreReqDeptCard(
     const colmera::Scheme& sc = colmera::scheme();
 
     auto* frame = new platform::ui::Surface(this);
-    frame->setFill(sc.dark ? sc.raised : QColor(0xFB, 0xF8, 0xF2));
+    frame->setFill(sc.dark ? sc.raised : colmera::fieldFill);
     frame->setBorder(sc.line, 1);
     frame->setRadius(14);
     auto* outer = new QVBoxLayout(this);
@@ -368,10 +368,11 @@ void StoreRequisitionScreen::setBranchFilter(const std::optional<QString>& branc
     rebuild();
 }
 
-void StoreRequisitionScreen::_err(const QString& why)
+QString StoreRequisitionScreen::_err(const QString& why)
 {
     const QString message = QStringLiteral("Error: ") + why;
     platform::ui::showSnackBar(this, message, kStoreReqErrorRed);
+    return message;
 }
 
 QCoro::Task<> StoreRequisitionScreen::_load()
@@ -449,11 +450,9 @@ QCoro::Task<> StoreRequisitionScreen::_decide(QStringList ids, Json values, QStr
             platform::ui::showSnackBar(self, message, colmera::warning);
         reload = true;
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        message = QStringLiteral("Error: ") + why;
-        self->_err(why);
+        message = self->_err(friendlyError(std::current_exception()));
     }
     for (const QString& id : ids)
         self->_busy.remove(id);
@@ -550,11 +549,9 @@ QCoro::Task<> StoreRequisitionScreen::_submitReceipt(Json row, QMap<QString, dou
             QStringLiteral("confirm_requisition_receipt"), params);
         ok = true;
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        message = QStringLiteral("Error: ") + why;
-        self->_err(why);
+        message = self->_err(friendlyError(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -675,10 +672,10 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
         box->setProperty("branchKey", key ? *key : QString());
         box->setProperty("selected", selected);
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(selected
-                ? QStringLiteral("#branchChip{background:%1;border-radius:12px;}").arg(colmera::accent.name())
-                : QStringLiteral("#branchChip{background:%1;border:1px solid %2;border-radius:12px;}")
-                      .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb)));
+        if (selected)
+            opsPaintBox(box, colmera::accent, {}, 12);
+        else
+            opsPaintBox(box, colmera::scheme().surface, colmera::scheme().line, 12);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(0);
@@ -729,12 +726,10 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
     pill->setProperty("status", status);
     pill->setProperty("selected", selected);
     pill->setAttribute(Qt::WA_StyledBackground);
-    pill->setStyleSheet(selected
-            ? QStringLiteral("#statusSeg{background:%1;border:1px solid %2;border-radius:16px;}")
-                  .arg(storeReqRgba(c, 0.04), storeReqRgba(c, 0.42))
-            : QStringLiteral("#statusSeg{background:transparent;border:1px solid %1;border-radius:16px;}")
-                  .arg(colmera::scheme().dark ? colmera::scheme().line.name(QColor::HexArgb)
-                                              : kStoreReqLight.name()));
+    if (selected)
+        opsPaintBox(pill, colmera::withOpacity(c, 0.04), colmera::withOpacity(c, 0.42), 16);
+    else
+        opsPaintBox(pill, {}, colmera::scheme().dark ? colmera::scheme().line : kStoreReqLight, 16);
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(12, 5, 12, 5);
     h->setSpacing(6);

@@ -54,7 +54,8 @@ public:
     QCoro::Task<> _confirmReceipt(Json row);
     QCoro::Task<> _submitReceipt(Json row, QMap<QString, double> received);
     void _newRequisition();
-    void _err(const QString& why);
+    // Says why an action failed in a red snack bar; returns the words shown.
+    QString _err(const QString& why);
 
 signals:
     // After every load, good or failed.

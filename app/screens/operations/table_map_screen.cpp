@@ -19,6 +19,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/remote_photo_view.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
@@ -65,7 +66,7 @@ const QColor& kTmReserved = colmera::warning;
 const QColor& kTmCleaning = colmera::mutedText;
 const QColor& kTmAvailable = colmera::success;
 const QColor& kTmRed = colmera::danger;
-const QColor kTmStrip { 0x1E, 0x1B, 0x14 };
+const QColor& kTmStrip = colmera::ink;
 
 const QStringList& tmStatuses()
 {
@@ -248,8 +249,7 @@ QWidget* tmCard(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("tmCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#tmCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(colmera::paper.name(), colmera::line.name()));
+    opsPaintBox(card, colmera::paper, colmera::line, 14);
     return card;
 }
 
@@ -258,10 +258,16 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
     auto* e = new QLineEdit(value, parent);
     e->setPlaceholderText(hint);
     e->setMinimumHeight(42);
-    e->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                    "padding:0 12px;font-size:14px;}")
-                         .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name()));
+    e->setStyleSheet(opsFieldSheet(QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
+        colmera::line, 10, QStringLiteral("0 12px"), QStringLiteral("font-size:14px;")));
     return e;
+}
+
+// The small bold link of the map's header row, in `ink`.
+void tmPaintSmallLink(QWidget* button, const QColor& ink)
+{
+    opsPaintLink(button, ink,
+        QStringLiteral("font-weight:700;font-size:12px;padding:0 4px;min-height:20px;max-height:20px;"));
 }
 
 QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
@@ -269,14 +275,11 @@ QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(destructive
-            ? QStringLiteral(
-                "QPushButton{color:%1;border:1px solid %1;border-radius:12px;background:transparent;"
-                "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
-                  .arg(kTmRed.name(), colmera::mutedText.name())
-            : QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:12px;"
-                             "font-weight:700;}QPushButton:disabled{background:%2;}")
-                  .arg(colmera::deepGreen.name(), colmera::mutedText.name()));
+    if (destructive)
+        opsPaintOutline(b, kTmRed, 12, QStringLiteral("font-weight:700;"), 1, colmera::mutedText);
+    else
+        paintSolidButton(
+            b, colmera::deepGreen.name(), 12, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
     return b;
 }
 
@@ -978,18 +981,10 @@ QCoro::Task<> TableMapScreen::_load(bool silent)
         Rows open;
         for (const Rows& checks : feed.openChecks)
             open.insert(open.end(), checks.begin(), checks.end());
-        const QList<qint64> codes = posUnknownWaiterCodes(open, self->_waiterNames);
-        if (!codes.isEmpty()) {
-            try {
-                const QMap<qint64, QString> found = co_await fetchPosWaiterNames(codes);
-                if (!self)
-                    co_return;
-                for (auto it = found.cbegin(); it != found.cend(); ++it)
-                    self->_waiterNames.insert(it.key(), it.value());
-            } catch (...) {
-                // Codes without a name show as codes until a later load.
-            }
-        }
+        const QMap<qint64, QString> found = co_await opsNewWaiterNames(open, self->_waiterNames);
+        if (!self)
+            co_return;
+        self->_waiterNames.insert(found);
     } catch (...) {
         feed.posFeedLive = false;
     }
@@ -1030,12 +1025,7 @@ void TableMapScreen::rebuild()
         keepScale = _canvas->scale();
         keepOffset = _canvas->offset();
     }
-    if (_content) {
-        _col->removeWidget(_content);
-        _content->hide();
-        _content->setParent(nullptr);
-        _content->deleteLater();
-    }
+    opsRetire(_col, _content);
     _canvas = nullptr;
     _content = new QWidget(this);
     _content->setObjectName(QStringLiteral("tableMapContent"));
@@ -1142,11 +1132,8 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
                     : (demo ? QStringLiteral("DEMO from POS") : QStringLiteral("LIVE from POS"))));
         badge->setObjectName(QStringLiteral("liveBadge"));
         badge->setTextFormat(Qt::PlainText);
-        badge->setStyleSheet(
-            QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;"
-                           "font-weight:700;font-size:11px;}")
-                .arg((colmera::scheme().dark ? colmera::greenOnDark : kTmAvailable).name(),
-                    colmera::withOpacity(kTmAvailable, 0.12).name(QColor::HexArgb)));
+        paintTintedPill(badge, colmera::scheme().dark ? colmera::greenOnDark : kTmAvailable, kTmAvailable,
+            0.12, 10, QStringLiteral("3px 10px"), QStringLiteral("font-weight:700;font-size:11px;"));
         flow->addWidget(badge);
     }
     auto stat = [&](const QColor& c, const QString& label, int count, const QString& name) {
@@ -1176,9 +1163,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         b->setObjectName(QStringLiteral("busiestLink"));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;"
-                                        "padding:0 4px;min-height:20px;max-height:20px;}")
-                             .arg(colmera::accent.name()));
+        tmPaintSmallLink(b, colmera::accent);
         connect(b, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_showBusiest();
@@ -1221,9 +1206,7 @@ QWidget* TableMapScreen::_feedsChip()
     b->setProperty("color", c.name());
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;font-size:12px;padding:"
-                                    "0 4px;min-height:20px;max-height:20px;}")
-                         .arg(c.name()));
+    tmPaintSmallLink(b, c);
     QPointer<TableMapScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self] {
         if (self)
@@ -1254,11 +1237,9 @@ QWidget* TableMapScreen::_arrangeBar()
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(!_busy);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-weight:700;"
-                           "padding:4px 10px;min-height:28px;max-height:28px;}"
-                           "QPushButton:disabled{color:%2;}")
-                .arg(colmera::accentOnDark.name(), colmera::darkMutedText.name()));
+        opsPaintLink(b, colmera::accentOnDark,
+            QStringLiteral("font-weight:700;padding:4px 10px;min-height:28px;max-height:28px;"),
+            colmera::darkMutedText);
         connect(b, &QPushButton::clicked, this, std::move(run));
         h->addWidget(b);
     };
@@ -1621,9 +1602,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
     auto* chip = new QLabel(tmCapitalised(status), s.content);
     chip->setObjectName(QStringLiteral("detailStatus"));
     chip->setTextFormat(Qt::PlainText);
-    chip->setStyleSheet(
-        QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;font-weight:700;}")
-            .arg(sc.name(), colmera::withOpacity(sc, 0.15).name(QColor::HexArgb)));
+    paintTintedPill(chip, sc, sc, 0.15, 10, QStringLiteral("3px 10px"), QStringLiteral("font-weight:700;"));
     header->addWidget(chip);
     header->addStretch();
     if (mins) {
@@ -2125,18 +2104,8 @@ void TableMapCanvas::fetchPhoto()
         return;
     QPointer<TableMapCanvas> self(this);
     [](QPointer<TableMapCanvas> self, QUrl link, QString key) -> QCoro::Task<> {
-        QImage image;
-        try {
-            platform::http::HttpRequest request;
-            request.url = link;
-            request.timeoutMs = 30000;
-            const platform::http::HttpResponse response
-                = co_await platform::backend::BackendClient::instance().transport().send(std::move(request));
-            if (response.status >= 200 && response.status < 300)
-                image = QImage::fromData(response.body);
-        } catch (...) {
-            // The wooden floor stays.
-        }
+        // A photo that cannot be fetched leaves the wooden floor.
+        const QImage image = co_await fetchRemoteImage(link);
         tmPhotoCache().insert(key, image);
         if (!self)
             co_return;
@@ -2191,7 +2160,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
         const QString name = app::tr(text(room, "name")).toUpper();
         const QRectF plate = tmPlateRect(r, name, s._arranging, font());
         p.setPen(Qt::NoPen);
-        p.setBrush(colmera::withOpacity(QColor(0x1E, 0x1B, 0x14), 0.85));
+        p.setBrush(colmera::withOpacity(colmera::ink, 0.85));
         p.drawRoundedRect(plate, 8, 8);
         QFont f = font();
         f.setPixelSize(13);

@@ -8,6 +8,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
@@ -356,11 +357,10 @@ QWidget* WasteLogScreen::_formCard()
     v->setSpacing(10);
     v->addWidget(invLabel(app::tr(QStringLiteral("Log Waste")), sc.ink, 16, true, card));
     const QString fieldStyle
-        = wasteField(QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid "
-                                    "%3;border-radius:10px;padding:6px 10px;}"
-                                    "QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %4;}")
-                         .arg((sc.dark ? sc.field : colmera::paper).name(), sc.ink.name(),
-                             sc.line.name(QColor::HexArgb), colmera::accent.name()));
+        = wasteField(opsFieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"),
+                         sc.dark ? sc.field : colmera::paper, sc.ink, sc.line, 10, QStringLiteral("6px 10px"))
+            + QStringLiteral("QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %1;}")
+                  .arg(colmera::accent.name()));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString& cat : wasteCategories()) {
@@ -479,7 +479,7 @@ QWidget* WasteLogScreen::_formCard()
     save->setMinimumHeight(46);
     save->setCursor(Qt::PointingHandCursor);
     paintSolidButton(save, colmera::accent.name(), 12, QStringLiteral("font-weight:700;font-size:14px;"),
-        QStringLiteral("rgba(191,91,33,0.5)"));
+        colmera::withOpacity(colmera::accentTint, 0.5).name(QColor::HexArgb));
     connect(save, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

@@ -1,21 +1,25 @@
 #include "app/screens/procurement/rfq_screen.h"
 
 #include "app/app_state.h"
+#include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/more/exec_kit.h"
 #include "app/theme/palette.h"
-#include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
-#include "app/core/widgets/number_field.h"
-#include "app/widgets/placeholders.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -55,7 +59,7 @@ QWidget* rfqTag(const QString& label, const QColor& color, const QColor& ground,
     auto* t = rfqText(label, 11, QFont::Bold, color, parent);
     t->setAttribute(Qt::WA_StyledBackground, true);
     t->setContentsMargins(8, 2, 8, 2);
-    t->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;").arg(ground.name(QColor::HexArgb)));
+    paintRoundedFill(t, ground.name(QColor::HexArgb), 8);
     return t;
 }
 
@@ -326,9 +330,7 @@ RfqBidsSheet::RfqBidsSheet(QWidget* host, std::shared_ptr<Json> rfq, std::functi
 QCoro::Task<> RfqBidsSheet::_loadBids()
 {
     QPointer<RfqBidsSheet> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &RfqBidsSheet::rebuild);
     try {
         const Json rows
             = co_await platform::backend::BackendClient::instance()
@@ -644,16 +646,9 @@ RfqScreen::RfqScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RfqScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = execScreenColumn(this, [this] { _load(); });
     _col->addWidget(new AppTopBar(QStringLiteral("RFQ / Vendor Bids"),
         QStringLiteral("Requests for quotation and supplier bids"), nullptr, this));
-    QPointer<RfqScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
     rebuild();
     _load();
 }
@@ -669,9 +664,7 @@ Rows RfqScreen::rfqs() const
 QCoro::Task<> RfqScreen::_load()
 {
     QPointer<RfqScreen> self(this);
-    const quint64 generation = ++_generation;
-    _loading = true;
-    rebuild();
+    const quint64 generation = cashLoadBegins(this, _generation, _loading, &RfqScreen::rebuild);
     try {
         Rows rfqs = co_await fetchAllRows([](int first, int last) {
             return platform::backend::BackendClient::instance()
@@ -697,9 +690,7 @@ QCoro::Task<> RfqScreen::_load()
         self->_rows.clear();
         for (Json& r : rfqs)
             self->_rows.push_back(std::make_shared<Json>(std::move(r)));
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &RfqScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)

@@ -476,6 +476,46 @@ private slots:
         }
     }
 
+    // A list tab whose read fails stops loading, says which list failed and why, and
+    // still reports the load as done.
+    void aFailedListReadIsReported_data()
+    {
+        QTest::addColumn<bool>("templates");
+        QTest::addColumn<QString>("wording");
+        QTest::newRow("templates") << true << QStringLiteral("Could not load SMS templates: ");
+        QTest::newRow("history") << false << QStringLiteral("Could not load SMS broadcasts: ");
+    }
+    void aFailedListReadIsReported()
+    {
+        QFETCH(bool, templates);
+        QFETCH(QString, wording);
+        testsupport::LoopbackHttpServer server;
+        server.setHandler([](const testsupport::RecordedRequest&) {
+            return testsupport::ScriptedResponse::json(500, R"({"message":"the list is unavailable"})");
+        });
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        std::unique_ptr<QWidget> tab;
+        if (templates)
+            tab = std::make_unique<app::SmsTemplatesTab>();
+        else
+            tab = std::make_unique<app::SmsHistoryTab>();
+        auto* list = static_cast<app::SmsListTab*>(tab.get());
+        QSignalSpy loaded(list, &app::SmsListTab::loaded);
+        tab->resize(700, 700);
+        tab->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->loading(), 8000);
+        QCOMPARE(loaded.count(), 1);
+        const QString shown = smsSnackText(tab.get());
+        QVERIFY2(shown.startsWith(wording), qPrintable(shown));
+        QVERIFY(shown.size() > wording.size());
+        QVERIFY(tab->findChild<QWidget*>(QStringLiteral("emptyState")));
+    }
+
     void creditPackOpensTheHttpsPage()
     {
         auto launcher = std::make_shared<platform::launcher::RecordingLauncher>();

@@ -1,5 +1,6 @@
 #include "app/app_state.h"
 #include "app/screens/operations/kds_screen.h"
+#include "app/screens/operations/ops_widgets.h"
 #include "app/services/pos_order_feed.h"
 #include "app/utils/values.h"
 #include "platform/prefs/preference_store.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -31,6 +33,7 @@ struct KdsServer {
     QList<ScriptedResponse> feed;
     int feedCalls = 0;
     QByteArray employees = "[]";
+    int employeesStatus = 200;
 
     KdsServer()
     {
@@ -40,7 +43,7 @@ struct KdsServer {
                 return i < 0 ? ScriptedResponse::json(200, "{}") : feed.at(i);
             }
             if (r.path == QLatin1String("/rest/v1/employees"))
-                return ScriptedResponse::json(200, employees);
+                return ScriptedResponse::json(employeesStatus, employees);
             return ScriptedResponse::json(200, "[]");
         });
         platform::backend::BackendConfig config;
@@ -184,6 +187,44 @@ private slots:
             backend.requests(QStringLiteral("/functions/v1/apex-proxy")).front().body.toStdString());
         QCOMPARE(QString::fromStdString(body["action"].get<std::string>()), QStringLiteral("orders_today"));
         QCOMPARE(QString::fromStdString(body["date"].get<std::string>()), QStringLiteral("2026-03-10"));
+    }
+
+    // The names of new waiter codes: only the codes not known yet are read, each once; a
+    // failed read gives no names rather than a failure.
+    void newWaiterNames()
+    {
+        KdsServer backend;
+        backend.employees = R"([{"ihalvern_id":17,"name":" Karim "},{"ihalvern_id":21,"name":"Mona"}])";
+        const app::Rows orders = app::rowsOf(Json::parse(
+            R"([{"waiter_name":"17"},{"waiter_name":" 21 "},{"waiter_name":"17"},{"waiter_name":"x"}])"));
+        struct Case {
+            const char* what;
+            QMap<qint64, QString> known;
+            int status;
+            QMap<qint64, QString> expected;
+            QString asked; // the codes of the read, none when no read is made
+        };
+        const QList<Case> cases {
+            { "none known", {}, 200, { { 17, QStringLiteral("Karim") }, { 21, QStringLiteral("Mona") } },
+                QStringLiteral("17,21") },
+            { "one known", { { 17, QStringLiteral("K") } }, 200, { { 21, QStringLiteral("Mona") } },
+                QStringLiteral("21") },
+            { "all known", { { 17, QStringLiteral("K") }, { 21, QStringLiteral("M") } }, 200, {}, {} },
+            { "read fails", {}, 500, {}, QStringLiteral("17,21") },
+        };
+        for (const Case& c : cases) {
+            backend.employeesStatus = c.status;
+            const qsizetype before = backend.requests(QStringLiteral("/rest/v1/employees")).size();
+            const QMap<qint64, QString> found
+                = testsupport::waitTask(app::opsNewWaiterNames(orders, c.known));
+            QVERIFY2(found == c.expected, c.what);
+            const auto reads = backend.requests(QStringLiteral("/rest/v1/employees")).mid(before);
+            QCOMPARE(reads.size(), c.asked.isEmpty() ? 0 : 1);
+            if (!c.asked.isEmpty())
+                QVERIFY2(QUrl::fromPercentEncoding(reads.front().rawQuery)
+                             .contains(QStringLiteral("ihalvern_id=in.(") + c.asked + u')'),
+                    c.what);
+        }
     }
 
     // Failures: worded on an empty board; a failing poll over shown orders changes nothing.
