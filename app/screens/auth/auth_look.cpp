@@ -4,6 +4,7 @@
 #include "platform/ui/motion.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace app {
@@ -82,6 +83,43 @@ void authRunSpin(QTimer* spin, bool on)
         spin->start();
     else
         spin->stop();
+}
+
+QScrollArea* authClearScroll(QWidget* parent, QWidget* content)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+bool authBeginSubmit(
+    bool& busy, QString& error, const std::optional<QString>& problem, const std::function<void()>& render)
+{
+    if (busy)
+        return false;
+    if (problem) {
+        error = authTr(*problem);
+        render();
+        return false;
+    }
+    busy = true;
+    error.clear();
+    render();
+    return true;
+}
+
+bool authEndSubmit(bool& busy, QString& error, const std::optional<QString>& failure)
+{
+    busy = false;
+    if (failure)
+        error = *failure;
+    return !failure;
 }
 
 } // namespace app

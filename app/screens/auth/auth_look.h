@@ -12,6 +12,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QScrollArea;
+class QWidget;
 
 class QObject;
 class QTimer;
@@ -78,5 +82,18 @@ QString authTr(const QString& english);
 // every 16 ms while it runs. authRunSpin runs it while `on`, unless motion is reduced.
 QTimer* authSpinTimer(QObject* owner, std::function<void()> tick);
 void authRunSpin(QTimer* spin, bool on);
+
+// A frameless, clear scroll area in `parent` showing `content` (itself left unfilled)
+// over whatever the screen paints behind it.
+QScrollArea* authClearScroll(QWidget* parent, QWidget* content);
+
+// The start of a form's submit: refused while `busy`; a `problem` (English) becomes the
+// form's `error`, drawn by `render`, and refuses too. Else busy goes up, the error
+// clears and `render` draws the form busy. True when the submit may go on.
+bool authBeginSubmit(
+    bool& busy, QString& error, const std::optional<QString>& problem, const std::function<void()>& render);
+// The answer of a submit: busy drops and a failure (worded already) becomes the error.
+// True when it succeeded. The caller draws the form again.
+bool authEndSubmit(bool& busy, QString& error, const std::optional<QString>& failure);
 
 } // namespace app

@@ -89,25 +89,17 @@ void ForgotPasswordSheet::_render()
 
 void ForgotPasswordSheet::_send()
 {
-    if (_busy)
-        return;
     const QString email = _ctrl->text().trimmed();
-    if (!isPlausibleEmail(email)) {
-        _error = gateway::tr(QStringLiteral("Enter a valid email address"));
-        _render();
+    const std::optional<QString> problem = isPlausibleEmail(email)
+        ? std::nullopt
+        : std::optional<QString>(QStringLiteral("Enter a valid email address"));
+    if (!authBeginSubmit(_busy, _error, problem, [this] { _render(); }))
         return;
-    }
-    _busy = true;
-    _error.clear();
-    _render();
     QPointer<ForgotPasswordSheet> self(this);
     sendReset(email, [self](std::optional<QString> failure) {
         if (!self)
             return;
-        self->_busy = false;
-        if (failure)
-            self->_error = *failure;
-        else
+        if (authEndSubmit(self->_busy, self->_error, failure))
             self->_sent = true;
         self->_render();
     });

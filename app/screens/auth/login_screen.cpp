@@ -33,6 +33,16 @@ namespace app {
 
 namespace {
 
+// A box in `parent` holding a column with these margins and spacing.
+QVBoxLayout* loginColumnBox(QWidget* parent, const QMargins& margins, int spacing, QWidget*& box)
+{
+    box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(margins);
+    v->setSpacing(spacing);
+    return v;
+}
+
 namespace sl = app::signin_look;
 
 constexpr int kWideFrom = 900;
@@ -182,17 +192,10 @@ LoginScreen::LoginScreen(const std::optional<QString>& companyCode, QWidget* par
     _topReveal = new signin::Reveal(_topBar(), this);
     outer->addWidget(_topReveal);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    QScrollArea* scroll = authClearScroll(this, content);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll, 1);
     auto* centre = new QVBoxLayout(content);
     _centre = centre;
     centre->setContentsMargins(8, 8, 8, 8);
@@ -346,10 +349,8 @@ QWidget* LoginScreen::_topBar()
 
 QWidget* LoginScreen::_headline()
 {
-    auto* box = new QWidget(_leftColumn);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QWidget* box = nullptr;
+    QVBoxLayout* v = loginColumnBox(_leftColumn, QMargins(), 0, box);
     _title = new QLabel(box);
     styleSignInText(_title, 800, sl::text, 30, -0.8);
     _title->setWordWrap(true);
@@ -377,10 +378,8 @@ QWidget* LoginScreen::_headline()
 
 QWidget* LoginScreen::_features()
 {
-    auto* box = new QWidget(_leftColumn);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 32, 0, 0);
-    v->setSpacing(16);
+    QWidget* box = nullptr;
+    QVBoxLayout* v = loginColumnBox(_leftColumn, QMargins(0, 32, 0, 0), 16, box);
     const std::pair<AuthIcon, const char*> lines[] = {
         { AuthIcon::Chart, "Live sales, synced from your POS" },
         { AuthIcon::People, "HR, payroll & attendance in one place" },

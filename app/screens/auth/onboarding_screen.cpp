@@ -211,11 +211,13 @@ QWidget* OnboardingScreen::_firstBranch()
     _type->addItems(onboardingBusinessTypes());
     _type->setFont(signInFont(500, 15));
     _type->setFixedHeight(52);
-    _type->setStyleSheet(QStringLiteral(
-        "QComboBox{background:rgba(255,255,255,12);border:1px solid rgba(239,234,216,31);border-radius:16px;"
-        "color:#EFEAD8;padding:0 16px;margin:0 6px;}"
-        "QComboBox::drop-down{border:none;width:28px;}"
-        "QComboBox QAbstractItemView{background:#1B2F27;color:#EFEAD8;selection-background-color:#BF5B21;}"));
+    _type->setStyleSheet(
+        QStringLiteral(
+            "QComboBox{background:rgba(255,255,255,12);border:1px solid rgba(239,234,216,31);border-radius:16px;"
+            "color:%1;padding:0 16px;margin:0 6px;}"
+            "QComboBox::drop-down{border:none;width:28px;}"
+            "QComboBox QAbstractItemView{background:%2;color:%1;selection-background-color:%3;}")
+            .arg(signin_look::text.name(), signin_look::glass.name(), signin_look::accent.name()));
     connect(_type, &QComboBox::currentTextChanged, this, [this](const QString& t) { _businessType = t; });
     v->addWidget(_type);
     v->addSpacing(12);
@@ -273,25 +275,16 @@ void OnboardingScreen::_render()
 
 void OnboardingScreen::_createBranch()
 {
-    if (_busy)
-        return;
     const QString name = _branchName->text().trimmed();
-    if (name.isEmpty()) {
-        _error = gateway::tr(QStringLiteral("Please enter a branch name"));
-        _render();
+    const std::optional<QString> problem
+        = name.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter a branch name")) : std::nullopt;
+    if (!authBeginSubmit(_busy, _error, problem, [this] { _render(); }))
         return;
-    }
-    _busy = true;
-    _error.clear();
-    _render();
     QPointer<OnboardingScreen> self(this);
     onboardingCreate(_tenantId, name, [self](std::optional<QString> failure) {
         if (!self)
             return;
-        self->_busy = false;
-        if (failure)
-            self->_error = *failure;
-        else
+        if (authEndSubmit(self->_busy, self->_error, failure))
             self->_step = 2;
         self->_render();
     });
@@ -310,7 +303,7 @@ void OnboardingScreen::_finish()
         if (wording)
             gateway::showSnack(self, QStringLiteral("Could not save onboarding status (") + *wording
                                          + QStringLiteral("). You may see this setup again next time."),
-                               QColor(0xEF6C00));
+                               colmera::onboardingWarning);
         AppState::instance().completeOnboarding(AppState::instance().ownerName(), self->_name);
         emit self->finished();
         gateway::replace(self, gateway::makeShell());

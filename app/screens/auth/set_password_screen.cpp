@@ -129,29 +129,16 @@ void SetPasswordScreen::_render()
 
 void SetPasswordScreen::_save()
 {
-    if (_busy)
-        return;
     const QString password = _new->text();
-    if (const auto problem = newPasswordError(password, _repeat->text())) {
-        _error = gateway::tr(*problem);
-        _render();
+    if (!authBeginSubmit(_busy, _error, newPasswordError(password, _repeat->text()), [this] { _render(); }))
         return;
-    }
-    _busy = true;
-    _error.clear();
-    _render();
     QPointer<SetPasswordScreen> self(this);
     runSetPassword(self, password, [self](std::optional<QString> failure) {
         if (!self)
             return;
-        self->_busy = false;
-        if (failure) {
-            self->_error = *failure;
-            self->_render();
-            return;
-        }
+        const bool done = authEndSubmit(self->_busy, self->_error, failure);
         self->_render();
-        if (self->_onDone)
+        if (done && self->_onDone)
             self->_onDone();
     });
 }

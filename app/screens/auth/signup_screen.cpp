@@ -67,16 +67,8 @@ SignupScreen::SignupScreen(QWidget* parent) : QWidget(parent)
     back->setAccessibleName(QStringLiteral("Back"));
     connect(back, &QAbstractButton::clicked, this, [this] { gateway::pop(this); });
     outer->addWidget(back, 0, Qt::AlignLeading);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
     auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
-    scroll->setWidget(holder);
-    holder->setAutoFillBackground(false);
+    outer->addWidget(authClearScroll(this, holder), 1);
     auto* centre = new QHBoxLayout(holder);
     auto* column = new QWidget(holder);
     column->setMaximumWidth(440);
@@ -143,29 +135,19 @@ void SignupScreen::_render()
 
 void SignupScreen::_signup()
 {
-    if (_busy)
+    if (!authBeginSubmit(_busy, _error, signupInputError(_restaurant->text(), _email->text(), _password->text()),
+            [this] { _render(); }))
         return;
-    if (const auto problem = signupInputError(_restaurant->text(), _email->text(), _password->text())) {
-        _error = gateway::tr(*problem);
-        _render();
-        return;
-    }
-    _busy = true;
-    _error.clear();
-    _render();
     QPointer<SignupScreen> self(this);
     // The password goes exactly as typed: the set-password screen counts its spaces.
     runSignup(_restaurant->text().trimmed(), _email->text().trimmed(), _password->text(),
               [self](std::optional<QString> failure) {
                   if (!self)
                       return;
-                  self->_busy = false;
-                  if (failure) {
-                      self->_error = *failure;
-                      self->_render();
-                      return;
-                  }
+                  const bool done = authEndSubmit(self->_busy, self->_error, failure);
                   self->_render();
+                  if (!done)
+                      return;
                   emit self->created();
                   gateway::pop(self);
               });

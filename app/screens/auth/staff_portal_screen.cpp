@@ -8,6 +8,7 @@
 #include "app/screens/auth/sign_in_rules.h"
 #include "app/screens/auth/staff_portal_rules.h"
 #include "app/utils/values.h"
+#include "app/widgets/command_center_parts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -336,13 +337,6 @@ void portalPayRow(QVBoxLayout* v, QWidget* parent, const QString& label, const J
     v->addLayout(row);
 }
 
-QFrame* portalDivider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(pl::border().name(QColor::HexArgb)));
-    return line;
-}
 
 } // namespace
 
@@ -359,12 +353,12 @@ QWidget* StaffPortalScreen::_payslipCard(QWidget* parent)
     portalPayRow(v, body, QStringLiteral("Basic salary"), field(slip, "basic_sal"), pl::ink(), false);
     portalPayRow(v, body, QStringLiteral("Allowances"), field(slip, "ttl_allow_pay"), pl::ink(), false);
     portalPayRow(v, body, QStringLiteral("Gross earnings"), field(slip, "ttl_ern"), pl::ink(), true);
-    v->addWidget(portalDivider(body));
+    v->addWidget(ccDivider(body));
     portalPayRow(v, body, QStringLiteral("Income tax"), field(slip, "tax"), pl::red(), false);
     portalPayRow(v, body, QStringLiteral("Social insurance"), field(slip, "si_empl"), pl::red(), false);
     portalPayRow(v, body, QStringLiteral("Medical insurance"), field(slip, "med_ins"), pl::red(), false);
     portalPayRow(v, body, QStringLiteral("Total deductions"), field(slip, "ttl_ded"), pl::red(), true);
-    v->addWidget(portalDivider(body));
+    v->addWidget(ccDivider(body));
     portalPayRow(v, body, QStringLiteral("Net pay"), field(slip, "net_pay"), pl::green(), true);
     v->addWidget(portalLabel(QStringLiteral("Worked ") + portalDays(field(slip, "d_day")) + QStringLiteral("d · OT ")
                                  + portalDays(field(slip, "o_day")) + QStringLiteral("d · Absent ")

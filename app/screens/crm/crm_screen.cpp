@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -37,20 +38,14 @@ namespace app {
 namespace {
 
 // The add sheet of the guest detail: Kind (required) and Note, saved as one row.
-class CrmInteractionSheet : public platform::ui::BottomSheet {
+class CrmInteractionSheet : public GuestFormSheet {
 public:
     CrmInteractionSheet(QWidget* anchor, QString guestId)
-        : platform::ui::BottomSheet(anchor, 0.9)
+        : GuestFormSheet(anchor, 0.9, QStringLiteral("addInteractionSheet"), app::tr(QStringLiteral("Add Interaction")))
         , _guestId(std::move(guestId))
     {
-        setObjectName(QStringLiteral("addInteractionSheet"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* content = new QWidget;
-        auto* col = new QVBoxLayout(content);
-        col->setContentsMargins(20, 16, 20, 20);
-        col->setSpacing(10);
-        col->addWidget(guestText(
-            app::tr(QStringLiteral("Add Interaction")), 17, QFont::Bold, colmera::scheme().ink, content));
+        QWidget* content = formPage();
+        QVBoxLayout* col = form();
         col->addWidget(guestLabelledField(app::tr(QStringLiteral("Kind")), _kind, content));
         _kind->setObjectName(QStringLiteral("kindField"));
         _kind->setText(QStringLiteral("note"));
@@ -60,22 +55,12 @@ public:
         _required->setObjectName(QStringLiteral("kindRequired"));
         _required->hide();
         col->addWidget(_required);
-        col->addWidget(guestText(
-            app::tr(QStringLiteral("Note")), 12, QFont::DemiBold, colmera::scheme().secondaryText, content));
+        col->addWidget(guestFieldLabel(app::tr(QStringLiteral("Note")), content));
         _note = new QPlainTextEdit(content);
         _note->setObjectName(QStringLiteral("noteField"));
         _note->setFixedHeight(90);
         col->addWidget(_note);
-        _save = guestPrimaryButton(app::tr(QStringLiteral("Save")), content);
-        _save->setObjectName(QStringLiteral("saveButton"));
-        col->addWidget(_save);
-        QPointer<CrmInteractionSheet> self(this);
-        connect(_save, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->save();
-        });
-        setPanelColor(colmera::scheme().page);
-        setContent(new platform::ui::SheetScrollBody(content));
+        _save = finishForm(app::tr(QStringLiteral("Save")), [this] { save(); });
     }
 
     QCoro::Task<> save()
@@ -120,15 +105,7 @@ private:
 
 QWidget* crmAvatarWidget(const QString& letter, QWidget* parent)
 {
-    auto* a = new QLabel(parent);
-    a->setTextFormat(Qt::PlainText);
-    a->setText(letter);
-    a->setAlignment(Qt::AlignCenter);
-    a->setFixedSize(40, 40);
-    a->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:20px;font-weight:700;}")
-                         .arg(colmera::withOpacity(colmera::accent, 0.14).name(QColor::HexArgb),
-                             colmera::scheme().accent.name()));
-    return a;
+    return guestBadge(letter, 40, 20, 0, true, parent, 0.14);
 }
 
 } // namespace
@@ -228,10 +205,6 @@ CrmTotals crmTotals(const Rows& rows)
 CrmScreen::CrmScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CrmScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
     QPointer<CrmScreen> self(this);
     auto* sms = new QToolButton;
     sms->setObjectName(QStringLiteral("smsBroadcast"));
@@ -243,8 +216,8 @@ CrmScreen::CrmScreen(QWidget* parent)
         if (self)
             openScreenNamed(self, QStringLiteral("CustomerBroadcastScreen"));
     });
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Guest CRM")),
-        app::tr(QStringLiteral("Guests, visits and interactions")), sms, this));
+    _col = guestScreenFrame(this, QStringLiteral("CrmScreen"), app::tr(QStringLiteral("Guest CRM")),
+        app::tr(QStringLiteral("Guests, visits and interactions")), [this] { _load(); }, sms);
 
     auto* searchRow = new QWidget(this);
     auto* sh = new QHBoxLayout(searchRow);
@@ -270,10 +243,6 @@ CrmScreen::CrmScreen(QWidget* parent)
         if (self)
             self->clearSearch();
     });
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
     rebuild();
     _load();
 }
@@ -317,19 +286,15 @@ QCoro::Task<> CrmScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
+        settleLoad(self.data(), self->_loading, &CrmScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_rows.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load CRM data: ") + why, colmera::danger);
+        settleLoad(
+            self.data(), self->_loading, &CrmScreen::rebuild, QStringLiteral("Could not load CRM data: ") + why);
     }
-    if (self)
-        emit self->loaded();
 }
 
 void CrmScreen::_openGuest(const Json& row)
@@ -341,60 +306,28 @@ void CrmScreen::rebuild()
 {
     // The clear button follows the field as it stood at this rebuild.
     _clear->setVisible(!_search->text().isEmpty());
-    if (_loading) {
-        guestSwapBody(_col, _body, new LoadingWidget({}, this));
-        return;
-    }
-    QVBoxLayout* col = nullptr;
-    QWidget* page = guestScrollPage(this, col, QStringLiteral("crmList"));
-    col->addWidget(_summaryCard());
-    if (_rows.empty())
-        col->addWidget(guestEmpty(QStringLiteral("👥"), app::tr(QStringLiteral("No guests found")), {}, page));
-    for (const Json& r : _rows)
-        col->addWidget(_guestTile(r));
-    col->addStretch();
-    guestSwapBody(_col, _body, page);
+    guestListBody(this, _col, _body, _loading, QStringLiteral("crmList"), [this](QVBoxLayout* col, QWidget* page) {
+        col->addWidget(_summaryCard());
+        if (_rows.empty())
+            col->addWidget(guestEmpty(QStringLiteral("👥"), app::tr(QStringLiteral("No guests found")), {}, page));
+        for (const Json& r : _rows)
+            col->addWidget(_guestTile(r));
+    });
 }
 
 QWidget* CrmScreen::_summaryCard()
 {
     const CrmTotals t = crmTotals(_rows);
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    struct Cell {
-        platform::ui::Glyph icon;
-        QString value, label, name;
-    };
-    const QList<Cell> cells {
-        { platform::ui::Glyph::City, fmtNum(double(t.guests)), QStringLiteral("Guests"),
-            QStringLiteral("sumGuests") },
-        { platform::ui::Glyph::Shop, fmtNum(t.visits), QStringLiteral("Visits"),
-            QStringLiteral("sumVisits") },
-        { platform::ui::Glyph::CheckCircle, crmMoney(t.spend), QStringLiteral("Total Spend"),
-            QStringLiteral("sumSpend") },
-    };
-    for (int i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            h->addWidget(guestDivider(inner, true));
-        auto* cell = new QWidget(inner);
-        auto* c = new QVBoxLayout(cell);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(2);
-        c->addWidget(new platform::ui::GlyphWidget(cells[i].icon, colmera::scheme().accent, 18, cell), 0,
-            Qt::AlignHCenter);
-        auto* v = guestText(cells[i].value, 16, QFont::Bold, colmera::scheme().ink, cell);
-        v->setObjectName(cells[i].name);
-        v->setHAlign(Qt::AlignHCenter);
-        v->setFitWidth(true);
-        c->addWidget(v);
-        auto* l = guestText(app::tr(cells[i].label), 11, QFont::Normal, colmera::scheme().mutedText, cell);
-        l->setHAlign(Qt::AlignHCenter);
-        c->addWidget(l);
-        h->addWidget(cell, 1);
-    }
-    auto* card = new AppCard(inner);
+    QWidget* card = guestFigureCard(
+        {
+            { QStringLiteral("Guests"), fmtNum(double(t.guests)), QStringLiteral("sumGuests"), true,
+                platform::ui::Glyph::City },
+            { QStringLiteral("Visits"), fmtNum(t.visits), QStringLiteral("sumVisits"), true,
+                platform::ui::Glyph::Shop },
+            { QStringLiteral("Total Spend"), crmMoney(t.spend), QStringLiteral("sumSpend"), true,
+                platform::ui::Glyph::CheckCircle },
+        },
+        8);
     card->setObjectName(QStringLiteral("summaryCard"));
     return card;
 }
@@ -418,17 +351,9 @@ QWidget* CrmScreen::_guestTile(const Json& row)
         texts->addWidget(l);
     }
     h->addLayout(texts, 1);
-    auto* end = new QVBoxLayout;
+    QVBoxLayout* end = guestEndFigure(crmMoney(crmNum(row, "total_spend")), 13, colmera::scheme().ink,
+        fmtNum(crmNum(row, "visits")) + QLatin1Char(' ') + app::tr(QStringLiteral("visits")), inner);
     end->setSpacing(2);
-    auto* spend
-        = guestText(crmMoney(crmNum(row, "total_spend")), 13, QFont::Bold, colmera::scheme().ink, inner);
-    spend->setHAlign(Qt::AlignTrailing);
-    end->addWidget(spend);
-    auto* visits
-        = guestText(fmtNum(crmNum(row, "visits")) + QLatin1Char(' ') + app::tr(QStringLiteral("visits")), 11,
-            QFont::Normal, colmera::scheme().mutedText, inner);
-    visits->setHAlign(Qt::AlignTrailing);
-    end->addWidget(visits);
     end->addStretch();
     h->addLayout(end);
     AppCard::Options o;
@@ -451,18 +376,10 @@ GuestDetailScreen::GuestDetailScreen(const Json& guest, QWidget* parent)
     , _guest(guest)
     , _guestId(text(guest, "id"))
 {
-    setObjectName(QStringLiteral("GuestDetailScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
     // The guest's name is the title, kept as it stands.
-    _col->addWidget(
-        new AppTopBar(crmGuestName(guest), app::tr(QStringLiteral("Interactions")), nullptr, this));
+    _col = guestScreenFrame(this, QStringLiteral("GuestDetailScreen"), crmGuestName(guest),
+        app::tr(QStringLiteral("Interactions")), [this] { _load(); });
     QPointer<GuestDetailScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
     rebuild();
     _col->addWidget(guestFab(
         app::tr(QStringLiteral("Add")), QStringLiteral("addInteraction"),
@@ -491,20 +408,15 @@ QCoro::Task<> GuestDetailScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_rows = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
+        settleLoad(self.data(), self->_loading, &GuestDetailScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_rows.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load interactions: ") + why, colmera::danger);
+        settleLoad(self.data(), self->_loading, &GuestDetailScreen::rebuild,
+            QStringLiteral("Could not load interactions: ") + why);
     }
-    if (self)
-        emit self->loaded();
 }
 
 QWidget* GuestDetailScreen::_addInteraction()
@@ -522,19 +434,16 @@ QWidget* GuestDetailScreen::_addInteraction()
 
 void GuestDetailScreen::rebuild()
 {
-    if (_loading) {
-        guestSwapBody(_col, _body, new LoadingWidget({}, this), 1, 1);
-        return;
-    }
-    QVBoxLayout* col = nullptr;
-    QWidget* page = guestScrollPage(this, col, QStringLiteral("interactionList"));
-    if (_rows.empty())
-        col->addWidget(
-            guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
-    for (const Json& r : _rows)
-        col->addWidget(_interactionTile(r));
-    col->addStretch();
-    guestSwapBody(_col, _body, page, 1, 1);
+    guestListBody(
+        this, _col, _body, _loading, QStringLiteral("interactionList"),
+        [this](QVBoxLayout* col, QWidget* page) {
+            if (_rows.empty())
+                col->addWidget(
+                    guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
+            for (const Json& r : _rows)
+                col->addWidget(_interactionTile(r));
+        },
+        1);
 }
 
 QWidget* GuestDetailScreen::_interactionTile(const Json& row)

@@ -3,6 +3,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/crm/guest_kit.h"
 #include "app/screens/more/sms_kit.h"
 #include "app/screens/operations/delivery_kit.h"
 #include "app/services/sms_wallet.h"
@@ -122,13 +123,9 @@ QString cbcResultText(qint64 sent, qint64 failed)
 CustomerBroadcastScreen::CustomerBroadcastScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CustomerBroadcastScreen"));
     const auto& s = colmera::scheme();
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(QStringLiteral("SMS Broadcast"),
-        QStringLiteral("All customers, or filter by area or brand"), nullptr, this));
+    _col = guestScreenFrame(this, QStringLiteral("CustomerBroadcastScreen"), QStringLiteral("SMS Broadcast"),
+        QStringLiteral("All customers, or filter by area or brand"), {});
 
     auto* stackHost = new QWidget(this);
     auto* stack = new QStackedLayout(stackHost);

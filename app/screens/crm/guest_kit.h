@@ -4,10 +4,20 @@
 // centred empty state, form fields and buttons, the replaceable scrolling body and the
 // floating action button. Every text given to them is shown as plain text.
 
+#include "app/utils/json.h"
+#include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
+#include <qcorotask.h>
+
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -42,9 +52,81 @@ void guestSwapBody(QVBoxLayout* host, QWidget*& body, QWidget* next, int stretch
 // The look of a two-state button: accent-filled with white text when on, outlined
 // otherwise; a pill (a chip) or a rounded block (a tab or a mode button).
 QString guestToggleStyle(bool on, bool pill);
+// Gives a two-state button that look.
+void guestSetToggle(QPushButton* button, bool on);
+// A field-high button that opens a picker: `glyph` in grey before its text, aligned to
+// the start.
+QPushButton* guestPickButton(platform::ui::Glyph glyph, const QString& name, QWidget* parent);
+// A symbol or a letter on a faint accent ground: `size` pixels square, corners of
+// `radius`, the text `fontPx` high (bold when `bold`).
+QLabel* guestBadge(const QString& s, int size, int radius, int fontPx, bool bold, QWidget* parent,
+    qreal tint = 0.12);
 // A thin line between rows.
 QWidget* guestDivider(QWidget* parent = nullptr, bool vertical = false);
 // A colour that reads on the current page: the colour lifted on a dark page.
 QColor guestOnPage(const QColor& c);
+
+// The caption over a field that is not a one-line field (a note, a time button).
+platform::ui::TextBlock* guestFieldLabel(const QString& label, QWidget* parent);
+
+// The frame of a guest screen: named `name`, a column over all of it that starts with
+// the top bar of `title` and `subtitle` (shown as given) holding `actions`. A refresh
+// (F5) runs `reload` while the screen stands; no refresh without one.
+QVBoxLayout* guestScreenFrame(QWidget* screen, const QString& name, const QString& title,
+    const QString& subtitle, std::function<void()> reload, QWidget* actions = nullptr);
+
+// The body of a list screen in `host`, in place of `body`: the spinner while `loading`,
+// else a scrolling page named `name` that `fill` fills and a stretch closes. At `index`
+// of the layout when given. False while loading (nothing else belongs on the screen then).
+bool guestListBody(QWidget* screen, QVBoxLayout* host, QWidget*& body, bool loading, const QString& name,
+    const std::function<void(QVBoxLayout* col, QWidget* page)>& fill, int index = -1);
+
+// A fresh floating button (see guestFab) at the foot of `host`, kept in `fab`.
+void guestFooterFab(QVBoxLayout* host, QWidget*& fab, const QString& label, const QString& objectName,
+    std::function<void()> onTap, QWidget* screen);
+
+// A card of figures side by side between thin lines: each a grey label over its bold
+// value, the value named `name` (and shrunk to its cell when `fit`). A figure with a
+// glyph shows it in accent above a smaller value, the label under the value.
+struct GuestFigure {
+    QString label; // English, looked up when shown
+    QString value;
+    QString name;
+    bool fit = false;
+    std::optional<platform::ui::Glyph> glyph = std::nullopt;
+};
+QWidget* guestFigureCard(const QList<GuestFigure>& figures, int spacing = -1);
+
+// The trailing figure of a tile, a column for its end: the bold value over its grey
+// caption (shown as given), both at the end. The value's text block through `valueOut`.
+QVBoxLayout* guestEndFigure(const QString& value, qreal size, const QColor& color, const QString& caption,
+    QWidget* parent, platform::ui::TextBlock** valueOut = nullptr);
+
+// The column of a form: the sheet's margins and spacing.
+QVBoxLayout* guestFormColumn(QWidget* page);
+// Names `sheet`, deletes it once closed and lays it on the page colour.
+void guestDressSheet(platform::ui::BottomSheet* sheet, const QString& name);
+
+// A form in a bottom sheet: its bold title over the fields the owner adds to form(),
+// and at the foot the accent button finishForm() puts there.
+class GuestFormSheet : public platform::ui::BottomSheet {
+public:
+    GuestFormSheet(QWidget* anchor, qreal heightFraction, const QString& name, const QString& title);
+
+protected:
+    QWidget* formPage() const { return _page; }
+    QVBoxLayout* form() const { return _form; }
+    // Ends the form with the accent button `label`, named "saveButton", that runs `onTap`
+    // while the sheet stands, and shows the form.
+    QPushButton* finishForm(const QString& label, std::function<void()> onTap);
+
+private:
+    QWidget* _page = nullptr;
+    QVBoxLayout* _form = nullptr;
+};
+
+// Inserts `row` into `table`. On a failure a red snack bar on `sheet` (while it stands)
+// says `failure` and the reason, and the answer is false.
+QCoro::Task<bool> guestInsert(QPointer<QWidget> sheet, QString table, Json row, QString failure);
 
 } // namespace app

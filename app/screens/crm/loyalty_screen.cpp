@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/core/utf8.h"
@@ -32,22 +33,16 @@ namespace app {
 namespace {
 
 // The entry sheet of an account or a card: three fields and Save; one row per save.
-class LoyaltyEntrySheet : public platform::ui::BottomSheet {
+class LoyaltyEntrySheet : public GuestFormSheet {
 public:
     LoyaltyEntrySheet(QWidget* anchor, bool card, QPointer<LoyaltyScreen> screen)
-        : platform::ui::BottomSheet(anchor, 0.9)
+        : GuestFormSheet(anchor, 0.9, card ? QStringLiteral("addCardSheet") : QStringLiteral("addAccountSheet"),
+            app::tr(card ? QStringLiteral("Issue Gift Card") : QStringLiteral("New Loyalty Account")))
         , _card(card)
         , _screen(std::move(screen))
     {
-        setObjectName(card ? QStringLiteral("addCardSheet") : QStringLiteral("addAccountSheet"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* content = new QWidget;
-        auto* col = new QVBoxLayout(content);
-        col->setContentsMargins(20, 16, 20, 20);
-        col->setSpacing(10);
-        col->addWidget(guestText(
-            app::tr(card ? QStringLiteral("Issue Gift Card") : QStringLiteral("New Loyalty Account")), 17,
-            QFont::Bold, colmera::scheme().ink, content));
+        QWidget* content = formPage();
+        QVBoxLayout* col = form();
         const QStringList labels = card
             ? QStringList { QStringLiteral("Card code"), QStringLiteral("Initial value (EGP)"),
                   QStringLiteral("Issued to (optional)") }
@@ -66,16 +61,7 @@ public:
         }
         if (!card)
             _a->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-        _save = guestPrimaryButton(app::tr(QStringLiteral("Save")), content);
-        _save->setObjectName(QStringLiteral("saveButton"));
-        col->addWidget(_save);
-        QPointer<LoyaltyEntrySheet> self(this);
-        connect(_save, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->save();
-        });
-        setPanelColor(colmera::scheme().page);
-        setContent(new platform::ui::SheetScrollBody(content));
+        _save = finishForm(app::tr(QStringLiteral("Save")), [this] { save(); });
     }
 
     QCoro::Task<> save()
@@ -100,19 +86,10 @@ public:
             co_return;
         }
         const SubmitGuard busy(_save);
-        try {
-            co_await platform::backend::BackendClient::instance()
-                .from(_card ? QStringLiteral("gift_cards") : QStringLiteral("loyalty_accounts"))
-                .insert(d.row)
-                .execute();
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (!self)
-                co_return;
-            platform::ui::showSnackBar(self, QStringLiteral("Could not save: ") + why, colmera::danger);
-            co_return;
-        }
-        if (!self)
+        const bool saved = co_await guestInsert(this,
+            _card ? QStringLiteral("gift_cards") : QStringLiteral("loyalty_accounts"), d.row,
+            QStringLiteral("Could not save: "));
+        if (!saved || !self)
             co_return;
         QPointer<LoyaltyScreen> screen = self->_screen;
         busy.keepDisabled();
@@ -229,17 +206,8 @@ LoyaltyDraft loyaltyCardDraft(const QString& code, const QString& value, const Q
 LoyaltyScreen::LoyaltyScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("LoyaltyScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Loyalty & Gift Cards")),
-        app::tr(QStringLiteral("Points, tiers & stored value")), nullptr, this));
-    QPointer<LoyaltyScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = guestScreenFrame(this, QStringLiteral("LoyaltyScreen"), app::tr(QStringLiteral("Loyalty & Gift Cards")),
+        app::tr(QStringLiteral("Points, tiers & stored value")), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -279,21 +247,16 @@ QCoro::Task<> LoyaltyScreen::_load()
             co_return;
         self->_accounts = std::move(accounts);
         self->_cards = std::move(cards);
-        self->_loading = false;
-        self->rebuild();
+        settleLoad(self.data(), self->_loading, &LoyaltyScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_accounts.clear();
         self->_cards.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load loyalty data: ") + why, colmera::danger);
+        settleLoad(self.data(), self->_loading, &LoyaltyScreen::rebuild,
+            QStringLiteral("Could not load loyalty data: ") + why);
     }
-    if (self)
-        emit self->loaded();
 }
 
 QWidget* LoyaltyScreen::openSheet(bool card)
@@ -315,39 +278,31 @@ QWidget* LoyaltyScreen::_showAddCard()
 
 void LoyaltyScreen::rebuild()
 {
-    QWidget* old = _fab;
-    _fab = nullptr;
-    if (old) {
-        _col->removeWidget(old);
-        old->deleteLater();
-    }
-    if (_loading) {
-        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+    dropBody(_col, _fab);
+    const bool shown = guestListBody(
+        this, _col, _body, _loading, QStringLiteral("loyaltyList"), [this](QVBoxLayout* col, QWidget* page) {
+            col->addWidget(_summaryCard());
+            col->addWidget(_tabSwitcher());
+            if (_tab == 0) {
+                if (_accounts.empty())
+                    col->addWidget(guestEmpty(QStringLiteral("🎯"), app::tr(QStringLiteral("No loyalty accounts")),
+                        app::tr(QStringLiteral("Add a guest account to start earning points")), page));
+                for (const Json& r : _accounts)
+                    col->addWidget(_accountTile(r));
+            } else {
+                if (_cards.empty())
+                    col->addWidget(guestEmpty(QStringLiteral("🎁"), app::tr(QStringLiteral("No gift cards")),
+                        app::tr(QStringLiteral("Issue a gift card to get started")), page));
+                for (const Json& r : _cards)
+                    col->addWidget(_cardTile(r));
+            }
+        });
+    if (!shown)
         return;
-    }
-    QVBoxLayout* col = nullptr;
-    QWidget* page = guestScrollPage(this, col, QStringLiteral("loyaltyList"));
-    col->addWidget(_summaryCard());
-    col->addWidget(_tabSwitcher());
-    if (_tab == 0) {
-        if (_accounts.empty())
-            col->addWidget(guestEmpty(QStringLiteral("🎯"), app::tr(QStringLiteral("No loyalty accounts")),
-                app::tr(QStringLiteral("Add a guest account to start earning points")), page));
-        for (const Json& r : _accounts)
-            col->addWidget(_accountTile(r));
-    } else {
-        if (_cards.empty())
-            col->addWidget(guestEmpty(QStringLiteral("🎁"), app::tr(QStringLiteral("No gift cards")),
-                app::tr(QStringLiteral("Issue a gift card to get started")), page));
-        for (const Json& r : _cards)
-            col->addWidget(_cardTile(r));
-    }
-    col->addStretch();
-    guestSwapBody(_col, _body, page);
     QPointer<LoyaltyScreen> self(this);
     const bool cards = _tab == 1;
-    _fab = guestFab(
-        app::tr(cards ? QStringLiteral("New Card") : QStringLiteral("New Account")),
+    guestFooterFab(
+        _col, _fab, app::tr(cards ? QStringLiteral("New Card") : QStringLiteral("New Account")),
         QStringLiteral("newEntry"),
         [self, cards] {
             if (!self)
@@ -358,36 +313,16 @@ void LoyaltyScreen::rebuild()
                 self->_showAddAccount();
         },
         this);
-    _col->addWidget(_fab);
 }
 
 QWidget* LoyaltyScreen::_summaryCard()
 {
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<QString, QString>> halves {
-        { QStringLiteral("Total Points"), fmtNum(loyaltyTotalPoints(_accounts)) },
-        { QStringLiteral("Gift Card Balance"), fmtEgp(loyaltyGiftBalance(_cards)) },
-    };
-    for (int i = 0; i < halves.size(); ++i) {
-        if (i > 0)
-            h->addWidget(guestDivider(inner, true));
-        auto* cell = new QWidget(inner);
-        auto* c = new QVBoxLayout(cell);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(2);
-        auto* l = guestText(app::tr(halves[i].first), 11, QFont::Normal, colmera::scheme().mutedText, cell);
-        l->setHAlign(Qt::AlignHCenter);
-        c->addWidget(l);
-        auto* v = guestText(halves[i].second, 18, QFont::Bold, colmera::scheme().ink, cell);
-        v->setObjectName(i == 0 ? QStringLiteral("totalPoints") : QStringLiteral("giftBalance"));
-        v->setHAlign(Qt::AlignHCenter);
-        v->setFitWidth(true);
-        c->addWidget(v);
-        h->addWidget(cell, 1);
-    }
-    return new AppCard(inner);
+    return guestFigureCard({
+        { QStringLiteral("Total Points"), fmtNum(loyaltyTotalPoints(_accounts)), QStringLiteral("totalPoints"),
+            true },
+        { QStringLiteral("Gift Card Balance"), fmtEgp(loyaltyGiftBalance(_cards)), QStringLiteral("giftBalance"),
+            true },
+    });
 }
 
 QWidget* LoyaltyScreen::_tabSwitcher()
@@ -405,7 +340,7 @@ QWidget* LoyaltyScreen::_tabSwitcher()
         b->setObjectName(QStringLiteral("tab%1").arg(i));
         b->setMinimumHeight(40);
         const bool on = _tab == i;
-        b->setStyleSheet(guestToggleStyle(on, false));
+        guestSetToggle(b, on);
         connect(b, &QPushButton::clicked, this, [self, i] {
             if (self)
                 self->setTab(i);
@@ -433,17 +368,8 @@ QWidget* LoyaltyScreen::_accountTile(const Json& row)
         texts->addLayout(pill);
     }
     h->addLayout(texts, 1);
-    auto* end = new QVBoxLayout;
-    end->setSpacing(0);
-    auto* pts = guestText(
-        fmtNum(loyaltyNum(row, "points_balance")), 15, QFont::Bold, colmera::scheme().accent, inner);
-    pts->setHAlign(Qt::AlignTrailing);
-    end->addWidget(pts);
-    auto* l
-        = guestText(app::tr(QStringLiteral("points")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
-    l->setHAlign(Qt::AlignTrailing);
-    end->addWidget(l);
-    h->addLayout(end);
+    h->addLayout(guestEndFigure(fmtNum(loyaltyNum(row, "points_balance")), 15, colmera::scheme().accent,
+        app::tr(QStringLiteral("points")), inner));
     auto* card = new AppCard(inner);
     card->setObjectName(QStringLiteral("accountTile"));
     return card;
@@ -477,17 +403,10 @@ QWidget* LoyaltyScreen::_cardTile(const Json& row)
     line->addStretch();
     texts->addLayout(line);
     h->addLayout(texts, 1);
-    auto* end = new QVBoxLayout;
-    end->setSpacing(0);
-    auto* bal = guestText(fmtEgp(loyaltyNum(row, "balance")), 15, QFont::Bold, colmera::scheme().ink, inner);
+    platform::ui::TextBlock* bal = nullptr;
+    h->addLayout(guestEndFigure(fmtEgp(loyaltyNum(row, "balance")), 15, colmera::scheme().ink,
+        app::tr(QStringLiteral("balance")), inner, &bal));
     bal->setObjectName(QStringLiteral("cardBalance"));
-    bal->setHAlign(Qt::AlignTrailing);
-    end->addWidget(bal);
-    auto* l = guestText(
-        app::tr(QStringLiteral("balance")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
-    l->setHAlign(Qt::AlignTrailing);
-    end->addWidget(l);
-    h->addLayout(end);
     auto* card = new AppCard(inner);
     card->setObjectName(QStringLiteral("cardTile"));
     return card;

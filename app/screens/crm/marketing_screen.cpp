@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -46,20 +47,14 @@ QString marketingMoment(const QDateTime& at)
 }
 
 // The create sheet: name, channel, segment, body, planned moment, Save Draft.
-class MarketingCreateSheet : public platform::ui::BottomSheet {
+class MarketingCreateSheet : public GuestFormSheet {
 public:
     MarketingCreateSheet(QWidget* anchor, QPointer<MarketingScreen> screen)
-        : platform::ui::BottomSheet(anchor, 0.95)
+        : GuestFormSheet(anchor, 0.95, QStringLiteral("createCampaignSheet"), app::tr(QStringLiteral("New Campaign")))
         , _screen(std::move(screen))
     {
-        setObjectName(QStringLiteral("createCampaignSheet"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* content = new QWidget;
-        auto* col = new QVBoxLayout(content);
-        col->setContentsMargins(20, 16, 20, 20);
-        col->setSpacing(10);
-        col->addWidget(guestText(
-            app::tr(QStringLiteral("New Campaign")), 17, QFont::Bold, colmera::scheme().ink, content));
+        QWidget* content = formPage();
+        QVBoxLayout* col = form();
         col->addWidget(guestLabelledField(app::tr(QStringLiteral("Campaign name")), _name, content));
         _name->setObjectName(QStringLiteral("nameField"));
         auto* channels = new QHBoxLayout;
@@ -82,19 +77,13 @@ public:
         col->addLayout(channels);
         col->addWidget(guestLabelledField(app::tr(QStringLiteral("Segment (optional)")), _segment, content));
         _segment->setObjectName(QStringLiteral("segmentField"));
-        col->addWidget(guestText(app::tr(QStringLiteral("Message body")), 12, QFont::DemiBold,
-            colmera::scheme().secondaryText, content));
+        col->addWidget(guestFieldLabel(app::tr(QStringLiteral("Message body")), content));
         _body = new QPlainTextEdit(content);
         _body->setObjectName(QStringLiteral("bodyField"));
         _body->setFixedHeight(96);
         col->addWidget(_body);
         auto* sched = new QHBoxLayout;
-        _pick = new QPushButton(content);
-        _pick->setObjectName(QStringLiteral("scheduleRow"));
-        _pick->setIcon(
-            platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::scheme().mutedText, 16));
-        _pick->setMinimumHeight(40);
-        _pick->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
+        _pick = guestPickButton(platform::ui::Glyph::Calendar, QStringLiteral("scheduleRow"), content);
         connect(_pick, &QPushButton::clicked, this, [self] {
             if (self)
                 self->pickSchedule();
@@ -110,15 +99,7 @@ public:
         });
         sched->addWidget(_clear);
         col->addLayout(sched);
-        _save = guestPrimaryButton(app::tr(QStringLiteral("Save Draft")), content);
-        _save->setObjectName(QStringLiteral("saveButton"));
-        connect(_save, &QPushButton::clicked, this, [self] {
-            if (self)
-                self->save();
-        });
-        col->addWidget(_save);
-        setPanelColor(colmera::scheme().page);
-        setContent(new platform::ui::SheetScrollBody(content));
+        _save = finishForm(app::tr(QStringLiteral("Save Draft")), [this] { save(); });
         setChannel(QStringLiteral("sms"));
         setSchedule(std::nullopt);
     }
@@ -128,7 +109,7 @@ public:
         _channel = c;
         for (QPushButton* b : { _sms, _email }) {
             const bool on = b == (c == QLatin1String("email") ? _email : _sms);
-            b->setStyleSheet(guestToggleStyle(on, false));
+            guestSetToggle(b, on);
         }
     }
 
@@ -173,20 +154,9 @@ public:
             co_return;
         }
         const SubmitGuard busy(_save);
-        try {
-            co_await platform::backend::BackendClient::instance()
-                .from(QStringLiteral("marketing_campaigns"))
-                .insert(d.row)
-                .execute();
-        } catch (...) {
-            const QString why = friendlyError(std::current_exception());
-            if (!self)
-                co_return;
-            platform::ui::showSnackBar(
-                self, QStringLiteral("Could not save campaign: ") + why, colmera::danger);
-            co_return;
-        }
-        if (!self)
+        const bool saved = co_await guestInsert(
+            this, QStringLiteral("marketing_campaigns"), d.row, QStringLiteral("Could not save campaign: "));
+        if (!saved || !self)
             co_return;
         QPointer<MarketingScreen> screen = self->_screen;
         busy.keepDisabled();
@@ -297,17 +267,8 @@ MarketingDraft marketingDraft(const QString& name, const QString& channel, const
 MarketingScreen::MarketingScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("MarketingScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Marketing Campaigns")),
-        app::tr(QStringLiteral("SMS & email outreach")), nullptr, this));
-    QPointer<MarketingScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
+    _col = guestScreenFrame(this, QStringLiteral("MarketingScreen"), app::tr(QStringLiteral("Marketing Campaigns")),
+        app::tr(QStringLiteral("SMS & email outreach")), [this] { _load(); });
     rebuild();
     _load();
 }
@@ -331,19 +292,15 @@ QCoro::Task<> MarketingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_campaigns = std::move(rows);
-        self->_loading = false;
-        self->rebuild();
+        settleLoad(self.data(), self->_loading, &MarketingScreen::rebuild);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         self->_campaigns.clear();
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load campaigns: ") + why, colmera::danger);
+        settleLoad(self.data(), self->_loading, &MarketingScreen::rebuild,
+            QStringLiteral("Could not load campaigns: ") + why);
     }
-    if (self)
-        emit self->loaded();
 }
 
 QWidget* MarketingScreen::_showCreate()
@@ -355,64 +312,39 @@ QWidget* MarketingScreen::_showCreate()
 
 void MarketingScreen::rebuild()
 {
-    QWidget* old = _fab;
-    _fab = nullptr;
-    if (old) {
-        _col->removeWidget(old);
-        old->deleteLater();
-    }
-    if (_loading) {
-        guestSwapBody(_col, _body, new LoadingWidget({}, this));
+    dropBody(_col, _fab);
+    const bool shown = guestListBody(
+        this, _col, _body, _loading, QStringLiteral("campaignList"), [this](QVBoxLayout* col, QWidget* page) {
+            col->addWidget(_summaryCard());
+            if (_campaigns.empty())
+                col->addWidget(guestEmpty(QStringLiteral("📣"), app::tr(QStringLiteral("No campaigns yet")),
+                    app::tr(QStringLiteral("Create your first SMS or email campaign")), page));
+            for (const Json& c : _campaigns)
+                col->addWidget(_campaignTile(c));
+        });
+    if (!shown)
         return;
-    }
-    QVBoxLayout* col = nullptr;
-    QWidget* page = guestScrollPage(this, col, QStringLiteral("campaignList"));
-    col->addWidget(_summaryCard());
-    if (_campaigns.empty())
-        col->addWidget(guestEmpty(QStringLiteral("📣"), app::tr(QStringLiteral("No campaigns yet")),
-            app::tr(QStringLiteral("Create your first SMS or email campaign")), page));
-    for (const Json& c : _campaigns)
-        col->addWidget(_campaignTile(c));
-    col->addStretch();
-    guestSwapBody(_col, _body, page);
     QPointer<MarketingScreen> self(this);
-    _fab = guestFab(
-        app::tr(QStringLiteral("New Campaign")), QStringLiteral("newCampaign"),
+    guestFooterFab(
+        _col, _fab, app::tr(QStringLiteral("New Campaign")), QStringLiteral("newCampaign"),
         [self] {
             if (self)
                 self->_showCreate();
         },
         this);
-    _col->addWidget(_fab);
 }
 
 QWidget* MarketingScreen::_summaryCard()
 {
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
+    QList<GuestFigure> figures;
     const QList<std::pair<QString, qint64>> cells {
         { QStringLiteral("Campaigns"), qint64(_campaigns.size()) },
         { QStringLiteral("Total Sent"), marketingTotalSent(_campaigns) },
         { QStringLiteral("Drafts"), marketingDraftCount(_campaigns) },
     };
-    for (int i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            h->addWidget(guestDivider(inner, true));
-        auto* cell = new QWidget(inner);
-        auto* c = new QVBoxLayout(cell);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(2);
-        auto* l = guestText(app::tr(cells[i].first), 11, QFont::Normal, colmera::scheme().mutedText, cell);
-        l->setHAlign(Qt::AlignHCenter);
-        c->addWidget(l);
-        auto* v = guestText(fmtNum(double(cells[i].second)), 18, QFont::Bold, colmera::scheme().ink, cell);
-        v->setObjectName(QStringLiteral("sum_") + cells[i].first);
-        v->setHAlign(Qt::AlignHCenter);
-        c->addWidget(v);
-        h->addWidget(cell, 1);
-    }
-    return new AppCard(inner);
+    for (const auto& [label, value] : cells)
+        figures.append(GuestFigure { label, fmtNum(double(value)), QStringLiteral("sum_") + label });
+    return guestFigureCard(figures);
 }
 
 QWidget* MarketingScreen::_campaignTile(const Json& row)
@@ -422,15 +354,8 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
     const bool email = text(row, "channel").toLower() == QLatin1String("email");
-    auto* badge = new QLabel(inner);
-    badge->setTextFormat(Qt::PlainText);
-    badge->setText(email ? QStringLiteral("✉") : QStringLiteral("💬"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(40, 40);
-    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;font-size:18px;color:%2;}")
-                             .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb),
-                                 colmera::scheme().accent.name()));
-    h->addWidget(badge, 0, Qt::AlignTop);
+    h->addWidget(guestBadge(email ? QStringLiteral("✉") : QStringLiteral("💬"), 40, 10, 18, false, inner), 0,
+        Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
     const QString name = text(row, "name");
@@ -470,16 +395,8 @@ QWidget* MarketingScreen::_campaignTile(const Json& row)
     }
     col->addStretch();
     h->addLayout(col, 1);
-    auto* end = new QVBoxLayout;
-    end->setSpacing(0);
-    auto* sent = guestText(fmtNum(double(marketingInt(field(row, "sent_count")))), 18, QFont::Bold,
-        colmera::scheme().accent, inner);
-    sent->setHAlign(Qt::AlignTrailing);
-    end->addWidget(sent);
-    auto* l
-        = guestText(app::tr(QStringLiteral("sent")), 11, QFont::Normal, colmera::scheme().mutedText, inner);
-    l->setHAlign(Qt::AlignTrailing);
-    end->addWidget(l);
+    QVBoxLayout* end = guestEndFigure(fmtNum(double(marketingInt(field(row, "sent_count")))), 18,
+        colmera::scheme().accent, app::tr(QStringLiteral("sent")), inner);
     end->addStretch();
     h->addLayout(end);
     auto* card = new AppCard(inner);

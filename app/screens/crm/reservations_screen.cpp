@@ -15,6 +15,7 @@
 #include "app/widgets/branch_switcher.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -46,6 +47,24 @@ bool reservationsDefaultPrompt(QWidget* parent, const QString& table, const QStr
                              .join(QLatin1Char(' '));
     return platform::ui::confirm(parent, app::tr(QStringLiteral("Table already booked nearby")), body,
         app::tr(QStringLiteral("Book Anyway")), app::tr(QStringLiteral("Cancel")));
+}
+
+// "4 guests": the party size of a booking or a waiting party (0 when not given).
+QString reservationsPartyText(const Json& row)
+{
+    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
+    return party + QLatin1Char(' ') + app::tr(QStringLiteral("guests"));
+}
+
+// The text column of a booking or a waiting party, starting with the guest's name.
+QVBoxLayout* reservationsNameColumn(const Json& row, QWidget* inner)
+{
+    auto* col = new QVBoxLayout;
+    col->setSpacing(3);
+    const QString name = text(row, "guest_name");
+    col->addWidget(guestText(
+        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
+    return col;
 }
 
 } // namespace
@@ -143,9 +162,7 @@ ReservationSheet::ReservationSheet(
     setObjectName(QStringLiteral("reservationSheet"));
     const QTime now = platform::clock().nowLocal().time();
     _time = QTime(now.hour(), now.minute());
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
+    QVBoxLayout* col = guestFormColumn(this);
     _title = guestText({}, 17, QFont::Bold, colmera::scheme().ink, this);
     col->addWidget(_title);
     auto* modes = new QHBoxLayout;
@@ -186,14 +203,8 @@ ReservationSheet::ReservationSheet(
     auto* bc = new QVBoxLayout(_bookingBox);
     bc->setContentsMargins(0, 0, 0, 0);
     bc->setSpacing(10);
-    bc->addWidget(guestText(
-        app::tr(QStringLiteral("Time")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
-    _timeButton = new QPushButton(_bookingBox);
-    _timeButton->setObjectName(QStringLiteral("timeField"));
-    _timeButton->setMinimumHeight(40);
-    _timeButton->setIcon(
-        platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::scheme().mutedText, 16));
-    _timeButton->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
+    bc->addWidget(guestFieldLabel(app::tr(QStringLiteral("Time")), _bookingBox));
+    _timeButton = guestPickButton(platform::ui::Glyph::Clock, QStringLiteral("timeField"), _bookingBox);
     connect(_timeButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_pickTime();
@@ -201,8 +212,7 @@ ReservationSheet::ReservationSheet(
     bc->addWidget(_timeButton);
     bc->addWidget(guestLabelledField(app::tr(QStringLiteral("Table")), _table, _bookingBox));
     _table->setObjectName(QStringLiteral("tableField"));
-    bc->addWidget(guestText(
-        app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, colmera::scheme().secondaryText, _bookingBox));
+    bc->addWidget(guestFieldLabel(app::tr(QStringLiteral("Notes")), _bookingBox));
     _notes = new QPlainTextEdit(_bookingBox);
     _notes->setObjectName(QStringLiteral("notesField"));
     _notes->setFixedHeight(64);
@@ -244,8 +254,8 @@ void ReservationSheet::refresh()
 {
     _title->setText(
         app::tr(_waitlist ? QStringLiteral("Add to waitlist") : QStringLiteral("New reservation")));
-    _modeBooking->setStyleSheet(guestToggleStyle(!_waitlist, false));
-    _modeWaitlist->setStyleSheet(guestToggleStyle(_waitlist, false));
+    guestSetToggle(_modeBooking, !_waitlist);
+    guestSetToggle(_modeWaitlist, _waitlist);
     _waitBox->setVisible(_waitlist);
     _bookingBox->setVisible(!_waitlist);
     _timeButton->setText(fmtClockTime(_time));
@@ -365,17 +375,9 @@ QCoro::Task<> ReservationSheet::_save()
 ReservationsScreen::ReservationsScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ReservationsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Reservations")),
-        app::tr(QStringLiteral("Today's bookings & waitlist")), nullptr, this));
+    _col = guestScreenFrame(this, QStringLiteral("ReservationsScreen"), app::tr(QStringLiteral("Reservations")),
+        app::tr(QStringLiteral("Today's bookings & waitlist")), [this] { _load(); });
     QPointer<ReservationsScreen> self(this);
-    addAction(new platform::ui::RefreshAction(this, [self] {
-        if (self)
-            self->_load();
-    }));
     connect(&AppState::instance(), &AppState::changed, this, [self] {
         if (!self)
             return;
@@ -438,9 +440,7 @@ QCoro::Task<> ReservationsScreen::_load()
             if (!self || generation != self->_generation)
                 co_return;
             self->_error = why;
-            self->_loading = false;
-            self->rebuild();
-            emit self->loaded();
+            settleLoad(self.data(), self->_loading, &ReservationsScreen::rebuild);
             co_return;
         }
     }
@@ -448,9 +448,7 @@ QCoro::Task<> ReservationsScreen::_load()
         co_return;
     self->_bookings = std::move(bookings);
     self->_waitlist = std::move(waiting);
-    self->_loading = false;
-    self->rebuild();
-    emit self->loaded();
+    settleLoad(self.data(), self->_loading, &ReservationsScreen::rebuild);
 }
 
 ReservationSheet* ReservationsScreen::_openAddSheet()
@@ -459,8 +457,7 @@ ReservationSheet* ReservationsScreen::_openAddSheet()
     if (!branch)
         return nullptr;
     auto* sheet = new platform::ui::BottomSheet(window(), 0.95);
-    sheet->setObjectName(QStringLiteral("reservationBottomSheet"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    guestDressSheet(sheet, QStringLiteral("reservationBottomSheet"));
     QPointer<ReservationsScreen> self(this);
     QPointer<platform::ui::BottomSheet> host(sheet);
     auto* form = new ReservationSheet(branch, [self, host] {
@@ -469,7 +466,6 @@ ReservationSheet* ReservationsScreen::_openAddSheet()
         if (self)
             self->_load();
     });
-    sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(new platform::ui::SheetScrollBody(form));
     sheet->open();
     return form;
@@ -477,53 +473,44 @@ ReservationSheet* ReservationsScreen::_openAddSheet()
 
 void ReservationsScreen::rebuild()
 {
-    QWidget* old = _fab;
-    _fab = nullptr;
-    if (old) {
-        _col->removeWidget(old);
-        old->deleteLater();
-    }
-    if (_loading) {
-        guestSwapBody(_col, _body, new LoadingWidget({}, this));
-        return;
-    }
+    dropBody(_col, _fab);
     const bool hasBranch = AppState::instance().selectedBranchId().has_value();
-    QVBoxLayout* col = nullptr;
-    QWidget* page = guestScrollPage(this, col, QStringLiteral("reservationsList"));
-    col->addWidget(screenBranchRow(page));
-    if (!hasBranch) {
-        col->addWidget(guestEmpty(QStringLiteral("🏬"), app::tr(QStringLiteral("No branch selected")),
-            app::tr(QStringLiteral("Select a branch to view its reservations.")), page));
-    } else if (_error) {
-        col->addWidget(guestEmpty(QStringLiteral("⚠"), app::tr(QStringLiteral("Could not load reservations")),
-            app::tr(QStringLiteral("Pull down to retry.")), page));
-    } else {
-        col->addWidget(_summaryCard());
-        col->addWidget(_sectionHeader(QStringLiteral("Today's reservations"), int(_bookings.size())));
-        if (_bookings.empty())
-            col->addWidget(guestEmpty(QStringLiteral("📅"), app::tr(QStringLiteral("No reservations today")),
-                app::tr(QStringLiteral("Tap New to add a booking.")), page));
-        for (const Json& r : _bookings)
-            col->addWidget(_reservationTile(r));
-        col->addWidget(_sectionHeader(QStringLiteral("Waitlist"), int(_waitlist.size())));
-        if (_waitlist.empty())
-            col->addWidget(guestEmpty(QStringLiteral("⏳"), app::tr(QStringLiteral("Waitlist is empty")),
-                app::tr(QStringLiteral("Walk-in parties waiting for a table appear here.")), page));
-        for (const Json& r : _waitlist)
-            col->addWidget(_waitlistTile(r));
-    }
-    col->addStretch();
-    guestSwapBody(_col, _body, page);
-    if (hasBranch) {
+    const bool shown = guestListBody(this, _col, _body, _loading, QStringLiteral("reservationsList"),
+        [this, hasBranch](QVBoxLayout* col, QWidget* page) {
+            col->addWidget(screenBranchRow(page));
+            if (!hasBranch) {
+                col->addWidget(guestEmpty(QStringLiteral("🏬"), app::tr(QStringLiteral("No branch selected")),
+                    app::tr(QStringLiteral("Select a branch to view its reservations.")), page));
+            } else if (_error) {
+                col->addWidget(guestEmpty(QStringLiteral("⚠"),
+                    app::tr(QStringLiteral("Could not load reservations")),
+                    app::tr(QStringLiteral("Pull down to retry.")), page));
+            } else {
+                col->addWidget(_summaryCard());
+                col->addWidget(_sectionHeader(QStringLiteral("Today's reservations"), int(_bookings.size())));
+                if (_bookings.empty())
+                    col->addWidget(guestEmpty(QStringLiteral("📅"),
+                        app::tr(QStringLiteral("No reservations today")),
+                        app::tr(QStringLiteral("Tap New to add a booking.")), page));
+                for (const Json& r : _bookings)
+                    col->addWidget(_reservationTile(r));
+                col->addWidget(_sectionHeader(QStringLiteral("Waitlist"), int(_waitlist.size())));
+                if (_waitlist.empty())
+                    col->addWidget(guestEmpty(QStringLiteral("⏳"), app::tr(QStringLiteral("Waitlist is empty")),
+                        app::tr(QStringLiteral("Walk-in parties waiting for a table appear here.")), page));
+                for (const Json& r : _waitlist)
+                    col->addWidget(_waitlistTile(r));
+            }
+        });
+    if (shown && hasBranch) {
         QPointer<ReservationsScreen> self(this);
-        _fab = guestFab(
-            app::tr(QStringLiteral("New")), QStringLiteral("newBooking"),
+        guestFooterFab(
+            _col, _fab, app::tr(QStringLiteral("New")), QStringLiteral("newBooking"),
             [self] {
                 if (self)
                     self->_openAddSheet();
             },
             this);
-        _col->addWidget(_fab);
     }
 }
 
@@ -581,13 +568,8 @@ QWidget* ReservationsScreen::_reservationTile(const Json& row)
     time->setFixedWidth(78);
     time->setHAlign(Qt::AlignHCenter);
     h->addWidget(time);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(3);
-    const QString name = text(row, "guest_name");
-    col->addWidget(guestText(
-        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
-    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
-    QString line = party + QLatin1Char(' ') + app::tr(QStringLiteral("guests"));
+    QVBoxLayout* col = reservationsNameColumn(row, inner);
+    QString line = reservationsPartyText(row);
     const QString table = text(row, "table_ref");
     if (!table.isEmpty())
         line += QStringLiteral("  ·  ") + app::tr(QStringLiteral("Table")) + QLatin1Char(' ') + table;
@@ -620,14 +602,8 @@ QWidget* ReservationsScreen::_waitlistTile(const Json& row)
     h->setSpacing(12);
     h->addWidget(
         new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, guestOnPage(colmera::warning), 20, inner));
-    auto* col = new QVBoxLayout;
-    col->setSpacing(3);
-    const QString name = text(row, "guest_name");
-    col->addWidget(guestText(
-        name.isEmpty() ? QStringLiteral("—") : name, 14, QFont::DemiBold, colmera::scheme().ink, inner));
-    const QString party = field(row, "party_size").is_null() ? QStringLiteral("0") : text(row, "party_size");
-    col->addWidget(guestText(party + QLatin1Char(' ') + app::tr(QStringLiteral("guests")), 12, QFont::Normal,
-        colmera::scheme().mutedText, inner));
+    QVBoxLayout* col = reservationsNameColumn(row, inner);
+    col->addWidget(guestText(reservationsPartyText(row), 12, QFont::Normal, colmera::scheme().mutedText, inner));
     h->addLayout(col, 1);
     if (!field(row, "quoted_wait_min").is_null()) {
         auto* pill = guestPill(QStringLiteral("~") + text(row, "quoted_wait_min") + QLatin1Char(' ')

@@ -13,6 +13,7 @@
 #include "app/widgets/nav/activity_event_sheet.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/command_center_parts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -212,9 +213,8 @@ QIcon searchIcon()
 
 QWidget* thinDivider(QWidget* parent)
 {
-    auto* d = new QWidget(parent);
-    d->setFixedSize(1, 22);
-    d->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    QWidget* d = ccDivider(parent, true);
+    d->setFixedHeight(22);
     return d;
 }
 
@@ -743,10 +743,7 @@ QWidget* ActivityCenterScreen::sectionHeading(ActivityDay day, int count)
         = styledText(QString::number(count), TextStyle::of(11, QFont::Bold, colmera::scheme().secondaryText));
     number->setObjectName(QStringLiteral("sectionCount"));
     h->addWidget(activityPill(number, colmera::scheme().line, "sectionBadge"));
-    auto* rule = new QWidget(w);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
-    h->addWidget(rule, 1);
+    h->addWidget(ccDivider(w), 1);
     return w;
 }
 

@@ -233,15 +233,7 @@ QWidget* FamilyEnrollmentScreen::card(const Json& row)
         p->setObjectName(QStringLiteral("memberPolicy"));
         col->addWidget(p);
     }
-    line->addLayout(col, 1);
-    auto* del = medicalDeleteButton(inner);
-    line->addWidget(del, 0, Qt::AlignVCenter);
-    QPointer<FamilyEnrollmentScreen> self(this);
-    const QString id = text(row, "id");
-    connect(del, &QToolButton::clicked, this, [self, id] {
-        if (self)
-            self->_deleteMember(id);
-    });
+    addTextsAndDelete(line, col, inner, row, [this](const QString& id) { _deleteMember(id); });
     return medicalCard(inner, QStringLiteral("memberCard"));
 }
 
@@ -296,16 +288,7 @@ platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
         d->dateOfBirth = *picked;
         dob->setText(familyDobText(*d));
     });
-    auto* saveButton = medicalSaveButton(body);
-    col->addWidget(saveButton);
-    QPointer<FamilyEnrollmentScreen> self(this);
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    QPointer<QPushButton> button(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, [self, guard, button] {
-        if (self && guard && button && button->isEnabled())
-            self->save(guard, button);
-    });
-    sheet->open();
+    openWithSave(sheet, col, [this](auto guard, auto button) { save(guard, button); });
     return sheet;
 }
 

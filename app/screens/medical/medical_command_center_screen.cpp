@@ -20,6 +20,7 @@
 #include "app/widgets/section_title.h"
 #include "app/widgets/stat_tile.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/command_center_parts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -304,10 +305,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
     for (std::size_t i = 0; i < f.policies.size(); ++i) {
         const MedicalPolicyShare& p = f.policies[i];
         if (i > 0) {
-            auto* rule = new QWidget(inner);
-            rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background:%1;").arg(s.line.name(QColor::HexArgb)));
-            lines->addWidget(rule);
+            lines->addWidget(ccDivider(inner));
         }
         auto* top = new QHBoxLayout;
         auto* name = styledText(p.name.isEmpty() ? QStringLiteral("—") : p.name,

@@ -14,7 +14,9 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -96,6 +98,35 @@ QCoro::Task<> MedicalListScreen::saveFromSheet(QPointer<platform::ui::BottomShee
         platform::ui::showSnackBar(self, failure + why, medicalFailureColour());
     }
     emit self->saved(ok);
+}
+
+void MedicalListScreen::addTextsAndDelete(QHBoxLayout* line, QVBoxLayout* texts, QWidget* inner, const Json& row,
+    std::function<void(QString)> onDelete)
+{
+    line->addLayout(texts, 1);
+    auto* del = medicalDeleteButton(inner);
+    line->addWidget(del, 0, Qt::AlignVCenter);
+    QPointer<MedicalListScreen> self(this);
+    const QString id = text(row, "id");
+    connect(del, &QToolButton::clicked, this, [self, id, onDelete = std::move(onDelete)] {
+        if (self)
+            onDelete(id);
+    });
+}
+
+void MedicalListScreen::openWithSave(platform::ui::BottomSheet* sheet, QVBoxLayout* col,
+    std::function<void(QPointer<platform::ui::BottomSheet>, QPointer<QPushButton>)> onSave)
+{
+    auto* saveButton = medicalSaveButton(sheet->content());
+    col->addWidget(saveButton);
+    QPointer<MedicalListScreen> self(this);
+    QPointer<platform::ui::BottomSheet> guard(sheet);
+    QPointer<QPushButton> button(saveButton);
+    connect(saveButton, &QPushButton::clicked, this, [self, guard, button, onSave = std::move(onSave)] {
+        if (self && guard && button && button->isEnabled())
+            onSave(guard, button);
+    });
+    sheet->open();
 }
 
 QCoro::Task<> MedicalListScreen::insertFromSheet(QPointer<platform::ui::BottomSheet> sheet,

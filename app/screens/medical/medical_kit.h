@@ -16,6 +16,7 @@
 
 #include <qcorotask.h>
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -54,6 +55,15 @@ protected:
     // the button comes back and `failure` + why is said. `saved` tells the outcome.
     QCoro::Task<> saveFromSheet(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button,
         std::function<QCoro::Task<QString>()> write, QString failure, std::function<void()> reload);
+    // The end of a record's card: its text column `texts` across `line`, then the delete
+    // button that runs `onDelete` with the row's id while the screen stands.
+    void addTextsAndDelete(QHBoxLayout* line, QVBoxLayout* texts, QWidget* inner, const Json& row,
+        std::function<void(QString)> onDelete);
+    // Ends a sheet's form and opens the sheet: the save button at the foot of `col` runs
+    // `onSave` with the sheet and the button while the screen, the sheet and the enabled
+    // button stand.
+    void openWithSave(platform::ui::BottomSheet* sheet, QVBoxLayout* col,
+        std::function<void(QPointer<platform::ui::BottomSheet>, QPointer<QPushButton>)> onSave);
     // saveFromSheet for a sheet that adds the row `row` to `table`.
     QCoro::Task<> insertFromSheet(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button,
         QString table, Json row, QString failure, std::function<void()> reload);

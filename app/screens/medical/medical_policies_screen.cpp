@@ -204,21 +204,14 @@ platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
     notes->setObjectName(QStringLiteral("notesField"));
     notes->setFixedHeight(64);
     col->addWidget(notes);
-    auto* saveButton = medicalSaveButton(body);
-    col->addWidget(saveButton);
-    QPointer<MedicalPoliciesScreen> self(this);
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    QPointer<QPushButton> button(saveButton);
     const Json edited = editing ? row : Json();
-    connect(saveButton, &QPushButton::clicked, this, [=] {
-        if (!self || !guard || !button || !button->isEnabled()
-            || !NumberField::checkAll({ coverage, premium }))
+    openWithSave(sheet, col, [=, this](auto guard, auto button) {
+        if (!NumberField::checkAll({ coverage, premium }))
             return;
         MedicalPolicyDraft d { name->text(), provider->text(), coverage->text(), premium->text(),
             notes->toPlainText() };
-        self->save(guard, edited, d, button);
+        save(guard, edited, d, button);
     });
-    sheet->open();
     return sheet;
 }
 

@@ -156,15 +156,7 @@ QWidget* StaffEnrollmentScreen::card(const Json& row)
         medicalLtr(medicalEnrollmentDates(row)), TextStyle::of(11, QFont::Normal, s.mutedText), inner);
     dates->setObjectName(QStringLiteral("enrollmentDates"));
     col->addWidget(dates);
-    line->addLayout(col, 1);
-    auto* del = medicalDeleteButton(inner);
-    line->addWidget(del, 0, Qt::AlignVCenter);
-    QPointer<StaffEnrollmentScreen> self(this);
-    const QString id = text(row, "id");
-    connect(del, &QToolButton::clicked, this, [self, id] {
-        if (self)
-            self->_delete(id);
-    });
+    addTextsAndDelete(line, col, inner, row, [this](const QString& id) { _delete(id); });
     return medicalCard(inner, QStringLiteral("enrollmentCard"));
 }
 
@@ -228,16 +220,7 @@ platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
         d->end = *picked;
         endButton->setText(QStringLiteral("📅 ") + staffEnrollmentEndText(*d));
     });
-    auto* saveButton = medicalSaveButton(body);
-    col->addWidget(saveButton);
-    QPointer<StaffEnrollmentScreen> self(this);
-    QPointer<platform::ui::BottomSheet> guard(sheet);
-    QPointer<QPushButton> button(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, [self, guard, button] {
-        if (self && guard && button && button->isEnabled())
-            self->save(guard, button);
-    });
-    sheet->open();
+    openWithSave(sheet, col, [this](auto guard, auto button) { save(guard, button); });
     return sheet;
 }
 

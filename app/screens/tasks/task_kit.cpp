@@ -12,8 +12,10 @@
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
+#include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 
@@ -61,6 +63,34 @@ QPushButton* taskFab(QWidget* screen, const QString& label)
                            .arg(colmera::accent.name()));
     fab->raise();
     return fab;
+}
+
+void taskOutlinedLook(QPushButton* button, const QColor& ink, int padding, bool greyWhenOff)
+{
+    QString sheet = QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
+                                   "background:transparent;padding:0 %2px;font-weight:600;}")
+                        .arg(ink.name())
+                        .arg(padding);
+    if (greyWhenOff)
+        sheet += QStringLiteral("QPushButton:disabled{color:%1;border-color:%1;}").arg(colmera::mutedText.name());
+    button->setStyleSheet(sheet);
+}
+
+QVBoxLayout* taskScreenFrame(QWidget* screen, const QString& name, std::function<void()> reload,
+    const QString& fabLabel, std::function<void()> onAdd, QPushButton** fab)
+{
+    screen->setObjectName(name);
+    QVBoxLayout* col = screenColumn(screen);
+    screen->addAction(new platform::ui::RefreshAction(screen, std::move(reload)));
+    if (fab) {
+        *fab = taskFab(screen, fabLabel);
+        QPointer<QWidget> self(screen);
+        QObject::connect(*fab, &QPushButton::clicked, screen, [self, onAdd = std::move(onAdd)] {
+            if (self && onAdd)
+                onAdd();
+        });
+    }
+    return col;
 }
 
 void taskPlaceFab(QWidget* screen, QPushButton* fab)
@@ -243,9 +273,7 @@ void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushB
             app::tr(QStringLiteral("Delete")), parent);
         d->setObjectName(QStringLiteral("deleteButton"));
         d->setMinimumHeight(44);
-        d->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
-                                        "background:transparent;padding:0 14px;font-weight:600;}")
-                             .arg(colmera::danger.name()));
+        taskOutlinedLook(d, colmera::danger, 14);
         row->addWidget(d);
         *remove = d;
     }

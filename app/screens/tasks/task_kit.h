@@ -7,6 +7,7 @@
 #include "app/utils/json.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,12 @@ QString taskErrorText(const std::exception_ptr& failure);
 
 // A floating "+ label" button over `screen`; place it with taskPlaceFab on resize.
 QPushButton* taskFab(QWidget* screen, const QString& label);
+
+// The frame of a task screen: named `name`, its column over all of it returned; a
+// refresh (F5) runs `reload`. With a `fabLabel`, the floating button (kept in `fab`)
+// runs `onAdd` while the screen stands.
+QVBoxLayout* taskScreenFrame(QWidget* screen, const QString& name, std::function<void()> reload,
+    const QString& fabLabel = {}, std::function<void()> onAdd = {}, QPushButton** fab = nullptr);
 void taskPlaceFab(QWidget* screen, QPushButton* fab);
 
 // Empties a screen's column before it is built again; the widgets go on the next turn.
@@ -48,6 +55,10 @@ void taskClearColumn(QVBoxLayout* col);
 // A frameless, resizable scroll area owned by `parent` holding one column (margins
 // 16/12/16/`bottom`, `spacing` between rows); `col` receives that column.
 QScrollArea* taskScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
+
+// An outlined button: `ink` for its text and its rounded border on no ground, `padding`
+// pixels at its sides; grey while turned off when `greyWhenOff`.
+void taskOutlinedLook(QPushButton* button, const QColor& ink, int padding, bool greyWhenOff = false);
 
 // The accent pencil ("editButton") a row carries to open its form, `size` pixels square.
 QToolButton* taskEditButton(QWidget* parent, int size);

@@ -12,6 +12,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/refresh_action.h"
@@ -62,17 +63,9 @@ TaskListItemsScreen::TaskListItemsScreen(QString listId, QString listName, QWidg
     , _listId(std::move(listId))
     , _listName(std::move(listName))
 {
-    setObjectName(QStringLiteral("TaskListItemsScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
-    _fab = taskFab(this, app::tr(QStringLiteral("Add item")));
-    QPointer<TaskListItemsScreen> self(this);
-    connect(_fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_editItem(std::nullopt);
-    });
+    _col = taskScreenFrame(
+        this, QStringLiteral("TaskListItemsScreen"), [this] { _load(); }, app::tr(QStringLiteral("Add item")),
+        [this] { _editItem(std::nullopt); }, &_fab);
     rebuildBody();
     _load();
 }
@@ -113,17 +106,12 @@ QCoro::Task<> TaskListItemsScreen::_load()
                 self->_listName = taskShownText(found.front(), "name");
         }
         self->_rows = rowsOf(steps);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskListItemsScreen::rebuildBody);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        taskItemsFail(self, QStringLiteral("Could not load: ") + why);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskListItemsScreen::rebuildBody, QStringLiteral("Could not load: ") + why);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -125,17 +126,9 @@ TaskConfirm& taskConfirmDelete()
 TaskListsAdminScreen::TaskListsAdminScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TaskListsAdminScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
-    _fab = taskFab(this, app::tr(QStringLiteral("New checklist")));
-    QPointer<TaskListsAdminScreen> self(this);
-    connect(_fab, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_editList(std::nullopt);
-    });
+    _col = taskScreenFrame(
+        this, QStringLiteral("TaskListsAdminScreen"), [this] { _load(); },
+        app::tr(QStringLiteral("New checklist")), [this] { _editList(std::nullopt); }, &_fab);
     rebuildBody();
     _load();
 }
@@ -180,17 +173,12 @@ QCoro::Task<> TaskListsAdminScreen::_load()
         self->_counts = taskStepCounts(steps);
         self->_rows = rowsOf(lists);
         self->_brands = rowsOf(brands);
-        self->_loading = false;
-        self->rebuildBody();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskListsAdminScreen::rebuildBody);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuildBody();
-        taskListsFail(self, QStringLiteral("Could not load: ") + why);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskListsAdminScreen::rebuildBody, QStringLiteral("Could not load: ") + why);
     }
 }
 

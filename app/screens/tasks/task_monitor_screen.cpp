@@ -13,6 +13,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/bottom_sheet.h"
@@ -138,11 +139,7 @@ Rows taskBranchesOfBrand(const Rows& branches, const QString& brandId)
 TaskMonitorScreen::TaskMonitorScreen(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TaskMonitorScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
-    addAction(new platform::ui::RefreshAction(this, [this] { _loadReports(); }));
+    _col = taskScreenFrame(this, QStringLiteral("TaskMonitorScreen"), [this] { _loadReports(); });
     rebuild();
     _loadRefs();
 }
@@ -189,10 +186,7 @@ QCoro::Task<> TaskMonitorScreen::_loadRefs()
         const QString why = taskErrorText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, QStringLiteral("Could not load: ") + why);
     }
 }
 
@@ -223,17 +217,12 @@ QCoro::Task<> TaskMonitorScreen::_loadReports()
         if (!self || generation != self->_generation)
             co_return;
         self->_reports = rowsOf(rows);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load reports: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, QStringLiteral("Could not load reports: ") + why);
     }
 }
 
@@ -437,9 +426,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
             content);
         where->setObjectName(QStringLiteral("locationButton"));
         where->setMinimumHeight(38);
-        where->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
-                                            "background:transparent;padding:0 12px;font-weight:600;}")
-                                 .arg(colmera::accent.name()));
+        taskOutlinedLook(where, colmera::accent, 12);
         QPointer<QWidget> anchor(content);
         connect(where, &QPushButton::clicked, content, [anchor, lat, lng] {
             const QUrl link = mapSearchUrl(lat, lng);

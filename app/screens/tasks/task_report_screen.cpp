@@ -10,6 +10,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
 #include "platform/clock/clock.h"
@@ -50,10 +51,7 @@ QPushButton* taskReportOutlined(platform::ui::Glyph glyph, const QString& label,
     auto* b = new QPushButton(platform::ui::glyphIcon(glyph, colmera::scheme().accent, 16), label, parent);
     b->setMinimumHeight(38);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
-                                    "background:transparent;padding:0 12px;font-weight:600;}"
-                                    "QPushButton:disabled{color:%2;border-color:%2;}")
-                         .arg(colmera::scheme().accent.name(), colmera::mutedText.name()));
+    taskOutlinedLook(b, colmera::scheme().accent, 12, true);
     return b;
 }
 
@@ -98,9 +96,7 @@ TaskReportScreen::TaskReportScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TaskReportScreen"));
-    _col = new QVBoxLayout(this);
-    _col->setContentsMargins(0, 0, 0, 0);
-    _col->setSpacing(0);
+    _col = screenColumn(this);
     _col->addWidget(new AppTopBar(
         QStringLiteral("Task Report"), QStringLiteral("Verified on-site checklist"), nullptr, this));
     _phone = new QLineEdit(this);
@@ -179,17 +175,12 @@ QCoro::Task<> TaskReportScreen::_load()
         self->_phone->setText(employee ? text(*employee, "phone") : QString());
         self->_branches = rowsOf(branches);
         self->_lists = rowsOf(lists);
-        self->_loading = false;
-        self->rebuild();
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskReportScreen::rebuild);
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (!self)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        taskReportSay(self, QStringLiteral("Could not load: ") + why, colmera::danger);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &TaskReportScreen::rebuild, QStringLiteral("Could not load: ") + why);
     }
 }
 
