@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +110,32 @@ void BM_CsvKitVsOneFwrite(benchmark::State& state)
         [&] { fwriteFile(dir.filePath(QStringLiteral("raw.csv")), same); });
 }
 BENCHMARK(BM_CsvKitVsOneFwrite)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What any writer of these cells pays before it encodes a letter: each cell is a text of
+// its own in memory, and every one of its UTF-16 units has to be read once. The floor
+// reads them all (a sum the compiler cannot drop) and then makes the same one fwrite;
+// its ratio to the bare fwrite is the least a CSV writer fed these cells can reach.
+void BM_CsvCellReadingFloor(benchmark::State& state)
+{
+    const auto& cells = benchCells();
+    const QByteArray same = benchCsvBytes();
+    QTemporaryDir dir;
+    quillora_bench::runPaired(
+        state,
+        [&] {
+            std::uint64_t sum = 0;
+            for (const QStringList& row : cells)
+                for (const QString& cell : row) {
+                    const char16_t* u = reinterpret_cast<const char16_t*>(cell.constData());
+                    for (qsizetype i = 0; i < cell.size(); ++i)
+                        sum += u[i];
+                }
+            benchmark::DoNotOptimize(sum);
+            fwriteFile(dir.filePath(QStringLiteral("floor.csv")), same);
+        },
+        [&] { fwriteFile(dir.filePath(QStringLiteral("raw.csv")), same); });
+}
+BENCHMARK(BM_CsvCellReadingFloor)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same cells with numbers as numbers (even columns) and texts as texts, through
 // the kit and through raw libxlsxwriter (cells prepared beforehand as UTF-8 and
