@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/flow_layout.h"
@@ -46,13 +47,13 @@ QWidget* dashBars(const QList<QPair<QString, int>>& tally, int scale, const QCol
         row->addWidget(l);
         auto* track = new QWidget(w);
         track->setFixedHeight(16);
-        track->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colmera::scheme().raised.name()));
+        paintRoundedFill(track, colmera::scheme().raised.name(), 4);
         auto* th = new QHBoxLayout(track);
         th->setContentsMargins(0, 0, 0, 0);
         th->setSpacing(0);
         const double share = scale > 0 ? std::clamp(double(count) / scale, 0.02, 1.0) : 0.02;
         auto* fill = new QWidget(track);
-        fill->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(color.name()));
+        paintRoundedFill(fill, color.name(), 4);
         th->addWidget(fill, int(share * 1000));
         th->addStretch(int((1 - share) * 1000));
         row->addWidget(track, 1);
@@ -312,7 +313,7 @@ QWidget* EmployeesDashboardScreen::_analyticsTab()
         h->setContentsMargins(0, 0, 0, 0);
         auto* sq = new QWidget(chip);
         sq->setFixedSize(12, 12);
-        sq->setStyleSheet(QStringLiteral("background:%1;").arg(dashCatColor(i).name()));
+        paintRoundedFill(sq, dashCatColor(i).name(), 0);
         h->addWidget(sq);
         h->addWidget(peopleText(
             app::tr(name) + QLatin1Char(' ') + QString::number(empCategoryPercent(count, a.total)) + QLatin1Char('%'),

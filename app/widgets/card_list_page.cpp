@@ -3,6 +3,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
 
@@ -15,31 +16,7 @@ namespace app {
 
 QVBoxLayout* pageScreenColumn(QWidget* screen, const QString& objectName)
 {
-    screen->setObjectName(objectName);
-    screen->setAttribute(Qt::WA_StyledBackground, true);
-    screen->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(objectName, colmera::scheme().page.name()));
-    auto* col = new QVBoxLayout(screen);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    return col;
-}
-
-QVBoxLayout* renewScreenBody(
-    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName, int spacing)
-{
-    if (body) {
-        column->removeWidget(body);
-        body->deleteLater();
-        body = nullptr;
-    }
-    body = new QWidget(owner);
-    if (!objectName.isEmpty())
-        body->setObjectName(objectName);
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    if (spacing >= 0)
-        col->setSpacing(spacing);
-    return col;
+    return screenColumn(screen, objectName);
 }
 
 QScrollArea* plainScrollPage(QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** col)
@@ -103,11 +80,7 @@ void addFabRow(QVBoxLayout* column, QWidget* fab)
 
 void formSubmitLook(QPushButton* button)
 {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    paintSubmitButton(button);
 }
 
 QPushButton* plusPillFab(const QString& label, const QString& objectName, QWidget* parent)
@@ -115,9 +88,7 @@ QPushButton* plusPillFab(const QString& label, const QString& objectName, QWidge
     auto* fab = new QPushButton(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 20), label, parent);
     fab->setObjectName(objectName);
     fab->setMinimumHeight(48);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:24px;"
-                                      "padding:0 20px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    paintSubmitButton(fab, 24, 600, QStringLiteral("0 20px"));
     return fab;
 }
 

@@ -5,6 +5,7 @@
 // button's row at the foot.
 
 #include "app/utils/json.h"
+#include "app/widgets/screen_scaffold.h"
 
 #include <QMargins>
 #include <QString>
@@ -17,15 +18,8 @@ class QWidget;
 
 namespace app {
 
-// Names the screen and paints it in the page colour; returns its column, without margins
-// or spacing.
+// The page-coloured screen column (screenColumn with a name).
 QVBoxLayout* pageScreenColumn(QWidget* screen, const QString& objectName);
-
-// Takes the old `body` out of `column` (deleted later) and makes a fresh one owned by
-// `owner`; returns the body's own column, without margins, `spacing` apart (the style's
-// own when negative). The caller adds the body to `column`.
-QVBoxLayout* renewScreenBody(
-    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName = {}, int spacing = 0);
 
 // A frameless, resizable scroll area owned by `parent` holding a page with one column in
 // `margins`, `spacing` between rows (the style's own when negative); `col` receives it.
@@ -46,7 +40,7 @@ QWidget* sheetContent(int spacing, QVBoxLayout** col);
 // The row at the foot of a body with `fab` at the trailing edge.
 void addFabRow(QVBoxLayout* column, QWidget* fab);
 
-// The look of a form's main button: white on the accent fill, muted while disabled.
+// The look of a form's main button: paintSubmitButton with its usual corner and weight.
 void formSubmitLook(QPushButton* button);
 
 // A round-ended accent button with a plus glyph before `label`.

@@ -1,5 +1,8 @@
 #include "app/widgets/flat_looks.h"
 
+#include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
+
 #include <QWidget>
 
 namespace app {
@@ -25,10 +28,35 @@ void paintSolidButton(QWidget* button, const QString& fill, int radius, const QS
     button->setStyleSheet(solidButtonSheet(fill, radius, extra, disabledFill, disabledInk));
 }
 
+QString submitButtonSheet(int radius, int weight, const QString& padding, const QColor& tone, int fontPx)
+{
+    QString extra;
+    if (!padding.isEmpty())
+        extra = QStringLiteral("padding:") + padding + QLatin1Char(';');
+    extra += QStringLiteral("font-weight:%1;").arg(weight);
+    if (fontPx > 0)
+        extra += QStringLiteral("font-size:%1px;").arg(fontPx);
+    const QColor fill = colmera::fillUnderWhite(tone.isValid() ? tone : colmera::accent);
+    return solidButtonSheet(fill.name(), radius, extra, colmera::mutedText.name());
+}
+
+void paintSubmitButton(
+    QWidget* button, int radius, int weight, const QString& padding, const QColor& tone, int fontPx)
+{
+    button->setStyleSheet(submitButtonSheet(radius, weight, padding, tone, fontPx));
+}
+
 void paintTextButton(QWidget* button, const QString& ink)
 {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;background:transparent;}").arg(ink));
+    paintTextButton(button, ink, 700);
+}
+
+void paintTextButton(QWidget* button, const QString& ink, int weight, const QString& extra)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:%2;border:none;background:transparent;")
+                              .arg(ink)
+                              .arg(weight)
+        + extra + QLatin1Char('}'));
 }
 
 void paintRoundedFill(QWidget* block, const QString& fill, int radius)

@@ -23,8 +23,21 @@ QString solidButtonSheet(const QString& fill, int radius, const QString& extra =
 void paintSolidButton(QWidget* button, const QString& fill, int radius, const QString& extra = {},
     const QString& disabledFill = {}, const QString& disabledInk = {});
 
+// The solid submit look: white text of `weight` on `tone` made readable under white
+// (colmera::fillUnderWhite; the accent when not given), corners rounded by `radius`,
+// `padding` a style padding ("0 18px") and `fontPx` the text's pixel size when given.
+// While turned off it is white on the muted word of the installed theme.
+QString submitButtonSheet(
+    int radius = 10, int weight = 600, const QString& padding = {}, const QColor& tone = {}, int fontPx = 0);
+// Gives `button` that sheet.
+void paintSubmitButton(QWidget* button, int radius = 10, int weight = 600, const QString& padding = {},
+    const QColor& tone = {}, int fontPx = 0);
+
 // A borderless, transparent push button whose bold text takes `ink` (a CSS colour).
 void paintTextButton(QWidget* button, const QString& ink);
+// The same button with text of `weight` and further declarations in `extra`
+// ("padding:4px 8px;").
+void paintTextButton(QWidget* button, const QString& ink, int weight, const QString& extra = {});
 // A block filled with `fill` (a CSS colour), its corners rounded by `radius` pixels
 // (0: square).
 void paintRoundedFill(QWidget* block, const QString& fill, int radius);

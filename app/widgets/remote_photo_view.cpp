@@ -1,5 +1,6 @@
 #include "app/widgets/remote_photo_view.h"
 
+#include "app/theme/palette.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/spinner.h"
@@ -207,7 +208,7 @@ void RemotePhotoView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::black);
     if (_state == State::Failed) {
         const QRectF box(QPointF(width() / 2.0 - 20, height() / 2.0 - 20), QSizeF(40, 40));
-        platform::ui::paintGlyph(p, box, platform::ui::Glyph::BrokenImage, QColor(255, 255, 255, 150));
+        platform::ui::paintGlyph(p, box, platform::ui::Glyph::BrokenImage, colmera::withOpacity(colmera::white, 150 / 255.0));
         return;
     }
     if (_state != State::Shown)

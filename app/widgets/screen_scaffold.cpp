@@ -2,19 +2,69 @@
 
 #include "app/core/widgets/topbar.h"
 #include "app/theme/text_style.h"
+#include "app/widgets/placeholders.h"
 #include "platform/ui/text_block.h"
 
 #include <QStackedWidget>
 
 namespace app {
 
+QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName)
+{
+    screen->setObjectName(objectName);
+    screen->setAttribute(Qt::WA_StyledBackground, true);
+    screen->setStyleSheet(QStringLiteral("#%1{background:%2;}").arg(objectName, colmera::scheme().page.name()));
+    return screenColumn(screen);
+}
+
+QVBoxLayout* renewScreenBody(
+    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName, int spacing)
+{
+    dropBody(column, body);
+    body = new QWidget(owner);
+    if (!objectName.isEmpty())
+        body->setObjectName(objectName);
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        col->setSpacing(spacing);
+    return col;
+}
+
+void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh)
+{
+    dropBody(col, body);
+    body = fresh;
+    col->addWidget(body, 1);
+}
+
+bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above)
+{
+    dropBody(col, body);
+    if (!loading)
+        return false;
+    swapBody(col, body, new LoadingWidget({}, owner));
+    if (above)
+        above->raise();
+    return true;
+}
+
+QVBoxLayout* swapBody(
+    QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading, const QString& objectName, int spacing)
+{
+    if (swapToSpinner(col, body, loading, owner))
+        return nullptr;
+    QVBoxLayout* inner = renewScreenBody(col, body, owner, objectName, spacing);
+    col->addWidget(body, 1);
+    return inner;
+}
+
 QStackedWidget* tabPagesBody(QWidget* screen, QVBoxLayout* col, QWidget*& body, bool loading,
     const QString& name, int index, const std::function<QList<QWidget*>()>& pages)
 {
     dropBody(col, body);
     if (loading) {
-        body = new core::LoadingWidget({}, screen);
-        col->addWidget(body, 1);
+        swapBody(col, body, new core::LoadingWidget({}, screen));
         return nullptr;
     }
     auto* stack = new QStackedWidget(screen);
@@ -22,8 +72,7 @@ QStackedWidget* tabPagesBody(QWidget* screen, QVBoxLayout* col, QWidget*& body, 
     for (QWidget* page : pages())
         stack->addWidget(page);
     stack->setCurrentIndex(index);
-    body = stack;
-    col->addWidget(body, 1);
+    swapBody(col, body, stack);
     return stack;
 }
 

@@ -24,6 +24,8 @@ inline QVBoxLayout* screenColumn(QWidget* screen)
     col->setSpacing(0);
     return col;
 }
+// The same column on a screen named `objectName` and painted in the page colour.
+QVBoxLayout* screenColumn(QWidget* screen, const QString& objectName);
 
 // Takes the screen's body out of `col` and deletes it later; `body` is null after.
 template <class Body> void dropBody(QVBoxLayout* col, Body& body)
@@ -34,6 +36,24 @@ template <class Body> void dropBody(QVBoxLayout* col, Body& body)
     body->deleteLater();
     body = nullptr;
 }
+
+// The body swap of a rebuild. The old `body` leaves `col` (deleted later) and a fresh,
+// margin-less one owned by `owner`, named `objectName` when given, takes its place at the
+// foot of `col`, stretched; its column is returned, `spacing` apart (the style's own when
+// negative). While `loading` the loading spinner is the body and null is returned.
+QVBoxLayout* swapBody(QVBoxLayout* col, QWidget*& body, QWidget* owner, bool loading,
+    const QString& objectName = {}, int spacing = 0);
+// The same swap to a body built by the caller: `fresh` takes the old body's place.
+void swapBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh);
+// The same swap while `loading` only: the old body leaves `col` and the spinner takes its
+// place, `above` (a floating button, if any) kept on top of it; true then (the caller has
+// nothing more to build), else false and `body` is null.
+bool swapToSpinner(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* owner, QWidget* above = nullptr);
+
+// A fresh, margin-less body owned by `owner` (not yet placed) after the old `body` left
+// `col`; returns its column, `spacing` apart (the style's own when negative).
+QVBoxLayout* renewScreenBody(
+    QVBoxLayout* column, QWidget*& body, QWidget* owner, const QString& objectName = {}, int spacing = 0);
 
 // The body of a screen of tabs, in place of the old one at the foot of `col`: the
 // spinner while the screen loads (no stack then), else a page stack named `name` of the

@@ -10,6 +10,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "app/widgets/data_status.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -117,24 +118,6 @@ QVBoxLayout* acctScreenFrame(QWidget* screen, const QString& name, const QString
 void acctLoadWhenShown(QWidget* screen, std::function<void()> load)
 {
     new AcctFirstShow(screen, std::move(load));
-}
-
-QVBoxLayout* acctFreshBody(QVBoxLayout* screenCol, QWidget*& body, QWidget* screen, bool loading)
-{
-    if (body) {
-        screenCol->removeWidget(body);
-        body->deleteLater();
-        body = nullptr;
-    }
-    body = new QWidget(screen);
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    screenCol->addWidget(body, 1);
-    if (!loading)
-        return col;
-    col->addWidget(new LoadingWidget({}, body), 1);
-    return nullptr;
 }
 
 AcctPage acctScrollPage(QWidget* parent)
@@ -290,9 +273,7 @@ QPushButton* acctSubmitButton(const QString& label, const QString& name, QWidget
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setMinimumHeight(46);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:12px;padding:0 18px;font-weight:600;}"
-                                    "QPushButton:disabled{background:%2;}")
-                         .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    paintSubmitButton(b, 12, 600, QStringLiteral("0 18px"));
     return b;
 }
 

@@ -49,10 +49,6 @@ QVBoxLayout* acctScreenFrame(QWidget* screen, const QString& name, const QString
     const QString& subtitle, std::function<void()> reload, QWidget* actions = nullptr);
 // Calls `load` the first time `screen` is shown (a screen that reads only once it is on view).
 void acctLoadWhenShown(QWidget* screen, std::function<void()> load);
-// Takes the old body (if any) out of `screenCol` and puts a fresh, margin-less one in its
-// place, stretched. While `loading` the body holds only the loading spinner and nullptr is
-// returned; else the body's column.
-QVBoxLayout* acctFreshBody(QVBoxLayout* screenCol, QWidget*& body, QWidget* screen, bool loading);
 
 // A frameless scrolling page: its column has 16/10/16/8 margins and 8 between rows.
 struct AcctPage {
@@ -122,7 +118,7 @@ QVBoxLayout* acctLabelled(const QString& english, QWidget* field, QWidget* paren
 QLineEdit* acctLineEdit(const QString& name, const QString& hint, QWidget* parent, int height = 40);
 // An outlined drop-down.
 QComboBox* acctCombo(const QString& name, QWidget* parent);
-// The accent submit button at the foot of a sheet (grey while disabled), 46 high.
+// The accent submit button at the foot of a sheet (the shared submit look), 46 high.
 QPushButton* acctSubmitButton(const QString& label, const QString& name, QWidget* parent);
 // Runs `save` with `button` busy ("…"); when it reports success the sheet closes and the
 // button stays disabled, else it comes back for another try. A save that throws counts as a

@@ -13,6 +13,7 @@
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
@@ -276,7 +277,7 @@ void ApScreen::_openNewBillSheet()
 
 void ApScreen::rebuild()
 {
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();

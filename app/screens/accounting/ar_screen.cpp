@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
@@ -267,7 +268,7 @@ void ArScreen::_openNewInvoiceSheet()
 
 void ArScreen::rebuild()
 {
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();

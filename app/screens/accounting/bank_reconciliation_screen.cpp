@@ -15,6 +15,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -344,12 +345,9 @@ QWidget* BankReconciliationScreen::_emptyState(QWidget* parent)
     acctEmptyText(panel, QStringLiteral("No bank accounts yet"), QStringLiteral("Add a bank account to start reconciling."));
     auto* add = new QPushButton(app::tr(QStringLiteral("Add Account")), box);
     add->setObjectName(QStringLiteral("emptyAddAccount"));
-    add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, Qt::white, 16));
+    add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 16));
     add->setMinimumHeight(40);
-    add->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;padding:0 16px;"
-                       "font-weight:600;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name()));
+    paintSubmitButton(add, 10, 600, QStringLiteral("0 16px"));
     QPointer<BankReconciliationScreen> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)

@@ -13,6 +13,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
@@ -414,7 +415,7 @@ void GeneralLedgerScreen::_openNewEntrySheet()
 
 void GeneralLedgerScreen::rebuild()
 {
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();

@@ -14,6 +14,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -493,7 +494,7 @@ void PaymentsScreen::rebuild()
 {
     // The floating button stays through every load: the body is built here whether or not
     // the list is loading.
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, false);
+    QVBoxLayout* col = swapBody(_col, _body, this, false);
     const auto& s = colmera::scheme();
     QPointer<PaymentsScreen> self(this);
     if (_loading) {

@@ -15,6 +15,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/attention_cards.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
@@ -32,7 +33,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -341,8 +341,6 @@ void AdminCommandCenterScreen::rebuildBody()
 
 QWidget* AdminCommandCenterScreen::_systemHealth()
 {
-    QVBoxLayout* col = nullptr;
-    QWidget* box = ccSection(QStringLiteral("systemHealth"), QStringLiteral("System Health"), nullptr, &col);
     const int stale = _posStaleDays();
     const bool apex = AppState::hasFeature(QStringLiteral("apex_pos"));
     const QColor grey = colmera::mutedText;
@@ -369,31 +367,17 @@ QWidget* AdminCommandCenterScreen::_systemHealth()
         { QString::number(_counts.branches), QStringLiteral("Branches"), platform::ui::Glyph::Pin, grey,
             QStringLiteral("DevicesScreen") },
     };
-    QPointer<AdminCommandCenterScreen> self(this);
-    col->addWidget(ccTileGrid(
-        tiles,
-        [self](const QString& screen) {
-            if (self)
-                self->_go(screen);
-        },
-        box));
-    return box;
+    return ccTileSection(QStringLiteral("systemHealth"), QStringLiteral("System Health"), tiles, ccGoTo(this));
 }
 
 QWidget* AdminCommandCenterScreen::_needsAttention()
 {
-    QVBoxLayout* col = nullptr;
-    QWidget* box
-        = ccSection(QStringLiteral("needsAttention"), QStringLiteral("Needs Attention"), nullptr, &col);
-    const QList<AdminAttention> cards = adminAttentionCards(
-        _counts, _posStaleDays(), _posLabel(), AppState::hasFeature(QStringLiteral("apex_pos")));
-    for (const AdminAttention& a : cards)
-        col->addWidget(_attentionCard(a));
-    if (cards.isEmpty())
-        col->addWidget(
-            ccAllClearCard(app::tr(QStringLiteral("All clear — data is fresh and no queues need attention.")),
-                colmera::success, box));
-    return box;
+    QList<QWidget*> cards;
+    for (const AdminAttention& a : adminAttentionCards(
+             _counts, _posStaleDays(), _posLabel(), AppState::hasFeature(QStringLiteral("apex_pos"))))
+        cards << _attentionCard(a);
+    return ccAttentionSection(cards,
+        app::tr(QStringLiteral("All clear — data is fresh and no queues need attention.")), colmera::success);
 }
 
 QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
@@ -401,18 +385,13 @@ QWidget* AdminCommandCenterScreen::_attentionCard(const AdminAttention& a)
     QColor c = adminSeverityColor(a.severity);
     if (colmera::scheme().page.lightness() < 128 && c == colmera::info)
         c = c.lighter(170); // the information blue reads on a dark card only lifted
-    QPointer<AdminCommandCenterScreen> self(this);
-    const QString screen = a.screen;
     CcAttention look;
     look.severity = a.severity;
     look.tone = c;
     look.title = adminAttentionShown(a);
     look.detail = a.detail.isEmpty() ? QString() : app::tr(a.detail);
     look.action = app::tr(a.action);
-    look.onTap = [self, screen] {
-        if (self)
-            self->_go(screen);
-    };
+    look.onTap = ccOpener(this, a.screen);
     AppCard* card = ccAttentionCard(look);
     card->setObjectName(QStringLiteral("attention_") + a.screen);
     return card;
@@ -422,19 +401,12 @@ QWidget* AdminCommandCenterScreen::_recentActivitySection()
 {
     if (_recentAudit.empty())
         return nullptr;
-    auto* link = ccLinkButton(app::tr(QStringLiteral("View log")), QStringLiteral("viewLog"));
-    QPointer<AdminCommandCenterScreen> self(this);
-    connect(link, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_go(QStringLiteral("AuditLogScreen"));
-    });
-    QVBoxLayout* col = nullptr;
-    QWidget* box = ccSection(QStringLiteral("recentActivity"), QStringLiteral("Recent Activity"), link, &col);
     QList<QWidget*> rows;
     for (const Json& row : _recentAudit)
         rows << _auditRow(row);
-    col->addWidget(ccRowsCard(rows, box));
-    return box;
+    return ccLinkedRowsSection(QStringLiteral("recentActivity"), QStringLiteral("Recent Activity"),
+        QStringLiteral("View log"), QStringLiteral("viewLog"), rows, this,
+        ccOpener(this, QStringLiteral("AuditLogScreen")));
 }
 
 QWidget* AdminCommandCenterScreen::_auditRow(const Json& row)

@@ -4,6 +4,7 @@
 // sales mix, menu categories, demand forecast): the strict read of numeric columns, the
 // short amount text, the painted progress bar, the pill chip and page-side labels.
 
+#include "app/theme/sheet_words.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -57,7 +58,7 @@ private:
 // A rounded pill button: filled in `fill` with white text when selected, else light with
 // grey text. The tap runs `onTap`.
 QToolButton* costChip(const QString& label, bool selected, QWidget* parent, std::function<void()> onTap,
-    const QColor& fill = QColor(0xBF, 0x5B, 0x21));
+    const QColor& fill = colmera::brandAccent);
 
 // A plain-text label that keeps to the page's reading side.
 QLabel* costText(const QString& text, const QColor& color, int px, bool bold, const QWidget* page,

@@ -16,7 +16,9 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/attention_cards.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -28,7 +30,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -43,13 +44,8 @@ QUILLORA_REGISTER_SCREEN(CostControlScreen)
 
 namespace {
 
-const QColor kCostCcBlue { 0x1A, 0x4A, 0x7A };
+const QColor& kCostCcBlue = colmera::lightWords.info;
 const QColor& kCostCcOrange = colmera::warning;
-
-QString costCcChevron(const QWidget* page)
-{
-    return page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("\u2039") : QStringLiteral("\u203A");
-}
 
 QWidget* costCcSection(const QString& title, QVBoxLayout** v, const QWidget* page, QWidget* action = nullptr)
 {
@@ -271,60 +267,18 @@ void CostControlScreen::_kitchenHealth(QVBoxLayout* c)
             f.openProduction == 0 ? colmera::mutedText : colmera::accent,
             QStringLiteral("ProductionOrdersScreen") },
     };
-    QPointer<CostControlScreen> self(this);
-    v->addWidget(ccTileGrid(
-        tiles,
-        [self](const QString& target) {
-            if (self)
-                self->_go(target);
-        },
-        nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, true)));
+    v->addWidget(
+        ccTileGrid(tiles, ccGoTo(this), nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, true)));
     c->addWidget(box);
 }
 
 QWidget* CostControlScreen::_attentionCard(const CostCcAttention& a)
 {
-    const colmera::Scheme& sc = colmera::scheme();
-    const QColor tone = invInk(costCcSeverityColor(a.severity));
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    auto* bar = new QFrame(w);
-    bar->setFixedSize(4, 38);
-    costEdgeLook(bar, tone);
-    h->addWidget(bar);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(3);
-    v->addWidget(new StatusChip(a.severity, tone, w), 0, Qt::AlignLeading);
-    QLabel* headline = costText(a.headline, sc.ink, 14, true, this, w);
-    headline->setObjectName(QStringLiteral("attentionHeadline"));
-    headline->setWordWrap(true);
-    headline->setMaximumHeight(headline->fontMetrics().lineSpacing() * 2 + 2);
-    v->addWidget(headline);
-    if (!a.detail.isEmpty()) {
-        QLabel* detail = costText(a.detail, sc.mutedText, 12, false, this, w);
-        detail->setObjectName(QStringLiteral("attentionDetail"));
-        detail->setMinimumWidth(10);
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        v->addWidget(detail);
-    }
-    h->addLayout(v, 1);
-    QLabel* action
-        = invLabel(app::tr(a.action) + QStringLiteral("  ") + costCcChevron(this), tone, 12, true, w);
-    action->setObjectName(QStringLiteral("attentionAction"));
-    h->addWidget(action);
-    AppCard::Options o;
-    o.margin = QMargins(0, 0, 0, 8);
-    QPointer<CostControlScreen> self(this);
-    const QString target = a.screen;
-    o.onTap = [self, target] {
-        if (self)
-            self->_go(target);
-    };
-    auto* card = new AppCard(w, o);
-    card->setObjectName(QStringLiteral("attentionCard"));
-    card->setProperty("screen", a.screen);
+    AppCard* card = edgeAttentionCard({ a.severity, invInk(costCcSeverityColor(a.severity)), a.headline,
+                                          QStringLiteral("attentionHeadline"), a.detail,
+                                          QStringLiteral("attentionDetail"), app::tr(a.action), a.screen,
+                                          ccOpener(this, a.screen) },
+        this);
     card->setProperty("severity", a.severity);
     return card;
 }
@@ -398,7 +352,6 @@ void CostControlScreen::_offendersSection(QVBoxLayout* c)
 void CostControlScreen::_modulesByPriority(QVBoxLayout* c)
 {
     const colmera::Scheme& sc = colmera::scheme();
-    QPointer<CostControlScreen> self(this);
     const Workspace ws = workspaceById(QStringLiteral("kitchen"));
     for (const WorkspaceSection& section : visibleSections(ws, currentModuleAccess())) {
         QVBoxLayout* v = nullptr;
@@ -416,7 +369,7 @@ void CostControlScreen::_modulesByPriority(QVBoxLayout* c)
             icon->setFixedSize(36, 36);
             icon->setAlignment(Qt::AlignCenter);
             icon->setPixmap(shellIconPixmap(e.icon, colmera::accent, 20));
-            icon->setStyleSheet(QStringLiteral("background:rgba(191,91,33,0.08);border-radius:10px;"));
+            paintRoundedFill(icon, colmera::accentTint.name(QColor::HexArgb), 10);
             h->addWidget(icon);
             auto* tv = new QVBoxLayout;
             tv->setSpacing(1);
@@ -427,11 +380,7 @@ void CostControlScreen::_modulesByPriority(QVBoxLayout* c)
             h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::ChevronEnd, sc.mutedText, 16, w));
             AppCard::Options o;
             o.padding = QMargins(12, 10, 12, 10);
-            const QString target = e.screen;
-            o.onTap = [self, target] {
-                if (self)
-                    self->_go(target);
-            };
+            o.onTap = ccOpener(this, e.screen);
             auto* card = new AppCard(w, o);
             card->setObjectName(QStringLiteral("moduleTile"));
             card->setProperty("screen", e.screen);

@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/branch_switcher.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -312,7 +313,7 @@ platform::ui::BottomSheet* ForecastingScreen::_openCreateForm()
     auto* save = new QPushButton(app::tr(QStringLiteral("Save forecast")), content);
     save->setObjectName(QStringLiteral("saveForecast"));
     save->setMinimumHeight(44);
-    rcpSolidButton(save, 600, {}, colmera::accent);
+    paintSubmitButton(save);
     col->addSpacing(6);
     col->addWidget(save);
     QPointer<ForecastingScreen> self(this);

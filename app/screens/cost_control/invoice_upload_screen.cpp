@@ -17,6 +17,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/storage_bucket.h"
@@ -364,11 +365,7 @@ InvoiceUploadScreen::InvoiceUploadScreen(QWidget* parent)
     _postButton->setObjectName(QStringLiteral("postButton"));
     _postButton->setMinimumHeight(48);
     _postButton->setCursor(Qt::PointingHandCursor);
-    _postButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                       "padding:0 20px;font-weight:600;font-size:14px;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    paintSubmitButton(_postButton, 16, 600, QStringLiteral("0 20px"), {}, 14);
     QPointer<InvoiceUploadScreen> self(this);
     connect(_postButton, &QPushButton::clicked, this, [self] {
         if (self)
@@ -617,7 +614,7 @@ QWidget* InvoiceUploadScreen::_uploadCard()
         choose->setText(app::tr(QStringLiteral("Choose file")));
         choose->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowUp, colmera::white, 16));
     }
-    rcpSolidButton(choose, 600, QStringLiteral("0 24px"));
+    paintSubmitButton(choose, 10, 600, QStringLiteral("0 24px"));
     QPointer<InvoiceUploadScreen> self(this);
     connect(choose, &QPushButton::clicked, this, [self] {
         if (self)

@@ -14,6 +14,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -399,7 +400,7 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
     auto* save = new QPushButton(app::tr(QStringLiteral("Save Category")), content);
     save->setObjectName(QStringLiteral("saveCategory"));
     save->setMinimumHeight(44);
-    rcpSolidButton(save);
+    paintSubmitButton(save);
     col->addSpacing(6);
     col->addWidget(save);
     QStringList siblingCodes;

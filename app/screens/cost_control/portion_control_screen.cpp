@@ -155,7 +155,7 @@ QCoro::Task<> PortionControlScreen::_load()
 
 void PortionControlScreen::rebuildBody()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this))
+    if (swapToSpinner(_col, _body, _loading, this))
         return;
     if (_recipes.empty()) {
         _body = rcpCentred(app::tr(QStringLiteral("No recipes yet. Add recipes in Recipe Builder.")),

@@ -6,12 +6,14 @@
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
+#include "app/theme/sheet_words.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/date_pickers.h"
@@ -97,12 +99,17 @@ constexpr int kProdFabricationHeader = 6;
 constexpr int kProdFieldHeight = 38;
 constexpr int kProdAssemblyHeader = 4;
 
-const char* const kProdSheetStyle
-    = "QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;border-radius:8px;"
-      "padding:6px 8px;}QLineEdit:focus{border:1px solid #BF5B21;}"
-      "QCheckBox{color:#5C5546;}QCheckBox::indicator{width:16px;height:16px;"
-      "border:1px solid #D9CDB6;border-radius:4px;background:white;}"
-      "QCheckBox::indicator:checked{background:#BF5B21;border-color:#BF5B21;}";
+// The sheet's fields and checks, drawn light in both themes.
+QString prodSheetStyle()
+{
+    return QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;"
+                          "padding:6px 8px;}QLineEdit:focus{border:1px solid %4;}"
+                          "QCheckBox{color:%5;}QCheckBox::indicator{width:16px;height:16px;"
+                          "border:1px solid %6;border-radius:4px;background:%7;}"
+                          "QCheckBox::indicator:checked{background:%4;border-color:%4;}")
+        .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name(), colmera::brandAccent.name(),
+            colmera::lightWords.secondaryText.name(), colmera::strongLine.name(), colmera::white.name());
+}
 
 } // namespace
 
@@ -325,7 +332,7 @@ ProductionEntrySheet::ProductionEntrySheet(Kind kind, Commit commit, QWidget* pa
         kind == Kind::Fabrication ? QStringLiteral("fabricationSheet") : QStringLiteral("assemblySheet"));
     // The sheet keeps the light tones in both themes, as the other sheets do.
     setPalette(app::colmeraTheme().palette);
-    setStyleSheet(app::lightInputStyleSheet() + QString::fromLatin1(kProdSheetStyle));
+    setStyleSheet(app::lightInputStyleSheet() + prodSheetStyle());
     for (int i = 0; i < (kind == Kind::Fabrication ? kProdFabricationHeader : kProdAssemblyHeader); ++i)
         _header << QString();
     _rows.append(ProdRow3 {});
@@ -564,9 +571,11 @@ void ProductionEntrySheet::_dateBtn(QVBoxLayout* into)
     button->setObjectName(QStringLiteral("dateButton"));
     button->setFixedHeight(kProdFieldHeight);
     button->setStyleSheet(
-        QStringLiteral("QPushButton{background:#FBF8F2;color:%1;border:1px solid #E5DBC8;border-radius:8px;"
+        QStringLiteral("QPushButton{background:%3;color:%1;border:1px solid %4;border-radius:8px;"
                        "text-align:left;padding:0 10px;min-height:%2px;max-height:%2px;}")
-            .arg(colmera::ink.name()).arg(kProdFieldHeight - 2));
+            .arg(colmera::ink.name())
+            .arg(kProdFieldHeight - 2)
+            .arg(colmera::fieldFill.name(), colmera::line.name()));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
@@ -776,9 +785,7 @@ void ProductionEntrySheet::rebuild()
                 app::tr(QStringLiteral("Add input")), _body);
         addInput->setObjectName(QStringLiteral("addInput"));
         addInput->setFlat(true);
-        addInput->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;text-align:left;}")
-                .arg(colmera::accent.name()));
+        paintTextButton(addInput, colmera::accent.name(), 600, QStringLiteral("text-align:left;"));
         connect(addInput, &QPushButton::clicked, this, [self] {
             if (self)
                 self->addInput();
@@ -821,7 +828,7 @@ void ProductionEntrySheet::rebuild()
     _commitButton->setObjectName(QStringLiteral("commitButton"));
     _commitButton->setMinimumHeight(46);
     _commitButton->setEnabled(!_committing);
-    rcpSolidButton(_commitButton, 700);
+    paintSubmitButton(_commitButton, 10, 700);
     connect(_commitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_commitOrder();

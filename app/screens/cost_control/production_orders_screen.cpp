@@ -292,7 +292,7 @@ QCoro::Task<> ProductionOrdersScreen::_load()
 
 void ProductionOrdersScreen::rebuild()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this, _fab))
+    if (swapToSpinner(_col, _body, _loading, this, _fab))
         return;
     _body = new QWidget(this);
     auto* outer = new QVBoxLayout(_body);

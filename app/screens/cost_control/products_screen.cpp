@@ -242,7 +242,7 @@ void ProductsScreen::rebuildBar()
 
 void ProductsScreen::rebuildBody()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this))
+    if (swapToSpinner(_col, _body, _loading, this))
         return;
     const Rows shown = _filtered();
     if (shown.empty()) {

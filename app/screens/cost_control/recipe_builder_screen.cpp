@@ -13,6 +13,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -228,7 +229,7 @@ QCoro::Task<> RecipeBuilderScreen::_load()
 
 void RecipeBuilderScreen::rebuildBody()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this))
+    if (swapToSpinner(_col, _body, _loading, this))
         return;
     if (_error) {
         _body = rcpCentred(QStringLiteral("Couldn’t load recipes.\n") + *_error, rcpcolor::errorRed, this);
@@ -418,7 +419,7 @@ QCoro::Task<> RecipeEditorScreen::_load()
 
 void RecipeEditorScreen::rebuildBody()
 {
-    rcpDropBody(_col, _body);
+    dropBody(_col, _body);
     _yield = _price = _target = nullptr;
     _qtyFields.clear();
     _unitFields.clear();
@@ -426,7 +427,7 @@ void RecipeEditorScreen::rebuildBody()
     _linesCol = nullptr;
     _fab->setVisible(!_loading && !_error);
     if (_loading) {
-        rcpPutBody(_col, _body, new LoadingWidget({}, this));
+        swapBody(_col, _body, new LoadingWidget({}, this));
         return;
     }
     if (_error) {
@@ -497,8 +498,7 @@ void RecipeEditorScreen::rebuildBody()
     add->setObjectName(QStringLiteral("addIngredient"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;padding:4px 8px;}")
-                           .arg(colmera::scheme().accent.name()));
+    paintTextButton(add, colmera::scheme().accent.name(), 600, QStringLiteral("padding:4px 8px;"));
     QPointer<RecipeEditorScreen> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)

@@ -16,6 +16,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -298,9 +299,7 @@ void RecipeCostingScreen::paintChips()
         const bool selected = v.isValid() ? (_brand && *_brand == v.toString()) : !_brand;
         chip->setProperty("selected", selected);
         chip->setStyleSheet(selected
-                ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                 "font-weight:600;padding:0 10px;}")
-                      .arg(colmera::fillUnderWhite(colmera::accent).name())
+                ? submitButtonSheet(16, 600, QStringLiteral("0 10px"))
                 : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                                  "border-radius:16px;padding:0 10px;}")
                       .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
@@ -339,7 +338,7 @@ QCoro::Task<> RecipeCostingScreen::_load()
 
 void RecipeCostingScreen::rebuildBody()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this))
+    if (swapToSpinner(_col, _body, _loading, this))
         return;
     _body = new QWidget(this);
     auto* bcol = new QVBoxLayout(_body);
@@ -619,8 +618,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     add->setObjectName(QStringLiteral("addLine"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;padding:4px 8px;}")
-                           .arg(colmera::accent.name()));
+    paintTextButton(add, colmera::accent.name(), 600, QStringLiteral("padding:4px 8px;"));
     connect(add, &QPushButton::clicked, this, [this] { addLine(); });
     header->addWidget(add);
     col->addLayout(header);

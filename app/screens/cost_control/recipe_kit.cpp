@@ -6,6 +6,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "platform/ui/modal_dialog.h"
@@ -94,32 +95,6 @@ void rcpClearFrom(QVBoxLayout* col, int keep)
     }
 }
 
-void rcpDropBody(QVBoxLayout* col, QWidget*& body)
-{
-    if (!body)
-        return;
-    col->removeWidget(body);
-    body->deleteLater();
-    body = nullptr;
-}
-
-void rcpPutBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh)
-{
-    body = fresh;
-    col->addWidget(body, 1);
-}
-
-bool rcpLoadingBody(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* screen, QWidget* fab)
-{
-    rcpDropBody(col, body);
-    if (!loading)
-        return false;
-    rcpPutBody(col, body, new LoadingWidget({}, screen));
-    if (fab)
-        fab->raise();
-    return true;
-}
-
 QProgressBar* rcpBusyLine(const QString& objectName, QWidget* parent)
 {
     auto* bar = new QProgressBar(parent);
@@ -195,22 +170,8 @@ QPushButton* rcpAccentButton(const QString& label, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                                    "font-weight:600;font-size:14px;padding:0 16px;}"
-                                    "QPushButton:disabled{background:%2;}")
-                         .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+    paintSubmitButton(b, 12, 600, QStringLiteral("0 16px"), {}, 14);
     return b;
-}
-
-void rcpSolidButton(QPushButton* button, int weight, const QString& padding, QColor fill)
-{
-    if (!fill.isValid())
-        fill = colmera::fillUnderWhite(colmera::accent);
-    const QString pad = padding.isEmpty() ? QString() : QStringLiteral("padding:") + padding + QLatin1Char(';');
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                         "%3font-weight:%4;}QPushButton:disabled{background:%2;}")
-                              .arg(fill.name(), colmera::mutedText.name(), pad)
-                              .arg(weight));
 }
 
 QPushButton* rcpFab(QWidget* screen, const QString& label)
@@ -312,10 +273,7 @@ QCoro::Task<bool> rcpAsk(
     QPushButton* accept = dialog->addAction(yes, platform::ui::DialogAction::Filled);
     accept->setObjectName(QStringLiteral("confirmAccept"));
     if (confirmColor.isValid())
-        accept->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "padding:8px 16px;font-weight:600;}")
-                .arg(colmera::fillUnderWhite(confirmColor).name()));
+        paintSubmitButton(accept, 10, 600, QStringLiteral("8px 16px"), confirmColor);
     QObject::connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
     QObject::connect(accept, &QPushButton::clicked, dialog.data(), &QDialog::accept);
     cancel->setDefault(true);

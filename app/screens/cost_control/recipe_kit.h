@@ -58,13 +58,6 @@ void rcpClear(QVBoxLayout* col);
 bool rcpLineSource(const Json& line, std::optional<QString>& productId, QString& name);
 // The same for everything after the first `keep` items.
 void rcpClearFrom(QVBoxLayout* col, int keep);
-// The one body a screen keeps in its column. rcpDropBody takes it out and deletes it
-// (later), leaving `body` null; rcpPutBody places `fresh` as the body, stretching.
-void rcpDropBody(QVBoxLayout* col, QWidget*& body);
-void rcpPutBody(QVBoxLayout* col, QWidget*& body, QWidget* fresh);
-// Drops the old body and, while `loading`, puts the spinner in its place (the floating
-// `fab`, if any, stays on top) and answers true: the caller has nothing more to build.
-bool rcpLoadingBody(QVBoxLayout* col, QWidget*& body, bool loading, QWidget* screen, QWidget* fab = nullptr);
 // The thin busy line under a search or picker field: running, hidden until shown.
 QProgressBar* rcpBusyLine(const QString& objectName, QWidget* parent);
 // A list card holding `inner` with the given padding; a tap runs `onTap`.
@@ -81,10 +74,6 @@ QLineEdit* rcpSearchField(
 QColor rcpInk(const QColor& color);
 // A full-width button in the accent colour.
 QPushButton* rcpAccentButton(const QString& label, QWidget* parent = nullptr);
-// The solid submit look of these screens' forms: white text of `weight` on `fill` (the
-// accent made readable under white when not given), 10 px corners, grey when disabled;
-// `padding` as a style padding ("0 24px") when given.
-void rcpSolidButton(QPushButton* button, int weight = 600, const QString& padding = {}, QColor fill = {});
 // A floating button at the bottom end corner of `screen`; placed again by rcpPlaceFab.
 QPushButton* rcpFab(QWidget* screen, const QString& label);
 void rcpPlaceFab(QWidget* screen, QPushButton* fab);

@@ -17,6 +17,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -182,7 +183,7 @@ QCoro::Task<> WasteCostingScreen::_load()
 
 void WasteCostingScreen::rebuild()
 {
-    if (rcpLoadingBody(_col, _body, _loading, this, _fab))
+    if (swapToSpinner(_col, _body, _loading, this, _fab))
         return;
     QVBoxLayout* col = nullptr;
     _body = taskScrollColumn(this, 90, 8, &col);
@@ -406,7 +407,7 @@ void WasteCostingScreen::fillSheet()
     log->setObjectName(QStringLiteral("logButton"));
     log->setMinimumHeight(46);
     log->setEnabled(!_saving);
-    rcpSolidButton(log, 700);
+    paintSubmitButton(log, 10, 700);
     connect(log, &QPushButton::clicked, this, [self] {
         if (self)
             self->_logWaste();

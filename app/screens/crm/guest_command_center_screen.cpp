@@ -15,6 +15,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/attention_cards.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
@@ -30,7 +31,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -269,8 +269,6 @@ void GuestCommandCenterScreen::rebuild()
 
 QWidget* GuestCommandCenterScreen::_guestHealth()
 {
-    QVBoxLayout* col = nullptr;
-    QWidget* box = ccSection(QStringLiteral("guestHealth"), QStringLiteral("Guest Health"), nullptr, &col);
     const QColor grey = colmera::mutedText;
     const GuestCcFigures& f = _figures;
     QList<CcTile> tiles {
@@ -293,26 +291,13 @@ QWidget* GuestCommandCenterScreen::_guestHealth()
     };
     for (CcTile& t : tiles)
         t.color = guestOnPage(t.color);
-    QPointer<GuestCommandCenterScreen> self(this);
-    col->addWidget(ccTileGrid(
-        tiles,
-        [self](const QString& screen) {
-            if (self)
-                self->_go(screen);
-        },
-        box));
-    return box;
+    return ccTileSection(QStringLiteral("guestHealth"), QStringLiteral("Guest Health"), tiles, ccGoTo(this));
 }
 
 QWidget* GuestCommandCenterScreen::_needsAttention()
 {
-    QVBoxLayout* col = nullptr;
-    QWidget* box
-        = ccSection(QStringLiteral("needsAttention"), QStringLiteral("Needs Attention"), nullptr, &col);
-    const QList<GuestCcAttention> cards = guestCcAttentionCards(_figures);
-    QPointer<GuestCommandCenterScreen> self(this);
-    for (const GuestCcAttention& a : cards) {
-        const QString screen = a.screen;
+    QList<QWidget*> cards;
+    for (const GuestCcAttention& a : guestCcAttentionCards(_figures)) {
         CcAttention look;
         look.severity = a.severity;
         look.tone = guestOnPage(guestCcSeverityColor(a.severity));
@@ -321,38 +306,25 @@ QWidget* GuestCommandCenterScreen::_needsAttention()
         look.detailLines = 1;
         look.detailName = QStringLiteral("attentionDetail");
         look.action = app::tr(a.action);
-        look.onTap = [self, screen] {
-            if (self)
-                self->_go(screen);
-        };
+        look.onTap = ccOpener(this, a.screen);
         AppCard* card = ccAttentionCard(look);
         card->setObjectName(QStringLiteral("attention_") + a.severity);
-        col->addWidget(card);
+        cards << card;
     }
-    if (cards.isEmpty())
-        col->addWidget(
-            ccAllClearCard(app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
-                guestOnPage(colmera::success), box));
-    return box;
+    return ccAttentionSection(cards, app::tr(QStringLiteral("All clear — guests are happy and nothing is pending.")),
+        guestOnPage(colmera::success));
 }
 
 QWidget* GuestCommandCenterScreen::_recentReviewsSection()
 {
     if (_recent.empty())
         return nullptr;
-    auto* link = ccLinkButton(app::tr(QStringLiteral("View all")), QStringLiteral("viewAll"));
-    QPointer<GuestCommandCenterScreen> self(this);
-    connect(link, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_go(QStringLiteral("GuestReviewsScreen"));
-    });
-    QVBoxLayout* col = nullptr;
-    QWidget* box = ccSection(QStringLiteral("recentReviews"), QStringLiteral("Recent Reviews"), link, &col);
     QList<QWidget*> rows;
     for (const Json& row : _recent)
         rows << _reviewRow(row);
-    col->addWidget(ccRowsCard(rows, box));
-    return box;
+    return ccLinkedRowsSection(QStringLiteral("recentReviews"), QStringLiteral("Recent Reviews"),
+        QStringLiteral("View all"), QStringLiteral("viewAll"), rows, this,
+        ccOpener(this, QStringLiteral("GuestReviewsScreen")));
 }
 
 QWidget* GuestCommandCenterScreen::_reviewRow(const Json& row)

@@ -135,7 +135,7 @@ QWidget* BreakevenScreen::_row(
 
 void BreakevenScreen::rebuild()
 {
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
     const BreakevenFigures f = breakevenFigures(_revenue, _fixedCosts, _variablePct);

@@ -282,8 +282,7 @@ QCoro::Task<> BudgetScreen::_load()
 
 void BudgetScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this, {}, -1);
-    _col->addWidget(_body, 1);
+    QVBoxLayout* col = swapBody(_col, _body, this, false, {}, -1);
     if (_loading) {
         col->addWidget(new LoadingWidget(QStringLiteral("Loading…"), _body), 1);
         return;

@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -334,7 +335,7 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _save = new QPushButton(content);
     _save->setObjectName(QStringLiteral("saveButton"));
     _save->setMinimumHeight(44);
-    formSubmitLook(_save);
+    paintSubmitButton(_save);
     col->addWidget(_save);
 
     QPointer<ChequeEntrySheet> self(this);
@@ -662,7 +663,7 @@ void ChequesScreen::_viewOrAttach(const Json& row)
     auto* attach = new QPushButton(app::tr(QStringLiteral("Attach scanned cheque")), content);
     attach->setObjectName(QStringLiteral("attachButton"));
     attach->setMinimumHeight(44);
-    cashSubmitLook(attach);
+    paintSubmitButton(attach);
     col->addWidget(attach);
     sheet->setPanelColor(colmera::scheme().page);
     sheet->setContent(content);
@@ -743,7 +744,7 @@ ChequeEntrySheet* ChequesScreen::_addCheque()
 
 void ChequesScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("chequesBody"));
+    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("chequesBody"));
 
     QWidget* header = cashPanel(QStringLiteral("pendingHeader"), colmera::deepGreen, 14, _body);
     auto* hh = new QHBoxLayout(header);
@@ -792,7 +793,6 @@ void ChequesScreen::rebuild()
             self->_addCheque();
     });
     addFabRow(col, fab);
-    _col->addWidget(_body, 1);
 }
 
 QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)

@@ -300,7 +300,7 @@ void ExpenseClaimsScreen::rebuild()
         QString::number(totals.pendingCount) + QLatin1Char(' ') + app::tr(QStringLiteral("pending")), refresh, this);
     _col->insertWidget(0, _topBar);
 
-    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("claimsBody"));
+    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("claimsBody"));
 
     auto* boxes = new QHBoxLayout;
     boxes->setContentsMargins(16, 12, 16, 4);
@@ -365,7 +365,6 @@ void ExpenseClaimsScreen::rebuild()
                                self->_addClaim();
                        },
                        _body));
-    _col->addWidget(_body, 1);
 }
 
 QWidget* ExpenseClaimsScreen::_card(const Json& claim, QWidget* parent)

@@ -205,15 +205,6 @@ QCoro::Task<> cashDecideOnScreen(CashDecisionFlow flow, QString table, QString i
     }
 }
 
-void cashSubmitLook(QPushButton* button)
-{
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;color:%3;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::scheme().raised.name(),
-                colmera::scheme().mutedText.name()));
-}
-
 QPushButton* cashDecisionButton(const QString& label, const QString& objectName, const QColor& color,
     CashDecisionLook look, bool busy, std::function<void()> onTap, QWidget* parent)
 {

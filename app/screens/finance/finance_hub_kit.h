@@ -92,9 +92,6 @@ struct CashDecisionFlow {
 QCoro::Task<> cashDecideOnScreen(CashDecisionFlow flow, QString table, QString id, Json values,
     std::optional<QString> fromStatus = QStringLiteral("pending"));
 
-// The look of a sheet's main button: white on the accent fill, a quiet raised fill while
-// it is disabled.
-void cashSubmitLook(QPushButton* button);
 // A decision button under a pending row (36 px high): `Filled` white on the colour's fill,
 // `Outlined` the colour on a line of it, `Tinted` the colour on a faint tint of it. It is
 // disabled while `busy`; a tap calls `onTap`.

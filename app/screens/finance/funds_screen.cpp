@@ -196,6 +196,41 @@ QWidget* fundsSectionHeader(const QString& title, QWidget* parent)
     return l;
 }
 
+QCoro::Task<Rows> fundsApprovedPetty(QString columns)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const Json petty = co_await db.from(QStringLiteral("petty_cash"))
+                           .select(columns)
+                           .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                           .limit(1000)
+                           .execute();
+    co_return rowsOf(petty);
+}
+
+QCoro::Task<Rows> fundsChequeRows(bool skipCleared)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    platform::backend::QueryBuilder q = db.from(QStringLiteral("cheques"));
+    q.select(QStringLiteral("direction, status, amount, party_name, cheque_no, due_date, bank_name"));
+    if (skipCleared)
+        q.neq(QStringLiteral("status"), QStringLiteral("cleared"));
+    q.order(QStringLiteral("due_date"), platform::backend::SortOrder::Descending).limit(300);
+    const Json cheques = co_await q.execute();
+    co_return rowsOf(cheques);
+}
+
+QCoro::Task<Rows> fundsUnpaidInvoices()
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const Json invoices = co_await db.from(QStringLiteral("invoices"))
+                              .select(QStringLiteral("amount, client, invoice_no, due_date, status"))
+                              .neq(QStringLiteral("status"), QStringLiteral("paid"))
+                              .order(QStringLiteral("due_date"), platform::backend::SortOrder::Descending)
+                              .limit(200)
+                              .execute();
+    co_return rowsOf(invoices);
+}
+
 FundsScreen::FundsScreen(QWidget* parent)
     : QWidget(parent)
 {
@@ -210,40 +245,24 @@ QCoro::Task<> FundsScreen::_load()
     QPointer<FundsScreen> self(this);
     _loading = true;
     _rebuild();
-    auto& db = platform::backend::BackendClient::instance();
-    using platform::backend::SortOrder;
     try {
-        const Json petty = co_await db.from(QStringLiteral("petty_cash"))
-                               .select(QStringLiteral("amount, approved_amount, branch_id, branches(name)"))
-                               .eq(QStringLiteral("status"), QStringLiteral("approved"))
-                               .limit(1000)
-                               .execute();
+        const Rows pettyRows
+            = co_await fundsApprovedPetty(QStringLiteral("amount, approved_amount, branch_id, branches(name)"));
         if (!self)
             co_return;
-        const Rows pettyRows = rowsOf(petty);
         self->_byBranch = fundsPettyByBranch(pettyRows);
         self->_pettyTotal = fundsPettyTotal(pettyRows);
-        const Json cheques = co_await db.from(QStringLiteral("cheques"))
-                                 .select(QStringLiteral(
-                                     "direction, status, amount, party_name, cheque_no, due_date, bank_name"))
-                                 .order(QStringLiteral("due_date"), SortOrder::Descending)
-                                 .limit(300)
-                                 .execute();
+        Rows cheques = co_await fundsChequeRows(false);
         if (!self)
             co_return;
-        self->_cheques = rowsOf(cheques);
+        self->_cheques = std::move(cheques);
         const FundsChequeTotals t = fundsChequeTotals(self->_cheques, true);
         self->_chequesIn = t.in;
         self->_chequesOut = t.out;
-        const Json invoices = co_await db.from(QStringLiteral("invoices"))
-                                  .select(QStringLiteral("amount, client, invoice_no, due_date, status"))
-                                  .neq(QStringLiteral("status"), QStringLiteral("paid"))
-                                  .order(QStringLiteral("due_date"), SortOrder::Descending)
-                                  .limit(200)
-                                  .execute();
+        Rows invoices = co_await fundsUnpaidInvoices();
         if (!self)
             co_return;
-        self->_invoices = rowsOf(invoices);
+        self->_invoices = std::move(invoices);
         self->_receivables = fundsAmountSum(self->_invoices);
         settleLoad(self.data(), self->_loading, &FundsScreen::_rebuild);
     } catch (...) {

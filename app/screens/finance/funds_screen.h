@@ -53,6 +53,12 @@ QWidget* fundsFigureCard(
 QWidget* fundsListRow(
     const QString& title, const QString& value, const QColor& color, const QString& sub, QWidget* parent);
 QWidget* fundsSectionHeader(const QString& title, QWidget* parent);
+// The reads of both screens. Approved petty cash (`columns`), at most 1,000 rows.
+QCoro::Task<Rows> fundsApprovedPetty(QString columns);
+// The cheques, latest due first, at most 300; with `skipCleared` the cleared ones stay out.
+QCoro::Task<Rows> fundsChequeRows(bool skipCleared);
+// The sales invoices not yet paid, latest due first, at most 200.
+QCoro::Task<Rows> fundsUnpaidInvoices();
 // Swaps the screen's body: while `loading` a spinner (and null back); else a scrolling
 // column, already the body in `screenColumn`, whose layout is returned.
 QVBoxLayout* fundsBodyColumn(QVBoxLayout* screenColumn, QWidget*& body, bool loading, QWidget* owner);

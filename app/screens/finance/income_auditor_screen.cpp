@@ -14,6 +14,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -147,7 +148,7 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     _submit = new QPushButton(app::tr(QStringLiteral("Submit Audit")), content);
     _submit->setObjectName(QStringLiteral("submitAudit"));
     _submit->setMinimumHeight(46);
-    cashSubmitLook(_submit);
+    paintSubmitButton(_submit);
     col->addWidget(_submit);
     QPointer<IncomeAuditSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -361,7 +362,7 @@ void IncomeAuditorScreen::_openBranchSheet()
 
 void IncomeAuditorScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this);
+    QVBoxLayout* col = swapBody(_col, _body, this, false);
     col->addWidget(_header(_body));
     QPointer<IncomeAuditorScreen> self(this);
     const auto& s = colmera::scheme();
@@ -401,7 +402,6 @@ void IncomeAuditorScreen::rebuild()
                                self->_addAudit();
                        },
                        _body));
-    _col->addWidget(_body, 1);
 }
 
 QWidget* IncomeAuditorScreen::_header(QWidget* parent)

@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -112,10 +113,7 @@ QPushButton* invGenButton(const QString& label, const QString& name, QWidget* pa
     b->setMinimumHeight(40);
     b->setCursor(Qt::PointingHandCursor);
     if (primary)
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                           "font-weight:600;padding:0 18px;}QPushButton:disabled{background:%2;}")
-                .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::mutedText.name()));
+        paintSubmitButton(b, 10, 600, QStringLiteral("0 18px"));
     return b;
 }
 

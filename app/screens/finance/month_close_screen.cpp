@@ -286,8 +286,7 @@ QCoro::Task<> MonthCloseScreen::_close()
 void MonthCloseScreen::rebuild()
 {
     const auto& s = colmera::scheme();
-    QVBoxLayout* col = renewScreenBody(_col, _body, this);
-    _col->addWidget(_body, 1);
+    QVBoxLayout* col = swapBody(_col, _body, this, false);
     QPointer<MonthCloseScreen> self(this);
 
     QWidget* periodBar = revenueBox(_body, QStringLiteral("closePeriodBar"), s.surface, s.line, 0);

@@ -17,6 +17,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -89,10 +90,7 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
         = dialog.addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
     QPushButton* ok
         = dialog.addAction(app::tr(QStringLiteral("Approve")), platform::ui::DialogAction::Filled);
-    ok->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:white;border:none;border-radius:18px;padding:8px 18px;"
-        "font-weight:600;}")
-                          .arg(colmera::fillUnderWhite(colmera::success).name()));
+    paintSubmitButton(ok, 18, 600, QStringLiteral("8px 18px"), colmera::success);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     // A refused amount stays in the dialog with its reason under the field.
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog, field] {
@@ -279,7 +277,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
-    cashSubmitLook(_submit);
+    paintSubmitButton(_submit);
     col->addWidget(_submit);
 
     QPointer<PettyRequestSheet> self(this);
@@ -644,7 +642,7 @@ PettyRequestSheet* PettyCashScreen::_newRequest()
 
 void PettyCashScreen::rebuild()
 {
-    QVBoxLayout* col = renewScreenBody(_col, _body, this, QStringLiteral("pettyBody"));
+    QVBoxLayout* col = swapBody(_col, _body, this, false, QStringLiteral("pettyBody"));
 
     auto* strip = new QWidget(_body);
     auto* sh = new QHBoxLayout(strip);
@@ -698,7 +696,6 @@ void PettyCashScreen::rebuild()
                                self->_newRequest();
                        },
                        _body));
-    _col->addWidget(_body, 1);
 }
 
 QWidget* PettyCashScreen::_statBox(

@@ -9,6 +9,7 @@
 #include "app/screens/finance/revenue_kit.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
+#include "app/theme/sheet_words.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
@@ -295,8 +296,7 @@ void PnlCompareScreen::_pickDate(bool periodA, bool start)
 void PnlCompareScreen::rebuild()
 {
     const auto& s = colmera::scheme();
-    QVBoxLayout* col = renewScreenBody(_col, _body, this);
-    _col->addWidget(_body, 1);
+    QVBoxLayout* col = swapBody(_col, _body, this, false);
     QPointer<PnlCompareScreen> self(this);
 
     QWidget* panel = revenueBox(_body, QStringLiteral("comparePanel"), s.surface, s.line, 0);
@@ -394,7 +394,7 @@ void PnlCompareScreen::rebuild()
     int r = 1;
     for (const auto& [name, a] : _dataA) {
         const bool strong = name == QLatin1String("Revenue") || name == QLatin1String("Gross Profit");
-        const QColor fill = strong ? (s.dark ? s.raised : QColor(0xFF, 0xF8, 0xF0)) : s.surface;
+        const QColor fill = strong ? (s.dark ? s.raised : colmera::warmRow) : s.surface;
         const std::optional<double> b = pnlFigure(_dataB, name);
         cell(r, 0, app::tr(name), strong, s.ink, fill);
         cell(r, 1, pnlCompareAmount(a), strong, compareA(), fill, QStringLiteral("a_") + name);

@@ -69,35 +69,18 @@ QCoro::Task<> TreasuryScreen::_load()
     QPointer<TreasuryScreen> self(this);
     _loading = true;
     _rebuild();
-    auto& db = platform::backend::BackendClient::instance();
-    using platform::backend::SortOrder;
     try {
         const QDate today = platform::clock().nowLocal().date();
-        const Json petty = co_await db.from(QStringLiteral("petty_cash"))
-                               .select(QStringLiteral("amount, approved_amount"))
-                               .eq(QStringLiteral("status"), QStringLiteral("approved"))
-                               .limit(1000)
-                               .execute();
+        const Rows petty = co_await fundsApprovedPetty(QStringLiteral("amount, approved_amount"));
         if (!self)
             co_return;
-        const Json cheques = co_await db.from(QStringLiteral("cheques"))
-                                 .select(QStringLiteral(
-                                     "direction, status, amount, party_name, cheque_no, due_date, bank_name"))
-                                 .neq(QStringLiteral("status"), QStringLiteral("cleared"))
-                                 .order(QStringLiteral("due_date"), SortOrder::Descending)
-                                 .limit(300)
-                                 .execute();
+        const Rows cheques = co_await fundsChequeRows(true);
         if (!self)
             co_return;
-        const Json invoices = co_await db.from(QStringLiteral("invoices"))
-                                  .select(QStringLiteral("amount, client, invoice_no, due_date, status"))
-                                  .neq(QStringLiteral("status"), QStringLiteral("paid"))
-                                  .order(QStringLiteral("due_date"), SortOrder::Descending)
-                                  .limit(200)
-                                  .execute();
+        const Rows invoices = co_await fundsUnpaidInvoices();
         if (!self)
             co_return;
-        self->_figures = treasuryFiguresOf(rowsOf(petty), rowsOf(cheques), rowsOf(invoices), today);
+        self->_figures = treasuryFiguresOf(petty, cheques, invoices, today);
         settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild);
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());

@@ -14,6 +14,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -258,7 +259,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
 void WhatIfScreen::rebuild()
 {
     _figuresHost = nullptr;
-    QVBoxLayout* col = acctFreshBody(_col, _body, this, _loading);
+    QVBoxLayout* col = swapBody(_col, _body, this, _loading);
     if (!col)
         return;
     const auto& s = colmera::scheme();
@@ -319,8 +320,7 @@ void WhatIfScreen::rebuild()
     reset->setObjectName(QStringLiteral("resetAll"));
     reset->setFlat(true);
     reset->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Refresh, s.mutedText, 16));
-    reset->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(s.mutedText.name()));
+    paintTextButton(reset, s.mutedText.name(), 600);
     connect(reset, &QPushButton::clicked, this, [self] {
         if (self) {
             self->_adjust = {};

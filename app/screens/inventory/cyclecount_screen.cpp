@@ -192,15 +192,6 @@ QWidget* cycEmptyState(const QString& message, QWidget* parent)
     return w;
 }
 
-QWidget* cycScroll(QWidget* content, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 QWidget* cycStatPill(const QString& value, const QString& label, const QColor& color, QWidget* parent)
 {
     auto* w = new QWidget(parent);
@@ -217,6 +208,14 @@ QWidget* cycStatPill(const QString& value, const QString& label, const QColor& c
     col->addWidget(v);
     col->addWidget(l);
     return w;
+}
+
+// Selects the entry at `index` (the first, "any", where there is none) and gives back
+// `value` when it was found, else nothing.
+QString cycSelectEntry(QComboBox* box, int index, const QString& value)
+{
+    box->setCurrentIndex(std::max(0, index));
+    return index > 0 ? value : QString();
 }
 
 } // namespace
@@ -279,9 +278,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
         app::tr(QStringLiteral("Notes (optional)")), colmera::lightScheme().secondaryText, 12, true, this));
     _notes = new QPlainTextEdit(this);
     _notes->setFixedHeight(56);
-    _notes->setStyleSheet(
-        QStringLiteral("QPlainTextEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
-                       "border-radius:10px;}"));
+    stockSheetFieldLook(_notes);
     col->addWidget(_notes);
 
     _start = cycFilledButton(app::tr(QStringLiteral("Start Count")), kCycAccent, this);
@@ -298,9 +295,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
 
 void CycNewCountDialog::setBranch(const QString& id)
 {
-    const int i = _branchBox->findData(id);
-    _branchBox->setCurrentIndex(std::max(0, i));
-    _branchId = i > 0 ? id : QString();
+    _branchId = cycSelectEntry(_branchBox, _branchBox->findData(id), id);
 }
 
 void CycNewCountDialog::setCountType(const QString& type)
@@ -316,9 +311,7 @@ void CycNewCountDialog::setCountType(const QString& type)
 
 void CycNewCountDialog::setCategory(const QString& category)
 {
-    const int i = _categoryBox->findText(category);
-    _categoryBox->setCurrentIndex(std::max(0, i));
-    _category = i > 0 ? category : QString();
+    _category = cycSelectEntry(_categoryBox, _categoryBox->findText(category), category);
 }
 
 void CycNewCountDialog::setNotes(const QString& notes)
@@ -452,16 +445,9 @@ void CycleCountScreen::rebuild()
         for (const CycSession& s : _sessions)
             col->addWidget(_sessionCard(s));
         col->addStretch();
-        next = cycScroll(list, this);
+        next = stockScroll(list, this);
     }
-    const int at = _col->indexOf(_chips) + 1;
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = next;
-    stockAlignLabels(_body);
-    _col->insertWidget(at, _body, 1);
+    stockSwapBody(_col, _body, next, _col->indexOf(_chips) + 1);
 }
 
 QWidget* CycleCountScreen::_sessionCard(const CycSession& s)
@@ -824,16 +810,10 @@ void CountDetailScreen::rebuild()
             col->addWidget(card);
         }
         col->addStretch();
-        next = cycScroll(list, this);
+        next = stockScroll(list, this);
     }
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = next;
-    stockAlignLabels(_body);
     stockAlignLabels(_summary);
-    _col->addWidget(_body, 1);
+    stockSwapBody(_col, _body, next);
 }
 
 QCoro::Task<> CountDetailScreen::_load()
@@ -890,9 +870,7 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("cycQtyField"));
         field->setAlignment(Qt::AlignHCenter);
-        field->setStyleSheet(
-            QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
-                           "border-radius:10px;padding:8px 12px;}"));
+        stockSheetFieldLook(field, QStringLiteral("8px 12px"));
         QFont big = field->font();
         big.setPixelSize(24);
         field->setFont(big);

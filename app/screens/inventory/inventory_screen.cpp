@@ -316,21 +316,11 @@ void InventoryScreen::rebuild()
                 col->addWidget(new AppCard(inner, o));
             }
             col->addStretch();
-            auto* scroll = new QScrollArea(this);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(list);
-            next = scroll;
+            next = stockScroll(list, this);
         }
     }
-    const int at = _col->count() - 2; // above the stretch and the button row
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = next;
-    stockAlignLabels(_body);
-    _col->insertWidget(std::max(2, at), _body, 1);
+    // Above the stretch and the button row.
+    stockSwapBody(_col, _body, next, std::max(2, _col->count() - 2));
 }
 
 QCoro::Task<> InventoryScreen::_load()
@@ -439,10 +429,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             lc->addWidget(line);
         }
         lc->addStretch();
-        auto* scroll = new QScrollArea(content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(list);
+        QScrollArea* scroll = stockScroll(list, content);
         col->addWidget(scroll, 1);
         stockAlignLabels(content);
         platform::ui::useSurfacePalette(content);
@@ -465,7 +452,7 @@ void InventoryScreen::_addAdjustment()
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     col->addWidget(stockSheetLabel(
-        app::tr(QStringLiteral("Stock movement")), QColor(0x1E, 0x1B, 0x14), 17, true, content));
+        app::tr(QStringLiteral("Stock movement")), colmera::ink, 17, true, content));
     auto* type = new QComboBox(content);
     for (const QString& t : invScrFormTypes())
         type->addItem(invScrTypeLabel(t), t);
@@ -486,7 +473,7 @@ void InventoryScreen::_addAdjustment()
     col->addWidget(notes);
     auto* record = new QPushButton(app::tr(QStringLiteral("Record movement")), content);
     paintSolidButton(record, kInvScrAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
-        QStringLiteral("#D9CDB6"));
+        colmera::strongLine.name());
     col->addWidget(record);
     stockAlignLabels(content);
     platform::ui::useSurfacePalette(content);

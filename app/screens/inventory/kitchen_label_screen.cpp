@@ -110,7 +110,7 @@ QPushButton* kitchenButton(const QString& label, bool filled, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(filled
             ? solidButtonSheet(kKitchenAccent.name(), 10,
-                QStringLiteral("padding:10px 16px;font-weight:600;"), QStringLiteral("#D9CDB6"))
+                QStringLiteral("padding:10px 16px;font-weight:600;"), colmera::strongLine.name())
             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
                              "border-radius:10px;padding:9px 16px;font-weight:600;}")
                   .arg(invInk(kKitchenAccent).name()));
@@ -489,17 +489,7 @@ void KitchenLabelScreen::rebuild()
         }
     }
     col->addStretch();
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = scroll;
-    stockAlignLabels(_body);
-    _col->addWidget(_body, 1);
+    stockSwapBody(_col, _body, stockScroll(page, this));
 }
 
 QCoro::Task<> KitchenLabelScreen::_loadRecent()

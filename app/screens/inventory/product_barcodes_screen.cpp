@@ -64,11 +64,11 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(filled
             ? solidButtonSheet(kBarcodeAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
-                QStringLiteral("#D9CDB6"))
+                colmera::strongLine.name())
             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
                              "border-radius:10px;padding:8px 12px;font-weight:600;}"
-                             "QPushButton:disabled{color:#B8AE9C;border-color:#D9CDB6;}")
-                  .arg(kBarcodeAccent.name()));
+                             "QPushButton:disabled{color:#B8AE9C;border-color:%2;}")
+                  .arg(kBarcodeAccent.name(), colmera::strongLine.name()));
     return b;
 }
 
@@ -172,14 +172,12 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    col->addWidget(stockSheetLabel(barcodeItemName(_row), QColor(0x1E, 0x1B, 0x14), 17, true, this));
+    col->addWidget(stockSheetLabel(barcodeItemName(_row), colmera::ink, 17, true, this));
     _field = new QLineEdit(this);
     _field->setObjectName(QStringLiteral("barcodeField"));
     _field->setPlaceholderText(app::tr(QStringLiteral("Barcode / EAN")));
     _field->setInputMethodHints(Qt::ImhDigitsOnly);
-    _field->setStyleSheet(
-        QStringLiteral("QLineEdit{background:#FBF8F2;color:#1E1B14;border:1px solid #E5DBC8;"
-                       "border-radius:10px;padding:8px 12px;}"));
+    stockSheetFieldLook(_field, QStringLiteral("8px 12px"));
     _field->setText(text(_row, "barcode"));
     connect(_field, &QLineEdit::textEdited, this, [this](const QString&) {
         _source = QStringLiteral("manual");
@@ -288,14 +286,14 @@ void BarcodeEditor::refresh()
             auto* inner = new QWidget;
             auto* c = new QVBoxLayout(inner);
             c->setContentsMargins(0, 0, 0, 0);
-            c->addWidget(stockSheetLabel(s.name, QColor(0x1E, 0x1B, 0x14), 13, true, inner));
+            c->addWidget(stockSheetLabel(s.name, colmera::ink, 13, true, inner));
             c->addWidget(
                 stockSheetLabel(s.code + (s.brands.isEmpty() ? QString() : QStringLiteral(" · ") + s.brands),
                     colmera::mutedText, 11, false, inner));
             AppCard::Options o;
             o.padding = { 12, 8, 12, 8 };
             o.color = Qt::white;
-            o.borderColor = QColor(0xE5, 0xDB, 0xC8);
+            o.borderColor = colmera::line;
             QPointer<BarcodeEditor> self(this);
             o.onTap = [self, i] {
                 if (self)
@@ -543,23 +541,13 @@ void ProductBarcodesScreen::rebuild()
             col->addWidget(new AppCard(inner, o));
         }
         col->addStretch();
-        auto* scroll = new QScrollArea(this);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(page);
-        next = scroll;
+        next = stockScroll(page, this);
     }
     if (_loading)
         _search->setParent(this), _search->hide();
     else
         _search->show();
-    if (_body) {
-        _col->removeWidget(_body);
-        _body->deleteLater();
-    }
-    _body = next;
-    stockAlignLabels(_body);
-    _col->addWidget(_body, 1);
+    stockSwapBody(_col, _body, next);
 }
 
 QCoro::Task<> ProductBarcodesScreen::_load()

@@ -68,14 +68,9 @@ QCoro::Task<> ReplenishScreen::_load()
     _loading = true;
     rebuild();
     try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
-            return db.from(QStringLiteral("inventory"))
-                .select(QStringLiteral("id, name_en, name, quantity, min_quantity, unit, branches(name)"))
-                .order(QStringLiteral("name"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        });
+        const QStringList byName { QStringLiteral("name") };
+        const Rows rows = co_await stockInventoryRows(
+            QStringLiteral("id, name_en, name, quantity, min_quantity, unit, branches(name)"), byName);
         if (!self || generation != self->_generation)
             co_return;
         Rows listed;
@@ -100,33 +95,20 @@ QCoro::Task<> ReplenishScreen::_restock(QString id, double loadedQuantity)
     QPointer<ReplenishScreen> self(this);
     _busy.insert(id);
     rebuild();
-    QString message;
-    bool reload = false;
-    try {
-        // Written only while the row still holds what was loaded: a change made
-        // elsewhere meanwhile is not overwritten with a stale sum.
-        const bool written
-            = co_await stockWriteQuantityIfUnchanged(id, loadedQuantity + kReplenishStep, loadedQuantity);
-        if (!self)
-            co_return;
-        reload = true;
-        if (!written)
-            message = stockChangedMeanwhileText();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        message = QStringLiteral("Could not restock: ") + why;
-    }
+    // Written only while the row still holds what was loaded: a change made elsewhere
+    // meanwhile is not overwritten with a stale sum.
+    const StockWriteOutcome done = co_await stockGuardedQuantityWrite(
+        id, loadedQuantity + kReplenishStep, loadedQuantity, QStringLiteral("Could not restock: "));
+    if (!self)
+        co_return;
     self->_busy.remove(id);
-    if (!message.isEmpty())
-        platform::ui::showSnackBar(self, message, reload ? colmera::warning : colmera::danger);
-    if (reload)
+    stockShowWriteOutcome(self, done);
+    if (done.reload)
         co_await self->_load();
     else
         self->rebuild();
     if (self)
-        emit self->restockDone(message);
+        emit self->restockDone(done.message);
 }
 
 void ReplenishScreen::rebuild()
@@ -172,7 +154,7 @@ void ReplenishScreen::rebuild()
             = invIconLabel(shellIconPixmap(QStringLiteral("warning"), invInk(colmera::danger), 20), card);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setStyleSheet(QStringLiteral("background:rgba(185,28,28,0.08);border-radius:10px;"));
+        paintRoundedFill(tile, colmera::withOpacity(colmera::lightWords.danger, 0.08).name(QColor::HexArgb), 10);
         h->addWidget(tile);
         auto* v = new QVBoxLayout;
         v->setSpacing(2);

@@ -105,14 +105,9 @@ QCoro::Task<> StockAlertsScreen::_load()
     _loading = true;
     rebuild();
     try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
-            return db.from(QStringLiteral("inventory"))
-                .select(QStringLiteral("name_en, name, current_stock, minimum_stock, unit, branches(name)"))
-                .order(QStringLiteral("current_stock"), platform::backend::SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        });
+        const QStringList byStock { QStringLiteral("current_stock") };
+        const Rows rows = co_await stockInventoryRows(
+            QStringLiteral("name_en, name, current_stock, minimum_stock, unit, branches(name)"), byStock);
         if (!self || generation != self->_generation)
             co_return;
         Rows out, low;
@@ -217,7 +212,7 @@ void StockAlertsScreen::rebuild()
         order->setCursor(Qt::PointingHandCursor);
         if (!_creating && !ar)
             invSetButtonIcon(order, shellIconPixmap(QStringLiteral("cart"), Qt::white, 18));
-        paintSolidButton(order, QStringLiteral("#1E1B14"), 12,
+        paintSolidButton(order, colmera::ink.name(), 12,
             QStringLiteral("font-weight:700;font-size:14px;"), QStringLiteral("rgba(30,27,20,0.6)"),
             QStringLiteral("white"));
         // The dark button keeps an outline on the dark page.

@@ -15,6 +15,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/attention_cards.h"
 #include "app/widgets/command_center_parts.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -332,65 +332,17 @@ void StockCommandCenterScreen::_stockHealth(QVBoxLayout* c)
         { QString::number(pct) + QLatin1Char('%'), QStringLiteral("Healthy"), Glyph::CheckCircle,
             stockCcHealthyColor(pct), QStringLiteral("StockAlertsScreen") },
     };
-    QPointer<StockCommandCenterScreen> self(this);
-    v->addWidget(ccTileGrid(
-        tiles,
-        [self](const QString& target) {
-            if (self)
-                self->_go(target);
-        },
-        nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, false)));
+    v->addWidget(
+        ccTileGrid(tiles, ccGoTo(this), nullptr, ccHealthTileLook([](const QColor& c) { return invInk(c); }, false)));
     c->addWidget(box);
 }
 
 QWidget* StockCommandCenterScreen::_attentionCard(const StockCcAttention& a)
 {
-    const colmera::Scheme& sc = colmera::scheme();
-    const QColor tone = invInk(stockCcLevelColor(a.level));
-    auto* w = new QWidget;
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    auto* bar = new QFrame(w);
-    bar->setFixedSize(4, 38);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
-    h->addWidget(bar);
-    auto* v = new QVBoxLayout;
-    v->setSpacing(3);
-    v->addWidget(new StatusChip(a.level, tone, w), 0, Qt::AlignLeading);
-    QLabel* title = stockCcText(a.title, 14, true, sc.ink, w);
-    title->setObjectName(QStringLiteral("attentionTitle"));
-    stockPageSide(title, this);
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
-    v->addWidget(title);
-    if (!a.subtitle.isEmpty()) {
-        QLabel* sub = stockCcText(a.subtitle, 12, false, sc.mutedText, w);
-        sub->setObjectName(QStringLiteral("attentionSubtitle"));
-        sub->setMinimumWidth(10);
-        sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        stockPageSide(sub, this);
-        v->addWidget(sub);
-    }
-    h->addLayout(v, 1);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QLabel* action
-        = stockCcText(app::tr(a.action) + (rtl ? QStringLiteral("  \u2039") : QStringLiteral("  \u203A")), 12,
-            true, tone, w);
-    action->setObjectName(QStringLiteral("attentionAction"));
-    h->addWidget(action);
-    AppCard::Options o;
-    o.margin = QMargins(0, 0, 0, 8);
-    QPointer<StockCommandCenterScreen> self(this);
-    const QString target = a.screen;
-    o.onTap = [self, target] {
-        if (self)
-            self->_go(target);
-    };
-    auto* card = new AppCard(w, o);
-    card->setObjectName(QStringLiteral("attentionCard"));
-    card->setProperty("screen", a.screen);
-    return card;
+    return edgeAttentionCard({ a.level, invInk(stockCcLevelColor(a.level)), a.title, QStringLiteral("attentionTitle"),
+                                 a.subtitle, QStringLiteral("attentionSubtitle"), app::tr(a.action), a.screen,
+                                 ccOpener(this, a.screen) },
+        this);
 }
 
 void StockCommandCenterScreen::_needsAttention(QVBoxLayout* c)

@@ -1,9 +1,13 @@
 #include "app/screens/inventory/stock_kit.h"
 
 #include "app/l10n/translations.h"
+#include "app/theme/palette.h"
+#include "app/utils/errors.h"
+#include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
+#include "platform/ui/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +75,53 @@ QCoro::Task<bool> stockWriteQuantityIfUnchanged(QString id, double quantity, std
 QString stockChangedMeanwhileText()
 {
     return app::tr(QStringLiteral("This item's stock changed meanwhile — the list was reloaded."));
+}
+
+QCoro::Task<StockWriteOutcome> stockGuardedQuantityWrite(
+    QString id, double quantity, std::optional<double> expected, QString failureLead)
+{
+    StockWriteOutcome o;
+    try {
+        const bool written = co_await stockWriteQuantityIfUnchanged(id, quantity, expected);
+        o.reload = true;
+        if (!written)
+            o.message = stockChangedMeanwhileText();
+    } catch (...) {
+        o.message = failureLead + friendlyError(std::current_exception());
+    }
+    co_return o;
+}
+
+void stockShowWriteOutcome(QWidget* screen, const StockWriteOutcome& outcome)
+{
+    if (!outcome.message.isEmpty())
+        platform::ui::showSnackBar(screen, outcome.message, outcome.reload ? colmera::warning : colmera::danger);
+}
+
+QCoro::Task<Json> stockWarehouseBranch()
+{
+    const Json wh = co_await platform::backend::BackendClient::instance()
+                        .from(QStringLiteral("branches"))
+                        .select(QStringLiteral("id"))
+                        .ilike(QStringLiteral("name"), QStringLiteral("%warehouse%"))
+                        .maybeSingle()
+                        .execute();
+    co_return wh;
+}
+
+QCoro::Task<Rows> stockInventoryRows(QString columns, QStringList ascending)
+{
+    auto& db = platform::backend::BackendClient::instance();
+    const PageRoutine page = [&db, columns, ascending](int first, int last) {
+        auto q = db.from(QStringLiteral("inventory"));
+        q.select(columns);
+        for (const QString& c : ascending)
+            q.order(c, platform::backend::SortOrder::Ascending);
+        q.range(first, last);
+        return q.execute();
+    };
+    Rows rows = co_await fetchAllRows(page);
+    co_return rows;
 }
 
 } // namespace app

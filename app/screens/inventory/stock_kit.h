@@ -2,7 +2,10 @@
 
 // Small pieces the stock screens share beyond the inventory components.
 
+#include "app/utils/json.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -35,5 +38,25 @@ QToolButton* stockRefreshButton(QWidget* screen, std::function<void()> onRefresh
 QCoro::Task<bool> stockWriteQuantityIfUnchanged(QString id, double quantity, std::optional<double> expected);
 // What a write that found its row changed says.
 QString stockChangedMeanwhileText();
+
+// How a quantity write of a screen ended: what to tell the user (empty: nothing) and
+// whether the rows are read again (written, or found changed) rather than redrawn.
+struct StockWriteOutcome {
+    QString message;
+    bool reload = false;
+};
+// stockWriteQuantityIfUnchanged with its outcome: a changed row says so, a failed request
+// says `failureLead` and why, and leaves the rows as they are.
+QCoro::Task<StockWriteOutcome> stockGuardedQuantityWrite(
+    QString id, double quantity, std::optional<double> expected, QString failureLead);
+// Shows the outcome's message, if any, on `screen`: amber after a reload, else red.
+void stockShowWriteOutcome(QWidget* screen, const StockWriteOutcome& outcome);
+
+// The warehouse: the branch whose name holds "warehouse" (its "id" only), or null where
+// there is none.
+QCoro::Task<Json> stockWarehouseBranch();
+
+// Every `inventory` row with `columns`, sorted up by each of `ascending` in turn.
+QCoro::Task<Rows> stockInventoryRows(QString columns, QStringList ascending);
 
 } // namespace app

@@ -1,8 +1,12 @@
 #include "app/screens/inventory/stock_label_align.h"
 
+#include "app/theme/palette.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace app {
@@ -24,6 +28,26 @@ void stockAlignLabels(QWidget* root)
     }
 }
 
+QScrollArea* stockScroll(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void stockSwapBody(QVBoxLayout* column, QWidget*& body, QWidget* next, int at)
+{
+    if (body) {
+        column->removeWidget(body);
+        body->deleteLater();
+    }
+    body = next;
+    stockAlignLabels(body);
+    column->insertWidget(at, body, 1);
+}
+
 QLabel* stockSheetLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -34,6 +58,16 @@ QLabel* stockSheetLabel(const QString& text, const QColor& color, int px, bool b
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
     return l;
+}
+
+void stockSheetFieldLook(QWidget* field, const QString& padding)
+{
+    QString sheet = QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;")
+                        .arg(QLatin1String(field->metaObject()->className()), colmera::fieldFill.name(),
+                            colmera::ink.name(), colmera::line.name());
+    if (!padding.isEmpty())
+        sheet += QStringLiteral("padding:%1;").arg(padding);
+    field->setStyleSheet(sheet + QLatin1Char('}'));
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/operations/store_requisition_rules.h"
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
@@ -201,10 +202,7 @@ QCoro::Task<> WarehousePicklistScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        self->_err(why);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &WarehousePicklistScreen::rebuild, QStringLiteral("Error: ") + why);
     }
 }
 
@@ -212,19 +210,14 @@ QCoro::Task<> WarehousePicklistScreen::_loadWarehouseStock()
 {
     QPointer<WarehousePicklistScreen> self(this);
     try {
-        auto& db = platform::backend::BackendClient::instance();
-        const Json wh = co_await db.from(QStringLiteral("branches"))
-                            .select(QStringLiteral("id"))
-                            .ilike(QStringLiteral("name"), QStringLiteral("%warehouse%"))
-                            .maybeSingle()
-                            .execute();
+        const Json wh = co_await stockWarehouseBranch();
         if (!self)
             co_return;
         if (!wh.is_object()) {
             self->_stockKnown = false;
             co_return;
         }
-        auto rowsQuery = db.from(QStringLiteral("inventory"));
+        auto rowsQuery = platform::backend::BackendClient::instance().from(QStringLiteral("inventory"));
         rowsQuery.select(QStringLiteral("product_master_id, quantity"))
             .eq(QStringLiteral("branch_id"), text(wh, "id"))
             .whereNot(platform::backend::Condition::is(

@@ -294,7 +294,8 @@ void WarehouseReplenishScreen::refreshCard(const QString& itemId)
         const bool bad = _invalid.value(itemId).contains(col);
         e->setProperty("invalid", bad);
         e->setStyleSheet(
-            bad ? QStringLiteral("QLineEdit{border:2px solid #B91C1C;border-radius:8px;}") : QString());
+            bad ? QStringLiteral("QLineEdit{border:2px solid %1;border-radius:8px;}").arg(colmera::lightWords.danger.name())
+                : QString());
         // The reason shows under the field that holds the refused text.
         if (auto* field = qobject_cast<NumberField*>(e->parentWidget()))
             field->setError(bad ? numberValueRefusal(e->text(), field->rules()) : QString());
@@ -308,11 +309,7 @@ QCoro::Task<> WarehouseReplenishScreen::_bootstrap()
     rebuild();
     try {
         auto& db = platform::backend::BackendClient::instance();
-        const Json wh = co_await db.from(QStringLiteral("branches"))
-                            .select(QStringLiteral("id"))
-                            .ilike(QStringLiteral("name"), QStringLiteral("%warehouse%"))
-                            .maybeSingle()
-                            .execute();
+        const Json wh = co_await stockWarehouseBranch();
         if (!self)
             co_return;
         if (!wh.is_object()) {
@@ -501,8 +498,9 @@ void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
         b->setObjectName(QStringLiteral("supplierEntry"));
         b->setMinimumHeight(40);
         b->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;border:none;border-bottom:1px solid #E5DBC8;"
-                           "color:#1E1B14;background:transparent;padding:0 6px;}"));
+            QStringLiteral("QPushButton{text-align:left;border:none;border-bottom:1px solid %1;"
+                           "color:%2;background:transparent;padding:0 6px;}")
+                .arg(colmera::line.name(), colmera::ink.name()));
         connect(b, &QPushButton::clicked, content, [self, guard, itemId, supplierId] {
             if (guard)
                 guard->close();

@@ -105,17 +105,9 @@ QCoro::Task<> WarehouseScreen::_load()
     _loading = true;
     rebuild();
     try {
-        auto& db = platform::backend::BackendClient::instance();
-        using platform::backend::SortOrder;
-        const Rows rows = co_await fetchAllRows([&db](int first, int last) {
-            return db.from(QStringLiteral("inventory"))
-                .select(
-                    QStringLiteral("id, name_en, name, quantity, min_quantity, unit, category, branch_id"))
-                .order(QStringLiteral("category"), SortOrder::Ascending)
-                .order(QStringLiteral("name"), SortOrder::Ascending)
-                .range(first, last)
-                .execute();
-        });
+        const QStringList byCategory { QStringLiteral("category"), QStringLiteral("name") };
+        const Rows rows = co_await stockInventoryRows(
+            QStringLiteral("id, name_en, name, quantity, min_quantity, unit, category, branch_id"), byCategory);
         if (!self)
             co_return;
         const Rows branches = co_await RefData::branches();
@@ -140,36 +132,23 @@ QCoro::Task<> WarehouseScreen::_updateQty(QString id, double current, int step)
     QPointer<WarehouseScreen> self(this);
     _busy.insert(id);
     rebuild();
-    QString message;
-    bool reload = false;
-    try {
-        // Only while the row still holds the quantity the card showed.
-        std::optional<double> before;
-        for (const Json& r : _rows)
-            if (text(r, "id") == id && !field(r, "quantity").is_null())
-                before = current;
-        const bool written
-            = co_await stockWriteQuantityIfUnchanged(id, warehouseSteppedQty(current, step), before);
-        if (!self)
-            co_return;
-        reload = true;
-        if (!written)
-            message = stockChangedMeanwhileText();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        message = QStringLiteral("Could not update quantity: ") + why;
-    }
+    // Only while the row still holds the quantity the card showed.
+    std::optional<double> before;
+    for (const Json& r : _rows)
+        if (text(r, "id") == id && !field(r, "quantity").is_null())
+            before = current;
+    const StockWriteOutcome done = co_await stockGuardedQuantityWrite(
+        id, warehouseSteppedQty(current, step), before, QStringLiteral("Could not update quantity: "));
+    if (!self)
+        co_return;
     self->_busy.remove(id);
-    if (!message.isEmpty())
-        platform::ui::showSnackBar(self, message, reload ? colmera::warning : colmera::danger);
-    if (reload)
+    stockShowWriteOutcome(self, done);
+    if (done.reload)
         co_await self->_load();
     else
         self->rebuild();
     if (self)
-        emit self->qtyDone(message);
+        emit self->qtyDone(done.message);
 }
 
 QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)

@@ -597,7 +597,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
         minus->setText(x->quantity == 1 ? QStringLiteral("🗑") : QStringLiteral("−"));
         // At 1 the minus removes the line: a red delete mark on the same button.
         minus->setStyleSheet(
-            x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:#B91C1C;}") : minusLook);
+            x->quantity == 1 ? minusLook + QStringLiteral("QPushButton{color:%1;}").arg(colmera::lightWords.danger.name()) : minusLook);
         priceRow->setVisible(on);
         amount->setText(pobMoney(x->quantity * x->price));
         if (qtyGuard && qtyGuard->text() != x->qtyText && !qtyGuard->hasFocus())

@@ -11,6 +11,7 @@
 #include "app/services/permission_service.h"
 #include "app/services/purchase_order_writer.h"
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -78,6 +79,14 @@ bool posReadFields(const QList<QPair<QString, QLineEdit*>>& fields, QMap<QString
             out[id] = *v;
     }
     return all;
+}
+
+// In the handler of a failure: shows it on `screen` while the screen lives.
+void posShowFailure(const QPointer<PurchaseOrdersScreen>& screen)
+{
+    const QString why = friendlyError(std::current_exception());
+    if (screen)
+        screen->_err(why);
 }
 
 } // namespace
@@ -211,9 +220,7 @@ QCoro::Task<> PurchaseOrdersScreen::_placeOrder(Json order)
             co_return;
         co_await self->_writePlacement(order, *placement);
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_err(why);
+        posShowFailure(self);
     }
 }
 
@@ -224,7 +231,6 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writePlacement(Json order, Placement pl
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
-    rebuild();
     QString message;
     bool placed = false;
     try {
@@ -352,9 +358,7 @@ QCoro::Task<> PurchaseOrdersScreen::_receive(Json order)
             co_return;
         co_await self->_writeReceipt(order, *received, *expiry);
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_err(why);
+        posShowFailure(self);
     }
 }
 
@@ -366,7 +370,6 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeReceipt(
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
-    rebuild();
     QString message;
     bool done = false;
     try {
@@ -447,9 +450,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
             co_return;
         co_await self->_writeMatch(order, invoiceNo, **typed);
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_err(why);
+        posShowFailure(self);
     }
 }
 
@@ -460,7 +461,6 @@ QCoro::Task<bool> PurchaseOrdersScreen::_writeMatch(Json order, QString invoiceN
     const QString orderId = text(order, "id");
     if (!_claim(orderId))
         co_return false;
-    rebuild();
     QString message;
     bool written = false;
     try {
@@ -584,7 +584,7 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     auto line = [content, col] {
         auto* d = new QFrame(content);
         d->setFixedHeight(1);
-        d->setStyleSheet(QStringLiteral("background:#E5DBC8;"));
+        paintRoundedFill(d, colmera::line.name(), 0);
         col->addWidget(d);
     };
     line();
@@ -698,7 +698,7 @@ QCoro::Task<> PurchaseOrdersScreen::_smartGenerate()
         icon->setFixedSize(44, 44);
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(shellIconPixmap(QStringLiteral("sparkle"), colmera::accent, 24));
-        icon->setStyleSheet(QStringLiteral("background:rgba(191,91,33,0.12);border-radius:12px;"));
+        paintRoundedFill(icon, colmera::withOpacity(colmera::accentTint, 0.12).name(QColor::HexArgb), 12);
         head->addWidget(icon);
         auto* titles = new QVBoxLayout;
         titles->addWidget(
@@ -712,7 +712,7 @@ QCoro::Task<> PurchaseOrdersScreen::_smartGenerate()
         auto genStat = [content](const QString& value, const QString& caption, const QString& iconName) {
             auto* tile = new QWidget(content);
             tile->setObjectName(QStringLiteral("posGenStat"));
-            tile->setStyleSheet(QStringLiteral("#posGenStat{background:#F6F1E7;border-radius:12px;}"));
+            tile->setStyleSheet(QStringLiteral("#posGenStat{background:%1;border-radius:12px;}").arg(colmera::paper.name()));
             auto* v = new QVBoxLayout(tile);
             auto* i = new QLabel(tile);
             i->setPixmap(shellIconPixmap(iconName, colmera::accent, 20));
@@ -766,9 +766,7 @@ QCoro::Task<> PurchaseOrdersScreen::_smartGenerate()
             co_return;
         co_await self->_generate();
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (self)
-            self->_err(why);
+        posShowFailure(self);
     }
 }
 

@@ -98,6 +98,7 @@ bool PurchaseOrdersScreen::_claim(const QString& orderId)
     if (_busy.contains(orderId))
         return false;
     _busy.insert(orderId);
+    rebuild();
     return true;
 }
 
@@ -148,10 +149,7 @@ QCoro::Task<> PurchaseOrdersScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->rebuild();
-        self->_err(why);
-        emit self->loaded();
+        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild, QStringLiteral("Error: ") + why);
     }
 }
 

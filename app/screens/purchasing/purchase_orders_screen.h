@@ -83,6 +83,7 @@ private:
         const QString& icon, const QString& label, std::function<void()> onTap, bool primary = false);
     QWidget* _summaryItem(const QString& value, const QString& caption, const QString& icon);
     void _startAction(const Json& order, PosAction action);
+    // Marks the order busy and redraws; false when an action on it is already running.
     bool _claim(const QString& orderId);
     void _release(const QString& orderId);
     // Called from the handler of an action's failed write: the order is free again and

@@ -27,16 +27,11 @@ QWidget* invoicesBadge(bool eta, QWidget* parent)
 {
     // Deep green as ink (lighter on the dark theme) for the e-invoice mark.
     const QColor colour = eta ? colmera::scheme().green : colmera::accent;
-    auto* badge = new QWidget(parent);
-    badge->setObjectName(eta ? QStringLiteral("etaBadge") : QStringLiteral("receiptBadge"));
-    badge->setFixedSize(40, 40);
-    badge->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = colour;
     tint.setAlpha(30);
-    badge->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:20px;}")
-                             .arg(badge->objectName(), tint.name(QColor::HexArgb)));
-    auto* l = new QVBoxLayout(badge);
-    l->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* l = nullptr;
+    QWidget* badge = purchasingRoundBadge(
+        eta ? QStringLiteral("etaBadge") : QStringLiteral("receiptBadge"), 40, tint, parent, &l);
     if (eta) {
         l->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colour, 20, badge), 0,
             Qt::AlignCenter);
@@ -101,35 +96,18 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
     col->setContentsMargins(16, 12, 16, 80);
     col->setSpacing(8);
     for (const Json& inv : _invoices) {
-        auto* inner = new QWidget;
-        auto* h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
-        h->addWidget(invoicesBadge(text(inv, "source") == QLatin1String("eta"), inner));
-        auto* mid = new QVBoxLayout;
-        mid->setSpacing(3);
-        auto* name = purchasingText(invoiceSupplierName(inv, arabic), 14, QFont::Bold, sc.ink, inner);
-        name->setObjectName(QStringLiteral("invoiceSupplier"));
-        name->setMaxLines(1);
-        mid->addWidget(name);
-        auto* sub = purchasingText(subtitleOf(inv), 11, QFont::Normal, sc.mutedText, inner);
-        sub->setObjectName(QStringLiteral("invoiceSubtitle"));
-        mid->addWidget(sub);
-        h->addLayout(mid, 1);
-        auto* amount = purchasingText(purchasingMoney(num(inv, "total")), 14, QFont::Bold, sc.ink, inner);
-        amount->setObjectName(QStringLiteral("invoiceAmount"));
-        h->addWidget(amount);
-        AppCard::Options o;
-        o.padding = QMargins(12, 12, 12, 12);
         QPointer<PurchasingInvoicesTab> self(this);
         const Json row = inv;
-        o.onTap = [self, row] {
-            if (self)
-                openPurchaseInvoiceDetail(self, row);
-        };
-        auto* card = new AppCard(inner, o, page);
-        card->setObjectName(QStringLiteral("invoiceCard"));
-        col->addWidget(card);
+        const PurchasingRowTexts texts { invoiceSupplierName(inv, arabic), QStringLiteral("invoiceSupplier"),
+            subtitleOf(inv), QStringLiteral("invoiceSubtitle"), purchasingMoney(num(inv, "total")),
+            QStringLiteral("invoiceAmount") };
+        col->addWidget(purchasingRowCard(invoicesBadge(text(inv, "source") == QLatin1String("eta"), nullptr),
+            texts, QStringLiteral("invoiceCard"),
+            [self, row] {
+                if (self)
+                    openPurchaseInvoiceDetail(self, row);
+            },
+            page));
     }
     col->addStretch();
     outer->addWidget(purchasingScroll(page, this));

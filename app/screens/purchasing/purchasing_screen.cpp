@@ -18,6 +18,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
+#include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -373,6 +374,50 @@ platform::ui::TextBlock* purchasingText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
 {
     return styledText(s, TextStyle::of(size, weight, color), parent);
+}
+
+QWidget* purchasingRoundBadge(
+    const QString& name, int size, const QColor& ground, QWidget* parent, QVBoxLayout** col)
+{
+    auto* badge = new QWidget(parent);
+    badge->setObjectName(name);
+    badge->setFixedSize(size, size);
+    badge->setAttribute(Qt::WA_StyledBackground, true);
+    badge->setStyleSheet(
+        QStringLiteral("#%1{background:%2;border-radius:%3px;}").arg(name, ground.name(QColor::HexArgb)).arg(size / 2));
+    *col = new QVBoxLayout(badge);
+    (*col)->setContentsMargins(0, 0, 0, 0);
+    return badge;
+}
+
+AppCard* purchasingRowCard(QWidget* badge, const PurchasingRowTexts& t, const QString& cardId,
+    std::function<void()> onTap, QWidget* page)
+{
+    const colmera::Scheme& sc = colmera::scheme();
+    auto* inner = new QWidget;
+    auto* h = new QHBoxLayout(inner);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(badge);
+    auto* mid = new QVBoxLayout;
+    mid->setSpacing(3);
+    auto* name = purchasingText(t.name, 14, QFont::Bold, sc.ink, inner);
+    name->setObjectName(t.nameId);
+    name->setMaxLines(1);
+    mid->addWidget(name);
+    auto* sub = purchasingText(t.subtitle, 11, QFont::Normal, sc.mutedText, inner);
+    sub->setObjectName(t.subtitleId);
+    mid->addWidget(sub);
+    h->addLayout(mid, 1);
+    auto* amount = purchasingText(t.amount, 14, QFont::Bold, sc.ink, inner);
+    amount->setObjectName(t.amountId);
+    h->addWidget(amount);
+    AppCard::Options o;
+    o.padding = QMargins(12, 12, 12, 12);
+    o.onTap = std::move(onTap);
+    auto* card = new AppCard(inner, o, page);
+    card->setObjectName(cardId);
+    return card;
 }
 
 QWidget* purchasingScroll(QWidget* page, QWidget* parent)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include <qcorotask.h>
@@ -31,6 +32,8 @@ class TextBlock;
 }
 
 namespace app {
+
+class AppCard;
 
 // --- shared rules of the hub
 
@@ -162,6 +165,20 @@ private:
 
 platform::ui::TextBlock* purchasingText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent);
+// A round badge `size` pixels across, named `name`, on `ground`; its column, without
+// margins, in `col`.
+QWidget* purchasingRoundBadge(
+    const QString& name, int size, const QColor& ground, QWidget* parent, QVBoxLayout** col);
+// The texts of a row card of the hub's lists, each with the name its label takes.
+struct PurchasingRowTexts {
+    QString name, nameId;
+    QString subtitle, subtitleId;
+    QString amount, amountId;
+};
+// A row card of the hub's lists named `cardId`: `badge` at the start, the name (one line)
+// over the subtitle, the amount at the end; a tap runs `onTap`.
+AppCard* purchasingRowCard(QWidget* badge, const PurchasingRowTexts& t, const QString& cardId,
+    std::function<void()> onTap, QWidget* page);
 // A page inside a frameless vertical scroll area.
 QWidget* purchasingScroll(QWidget* page, QWidget* parent);
 // A single-line field with its label above it, added to `col` (object name "field:<label>").

@@ -26,14 +26,9 @@ namespace {
 
 QWidget* suppliersRankBadge(int rank, QWidget* parent)
 {
-    auto* badge = new QWidget(parent);
-    badge->setObjectName(QStringLiteral("rankBadge"));
-    badge->setFixedSize(36, 36);
-    badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(QStringLiteral("#rankBadge{background:%1;border-radius:18px;}")
-                             .arg(colmera::scheme().accentTint.name(QColor::HexArgb)));
-    auto* l = new QVBoxLayout(badge);
-    l->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* l = nullptr;
+    QWidget* badge
+        = purchasingRoundBadge(QStringLiteral("rankBadge"), 36, colmera::scheme().accentTint, parent, &l);
     auto* t = purchasingText(QString::number(rank), 13, QFont::Bold, colmera::accent, badge);
     t->setObjectName(QStringLiteral("rank"));
     t->setHAlign(Qt::AlignHCenter);
@@ -61,7 +56,6 @@ PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
         outer->addWidget(centredMessage(app::tr(QStringLiteral("No data")), this));
         return;
     }
-    const colmera::Scheme& sc = colmera::scheme();
     const bool arabic = AppState::instance().isArabic();
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
@@ -70,32 +64,15 @@ PurchasingSuppliersTab::PurchasingSuppliersTab(Rows summaries, QWidget* parent)
     int rank = 0;
     QPointer<PurchasingSuppliersTab> self(this);
     for (const Json& s : summaries) {
-        auto* inner = new QWidget;
-        auto* h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(12);
-        h->addWidget(suppliersRankBadge(++rank, inner));
-        auto* mid = new QVBoxLayout;
-        mid->setSpacing(3);
-        auto* name = purchasingText(supplierDisplayName(s, arabic), 14, QFont::Bold, sc.ink, inner);
-        name->setObjectName(QStringLiteral("supplierName"));
-        name->setMaxLines(1);
-        mid->addWidget(name);
-        auto* sub = purchasingText(subtitleOf(s), 11, QFont::Normal, sc.mutedText, inner);
-        sub->setObjectName(QStringLiteral("supplierSubtitle"));
-        mid->addWidget(sub);
-        h->addLayout(mid, 1);
-        h->addWidget(purchasingText(purchasingMoney(num(s, "total_spend")), 14, QFont::Bold, sc.ink, inner));
-        AppCard::Options o;
-        o.padding = QMargins(12, 12, 12, 12);
         const Json summary = s;
-        o.onTap = [self, summary, arabic] {
-            if (self)
-                showSupplierProducts(self, summary, arabic);
-        };
-        auto* card = new AppCard(inner, o, page);
-        card->setObjectName(QStringLiteral("supplierCard"));
-        col->addWidget(card);
+        const PurchasingRowTexts texts { supplierDisplayName(s, arabic), QStringLiteral("supplierName"),
+            subtitleOf(s), QStringLiteral("supplierSubtitle"), purchasingMoney(num(s, "total_spend")), QString() };
+        col->addWidget(purchasingRowCard(suppliersRankBadge(++rank, nullptr), texts, QStringLiteral("supplierCard"),
+            [self, summary, arabic] {
+                if (self)
+                    showSupplierProducts(self, summary, arabic);
+            },
+            page));
     }
     col->addStretch();
     outer->addWidget(purchasingScroll(page, this));

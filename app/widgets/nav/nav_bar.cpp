@@ -14,8 +14,8 @@ namespace app {
 
 namespace {
 
-const QColor kBarFill = QColor::fromRgba(0xEB10201B); // dark, translucent
-const QColor kMuted = QColor::fromRgba(0x99FFFFFF);
+const QColor kBarFill = colmera::withOpacity(colmera::darkBackground, 235 / 255.0); // dark, translucent
+const QColor kMuted = colmera::withOpacity(colmera::white, 0.6);
 
 } // namespace
 
@@ -179,10 +179,10 @@ void NavBar::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     // A soft shadow, then the pill.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(0x22000000));
+    p.setBrush(colmera::withOpacity(colmera::black, 34 / 255.0));
     p.drawRoundedRect(r.translated(0, 2), r.height() / 2, r.height() / 2);
     p.setBrush(kBarFill);
-    p.setPen(QPen(QColor::fromRgba(0x1FFFFFFF), 1));
+    p.setPen(QPen(colmera::withOpacity(colmera::white, 31 / 255.0), 1));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 

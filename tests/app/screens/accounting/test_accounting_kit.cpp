@@ -76,29 +76,6 @@ private slots:
         }
     }
 
-    // Each rebuild swaps the body in place: one body under the bar, the old one going,
-    // the spinner alone while loading.
-    void freshBody()
-    {
-        QWidget screen;
-        auto* col = new QVBoxLayout(&screen);
-        col->addWidget(new QWidget(&screen)); // the top bar's place
-        QWidget* body = nullptr;
-        QVBoxLayout* loading = app::acctFreshBody(col, body, &screen, true);
-        QVERIFY(!loading);
-        QVERIFY(body);
-        QVERIFY(body->findChild<app::LoadingWidget*>());
-        QPointer<QWidget> old(body);
-        QVBoxLayout* ready = app::acctFreshBody(col, body, &screen, false);
-        QVERIFY(ready);
-        QVERIFY(body != old.data());
-        QCOMPARE(col->count(), 2);
-        QCOMPARE(col->itemAt(1)->widget(), body);
-        QCOMPARE(col->stretch(1), 1);
-        QVERIFY(!body->findChild<app::LoadingWidget*>());
-        QTRY_VERIFY(!old);
-    }
-
     // A screen that reads once it is on view: the first show loads, later ones do not.
     void loadWhenShown()
     {

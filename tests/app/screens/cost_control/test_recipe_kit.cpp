@@ -127,35 +127,6 @@ private slots:
         app::rcpClear(col);
         QCOMPARE(col->count(), 0);
     }
-
-    // A rebuild drops the old body; while loading the spinner takes its place and the
-    // floating button stays above it.
-    void loadingBody()
-    {
-        QWidget screen;
-        auto* col = new QVBoxLayout(&screen);
-        auto* fab = new QPushButton(&screen);
-        QWidget* body = new QWidget(&screen);
-        col->addWidget(body, 1);
-        QPointer<QWidget> old(body);
-
-        QVERIFY(app::rcpLoadingBody(col, body, true, &screen, fab));
-        QVERIFY(qobject_cast<app::LoadingWidget*>(body));
-        QCOMPARE(col->count(), 1);
-        QCOMPARE(col->itemAt(0)->widget(), body);
-        QCOMPARE(col->stretch(0), 1);
-        QCOMPARE(screen.children().constLast(), fab);
-        QTest::qWait(0);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(old.isNull());
-
-        QVERIFY(!app::rcpLoadingBody(col, body, false, &screen, fab));
-        QCOMPARE(body, nullptr);
-        QCOMPARE(col->count(), 0);
-        // Nothing to drop is no fault.
-        app::rcpDropBody(col, body);
-        QCOMPARE(body, nullptr);
-    }
 };
 
 QUILLORA_TEST(TestRecipeKit)

@@ -1,6 +1,7 @@
 #include "app/demo/demo_people.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/replenish_screen.h"
+#include "app/screens/inventory/stock_kit.h"
 #include "app/screens/inventory/warehouse_replenish_screen.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
@@ -143,6 +144,50 @@ private slots:
         QVERIFY(stillListed);
         testsupport::waitTask(s._restock(other, -3));
         QCOMPARE(app::num(*repTestRow(other), "quantity"), 7.0);
+    }
+
+    // The guarded quantity write the stock screens share: a write that lands reloads
+    // quietly, a row changed meanwhile reloads and says so, a refused request keeps the
+    // rows and says why after the screen's own words.
+    void guardedQuantityWrite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reload");
+        QTest::addColumn<bool>("lands");
+        QTest::newRow("written") << QStringLiteral("written") << true << true;
+        QTest::newRow("changed meanwhile") << QStringLiteral("changed") << true << false;
+        QTest::newRow("refused") << QStringLiteral("refused") << false << false;
+    }
+    void guardedQuantityWrite()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reload);
+        QFETCH(bool, lands);
+        opstest::enterDemo();
+        Rows& rows = app::DemoStore::tables().ensure("inventory");
+        QVERIFY(rows.size() >= 2);
+        const QString id = app::text(rows.at(0), "id");
+        rows.at(0)["quantity"] = 4.0;
+        rows.at(1)["quantity"] = 9.0;
+        double target = 5.0;
+        std::optional<double> expected = 4.0;
+        if (kind == QLatin1String("changed"))
+            expected = 3.0;
+        if (kind == QLatin1String("refused")) {
+            app::DemoStore::tables().schema().declareUnique("inventory", { "quantity" });
+            target = 9.0;
+        }
+        const app::StockWriteOutcome o = testsupport::waitTask(
+            app::stockGuardedQuantityWrite(id, target, expected, QStringLiteral("Could not restock: ")));
+        QCOMPARE(o.reload, reload);
+        QCOMPARE(app::num(*repTestRow(id), "quantity"), lands ? target : 4.0);
+        if (kind == QLatin1String("written"))
+            QVERIFY(o.message.isEmpty());
+        else if (kind == QLatin1String("changed"))
+            QCOMPARE(o.message, app::stockChangedMeanwhileText());
+        else
+            QVERIFY2(o.message.startsWith(QStringLiteral("Could not restock: ")) && o.message.size() > 19,
+                qPrintable(o.message));
     }
 
     void warehouseReplenishment()

@@ -1,0 +1,76 @@
+// The body swap of a screen's rebuild: one body at the foot of the column, the old one
+// going, the spinner alone while loading.
+
+#include "app/widgets/placeholders.h"
+#include "app/widgets/screen_scaffold.h"
+#include "tests/support/test_registry.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestScreenScaffold : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Loading, then ready: the spinner is the body first, a fresh named body after it,
+    // always the one stretched item under the bar, the old body deleted.
+    void swapBodyKeepsOneBody()
+    {
+        QWidget screen;
+        auto* col = new QVBoxLayout(&screen);
+        col->addWidget(new QWidget(&screen)); // the top bar's place
+        QWidget* body = nullptr;
+        QVERIFY(!app::swapBody(col, body, &screen, true));
+        QVERIFY(qobject_cast<app::LoadingWidget*>(body));
+        QCOMPARE(col->count(), 2);
+        QPointer<QWidget> old(body);
+
+        QVBoxLayout* ready = app::swapBody(col, body, &screen, false, QStringLiteral("listBody"), 6);
+        QVERIFY(ready);
+        QCOMPARE(ready->parentWidget(), body);
+        QCOMPARE(ready->spacing(), 6);
+        QCOMPARE(body->objectName(), QStringLiteral("listBody"));
+        QVERIFY(body != old.data());
+        QCOMPARE(col->count(), 2);
+        QCOMPARE(col->itemAt(1)->widget(), body);
+        QCOMPARE(col->stretch(1), 1);
+        QVERIFY(!body->findChild<app::LoadingWidget*>());
+        QTRY_VERIFY(!old);
+    }
+
+    // The spinner swap: while loading it takes the old body's place and the floating
+    // button stays above it; else the old body is gone and nothing stands in for it.
+    void swapToSpinner()
+    {
+        QWidget screen;
+        auto* col = new QVBoxLayout(&screen);
+        auto* fab = new QPushButton(&screen);
+        QWidget* body = new QWidget(&screen);
+        col->addWidget(body, 1);
+        QPointer<QWidget> old(body);
+
+        QVERIFY(app::swapToSpinner(col, body, true, &screen, fab));
+        QVERIFY(qobject_cast<app::LoadingWidget*>(body));
+        QCOMPARE(col->count(), 1);
+        QCOMPARE(col->itemAt(0)->widget(), body);
+        QCOMPARE(col->stretch(0), 1);
+        QCOMPARE(screen.children().constLast(), fab);
+        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+
+        QVERIFY(!app::swapToSpinner(col, body, false, &screen, fab));
+        QCOMPARE(body, nullptr);
+        QCOMPARE(col->count(), 0);
+        // Nothing to drop is no fault.
+        app::dropBody(col, body);
+        QCOMPARE(body, nullptr);
+    }
+};
+
+QUILLORA_TEST(TestScreenScaffold)
+#include "test_screen_scaffold.moc"
