@@ -1,5 +1,6 @@
 #include "app/dashboards/branch_dashboard.h"
 
+#include "app/utils/timer_wait.h"
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/dashboards/dashboard_ui.h"
@@ -63,8 +64,10 @@ QCoro::Task<Json> branchDashboardCall(Json params, int ms)
         r->done = true;
         r->timer->start(0);
     }(race, std::move(params));
-    if (!race->done)
-        co_await qCoro(race->timer.get(), &QTimer::timeout);
+    if (!race->done) {
+        NextTimeout answered(race->timer.get());
+        co_await answered;
+    }
     if (!race->done)
         throw std::runtime_error("branch_dashboard did not answer in time");
     if (race->error)

@@ -118,24 +118,6 @@ private:
     QPushButton* _fab = nullptr;
 };
 
-class SmsAddTemplateDialog* openAddDialog();
-
-signals:
-    void loaded();
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    void rebuild();
-    bool _loading = true;
-    quint64 _generation = 0;
-    QList<SmsTemplate> _templates;
-    QVBoxLayout* _col = nullptr;
-    QWidget* _body = nullptr;
-    QPushButton* _fab = nullptr;
-};
-
 class SmsAddTemplateDialog : public FormDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "app/screens/purchasing/po_builder_screen.h"
 
+#include "app/utils/timer_wait.h"
 #include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -884,7 +885,8 @@ QCoro::Task<> showSupplierPickerForPo(QWidget* from, QString category)
         if (closed)
             closed->start(0);
     });
-    co_await qCoro(closed.data(), &QTimer::timeout);
+    NextTimeout builderGone(closed.data());
+    co_await builderGone;
     if (closed)
         closed->deleteLater();
 }

@@ -28,7 +28,7 @@ private slots:
         QTest::addColumn<QString>("snack");
         QTest::newRow("stored") << 201 << QByteArray("[]") << true << true << QString();
         QTest::newRow("refused") << 409 << QByteArray(R"({"code":"23505","message":"code already issued"})")
-                                 << true << false << QStringLiteral("Could not save: code already issued");
+                                 << true << false << QStringLiteral("Could not save: That record already exists.");
         // The sheet closed while the write ran: the failure still answers false, with no one to tell.
         QTest::newRow("refused, sheet gone")
             << 409 << QByteArray(R"({"code":"23505","message":"code already issued"})") << false << false

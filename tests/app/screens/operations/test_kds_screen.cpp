@@ -194,7 +194,9 @@ private slots:
     void newWaiterNames()
     {
         KdsServer backend;
-        backend.employees = R"([{"ihalvern_id":17,"name":" Karim "},{"ihalvern_id":21,"name":"Mona"}])";
+        // The server answers the rows of the codes asked for.
+        const QByteArray both = R"([{"ihalvern_id":17,"name":" Karim "},{"ihalvern_id":21,"name":"Mona"}])";
+        const QByteArray mona = R"([{"ihalvern_id":21,"name":"Mona"}])";
         const app::Rows orders = app::rowsOf(Json::parse(
             R"([{"waiter_name":"17"},{"waiter_name":" 21 "},{"waiter_name":"17"},{"waiter_name":"x"}])"));
         struct Case {
@@ -203,17 +205,19 @@ private slots:
             int status;
             QMap<qint64, QString> expected;
             QString asked; // the codes of the read, none when no read is made
+            QByteArray answer;
         };
         const QList<Case> cases {
             { "none known", {}, 200, { { 17, QStringLiteral("Karim") }, { 21, QStringLiteral("Mona") } },
-                QStringLiteral("17,21") },
+                QStringLiteral("17,21"), both },
             { "one known", { { 17, QStringLiteral("K") } }, 200, { { 21, QStringLiteral("Mona") } },
-                QStringLiteral("21") },
-            { "all known", { { 17, QStringLiteral("K") }, { 21, QStringLiteral("M") } }, 200, {}, {} },
-            { "read fails", {}, 500, {}, QStringLiteral("17,21") },
+                QStringLiteral("21"), mona },
+            { "all known", { { 17, QStringLiteral("K") }, { 21, QStringLiteral("M") } }, 200, {}, {}, both },
+            { "read fails", {}, 500, {}, QStringLiteral("17,21"), both },
         };
         for (const Case& c : cases) {
             backend.employeesStatus = c.status;
+            backend.employees = c.answer;
             const qsizetype before = backend.requests(QStringLiteral("/rest/v1/employees")).size();
             const QMap<qint64, QString> found
                 = testsupport::waitTask(app::opsNewWaiterNames(orders, c.known));
