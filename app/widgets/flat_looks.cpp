@@ -7,6 +7,21 @@
 
 namespace app {
 
+namespace {
+
+// The selector of a button's sheet: its own kind, so the look stays on the button.
+QString buttonKind(const QWidget* button)
+{
+    return button->inherits("QToolButton") ? QStringLiteral("QToolButton") : QStringLiteral("QPushButton");
+}
+
+} // namespace
+
+QString cssColor(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
+}
+
 QString solidButtonSheet(const QString& fill, int radius, const QString& extra, const QString& disabledFill,
     const QString& disabledInk)
 {
@@ -86,6 +101,87 @@ void paintTintedPill(QWidget* pill, const QColor& ink, const QColor& tone, doubl
             .arg(tone.blue())
             .arg(QString::number(alpha)),
         radius, padding, extra);
+}
+
+void paintBox(QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra)
+{
+    QString sheet = u'#' + box->objectName() + QStringLiteral("{background:")
+        + (fill.isValid() ? cssColor(fill) : QStringLiteral("transparent")) + u';';
+    if (border.isValid())
+        sheet += QStringLiteral("border:1px solid ") + cssColor(border) + u';';
+    box->setStyleSheet(sheet + QStringLiteral("border-radius:%1px;").arg(radius) + extra + u'}');
+}
+
+QString fieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
+    int radius, const QString& padding, const QString& extra)
+{
+    const QString edge
+        = border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
+    return kinds
+        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;padding:%5;")
+              .arg(cssColor(ground), cssColor(ink), edge)
+              .arg(radius)
+              .arg(padding)
+        + extra + u'}';
+}
+
+void paintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk)
+{
+    const QString kind = buttonKind(button);
+    QString sheet = kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(cssColor(ink))
+        + extra + u'}';
+    if (disabledInk.isValid())
+        sheet += kind + QStringLiteral(":disabled{color:%1;}").arg(cssColor(disabledInk));
+    button->setStyleSheet(sheet);
+}
+
+void paintOutline(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
+    const QColor& disabledInk)
+{
+    const QString kind = buttonKind(button);
+    QString sheet = kind
+        + QStringLiteral("{color:%1;border:%2px solid %1;border-radius:%3px;background:transparent;")
+              .arg(cssColor(ink), QString::number(width))
+              .arg(radius)
+        + extra + u'}';
+    if (disabledInk.isValid())
+        sheet += kind + QStringLiteral(":disabled{color:%1;border-color:%1;}").arg(cssColor(disabledInk));
+    button->setStyleSheet(sheet);
+}
+
+void paintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
+    const QString& extra)
+{
+    const QString edge
+        = border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
+    chip->setStyleSheet(buttonKind(chip)
+        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;")
+              .arg(cssColor(fill), cssColor(ink), edge)
+              .arg(radius)
+        + extra + u'}');
+}
+
+void paintInk(QWidget* w, const QColor& ink, int px, int weight, const QString& extra)
+{
+    QString sheet = QStringLiteral("color:") + cssColor(ink) + u';';
+    if (px > 0)
+        sheet += QStringLiteral("font-size:%1px;").arg(px);
+    if (weight > 0)
+        sheet += QStringLiteral("font-weight:%1;").arg(weight);
+    w->setStyleSheet(sheet + extra);
+}
+
+void paintBareButton(QWidget* button, const QString& extra)
+{
+    button->setStyleSheet(buttonKind(button) + QStringLiteral("{border:none;background:transparent;") + extra + u'}');
+}
+
+void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, int radius)
+{
+    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
+                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
+                           .arg(cssColor(track), cssColor(chunk))
+                           .arg(radius));
 }
 
 } // namespace app

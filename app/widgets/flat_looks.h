@@ -1,10 +1,12 @@
 #pragma once
 
-// The flat looks the operations, stock and purchasing screens draw with a style sheet,
-// each written once: the filled button (white text on a solid fill, no border, rounded
-// corners; each button adds only its own padding, size or weight), the text-only
-// button, the plain coloured block (a divider, a dot, a status edge, a tile) and the
-// pill of a status word on a light tint of its tone.
+// The flat looks screens draw with a style sheet, each written once with the theme's
+// colours and the sizes as parameters: the filled button (white text on a solid fill, no
+// border, rounded corners; each button adds only its own padding, size or weight), the
+// text-only, link, outline, bare and chip buttons, the plain coloured block (a divider, a
+// dot, a status edge, a tile), the named box (a card, a panel, a row), the pill of a
+// status word on a light tint of its tone, a text's ink, a field and a progress bar.
+// Screens call these and write no sheet of their own.
 
 #include <QColor>
 #include <QString>
@@ -48,5 +50,43 @@ void paintPill(QWidget* pill, const QString& ink, const QString& ground, int rad
 // The same pill on an rgba() ground: `tone` at `alpha` opacity.
 void paintTintedPill(QWidget* pill, const QColor& ink, const QColor& tone, double alpha, int radius,
     const QString& padding, const QString& extra = {});
+
+// The look of a named block (a card, a panel, a row): `fill` (none when it is not a valid
+// colour) inside a 1 px `border` (none when it is not a valid colour), corners rounded by
+// `radius`; `extra` adds its own declarations. The sheet names the block by its object
+// name, so the blocks inside keep their own looks; the name is set before.
+void paintBox(
+    QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra = {});
+// The sheet of a text field's look for the field kinds `kinds` ("QLineEdit,QPlainTextEdit"):
+// `ink` text on `ground` inside a 1 px `border` (no border when it is not a valid colour),
+// corners rounded by `radius`, `padding` (CSS) inside; `extra` adds its own declarations.
+QString fieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
+    int radius, const QString& padding, const QString& extra = {});
+// The look of a link-like button (a push or tool button): `ink` text with no border and
+// no fill; `extra` adds its own weight, padding and size ("font-weight:700;"). While it is
+// turned off its text takes `disabledInk` when one is given.
+void paintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk = {});
+// A button drawn as an outline: `ink` text in a `width` px border of the same colour, no
+// fill, corners rounded by `radius`; `extra` as above. Turned off, text and border take
+// `disabledInk` when one is given.
+void paintOutline(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width = 1,
+    const QColor& disabledInk = {});
+// A choice chip (a push or tool button): `ink` on `fill` inside a 1 px `border` (no border
+// when it is not a valid colour), corners rounded by `radius`; `extra` as above.
+void paintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
+    const QString& extra);
+
+// A colour as a sheet writes it: #rrggbb, or #aarrggbb where it is translucent.
+QString cssColor(const QColor& c);
+// The text look of a label or any plain widget: `ink` text, at `px` pixels when given
+// (above 0), of `weight` when given (above 0); `extra` adds its own declarations
+// ("background:transparent;"). The sheet carries no selector, as a label's own does.
+void paintInk(QWidget* w, const QColor& ink, int px = 0, int weight = 0, const QString& extra = {});
+// A push or tool button with no border and no fill (an icon, a row that opens, a photo);
+// `extra` adds its own declarations ("text-align:left;padding:0;").
+void paintBareButton(QWidget* button, const QString& extra = {});
+// A progress bar on a `track` ground, its filled part in `chunk`, both rounded by `radius`;
+// no border and no text.
+void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, int radius);
 
 } // namespace app

@@ -99,7 +99,7 @@ QString cctvPreferred(const Json& report, std::string_view translated, std::stri
 
 QString cctvComboStyle()
 {
-    return opsFieldSheet(QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit"), colmera::scheme().field,
+    return fieldSheet(QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit"), colmera::scheme().field,
                colmera::scheme().ink, colmera::scheme().line, 10, QStringLiteral("8px 10px"),
                QStringLiteral("font-size:14px;"))
         + QStringLiteral("QComboBox::drop-down{border:none;width:26px;}");
@@ -563,7 +563,7 @@ QWidget* CctvScreen::_filterChip(const QString& label, const std::optional<QStri
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);
-    opsPaintChip(b, selected ? kCctvOrange : colmera::scheme().surface,
+    paintChip(b, selected ? kCctvOrange : colmera::scheme().surface,
         selected ? colmera::white : colmera::scheme().ink, selected ? kCctvOrange : colmera::scheme().line,
         15, QStringLiteral("padding:5px 12px;font-weight:600;font-size:12px;"));
     QPointer<CctvScreen> self(this);
@@ -879,7 +879,7 @@ void CctvReportSheet::rebuild()
         ai->setEnabled(!_analysing);
         ai->setText(_analysing ? app::tr(QStringLiteral("Analyzing…"))
                                : QStringLiteral("✦ ") + app::tr(QStringLiteral("AI: identify violation")));
-        opsPaintOutline(ai, kCctvOrange, 12, QStringLiteral("font-weight:700;font-size:14px;"), 1.5);
+        paintOutline(ai, kCctvOrange, 12, QStringLiteral("font-weight:700;font-size:14px;"), 1.5);
         connect(ai, &QPushButton::clicked, this, [self] {
             if (self)
                 self->analyse();

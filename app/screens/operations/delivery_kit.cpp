@@ -30,7 +30,7 @@ QString dlvFieldStyle()
 {
     const auto& s = colmera::scheme();
     const QColor ground = s.dark ? s.field : colmera::paper;
-    return opsFieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
+    return fieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
         QStringLiteral("8px 10px"), QStringLiteral("font-size:14px;"));
 }
 
@@ -115,7 +115,7 @@ QPushButton* dlvChip(const QString& label, DlvChipLook look, std::function<void(
         weight = QStringLiteral("700");
         break;
     }
-    opsPaintChip(b, fill, ink, border, 15,
+    paintChip(b, fill, ink, border, 15,
         QStringLiteral("padding:0px 14px;font-weight:%1;min-height:0px;").arg(weight));
     b->setFixedHeight(32);
     // Chips are rebuilt on a choice: a focused one going away would scroll its page.
@@ -153,7 +153,7 @@ QPushButton* dlvButton(const QString& label, bool primary, QWidget* parent)
         paintSolidButton(b, colmera::accent.name(), 12, QStringLiteral("padding:11px 18px;font-weight:700;"),
             s.raised.name(), s.mutedText.name());
     else
-        opsPaintOutline(b, s.dark ? colmera::accentOnDark : colmera::accent, 12,
+        paintOutline(b, s.dark ? colmera::accentOnDark : colmera::accent, 12,
             QStringLiteral("padding:10px 18px;font-weight:700;"), 1, s.mutedText);
     b->setFixedHeight(44);
     return b;

@@ -861,7 +861,7 @@ void DeliveryVouchers::startNewVoucher()
     pick->setObjectName(QStringLiteral("pickGuest"));
     pick->setFlat(true);
     pick->setCursor(Qt::PointingHandCursor);
-    opsPaintLink(pick, colmera::scheme().dark ? colmera::accentOnDark : colmera::accent,
+    paintLink(pick, colmera::scheme().dark ? colmera::accentOnDark : colmera::accent,
         QStringLiteral("font-weight:700;padding:4px 6px;"));
     guestLine->addWidget(pick);
     col->addLayout(guestLine);

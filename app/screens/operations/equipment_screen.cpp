@@ -276,7 +276,7 @@ QWidget* equipmentStatTile(const QString& value, const QString& caption, const Q
 {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("statTile"));
-    opsPaintBox(tile, colmera::scheme().surface, colmera::scheme().line, 10,
+    paintBox(tile, colmera::scheme().surface, colmera::scheme().line, 10,
         QStringLiteral("border-top:3px solid %1;").arg(color.name()));
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(10, 8, 10, 8);
@@ -298,7 +298,7 @@ QPushButton* equipmentSmallButton(const QString& label, const QColor& color, QWi
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(28);
     b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    opsPaintChip(b, colmera::withOpacity(color, 0.06), colmera::textWord(color),
+    paintChip(b, colmera::withOpacity(color, 0.06), colmera::textWord(color),
         colmera::withOpacity(color, 0.35), 8,
         QStringLiteral("padding:2px 10px;font-size:12px;font-weight:700;min-height:22px;max-height:28px;"));
     return b;
@@ -579,7 +579,7 @@ void EquipmentScreen::rebuild()
         chip->setObjectName(QStringLiteral("categoryChip"));
         chip->setFixedHeight(30);
         chip->setCursor(Qt::PointingHandCursor);
-        opsPaintChip(chip, on ? colmera::accent : colmera::scheme().surface,
+        paintChip(chip, on ? colmera::accent : colmera::scheme().surface,
             on ? colmera::white : colmera::scheme().mutedText, on ? colmera::accent : colmera::scheme().line,
             14, QStringLiteral("padding:2px 12px;font-size:12px;min-height:24px;max-height:30px;"));
         connect(chip, &QPushButton::clicked, this, [self, c] {

@@ -250,7 +250,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("ticketCard"));
-    opsPaintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
+    paintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);

@@ -563,7 +563,7 @@ QWidget* KdsScreen::_body(const Rows& shown)
     if (_error && _orders.empty()) {
         auto* retry = new QPushButton(app::tr(QStringLiteral("Retry")));
         retry->setObjectName(QStringLiteral("retryButton"));
-        opsPaintOutline(retry, kdsInk(), 8, QStringLiteral("padding:8px 18px;"));
+        paintOutline(retry, kdsInk(), 8, QStringLiteral("padding:8px 18px;"));
         QPointer<KdsScreen> self(this);
         connect(retry, &QPushButton::clicked, this, [self] {
             if (self)
@@ -658,7 +658,7 @@ QWidget* KdsScreen::_orderCard(const Json& order, const QDateTime& now)
             b->setObjectName(QString::fromLatin1(name));
             b->setFlat(true);
             b->setCursor(Qt::PointingHandCursor);
-            opsPaintLink(b, colmera::darkWords.accent, QStringLiteral("font-weight:600;padding:2px 4px;"));
+            paintLink(b, colmera::darkWords.accent, QStringLiteral("font-weight:600;padding:2px 4px;"));
             connect(b, &QPushButton::clicked, card, [url] {
                 if (platform::launcher::isAllowed(url))
                     platform::launcher::launcher().openExternal(url);

@@ -144,7 +144,7 @@ QWidget* mtScrPanel(const QString& title, QWidget* trailing, QWidget* body, QWid
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("panel_") + QString(title).remove(QLatin1Char(' ')));
-    opsPaintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
+    paintBox(card, colmera::scheme().surface, colmera::scheme().line, 14);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     auto* h = new QHBoxLayout;
@@ -546,7 +546,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
     col->setSpacing(8);
     auto* summary = new QFrame(page);
     summary->setObjectName(QStringLiteral("partsSummary"));
-    opsPaintBox(summary, colmera::deepGreen, {}, 14);
+    paintBox(summary, colmera::deepGreen, {}, 14);
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(16, 14, 16, 14);
     auto kv = [&](const QString& label, const QString& value, const QString& name) {
@@ -565,7 +565,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
     for (const Json& p : _parts) {
         auto* line = new QFrame(page);
         line->setObjectName(QStringLiteral("partLine"));
-        opsPaintBox(line, colmera::scheme().surface, {}, 10);
+        paintBox(line, colmera::scheme().surface, {}, 10);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(12, 10, 12, 10);
         h->addWidget(mtScrText(text(p, "part_name") + QStringLiteral(" x ") + text(p, "qty"), 12,
@@ -1578,7 +1578,7 @@ QWidget* MaintenanceAppScreen::_setupTab()
         for (const Json& t : _techs) {
             auto* card = new QFrame(body);
             card->setObjectName(QStringLiteral("techCard"));
-            opsPaintBox(card, {}, colmera::scheme().line, 10);
+            paintBox(card, {}, colmera::scheme().line, 10);
             auto* cv = new QVBoxLayout(card);
             cv->setContentsMargins(10, 8, 10, 8);
             auto* top = new QHBoxLayout;

@@ -65,7 +65,7 @@ platform::ui::TextBlock* manualText(
 void manualFieldLook(QLineEdit* e)
 {
     e->setMinimumHeight(42);
-    e->setStyleSheet(opsFieldSheet(QStringLiteral("QLineEdit"), colmera::scheme().field,
+    e->setStyleSheet(fieldSheet(QStringLiteral("QLineEdit"), colmera::scheme().field,
         colmera::scheme().ink, {}, 10, QStringLiteral("0 12px")));
 }
 

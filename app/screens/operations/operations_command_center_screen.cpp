@@ -724,7 +724,7 @@ QWidget* OperationsCommandCenterScreen::_severityChips()
         b->setCheckable(true);
         b->setChecked(selected);
         b->setCursor(Qt::PointingHandCursor);
-        opsPaintChip(b, selected ? color : colmera::withOpacity(color, 0.10),
+        paintChip(b, selected ? color : colmera::withOpacity(color, 0.10),
             selected ? colmera::white : color, selected ? color : colmera::withOpacity(color, 0.25), 12,
             QStringLiteral("padding:3px 9px;font-weight:700;font-size:11px;"));
         connect(b, &QToolButton::clicked, row, [self, severity] {

@@ -12,6 +12,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -297,10 +298,10 @@ QWidget* OperationsMonitorScreen::_periodTab(OpsPeriod period, const char* label
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setMinimumHeight(36);
     if (selected)
-        opsPaintChip(
+        paintChip(
             b, colmera::accent, colmera::white, {}, 10, QStringLiteral("font-weight:700;font-size:13px;"));
     else
-        opsPaintChip(b, colmera::scheme().surface, colmera::scheme().mutedText, colmera::scheme().line, 10,
+        paintChip(b, colmera::scheme().surface, colmera::scheme().mutedText, colmera::scheme().line, 10,
             QStringLiteral("font-weight:600;font-size:13px;"));
     QPointer<OperationsMonitorScreen> self(this);
     connect(b, &QToolButton::clicked, this, [self, period] {

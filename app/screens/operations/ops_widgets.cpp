@@ -17,21 +17,6 @@
 
 namespace app {
 
-namespace {
-
-// The selector of a button's sheet: its own kind, so the look stays on the button.
-QString opsButtonKind(const QWidget* button)
-{
-    return button->inherits("QToolButton") ? QStringLiteral("QToolButton") : QStringLiteral("QPushButton");
-}
-
-// A colour as a sheet writes it, with its alpha where it has one.
-QString opsCss(const QColor& c)
-{
-    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
-}
-
-} // namespace
 
 QToolButton* opsRefreshButton(QWidget* parent, std::function<void()> onTap)
 {
@@ -130,64 +115,6 @@ QCoro::Task<QMap<qint64, QString>> opsNewWaiterNames(Rows orders, QMap<qint64, Q
     } catch (...) {
         co_return QMap<qint64, QString>();
     }
-}
-
-void opsPaintBox(QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra)
-{
-    QString sheet = u'#' + box->objectName() + QStringLiteral("{background:")
-        + (fill.isValid() ? opsCss(fill) : QStringLiteral("transparent")) + u';';
-    if (border.isValid())
-        sheet += QStringLiteral("border:1px solid ") + opsCss(border) + u';';
-    box->setStyleSheet(sheet + QStringLiteral("border-radius:%1px;").arg(radius) + extra + u'}');
-}
-
-QString opsFieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
-    int radius, const QString& padding, const QString& extra)
-{
-    const QString edge
-        = border.isValid() ? QStringLiteral("1px solid ") + opsCss(border) : QStringLiteral("none");
-    return kinds
-        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;padding:%5;")
-              .arg(opsCss(ground), opsCss(ink), edge)
-              .arg(radius)
-              .arg(padding)
-        + extra + u'}';
-}
-
-void opsPaintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk)
-{
-    const QString kind = opsButtonKind(button);
-    QString sheet = kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(opsCss(ink))
-        + extra + u'}';
-    if (disabledInk.isValid())
-        sheet += kind + QStringLiteral(":disabled{color:%1;}").arg(opsCss(disabledInk));
-    button->setStyleSheet(sheet);
-}
-
-void opsPaintOutline(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
-    const QColor& disabledInk)
-{
-    const QString kind = opsButtonKind(button);
-    QString sheet = kind
-        + QStringLiteral("{color:%1;border:%2px solid %1;border-radius:%3px;background:transparent;")
-              .arg(opsCss(ink), QString::number(width))
-              .arg(radius)
-        + extra + u'}';
-    if (disabledInk.isValid())
-        sheet += kind + QStringLiteral(":disabled{color:%1;border-color:%1;}").arg(opsCss(disabledInk));
-    button->setStyleSheet(sheet);
-}
-
-void opsPaintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
-    const QString& extra)
-{
-    const QString edge
-        = border.isValid() ? QStringLiteral("1px solid ") + opsCss(border) : QStringLiteral("none");
-    chip->setStyleSheet(opsButtonKind(chip)
-        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;")
-              .arg(opsCss(fill), opsCss(ink), edge)
-              .arg(radius)
-        + extra + u'}');
 }
 
 } // namespace app

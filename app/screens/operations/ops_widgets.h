@@ -3,8 +3,7 @@
 // Small pieces the operations oversight screens (command centre, monitor, CCTV
 // register, kitchen display, table map) share: the top bar's refresh button, a styled
 // label, a coloured tag, the emptying of a layout before a rebuild, the live poll and
-// the waiter names of the till feed; and the looks of their buttons and chips, each
-// shape written once with the colours and sizes as parameters.
+// the waiter names of the till feed.
 
 #include "app/utils/json.h"
 
@@ -50,30 +49,5 @@ QTimer* opsPollTimer(QObject* owner, const QString& name, int msecs, std::functi
 // The names of the waiters of `orders` that `known` lacks, read from the till feed; a
 // failed read yields none (those codes show as codes until a later load).
 QCoro::Task<QMap<qint64, QString>> opsNewWaiterNames(Rows orders, QMap<qint64, QString> known);
-
-// The look of a named block (a card, a panel, a row): `fill` (none when it is not a valid
-// colour) inside a 1 px `border` (none when it is not a valid colour), corners rounded by
-// `radius`; `extra` adds its own declarations. The sheet names the block by its object
-// name, so the blocks inside keep their own looks; the name is set before.
-void opsPaintBox(
-    QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra = {});
-// The sheet of a text field's look for the field kinds `kinds` ("QLineEdit,QPlainTextEdit"):
-// `ink` text on `ground` inside a 1 px `border` (no border when it is not a valid colour),
-// corners rounded by `radius`, `padding` (CSS) inside; `extra` adds its own declarations.
-QString opsFieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
-    int radius, const QString& padding, const QString& extra = {});
-// The look of a link-like button (a push or tool button): `ink` text with no border and
-// no fill; `extra` adds its own weight, padding and size ("font-weight:700;"). While it is
-// turned off its text takes `disabledInk` when one is given.
-void opsPaintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk = {});
-// A button drawn as an outline: `ink` text in a `width` px border of the same colour, no
-// fill, corners rounded by `radius`; `extra` as above. Turned off, text and border take
-// `disabledInk` when one is given.
-void opsPaintOutline(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width = 1,
-    const QColor& disabledInk = {});
-// A choice chip (a push or tool button): `ink` on `fill` inside a 1 px `border` (no border
-// when it is not a valid colour), corners rounded by `radius`; `extra` as above.
-void opsPaintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
-    const QString& extra);
 
 } // namespace app

@@ -580,10 +580,10 @@ void StoreNewRequisitionPage::rebuildList()
         row->setProperty("productId", id);
         row->setAttribute(Qt::WA_StyledBackground);
         if (q > 0)
-            opsPaintBox(row, colmera::withOpacity(colmera::accentTint, 0.07), {}, 12,
+            paintBox(row, colmera::withOpacity(colmera::accentTint, 0.07), {}, 12,
                 QStringLiteral("border:1.5px solid %1;").arg(colmera::accent.name()));
         else
-            opsPaintBox(row, sc.surface, sc.line, 12);
+            paintBox(row, sc.surface, sc.line, 12);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);

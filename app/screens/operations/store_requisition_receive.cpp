@@ -188,9 +188,9 @@ void StoreReqReceiveSheet::rebuildList()
         row->setProperty("lineId", id);
         row->setAttribute(Qt::WA_StyledBackground);
         if (isShort)
-            opsPaintBox(row, colmera::withOpacity(colmera::danger, 0.04), colmera::danger, 12);
+            paintBox(row, colmera::withOpacity(colmera::danger, 0.04), colmera::danger, 12);
         else
-            opsPaintBox(row, sc.surface, sc.line, 12);
+            paintBox(row, sc.surface, sc.line, 12);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);

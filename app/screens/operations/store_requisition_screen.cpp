@@ -61,7 +61,7 @@ QWidget* storeReqStatusMessage(const QString& icon, const QString& text, const Q
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("statusMessage"));
     box->setAttribute(Qt::WA_StyledBackground);
-    opsPaintBox(box, colmera::withOpacity(color, 0.07), {}, 10);
+    paintBox(box, colmera::withOpacity(color, 0.07), {}, 10);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(10, 8, 10, 8);
     h->addWidget(invIconLabel(
@@ -673,9 +673,9 @@ QWidget* StoreRequisitionScreen::_branchRow(const ReqBoardFigures& f)
         box->setProperty("selected", selected);
         box->setAttribute(Qt::WA_StyledBackground);
         if (selected)
-            opsPaintBox(box, colmera::accent, {}, 12);
+            paintBox(box, colmera::accent, {}, 12);
         else
-            opsPaintBox(box, colmera::scheme().surface, colmera::scheme().line, 12);
+            paintBox(box, colmera::scheme().surface, colmera::scheme().line, 12);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 6, 12, 6);
         v->setSpacing(0);
@@ -727,9 +727,9 @@ QWidget* StoreRequisitionScreen::_statusSeg(const QString& status, int count)
     pill->setProperty("selected", selected);
     pill->setAttribute(Qt::WA_StyledBackground);
     if (selected)
-        opsPaintBox(pill, colmera::withOpacity(c, 0.04), colmera::withOpacity(c, 0.42), 16);
+        paintBox(pill, colmera::withOpacity(c, 0.04), colmera::withOpacity(c, 0.42), 16);
     else
-        opsPaintBox(pill, {}, colmera::scheme().dark ? colmera::scheme().line : kStoreReqLight, 16);
+        paintBox(pill, {}, colmera::scheme().dark ? colmera::scheme().line : kStoreReqLight, 16);
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(12, 5, 12, 5);
     h->setSpacing(6);

@@ -249,7 +249,7 @@ QWidget* tmCard(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("tmCard"));
-    opsPaintBox(card, colmera::paper, colmera::line, 14);
+    paintBox(card, colmera::paper, colmera::line, 14);
     return card;
 }
 
@@ -258,7 +258,7 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
     auto* e = new QLineEdit(value, parent);
     e->setPlaceholderText(hint);
     e->setMinimumHeight(42);
-    e->setStyleSheet(opsFieldSheet(QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
+    e->setStyleSheet(fieldSheet(QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
         colmera::line, 10, QStringLiteral("0 12px"), QStringLiteral("font-size:14px;")));
     return e;
 }
@@ -266,7 +266,7 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
 // The small bold link of the map's header row, in `ink`.
 void tmPaintSmallLink(QWidget* button, const QColor& ink)
 {
-    opsPaintLink(button, ink,
+    paintLink(button, ink,
         QStringLiteral("font-weight:700;font-size:12px;padding:0 4px;min-height:20px;max-height:20px;"));
 }
 
@@ -276,7 +276,7 @@ QPushButton* tmButton(const QString& label, bool destructive, QWidget* parent)
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
     if (destructive)
-        opsPaintOutline(b, kTmRed, 12, QStringLiteral("font-weight:700;"), 1, colmera::mutedText);
+        paintOutline(b, kTmRed, 12, QStringLiteral("font-weight:700;"), 1, colmera::mutedText);
     else
         paintSolidButton(
             b, colmera::deepGreen.name(), 12, QStringLiteral("font-weight:700;"), colmera::mutedText.name());
@@ -1237,7 +1237,7 @@ QWidget* TableMapScreen::_arrangeBar()
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(!_busy);
         b->setCursor(Qt::PointingHandCursor);
-        opsPaintLink(b, colmera::accentOnDark,
+        paintLink(b, colmera::accentOnDark,
             QStringLiteral("font-weight:700;padding:4px 10px;min-height:28px;max-height:28px;"),
             colmera::darkMutedText);
         connect(b, &QPushButton::clicked, this, std::move(run));

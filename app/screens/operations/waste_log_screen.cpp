@@ -357,7 +357,7 @@ QWidget* WasteLogScreen::_formCard()
     v->setSpacing(10);
     v->addWidget(invLabel(app::tr(QStringLiteral("Log Waste")), sc.ink, 16, true, card));
     const QString fieldStyle
-        = wasteField(opsFieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"),
+        = wasteField(fieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"),
                          sc.dark ? sc.field : colmera::paper, sc.ink, sc.line, 10, QStringLiteral("6px 10px"))
             + QStringLiteral("QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %1;}")
                   .arg(colmera::accent.name()));
