@@ -1,4 +1,5 @@
 #include "app/screens/employees_dashboard_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -111,10 +112,7 @@ private:
 
 const QColor& dashCatColor(int i)
 {
-    static const QColor palette[] = { QColor(0x12, 0x3B, 0x2F), QColor(0x1A, 0x4A, 0x7A),
-        QColor(0x2E, 0x7D, 0x57), QColor(0xAA, 0x00, 0xAA), QColor(0x00, 0x60, 0x60),
-        QColor(0xCC, 0x66, 0x00), QColor(0x00, 0x88, 0x00), QColor(0x88, 0x88, 0x88) };
-    return palette[i % 8];
+    return colmera::peopleSeries[i % 8].now();
 }
 
 QWidget* dashTitle(const QString& t, QWidget* parent)

@@ -1,4 +1,5 @@
 #include "app/screens/roles_users_tab.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -46,11 +47,11 @@ void usersStyleTri(QToolButton* b, const std::optional<bool>& v)
 {
     const QColor c = !v ? colmera::scheme().mutedText : (*v ? colmera::accent : colmera::danger);
     b->setText(usersTriGlyph(v));
-    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:16px;font-weight:700;border:1px solid %2;"
-                                    "border-radius:8px;min-width:34px;min-height:28px;}"
-                                    "QToolButton:disabled{color:%3;}")
-                         .arg(c.name(QColor::HexArgb), colmera::scheme().line.name(QColor::HexArgb),
-                             colmera::withOpacity(c, 0.5).name(QColor::HexArgb)));
+    paintLink(b, c,
+        QStringLiteral("font-size:16px;font-weight:700;border:1px solid %1;border-radius:8px;min-width:34px;"
+                       "min-height:28px;")
+            .arg(cssColor(colmera::scheme().line)),
+        colmera::withOpacity(c, 0.5));
 }
 
 QComboBox* usersCombo(const QString& name, QWidget* parent)
@@ -302,8 +303,7 @@ QWidget* UsersTab::_card(const Json& member)
     tune->setToolTip(QStringLiteral("Overrides"));
     tune->setText(QStringLiteral("⚙"));
     tune->setCursor(Qt::PointingHandCursor);
-    tune->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:18px;border:none;padding:4px;}")
-                            .arg(colmera::scheme().accent.name()));
+    paintLink(tune, colmera::scheme().accent, QStringLiteral("font-size:18px;padding:4px;"));
     connect(tune, &QToolButton::clicked, this, [self, userId] {
         if (self)
             self->openOverrides(userId);

@@ -185,3 +185,56 @@ void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, in
 }
 
 } // namespace app
+
+// ---- reports, home, sign-in, guests
+
+namespace app {
+
+void paintField(QWidget* field, const FieldLook& look)
+{
+    QString sheet = look.kinds + QStringLiteral("{background:")
+        + (look.ground.isValid() ? cssColor(look.ground) : QStringLiteral("transparent")) + u';';
+    if (look.ink.isValid())
+        sheet += QStringLiteral("color:") + cssColor(look.ink) + u';';
+    sheet += QStringLiteral("border:")
+        + (look.border.isValid() ? QStringLiteral("1px solid ") + cssColor(look.border) : QStringLiteral("none"))
+        + QStringLiteral(";border-radius:%1px;padding:%2;").arg(look.radius).arg(look.padding) + look.extra + u'}';
+    if (look.focus.isValid()) {
+        for (const QString& kind : look.kinds.split(u','))
+            sheet += kind.trimmed()
+                + QStringLiteral(":focus{border:%1px solid %2;}")
+                      .arg(QString::number(look.focusWidth), cssColor(look.focus));
+    }
+    if (look.dropWidth > 0) {
+        const QColor listInk = look.ink.isValid() ? look.ink : look.listInk;
+        if (!look.ink.isValid() && look.listInk.isValid())
+            sheet += QStringLiteral("QComboBox{color:%1;}").arg(cssColor(look.listInk));
+        sheet += QStringLiteral("QComboBox::drop-down{border:none;width:%1px;}").arg(look.dropWidth);
+        const QColor listGround = look.listGround.isValid() ? look.listGround : look.ground;
+        sheet += QStringLiteral("QComboBox QAbstractItemView{background:")
+            + (listGround.isValid() ? cssColor(listGround) : QStringLiteral("transparent")) + u';';
+        if (listInk.isValid())
+            sheet += QStringLiteral("color:") + cssColor(listInk) + u';';
+        if (look.listSelection.isValid())
+            sheet += QStringLiteral("selection-background-color:") + cssColor(look.listSelection) + u';';
+        sheet += look.listExtra + u'}';
+    }
+    field->setStyleSheet(sheet);
+}
+
+void paintKindFill(QWidget* w, const QString& kind, const QColor& fill, int radius, const QString& extra)
+{
+    w->setStyleSheet(kind + QStringLiteral("{background:")
+        + (fill.isValid() ? cssColor(fill) : QStringLiteral("transparent"))
+        + QStringLiteral(";border-radius:%1px;").arg(radius) + extra + u'}');
+}
+
+void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int radius, const QString& extra)
+{
+    const QString kind = buttonKind(button);
+    button->setStyleSheet(kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(cssColor(ink))
+        + extra + QStringLiteral("}") + kind
+        + QStringLiteral(":hover{background:%1;border-radius:%2px;}").arg(cssColor(hover)).arg(radius));
+}
+
+} // namespace app

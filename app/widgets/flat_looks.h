@@ -90,3 +90,41 @@ void paintBareButton(QWidget* button, const QString& extra = {});
 void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, int radius);
 
 } // namespace app
+
+// ---- reports, home, sign-in, guests
+
+namespace app {
+
+// The look of a text field, a drop-down or a field-like button, as one sheet for the
+// widget kinds `kinds` ("QLineEdit", "QLineEdit,QComboBox"). Colours that are not valid
+// are left out: no `ink` keeps the palette's text and placeholder colours, no `border`
+// draws none, no `focus` keeps the border while the field has the focus.
+struct FieldLook {
+    QString kinds;
+    QColor ground;
+    QColor ink;
+    QColor border;
+    int radius = 0;
+    QString padding = QStringLiteral("0");
+    QString extra; // further declarations of the field ("font-size:14px;")
+    QColor focus; // the border while focused, `focusWidth` px
+    qreal focusWidth = 1.5;
+    int dropWidth = 0; // a drop-down's arrow box, borderless, when above 0
+    QColor listGround; // the drop-down's list ground where it is not the field's
+    QColor listInk; // the drop-down's text and list text where `ink` is not given
+    QColor listSelection; // the chosen row's ground in the list
+    QString listExtra; // further declarations of the list
+};
+void paintField(QWidget* field, const FieldLook& look);
+
+// A block of the widget kind `kind` ("QScrollArea", "QToolButton", "QFrame") on `fill`
+// (transparent when it is not valid) with corners rounded by `radius`; `extra` adds its
+// own declarations ("border:1px solid #…;"). The kind's selector keeps the look off the
+// widgets inside.
+void paintKindFill(QWidget* w, const QString& kind, const QColor& fill, int radius, const QString& extra = {});
+
+// paintLink's button that lays `hover` behind itself, rounded by `radius`, while the
+// pointer is over it.
+void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int radius, const QString& extra);
+
+} // namespace app

@@ -1,4 +1,5 @@
 #include "app/core/screens/card_settlements_screen.h"
+#include "app/core/screens/screen_parts.h"
 
 #include "app/core/l10n/translations.h"
 #include "app/core/utils/receipt_photos.h"
@@ -149,13 +150,9 @@ void CardSettlementsScreen::rebuild()
         col->addWidget(_errorState(_body), 1);
         return;
     }
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* v = new QVBoxLayout(inner);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(14);
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* v = nullptr;
+    QWidget* inner = app::scrollColumn(_body, 14, scroll, v);
     const SettlementSummary sum = settlementSummaryOf(_rows);
     auto* summary = new QcSummary(
         { { core::tr(QStringLiteral("Settled")), qcEgp(sum.settled), std::nullopt },

@@ -1,4 +1,7 @@
 #include "app/core/screens/receipt_review_screen.h"
+#include "app/widgets/flat_looks.h"
+#include "app/core/screens/screen_parts.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/l10n/translations.h"
 #include "app/core/screens/void_signed_rules.h"
@@ -366,13 +369,9 @@ void ReceiptReviewScreen::rebuild()
         col->addWidget(empty, 1);
         return;
     }
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* inner = new QWidget;
-    auto* v = new QVBoxLayout(inner);
-    v->setContentsMargins(16, 16, 16, 16);
-    v->setSpacing(12);
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* v = nullptr;
+    QWidget* inner = app::scrollColumn(_body, 12, scroll, v);
     v->addWidget(_photoCard(inner));
     if (!app::text(*_record, "flag_reason").isEmpty())
         v->addWidget(_flagBanner(inner));
@@ -391,7 +390,7 @@ QWidget* ReceiptReviewScreen::_photoCard(QWidget* parent)
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("photoCard"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#photoCard{background:black;border-radius:14px;}"));
+    app::paintBox(card, app::colmera::black, {}, 14);
     card->setMinimumHeight(200);
     card->setMaximumHeight(440);
     auto* v = new QVBoxLayout(card);
@@ -400,10 +399,10 @@ QWidget* ReceiptReviewScreen::_photoCard(QWidget* parent)
         card->setFixedHeight(200);
         v->addStretch();
         v->addWidget(new platform::ui::GlyphWidget(
-                         platform::ui::Glyph::BrokenImage, QColor(0xBD, 0xBD, 0xBD), 40, card),
+                         platform::ui::Glyph::BrokenImage, app::colmera::photoPlaceholder.now(), 40, card),
             0, Qt::AlignHCenter);
         auto* t = reviewText(
-            core::tr(QStringLiteral("No photo attached")), QlText::small(QColor(0xBD, 0xBD, 0xBD)), card);
+            core::tr(QStringLiteral("No photo attached")), QlText::small(app::colmera::photoPlaceholder.now()), card);
         t->setObjectName(QStringLiteral("noPhoto"));
         t->setHAlign(Qt::AlignHCenter);
         v->addWidget(t);
@@ -421,9 +420,7 @@ QWidget* ReceiptReviewScreen::_flagBanner(QWidget* parent)
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("flagBanner"));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#flagBanner{background:%1;border:1px solid %2;border-radius:10px;}")
-                           .arg(app::colmera::withOpacity(ql::danger, 0.08).name(QColor::HexArgb),
-                               app::colmera::withOpacity(ql::danger, 0.25).name(QColor::HexArgb)));
+    app::paintBox(box, app::colmera::withOpacity(ql::danger, 0.08), app::colmera::withOpacity(ql::danger, 0.25), 10);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(12, 10, 12, 10);
     h->addWidget(

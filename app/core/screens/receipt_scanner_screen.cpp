@@ -1,4 +1,5 @@
 #include "app/core/screens/receipt_scanner_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/app_state.h"
 #include "app/core/l10n/translations.h"
@@ -598,9 +599,7 @@ void ReceiptScannerScreen::rebuild()
         another->setObjectName(QStringLiteral("scanAnother"));
         another->setFlat(true);
         another->setEnabled(!_saving);
-        another->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;}"
-                                              "QPushButton:disabled{color:%2;}")
-                                   .arg(app::colmera::scheme().green.name(), ql::mutedText.name()));
+        app::paintLink(another, app::colmera::scheme().green, QStringLiteral("font-weight:700;"), ql::mutedText);
         connect(another, &QPushButton::clicked, this, [self] {
             if (self)
                 QMetaObject::invokeMethod(

@@ -65,14 +65,12 @@ QPushButton* accessButton(const QString& label, bool filled, const QColor& colou
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
-    b->setStyleSheet(filled
-            ? solidButtonSheet(colmera::fillUnderWhite(colour).name(), 10,
-                QStringLiteral("font-weight:700;padding:0 14px;"),
-                colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4).name(QColor::HexArgb))
-            : QStringLiteral(
-                "QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
-                "font-weight:700;padding:0 14px;}QPushButton:disabled{color:%2;border-color:%2;}")
-                  .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    if (filled)
+        paintSolidButton(b, colmera::fillUnderWhite(colour).name(), 10, QStringLiteral("font-weight:700;padding:0 14px;"),
+            cssColor(colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4)));
+    else
+        paintOutline(b, colour, 10, QStringLiteral("font-weight:700;padding:0 14px;"), 1.5,
+            colmera::withOpacity(colour, 0.4));
     return b;
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/auth/auth_look.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/l10n/translations.h"
 #include "platform/ui/motion.h"
@@ -90,7 +91,7 @@ QScrollArea* authClearScroll(QWidget* parent, QWidget* content)
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    paintKindFill(scroll, QStringLiteral("QScrollArea"), {}, 0);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);

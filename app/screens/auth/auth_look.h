@@ -5,6 +5,7 @@
 // and setting a password are light, on paper. Neither follows the application theme.
 
 #include "app/theme/palette.h"
+#include "app/theme/area_words.h"
 #include "app/theme/theme_fills.h"
 
 #include <QColor>
@@ -26,23 +27,24 @@ class QWidget;
 namespace app {
 
 namespace signin_look {
-inline const QColor background{0x10, 0x20, 0x1B};
-inline const QColor glass{0x1B, 0x2F, 0x27};
-inline const QColor text{0xEF, 0xEA, 0xD8};
-inline const QColor muted{0x93, 0xA1, 0x98};
-inline const QColor hairline{0xEF, 0xEA, 0xD8, 0x1F};
-inline const QColor accent{0xBF, 0x5B, 0x21};
-inline const QColor accentLight{0xD9, 0x70, 0x2F};
-inline const QColor success{0x2E, 0x7D, 0x57};
-inline const QColor successDeep{0x1F, 0x5A, 0x3D};
-inline const QColor error{0xFF, 0x6B, 0x6B};
-inline const QColor offline{0xFF, 0xB0, 0x20};
-inline const QColor googleLabel{0x1F, 0x1F, 0x1F};
+// The hero's words, the same in both themes (each token's light and dark are one).
+inline const QColor& background = colmera::darkBackground;
+inline const QColor& glass = colmera::darkSurface;
+inline const QColor& text = colmera::darkText;
+inline const QColor& muted = colmera::signInMuted.light;
+inline const QColor& hairline = colmera::darkLine;
+inline const QColor& accent = colmera::signInAccent.light;
+inline const QColor& accentLight = colmera::accentOnDark;
+inline const QColor& success = colmera::signInSuccess.light;
+inline const QColor& successDeep = colmera::signInSuccessDeep.light;
+inline const QColor& error = colmera::signInError.light;
+inline const QColor& offline = colmera::signInOffline.light;
+inline const QColor& googleLabel = colmera::googleLabel.light;
 // The provider's dark button, for the dark theme: near-black fill, grey outline, light
 // label, the same four-colour mark.
-inline const QColor googleDarkFill{0x13, 0x13, 0x14};
-inline const QColor googleDarkOutline{0x8E, 0x91, 0x8F};
-inline const QColor googleDarkLabel{0xE3, 0xE3, 0xE3};
+inline const QColor& googleDarkFill = colmera::googleDarkFill.light;
+inline const QColor& googleDarkOutline = colmera::googleDarkOutline.light;
+inline const QColor& googleDarkLabel = colmera::googleDarkLabel.light;
 } // namespace signin_look
 
 namespace paper_look {

@@ -1,4 +1,5 @@
 #include "app/screens/auth/company_access_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
@@ -436,8 +437,7 @@ QWidget* CompanyAccessScreen::_companyPage()
     auto [page, v] = accessPage(AuthIcon::Apartment, pl::accent(), QString(), this);
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("companyCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#companyCard{background:%1;border:1px solid %2;border-radius:18px;}")
-                            .arg(pl::card().name(), pl::border().name(QColor::HexArgb)));
+    paintBox(card, pl::card(), pl::border(), 18);
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(20, 24, 20, 22);
     cv->setSpacing(10);

@@ -1,4 +1,6 @@
 #include "app/screens/auth/forgot_password_sheet.h"
+#include "app/widgets/flat_looks.h"
+#include "app/theme/area_words.h"
 
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
@@ -46,15 +48,15 @@ ForgotPasswordSheet::ForgotPasswordSheet(const QString& initialEmail, QWidget* p
 
     _confirmation = new QWidget(this);
     _confirmation->setObjectName(QStringLiteral("resetSent"));
-    _confirmation->setStyleSheet(QStringLiteral(
-        "QWidget#resetSent{background:rgba(46,125,87,26);border:1px solid rgba(46,125,87,89);border-radius:12px;}"));
+    paintBox(_confirmation, colmera::withOpacity(sl::success, 26 / 255.0), colmera::withOpacity(sl::success, 89 / 255.0),
+        12);
     auto* cl = new QHBoxLayout(_confirmation);
     cl->setContentsMargins(14, 14, 14, 14);
     cl->setSpacing(10);
     cl->addWidget(new AuthIconWidget(AuthIcon::CheckCircle, sl::success, 18, _confirmation));
     auto* sentText = new QLabel(gateway::tr(QStringLiteral("Reset link sent — check your inbox.")), _confirmation);
     sentText->setWordWrap(true);
-    styleSignInText(sentText, 600, QColor(0x5FC393), 13);
+    styleSignInText(sentText, 600, colmera::signInSentGreen.now(), 13);
     cl->addWidget(sentText, 1);
     body()->addWidget(_confirmation);
 

@@ -685,14 +685,22 @@ void LoginScreen::_signInWithGoogle()
 {
     if (_busy || _refuseWithoutBackend())
         return;
+    _runBusy([](QPointer<LoginScreen> self) -> QCoro::Task<void> {
+        co_await gateway::startOAuth(QStringLiteral("google"));
+        if (self)
+            self->_awaitOAuthReturn();
+    });
+}
+
+void LoginScreen::_runBusy(std::function<QCoro::Task<void>(QPointer<LoginScreen>)> work)
+{
     _busy = true;
     _setMessage({});
     _render();
-    [](QPointer<LoginScreen> self) -> QCoro::Task<void> {
+    [](QPointer<LoginScreen> self, std::function<QCoro::Task<void>(QPointer<LoginScreen>)> work)
+        -> QCoro::Task<void> {
         try {
-            co_await gateway::startOAuth(QStringLiteral("google"));
-            if (self)
-                self->_awaitOAuthReturn();
+            co_await work(self);
         } catch (const std::exception& e) {
             if (self)
                 self->_setFailure(e);
@@ -701,7 +709,7 @@ void LoginScreen::_signInWithGoogle()
             self->_busy = false;
             self->_render();
         }
-    }(QPointer<LoginScreen>(this));
+    }(QPointer<LoginScreen>(this), std::move(work));
 }
 
 void LoginScreen::_awaitOAuthReturn()
@@ -714,21 +722,9 @@ void LoginScreen::_awaitOAuthReturn()
             return;
         QObject::disconnect(self->_oauth);
         self->_oauth = {};
-        self->_busy = true;
-        self->_setMessage({});
-        self->_render();
-        [](QPointer<LoginScreen> self) -> QCoro::Task<void> {
-            try {
-                co_await self->_finishSignIn(std::nullopt);
-            } catch (const std::exception& e) {
-                if (self)
-                    self->_setFailure(e);
-            }
-            if (self) {
-                self->_busy = false;
-                self->_render();
-            }
-        }(self);
+        self->_runBusy([](QPointer<LoginScreen> self) -> QCoro::Task<void> {
+            co_await self->_finishSignIn(std::nullopt);
+        });
     });
 }
 

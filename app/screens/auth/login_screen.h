@@ -47,6 +47,9 @@ public:
     QCoro::Task<void> _finishSignIn(std::optional<QString> rememberEmail);
     void _signInWithGoogle();
     void _awaitOAuthReturn();
+    // Runs `work` with the form busy: the message cleared and the form drawn busy first, a
+    // failure said on the form, and the form drawn again once it ends (while it stands).
+    void _runBusy(std::function<QCoro::Task<void>(QPointer<LoginScreen>)> work);
     void _biometricTap();
     void _enterDemo();
     void _showForgotPassword();

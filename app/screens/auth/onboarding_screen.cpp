@@ -1,4 +1,5 @@
 #include "app/screens/auth/onboarding_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/screens/auth/auth_gateway.h"
@@ -94,10 +95,7 @@ QWidget* onboardingBadge(AuthIcon icon, const QColor& color, QWidget* parent)
     l->setContentsMargins(0, 0, 0, 0);
     auto* i = new AuthIconWidget(icon, color, 40, w);
     l->addWidget(i, 0, Qt::AlignCenter);
-    w->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,36);border-radius:38px;")
-                         .arg(color.red())
-                         .arg(color.green())
-                         .arg(color.blue()));
+    paintRoundedFill(w, cssColor(colmera::withOpacity(color, 36 / 255.0)), 38);
     return w;
 }
 
@@ -211,13 +209,11 @@ QWidget* OnboardingScreen::_firstBranch()
     _type->addItems(onboardingBusinessTypes());
     _type->setFont(signInFont(500, 15));
     _type->setFixedHeight(52);
-    _type->setStyleSheet(
-        QStringLiteral(
-            "QComboBox{background:rgba(255,255,255,12);border:1px solid rgba(239,234,216,31);border-radius:16px;"
-            "color:%1;padding:0 16px;margin:0 6px;}"
-            "QComboBox::drop-down{border:none;width:28px;}"
-            "QComboBox QAbstractItemView{background:%2;color:%1;selection-background-color:%3;}")
-            .arg(signin_look::text.name(), signin_look::glass.name(), signin_look::accent.name()));
+    paintField(_type,
+        { .kinds = QStringLiteral("QComboBox"), .ground = colmera::withOpacity(colmera::white, 12 / 255.0),
+            .ink = signin_look::text, .border = colmera::darkLine, .radius = 16, .padding = QStringLiteral("0 16px"),
+            .extra = QStringLiteral("margin:0 6px;"), .dropWidth = 28, .listGround = signin_look::glass,
+            .listSelection = signin_look::accent });
     connect(_type, &QComboBox::currentTextChanged, this, [this](const QString& t) { _businessType = t; });
     v->addWidget(_type);
     v->addSpacing(12);

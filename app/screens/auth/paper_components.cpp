@@ -1,4 +1,5 @@
 #include "app/screens/auth/paper_components.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/screens/auth/auth_look.h"
 
@@ -172,13 +173,11 @@ Menu::Menu(const QString& label, AuthIcon icon, QWidget* parent) : QWidget(paren
     row->addWidget(new AuthIconWidget(icon, look::secondary(), 19, this), 0, Qt::AlignVCenter);
     _combo = new QComboBox(this);
     _combo->setFont(paperFont(500, 15));
-    _combo->setStyleSheet(QStringLiteral(
-        "QComboBox{background:transparent;border:none;color:%1;padding:0 2px;}"
-        "QComboBox::drop-down{border:none;width:22px;}"
-        "QComboBox QAbstractItemView{background:%2;color:%1;selection-background-color:%3;"
-        "selection-color:%1;border:1px solid %4;}")
-                              .arg(look::ink().name(), look::card().name(),
-                                  colmera::scheme().accentTint.name(QColor::HexArgb), look::border().name(QColor::HexArgb)));
+    paintField(_combo,
+        { .kinds = QStringLiteral("QComboBox"), .ink = look::ink(), .padding = QStringLiteral("0 2px"),
+            .dropWidth = 22, .listGround = look::card(), .listSelection = colmera::scheme().accentTint,
+            .listExtra = QStringLiteral("selection-color:%1;border:1px solid %2;")
+                             .arg(look::ink().name(), cssColor(look::border())) });
     row->addWidget(_combo, 1);
     setMinimumHeight(72);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,4 +1,6 @@
 #include "app/screens/auth/sign_in_components.h"
+#include "app/widgets/flat_looks.h"
+#include "app/theme/area_words.h"
 
 #include "app/screens/auth/auth_look.h"
 #include "platform/ui/bottom_sheet.h"
@@ -147,10 +149,10 @@ FrostField::FrostField(
     pal.setColor(QPalette::HighlightedText, _look.text);
     _edit->setPalette(pal);
     // Colours stated in the style too: the application's field style would ink them.
-    _edit->setStyleSheet(
-        QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;"
-                       "selection-background-color:%2;selection-color:%1;}")
-            .arg(_look.text.name(QColor::HexArgb), withAlpha(_look.iconFocused, 0.45).name(QColor::HexArgb)));
+    paintField(_edit,
+        { .kinds = QStringLiteral("QLineEdit"), .ink = _look.text,
+            .extra = QStringLiteral("selection-background-color:%1;selection-color:%2;")
+                         .arg(cssColor(withAlpha(_look.iconFocused, 0.45)), cssColor(_look.text)) });
     _edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
     _edit->installEventFilter(this);
     connect(_edit, &QLineEdit::textChanged, this, [this] { update(); });
@@ -541,12 +543,12 @@ void GoogleButton::paintG(QPainter& p, const QRectF& box)
         p.setPen(QPen(c, 3.4, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(ring, int(start * 16), int(span * 16));
     };
-    arc(QColor(0xEA4335), 40, 105); // red, top
-    arc(QColor(0xFBBC05), 145, 70); // yellow, left
-    arc(QColor(0x34A853), 215, 110); // green, bottom
-    arc(QColor(0x4285F4), 325, 35); // blue, right
+    arc(colmera::googleRed.now(), 40, 105); // red, top
+    arc(colmera::googleYellow.now(), 145, 70); // yellow, left
+    arc(colmera::googleGreen.now(), 215, 110); // green, bottom
+    arc(colmera::googleBlue.now(), 325, 35); // blue, right
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x4285F4));
+    p.setBrush(colmera::googleBlue.now());
     p.drawRect(QRectF(9, 7.4, 8.5, 3.2));
     p.restore();
 }
@@ -756,9 +758,8 @@ FeatureLine::FeatureLine(AuthIcon icon, const QString& text, QWidget* parent)
     row->setSpacing(12);
     auto* tile = new QFrame(this);
     tile->setFixedSize(34, 34);
-    tile->setStyleSheet(
-        QStringLiteral("QFrame{background:rgba(255,255,255,13);border:1px solid rgba(239,234,216,31);"
-                       "border-radius:10px;}"));
+    paintKindFill(tile, QStringLiteral("QFrame"), colmera::withOpacity(colmera::white, 13 / 255.0), 10,
+        QStringLiteral("border:1px solid %1;").arg(cssColor(colmera::darkLine)));
     auto* tl = new QHBoxLayout(tile);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(new AuthIconWidget(icon, look::accent, 16, tile), 0, Qt::AlignCenter);
@@ -779,7 +780,7 @@ SheetShell::SheetShell(QWidget* parent)
     outer->setSpacing(0);
     auto* handle = new QFrame(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("QFrame{background:rgba(255,255,255,51);border-radius:2px;}"));
+    paintKindFill(handle, QStringLiteral("QFrame"), colmera::withOpacity(colmera::white, 51 / 255.0), 2);
     outer->addWidget(handle, 0, Qt::AlignHCenter);
     outer->addSpacing(18);
     _body = new QVBoxLayout;

@@ -1,4 +1,5 @@
 #include "app/screens/auth/staff_portal_rules.h"
+#include "app/theme/area_words.h"
 
 #include "app/screens/auth/company_access_rules.h"
 #include "app/utils/date_helpers.h"
@@ -133,10 +134,10 @@ QString leaveStatusText(const Json& request)
 QColor leaveStatusColor(const QString& statusText)
 {
     if (statusText == QLatin1String("approved"))
-        return QColor(0x2E7D57);
+        return colmera::markForest.now();
     if (statusText == QLatin1String("rejected"))
-        return QColor(0xB91C1C);
-    return QColor(0xA07808);
+        return colmera::markRed.now();
+    return colmera::markAmber.now();
 }
 
 QString employeeLine(const Json& employee)

@@ -1,4 +1,5 @@
 #include "app/screens/auth/staff_portal_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/navigation/screen_registry.h"
 #include "app/screens/auth/auth_gateway.h"
@@ -304,8 +305,7 @@ QWidget* StaffPortalScreen::_card(const QString& title, QWidget* body, const QSt
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("portalCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#portalCard{background:%1;border:1px solid %2;border-radius:14px;}")
-                            .arg(pl::card().name(), pl::border().name(QColor::HexArgb)));
+    paintBox(card, pl::card(), pl::border(), 14);
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(16, 14, 16, 16);
     v->setSpacing(10);
@@ -409,7 +409,7 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
         for (const auto& [caption, key] : entries) {
             auto* chip = new QFrame(body);
             chip->setObjectName(QStringLiteral("balChip"));
-            chip->setStyleSheet(QStringLiteral("QFrame#balChip{background:%1;border-radius:10px;}").arg(pl::raised().name()));
+            paintBox(chip, pl::raised(), {}, 10);
             auto* cv = new QVBoxLayout(chip);
             cv->setContentsMargins(8, 8, 8, 8);
             cv->setSpacing(2);
@@ -438,10 +438,7 @@ QWidget* StaffPortalScreen::_leaveCard(QWidget* parent)
             const QColor c = leaveStatusColor(status);
             auto* pill = portalLabel(status, 700, 11.5, c, body);
             pill->setContentsMargins(10, 3, 10, 3);
-            pill->setStyleSheet(QStringLiteral("background:rgba(%1,%2,%3,31);border-radius:9px;")
-                                    .arg(c.red())
-                                    .arg(c.green())
-                                    .arg(c.blue()));
+            paintRoundedFill(pill, cssColor(colmera::withOpacity(c, 31 / 255.0)), 9);
             line->addWidget(pill);
             v->addLayout(line);
         }

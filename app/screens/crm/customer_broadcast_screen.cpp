@@ -436,18 +436,7 @@ QCoro::Task<> CustomerBroadcastScreen::_send()
         const QString id = co_await createSmsBroadcast(std::move(row));
 
         const SmsDelivery d = co_await deliverSmsBroadcast(id, message, phones, lang);
-        Json done = Json::object();
-        done["status"] = smsFinalStatus(d).toStdString();
-        done["sent_count"] = d.sent;
-        done["failed_count"] = d.failed;
-        done["sent_at"] = smsLocalStamp().toStdString();
-        // The record is finished even when the screen has closed meanwhile.
-        QString recordFailure;
-        try {
-            co_await finishSmsBroadcast(id, std::move(done));
-        } catch (...) {
-            recordFailure = failureOwnText(std::current_exception());
-        }
+        const QString recordFailure = co_await smsRecordDelivery(id, d, &failureOwnText);
         if (self) {
             const QString result = cbcResultText(d.sent, d.failed);
             if (!recordFailure.isEmpty() && d.anySent())

@@ -1,4 +1,6 @@
 #include "app/screens/crm/guest_kit.h"
+#include "app/theme/area_words.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/command_center_parts.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -51,9 +53,8 @@ QWidget* guestPill(const QString& s, const QColor& color, QWidget* parent, QColo
     // A fixed light ground is for light pages only; a dark page takes a tint of the text.
     const bool dark = colmera::scheme().page.lightness() < 128;
     const QColor ground = fill.isValid() && !dark ? fill : colmera::withOpacity(ink, 0.10);
-    label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:9px;padding:2px 8px;"
-                                        "font-size:11px;font-weight:600;}")
-                             .arg(ink.name(), ground.name(QColor::HexArgb)));
+    paintPill(label, ink.name(), cssColor(ground), 9, QStringLiteral("2px 8px"),
+        QStringLiteral("font-size:11px;font-weight:600;"));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
@@ -98,9 +99,8 @@ QPushButton* guestPrimaryButton(const QString& label, QWidget* parent)
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(46);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "font-weight:700;}QPushButton:disabled{background:#C9B8A8;}")
-                         .arg(colmera::accent.name()));
+    paintSolidButton(b, colmera::accent.name(), 10, QStringLiteral("font-weight:700;"),
+        colmera::guestButtonOff.now().name());
     return b;
 }
 
@@ -121,9 +121,7 @@ QWidget* guestFab(
     b->setObjectName(objectName);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:22px;"
-                                    "padding:0 20px;font-weight:700;}")
-                         .arg(colmera::accent.name()));
+    paintSolidButton(b, colmera::accent.name(), 22, QStringLiteral("padding:0 20px;font-weight:700;"));
     QObject::connect(b, &QPushButton::clicked, row, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -159,21 +157,15 @@ void guestSwapBody(QVBoxLayout* host, QWidget*& body, QWidget* next, int stretch
         host->insertWidget(index, body, stretch);
 }
 
-QString guestToggleStyle(bool on, bool pill)
+void guestSetToggle(QPushButton* button, bool on, bool pill)
 {
-    const QString shape
-        = pill ? QStringLiteral("border-radius:16px;padding:0 14px;") : QStringLiteral("border-radius:10px;");
+    const int radius = pill ? 16 : 10;
+    const QString padding = pill ? QStringLiteral("padding:0 14px;") : QString();
     if (on)
-        return QStringLiteral("QPushButton{background:%1;color:white;border:none;%2font-weight:700;}")
-            .arg(colmera::accent.name(), shape);
-    return QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;%4}")
-        .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-            colmera::scheme().strongLine.name(QColor::HexArgb), shape);
-}
-
-void guestSetToggle(QPushButton* button, bool on)
-{
-    button->setStyleSheet(guestToggleStyle(on, false));
+        paintSolidButton(button, colmera::accent.name(), radius, padding + QStringLiteral("font-weight:700;"));
+    else
+        paintChip(button, colmera::scheme().surface, colmera::scheme().ink, colmera::scheme().strongLine, radius,
+            padding);
 }
 
 QPushButton* guestPickButton(platform::ui::Glyph glyph, const QString& name, QWidget* parent)
@@ -198,10 +190,8 @@ QLabel* guestBadge(const QString& s, int size, int radius, int fontPx, bool bold
         font += QStringLiteral("font-size:%1px;").arg(fontPx);
     if (bold)
         font += QStringLiteral("font-weight:700;");
-    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:%2px;%3color:%4;}")
-                             .arg(colmera::withOpacity(colmera::accent, tint).name(QColor::HexArgb))
-                             .arg(radius)
-                             .arg(font, colmera::scheme().accent.name()));
+    paintPill(badge, colmera::scheme().accent.name(), cssColor(colmera::withOpacity(colmera::accent, tint)), radius,
+        QStringLiteral("0"), font);
     return badge;
 }
 

@@ -49,11 +49,9 @@ QWidget* guestScrollPage(QWidget* parent, QVBoxLayout*& col, const QString& obje
 // Replaces `body` in `host` with `next` (deleting the old one later).
 // At `index` in the layout when given, else at its end.
 void guestSwapBody(QVBoxLayout* host, QWidget*& body, QWidget* next, int stretch = 1, int index = -1);
-// The look of a two-state button: accent-filled with white text when on, outlined
+// Gives a two-state button its look: accent-filled with white text when on, outlined
 // otherwise; a pill (a chip) or a rounded block (a tab or a mode button).
-QString guestToggleStyle(bool on, bool pill);
-// Gives a two-state button that look.
-void guestSetToggle(QPushButton* button, bool on);
+void guestSetToggle(QPushButton* button, bool on, bool pill = false);
 // A field-high button that opens a picker: `glyph` in grey before its text, aligned to
 // the start.
 QPushButton* guestPickButton(platform::ui::Glyph glyph, const QString& name, QWidget* parent);

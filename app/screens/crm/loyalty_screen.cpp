@@ -1,4 +1,5 @@
 #include "app/screens/crm/loyalty_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
@@ -140,7 +141,7 @@ LoyaltyPill loyaltyStatusPill(const QString& status)
         return { colmera::success, colmera::withOpacity(colmera::success, 0.14) };
     if (s == QLatin1String("void") || s == QLatin1String("cancelled") || s == QLatin1String("expired"))
         return { colmera::danger, colmera::withOpacity(colmera::danger, 0.12) };
-    return { colmera::mutedText, QColor(0xEF, 0xE7, 0xD8) };
+    return { colmera::mutedText, colmera::quietGround.now() };
 }
 
 QString loyaltyInitialLine(double initial)

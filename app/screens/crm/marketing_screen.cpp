@@ -1,4 +1,5 @@
 #include "app/screens/crm/marketing_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/widgets/submit_guard.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -232,7 +233,7 @@ std::pair<QColor, QColor> marketingStatusColors(const QString& status)
     else if (s == QLatin1String("failed") || s == QLatin1String("cancelled"))
         c = colmera::danger;
     else
-        return { colmera::mutedText, QColor(0xEF, 0xE7, 0xD8) };
+        return { colmera::mutedText, colmera::quietGround.now() };
     return { c, colmera::withOpacity(c, 0.12) };
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/franchise/franchise_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -330,11 +331,8 @@ QWidget* FranchiseScreen::_tabBtn(const QString& label, int index, QWidget* pare
     b->setMinimumHeight(36);
     b->setCursor(Qt::PointingHandCursor);
     const bool on = _tab == index;
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
-                                    "font-weight:%3;}")
-                         .arg(on ? s.surface.name() : QStringLiteral("transparent"),
-                             on ? invInk(colmera::accent).name() : s.mutedText.name(),
-                             on ? QStringLiteral("700") : QStringLiteral("500")));
+    paintChip(b, on ? s.surface : QColor(Qt::transparent), on ? invInk(colmera::accent) : s.mutedText, {}, 9,
+        QStringLiteral("font-weight:%1;").arg(on ? 700 : 500));
     QPointer<FranchiseScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self, index] {
         if (self)

@@ -1,4 +1,5 @@
 #include "app/screens/home/activity_center_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -235,8 +236,7 @@ QWidget* activityPill(platform::ui::TextBlock* label, const QColor& fill, const 
     auto* pill = new QWidget;
     pill->setObjectName(QLatin1String(name));
     pill->setAttribute(Qt::WA_StyledBackground);
-    pill->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:8px;}")
-                            .arg(QLatin1String(name), fill.name(QColor::HexArgb)));
+    paintBox(pill, fill, {}, 8);
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(7, 1, 7, 1);
     label->setParent(pill);
@@ -292,12 +292,12 @@ ActivityCenterScreen::ActivityCenterScreen(QWidget* parent)
     _searchField->setObjectName(QStringLiteral("activitySearch"));
     _searchField->setMinimumHeight(44);
     _searchField->addAction(searchIcon(), QLineEdit::LeadingPosition);
-    _searchField->setStyleSheet(
-        // No text colour here: the palette's text and placeholder colours apply (a style
-        // sheet colour would draw the placeholder in it at half strength).
-        QStringLiteral("QLineEdit{background:%2;border:1px solid %1;border-radius:12px;"
-                       "padding:0 8px;font-size:14px;}")
-            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
+    // No text colour here: the palette's text and placeholder colours apply (a style
+    // sheet colour would draw the placeholder in it at half strength).
+    paintField(_searchField,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().surface,
+            .border = colmera::scheme().line, .radius = 12, .padding = QStringLiteral("0 8px"),
+            .extra = QStringLiteral("font-size:14px;") });
     sh->addWidget(_searchField, 1);
     auto* clear = new QToolButton(searchRow);
     clear->setObjectName(QStringLiteral("clearSearch"));
@@ -566,14 +566,10 @@ void ActivityCenterScreen::_pickBranch()
         if (current)
             b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Check, colmera::scheme().green, 18));
         b->setLayoutDirection(layoutDirection());
-        b->setStyleSheet(
-            // "left" is the start edge: style sheets mirror it for right-to-left.
-            QStringLiteral("QPushButton{text-align:left;padding:0 14px;border:none;border-radius:10px;"
-                           "background:transparent;color:%1;font-size:15px;font-weight:%2;}"
-                           "QPushButton:hover{background:%3;}")
-                .arg(colmera::scheme().ink.name(QColor::HexArgb),
-                    current ? QStringLiteral("700") : QStringLiteral("400"),
-                    colmera::scheme().raised.name()));
+        // "left" is the start edge: style sheets mirror it for right-to-left.
+        paintHoverLink(b, colmera::scheme().ink, colmera::scheme().raised, 10,
+            QStringLiteral("text-align:left;padding:0 14px;border-radius:10px;font-size:15px;font-weight:%1;")
+                .arg(current ? 700 : 400));
         connect(b, &QPushButton::clicked, content, [self, guard, value] {
             if (self)
                 self->setBranch(value);
@@ -609,19 +605,13 @@ QWidget* ActivityCenterScreen::branchChip()
     b->setFixedHeight(34);
     if (chosen) {
         b->setText(*_filters.branch);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:%1;color:white;border:none;border-radius:17px;"
-            "padding:0 14px;font-size:12.5px;font-weight:600;min-height:34px;max-height:34px;}")
-                             .arg(colmera::deepGreen.name()));
+        paintSolidButton(b, colmera::deepGreen.name(), 17,
+            QStringLiteral("padding:0 14px;font-size:12.5px;font-weight:600;min-height:34px;max-height:34px;"));
     } else {
         b->setText(app::tr(QStringLiteral("Branch")) + QStringLiteral("  ▾"));
         b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Pin, colmera::scheme().green, 16));
-        b->setStyleSheet(
-            QStringLiteral(
-                "QPushButton{background:%3;color:%1;border:1px solid %2;border-radius:17px;"
-                "padding:0 12px;font-size:12.5px;font-weight:600;min-height:32px;max-height:32px;}")
-                .arg(colmera::scheme().secondaryText.name(QColor::HexArgb),
-                    colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
+        paintChip(b, colmera::scheme().surface, colmera::scheme().secondaryText, colmera::scheme().line, 17,
+            QStringLiteral("padding:0 12px;font-size:12.5px;font-weight:600;min-height:32px;max-height:32px;"));
     }
     connect(b, &QPushButton::clicked, this, [this] { _pickBranch(); });
     return b;
@@ -870,10 +860,7 @@ QWidget* ActivityCenterScreen::loadMoreButton()
         b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::ArrowDown, colmera::scheme().accent, 16));
         b->setFlat(true);
         b->setMinimumHeight(40);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;border:none;background:transparent;font-size:13.5px;"
-                           "font-weight:700;padding:0 12px;}")
-                .arg(colmera::scheme().accent.name(QColor::HexArgb)));
+        paintLink(b, colmera::scheme().accent, QStringLiteral("font-size:13.5px;font-weight:700;padding:0 12px;"));
         connect(b, &QPushButton::clicked, this, [this] { _loadMore(); });
         h->addWidget(b);
     }

@@ -1,4 +1,5 @@
 #include "app/screens/home/alert_rules.h"
+#include "app/theme/area_words.h"
 
 #include "app/l10n/translations.h"
 #include "app/utils/date_helpers.h"
@@ -20,19 +21,19 @@ AlertStyle alertStyleOf(const QString& type)
 {
     const AlertDestination finance { QStringLiteral("Finance"), QStringLiteral("FinanceScreen") };
     if (type == QLatin1String("stock"))
-        return { "box", QColor(0xB9, 0x1C, 0x1C), AlertDestination { "Stock Alerts", "StockAlertsScreen" } };
+        return { "box", colmera::markRed.now(), AlertDestination { "Stock Alerts", "StockAlertsScreen" } };
     if (type == QLatin1String("hr"))
-        return { "people", QColor(0xBF, 0x5B, 0x21), std::nullopt };
+        return { "people", colmera::markRust.now(), std::nullopt };
     if (type == QLatin1String("finance"))
-        return { "bank", QColor(0xA0, 0x78, 0x08), finance };
+        return { "bank", colmera::markAmber.now(), finance };
     if (type == QLatin1String("pm_overdue"))
-        return { "wrench", QColor(0xA0, 0x78, 0x08),
+        return { "wrench", colmera::markAmber.now(),
             AlertDestination { "Maintenance", "MaintenanceHubScreen" } };
     if (type == QLatin1String("void_unsigned"))
-        return { "receipt", QColor(0xFF, 0x6B, 0x35), std::nullopt };
+        return { "receipt", colmera::markOrange.now(), std::nullopt };
     if (type == QLatin1String("signature_fraud"))
-        return { "signature", QColor(0x9B, 0x59, 0xB6), std::nullopt };
-    const QColor bell(0x58, 0x56, 0xD6);
+        return { "signature", colmera::markPurple.now(), std::nullopt };
+    const QColor bell = colmera::markIndigo.now();
     if (type == QLatin1String("settlement_variance") || type == QLatin1String("card_settlement_variance")
         || type == QLatin1String("pos_sales_missing"))
         return { "bell", bell, finance };

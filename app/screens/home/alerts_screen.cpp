@@ -1,4 +1,6 @@
 #include "app/screens/home/alerts_screen.h"
+#include "app/widgets/flat_looks.h"
+#include "app/core/screens/screen_parts.h"
 
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -50,14 +52,11 @@ QPushButton* sheetButton(const QString& text, bool primary, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setMinimumHeight(48);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(primary
-            ? QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                             "font-weight:700;}")
-                  .arg(colmera::accent.name(QColor::HexArgb))
-            : QStringLiteral("QPushButton{background:%3;color:%1;border:1px solid %2;"
-                             "border-radius:12px;font-weight:700;}")
-                  .arg(colmera::scheme().ink.name(QColor::HexArgb),
-                      colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
+    if (primary)
+        paintSolidButton(b, colmera::accent.name(), 12, QStringLiteral("font-weight:700;"));
+    else
+        paintChip(b, colmera::scheme().surface, colmera::scheme().ink, colmera::scheme().line, 12,
+            QStringLiteral("font-weight:700;"));
     return b;
 }
 
@@ -168,14 +167,13 @@ QCoro::Task<> AlertsScreen::_load()
         self->rebuild();
         emit self->loaded();
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load alerts: ")) + why, colmera::danger);
-        emit self->loaded();
+        endFailedLoad(
+            self, app::tr(QStringLiteral("Could not load alerts: ")), std::current_exception(), &friendlyError,
+            [self] {
+                self->_loading = false;
+                self->rebuild();
+            },
+            [self] { emit self->loaded(); });
     }
 }
 
@@ -440,7 +438,7 @@ QWidget* AlertsScreen::card(const Json& alert)
     if (unread) {
         auto* bar = new QWidget(row);
         bar->setFixedWidth(3);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(style.color.name()));
+        paintRoundedFill(bar, style.color.name(), 1);
         h->addWidget(bar);
     }
     h->addWidget(
@@ -501,10 +499,7 @@ void AlertsScreen::rebuild()
     historyButton->setCheckable(true);
     historyButton->setChecked(_history);
     historyButton->setFixedSize(36, 36);
-    historyButton->setStyleSheet(_history ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
-                                                .arg(colmera::ink.name(QColor::HexArgb))
-                                          : QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
-                                                .arg(colmera::scheme().surface.name()));
+    paintKindFill(historyButton, QStringLiteral("QToolButton"), _history ? colmera::ink : colmera::scheme().surface, 10);
     QPointer<AlertsScreen> self(this);
     connect(historyButton, &QToolButton::clicked, this, [self] {
         if (self)
@@ -517,8 +512,7 @@ void AlertsScreen::rebuild()
         clear->setToolTip(app::tr(QStringLiteral("Clear all")));
         clear->setIcon(QIcon(shellIconPixmap(QStringLiteral("check"), colmera::scheme().ink, 18)));
         clear->setFixedSize(36, 36);
-        clear->setStyleSheet(QStringLiteral("QToolButton{background:%1;border-radius:10px;}")
-                                 .arg(colmera::scheme().surface.name()));
+        paintKindFill(clear, QStringLiteral("QToolButton"), colmera::scheme().surface, 10);
         connect(clear, &QToolButton::clicked, this, [self] {
             if (self)
                 self->_markAllRead();

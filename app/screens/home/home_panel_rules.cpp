@@ -1,4 +1,5 @@
 #include "app/screens/home/home_panel_rules.h"
+#include "app/theme/area_words.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -150,7 +151,7 @@ int reviewFilledStars(const Json& review)
 ReviewSourceChip reviewSourceChip(const Json& review)
 {
     if (text(review, "source") == QLatin1String("tripadvisor"))
-        return { QStringLiteral("TripAdvisor"), QColor(0x00, 0xAA, 0x6C) };
+        return { QStringLiteral("TripAdvisor"), colmera::tripAdvisorGreen.now() };
     return { QStringLiteral("Google"), colmera::scheme().mutedText };
 }
 

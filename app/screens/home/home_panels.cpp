@@ -1,4 +1,5 @@
 #include "app/screens/home/home_panels.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/theme/ql_tokens.h"
@@ -508,10 +509,7 @@ platform::ui::BottomSheet* showLowReviews(QWidget* from, const HomeView& view)
     all->setObjectName(QStringLiteral("seeAllReviews"));
     all->setCursor(Qt::PointingHandCursor);
     all->setMinimumHeight(44);
-    all->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;border:none;color:%1;font-weight:700;}"
-                       "QPushButton:hover{background:%2;border-radius:10px;}")
-            .arg(colmera::scheme().green.name(), colmera::scheme().raised.name()));
+    paintHoverLink(all, colmera::scheme().green, colmera::scheme().raised, 10, QStringLiteral("font-weight:700;"));
     col->addWidget(all);
     platform::ui::BottomSheet* sheet = newSheet(from, QStringLiteral("lowReviewsSheet"), 1.0);
     QPointer<platform::ui::BottomSheet> guard(sheet);

@@ -1,4 +1,5 @@
 #include "app/screens/home/home_rules.h"
+#include "app/theme/area_words.h"
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
@@ -180,13 +181,13 @@ QString homeGreeting(int localHour)
 
 SyncStatus homeSyncStatus(bool loading, const std::optional<QDateTime>& syncedAt, const QDateTime& now)
 {
-    const QColor grey(0x9F, 0xB8, 0xAC);
+    const QColor grey = colmera::darkMutedText;
     if (!syncedAt)
         return { tr(loading ? QStringLiteral("Loading…") : QStringLiteral("No sales sync yet today")), grey };
     const qint64 m = syncedAt->secsTo(now) / 60;
     const QString age = m < 1 ? tr(QStringLiteral("just now")) : homeRelTime(isoUtcMillis(*syncedAt), now);
     return { tr(QStringLiteral("Updated")) + QLatin1Char(' ') + age,
-        m <= 30 ? QColor(0x8F, 0xD3, 0xA0) : QColor(0xB9, 0x8A, 0x2F) };
+        m <= 30 ? colmera::greenOnDark : colmera::syncLate.now() };
 }
 
 QString homeRelTime(const QString& isoMoment, const QDateTime& now)

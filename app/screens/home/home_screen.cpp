@@ -1,4 +1,5 @@
 #include "app/screens/home/home_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/core/widgets/top_bar_frame.h"
 
 #include "app/app_state.h"
@@ -181,12 +182,12 @@ platform::backend::RealtimeQuery homeEventQuery()
     return q;
 }
 
-QPushButton* homeButton(
-    const QIcon& icon, const QString& text, const QString& style, QWidget* parent = nullptr)
+QPushButton* homeButton(const QIcon& icon, const QString& text,
+    const std::function<void(QPushButton*)>& look, QWidget* parent = nullptr)
 {
     auto* b = new QPushButton(icon, text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(style);
+    look(b);
     return b;
 }
 
@@ -621,12 +622,13 @@ void HomeScreen::showEvent(QShowEvent* e)
 QWidget* HomeScreen::_hdrBtn(
     const QIcon& icon, const QString& label, const QString& name, std::function<void()> onTap)
 {
-    auto* b = homeButton(icon, QString(),
-        QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:10px;padding:0;"
-                       "min-width:36px;max-width:36px;min-height:36px;max-height:36px;}"
-                       "QPushButton:hover{background:%3;}")
-            .arg(colmera::scheme().surface.name(), colmera::scheme().line.name(QColor::HexArgb),
-                colmera::scheme().raised.name()));
+    auto* b = homeButton(icon, QString(), [](QPushButton* button) {
+        const auto& s = colmera::scheme();
+        paintHoverLink(button, s.ink, s.raised, 10,
+            QStringLiteral("background:%1;border:1px solid %2;border-radius:10px;padding:0;"
+                           "min-width:36px;max-width:36px;min-height:36px;max-height:36px;")
+                .arg(s.surface.name(), cssColor(s.line)));
+    });
     b->setFixedSize(36, 36);
     b->setIconSize(QSize(18, 18));
     b->setObjectName(name);
@@ -668,11 +670,12 @@ QWidget* HomeScreen::_hero()
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     top->addWidget(_syncStatus(), 1);
-    const QString buttonStyle
-        = QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                         "padding:0 10px;font-size:12px;font-weight:700;min-height:30px;min-width:0;}"
-                         "QPushButton:disabled{background:%1;color:%2;}")
-              .arg(colmera::withOpacity(colmera::white, 0.12).name(QColor::HexArgb), muted.name());
+    const auto buttonStyle = [muted](QPushButton* b) {
+        const QString fill = cssColor(colmera::withOpacity(colmera::white, 0.12));
+        paintSolidButton(b, fill, 10,
+            QStringLiteral("padding:0 10px;font-size:12px;font-weight:700;min-height:30px;min-width:0;"), fill,
+            muted.name());
+    };
     auto* eye = homeButton(homeEyeIcon(hidden, colmera::white, 16), QString(), buttonStyle, card);
     eye->setFixedSize(34, 30);
     top->addWidget(
@@ -1236,8 +1239,7 @@ void HomeScreen::_showReportPreview(const QString& report)
     auto* scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:%1;border-radius:12px;}")
-                              .arg(colmera::scheme().raised.name()));
+    paintKindFill(scroll, QStringLiteral("QScrollArea"), colmera::scheme().raised, 12);
     auto* textLabel = new QLabel(report);
     textLabel->setObjectName(QStringLiteral("homeReportText"));
     textLabel->setTextFormat(Qt::PlainText);
@@ -1245,9 +1247,8 @@ void HomeScreen::_showReportPreview(const QString& report)
     textLabel->setWordWrap(true);
     textLabel->setLayoutDirection(Qt::LeftToRight);
     textLabel->setMargin(12);
-    textLabel->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;font-size:13px;}")
-            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(QColor::HexArgb)));
+    paintInk(textLabel, colmera::scheme().ink, 13, 0,
+        QStringLiteral("background:%1;").arg(colmera::scheme().raised.name()));
     scroll->setWidget(textLabel);
     const int windowHeight = window() ? window()->height() : 800;
     // As tall as the report, up to 55 % of the window; longer reports scroll.
@@ -1258,10 +1259,12 @@ void HomeScreen::_showReportPreview(const QString& report)
 
     // Icon and words centred together (a styled button's own icon and text drift apart
     // in right-to-left).
-    auto* open = homeButton(QIcon(), QString(),
-        QStringLiteral("QPushButton{background:%1;border:none;border-radius:12px;min-height:48px;min-width:0;"
-                       "padding:0;}")
-            .arg(colmera::success.name()),
+    auto* open = homeButton(
+        QIcon(), QString(),
+        [](QPushButton* b) {
+            paintKindFill(b, QStringLiteral("QPushButton"), colmera::success, 12,
+                QStringLiteral("border:none;min-height:48px;min-width:0;padding:0;"));
+        },
         content);
     auto* openRow = new QHBoxLayout(open);
     openRow->setContentsMargins(16, 0, 16, 0);

@@ -1,4 +1,6 @@
 #include "app/screens/home/search_screen.h"
+#include "app/widgets/flat_looks.h"
+#include "app/theme/area_words.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/qc_kit.h"
@@ -107,10 +109,10 @@ SearchResult searchTaskResult(const Json& row)
 SearchTypeLook searchTypeLook(const QString& type)
 {
     if (type == QLatin1String("Employee"))
-        return { QStringLiteral("person"), QColor(0x58, 0x56, 0xD6) };
+        return { QStringLiteral("person"), colmera::markIndigo.now() };
     if (type == QLatin1String("Inventory"))
-        return { QStringLiteral("box"), QColor(0x2E, 0x7D, 0x57) };
-    return { QStringLiteral("check"), QColor(0xFF, 0x95, 0x00) };
+        return { QStringLiteral("box"), colmera::markForest.now() };
+    return { QStringLiteral("check"), colmera::markTangerine.now() };
 }
 
 QList<SearchStep> searchSteps(const QString& filter, const QString& lowered, bool isArabic)
@@ -188,8 +190,9 @@ SearchScreen::SearchScreen(QWidget* parent)
     _query->setFont(TextStyle::of(16, QFont::Normal, colmera::white).font(_query->font()));
     // The application's field style pads and inks every line edit; this one sits on
     // the dark bar, so it states its own padding and colour.
-    _query->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:transparent;border:none;padding:0 4px;color:white;font-size:16px;}"));
+    paintField(_query,
+        { .kinds = QStringLiteral("QLineEdit"), .ink = colmera::white, .padding = QStringLiteral("0 4px"),
+            .extra = QStringLiteral("font-size:16px;") });
     barRow->addWidget(_query, 1);
     _alignQuery();
     col->addWidget(bar);

@@ -295,14 +295,10 @@ platform::ui::BottomSheet* FamilyEnrollmentScreen::_addMember()
 QCoro::Task<> FamilyEnrollmentScreen::save(
     QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button)
 {
-    if (!_draft)
-        co_return;
     const QDate today = platform::clock().nowLocal().date();
-    const std::optional<Json> row = medicalMemberRow(*_draft, today);
-    if (!row)
-        co_return;
-    const std::function<void()> reload = [this] { _loadMembers(); };
-    co_await insertFromSheet(sheet, button, QStringLiteral("employee_family_members"), *row, QStringLiteral("Could not save family member: "), reload);
+    return insertFromSheet(sheet, button, QStringLiteral("employee_family_members"),
+        _draft ? medicalMemberRow(*_draft, today) : std::nullopt, QStringLiteral("Could not save family member: "),
+        [this] { _loadMembers(); });
 }
 
 QCoro::Task<bool> FamilyEnrollmentScreen::_deleteMember(QString id)

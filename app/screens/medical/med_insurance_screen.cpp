@@ -1,4 +1,5 @@
 #include "app/screens/medical/med_insurance_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
@@ -49,10 +50,7 @@ QWidget* medInsuranceBar(double fraction, int height, QWidget* parent)
     bar->setValue(int(std::clamp(fraction, 0.0, 1.0) * 1000));
     bar->setTextVisible(false);
     bar->setFixedHeight(height);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                           .arg(colmera::scheme().line.name(QColor::HexArgb), medicalBlue().name())
-                           .arg(height / 2));
+    paintProgressBar(bar, colmera::scheme().line, medicalBlue(), height / 2);
     return bar;
 }
 
@@ -310,10 +308,10 @@ QWidget* MedInsuranceScreen::_trendChart()
         bar->setAttribute(Qt::WA_StyledBackground);
         bar->setProperty("barHeight", b.height);
         bar->setFixedHeight(b.height);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;")
-                               .arg((selected ? colmera::fillUnderWhite(colmera::info)
-                                              : colmera::withOpacity(colmera::fillUnderWhite(colmera::info), 0.3))
-                                        .name(QColor::HexArgb)));
+        paintRoundedFill(bar,
+            cssColor(selected ? colmera::fillUnderWhite(colmera::info)
+                              : colmera::withOpacity(colmera::fillUnderWhite(colmera::info), 0.3)),
+            3);
         const QString key = b.key;
         sl->addWidget(bar);
         auto* tap = new core::Tappable(

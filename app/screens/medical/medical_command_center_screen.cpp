@@ -1,4 +1,6 @@
 #include "app/screens/medical/medical_command_center_screen.h"
+#include "app/widgets/flat_looks.h"
+#include "app/theme/area_words.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -46,9 +48,7 @@ QPushButton* medicalCentreLink(const QString& s, QWidget* parent)
     l->setFixedHeight(22);
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     l->setCursor(Qt::PointingHandCursor);
-    l->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;background:transparent;}")
-            .arg(colmera::scheme().accent.name()));
+    paintLink(l, colmera::scheme().accent, QStringLiteral("font-weight:600;"));
     return l;
 }
 
@@ -268,8 +268,8 @@ QWidget* MedicalCommandCenterScreen::_needsAttention(QWidget* page)
         AppCard::Options o;
         o.padding = QMargins(14, 12, 14, 12);
         if (!s.dark) {
-            o.color = QColor(0xEA, 0xF6, 0xEF);
-            o.borderColor = QColor(0xCD, 0xE9, 0xD8);
+            o.color = colmera::allClearGround.now();
+            o.borderColor = colmera::allClearLine.now();
         }
         auto* card = new AppCard(inner, o);
         card->setObjectName(QStringLiteral("allClearCard"));
@@ -323,9 +323,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
         bar->setValue(first > 0 ? int(std::clamp(double(p.piastres) / double(first), 0.0, 1.0) * 1000) : 0);
         bar->setTextVisible(false);
         bar->setFixedHeight(5);
-        bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:2px;}"
-                                          "QProgressBar::chunk{background:%2;border-radius:2px;}")
-                               .arg(s.line.name(QColor::HexArgb), medicalBlue().name()));
+        paintProgressBar(bar, s.line, medicalBlue(), 2);
         lines->addWidget(bar);
     }
     AppCard::Options o;

@@ -130,12 +130,15 @@ void MedicalListScreen::openWithSave(platform::ui::BottomSheet* sheet, QVBoxLayo
 }
 
 QCoro::Task<> MedicalListScreen::insertFromSheet(QPointer<platform::ui::BottomSheet> sheet,
-    QPointer<QPushButton> button, QString table, Json row, QString failure, std::function<void()> reload)
+    QPointer<QPushButton> button, QString table, std::optional<Json> row, QString failure,
+    std::function<void()> reload)
 {
     // Not a coroutine: a lambda made inside a co_await expression is not safe with this compiler.
+    if (!row)
+        return []() -> QCoro::Task<> { co_return; }();
     return saveFromSheet(
         sheet, button,
-        [table, row]() -> QCoro::Task<QString> {
+        [table, row = *std::move(row)]() -> QCoro::Task<QString> {
             co_await platform::backend::BackendClient::instance().from(table).insert(row).execute();
             co_return QString();
         },

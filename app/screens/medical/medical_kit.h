@@ -64,9 +64,10 @@ protected:
     // button stand.
     void openWithSave(platform::ui::BottomSheet* sheet, QVBoxLayout* col,
         std::function<void(QPointer<platform::ui::BottomSheet>, QPointer<QPushButton>)> onSave);
-    // saveFromSheet for a sheet that adds the row `row` to `table`.
+    // saveFromSheet for a sheet that adds the row `row` to `table`; nothing is done while
+    // the form holds no row yet.
     QCoro::Task<> insertFromSheet(QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button,
-        QString table, Json row, QString failure, std::function<void()> reload);
+        QString table, std::optional<Json> row, QString failure, std::function<void()> reload);
     // Asks `question`, then removes the row `id` of `table`; `reload` runs when it went,
     // `failure` + why is said when it did not, and `deleted` tells which. False when the
     // question was declined or the removal failed.

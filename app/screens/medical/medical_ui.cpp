@@ -1,4 +1,5 @@
 #include "app/screens/medical/medical_ui.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/screens/medical/medical_rules.h"
 #include "app/screens/tasks/task_kit.h"
@@ -34,8 +35,8 @@ QWidget* medicalBadge(const QString& symbol, const QColor& colour, QWidget* pare
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(40, 40);
-    l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:20px;font-size:18px;}")
-                         .arg(colmera::withOpacity(colour, 0.12).name(QColor::HexArgb), colour.name()));
+    paintPill(l, colour.name(), cssColor(colmera::withOpacity(colour, 0.12)), 20, QStringLiteral("0"),
+        QStringLiteral("font-size:18px;"));
     return l;
 }
 
@@ -50,7 +51,7 @@ QToolButton* medicalToolButton(
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     b->setFixedSize(34, 34);
-    b->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}").arg(colour.name()));
+    paintLink(b, colour, QStringLiteral("font-size:17px;"));
     return b;
 }
 
@@ -73,10 +74,8 @@ QPushButton* medicalSaveButton(QWidget* parent)
     b->setObjectName(QStringLiteral("saveButton"));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                       "font-weight:700;font-size:15px;}QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.5).name(QColor::HexArgb)));
+    paintSolidButton(b, colmera::accent.name(), 12, QStringLiteral("font-weight:700;font-size:15px;"),
+        cssColor(colmera::withOpacity(colmera::accent, 0.5)));
     return b;
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/medical/staff_enrollment_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -138,8 +139,7 @@ QWidget* StaffEnrollmentScreen::card(const Json& row)
     auto* dot = new QWidget(inner);
     dot->setObjectName(active ? QStringLiteral("activeDot") : QStringLiteral("inactiveDot"));
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;")
-                           .arg((active ? colmera::success : colmera::mutedText).name()));
+    paintRoundedFill(dot, (active ? colmera::success : colmera::mutedText).name(), 5);
     line->addWidget(dot, 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
@@ -227,13 +227,9 @@ platform::ui::BottomSheet* StaffEnrollmentScreen::_newEnrollment()
 QCoro::Task<> StaffEnrollmentScreen::save(
     QPointer<platform::ui::BottomSheet> sheet, QPointer<QPushButton> button)
 {
-    if (!_draft)
-        co_return;
-    const std::optional<Json> row = medicalEnrollmentRow(*_draft);
-    if (!row)
-        co_return;
-    const std::function<void()> reload = [this] { _load(); };
-    co_await insertFromSheet(sheet, button, QStringLiteral("medical_enrollments"), *row, QStringLiteral("Could not save enrollment: "), reload);
+    return insertFromSheet(sheet, button, QStringLiteral("medical_enrollments"),
+        _draft ? medicalEnrollmentRow(*_draft) : std::nullopt, QStringLiteral("Could not save enrollment: "),
+        [this] { _load(); });
 }
 
 QCoro::Task<bool> StaffEnrollmentScreen::_delete(QString id)

@@ -110,10 +110,9 @@ ModulesScreen::ModulesScreen(QWidget* parent)
     _search->setObjectName(QStringLiteral("moduleSearch"));
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(44);
-    _search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%2;border:1px solid %1;border-radius:12px;"
-                       "padding:0 12px;font-size:14px;}")
-            .arg(colmera::scheme().line.name(QColor::HexArgb), colmera::scheme().surface.name()));
+    paintField(_search,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().surface, .border = colmera::scheme().line,
+            .radius = 12, .padding = QStringLiteral("0 12px"), .extra = QStringLiteral("font-size:14px;") });
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 8, 16, 8);
     searchRow->addWidget(_search);

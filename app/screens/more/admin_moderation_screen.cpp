@@ -1,4 +1,5 @@
 #include "app/screens/more/admin_moderation_screen.h"
+#include "app/core/screens/screen_parts.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -51,11 +52,9 @@ QPushButton* moderationButton(const QString& label, const QColor& c, platform::u
     b->setIcon(platform::ui::glyphIcon(g, c, 16));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;font-weight:700;}"
-                       "QPushButton:disabled{color:%3;}")
-            .arg(c.name(), colmera::withOpacity(c, 0.10).name(QColor::HexArgb),
-                colmera::withOpacity(c, 0.4).name(QColor::HexArgb)));
+    paintLink(b, c,
+        QStringLiteral("background:%1;border-radius:10px;font-weight:700;").arg(cssColor(colmera::withOpacity(c, 0.10))),
+        colmera::withOpacity(c, 0.4));
     return b;
 }
 
@@ -136,14 +135,9 @@ QCoro::Task<> AdminModerationScreen::_decide(QString id, QString status)
     bool reload = false;
     try {
         // Only a row still pending changes; the answer tells whether it did.
-        const Json changed = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("global_products"))
-                                 .update(values)
-                                 .eq(QStringLiteral("id"), id)
-                                 .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                                 .select(QStringLiteral("id"))
-                                 .execute();
-        if (rowsOf(changed).empty()) {
+        const bool changed = co_await updateWhileStatus(
+            QStringLiteral("global_products"), id, QStringLiteral("pending"), values);
+        if (!changed) {
             if (self)
                 self->_err(app::tr(moderationNoRowText()));
             reload = true; // the card is stale: show the queue as it stands
@@ -252,9 +246,8 @@ QWidget* AdminModerationScreen::_card(const Json& row)
         box->setObjectName(QStringLiteral("aiCheck"));
         box->setTextFormat(Qt::PlainText);
         box->setWordWrap(true);
-        box->setStyleSheet(QStringLiteral(
-            "QLabel{background:%1;color:%2;border-radius:8px;padding:8px 10px;font-size:12px;}")
-                               .arg(colmera::scheme().raised.name(), colmera::scheme().secondaryText.name()));
+        paintPill(box, colmera::scheme().secondaryText.name(), colmera::scheme().raised.name(), 8,
+            QStringLiteral("8px 10px"), QStringLiteral("font-size:12px;"));
         col->addWidget(box);
     }
     auto* bar = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "app/screens/more/ai_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/config/app_config.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -66,12 +67,9 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
     bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bubble->setMaximumWidth(560);
     bubble->setMinimumWidth(std::min(560, bubble->fontMetrics().horizontalAdvance(m.content) + 30));
-    bubble->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;border-radius:14px;padding:10px 12px;%3}")
-            .arg((user ? colmera::accent : colmera::scheme().surface).name(),
-                (user ? colmera::white : colmera::scheme().ink).name(),
-                user ? QString()
-                     : QStringLiteral("border:1px solid %1;").arg(colmera::scheme().line.name(QColor::HexArgb))));
+    paintPill(bubble, (user ? colmera::white : colmera::scheme().ink).name(),
+        (user ? colmera::accent : colmera::scheme().surface).name(), 14, QStringLiteral("10px 12px"),
+        user ? QString() : QStringLiteral("border:1px solid %1;").arg(cssColor(colmera::scheme().line)));
     if (user) {
         h->addStretch(1);
         h->addWidget(bubble);
@@ -79,8 +77,7 @@ QWidget* aiBubble(const AiMessage& m, QWidget* parent)
         auto* avatar = execText(QStringLiteral("✦"), 12, QFont::Bold, colmera::white, row, false);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setFixedSize(30, 30);
-        avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:15px;}")
-                                  .arg(colmera::accent.name()));
+        paintPill(avatar, colmera::white.name(), colmera::accent.name(), 15, QStringLiteral("0"));
         h->addWidget(avatar, 0, Qt::AlignTop);
         h->addWidget(bubble);
         h->addStretch(1);
@@ -146,11 +143,8 @@ AiScreen::AiScreen(QWidget* parent)
     for (const QString& prompt : suggestions()) {
         auto* chip = new QPushButton(app::tr(prompt), chips);
         chip->setObjectName(QStringLiteral("suggestion"));
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                           "padding:6px 12px;}")
-                .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                    colmera::scheme().line.name()));
+        paintChip(chip, colmera::scheme().surface, colmera::scheme().ink,
+            colmera::withOpacity(colmera::scheme().line, 1), 16, QStringLiteral("padding:6px 12px;"));
         connect(chip, &QPushButton::clicked, this, [this, prompt] { sendSuggestion(prompt); });
         ch->addWidget(chip);
     }
@@ -171,19 +165,17 @@ AiScreen::AiScreen(QWidget* parent)
     _input->setObjectName(QStringLiteral("aiInput"));
     _input->setPlaceholderText(app::tr(QStringLiteral("Ask Quillora AI anything...")));
     _input->setMinimumHeight(42);
-    _input->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:21px;"
-                       "padding:0 14px;}")
-            .arg(colmera::scheme().field.name(), colmera::scheme().line.name()));
+    paintField(_input,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field,
+            .border = colmera::withOpacity(colmera::scheme().line, 1), .radius = 21,
+            .padding = QStringLiteral("0 14px") });
     connect(_input, &QLineEdit::returnPressed, this, [this] { _send(); });
     bh->addWidget(_input, 1);
     auto* send = new QToolButton(bar);
     send->setObjectName(QStringLiteral("sendButton"));
     send->setText(QStringLiteral("➤"));
     send->setFixedSize(42, 42);
-    send->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;border:none;border-radius:21px;"
-                                       "font-size:16px;}")
-                            .arg(colmera::accent.name()));
+    paintChip(send, colmera::accent, colmera::white, {}, 21, QStringLiteral("font-size:16px;"));
     connect(send, &QToolButton::clicked, this, [this] { _send(); });
     bh->addWidget(send);
     col->addWidget(bar);

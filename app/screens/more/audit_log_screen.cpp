@@ -1,4 +1,5 @@
 #include "app/screens/more/audit_log_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -34,8 +35,6 @@ namespace app {
 namespace {
 
 // The category colours this screen names beyond the palette words.
-const QColor kAuditIndigo { 0x58, 0x56, 0xD6 };
-const QColor kAuditBrightGreen { 0x34, 0xC7, 0x59 };
 
 QString auditCategoryIcon(const QString& category)
 {
@@ -77,9 +76,9 @@ QColor auditCategoryColor(const QString& category)
     if (category == QLatin1String("Sales"))
         return colmera::success;
     if (category == QLatin1String("HR"))
-        return kAuditIndigo;
+        return colmera::markIndigo.now();
     if (category == QLatin1String("Inventory"))
-        return kAuditBrightGreen;
+        return colmera::markBrightGreen.now();
     if (category == QLatin1String("Finance"))
         return colmera::info;
     if (category == QLatin1String("Auth"))

@@ -1,4 +1,5 @@
 #include "app/screens/more/broadcast_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -43,8 +44,8 @@ void broadcastBareField(QWidget* w)
 {
     // No text colour: the palette's text and placeholder colours apply.
     const char* type = qobject_cast<QLineEdit*>(w) ? "QLineEdit" : "QPlainTextEdit";
-    w->setStyleSheet(QStringLiteral("%1{background:transparent;border:none;padding:6px 2px;font-size:14px;}")
-                         .arg(QLatin1String(type)));
+    paintField(w,
+        { .kinds = QLatin1String(type), .padding = QStringLiteral("6px 2px"), .extra = QStringLiteral("font-size:14px;") });
 }
 
 } // namespace
@@ -106,7 +107,7 @@ BroadcastScreen::BroadcastScreen(QWidget* parent)
     fv->addWidget(_title);
     auto* divider = new QFrame(fields);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(s.line.name(QColor::HexArgb)));
+    paintRoundedFill(divider, cssColor(s.line), 0);
     fv->addWidget(divider);
     _message = new QPlainTextEdit(fields);
     _message->setObjectName(QStringLiteral("broadcastMessageField"));

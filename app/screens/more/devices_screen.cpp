@@ -1,4 +1,5 @@
 #include "app/screens/more/devices_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/data/ref_data.h"
@@ -43,7 +44,6 @@ namespace app {
 
 namespace {
 
-const QColor kDeviceInactiveCard { 0xEF, 0xE7, 0xD8 };
 
 QString devicePlatformIcon(const std::optional<QString>& p)
 {
@@ -71,12 +71,10 @@ std::optional<QString> deviceOptText(const Json& row, std::string_view column)
 // palette words.
 void deviceFieldLook(QWidget* w)
 {
-    w->setStyleSheet(
-        QStringLiteral("QLineEdit,QPlainTextEdit,QComboBox{background:%1;color:%2;border:1px solid %3;"
-                       "border-radius:8px;padding:8px 10px;font-size:14px;}"
-                       "QComboBox::drop-down{border:none;width:26px;}"
-                       "QComboBox QAbstractItemView{background:%1;color:%2;}")
-            .arg(colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name()));
+    paintField(w,
+        { .kinds = QStringLiteral("QLineEdit,QPlainTextEdit,QComboBox"), .ground = colmera::fieldFill,
+            .ink = colmera::ink, .border = colmera::line, .radius = 8, .padding = QStringLiteral("8px 10px"),
+            .extra = QStringLiteral("font-size:14px;"), .dropWidth = 26 });
     QPalette pal = w->palette();
     pal.setColor(QPalette::Text, colmera::ink);
     pal.setColor(QPalette::ButtonText, colmera::ink);
@@ -201,8 +199,7 @@ DevicesScreen::DevicesScreen(QWidget* parent)
     add->setFixedSize(52, 52);
     add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(app::tr(QStringLiteral("Register Device")));
-    add->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:none;border-radius:16px;}")
-                           .arg(colmera::accent.name()));
+    paintKindFill(add, QStringLiteral("QPushButton"), colmera::accent, 16, QStringLiteral("border:none;"));
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->_addDevice();
@@ -465,8 +462,7 @@ QWidget* DevicesScreen::_card(const Device& d)
     AppCard::Options o;
     o.padding = QMargins(12, 12, 12, 12);
     if (!d.active)
-        o.color = colmera::scheme().raised == colmera::lightScheme().raised ? kDeviceInactiveCard
-                                                                            : colmera::scheme().raised;
+        o.color = colmera::quietGround.now();
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("device_") + d.id);
     return card;

@@ -1,4 +1,5 @@
 #include "app/screens/more/exec_kit.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -106,9 +107,7 @@ QLabel* execText(const QString& text, qreal size, int weight, const QColor& colo
 QLabel* execPill(const QString& text, const QColor& color, QWidget* parent)
 {
     auto* l = execText(text, 9, QFont::Bold, color, parent, false);
-    l->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;padding:2px 8px;}")
-            .arg(colmera::withOpacity(color, 0.12).name(QColor::HexArgb), execReadable(color).name()));
+    paintPill(l, execReadable(color).name(), cssColor(colmera::withOpacity(color, 0.12)), 8, QStringLiteral("2px 8px"));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }
@@ -129,9 +128,8 @@ QLabel* execRankBadge(int rank, QWidget* parent)
     l->setProperty("top", top);
     l->setAlignment(Qt::AlignCenter);
     l->setFixedSize(28, 28);
-    l->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                         .arg((top ? colmera::accent : colmera::scheme().raised).name(),
-                             (top ? colmera::white : colmera::scheme().mutedText).name()));
+    paintPill(l, (top ? colmera::white : colmera::scheme().mutedText).name(),
+        (top ? colmera::accent : colmera::scheme().raised).name(), 8, QStringLiteral("0"));
     return l;
 }
 
@@ -179,7 +177,7 @@ QWidget* execBoardColumn(
     v->setSpacing(6);
     auto* band = new QWidget(col);
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(colmera::deepGreen.name()));
+    paintRoundedFill(band, colmera::deepGreen.name(), 12);
     auto* bh = new QHBoxLayout(band);
     bh->setContentsMargins(12, 10, 12, 10);
     auto* title = execElided(name, 12, QFont::Bold, colmera::white, band);

@@ -1,4 +1,5 @@
 #include "app/screens/more/executive_summary_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/config/app_config.h"
 #include "app/core/widgets/tappable.h"
@@ -348,8 +349,7 @@ QWidget* ExecutiveSummaryScreen::_ceoBriefing()
         auto* box = new QWidget(w);
         box->setObjectName(QStringLiteral("recoverableBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#recoverableBox{background:%1;border-radius:10px;}")
-                               .arg(colmera::withOpacity(colmera::success, 0.10).name(QColor::HexArgb)));
+        paintBox(box, colmera::withOpacity(colmera::success, 0.10), {}, 10);
         auto* bv = new QVBoxLayout(box);
         bv->setContentsMargins(10, 8, 10, 8);
         bv->addWidget(
@@ -391,14 +391,11 @@ QWidget* ExecutiveSummaryScreen::_todaysPriorities()
             card);
         button->setObjectName(QStringLiteral("priorityAction"));
         button->setEnabled(!p.screen.isEmpty());
-        button->setStyleSheet(p.screen.isEmpty()
-                ? QStringLiteral(
-                    "QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:7px 12px;}")
-                      .arg(s.raised.name(), s.mutedText.name())
-                : QStringLiteral(
-                    "QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:7px "
-                    "12px;font-weight:600;}")
-                      .arg(colmera::fillUnderWhite(color).name()));
+        if (p.screen.isEmpty())
+            paintChip(button, s.raised, s.mutedText, {}, 8, QStringLiteral("padding:7px 12px;"));
+        else
+            paintSolidButton(button, colmera::fillUnderWhite(color).name(), 8,
+                QStringLiteral("padding:7px 12px;font-weight:600;"));
         if (!p.screen.isEmpty()) {
             const QString screen = p.screen;
             const Json args = p.args;
@@ -466,9 +463,7 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
         badge->setObjectName(QStringLiteral("healthScore"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(46, 46);
-        badge->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;}")
-                .arg(colmera::withOpacity(sc, 0.12).name(QColor::HexArgb), execReadable(sc).name()));
+        paintPill(badge, execReadable(sc).name(), cssColor(colmera::withOpacity(sc, 0.12)), 10, QStringLiteral("0"));
         row->addWidget(badge);
         auto* mid = new QVBoxLayout;
         auto* name = execElided(b.name, 12, QFont::Bold, s.ink, card);
@@ -522,8 +517,7 @@ QWidget* ExecutiveSummaryScreen::_criticalAlertsGrouped()
         1);
     auto* all = new QPushButton(app::tr(QStringLiteral("View all")), w);
     all->setFlat(true);
-    all->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(s.accent.name()));
+    paintLink(all, s.accent, QStringLiteral("font-weight:600;"));
     connect(
         all, &QPushButton::clicked, this, [this] { openScreenNamed(this, QStringLiteral("AlertsScreen")); });
     head->addWidget(all);
@@ -582,9 +576,8 @@ QWidget* ExecutiveSummaryScreen::_opportunities()
         auto* icon = execText(marks.value(o.icon), 14, QFont::Bold, o.color, card, false);
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(36, 36);
-        icon->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;}")
-                                .arg(colmera::withOpacity(o.color, 0.12).name(QColor::HexArgb),
-                                    execReadable(o.color).name()));
+        paintPill(icon, execReadable(o.color).name(), cssColor(colmera::withOpacity(o.color, 0.12)), 8,
+            QStringLiteral("0"));
         row->addWidget(icon);
         auto* mid = new QVBoxLayout;
         mid->setSpacing(1);

@@ -1,4 +1,5 @@
 #include "app/screens/more/guest_reviews_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -522,8 +523,8 @@ QWidget* GuestReviewsScreen::_reviewCard(const Json& row)
     avatar->setText(reviewsInitials(text(row, "author")));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(38, 38);
-    avatar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:19px;font-weight:700;}")
-                              .arg(colmera::withOpacity(ac, 0.12).name(QColor::HexArgb), ac.name()));
+    paintPill(avatar, ac.name(), cssColor(colmera::withOpacity(ac, 0.12)), 19, QStringLiteral("0"),
+        QStringLiteral("font-weight:700;"));
     h->addWidget(avatar, 0, Qt::AlignTop);
     auto* col = new QVBoxLayout;
     col->setSpacing(4);
@@ -581,7 +582,7 @@ QWidget* GuestReviewsScreen::_filterRow()
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFixedHeight(46);
-    area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    paintKindFill(area, QStringLiteral("QScrollArea"), {}, 0);
     auto* strip = new QWidget;
     strip->setAttribute(Qt::WA_TranslucentBackground);
     auto* h = new QHBoxLayout(strip);
@@ -595,7 +596,7 @@ QWidget* GuestReviewsScreen::_filterRow()
             b->setText(app::tr(label));
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(32);
-        b->setStyleSheet(guestToggleStyle(selected, true));
+        guestSetToggle(b, selected, true);
         connect(b, &QPushButton::clicked, this, std::move(onTap));
         h->addWidget(b);
     };

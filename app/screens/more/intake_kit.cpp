@@ -60,10 +60,8 @@ QPushButton* intakeOutlined(const QString& label, const QColor& ink, QWidget* pa
     auto* b = new QPushButton(label, parent);
     b->setMinimumHeight(44);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
-                                    "border-radius:12px;font-weight:700;font-size:13px;padding:0 14px;}"
-                                    "QPushButton:disabled{color:%2;border-color:%2;}")
-                         .arg(ink.name(), colmera::mutedText.name()));
+    paintOutline(b, ink, 12, QStringLiteral("font-weight:700;font-size:13px;padding:0 14px;"), 1.5,
+        colmera::mutedText);
     return b;
 }
 
@@ -72,9 +70,7 @@ QPushButton* intakeTextButton(const QString& label, const QColor& ink, QWidget* 
     auto* b = new QPushButton(label, parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;font-weight:700;"
-                                    "font-size:13px;padding:8px;}")
-                         .arg(ink.name()));
+    paintLink(b, ink, QStringLiteral("font-weight:700;font-size:13px;padding:8px;"));
     return b;
 }
 
@@ -87,12 +83,10 @@ QLineEdit* intakeField(QVBoxLayout* col, const QString& caption, const QString& 
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(42);
-    edit->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                       "padding:0 10px;font-size:13px;}"
-                       "QLineEdit:focus{border:2px solid %4;}")
-            .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
-                colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
+    paintField(edit,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .border = colmera::scheme().line, .radius = 10, .padding = QStringLiteral("0 10px"),
+            .extra = QStringLiteral("font-size:13px;"), .focus = colmera::accent, .focusWidth = 2 });
     col->addWidget(edit);
     return edit;
 }
@@ -119,8 +113,7 @@ QWidget* intakeTintBox(QWidget* child, const QColor& tint, const QColor& border,
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("intakeTintBox"));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#intakeTintBox{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    paintBox(box, tint, border, 12);
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(12, 10, 12, 10);
     l->addWidget(child);
@@ -156,9 +149,7 @@ QWidget* intakeMark(const QString& initials, const QColor& color, int size, QWid
     tile->setObjectName(QStringLiteral("intakeMark"));
     tile->setFixedSize(size, size);
     tile->setAttribute(Qt::WA_StyledBackground, true);
-    tile->setStyleSheet(QStringLiteral("#intakeMark{background:%1;border-radius:%2px;}")
-                            .arg(colmera::withOpacity(color, 0.10).name(QColor::HexArgb))
-                            .arg(size / 4));
+    paintBox(tile, colmera::withOpacity(color, 0.10), {}, size / 4);
     auto* l = new QVBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);
     const qreal textSize = initials.size() >= 3 ? size * 0.28 : size * 0.38;

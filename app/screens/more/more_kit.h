@@ -4,6 +4,7 @@
 // setup and the executive pages).
 
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "app/theme/text_style.h"
 #include "platform/ui/text_block.h"
 
@@ -57,10 +58,7 @@ template <class Screen> void moreRebuildSoon(Screen* screen, void (Screen::*rebu
 // rounded by `radius` pixels, no frame.
 inline void moreTrackLook(QProgressBar* bar, const QColor& track, const QColor& fill, int radius)
 {
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                           .arg(track.name(QColor::HexArgb), fill.name(QColor::HexArgb))
-                           .arg(radius));
+    paintProgressBar(bar, track, fill, radius);
 }
 
 // A card drawn on the surface with the theme's outline, its corners rounded by `radius`;
@@ -68,10 +66,7 @@ inline void moreTrackLook(QProgressBar* bar, const QColor& track, const QColor& 
 inline void moreOutlinedCard(QWidget* card, int radius)
 {
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-                            .arg(card->objectName(), colmera::scheme().surface.name(),
-                                colmera::scheme().line.name(QColor::HexArgb))
-                            .arg(radius));
+    paintBox(card, colmera::scheme().surface, colmera::scheme().line, radius);
 }
 
 // The band of filters under a page's top bar, on the surface colour.
@@ -80,7 +75,7 @@ inline QWidget* moreControlBand(QWidget* parent)
     auto* band = new QWidget(parent);
     band->setObjectName(QStringLiteral("controlBand"));
     band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#controlBand{background:%1;}").arg(colmera::scheme().surface.name()));
+    paintBox(band, colmera::scheme().surface, {}, 0);
     return band;
 }
 

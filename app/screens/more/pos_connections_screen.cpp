@@ -1,4 +1,5 @@
 #include "app/screens/more/pos_connections_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -217,8 +218,7 @@ platform::ui::BottomSheet* PosConnectionsScreen::_connectSheet(const PosProvider
         disc->setObjectName(QStringLiteral("stepDisc"));
         disc->setFixedSize(24, 24);
         disc->setAttribute(Qt::WA_StyledBackground, true);
-        disc->setStyleSheet(
-            QStringLiteral("#stepDisc{background:%1;border-radius:12px;}").arg(colmera::accent.name()));
+        paintBox(disc, colmera::accent, {}, 12);
         auto* dl = new QVBoxLayout(disc);
         dl->setContentsMargins(0, 0, 0, 0);
         dl->addWidget(number, 0, Qt::AlignCenter);

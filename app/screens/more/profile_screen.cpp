@@ -150,9 +150,8 @@ void ProfileScreen::rebuild()
         avatar->setObjectName(QStringLiteral("profileInitial"));
         avatar->setFixedSize(88, 88);
         avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral(
-            "QLabel{background:%1;color:%2;border-radius:44px;font-size:36px;font-weight:900;}")
-                                  .arg(colmera::accent.name(), colmera::white.name()));
+        paintPill(avatar, colmera::white.name(), colmera::accent.name(), 44, QStringLiteral("0"),
+            QStringLiteral("font-size:36px;font-weight:900;"));
         col->addWidget(avatar, 0, Qt::AlignHCenter);
         auto* owner = styledText(profileOr(st.ownerName(), QStringLiteral("Owner")),
             TextStyle::of(22, QFont::Bold, colmera::scheme().ink), page);
@@ -165,9 +164,8 @@ void ProfileScreen::rebuild()
         auto* role = new QLabel(app::appIsArabic() ? app::statusText(st.role()) : st.role().toUpper(), page);
         role->setTextFormat(Qt::PlainText);
         role->setObjectName(QStringLiteral("profileRole"));
-        role->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:1px solid %1;"
-                                           "border-radius:10px;padding:2px 9px;font-size:11px;font-weight:800;}")
-                                .arg(colmera::accentInk().name()));
+        paintPill(role, colmera::accentInk().name(), QStringLiteral("transparent"), 10, QStringLiteral("2px 9px"),
+            QStringLiteral("border:1px solid %1;font-size:11px;font-weight:800;").arg(colmera::accentInk().name()));
         col->addWidget(role, 0, Qt::AlignHCenter);
         col->addSpacing(6);
         col->addWidget(_infoCard({ { QStringLiteral("Email"), profileOr(email, QStringLiteral("-")) },

@@ -1,4 +1,5 @@
 #include "app/screens/more/report_centre_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -344,7 +345,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(card, 14, 14);
         p.fillPath(path, s.surface);
-        p.setPen(QPen(colmera::withOpacity(_def.accent, 0.2), 1));
+        p.setPen(QPen(colmera::withOpacity(_def.accent.now(), 0.2), 1));
         p.drawPath(path);
 
         const platform::ui::Mirror mirror = platform::ui::Mirror::of(this);
@@ -352,7 +353,7 @@ protected:
         const QRectF iconBox = mirror.rect(QRectF(pad, pad, 36, 36));
         QPainterPath iconPath;
         iconPath.addRoundedRect(iconBox, 10, 10);
-        p.fillPath(iconPath, colmera::withOpacity(_def.accent, 0.12));
+        p.fillPath(iconPath, colmera::withOpacity(_def.accent.now(), 0.12));
         QFont emoji = font();
         emoji.setPointSizeF(16);
         p.setFont(emoji);
@@ -441,30 +442,30 @@ const QList<_ReportDef>& reportCentreDefs()
 {
     static const QList<_ReportDef> defs {
         { "sales_daily", "Daily Sales", "Revenue by branch & day", QStringLiteral("💰"),
-            QColor(0x4C, 0xAF, 0x50) },
+            colmera::reportSales },
         { "sales_monthly", "Monthly Revenue", "Revenue trend by month", QStringLiteral("📈"),
-            QColor(0x21, 0x96, 0xF3) },
+            colmera::reportRevenue },
         { "covers_avg", "Avg Check & Covers", "Spend per cover by branch", QStringLiteral("\U0001F37D\uFE0F"),
-            QColor(0x9C, 0x27, 0xB0) },
+            colmera::reportCovers },
         { "expense_claims", "Expense Claims", "Claims by status & branch", QStringLiteral("🧾"),
-            QColor(0xFF, 0x98, 0x00) },
-        { "petty_cash", "Petty Cash", "Petty cash by branch", QStringLiteral("💵"), QColor(0x79, 0x55, 0x48) },
+            colmera::reportClaims },
+        { "petty_cash", "Petty Cash", "Petty cash by branch", QStringLiteral("💵"), colmera::reportPettyCash },
         { "purchase_orders", "Purchase Orders", "PO status & branch summary", QStringLiteral("📦"),
-            QColor(0x60, 0x7D, 0x8B) },
+            colmera::reportOrders },
         { "inventory_moves", "Inventory Movements", "Stock in/out by type", QStringLiteral("🏭"),
-            QColor(0x00, 0x96, 0x88) },
+            colmera::reportInventory },
         { "attendance_sum", "Attendance Summary", "Hours & headcount by branch", QStringLiteral("🕐"),
-            QColor(0x3F, 0x51, 0xB5) },
+            colmera::reportAttendance },
         { "maintenance_sum", "Maintenance Stats", "Requests by status & priority", QStringLiteral("🔧"),
-            QColor(0xF4, 0x43, 0x36) },
+            colmera::reportMaintenance },
         { "training_compliance", "Training Compliance", "Passed vs pending by program", QStringLiteral("🎓"),
-            QColor(0xFF, 0x57, 0x22) },
+            colmera::reportTraining },
         { "cycle_counts", "Cycle Count Summary", "Count sessions & variances", QStringLiteral("📋"),
-            QColor(0x8B, 0xC3, 0x4A) },
+            colmera::reportCycleCounts },
         { "sms_usage", "SMS Credit Usage", "Credits used & message log", QStringLiteral("📱"),
-            QColor(0x00, 0xBC, 0xD4) },
+            colmera::reportSms },
         { "headcount", "Employee Headcount", "Active staff by branch & dept", QStringLiteral("👥"),
-            QColor(0x67, 0x3A, 0xB7) },
+            colmera::reportHeadcount },
     };
     return defs;
 }
@@ -950,9 +951,7 @@ void _ReportDetailScreen::rebuildFilters()
             },
             10, false, _filters);
         tap->setObjectName(isFrom ? QStringLiteral("fromField") : QStringLiteral("toField"));
-        tap->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:10px;background:%3;}")
-                               .arg(tap->objectName(), colmera::scheme().line.name(QColor::HexArgb),
-                                   colmera::scheme().surface.name(QColor::HexArgb)));
+        paintBox(tap, colmera::scheme().surface, colmera::scheme().line, 10);
         tap->setAttribute(Qt::WA_StyledBackground, true);
         dates->addWidget(tap, 1);
     }

@@ -6,6 +6,7 @@
 // table and the PDF / CSV export.
 
 #include "app/utils/json.h"
+#include "app/theme/area_words.h"
 
 #include <QColor>
 #include <QDate>
@@ -30,7 +31,7 @@ struct _ReportDef {
     QString title;
     QString subtitle;
     QString icon; // an emoji
-    QColor accent;
+    colmera::ThemedColor accent;
 };
 
 // The thirteen reports, in grid order.

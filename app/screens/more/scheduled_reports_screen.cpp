@@ -1,4 +1,5 @@
 #include "app/screens/more/scheduled_reports_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
@@ -45,16 +46,6 @@
 namespace app {
 
 namespace {
-
-// The colours this screen names beyond the palette words: the channels' brand colours
-// and the toolkit's standard red of the dialog's messages.
-namespace scheduleColors {
-inline const QColor whatsapp { 0x25, 0xD3, 0x66 };
-inline const QColor email { 0x21, 0x96, 0xF3 };
-inline const QColor sms { 0x9C, 0x27, 0xB0 };
-inline const QColor other { 0x9E, 0x9E, 0x9E };
-inline const QColor standardRed { 0xF4, 0x43, 0x36 };
-} // namespace scheduleColors
 
 constexpr int kScheduleLimit = 200;
 constexpr int kSmsLength = 480;
@@ -204,21 +195,17 @@ ScheduleGlyph scheduleGlyphOf(ScheduleChannelIcon icon)
     return ScheduleGlyph::Send;
 }
 
-QString scheduleButtonSheet(const QColor& fill, const QColor& ink)
+// White text on `fill`, both fading while turned off.
+void paintScheduleButton(QWidget* button, const QColor& fill)
 {
-    return QStringLiteral(
-        "QPushButton{background:%1;color:%2;border:none;border-radius:10px;padding:9px 16px;"
-        "font-weight:600;}QPushButton:disabled{background:%3;color:%4;}")
-        .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb),
-            colmera::withOpacity(fill, 0.45).name(QColor::HexArgb),
-            colmera::withOpacity(ink, 0.8).name(QColor::HexArgb));
+    paintSolidButton(button, cssColor(fill), 10, QStringLiteral("padding:9px 16px;font-weight:600;"),
+        cssColor(colmera::withOpacity(fill, 0.45)), cssColor(colmera::withOpacity(colmera::white, 0.8)));
 }
 
-QString scheduleTextButtonSheet(const QColor& ink)
+void paintScheduleTextButton(QWidget* button, const QColor& ink)
 {
-    return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;padding:0 12px;"
-                          "min-height:40px;max-height:40px;font-weight:600;}QPushButton:disabled{color:%2;}")
-        .arg(ink.name(QColor::HexArgb), colmera::withOpacity(ink, 0.4).name(QColor::HexArgb));
+    paintLink(button, ink, QStringLiteral("padding:0 12px;min-height:40px;max-height:40px;font-weight:600;"),
+        colmera::withOpacity(ink, 0.4));
 }
 
 // A caption over a form control.
@@ -236,7 +223,7 @@ QWidget* scheduleLabelled(const QString& label, QWidget* control, QWidget* paren
 
 platform::ui::TextBlock* scheduleErrorLine(QWidget* parent)
 {
-    auto* t = scheduleText({}, 12, QFont::Medium, scheduleColors::standardRed, parent);
+    auto* t = scheduleText({}, 12, QFont::Medium, colmera::scheduleRed.now(), parent);
     t->setWrap(true);
     t->hide();
     return t;
@@ -255,13 +242,10 @@ void scheduleFieldLook(QWidget* w)
     const char* type = qobject_cast<QComboBox*>(w) ? "QComboBox"
         : qobject_cast<QLineEdit*>(w)              ? "QLineEdit"
                                                    : "QPlainTextEdit";
-    w->setStyleSheet(
-        QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:8px;padding:10px 12px;"
-                       "font-size:15px;}%1:focus{border:1.5px solid %5;}"
-                       "QComboBox::drop-down{border:none;width:28px;}"
-                       "QComboBox QAbstractItemView{background:%2;color:%3;selection-background-color:%6;}")
-            .arg(QLatin1String(type), colmera::fieldFill.name(), colmera::ink.name(), colmera::line.name(),
-                colmera::deepGreen.name(), colmera::accentTint.name(QColor::HexArgb)));
+    paintField(w,
+        { .kinds = QLatin1String(type), .ground = colmera::fieldFill, .ink = colmera::ink, .border = colmera::line,
+            .radius = 8, .padding = QStringLiteral("10px 12px"), .extra = QStringLiteral("font-size:15px;"),
+            .focus = colmera::deepGreen, .dropWidth = 28, .listSelection = colmera::accentTint });
     QPalette pal = w->palette();
     pal.setColor(QPalette::PlaceholderText, colmera::mutedText);
     pal.setColor(QPalette::Text, colmera::ink);
@@ -420,12 +404,12 @@ QString ReportSchedule::lastSentLine() const
 ScheduleChannelLook scheduleChannelLook(const QString& channel)
 {
     if (channel == QLatin1String("whatsapp"))
-        return { scheduleColors::whatsapp, ScheduleChannelIcon::Chat };
+        return { colmera::channelWhatsapp.now(), ScheduleChannelIcon::Chat };
     if (channel == QLatin1String("email"))
-        return { scheduleColors::email, ScheduleChannelIcon::Envelope };
+        return { colmera::channelEmail.now(), ScheduleChannelIcon::Envelope };
     if (channel == QLatin1String("sms"))
-        return { scheduleColors::sms, ScheduleChannelIcon::Message };
-    return { scheduleColors::other, ScheduleChannelIcon::Send };
+        return { colmera::channelSms.now(), ScheduleChannelIcon::Message };
+    return { colmera::channelOther.now(), ScheduleChannelIcon::Send };
 }
 
 QStringList scheduleRecipientsFrom(const QString& text)
@@ -580,10 +564,7 @@ ScheduledReportsScreen::ScheduledReportsScreen(QWidget* parent)
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("scheduleBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
-    banner->setStyleSheet(
-        QStringLiteral("#scheduleBanner{background:%1;border:1px solid %2;border-radius:12px;}")
-            .arg(colmera::withOpacity(colmera::accent, 0.10).name(QColor::HexArgb),
-                colmera::withOpacity(colmera::accent, 0.35).name(QColor::HexArgb)));
+    paintBox(banner, colmera::withOpacity(colmera::accent, 0.10), colmera::withOpacity(colmera::accent, 0.35), 12);
     auto* bh = new QHBoxLayout(banner);
     bh->setContentsMargins(12, 10, 12, 10);
     bh->setSpacing(10);
@@ -721,7 +702,7 @@ QDialog* ScheduledReportsScreen::confirmDelete(const ReportSchedule& schedule)
     auto* yes = new QPushButton(app::tr(QStringLiteral("Delete")), d);
     yes->setObjectName(QStringLiteral("confirmAccept"));
     yes->setCursor(Qt::PointingHandCursor);
-    yes->setStyleSheet(scheduleButtonSheet(colmera::danger, colmera::white));
+    paintScheduleButton(yes, colmera::danger);
     d->addActionWidget(yes);
     connect(no, &QPushButton::clicked, d, &QDialog::reject);
     connect(yes, &QPushButton::clicked, d, &QDialog::accept);
@@ -1006,13 +987,11 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _timeButton->setObjectName(QStringLiteral("sendTimeButton"));
     _timeButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Clock, colmera::ink, 18));
     _timeButton->setCursor(Qt::PointingHandCursor);
-    _timeButton->setStyleSheet(
-        QStringLiteral(
-            "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:0 12px;"
-            "min-height:46px;max-height:46px;text-align:left;font-size:15px;font-weight:500;}"
-            "QPushButton:focus{border:1.5px solid %4;}")
-            .arg(colmera::fieldFill.name(QColor::HexArgb), colmera::ink.name(QColor::HexArgb),
-                colmera::line.name(QColor::HexArgb), colmera::deepGreen.name()));
+    paintField(_timeButton,
+        { .kinds = QStringLiteral("QPushButton"), .ground = colmera::fieldFill, .ink = colmera::ink,
+            .border = colmera::line, .radius = 8, .padding = QStringLiteral("0 12px"),
+            .extra = QStringLiteral("min-height:46px;max-height:46px;text-align:left;font-size:15px;font-weight:500;"),
+            .focus = colmera::deepGreen });
     connect(_timeButton, &QPushButton::clicked, this, [this] { _pickTime(); });
     col->addWidget(scheduleLabelled(app::tr(QStringLiteral("Send Time")), _timeButton, body));
 
@@ -1039,19 +1018,19 @@ AddScheduleDialog::AddScheduleDialog(QWidget* parent, std::function<QCoro::Task<
     _saveButton = b.save;
     if (cancel) {
         cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setStyleSheet(scheduleTextButtonSheet(colmera::secondaryText));
+        paintScheduleTextButton(cancel, colmera::secondaryText);
         cancel->setCursor(Qt::PointingHandCursor);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     }
     if (_previewButton) {
         _previewButton->setObjectName(QStringLiteral("previewButton"));
-        _previewButton->setStyleSheet(scheduleTextButtonSheet(colmera::accent));
+        paintScheduleTextButton(_previewButton, colmera::accent);
         _previewButton->setCursor(Qt::PointingHandCursor);
         connect(_previewButton, &QPushButton::clicked, this, [this] { _preview(); });
     }
     if (_saveButton) {
         _saveButton->setObjectName(QStringLiteral("saveButton"));
-        _saveButton->setStyleSheet(scheduleButtonSheet(colmera::accent, colmera::white));
+        paintScheduleButton(_saveButton, colmera::accent);
         _saveButton->setCursor(Qt::PointingHandCursor);
         connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
     }
@@ -1217,7 +1196,7 @@ void AddScheduleDialog::showProblem(const ScheduleProblem& p)
     // A missing name or number is marked at its field; the report choices are far from
     // the actions, so those checks also say so in a red bar.
     if (p.field == ScheduleProblem::Reports || p.field == ScheduleProblem::Instructions)
-        platform::ui::showSnackBar(this, message, scheduleColors::standardRed);
+        platform::ui::showSnackBar(this, message, colmera::scheduleRed.light);
 }
 
 QCoro::Task<> AddScheduleDialog::_save()
@@ -1248,7 +1227,7 @@ QCoro::Task<> AddScheduleDialog::_save()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not save schedule: ")) + why,
-                scheduleColors::standardRed);
+                colmera::scheduleRed.light);
     }
     if (!self) {
         if (ok && reload)
@@ -1295,7 +1274,7 @@ QCoro::Task<> AddScheduleDialog::_preview()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not generate preview: ")) + why, scheduleColors::standardRed);
+            self, app::tr(QStringLiteral("Could not generate preview: ")) + why, colmera::scheduleRed.light);
         self->_previewing = false;
         self->refreshButtons();
         emit self->previewFinished(false);
@@ -1326,9 +1305,8 @@ void AddScheduleDialog::showPreview(const QString& message)
     frame->setTextFormat(Qt::PlainText);
     frame->setWordWrap(true);
     frame->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    frame->setStyleSheet(
-        QStringLiteral("QLabel{border:1px solid %1;border-radius:8px;padding:10px;color:%2;}")
-            .arg(colmera::line.name(), colmera::ink.name()));
+    paintInk(frame, colmera::ink, 0, 0,
+        QStringLiteral("border:1px solid %1;border-radius:8px;padding:10px;").arg(cssColor(colmera::line)));
     col->addWidget(frame);
     if (!message.isEmpty()) {
         const SchedulePreviewLength len = schedulePreviewLength(message);

@@ -1,4 +1,5 @@
 #include "app/screens/more/setup_wizard_screen.h"
+#include "app/theme/area_words.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -38,7 +39,6 @@ namespace app {
 namespace {
 
 // The completion snack's own green.
-const QColor kWizardDoneGreen { 0x4C, 0xAF, 0x50 };
 
 platform::ui::TextBlock* wizardText(
     const QString& s, qreal size, int weight, const QColor& c, QWidget* parent)
@@ -48,23 +48,21 @@ platform::ui::TextBlock* wizardText(
     return t;
 }
 
-QString wizardFieldSheet()
+void paintWizardField(QWidget* field)
 {
-    return QStringLiteral(
-        "QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:12px;"
-        "font-size:14px;}QLineEdit:focus{border:2px solid %4;}")
-        .arg(colmera::scheme().field.name(), colmera::scheme().ink.name(),
-            colmera::scheme().strongLine.name(QColor::HexArgb), colmera::accent.name());
+    paintField(field,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .border = colmera::scheme().strongLine, .radius = 10, .padding = QStringLiteral("12px"),
+            .extra = QStringLiteral("font-size:14px;"), .focus = colmera::accent, .focusWidth = 2 });
 }
 
-QString wizardChipSheet(bool on)
+void paintWizardChip(QWidget* chip, bool on)
 {
-    return on
-        ? solidButtonSheet(colmera::accent.name(), 16, QStringLiteral("padding:7px 16px;font-weight:700;"))
-        : QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;"
-                         "padding:7px 16px;font-weight:600;}")
-              .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                  colmera::scheme().line.name(QColor::HexArgb));
+    if (on)
+        paintSolidButton(chip, colmera::accent.name(), 16, QStringLiteral("padding:7px 16px;font-weight:700;"));
+    else
+        paintChip(chip, colmera::scheme().surface, colmera::scheme().ink, colmera::scheme().line, 16,
+            QStringLiteral("padding:7px 16px;font-weight:600;"));
 }
 
 // A page's scrolling frame with a title and a subtitle.
@@ -209,7 +207,7 @@ void SetupWizardScreen::rebuildHeader()
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("wizardHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#wizardHeader{background:%1;}").arg(colmera::ink.name()));
+    paintBox(header, colmera::ink, {}, 0);
     auto* col = new QVBoxLayout(header);
     col->setContentsMargins(20, 16, 20, 14);
     col->setSpacing(10);
@@ -303,7 +301,7 @@ QLineEdit* SetupWizardScreen::_field(
     into->addWidget(wizardText(label, 12, QFont::DemiBold, colmera::scheme().secondaryText, parent));
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
-    f->setStyleSheet(wizardFieldSheet());
+    paintWizardField(f);
     into->addWidget(f);
     return f;
 }
@@ -372,7 +370,7 @@ QWidget* SetupWizardScreen::_stepRestaurant()
         auto* chip = new QPushButton(c, chips);
         chip->setObjectName(QStringLiteral("currency_") + c);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(wizardChipSheet(c == _currency));
+        paintWizardChip(chip, c == _currency);
         connect(chip, &QPushButton::clicked, this, [self, c] {
             if (self)
                 self->chooseCurrency(c);
@@ -402,10 +400,8 @@ QWidget* SetupWizardScreen::_stepBranches()
         auto* number = new QLabel(QString::number(i + 1), card);
         number->setAlignment(Qt::AlignCenter);
         number->setFixedSize(26, 26);
-        number->setStyleSheet(
-            QStringLiteral("QLabel{background:%1;color:%2;border-radius:13px;font-weight:700;}")
-                .arg(colmera::withOpacity(colmera::accent, 0.14).name(QColor::HexArgb),
-                    colmera::accent.name()));
+        paintPill(number, colmera::accent.name(), cssColor(colmera::withOpacity(colmera::accent, 0.14)), 13,
+            QStringLiteral("0"), QStringLiteral("font-weight:700;"));
         head->addWidget(number);
         auto* heading = wizardText(
             QStringLiteral("Branch ") + QString::number(i + 1), 14, QFont::Bold, colmera::scheme().ink, card);
@@ -445,10 +441,7 @@ QWidget* SetupWizardScreen::_stepBranches()
     add->setObjectName(QStringLiteral("addBranch"));
     add->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::accent, 18));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;color:%1;border:1.5px dashed %1;border-radius:12px;"
-        "padding:12px;font-weight:700;}")
-                           .arg(colmera::accent.name()));
+    paintOutline(add, colmera::accent, 12, QStringLiteral("border-style:dashed;padding:12px;font-weight:700;"), 1.5);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
             self->addBranch();
@@ -474,14 +467,10 @@ QWidget* SetupWizardScreen::_stepPOS()
         row->setIcon(
             platform::ui::glyphIcon(on ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Shop,
                 on ? colmera::accent : colmera::scheme().mutedText, 20));
-        row->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;padding:12px 14px;border-radius:12px;font-weight:600;"
-                           "background:%1;color:%2;border:%3;}")
-                .arg(on ? colmera::withOpacity(colmera::accent, 0.10).name(QColor::HexArgb)
-                        : colmera::scheme().surface.name(),
-                    colmera::scheme().ink.name(),
-                    on ? QStringLiteral("2px solid ") + colmera::accent.name()
-                       : QStringLiteral("1px solid ") + colmera::scheme().line.name(QColor::HexArgb)));
+        paintChip(row, on ? colmera::withOpacity(colmera::accent, 0.10) : colmera::scheme().surface,
+            colmera::scheme().ink, on ? colmera::accent : colmera::scheme().line, 12,
+            QStringLiteral("text-align:left;padding:12px 14px;font-weight:600;")
+                + (on ? QStringLiteral("border-width:2px;") : QString()));
         connect(row, &QPushButton::clicked, this, [self, s] {
             if (self)
                 self->choosePos(s);
@@ -523,8 +512,7 @@ QWidget* SetupWizardScreen::_stepFinish()
     mark->setFixedSize(96, 96);
     mark->setAlignment(Qt::AlignCenter);
     mark->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Check, colmera::success, 48));
-    mark->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:48px;}")
-                            .arg(colmera::withOpacity(colmera::success, 0.14).name(QColor::HexArgb)));
+    paintKindFill(mark, QStringLiteral("QLabel"), colmera::withOpacity(colmera::success, 0.14), 48);
     col->addWidget(mark, 0, Qt::AlignHCenter);
     auto* title
         = wizardText(app::tr(QStringLiteral("All Set!")), 26, QFont::ExtraBold, colmera::scheme().ink, page);
@@ -657,10 +645,10 @@ QCoro::Task<> SetupWizardScreen::_finish()
             self->_saving = false;
             emit self->finished(true);
             if (nav && platform::ui::Navigator::popFrom(self))
-                platform::ui::showSnackBar(nav, app::tr(QStringLiteral("Setup complete!")), kWizardDoneGreen);
+                platform::ui::showSnackBar(nav, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.now());
             else if (self)
                 platform::ui::showSnackBar(
-                    self, app::tr(QStringLiteral("Setup complete!")), kWizardDoneGreen);
+                    self, app::tr(QStringLiteral("Setup complete!")), colmera::setupDoneGreen.now());
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());

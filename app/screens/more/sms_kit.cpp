@@ -1,6 +1,7 @@
 #include "app/screens/more/sms_kit.h"
 
 #include "app/screens/operations/delivery_kit.h"
+#include "app/services/sms_wallet.h"
 #include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 #include "platform/ui/choice_chip.h"
@@ -26,13 +27,10 @@ void smsFieldLook(QWidget* field)
                                                        : "QPlainTextEdit";
     // Text fields keep the palette's text and placeholder colours (a style sheet colour
     // would draw the placeholder in it at half strength); a box names its text colour.
-    field->setStyleSheet(
-        QStringLiteral("%1{background:%2;border:1px solid %4;border-radius:10px;padding:9px 12px;"
-                       "font-size:14px;}%1:focus{border:1.5px solid %5;}"
-                       "QComboBox{color:%3;}QComboBox::drop-down{border:none;width:28px;}"
-                       "QComboBox QAbstractItemView{background:%2;color:%3;selection-background-color:%6;}")
-            .arg(QLatin1String(type), s.field.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb),
-                colmera::accent.name(), s.accentTint.name(QColor::HexArgb)));
+    paintField(field,
+        { .kinds = QLatin1String(type), .ground = s.field, .border = s.strongLine, .radius = 10,
+            .padding = QStringLiteral("9px 12px"), .extra = QStringLiteral("font-size:14px;"),
+            .focus = colmera::accent, .dropWidth = 28, .listInk = s.ink, .listSelection = s.accentTint });
 }
 
 QPushButton* smsSendButton(const QString& label, int height, QWidget* parent)
@@ -130,6 +128,22 @@ void smsClearLayout(QLayout* col)
         else
             delete item;
     }
+}
+
+QCoro::Task<QString> smsRecordDelivery(
+    QString broadcastId, SmsDelivery d, QString (*wording)(const std::exception_ptr&))
+{
+    Json done = Json::object();
+    done["status"] = smsFinalStatus(d).toStdString();
+    done["sent_count"] = d.sent;
+    done["failed_count"] = d.failed;
+    done["sent_at"] = smsLocalStamp().toStdString();
+    try {
+        co_await finishSmsBroadcast(broadcastId, std::move(done));
+    } catch (...) {
+        co_return wording(std::current_exception());
+    }
+    co_return QString();
 }
 
 } // namespace app

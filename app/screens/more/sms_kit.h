@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+
+#include <qcorotask.h>
 
 class QLayout;
 class QScrollArea;
@@ -13,6 +16,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace app {
+
+struct SmsDelivery;
 
 // The outlined input look of the messaging screens (line edits, text boxes, drop-downs),
 // in the installed theme.
@@ -36,5 +41,12 @@ void smsRefillLanguageRow(QWidget* holder, const QList<QPair<QString, QString>>&
 QScrollArea* smsScrollColumn(QWidget* parent, int bottom, int spacing, QVBoxLayout** col);
 // Deletes every item of a layout (its widgets on the next turn).
 void smsClearLayout(QLayout* col);
+
+// Closes the broadcast `broadcastId` with what `d` delivered: its final status, the sent
+// and failed counts and the local time. The record is finished even when the screen has
+// closed meanwhile. Answers the failure as `wording` puts it when the record could not be
+// written, else an empty text.
+QCoro::Task<QString> smsRecordDelivery(
+    QString broadcastId, SmsDelivery d, QString (*wording)(const std::exception_ptr&));
 
 } // namespace app

@@ -549,17 +549,7 @@ QCoro::Task<> SmsComposeTab::_send()
             co_return;
         }
 
-        Json done = Json::object();
-        done["status"] = smsFinalStatus(d).toStdString();
-        done["sent_count"] = d.sent;
-        done["failed_count"] = d.failed;
-        done["sent_at"] = smsLocalStamp().toStdString();
-        QString recordFailure;
-        try {
-            co_await finishSmsBroadcast(broadcastId, std::move(done));
-        } catch (...) {
-            recordFailure = friendlyError(std::current_exception());
-        }
+        const QString recordFailure = co_await smsRecordDelivery(broadcastId, d, &friendlyError);
         if (self && self->_loadBalanceFn)
             self->_loadBalanceFn();
         if (self) {

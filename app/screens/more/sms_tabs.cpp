@@ -380,8 +380,7 @@ SmsAddTemplateDialog::SmsAddTemplateDialog(QWidget* parent, std::function<QCoro:
 
     b.cancel->setObjectName(QStringLiteral("templateCancel"));
     b.save->setObjectName(QStringLiteral("templateSave"));
-    b.save->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;}").arg(colmera::accent.name()));
+    paintInk(b.save, colmera::accent, 0, 700);
     connect(b.cancel, &QPushButton::clicked, this, &QDialog::reject);
     QPointer<SmsAddTemplateDialog> self(this);
     connect(b.save, &QPushButton::clicked, this, [self] {

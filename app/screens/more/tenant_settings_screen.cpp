@@ -1,4 +1,5 @@
 #include "app/screens/more/tenant_settings_screen.h"
+#include "app/core/screens/screen_parts.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -43,10 +44,12 @@ QString tenantSwitchLabel(const QString& key)
     return QStringLiteral("APEX POS (legacy)");
 }
 
-QString tenantFieldSheet()
+// A field without its own frame, on the card that holds it.
+void paintTenantField(QWidget* field)
 {
-    return QStringLiteral(
-        "QLineEdit{background:transparent;border:none;padding:6px 2px;font-size:14px;}");
+    paintField(field,
+        { .kinds = QStringLiteral("QLineEdit"), .padding = QStringLiteral("6px 2px"),
+            .extra = QStringLiteral("font-size:14px;") });
 }
 
 } // namespace
@@ -134,14 +137,13 @@ QCoro::Task<> TenantSettingsScreen::_load()
         self->rebuild();
         emit self->loadFinished(true);
     } catch (...) {
-        const QString why = friendlyError(std::current_exception());
-        if (!self)
-            co_return;
-        self->_loading = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load settings: ")) + why, colmera::danger);
-        emit self->loadFinished(false);
+        endFailedLoad(
+            self, app::tr(QStringLiteral("Could not load settings: ")), std::current_exception(), &friendlyError,
+            [self] {
+                self->_loading = false;
+                self->rebuild();
+            },
+            [self] { emit self->loadFinished(false); });
     }
 }
 
@@ -241,7 +243,7 @@ void TenantSettingsScreen::rebuild()
         colmera::scheme().mutedText, nameBox));
     _name = new QLineEdit(_nameText, nameBox);
     _name->setObjectName(QStringLiteral("tenantName"));
-    _name->setStyleSheet(tenantFieldSheet());
+    paintTenantField(_name);
     connect(_name, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->_nameText = t;
@@ -265,11 +267,8 @@ void TenantSettingsScreen::rebuild()
         chip->setLayoutDirection(layoutDirection());
         chip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Close, colmera::scheme().mutedText, 14));
         chip->setToolTip(app::tr(QStringLiteral("Remove")));
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                           "padding:6px 12px;font-weight:600;}")
-                .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name(),
-                    colmera::scheme().line.name(QColor::HexArgb)));
+        paintChip(chip, colmera::scheme().raised, colmera::scheme().ink, colmera::scheme().line, 12,
+            QStringLiteral("padding:6px 12px;font-weight:600;"));
         connect(chip, &QPushButton::clicked, this, [self, b] {
             if (self)
                 self->removeBrand(b);
@@ -281,7 +280,7 @@ void TenantSettingsScreen::rebuild()
     _newBrand = new QLineEdit(_newBrandText, brandBox);
     _newBrand->setObjectName(QStringLiteral("newBrand"));
     _newBrand->setPlaceholderText(app::tr(QStringLiteral("Add a brand…")));
-    _newBrand->setStyleSheet(tenantFieldSheet());
+    paintTenantField(_newBrand);
     connect(_newBrand, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->_newBrandText = t;
@@ -312,7 +311,7 @@ void TenantSettingsScreen::rebuild()
     posRow->setObjectName(QStringLiteral("connectPos"));
     posRow->setCursor(Qt::PointingHandCursor);
     posRow->setFlat(true);
-    posRow->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+    paintBareButton(posRow);
     auto* ph = new QHBoxLayout(posRow);
     ph->setContentsMargins(0, 8, 0, 8);
     ph->addWidget(new ShellIconTile(

@@ -440,7 +440,7 @@ QWidget* VoiceBoxScreen::_chips()
         b->setMinimumHeight(32);
         b->setCursor(Qt::PointingHandCursor);
         const bool on = _filter == key;
-        b->setStyleSheet(guestToggleStyle(on, true));
+        guestSetToggle(b, on, true);
         const QString k = key;
         connect(b, &QPushButton::clicked, this, [self, k] {
             if (self)
@@ -700,7 +700,7 @@ void VoiceQrScreen::rebuild()
         auto* code = new QLabel(inner);
         code->setObjectName(QStringLiteral("qrCode"));
         code->setFixedSize(96, 96);
-        code->setStyleSheet(QStringLiteral("background:white;border-radius:6px;"));
+        paintRoundedFill(code, colmera::white.name(), 6);
         const QUrl url = voiceUrl(address, text(b, "id"));
         if (!url.isEmpty()) {
             const QImage img = voiceQrImage(url.toString(QUrl::FullyEncoded), 192);

@@ -1,4 +1,5 @@
 #include "app/screens/onboarding/migration_admin_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -283,8 +284,7 @@ QWidget* MigrationAdminScreen::_buildList(const Rows& rows)
         edge->setObjectName(QStringLiteral("statusEdge"));
         edge->setFixedWidth(4);
         edge->setAttribute(Qt::WA_StyledBackground, true);
-        edge->setStyleSheet(
-            QStringLiteral("#statusEdge{background:%1;border-radius:2px;}").arg(color.name()));
+        paintBox(edge, color, {}, 2);
         h->addWidget(edge);
         h->addWidget(inner, 1);
         AppCard::Options o;

@@ -1,4 +1,5 @@
 #include "app/screens/openings/openings_screen.h"
+#include "app/core/screens/screen_parts.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -170,11 +171,8 @@ QWidget* OpeningsScreen::_card(const Json& row)
         auto* fill = new QPushButton(app::tr(QStringLiteral("Mark Filled")), inner);
         fill->setObjectName(QStringLiteral("markFilled"));
         fill->setMinimumHeight(38);
-        fill->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:10px;"
-                           "font-weight:700;}")
-                .arg(colmera::accentInk().name(),
-                    colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+        paintChip(fill, colmera::withOpacity(colmera::accent, 0.12), colmera::accentInk(), {}, 10,
+            QStringLiteral("font-weight:700;"));
         QPointer<OpeningsScreen> self(this);
         const QString id = text(row, "id");
         connect(fill, &QPushButton::clicked, this, [self, id] {
@@ -199,17 +197,11 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
     try {
         // Only an opening still open is marked, and a second tap finds it already filled.
         const Json values { { "status", "filled" } };
-        const Json changed = co_await platform::backend::BackendClient::instance()
-                                 .from(QStringLiteral("job_openings"))
-                                 .update(values)
-                                 .eq(QStringLiteral("id"), id)
-                                 .eq(QStringLiteral("status"), QStringLiteral("active"))
-                                 .select(QStringLiteral("id"))
-                                 .execute();
+        const bool done = co_await updateWhileStatus(
+            QStringLiteral("job_openings"), id, QStringLiteral("active"), values);
         if (!self)
             co_return false;
         self->_writing = false;
-        const bool done = !rowsOf(changed).empty();
         if (!done)
             platform::ui::showSnackBar(
                 self, app::tr(QStringLiteral("This opening was already filled")), colmera::danger);

@@ -1,4 +1,5 @@
 #include "app/screens/projects/project_detail_screen.h"
+#include "app/core/screens/screen_parts.h"
 
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/screens/accounting/accounting_kit.h"
@@ -129,15 +130,15 @@ QCoro::Task<> ProjectDetailScreen::_load()
         self->_rebuild();
         emit self->loaded();
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_rows.clear();
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load categories: ") + why, colmera::danger);
-        emit self->loaded();
+        endFailedLoad(
+            self && generation == self->_generation ? self.data() : nullptr,
+            QStringLiteral("Could not load categories: "), std::current_exception(), [](const std::exception_ptr& e) { return cashErrorText(e); },
+            [self] {
+                self->_rows.clear();
+                self->_loading = false;
+                self->_rebuild();
+            },
+            [self] { emit self->loaded(); });
     }
 }
 

@@ -1,4 +1,6 @@
 #include "app/screens/projects/projects_screen.h"
+#include "app/core/screens/screen_parts.h"
+#include "app/theme/area_words.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
@@ -43,8 +45,6 @@ namespace {
 
 using platform::backend::SortOrder;
 
-const QColor kProjectLightRed { 0xFF, 0x7A, 0x6B };
-const QColor kProjectLightGreen { 0x6F, 0xD3, 0x9A };
 
 struct ProjectChoice {
     const char* value;
@@ -193,15 +193,16 @@ QCoro::Task<> ProjectsScreen::_load()
         self->_rebuild();
         emit self->loaded();
     } catch (...) {
-        const QString why = cashErrorText(std::current_exception());
-        if (!self || generation != self->_generation)
-            co_return;
-        self->_projects.clear();
-        self->_actualByProject.clear();
-        self->_loading = false;
-        self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load projects: ") + why, colmera::danger);
-        emit self->loaded();
+        endFailedLoad(
+            self && generation == self->_generation ? self.data() : nullptr,
+            QStringLiteral("Could not load projects: "), std::current_exception(), [](const std::exception_ptr& e) { return cashErrorText(e); },
+            [self] {
+                self->_projects.clear();
+                self->_actualByProject.clear();
+                self->_loading = false;
+                self->_rebuild();
+            },
+            [self] { emit self->loaded(); });
     }
 }
 
@@ -294,11 +295,11 @@ QWidget* ProjectsScreen::_summaryCard(QWidget* parent)
         1);
     metrics->addWidget(
         projectMetric(f.over ? QStringLiteral("Over") : QStringLiteral("Remaining"),
-            fmtFinanceWhole(std::fabs(f.remaining)), pale, f.over ? kProjectLightRed : kProjectLightGreen,
+            fmtFinanceWhole(std::fabs(f.remaining)), pale, f.over ? colmera::projectOverRed.now() : colmera::projectLeftGreen.now(),
             QStringLiteral("totalRemaining"), card),
         1);
     v->addLayout(metrics);
-    v->addWidget(new CostsBar(f.progress, f.over ? kProjectLightRed : colmera::accentOnDark, 6, card));
+    v->addWidget(new CostsBar(f.progress, f.over ? colmera::projectOverRed.now() : colmera::accentOnDark, 6, card));
     return card;
 }
 

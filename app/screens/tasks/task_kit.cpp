@@ -1,4 +1,5 @@
 #include "app/screens/tasks/task_kit.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/theme/colmera_theme.h"
 #include "app/utils/media_type.h"
@@ -58,22 +59,15 @@ QPushButton* taskFab(QWidget* screen, const QString& label)
     fab->setObjectName(QStringLiteral("fab"));
     fab->setCursor(Qt::PointingHandCursor);
     fab->setMinimumHeight(48);
-    fab->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:16px;"
-                                      "padding:0 20px;font-weight:600;font-size:14px;}")
-                           .arg(colmera::accent.name()));
+    paintSolidButton(fab, colmera::accent.name(), 16, QStringLiteral("padding:0 20px;font-weight:600;font-size:14px;"));
     fab->raise();
     return fab;
 }
 
 void taskOutlinedLook(QPushButton* button, const QColor& ink, int padding, bool greyWhenOff)
 {
-    QString sheet = QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;"
-                                   "background:transparent;padding:0 %2px;font-weight:600;}")
-                        .arg(ink.name())
-                        .arg(padding);
-    if (greyWhenOff)
-        sheet += QStringLiteral("QPushButton:disabled{color:%1;border-color:%1;}").arg(colmera::mutedText.name());
-    button->setStyleSheet(sheet);
+    paintOutline(button, ink, 10, QStringLiteral("padding:0 %1px;font-weight:600;").arg(padding), 1,
+        greyWhenOff ? colmera::mutedText : QColor());
 }
 
 QVBoxLayout* taskScreenFrame(QWidget* screen, const QString& name, std::function<void()> reload,
@@ -188,8 +182,7 @@ QToolButton* taskEditButton(QWidget* parent, int size)
     auto* edit = new QToolButton(parent);
     edit->setObjectName(QStringLiteral("editButton"));
     edit->setText(QStringLiteral("✎"));
-    edit->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-size:17px;border:none;}")
-                            .arg(colmera::accentInk().name()));
+    paintLink(edit, colmera::accentInk(), QStringLiteral("font-size:17px;"));
     edit->setFixedSize(size, size);
     return edit;
 }
@@ -262,9 +255,7 @@ void taskSheetButtons(QVBoxLayout* col, bool editing, QPushButton** save, QPushB
     auto* s = new QPushButton(app::tr(QStringLiteral("Save")), parent);
     s->setObjectName(QStringLiteral("saveButton"));
     s->setMinimumHeight(44);
-    s->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                                    "font-weight:600;}QPushButton:disabled{background:%2;}")
-                         .arg(colmera::accent.name(), colmera::mutedText.name()));
+    paintSolidButton(s, colmera::accent.name(), 10, QStringLiteral("font-weight:600;"), colmera::mutedText.name());
     row->addWidget(s, 1);
     *save = s;
     *remove = nullptr;

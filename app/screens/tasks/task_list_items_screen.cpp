@@ -1,4 +1,5 @@
 #include "app/screens/tasks/task_list_items_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -50,9 +51,8 @@ QLabel* taskItemsBadge(int position, QWidget* parent)
     badge->setObjectName(QStringLiteral("position"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(26, 26);
-    badge->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:%2;border-radius:13px;font-weight:700;}")
-            .arg(colmera::scheme().accentTint.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    paintPill(badge, colmera::scheme().accent.name(), cssColor(colmera::scheme().accentTint), 13, QStringLiteral("0"),
+        QStringLiteral("font-weight:700;"));
     return badge;
 }
 

@@ -1,4 +1,5 @@
 #include "app/screens/tasks/task_monitor_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -443,8 +444,7 @@ QCoro::Task<platform::ui::DraggableSheet*> TaskMonitorScreen::_detail(Json repor
         const bool done = flag(s, "done");
         auto* mark = new QLabel(done ? QStringLiteral("✔") : QStringLiteral("○"), content);
         mark->setObjectName(done ? QStringLiteral("stepDone") : QStringLiteral("stepOpen"));
-        mark->setStyleSheet(QStringLiteral("color:%1;font-size:15px;")
-                                .arg((done ? colmera::success : colmera::mutedText).name()));
+        paintInk(mark, done ? colmera::success : colmera::mutedText, 15);
         row->addWidget(mark);
         row->addWidget(
             styledText(text(s, "title"), TextStyle::of(13, QFont::Normal, colmera::ink), content), 1);

@@ -1,4 +1,5 @@
 #include "app/screens/tasks/task_report_screen.h"
+#include "app/widgets/flat_looks.h"
 
 #include "app/app_state.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -59,8 +60,7 @@ QLabel* taskReportCaption(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:12px;font-weight:600;")
-                         .arg(colmera::scheme().secondaryText.name()));
+    paintInk(l, colmera::withOpacity(colmera::scheme().secondaryText, 1), 12, 600);
     return l;
 }
 
@@ -469,9 +469,8 @@ QWidget* TaskReportScreen::_stepCard(int number, const QString& title, bool done
     auto* badge = new QLabel(done ? QStringLiteral("✓") : QString::number(number), card);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(26, 26);
-    badge->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:white;border-radius:13px;font-weight:700;}")
-            .arg(colmera::fillUnderWhite(done ? colmera::success : colmera::mutedText).name()));
+    paintPill(badge, colmera::white.name(), colmera::fillUnderWhite(done ? colmera::success : colmera::mutedText).name(),
+        13, QStringLiteral("0"), QStringLiteral("font-weight:700;"));
     head->addWidget(badge);
     head->addWidget(styledText(title, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), card), 1);
     l->addLayout(head);
@@ -589,10 +588,8 @@ void TaskReportScreen::rebuild()
             verify->setObjectName(QStringLiteral("verifyCode"));
             verify->setMinimumHeight(40);
             verify->setEnabled(!_busy);
-            verify->setStyleSheet(
-                QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;"
-                               "padding:0 16px;font-weight:600;}QPushButton:disabled{background:%2;}")
-                    .arg(colmera::accent.name(), colmera::mutedText.name()));
+            paintSolidButton(verify, colmera::accent.name(), 10, QStringLiteral("padding:0 16px;font-weight:600;"),
+                colmera::mutedText.name());
             connect(verify, &QPushButton::clicked, this, [self] {
                 if (self)
                     self->_verifyOtp();
@@ -672,10 +669,8 @@ void TaskReportScreen::rebuild()
     _submitButton->setObjectName(QStringLiteral("submitReport"));
     _submitButton->setMinimumHeight(50);
     _submitButton->setEnabled(ready && !_busy);
-    _submitButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;font-weight:700;"
-                       "font-size:14px;}")
-            .arg(colmera::fillUnderWhite(ready ? colmera::accent : colmera::mutedText).name()));
+    paintSolidButton(_submitButton, colmera::fillUnderWhite(ready ? colmera::accent : colmera::mutedText).name(), 12,
+        QStringLiteral("font-weight:700;font-size:14px;"));
     connect(_submitButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_submit();
