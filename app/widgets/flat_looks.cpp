@@ -3,6 +3,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 
+#include <QTabBar>
 #include <QWidget>
 
 namespace app {
@@ -182,6 +183,54 @@ void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, in
                                       "QProgressBar::chunk{background:%2;border-radius:%3px;}")
                            .arg(cssColor(track), cssColor(chunk))
                            .arg(radius));
+}
+
+// ---- stock, operations, purchasing
+
+void paintField(QWidget* field, const QString& kinds, const QColor& ground, const QColor& ink,
+    const QColor& border, int radius, const QString& padding, const QString& extra)
+{
+    field->setStyleSheet(fieldSheet(kinds, ground, ink, border, radius, padding, extra));
+}
+
+void paintUnderlineTabs(
+    QTabBar* tabs, const QColor& chosen, const QColor& idle, int sidePadding, bool clearGround)
+{
+    const QString ground = clearGround ? QStringLiteral("background:transparent;") : QString();
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px %4px;color:%1;font-weight:600;border:none;%3}"
+                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+                            .arg(cssColor(idle), chosen.name(), ground)
+                            .arg(sidePadding));
+}
+
+QTabBar* scrollingUnderlineTabs(const QString& objectName, const QColor& chosen, const QColor& idle,
+    int sidePadding, QWidget* parent, bool clearGround)
+{
+    auto* tabs = new QTabBar(parent);
+    tabs->setObjectName(objectName);
+    tabs->setExpanding(false);
+    tabs->setUsesScrollButtons(true);
+    tabs->setDrawBase(false);
+    paintUnderlineTabs(tabs, chosen, idle, sidePadding, clearGround);
+    return tabs;
+}
+
+void paintToggleChip(QWidget* chip, bool on, const QColor& fill, const QColor& idleGround, const QColor& idleInk,
+    const QColor& idleBorder, int radius, const QString& extra, int onWeight)
+{
+    if (on)
+        paintChip(chip, fill, colmera::white, {}, radius,
+            onWeight > 0 ? extra + QStringLiteral("font-weight:%1;").arg(onWeight) : extra);
+    else
+        paintChip(chip, idleGround, idleInk, idleBorder, radius, extra);
+}
+
+void paintOutlineButton(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
+    const QColor& disabledInk, const QColor& disabledBorder)
+{
+    paintOutline(button, ink, radius, extra, width);
+    button->setStyleSheet(button->styleSheet() + buttonKind(button)
+        + QStringLiteral(":disabled{color:%1;border-color:%2;}").arg(cssColor(disabledInk), cssColor(disabledBorder)));
 }
 
 } // namespace app

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QString>
 
+class QTabBar;
 class QWidget;
 
 namespace app {
@@ -88,6 +89,29 @@ void paintBareButton(QWidget* button, const QString& extra = {});
 // A progress bar on a `track` ground, its filled part in `chunk`, both rounded by `radius`;
 // no border and no text.
 void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, int radius);
+
+// ---- stock, operations, purchasing
+
+// Gives `field` the look fieldSheet() writes for the field kinds `kinds`.
+void paintField(QWidget* field, const QString& kinds, const QColor& ground, const QColor& ink,
+    const QColor& border, int radius, const QString& padding, const QString& extra = {});
+// The underline tabs of underlineTabLook with `sidePadding` pixels either side of each
+// tab's text.
+void paintUnderlineTabs(
+    QTabBar* tabs, const QColor& chosen, const QColor& idle, int sidePadding, bool clearGround = false);
+// A new tab bar of tabs as wide as their texts that scrolls sideways when they do not fit,
+// drawn without the base line and in the look above.
+QTabBar* scrollingUnderlineTabs(const QString& objectName, const QColor& chosen, const QColor& idle,
+    int sidePadding, QWidget* parent, bool clearGround = false);
+// A chip of a row of choices: while `on`, white text of `onWeight` (none at 0) on the solid
+// `fill` (a saturated word); otherwise `idleInk` on `idleGround` inside a 1 px `idleBorder`
+// (none when it is not a valid colour). Both are rounded by `radius`; `extra` as paintChip.
+void paintToggleChip(QWidget* chip, bool on, const QColor& fill, const QColor& idleGround, const QColor& idleInk,
+    const QColor& idleBorder, int radius, const QString& extra, int onWeight = 700);
+// The outline of paintOutline whose text and border take their own colours, `disabledInk`
+// and `disabledBorder`, while the button is turned off.
+void paintOutlineButton(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
+    const QColor& disabledInk, const QColor& disabledBorder);
 
 } // namespace app
 

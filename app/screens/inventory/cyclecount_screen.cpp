@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -48,8 +49,6 @@ namespace {
 const QColor& kCycAccent = colmera::accent;
 const QColor& kCycGreen = colmera::success;
 const QColor& kCycRed = colmera::danger;
-const QColor kCycPurple { 0x9C, 0x27, 0xB0 };
-const QColor kCycGrey { 0x9E, 0x9E, 0x9E };
 
 platform::backend::BackendClient& cycDb()
 {
@@ -91,7 +90,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const qreal r = height() / 2.0;
-        p.setBrush(colmera::scheme().dark ? colmera::scheme().raised : QColor(0xF5, 0xF5, 0xF5));
+        p.setBrush(colmera::cycleTile.now());
         p.drawRoundedRect(rect(), r, r);
         QRectF fill(0, 0, width() * _fraction, height());
         if (layoutDirection() == Qt::RightToLeft)
@@ -180,7 +179,7 @@ QWidget* cycEmptyState(const QString& message, QWidget* parent)
     auto* w = new QWidget(parent);
     auto* col = new QVBoxLayout(w);
     col->addStretch();
-    auto* icon = invIconLabel(deptIconPixmap(QStringLiteral("general"), kCycGrey, 56), w);
+    auto* icon = invIconLabel(deptIconPixmap(QStringLiteral("general"), colmera::cycleGrey.now(), 56), w);
     icon->setAlignment(Qt::AlignHCenter);
     col->addWidget(icon, 0, Qt::AlignHCenter);
     auto* t = invLabel(message, colmera::scheme().mutedText, 14, false, w);
@@ -197,7 +196,7 @@ QWidget* cycStatPill(const QString& value, const QString& label, const QColor& c
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("cycPill"));
     w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#cycPill{background:%1;border-radius:10px;}").arg(cycTint(color, 0.07)));
+    paintBox(w, colmera::withOpacity(color, 0.07), {}, 10);
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(2);
@@ -253,7 +252,7 @@ CycNewCountDialog::CycNewCountDialog(Rows branches, std::function<void(Json)> on
     for (const QString& type : cycCountTypes()) {
         auto* r = new QRadioButton(cycCountTypeLabel(type), this);
         r->setChecked(type == _countType);
-        r->setStyleSheet(QStringLiteral("QRadioButton{color:%1;}").arg(colmera::lightScheme().ink.name()));
+        paintInk(r, colmera::lightScheme().ink);
         connect(r, &QRadioButton::toggled, this, [this, type](bool on) {
             if (on)
                 setCountType(type);
@@ -386,7 +385,7 @@ CycleCountScreen::CycleCountScreen(QWidget* parent)
     _chips = new QWidget(this);
     _chips->setObjectName(QStringLiteral("cycChips"));
     _chips->setAttribute(Qt::WA_StyledBackground);
-    _chips->setStyleSheet(QStringLiteral("#cycChips{background:%1;}").arg(colmera::scheme().surface.name()));
+    paintBox(_chips, colmera::scheme().surface, {}, 0);
     auto* chipRow = new QHBoxLayout(_chips);
     chipRow->setContentsMargins(16, 8, 16, 8);
     for (const QString& key :
@@ -487,7 +486,7 @@ QWidget* CycleCountScreen::_sessionCard(const CycSession& s)
     }
     col->addWidget(invLabel(cycOpenedText(s.opened), colmera::scheme().mutedText, 11, false, inner));
     AppCard::Options o;
-    o.borderColor = colmera::scheme().dark ? colmera::scheme().line : QColor(0xEE, 0xEE, 0xEE);
+    o.borderColor = colmera::cycleLine.now();
     QPointer<CycleCountScreen> self(this);
     o.onTap = [self, s] {
         if (self)
@@ -727,8 +726,7 @@ void CountDetailScreen::rebuild()
         w->deleteLater();
     _summary->setObjectName(QStringLiteral("cycSummary"));
     _summary->setAttribute(Qt::WA_StyledBackground);
-    _summary->setStyleSheet(
-        QStringLiteral("#cycSummary{background:%1;}").arg(colmera::scheme().surface.name()));
+    paintBox(_summary, colmera::scheme().surface, {}, 0);
     auto* sum = new QVBoxLayout(_summary);
     sum->setContentsMargins(16, 10, 16, 10);
     sum->setSpacing(8);
@@ -763,7 +761,7 @@ void CountDetailScreen::rebuild()
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(16, 10, 16, 10);
             h->setSpacing(10);
-            h->addWidget(new CycDot(l.countedQty ? l.varColor() : QColor(0xE0, 0xE0, 0xE0), row));
+            h->addWidget(new CycDot(l.countedQty ? l.varColor() : colmera::cycleEmptyDot.now(), row));
             auto* mid = new QVBoxLayout;
             mid->setSpacing(2);
             auto* name = invLabel(l.productName, colmera::scheme().ink, 14, true, row);
@@ -777,7 +775,7 @@ void CountDetailScreen::rebuild()
             auto* end = new QVBoxLayout;
             end->setSpacing(2);
             if (!l.countedQty) {
-                auto* dash = invLabel(QStringLiteral("—"), QColor(0xBD, 0xBD, 0xBD), 18, false, row);
+                auto* dash = invLabel(QStringLiteral("—"), colmera::cycleDash.now(), 18, false, row);
                 dash->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 end->addWidget(dash);
             } else {
@@ -794,11 +792,11 @@ void CountDetailScreen::rebuild()
             }
             h->addLayout(end);
             auto* mark = invLabel(l.countedQty ? QStringLiteral("✎") : QStringLiteral("⊕"),
-                l.countedQty ? QColor(0xBD, 0xBD, 0xBD) : kCycAccent, 18, true, row);
+                l.countedQty ? colmera::cycleDash.now() : kCycAccent, 18, true, row);
             h->addWidget(mark);
             AppCard::Options o;
             o.padding = {};
-            o.borderColor = colmera::scheme().dark ? colmera::scheme().line : QColor(0xF5, 0xF5, 0xF5);
+            o.borderColor = colmera::cycleRowLine.now();
             const QString id = l.id;
             if (!locked)
                 o.onTap = [self, id] {
@@ -863,10 +861,10 @@ QCoro::Task<> CountDetailScreen::_enterQty(QString lineId)
         const QString unit = line.unit.value_or(QString());
         col->addWidget(stockSheetLabel(QStringLiteral("System quantity: ") + cycQtyText(line.systemQty)
                 + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit),
-            QColor(0x75, 0x75, 0x75), 13, false, content));
+            colmera::cycleQuietText.now(), 13, false, content));
         col->addWidget(
             stockSheetLabel(QStringLiteral("Counted Qty ") + (unit.isEmpty() ? QString() : "(" + unit + ")"),
-                QColor(0x75, 0x75, 0x75), 12, false, content));
+                colmera::cycleQuietText.now(), 12, false, content));
         auto* field = new QLineEdit(content);
         field->setObjectName(QStringLiteral("cycQtyField"));
         field->setAlignment(Qt::AlignHCenter);
@@ -1016,7 +1014,7 @@ QCoro::Task<> CountDetailScreen::_submitForReview()
             co_return;
         }
         const QString message = app::tr(QStringLiteral("Submitted for review"));
-        platform::ui::showSnackBar(self->window(), message, kCycPurple);
+        platform::ui::showSnackBar(self->window(), message, colmera::cyclePurple.now());
         emit self->finished(message);
         self->leave();
         co_return;

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -44,7 +45,6 @@ namespace {
 
 const QColor& kInvScrAccent = colmera::accent;
 const QColor& kInvScrIn = colmera::success;
-const QColor kInvScrOut { 0xF4, 0x43, 0x36 };
 
 QString invScrUnit(const Json& row)
 {
@@ -61,9 +61,8 @@ QLineEdit* invScrField(const QString& hint, QWidget* parent)
 {
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
-    f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;"
-                                    "padding:8px 12px;}")
-                         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    paintField(f, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 8,
+        QStringLiteral("8px 12px"));
     return f;
 }
 
@@ -401,7 +400,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
             lc->addWidget(stockSheetLabel(app::tr(QStringLiteral("No movements")), muted, 13, false, list));
         for (const Json& m : moves) {
             const double q = num(m, "qty");
-            const QColor tone = q > 0 ? kInvScrIn : kInvScrOut;
+            const QColor tone = q > 0 ? kInvScrIn : colmera::outOfStock.now();
             auto* line = new QWidget(list);
             auto* h = new QHBoxLayout(line);
             h->setContentsMargins(0, 6, 0, 6);
@@ -435,7 +434,8 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         platform::ui::useSurfacePalette(content);
         scroll->viewport()->setAutoFillBackground(false);
         list->setAutoFillBackground(false);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        scroll->setObjectName(QStringLiteral("movementScroll"));
+        paintBox(scroll, {}, {}, 0);
         sheet->setContent(content);
         sheet->open();
     } catch (...) {

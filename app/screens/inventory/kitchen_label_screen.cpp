@@ -43,7 +43,6 @@ const QColor& kKitchenGreen = colmera::success;
 const QColor& kKitchenBlue = colmera::info;
 const QColor& kKitchenRed = colmera::danger;
 const QColor& kKitchenAmber = colmera::warning;
-const QColor kKitchenBeige { 0xE5, 0xDB, 0xC8 };
 const QColor& kKitchenGrey = colmera::mutedText;
 
 qint64 kitchenLastBatchMs = 0;
@@ -108,12 +107,11 @@ QPushButton* kitchenButton(const QString& label, bool filled, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(filled
-            ? solidButtonSheet(kKitchenAccent.name(), 10,
-                QStringLiteral("padding:10px 16px;font-weight:600;"), colmera::strongLine.name())
-            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                             "border-radius:10px;padding:9px 16px;font-weight:600;}")
-                  .arg(invInk(kKitchenAccent).name()));
+    if (filled)
+        paintSolidButton(b, kKitchenAccent.name(), 10, QStringLiteral("padding:10px 16px;font-weight:600;"),
+            colmera::strongLine.name());
+    else
+        paintOutline(b, invInk(kKitchenAccent), 10, QStringLiteral("padding:9px 16px;font-weight:600;"));
     return b;
 }
 
@@ -483,7 +481,7 @@ void KitchenLabelScreen::rebuild()
             AppCard::Options o;
             o.padding = { 12, 10, 12, 10 };
             o.borderColor = state == KitchenExpiry::Neutral
-                ? (colmera::scheme().dark ? colmera::scheme().line : kKitchenBeige)
+                ? (colmera::scheme().dark ? colmera::scheme().line : colmera::line)
                 : tone;
             col->addWidget(new AppCard(inner, o));
         }

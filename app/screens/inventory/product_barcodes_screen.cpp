@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
+#include "app/theme/area_words.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
@@ -46,7 +47,6 @@ const QColor& kBarcodeAccent = colmera::accent;
 const QColor& kBarcodeGrey = colmera::mutedText;
 const QColor& kBarcodeAmber = colmera::warning;
 const QColor& kBarcodeGreen = colmera::success;
-const QColor kBarcodeCard { 0x12, 0x3B, 0x2F };
 
 QLabel* barcodePill(const QString& label, const QColor& color, QWidget* parent)
 {
@@ -62,13 +62,12 @@ QPushButton* barcodeButton(const QString& label, bool filled, QWidget* parent)
 {
     auto* b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(filled
-            ? solidButtonSheet(kBarcodeAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
-                colmera::strongLine.name())
-            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                             "border-radius:10px;padding:8px 12px;font-weight:600;}"
-                             "QPushButton:disabled{color:#B8AE9C;border-color:%2;}")
-                  .arg(kBarcodeAccent.name(), colmera::strongLine.name()));
+    if (filled)
+        paintSolidButton(b, kBarcodeAccent.name(), 10, QStringLiteral("padding:10px;font-weight:600;"),
+            colmera::strongLine.name());
+    else
+        paintOutlineButton(b, kBarcodeAccent, 10, QStringLiteral("padding:8px 12px;font-weight:600;"), 1,
+            colmera::barcodeOffInk.now(), colmera::strongLine);
     return b;
 }
 
@@ -446,8 +445,7 @@ void ProductBarcodesScreen::rebuild()
         auto* card = new QWidget(page);
         card->setObjectName(QStringLiteral("barcodeSummary"));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(
-            QStringLiteral("#barcodeSummary{background:%1;border-radius:16px;}").arg(kBarcodeCard.name()));
+        paintBox(card, colmera::deepGreen, {}, 16);
         auto* cells = new QHBoxLayout(card);
         cells->setContentsMargins(16, 14, 16, 14);
         const QList<QPair<QString, QString>> figures {
@@ -462,9 +460,9 @@ void ProductBarcodesScreen::rebuild()
             auto* v = new QLabel(value, card);
             v->setTextFormat(Qt::PlainText);
             v->setObjectName(QStringLiteral("barcodeFigure"));
-            v->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:700;"));
+            paintInk(v, colmera::white, 20, 700);
             auto* l = new QLabel(label, card);
-            l->setStyleSheet(QStringLiteral("color:rgba(255,255,255,0.75);font-size:11px;"));
+            paintInk(l, colmera::withOpacity(colmera::white, 0.75), 11);
             cell->addWidget(v);
             cell->addWidget(l);
             cells->addLayout(cell, 1);

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/i18n_name.h"
@@ -145,7 +146,7 @@ QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
         self->_lastOrder = w;
         message = QStringLiteral("PO created: ") + w.number;
         platform::ui::showSnackBar(
-            self, message, QColor(0x4C, 0xAF, 0x50), app::tr(QStringLiteral("View")),
+            self, message, colmera::orderWrittenBar.now(), app::tr(QStringLiteral("View")),
             [self] {
                 if (self)
                     openScreenNamed(self, QStringLiteral("PurchaseOrdersScreen"));
@@ -212,13 +213,12 @@ void StockAlertsScreen::rebuild()
         order->setCursor(Qt::PointingHandCursor);
         if (!_creating && !ar)
             invSetButtonIcon(order, shellIconPixmap(QStringLiteral("cart"), Qt::white, 18));
-        paintSolidButton(order, colmera::ink.name(), 12,
-            QStringLiteral("font-weight:700;font-size:14px;"), QStringLiteral("rgba(30,27,20,0.6)"),
-            QStringLiteral("white"));
         // The dark button keeps an outline on the dark page.
-        if (sc.dark)
-            order->setStyleSheet(order->styleSheet().replace(
-                QStringLiteral("border:none"), QStringLiteral("border:1px solid rgba(239,234,216,0.35)")));
+        const QString outline = sc.dark
+            ? QStringLiteral("border:1px solid %1;").arg(cssColor(colmera::withOpacity(colmera::darkText, 0.35)))
+            : QString();
+        paintSolidButton(order, colmera::ink.name(), 12, QStringLiteral("font-weight:700;font-size:14px;") + outline,
+            cssColor(colmera::withOpacity(colmera::ink, 0.6)), colmera::white.name());
         connect(order, &QPushButton::clicked, this, [self] {
             if (!self)
                 return;
@@ -305,7 +305,7 @@ QWidget* StockAlertsScreen::_itemCard(const Json& row, bool out, bool arabic)
     tile->setAlignment(Qt::AlignCenter);
     const QColor ground = out
         ? colmera::withOpacity(colmera::danger, 0.08)
-        : (sc.dark ? colmera::withOpacity(colmera::warning, 0.18) : QColor(0xFB, 0xF5, 0xE6));
+        : colmera::lowStockGround.now();
     paintRoundedFill(tile, ground.name(QColor::HexArgb), 10);
     h->addWidget(tile);
     auto* v = new QVBoxLayout;

@@ -9,6 +9,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/attention_cards.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -365,8 +367,8 @@ void StockCommandCenterScreen::_needsAttention(QVBoxLayout* c)
         w->setObjectName(QStringLiteral("allClear"));
         w->setWordWrap(true);
         AppCard::Options o;
-        o.color = sc.dark ? colmera::withOpacity(colmera::success, 0.18) : QColor(0xEA, 0xF6, 0xEF);
-        o.borderColor = sc.dark ? colmera::withOpacity(colmera::success, 0.4) : QColor(0xCD, 0xE9, 0xD8);
+        o.color = colmera::stockClearGround.now();
+        o.borderColor = colmera::stockClearLine.now();
         v->addWidget(new AppCard(w, o));
     }
     c->addWidget(box);
@@ -477,10 +479,7 @@ void StockCommandCenterScreen::_topHoldingsSection(QVBoxLayout* c)
         bar->setFixedHeight(6);
         bar->setRange(0, 1000);
         bar->setValue(largest > 0 ? int(std::clamp(value / largest, 0.0, 1.0) * 1000) : 0);
-        bar->setStyleSheet(
-            QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                           "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                .arg((sc.dark ? sc.raised : QColor(0xEF, 0xE7, 0xD8)).name(), colmera::accent.name()));
+        paintProgressBar(bar, colmera::stockBarTrack.now(), colmera::accent, 3);
         left->addWidget(bar);
         h->addLayout(left, 1);
         QLabel* amount = stockCcText(stockCcEgp(value), 13, true, sc.ink, row);

@@ -1,6 +1,7 @@
 #include "app/screens/inventory/stock_label_align.h"
 
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -56,18 +57,15 @@ QLabel* stockSheetLabel(const QString& text, const QColor& color, int px, bool b
     f.setPixelSize(px);
     f.setBold(bold);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(color.name(QColor::HexArgb)));
+    paintInk(l, color, 0, 0, QStringLiteral("background:transparent;"));
     return l;
 }
 
 void stockSheetFieldLook(QWidget* field, const QString& padding)
 {
-    QString sheet = QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;")
-                        .arg(QLatin1String(field->metaObject()->className()), colmera::fieldFill.name(),
-                            colmera::ink.name(), colmera::line.name());
-    if (!padding.isEmpty())
-        sheet += QStringLiteral("padding:%1;").arg(padding);
-    field->setStyleSheet(sheet + QLatin1Char('}'));
+    // Without a padding of its own the field keeps the none a styled field has.
+    paintField(field, QLatin1String(field->metaObject()->className()), colmera::fieldFill, colmera::ink,
+        colmera::line, 10, padding.isEmpty() ? QStringLiteral("0") : padding);
 }
 
 } // namespace app

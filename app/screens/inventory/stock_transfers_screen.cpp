@@ -47,10 +47,7 @@ QLabel* transferSheetText(const QString& s, const QColor& color, int px, bool bo
     auto* l = new QLabel(s, parent);
     stockPageSide(l, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(color.name())
-                         .arg(px)
-                         .arg(bold ? 700 : 400));
+    paintInk(l, color, px, bold ? 700 : 400, QStringLiteral("background:transparent;"));
     return l;
 }
 
@@ -530,9 +527,7 @@ platform::ui::BottomSheet* StockTransfersScreen::_newTransfer()
     std::function<void()> appendLine = [linesBox, linesCol, cards, refreshCloseButtons] {
         auto* card = new QFrame(linesBox);
         card->setObjectName(QStringLiteral("lineCard"));
-        card->setStyleSheet(
-            QStringLiteral("#lineCard{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(colmera::scheme().field.name(), colmera::scheme().line.name(QColor::HexArgb)));
+        paintBox(card, colmera::scheme().field, colmera::scheme().line, 10);
         auto* v = new QVBoxLayout(card);
         v->setContentsMargins(10, 8, 10, 8);
         auto* top = new QHBoxLayout;

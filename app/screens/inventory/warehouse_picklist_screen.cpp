@@ -7,6 +7,7 @@
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/operations/store_requisition_rules.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -35,7 +36,6 @@ namespace app {
 
 namespace {
 
-const QColor kPickBrown { 0x7A, 0x52, 0x30 };
 
 QLabel* pickPill(const QString& text, const QColor& tone, QWidget* parent)
 {
@@ -367,16 +367,23 @@ void WarehousePicklistScreen::rebuild()
     invRestoreScroll(scroll, keptScroll);
 }
 
+QWidget* pickBatchSurface(const QString& name, QVBoxLayout** col)
+{
+    auto* card = new platform::ui::Surface;
+    card->setObjectName(name);
+    applyInvCardDecoration(card);
+    *col = new QVBoxLayout(card);
+    (*col)->setContentsMargins(14, 14, 14, 14);
+    (*col)->setSpacing(10);
+    return card;
+}
+
 QWidget* WarehousePicklistScreen::_pickBatchCard(const Rows& batch)
 {
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
-    auto* card = new platform::ui::Surface;
-    card->setObjectName(QStringLiteral("pickCard"));
-    applyInvCardDecoration(card);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(14, 14, 14, 14);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    QWidget* card = pickBatchSurface(QStringLiteral("pickCard"), &col);
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;
     header->addWidget(invIconLabel(shellIconPixmap(QStringLiteral("store"), colmera::accent, 22), card));
@@ -452,11 +459,11 @@ QWidget* WarehousePicklistScreen::_pickLine(const QString& reqId, const Json& it
     line->setProperty("itemId", itemId);
     line->setProperty("short", f.isShort);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(f.isShort
-            ? QStringLiteral("#pickLine{background:rgba(185,28,28,0.05);border:1px solid "
-                             "rgba(185,28,28,0.35);border-radius:10px;}")
-            : QStringLiteral("#pickLine{background:transparent;border:1px solid %1;border-radius:10px;}")
-                  .arg(sc.line.name(QColor::HexArgb)));
+    if (f.isShort)
+        paintBox(line, colmera::withOpacity(colmera::lightWords.danger, 0.05),
+            colmera::withOpacity(colmera::lightWords.danger, 0.35), 10);
+    else
+        paintBox(line, {}, sc.line, 10);
     auto* col = new QVBoxLayout(line);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(4);
@@ -540,7 +547,7 @@ QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
     card->setObjectName(QStringLiteral("awaitingCard"));
     applyInvCardDecoration(card);
     if (!sc.dark)
-        card->setFill(QColor(0xFB, 0xF6, 0xF0));
+        card->setFill(colmera::waitingBatchGround.now());
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
@@ -556,7 +563,7 @@ QWidget* WarehousePicklistScreen::_awaitingBatchCard(const Rows& batch)
         const QString dept = text(req, "department");
         auto* dh = new QHBoxLayout;
         dh->addWidget(invIconLabel(
-            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, kPickBrown, 16), card));
+            deptIconPixmap(dept.isEmpty() ? QStringLiteral("general") : dept, colmera::storeBrown.now(), 16), card));
         dh->addWidget(invLabel(pickDeptLabel(dept, ar), sc.secondaryText, 13, true, card), 1);
         col->addLayout(dh);
         for (const Json& item : rowsOf(field(req, "store_requisition_items"))) {

@@ -42,6 +42,10 @@ struct PickLineFigures {
 };
 PickLineFigures pickLineFigures(const Json& item, const QMap<QString, double>& stock, bool stockKnown);
 // Whether any line of the batch asks for more than the warehouse holds.
+// A card for one batch of requisitions (a store's pick or its own view): the card look with
+// a column of 14 px margins and 10 px spacing, named `name`; `*col` takes the column.
+QWidget* pickBatchSurface(const QString& name, QVBoxLayout** col);
+
 bool pickBatchExceedsStock(const Rows& batch, const QMap<QString, double>& stock, bool stockKnown);
 // The RPC lines of one requisition from its send quantities (every item, zeros too).
 Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends);

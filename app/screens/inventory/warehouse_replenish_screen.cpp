@@ -74,13 +74,8 @@ QPushButton* whChip(const QString& label, bool on, bool enabled, QWidget* parent
     b->setFixedHeight(34);
     b->setEnabled(enabled);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(on
-            ? solidButtonSheet(
-                colmera::accent.name(), 16, QStringLiteral("min-height:0px;padding:0 14px;font-weight:700;"))
-            : QStringLiteral(
-                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
-                "padding:0 14px;}")
-                  .arg(sc.surface.name(), sc.secondaryText.name(), sc.line.name(QColor::HexArgb)));
+    paintToggleChip(b, on, colmera::accent, sc.surface, sc.secondaryText, sc.line, 16,
+        QStringLiteral("min-height:0px;padding:0 14px;"));
     return b;
 }
 
@@ -109,6 +104,16 @@ double whSuggested(const Json& row)
         = field(row, "max_quantity").is_null() ? num(row, "min_quantity") : num(row, "max_quantity");
     const double s = target - num(row, "quantity");
     return s > 0 ? s : 0;
+}
+
+QCoro::Task<Json> whLoadSupplierNames()
+{
+    co_return co_await platform::backend::BackendClient::instance()
+        .from(QStringLiteral("suppliers"))
+        .select(QStringLiteral("id, name_en, name_ar"))
+        .order(QStringLiteral("name_en"))
+        .limit(200)
+        .execute();
 }
 
 std::optional<double> whOrderQty(const Json& row, const WhEdits& edits)
@@ -330,11 +335,7 @@ QCoro::Task<> WarehouseReplenishScreen::_bootstrap()
         self->_brands = whBrandList(rowsOf(brandRows));
         self->_brand
             = self->_brands.isEmpty() ? std::nullopt : std::optional<QString>(self->_brands.front().first);
-        const Json suppliers = co_await db.from(QStringLiteral("suppliers"))
-                                   .select(QStringLiteral("id, name_en, name_ar"))
-                                   .order(QStringLiteral("name_en"))
-                                   .limit(200)
-                                   .execute();
+        const Json suppliers = co_await whLoadSupplierNames();
         if (!self)
             co_return;
         self->_suppliers = rowsOf(suppliers);
@@ -497,10 +498,8 @@ void WarehouseReplenishScreen::_pickSupplier(const QString& itemId)
         auto* b = new QPushButton(label, content);
         b->setObjectName(QStringLiteral("supplierEntry"));
         b->setMinimumHeight(40);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;border:none;border-bottom:1px solid %1;"
-                           "color:%2;background:transparent;padding:0 6px;}")
-                .arg(colmera::line.name(), colmera::ink.name()));
+        paintLink(b, colmera::ink,
+            QStringLiteral("text-align:left;border-bottom:1px solid %1;padding:0 6px;").arg(colmera::line.name()));
         connect(b, &QPushButton::clicked, content, [self, guard, itemId, supplierId] {
             if (guard)
                 guard->close();
@@ -598,11 +597,7 @@ void WarehouseReplenishScreen::rebuild()
             p->setObjectName(
                 l == StockLevel::critical ? QStringLiteral("criticalPill") : QStringLiteral("lowPill"));
             p->setFixedHeight(24);
-            p->setStyleSheet(p->styleSheet()
-                + QStringLiteral("background:rgba(%1,%2,%3,0.1);border-radius:10px;padding:3px 10px;")
-                      .arg(c.red())
-                      .arg(c.green())
-                      .arg(c.blue()));
+            paintTintedPill(p, invInk(c), c, 0.1, 10, QStringLiteral("3px 10px"));
             h->addWidget(p);
         };
         pill(critical, StockLevel::critical);
@@ -722,9 +717,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
         card);
     sup->setObjectName(QStringLiteral("supplierLine"));
     sup->setFlat(true);
-    sup->setStyleSheet(
-        QStringLiteral("QPushButton{border:none;background:transparent;text-align:left;color:%1;}")
-            .arg((supplier ? sc.secondaryText : invInk(colmera::accent)).name()));
+    paintLink(sup, supplier ? sc.secondaryText : invInk(colmera::accent), QStringLiteral("text-align:left;"));
     connect(sup, &QPushButton::clicked, this, [self, id] {
         if (self)
             self->_pickSupplier(id);
@@ -793,9 +786,7 @@ QWidget* WarehouseReplenishScreen::_card(const Json& row)
         card);
     edit->setObjectName(QStringLiteral("editButton"));
     edit->setMinimumHeight(38);
-    edit->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;border-radius:10px;}")
-            .arg(sc.ink.name(), sc.strongLine.name(QColor::HexArgb)));
+    paintChip(edit, Qt::transparent, sc.ink, sc.strongLine, 10, {});
     connect(edit, &QPushButton::clicked, this, [self, id] {
         if (self)
             self->toggleEditor(id);

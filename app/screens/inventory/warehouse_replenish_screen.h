@@ -35,6 +35,8 @@ StockLevel whRowLevel(const Json& row);
 // Target "max_quantity", or "min_quantity" when the row has no maximum (a stored 0 is a
 // target of 0); the suggestion is target − quantity when above 0, else 0.
 double whSuggested(const Json& row);
+// The suppliers to choose from: id and both names of the first 200 by English name.
+QCoro::Task<Json> whLoadSupplierNames();
 // The pending changes of one item: column → value (none: written as null).
 using WhEdits = QMap<QString, std::optional<double>>;
 // The pending "reorder_qty" when it has a value, else the stored one, else none.

@@ -5,6 +5,7 @@
 #include "app/data/ref_data.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/screens/inventory/replenish_screen.h"
 #include "app/screens/inventory/stock_kit.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/theme/palette.h"
@@ -35,10 +36,7 @@ QUILLORA_REGISTER_SCREEN(WarehouseScreen)
 
 bool warehouseIsLow(const Json& row)
 {
-    if (field(row, "quantity").is_null())
-        return false;
-    const double minimum = num(row, "min_quantity");
-    return minimum > 0 && num(row, "quantity") <= minimum;
+    return replenishListed(row);
 }
 
 double warehouseSteppedQty(double current, int step)
@@ -160,13 +158,8 @@ QWidget* WarehouseScreen::_branchBtn(const QString& value, const QString& label)
     b->setProperty("filter", value);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(34);
-    b->setStyleSheet(on
-            ? solidButtonSheet(
-                colmera::accent.name(), 16, QStringLiteral("min-height:0px;padding:0 14px;font-weight:700;"))
-            : QStringLiteral(
-                "QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:16px;min-height:0px;"
-                "padding:0 14px;}")
-                  .arg(sc.surface.name(), sc.secondaryText.name(), sc.line.name(QColor::HexArgb)));
+    paintToggleChip(b, on, colmera::accent, sc.surface, sc.secondaryText, sc.line, 16,
+        QStringLiteral("min-height:0px;padding:0 14px;"));
     QPointer<WarehouseScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self, value] {
         if (self)

@@ -6,6 +6,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/edit_approval.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
@@ -181,7 +182,7 @@ private:
 // The green of "In" and the presence dot, lighter on the dark page.
 QColor branchDetailPresentGreen()
 {
-    return colmera::scheme().dark ? QColor(0x4C, 0xB7, 0x82) : colmera::success;
+    return colmera::branchGoodInk.now();
 }
 
 QString branchDetailSheetText(const QString& english)
@@ -292,9 +293,7 @@ void BranchDetailAdminScreen::rebuild()
         edit->setIconSize(QSize(20, 20));
         edit->setFixedSize(36, 36);
         edit->setCursor(Qt::PointingHandCursor);
-        edit->setStyleSheet(
-            QStringLiteral("QToolButton{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(s.surface.name(), s.line.name()));
+        paintChip(edit, s.surface, s.ink, s.line, 10, {});
         QPointer<BranchDetailAdminScreen> self(this);
         connect(edit, &QToolButton::clicked, this, [self] {
             if (self && !self->_loading)
@@ -441,7 +440,7 @@ QWidget* BranchDetailAdminScreen::_teamRow(const Json& member)
     call->setAutoRaise(true);
     call->setFixedSize(32, 32);
     call->setIconSize(QSize(18, 18));
-    call->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
+    paintBareButton(call);
     if (phone.isEmpty()) {
         call->setIcon(branchDetailIconImage(kBdNoPhone, colmera::withOpacity(s.mutedText, 0.5), 18));
         call->setEnabled(false);

@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -350,10 +351,7 @@ void CashVarianceScreen::rebuild()
     auto* dateChip = new QPushButton(_date.toString(Qt::ISODate), _form);
     dateChip->setObjectName(QStringLiteral("dateChip"));
     dateChip->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 16));
-    dateChip->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 10px;"
-                       "font-weight:600;}")
-            .arg(s.accentTint.name(QColor::HexArgb), s.green.name()));
+    paintChip(dateChip, s.accentTint, s.green, {}, 8, QStringLiteral("padding:6px 10px;font-weight:600;"));
     QPointer<CashVarianceScreen> self(this);
     connect(dateChip, &QPushButton::clicked, this, [self] {
         if (self)
@@ -386,10 +384,8 @@ void CashVarianceScreen::rebuild()
     submit->setObjectName(QStringLiteral("submitButton"));
     submit->setMinimumHeight(46);
     submit->setEnabled(!_saving);
-    submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::accent.name(), colmera::withOpacity(colmera::accent, 0.6).name(QColor::HexArgb)));
+    paintSolidButton(submit, colmera::accent.name(), 10, QStringLiteral("font-weight:600;"),
+        cssColor(colmera::withOpacity(colmera::accent, 0.6)));
     connect(submit, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

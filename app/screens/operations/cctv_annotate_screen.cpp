@@ -2,6 +2,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/screens/operations/ops_widgets.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 #include "platform/ui/spinner.h"
@@ -41,7 +42,7 @@ void cctvPaintMarked(QPainter& p, const QSizeF& box, const QImage& photo, const 
     if (!photo.isNull())
         p.drawImage(r, photo);
     else
-        p.fillRect(r, QColor(0x22, 0x22, 0x22));
+        p.fillRect(r, colmera::photoGround.now());
     QFont f = p.font();
     f.setPointSizeF(15);
     f.setWeight(QFont::Black);
@@ -152,8 +153,7 @@ CctvAnnotateScreen::CctvAnnotateScreen(QByteArray photo, QWidget* anchor)
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
     back->setText(QStringLiteral("✕"));
-    back->setStyleSheet(
-        QStringLiteral("QToolButton{color:white;border:none;font-size:18px;padding:4px 8px;}"));
+    paintLink(back, colmera::white, QStringLiteral("font-size:18px;padding:4px 8px;"));
     connect(back, &QToolButton::clicked, this, [this] { reject(); });
     bar->addWidget(back);
     bar->addWidget(
@@ -167,8 +167,7 @@ CctvAnnotateScreen::CctvAnnotateScreen(QByteArray photo, QWidget* anchor)
     _clearButton->setText(QStringLiteral("⟲"));
     _clearButton->setToolTip(app::tr(QStringLiteral("Clear")));
     for (QToolButton* b : { _undoButton, _clearButton }) {
-        b->setStyleSheet(
-            QStringLiteral("QToolButton{color:white;border:none;font-size:20px;padding:4px 8px;}"));
+        paintLink(b, colmera::white, QStringLiteral("font-size:20px;padding:4px 8px;"));
         bar->addWidget(b);
     }
     connect(_undoButton, &QToolButton::clicked, this, [this] { undo(); });
@@ -177,7 +176,7 @@ CctvAnnotateScreen::CctvAnnotateScreen(QByteArray photo, QWidget* anchor)
 
     auto* hint = opsText(
         app::tr(QStringLiteral("Tap the screenshot where the problem is — each tap adds a marker.")), 12,
-        QFont::Normal, QColor(0xC8, 0xC8, 0xC8), this);
+        QFont::Normal, colmera::photoSoftText.now(), this);
     hint->setHAlign(Qt::AlignHCenter);
     hint->setWrap(true);
     col->addWidget(hint);

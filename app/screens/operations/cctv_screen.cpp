@@ -8,6 +8,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/cctv_annotate_screen.h"
 #include "app/screens/operations/ops_widgets.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
@@ -505,13 +506,13 @@ void CctvScreen::rebuild()
     if (!_loading && cctvShowsStaleBanner(_reports, today)) {
         auto* band = new platform::ui::Surface(this);
         band->setObjectName(QStringLiteral("staleBanner"));
-        band->setFill(QColor(0xFB, 0xF0, 0xE4));
+        band->setFill(colmera::staleBannerGround.now());
         auto* h = new QHBoxLayout(band);
         h->setContentsMargins(16, 10, 16, 10);
         h->addWidget(
-            new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, QColor(0x8A, 0x54, 0x12), 18, band));
+            new platform::ui::GlyphWidget(platform::ui::Glyph::Clock, colmera::staleBannerInk.now(), 18, band));
         auto* t = opsText(
-            cctvStaleBannerText(_reports, today), 12, QFont::DemiBold, QColor(0x8A, 0x54, 0x12), band);
+            cctvStaleBannerText(_reports, today), 12, QFont::DemiBold, colmera::staleBannerInk.now(), band);
         t->setObjectName(QStringLiteral("staleText"));
         t->setWrap(true);
         h->addWidget(t, 1);

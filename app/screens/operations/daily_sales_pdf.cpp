@@ -1,6 +1,7 @@
 #include "app/screens/operations/daily_sales_pdf.h"
 
 #include "app/l10n/translations.h"
+#include "app/theme/area_words.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/file_download_io.h"
 #include "app/utils/values.h"
@@ -91,7 +92,7 @@ QByteArray dailySalesPdfBytes(const DailySalesPdfDoc& doc)
     pdf.addText(doc.title, title);
     docs::PdfStyle dates;
     dates.pointSize = 10;
-    dates.color = QColor(0x61, 0x61, 0x61);
+    dates.color = colmera::documentDatesInk.now();
     pdf.addText(doc.dateLine, dates);
     pdf.addSpace(10);
     docs::PdfTable table;

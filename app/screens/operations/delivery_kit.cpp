@@ -26,11 +26,11 @@ QColor dlvAmber()
     return colmera::warning;
 }
 
-QString dlvFieldStyle()
+void dlvPaintField(QWidget* field)
 {
     const auto& s = colmera::scheme();
     const QColor ground = s.dark ? s.field : colmera::paper;
-    return fieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
+    paintField(field, QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
         QStringLiteral("8px 10px"), QStringLiteral("font-size:14px;"));
 }
 

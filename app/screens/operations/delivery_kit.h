@@ -20,8 +20,8 @@ namespace app {
 
 QColor dlvCardBlue();
 QColor dlvAmber();
-// The compact filled text-field look of the screen.
-QString dlvFieldStyle();
+// Gives `field` the compact filled text-field look of the screen.
+void dlvPaintField(QWidget* field);
 
 platform::ui::TextBlock* dlvText(
     const QString& s, qreal size, int weight, const QColor& colour, QWidget* parent);

@@ -16,6 +16,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -240,16 +241,8 @@ void DeliveryScreen::_buildFrame()
     _topBar = new AppTopBar(QStringLiteral("Delivery"), {}, nullptr, this);
     _col->addWidget(_topBar);
 
-    _tabBar = new QTabBar(this);
-    _tabBar->setObjectName(QStringLiteral("deliveryTabs"));
-    _tabBar->setDrawBase(false);
-    _tabBar->setUsesScrollButtons(true);
-    _tabBar->setExpanding(false);
-    _tabBar->setStyleSheet(
-        QStringLiteral(
-            "QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;background:transparent;}"
-            "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::scheme().accent.name()));
+    _tabBar = scrollingUnderlineTabs(QStringLiteral("deliveryTabs"), colmera::scheme().accent,
+        colmera::scheme().mutedText, 16, this, true);
     for (const char* label : { "Today", "History", "Customers", "Vouchers", "SMS" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {
@@ -265,7 +258,7 @@ void DeliveryScreen::_buildFrame()
     _searchCtrl->setObjectName(QStringLiteral("deliverySearch"));
     _searchCtrl->setPlaceholderText(app::tr(QStringLiteral("Search client by name or phone…")));
     _searchCtrl->setClearButtonEnabled(true);
-    _searchCtrl->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(_searchCtrl);
     connect(_searchCtrl, &QLineEdit::textChanged, this, [self](const QString& t) {
         if (self)
             self->setSearch(t);
@@ -918,7 +911,7 @@ QCoro::Task<std::optional<Json>> DeliveryScreen::_pickGuest(QWidget* over)
     auto* search = new QLineEdit(content);
     search->setObjectName(QStringLiteral("guestSearch"));
     search->setPlaceholderText(app::tr(QStringLiteral("Search guest…")));
-    search->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(search);
     col->addWidget(search);
     auto* listHolder = new QWidget(content);
     auto* listCol = new QVBoxLayout(listHolder);

@@ -166,7 +166,7 @@ void DeliverySmsTab::_buildForm()
     _message = new QPlainTextEdit(_messageBox);
     _message->setObjectName(QStringLiteral("offerMessage"));
     _message->setPlaceholderText(QStringLiteral("Your offer message…"));
-    _message->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(_message);
     _message->setFixedHeight(96);
     mv->addWidget(_message);
     auto* parts = dlvText({}, 11, QFont::Normal, s.mutedText, _messageBox);
@@ -203,12 +203,12 @@ void DeliverySmsTab::_buildForm()
     _discount->setText(QStringLiteral("20"));
     _discount->edit()->setObjectName(QStringLiteral("smsDiscount"));
     _discount->setPlaceholderText(QStringLiteral("Discount %"));
-    _discount->edit()->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(_discount->edit());
     _days = new NumberField(dlvDaysRules(), _voucherBox);
     _days->setText(QStringLiteral("14"));
     _days->edit()->setObjectName(QStringLiteral("smsDays"));
     _days->setPlaceholderText(QStringLiteral("Valid days"));
-    _days->edit()->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(_days->edit());
     numbers->addWidget(_discount, 1, Qt::AlignTop);
     numbers->addWidget(_days, 1, Qt::AlignTop);
     vv->addLayout(numbers);
@@ -222,7 +222,7 @@ void DeliverySmsTab::_buildForm()
     _extra = new QLineEdit(this);
     _extra->setObjectName(QStringLiteral("extraNumbers"));
     _extra->setPlaceholderText(QStringLiteral("Extra numbers (comma-separated)"));
-    _extra->setStyleSheet(dlvFieldStyle());
+    dlvPaintField(_extra);
     _col->addWidget(_extra);
 
     _audienceBox = new QWidget(this);

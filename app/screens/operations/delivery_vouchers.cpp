@@ -836,7 +836,7 @@ void DeliveryVouchers::startNewVoucher()
         auto* e = new QLineEdit(value, content);
         e->setObjectName(name);
         e->setPlaceholderText(hint);
-        e->setStyleSheet(dlvFieldStyle());
+        dlvPaintField(e);
         return e;
     };
     label(QStringLiteral("Brand"));

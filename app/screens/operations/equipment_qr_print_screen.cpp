@@ -279,8 +279,7 @@ void EquipmentQrPrintScreen::rebuildList()
                 + QString::number(_selection.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("selected")),
             _countLine);
         counts->setObjectName(QStringLiteral("countLine"));
-        counts->setStyleSheet(
-            QStringLiteral("color:%1;font-size:12px;").arg(colmera::scheme().mutedText.name()));
+        paintInk(counts, colmera::scheme().mutedText, 12);
         h->addWidget(counts, 1);
         auto* all = equipmentSmallButton(app::tr(QStringLiteral("Select all")), colmera::scheme().green, _countLine);
         all->setObjectName(QStringLiteral("selectAll"));
@@ -312,15 +311,13 @@ void EquipmentQrPrintScreen::rebuildList()
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(10);
             auto* box = new QLabel(on ? QStringLiteral("\u2611") : QStringLiteral("\u2610"), w);
-            box->setStyleSheet(QStringLiteral("font-size:20px;color:%1;")
-                                   .arg((on ? colmera::accent : colmera::mutedText).name()));
+            paintInk(box, on ? colmera::accent : colmera::mutedText, 20);
             h->addWidget(box);
             h->addWidget(new EquipmentQrView(EquipmentQrPdf::codeOf(r), 40, w));
             auto* v = new QVBoxLayout;
             auto* name = new QLabel(text(r, "name"), w);
             name->setTextFormat(Qt::PlainText);
-            name->setStyleSheet(
-                QStringLiteral("font-weight:700;color:%1;").arg(colmera::scheme().ink.name()));
+            paintInk(name, colmera::scheme().ink, 0, 700);
             v->addWidget(name);
             QStringList parts;
             for (const QString& p :
@@ -329,8 +326,7 @@ void EquipmentQrPrintScreen::rebuildList()
                     parts << p;
             auto* sub = new QLabel(parts.join(QStringLiteral(" · ")), w);
             sub->setTextFormat(Qt::PlainText);
-            sub->setStyleSheet(
-                QStringLiteral("color:%1;font-size:11px;").arg(colmera::scheme().mutedText.name()));
+            paintInk(sub, colmera::scheme().mutedText, 11);
             v->addWidget(sub);
             h->addLayout(v, 1);
             AppCard::Options o;

@@ -64,7 +64,7 @@ QLabel* eqCaption(const QString& t, QWidget* parent)
 {
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(colmera::scheme().mutedText.name()));
+    paintInk(l, colmera::scheme().mutedText, 11);
     return l;
 }
 
@@ -234,10 +234,7 @@ QLabel* equipmentText(const QString& t, int px, bool bold, const QColor& c, QWid
     auto* l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3")
-                         .arg(c.name())
-                         .arg(px)
-                         .arg(bold ? "font-weight:700;" : ""));
+    paintInk(l, c, px, bold ? 700 : 0);
     return l;
 }
 

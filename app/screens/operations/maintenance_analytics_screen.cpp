@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -55,9 +56,7 @@ QProgressBar* analyticsBar(double share, const QColor& color, QWidget* parent)
     bar->setValue(int(std::clamp(share, 0.0, 1.0) * 1000));
     bar->setTextVisible(false);
     bar->setFixedHeight(12);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:5px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:5px;}")
-                           .arg(colmera::scheme().raised.name(), color.name()));
+    paintProgressBar(bar, colmera::scheme().raised, color, 5);
     return bar;
 }
 

@@ -363,13 +363,12 @@ void MaintenanceCopilotScreen::rebuild()
         bubble->setWordWrap(true);
         bubble->setMaximumWidth(520);
         bubble->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        bubble->setStyleSheet(mine
-                ? QStringLiteral("background:%1;color:white;border-radius:12px;padding:8px 12px;")
-                      .arg(colmera::accent.name())
-                : QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:12px;"
-                                 "padding:8px 12px;")
-                      .arg(colmera::scheme().surface.name(), colmera::scheme().ink.name(),
-                          colmera::scheme().line.name(QColor::HexArgb)));
+        if (mine)
+            paintPill(bubble, colmera::white.name(), colmera::accent.name(), 12, QStringLiteral("8px 12px"));
+        else
+            paintPill(bubble, colmera::scheme().ink.name(), colmera::scheme().surface.name(), 12,
+                QStringLiteral("8px 12px"),
+                QStringLiteral("border:1px solid %1;").arg(cssColor(colmera::scheme().line)));
         auto* row = new QHBoxLayout;
         if (mine) {
             row->addStretch(1);
@@ -378,8 +377,7 @@ void MaintenanceCopilotScreen::rebuild()
             auto* badge = new QLabel(QStringLiteral("\u2692"));
             badge->setFixedSize(26, 26);
             badge->setAlignment(Qt::AlignCenter);
-            badge->setStyleSheet(
-                QStringLiteral("background:%1;color:white;border-radius:13px;").arg(colmera::accent.name()));
+            paintPill(badge, colmera::white.name(), colmera::accent.name(), 13, QStringLiteral("0"));
             row->addWidget(badge, 0, Qt::AlignTop);
             row->addWidget(bubble);
             row->addStretch(1);
@@ -389,7 +387,7 @@ void MaintenanceCopilotScreen::rebuild()
     if (_sending) {
         auto* thinking = new QLabel(app::tr(QStringLiteral("Thinking...")));
         thinking->setObjectName(QStringLiteral("thinking"));
-        thinking->setStyleSheet(QStringLiteral("color:%1;").arg(colmera::scheme().mutedText.name()));
+        paintInk(thinking, colmera::scheme().mutedText);
         c->addWidget(thinking);
     }
     c->addStretch(1);

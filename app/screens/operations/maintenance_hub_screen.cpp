@@ -11,6 +11,7 @@
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -311,7 +312,7 @@ void MaintenanceHubScreen::_needsAttention(QVBoxLayout* c)
         w->setObjectName(QStringLiteral("allClear"));
         AppCard::Options o;
         o.color = colmera::scheme().surface;
-        o.borderColor = QColor(0xCD, 0xE9, 0xD8);
+        o.borderColor = colmera::allClearLine.now();
         c->addWidget(new AppCard(w, o));
     }
 }

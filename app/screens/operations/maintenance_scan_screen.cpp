@@ -6,12 +6,14 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/operations/equipment_screen.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/pickers/pickers.h"
@@ -97,14 +99,16 @@ void MaintenanceScanScreen::rebuild()
     _col->addWidget(new AppTopBar(QStringLiteral("Scan Asset"), QString(), nullptr, this));
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("scanBody"));
-    body->setStyleSheet(QStringLiteral("QWidget#scanBody{background:#111;}"));
+    paintBox(body, colmera::cameraGround.now(), {}, 0);
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(24, 24, 24, 40);
     v->setSpacing(16);
     v->addStretch(1);
     auto* frame = new QFrame(body);
     frame->setFixedSize(240, 240);
-    frame->setStyleSheet(QStringLiteral("border:3px solid rgba(255,255,255,230);border-radius:20px;"));
+    frame->setObjectName(QStringLiteral("scanFrame"));
+    paintBox(frame, {}, {}, 20,
+        QStringLiteral("border:3px solid %1;").arg(cssColor(colmera::withOpacity(colmera::white, 230 / 255.0))));
     v->addWidget(frame, 0, Qt::AlignHCenter);
     QPointer<MaintenanceScanScreen> self(this);
     auto* pick = equipmentWideButton(app::tr(QStringLiteral("Read a photo of the sticker")), colmera::accent,
@@ -137,14 +141,14 @@ void MaintenanceScanScreen::rebuild()
     connect(open, &QPushButton::clicked, entry, submit);
     connect(entry, &QLineEdit::returnPressed, entry, submit);
     auto* hint = new QLabel(app::tr(QStringLiteral("Point at the QR sticker on the asset")), body);
-    hint->setStyleSheet(
-        QStringLiteral("color:white;background:rgba(0,0,0,150);border-radius:8px;padding:6px 12px;"));
+    paintPill(hint, colmera::white.name(), cssColor(colmera::withOpacity(colmera::black, 150 / 255.0)), 8,
+        QStringLiteral("6px 12px"));
     v->addStretch(1);
     v->addWidget(hint, 0, Qt::AlignHCenter);
     if (_busy) {
         auto* veil = new QLabel(QStringLiteral("…"), body);
         veil->setObjectName(QStringLiteral("busyVeil"));
-        veil->setStyleSheet(QStringLiteral("color:white;font-size:22px;"));
+        paintInk(veil, colmera::white, 22);
         v->addWidget(veil, 0, Qt::AlignHCenter);
     }
     _col->addWidget(body, 1);

@@ -127,15 +127,14 @@ QLabel* mtScrLbl(const QString& s, QWidget* parent)
 {
     auto* l = new QLabel(app::tr(s), parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:10pt;font-weight:600;")
-                         .arg(colmera::scheme().mutedText.name(QColor::HexArgb)));
+    paintInk(l, colmera::scheme().mutedText, 0, 600, QStringLiteral("font-size:10pt;"));
     return l;
 }
 
-QString mtScrFieldStyle()
+void mtScrPaintField(QWidget* field)
 {
-    return QStringLiteral("background:%1;color:%2;border:none;border-radius:8px;padding:6px 8px;")
-        .arg(colmera::scheme().field.name(QColor::HexArgb), colmera::scheme().ink.name(QColor::HexArgb));
+    paintField(field, QLatin1String(field->metaObject()->className()), colmera::scheme().field,
+        colmera::scheme().ink, {}, 8, QStringLiteral("6px 8px"));
 }
 
 // A panel of the Setup tab: a white card with a bold title, an optional trailing
@@ -325,8 +324,7 @@ MaintenanceAppScreen::MaintenanceAppScreen(QWidget* parent)
     print->setText(QStringLiteral("PDF"));
     print->setToolTip(app::tr(QStringLiteral("Print Maintenance Order")));
     print->setFixedHeight(32);
-    print->setStyleSheet(
-        QStringLiteral("QToolButton{color:%1;font-weight:700;}").arg(colmera::accent.name()));
+    paintLink(print, colmera::accent, QStringLiteral("font-weight:700;"));
     QPointer<MaintenanceAppScreen> self(this);
     connect(print, &QToolButton::clicked, this, [self] {
         if (self)
@@ -335,15 +333,8 @@ MaintenanceAppScreen::MaintenanceAppScreen(QWidget* parent)
     _col->addWidget(
         new AppTopBar(QStringLiteral("Maintenance"), QStringLiteral("Requests & spare parts"), print, this));
 
-    _tabBar = new QTabBar(this);
-    _tabBar->setObjectName(QStringLiteral("maintenanceTabs"));
-    _tabBar->setExpanding(false);
-    _tabBar->setUsesScrollButtons(true);
-    _tabBar->setDrawBase(false);
-    _tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::mutedText.name(), colmera::scheme().accent.name()));
+    _tabBar = scrollingUnderlineTabs(
+        QStringLiteral("maintenanceTabs"), colmera::scheme().accent, colmera::mutedText, 16, this);
     for (const char* label : { "Open", "Approvals", "Purchases", "Completed", "Setup" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     // "Open" names the open requests here; the shared tables hold it as the verb.
@@ -1408,7 +1399,7 @@ void MaintenanceAppScreen::_newRequest()
     auto* details = new QPlainTextEdit(content);
     details->setObjectName(QStringLiteral("faultDetails"));
     details->setFixedHeight(78);
-    details->setStyleSheet(mtScrFieldStyle());
+    mtScrPaintField(details);
     col->addWidget(details);
 
     auto* techHolder = new QWidget(content);
@@ -1517,8 +1508,7 @@ QWidget* MaintenanceAppScreen::_setupTab()
                 platform::ui::glyphIcon(platform::ui::Glyph::Shop, colmera::accent, 18), label, body);
             row->setObjectName(QStringLiteral("branchRow"));
             row->setFlat(true);
-            row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:6px;color:%1;}")
-                                   .arg(colmera::scheme().ink.name(QColor::HexArgb)));
+            paintLink(row, colmera::scheme().ink, QStringLiteral("text-align:left;padding:6px;"));
             const QString id = text(b, "id");
             const QString name = text(b, "name");
             connect(row, &QPushButton::clicked, this, [self, id, name] {
@@ -1545,10 +1535,8 @@ QWidget* MaintenanceAppScreen::_setupTab()
                     text(t, "name"), body);
             chip->setObjectName(QStringLiteral("tradeChip"));
             chip->setLayoutDirection(Qt::RightToLeft);
-            chip->setStyleSheet(
-                QStringLiteral("QPushButton{background:%1;color:%2;border-radius:12px;padding:4px 10px;}")
-                    .arg(colmera::scheme().raised.name(QColor::HexArgb),
-                        colmera::scheme().ink.name(QColor::HexArgb)));
+            paintChip(chip, colmera::scheme().raised, colmera::scheme().ink, {}, 12,
+                QStringLiteral("padding:4px 10px;"));
             const QString id = text(t, "id");
             connect(chip, &QPushButton::clicked, this, [self, id] {
                 if (self)

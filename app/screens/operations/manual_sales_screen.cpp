@@ -65,8 +65,8 @@ platform::ui::TextBlock* manualText(
 void manualFieldLook(QLineEdit* e)
 {
     e->setMinimumHeight(42);
-    e->setStyleSheet(fieldSheet(QStringLiteral("QLineEdit"), colmera::scheme().field,
-        colmera::scheme().ink, {}, 10, QStringLiteral("0 12px")));
+    paintField(e, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 10,
+        QStringLiteral("0 12px"));
 }
 
 // A typed number: empty counts as 0, anything else must read in full.
@@ -251,8 +251,7 @@ ManualSalesScreen::ManualSalesScreen(QWidget* parent)
     _pdfButton->setToolTip(app::tr(QStringLiteral("Last 30 days as PDF")));
     _pdfButton->setMinimumSize(44, 36);
     _pdfButton->setAutoRaise(true);
-    _pdfButton->setStyleSheet(
-        QStringLiteral("QToolButton{color:%1;font-weight:700;}").arg(colmera::scheme().accent.name()));
+    paintLink(_pdfButton, colmera::scheme().accent, QStringLiteral("font-weight:700;"));
     QPointer<ManualSalesScreen> self(this);
     connect(_pdfButton, &QToolButton::clicked, this, [self] {
         if (self)
@@ -303,7 +302,7 @@ ManualSalesScreen::ManualSalesScreen(QWidget* parent)
     _dayLabel = new QLabel(dayRow);
     _dayLabel->setObjectName(QStringLiteral("dayLabel"));
     _dayLabel->setTextFormat(Qt::PlainText);
-    _dayLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(colmera::scheme().ink.name()));
+    paintInk(_dayLabel, colmera::scheme().ink, 0, 600);
     dh->addWidget(_dayLabel, 1);
     auto* dayTap = new core::Tappable(
         dayRow,

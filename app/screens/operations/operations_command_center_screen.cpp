@@ -12,6 +12,7 @@
 #include "app/screens/modules/workspaces.h"
 #include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
@@ -555,7 +556,7 @@ QWidget* OperationsCommandCenterScreen::_businessHealth()
             QStringLiteral("store"), colmera::info, open("OperationsMonitorScreen"),
             QStringLiteral("tileBranches")),
         _health(QStringLiteral("Active Staff"), QString::number(_f.activeStaff), QStringLiteral("people"),
-            QColor(0x6D, 0x4C, 0x9F), open("OperationsMonitorScreen"), QStringLiteral("tileStaff")),
+            colmera::staffTile.now(), open("OperationsMonitorScreen"), QStringLiteral("tileStaff")),
         _health(
             QStringLiteral("Critical"), QString::number(_f.sevCounts.value(QStringLiteral("critical"))),
             QStringLiteral("warning"), kCcRed,
@@ -606,7 +607,7 @@ QWidget* OperationsCommandCenterScreen::_branchStatus()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFixedHeight(118 + 16);
     scroll->setWidget(strip);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    paintBox(scroll, {}, {}, 0);
     strip->setAutoFillBackground(false);
     col->addWidget(scroll);
     return box;
@@ -949,7 +950,7 @@ QWidget* OperationsCommandCenterScreen::_moduleTile(const ModuleEntry& entry)
 {
     QPointer<OperationsCommandCenterScreen> self(this);
     WorkspaceModulesLook look;
-    look.tone = QColor(0x20, 0x6A, 0x5D);
+    look.tone = colmera::operationsTeal.now();
     look.iconSize = 34;
     return workspaceModuleCard(
         entry,

@@ -443,7 +443,7 @@ QWidget* PreventiveMaintenanceScreen::_editSchedule(const Json& row)
     activeBox->setChecked(isNew || preventiveIsActive(row));
     // Sheets keep their light surface in both themes.
     for (QCheckBox* box : { photos, activeBox })
-        box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
+        paintInk(box, colmera::ink);
     col->addWidget(photos);
     col->addWidget(activeBox);
     auto* save = equipmentWideButton(

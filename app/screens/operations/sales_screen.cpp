@@ -17,6 +17,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/share_bar.h"
@@ -860,8 +861,7 @@ QWidget* SalesScreen::_branchTab()
         badge->setObjectName(QStringLiteral("branchPlace"));
         badge->setFixedSize(30, 30);
         badge->setAttribute(Qt::WA_StyledBackground, true);
-        badge->setStyleSheet(
-            QStringLiteral("#branchPlace{background:%1;border-radius:15px;}").arg(colmera::accent.name()));
+        paintBox(badge, colmera::accent, {}, 15);
         auto* badgeLayout = new QVBoxLayout(badge);
         badgeLayout->setContentsMargins(0, 0, 0, 0);
         auto* placeText = salesText(QString::number(place), 13, QFont::Bold, colmera::white, badge);

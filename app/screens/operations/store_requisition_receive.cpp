@@ -160,7 +160,7 @@ void StoreReqReceiveSheet::refreshCounts()
     _shortPill->setText(
         QStringLiteral("! %1 %2").arg(s).arg(_arabic ? QStringLiteral("ناقص") : QStringLiteral("short")));
     const QColor sc = s > 0 ? colmera::danger : colmera::mutedText;
-    _shortPill->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(sc.name()));
+    paintInk(_shortPill, sc, 0, 0, QStringLiteral("background:transparent;"));
     _signOff->setText(_state.footer(_arabic));
 }
 
@@ -194,24 +194,21 @@ void StoreReqReceiveSheet::rebuildList()
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 10, 8);
         h->setSpacing(10);
-        QString mark, ringCss;
-        if (!isShort && !open) {
-            mark = QStringLiteral("✓");
-            ringCss = QStringLiteral("background:%1;color:white;border-radius:14px;")
-                          .arg(colmera::success.name());
-        } else {
-            const QColor c = isShort ? colmera::danger : colmera::warning;
-            mark = isShort ? QStringLiteral("✕") : QStringLiteral("✎");
-            ringCss = QStringLiteral("background:white;color:%1;border:2px solid %1;border-radius:14px;")
-                          .arg(c.name());
-        }
+        const bool received = !isShort && !open;
+        const QString mark
+            = received ? QStringLiteral("✓") : (isShort ? QStringLiteral("✕") : QStringLiteral("✎"));
         auto* circle = new QPushButton(mark, row);
         circle->setObjectName(QStringLiteral("receiveToggle"));
         circle->setFixedSize(28, 28);
-        circle->setStyleSheet(
-            QStringLiteral("QPushButton{%1font-weight:700;padding:0;min-width:28px;max-width:28px;"
-                           "min-height:28px;max-height:28px;}")
-                .arg(ringCss));
+        // Received: white on the success fill; otherwise a ring of the short or open colour.
+        const QString size
+            = QStringLiteral("font-weight:700;padding:0;min-width:28px;max-width:28px;min-height:28px;max-height:28px;");
+        const QColor ring = isShort ? colmera::danger : colmera::warning;
+        if (received)
+            paintChip(circle, colmera::success, colmera::white, {}, 14, size);
+        else
+            paintChip(circle, colmera::white, ring, {}, 14,
+                QStringLiteral("border:2px solid %1;").arg(ring.name()) + size);
         connect(circle, &QPushButton::clicked, this, [self, id] {
             if (self)
                 self->toggle(id);

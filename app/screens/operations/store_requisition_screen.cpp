@@ -9,6 +9,7 @@
 #include "app/screens/operations/store_requisition_new.h"
 #include "app/screens/operations/store_requisition_receive.h"
 #include "app/services/permission_service.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
@@ -46,7 +47,6 @@ namespace app {
 namespace {
 
 const QColor& kStoreReqErrorRed = colmera::danger;
-const QColor kStoreReqBrown { 0x7A, 0x52, 0x30 };
 const QColor& kStoreReqLight = colmera::line;
 
 QString storeReqRgba(QColor c, qreal opacity)
@@ -78,15 +78,11 @@ QPushButton* storeReqButton(const QString& text, const QColor& fill, bool outlin
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(38);
     if (outlined)
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:10px;"
-            "font-weight:600;padding:6px 12px;}QPushButton:disabled{color:#998;border-color:#ccc;}")
-                             .arg(fill.name()));
+        paintOutlineButton(b, fill, 10, QStringLiteral("font-weight:600;padding:6px 12px;"), 1.5,
+            colmera::offButtonInk.now(), colmera::offButtonLine.now());
     else
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:10px;"
-                           "font-weight:600;padding:6px 12px;}QPushButton:disabled{background:#bbb;}")
-                .arg(colmera::fillUnderWhite(fill).name()));
+        paintSolidButton(b, colmera::fillUnderWhite(fill).name(), 10,
+            QStringLiteral("font-weight:600;padding:6px 12px;"), colmera::offButtonFill.now().name());
     return b;
 }
 
@@ -242,7 +238,7 @@ StoreReqDeptCard::StoreReqDeptCard(
             colmera::info, frame));
     } else if (status == QLatin1String("dispatched")) {
         col->addWidget(storeReqStatusMessage(QStringLiteral("truck"),
-            arabic ? QStringLiteral("في الطريق إليك") : QStringLiteral("On the way to you"), kStoreReqBrown,
+            arabic ? QStringLiteral("في الطريق إليك") : QStringLiteral("On the way to you"), colmera::storeBrown.now(),
             frame));
         QPushButton* receive
             = storeReqButton(arabic ? QStringLiteral("تأكيد الاستلام") : QStringLiteral("Confirm receipt"),
@@ -756,12 +752,8 @@ QWidget* StoreRequisitionScreen::_batchCard(const Rows& batch)
     const bool ar = arabic();
     const bool mgr = manager();
     const colmera::Scheme& sc = colmera::scheme();
-    auto* card = new platform::ui::Surface;
-    card->setObjectName(QStringLiteral("batchCard"));
-    applyInvCardDecoration(card);
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(14, 14, 14, 14);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    QWidget* card = pickBatchSurface(QStringLiteral("batchCard"), &col);
 
     const Json& first = batch.front();
     auto* header = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include "app/screens/operations/ops_widgets.h"
 #include "app/services/finance_reads.h"
 #include "app/services/pos_order_feed.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -61,7 +62,10 @@ namespace app {
 
 namespace {
 
-const QColor kTmOccupied { 0xC0, 0x56, 0x1F };
+const QColor& tmOccupied()
+{
+    return colmera::tableOccupied.now();
+}
 const QColor& kTmReserved = colmera::warning;
 const QColor& kTmCleaning = colmera::mutedText;
 const QColor& kTmAvailable = colmera::success;
@@ -103,10 +107,10 @@ QHash<QString, QImage>& tmPhotoCache()
 void tmPaintWoodFloor(QPainter& p, qreal w, qreal h)
 {
     QLinearGradient g(QPointF(0, 0), QPointF(w, h));
-    g.setColorAt(0, QColor(0x5A, 0x3D, 0x26));
-    g.setColorAt(1, QColor(0x6E, 0x4B, 0x2F));
+    g.setColorAt(0, colmera::tableWoodLight.now());
+    g.setColorAt(1, colmera::tableWoodDeep.now());
     p.fillRect(QRectF(0, 0, w, h), g);
-    p.setPen(QPen(QColor(0x3E, 0x2A, 0x19), 2));
+    p.setPen(QPen(colmera::tableWoodEdge.now(), 2));
     for (qreal x = 118; x < w; x += 118)
         p.drawLine(QPointF(x, 0), QPointF(x, h));
     p.setPen(QPen(colmera::withOpacity(colmera::white, 0.03), 1));
@@ -126,7 +130,7 @@ void tmPaintTable(QPainter& p, const TmTableGeom& g, const QColor& color, const 
         p.translate(-c);
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x4A, 0x46, 0x40));
+    p.setBrush(colmera::tableFixture.now());
     for (const QRectF& s : g.seatRects)
         p.drawRoundedRect(s, 6, 6);
     // A soft shadow: a few widening layers stand in for the blur.
@@ -258,8 +262,8 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
     auto* e = new QLineEdit(value, parent);
     e->setPlaceholderText(hint);
     e->setMinimumHeight(42);
-    e->setStyleSheet(fieldSheet(QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
-        colmera::line, 10, QStringLiteral("0 12px"), QStringLiteral("font-size:14px;")));
+    paintField(e, QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink, colmera::line, 10,
+        QStringLiteral("0 12px"), QStringLiteral("font-size:14px;"));
     return e;
 }
 
@@ -405,7 +409,7 @@ std::optional<int> tmMinOfDay(const QString& t)
 QColor tmStatusColor(const QString& status)
 {
     if (status == QLatin1String("occupied"))
-        return kTmOccupied;
+        return tmOccupied();
     if (status == QLatin1String("reserved"))
         return kTmReserved;
     if (status == QLatin1String("cleaning"))
@@ -1152,7 +1156,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         flow->addWidget(w);
     };
     stat(kTmAvailable, QStringLiteral("Available"), available, QStringLiteral("availableChip"));
-    stat(kTmOccupied, QStringLiteral("Occupied"), occupied, QStringLiteral("occupiedChip"));
+    stat(tmOccupied(), QStringLiteral("Occupied"), occupied, QStringLiteral("occupiedChip"));
     stat(kTmReserved, QStringLiteral("Reserved"), reserved, QStringLiteral("reservedChip"));
     bool anyClosed = false;
     for (const int n : _feed.closedToday)
@@ -1650,7 +1654,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
     } else if (checks.empty() && tmRecentCloseMins(_feed, row)) {
         s.content->setProperty("body", QStringLiteral("recent"));
         const int ago = tmRecentCloseMins(_feed, row).value_or(0);
-        s.col->addWidget(tmIconLine(platform::ui::Glyph::Clock, kTmOccupied,
+        s.col->addWidget(tmIconLine(platform::ui::Glyph::Clock, tmOccupied(),
             app::tr(QStringLiteral("Last order closed")) + QLatin1Char(' ') + tmDuration(ago)
                 + QLatin1Char(' ') + app::tr(QStringLiteral("ago — likely still seated or just turned")),
             s.content));
@@ -1954,13 +1958,14 @@ void TableMapScreen::_showBusiest()
         auto* bar = new QFrame(s.content);
         bar->setFixedHeight(10);
         const int pct = int(std::lround(100.0 * e.second / top));
-        bar->setStyleSheet(
-            QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 %4,"
-                           "stop:1 %4);border-radius:5px;")
-                .arg(kTmOccupied.name())
+        // The occupied share in the table colour, the rest in the line colour, a hard edge between.
+        paintRoundedFill(bar,
+            QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 %4,stop:1 %4)")
+                .arg(tmOccupied().name())
                 .arg(pct / 100.0)
                 .arg(std::min(1.0, pct / 100.0 + 0.001))
-                .arg(colmera::line.name()));
+                .arg(colmera::line.name()),
+            5);
         h->addWidget(bar, 1);
         h->addWidget(tmText(
             QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::ink, s.content));
@@ -2129,7 +2134,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(rect(), QColor(0x2A, 0x1E, 0x14));
+    p.fillRect(rect(), colmera::tableFloor.now());
     if (!_screen)
         return;
     const TableMapScreen& s = *_screen;
@@ -2155,7 +2160,7 @@ void TableMapCanvas::paintEvent(QPaintEvent*)
         p.setBrush(colmera::withOpacity(colmera::black, 0.10));
         p.drawRoundedRect(r.translated(0, 4), 6, 6);
         p.setBrush(colmera::withOpacity(colmera::black, 0.12));
-        p.setPen(QPen(s._arranging ? colmera::accent : QColor(0x2A, 0x1E, 0x14), 7));
+        p.setPen(QPen(s._arranging ? colmera::accent : colmera::tableFloor.now(), 7));
         p.drawRoundedRect(r, 6, 6);
         const QString name = app::tr(text(room, "name")).toUpper();
         const QRectF plate = tmPlateRect(r, name, s._arranging, font());

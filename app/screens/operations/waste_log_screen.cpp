@@ -370,12 +370,8 @@ QWidget* WasteLogScreen::_formCard()
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(30);
         const bool on = _form.category == cat;
-        chip->setStyleSheet(on
-                ? solidButtonSheet(
-                    colmera::accent.name(), 15, QStringLiteral("padding:0 12px;font-weight:700;"))
-                : QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
-                                 "padding:0 12px;}")
-                      .arg((sc.dark ? sc.raised : colmera::paper).name(), sc.secondaryText.name()));
+        paintToggleChip(chip, on, colmera::accent, sc.dark ? sc.raised : colmera::paper, sc.secondaryText, {},
+            15, QStringLiteral("padding:0 12px;"));
         connect(chip, &QPushButton::clicked, this, [self, cat] {
             if (!self)
                 return;
@@ -449,9 +445,8 @@ QWidget* WasteLogScreen::_formCard()
         auto* x = new QToolButton(photoBox);
         x->setObjectName(QStringLiteral("removePhoto"));
         x->setText(QStringLiteral("\u2715"));
-        x->setStyleSheet(
-            QStringLiteral("QToolButton{background:rgba(0,0,0,0.55);color:white;border-radius:12px;"
-                           "min-width:24px;min-height:24px;}"));
+        paintChip(x, colmera::withOpacity(colmera::black, 0.55), colmera::white, {}, 12,
+            QStringLiteral("min-width:24px;min-height:24px;"));
         x->move(8, 8);
         connect(x, &QToolButton::clicked, this, [self] {
             if (self)
@@ -464,10 +459,8 @@ QWidget* WasteLogScreen::_formCard()
         if (layoutDirection() != Qt::RightToLeft)
             photoBox->setIcon(QIcon(shellIconPixmap(QStringLiteral("camera"), sc.mutedText, 18)));
     }
-    photoBox->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px dashed %3;border-radius:10px;}")
-            .arg((sc.dark ? sc.field : colmera::paper).name(), sc.mutedText.name(),
-                sc.strongLine.name(QColor::HexArgb)));
+    paintChip(photoBox, sc.dark ? sc.field : colmera::paper, sc.mutedText, {}, 10,
+        QStringLiteral("border:1px dashed %1;").arg(cssColor(sc.strongLine)));
     connect(photoBox, &QPushButton::clicked, this, [self] {
         if (self)
             self->_pickPhoto();
@@ -505,7 +498,7 @@ QWidget* WasteLogScreen::_entryCard(const Json& entry)
         auto* open = new QPushButton(thumb);
         open->setFlat(true);
         open->setGeometry(0, 0, 44, 44);
-        open->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;}"));
+        paintBareButton(open);
         QPointer<WasteLogScreen> self(this);
         connect(open, &QPushButton::clicked, this, [self, photo] {
             if (self)

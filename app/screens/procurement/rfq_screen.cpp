@@ -6,7 +6,9 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/finance/finance_hub_kit.h"
+#include "app/screens/inventory/warehouse_replenish_screen.h"
 #include "app/screens/more/exec_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -45,8 +47,6 @@ namespace app {
 
 namespace {
 
-const QColor kRfqSummaryGround { 0x1E, 0x1B, 0x14 };
-const QColor kRfqAwardedOnDark { 0x4F, 0xB2, 0x86 };
 
 platform::ui::TextBlock* rfqText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
@@ -306,9 +306,7 @@ RfqBidsSheet::RfqBidsSheet(QWidget* host, std::shared_ptr<Json> rfq, std::functi
     auto* add = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("Add Bid")), content);
     add->setObjectName(QStringLiteral("addBid"));
     add->setMinimumHeight(42);
-    add->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                                      "border-radius:10px;font-weight:600;}")
-                           .arg(colmera::accent.name()));
+    paintOutline(add, colmera::accent, 10, QStringLiteral("font-weight:600;"));
     QPointer<RfqBidsSheet> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
         if (self)
@@ -364,12 +362,7 @@ QCoro::Task<> RfqBidsSheet::_loadSuppliers()
 {
     QPointer<RfqBidsSheet> self(this);
     try {
-        const Json rows = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("suppliers"))
-                              .select(QStringLiteral("id, name_en, name_ar"))
-                              .order(QStringLiteral("name_en"))
-                              .limit(200)
-                              .execute();
+        const Json rows = co_await whLoadSupplierNames();
         if (!self)
             co_return;
         self->_suppliers = rowsOf(rows);
@@ -449,11 +442,8 @@ QWidget* RfqBidsSheet::_bidRow(const Json& bid, const std::optional<double>& low
     button->setObjectName(QStringLiteral("award_") + id);
     button->setMinimumHeight(38);
     const QColor c = awarded ? colmera::success : colmera::accent;
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                       "border-radius:10px;font-weight:600;}QPushButton:disabled{color:%2;"
-                       "border-color:%2;}")
-            .arg(c.name(), (awarded ? colmera::success : colmera::scheme().mutedText).name()));
+    paintOutline(button, c, 10, QStringLiteral("font-weight:600;"), 1,
+        awarded ? colmera::success : colmera::scheme().mutedText);
     button->setEnabled(!awarded && !_awardBusy);
     QPointer<RfqBidsSheet> self(this);
     const Json copy = bid;
@@ -720,10 +710,12 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
         app::tr(QStringLiteral("Needed by (optional)")), content);
     date->setObjectName(QStringLiteral("neededByButton"));
     date->setMinimumHeight(42);
-    date->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                       "border-radius:10px;padding:0 12px;text-align:left;}")
-            .arg(colmera::scheme().mutedText.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
+    // The date reads as a hint until one is picked.
+    const auto paintDate = [date](const QColor& ink) {
+        paintChip(date, Qt::transparent, ink, colmera::scheme().strongLine, 10,
+            QStringLiteral("padding:0 12px;text-align:left;"));
+    };
+    paintDate(colmera::scheme().mutedText);
     col->addWidget(date);
     auto* create
         = rfqAccentButton(app::tr(QStringLiteral("Create RFQ")), content, QStringLiteral("createRfq"));
@@ -732,7 +724,7 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
     sheet->setContent(new platform::ui::SheetScrollBody(content));
     QPointer<RfqScreen> self(this);
     QPointer<platform::ui::BottomSheet> guard(sheet);
-    connect(date, &QPushButton::clicked, sheet, [guard, date, neededBy] {
+    connect(date, &QPushButton::clicked, sheet, [guard, date, neededBy, paintDate] {
         if (!guard)
             return;
         const QDate today = platform::clock().nowLocal().date();
@@ -745,8 +737,7 @@ platform::ui::BottomSheet* RfqScreen::_openCreateSheet()
             return;
         *neededBy = *picked;
         date->setText(fmtDate(QDateTime(*picked, QTime(12, 0)), QStringLiteral("d MMM yyyy")));
-        date->setStyleSheet(
-            date->styleSheet().replace(colmera::scheme().mutedText.name(), colmera::scheme().ink.name()));
+        paintDate(colmera::scheme().ink);
     });
     connect(create, &QPushButton::clicked, sheet, [self, guard, title, neededBy, create] {
         if (!self || !guard || !create->isEnabled())
@@ -827,8 +818,8 @@ QWidget* RfqScreen::_summaryHeader(QWidget* parent)
     auto* panel = new QWidget(parent);
     panel->setObjectName(QStringLiteral("rfqSummary"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(
-        QStringLiteral("#rfqSummary{background:%1;border-radius:14px;}").arg(kRfqSummaryGround.name()));
+    // The summary stands dark in both themes: the ink word as its ground.
+    paintBox(panel, colmera::ink, {}, 14);
     auto* h = new QHBoxLayout(panel);
     h->setContentsMargins(12, 14, 12, 14);
     const auto stat = [&](int value, const QString& label, const QColor& color, const char* name) {
@@ -849,15 +840,14 @@ QWidget* RfqScreen::_summaryHeader(QWidget* parent)
     const auto divider = [&] {
         auto* line = new QFrame(panel);
         line->setFixedWidth(1);
-        line->setStyleSheet(
-            QStringLiteral("background:%1;border:none;").arg(colmera::darkStrongLine.name(QColor::HexArgb)));
+        paintRoundedFill(line, cssColor(colmera::darkStrongLine), 0);
         h->addWidget(line);
     };
     stat(c.total, QStringLiteral("Total"), colmera::white, "statTotal");
     divider();
     stat(c.open, QStringLiteral("Open"), colmera::accentOnDark, "statOpen");
     divider();
-    stat(c.awarded, QStringLiteral("Awarded"), kRfqAwardedOnDark, "statAwarded");
+    stat(c.awarded, QStringLiteral("Awarded"), colmera::awardedOnDark.now(), "statAwarded");
     return panel;
 }
 

@@ -65,10 +65,10 @@ QString CatalogueProduct::displayName(bool arabic) const
 const QList<CatalogueDepartment>& catalogueDepartments()
 {
     static const QList<CatalogueDepartment> table {
-        { QStringLiteral("bar"), QStringLiteral("Bar"), QColor(0x3E, 0x6E, 0x8E) },
-        { QStringLiteral("general"), QStringLiteral("General"), QColor(0x8A, 0x81, 0x77) },
-        { QStringLiteral("kitchen"), QStringLiteral("Kitchen"), QColor(0x2E, 0x7D, 0x57) },
-        { QStringLiteral("shisha"), QStringLiteral("Shisha"), QColor(0xBF, 0x5B, 0x21) },
+        { QStringLiteral("bar"), QStringLiteral("Bar"), &colmera::departmentBar },
+        { QStringLiteral("general"), QStringLiteral("General"), &colmera::departmentGeneral },
+        { QStringLiteral("kitchen"), QStringLiteral("Kitchen"), &colmera::departmentKitchen },
+        { QStringLiteral("shisha"), QStringLiteral("Shisha"), &colmera::departmentShisha },
     };
     return table;
 }
@@ -85,8 +85,8 @@ QColor catalogueDepartmentColour(const QString& key)
 {
     for (const CatalogueDepartment& d : catalogueDepartments())
         if (d.key == key)
-            return d.colour;
-    return QColor(0x8A, 0x81, 0x77);
+            return d.colour->now();
+    return colmera::departmentGeneral.now();
 }
 
 Json catalogueEditColumns(const QString& nameEn, const QString& nameAr, const QString& unit,

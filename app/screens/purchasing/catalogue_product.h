@@ -4,6 +4,7 @@
 // product list, its edit sheet and the supplier products sheet read it, with the
 // department table its chips, pickers and badges follow.
 
+#include "app/theme/area_words.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -43,14 +44,14 @@ struct CatalogueProduct {
 struct CatalogueDepartment {
     QString key;
     QString label;
-    QColor colour;
+    const colmera::ThemedColor* colour;
 };
 // "bar", "general", "kitchen", "shisha", in this order.
 const QList<CatalogueDepartment>& catalogueDepartments();
 // The department's label, or the key itself when it is not in the table (English; the
 // caller translates).
 QString catalogueDepartmentLabel(const QString& key);
-// The department's badge colour; grey for a key outside the table.
+// The department's badge colour in the installed theme; grey for a key outside the table.
 QColor catalogueDepartmentColour(const QString& key);
 
 // The columns the product edit sheet writes, in order: names and unit trimmed (null when

@@ -6,10 +6,12 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/inventory/stock_label_align.h"
 #include "app/screens/purchasing/purchase_orders_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -433,8 +435,7 @@ void DirectOrderScreen::rebuild()
                 colmera::warning, 12, false, page);
             n->setObjectName(QStringLiteral("dorFullNotice"));
             n->setWordWrap(true);
-            n->setStyleSheet(n->styleSheet()
-                + QStringLiteral("background:rgba(160,120,8,0.12);border-radius:10px;padding:8px;"));
+            paintTintedPill(n, invInk(colmera::warning), colmera::noticeTone.now(), 0.12, 10, QStringLiteral("8px"));
             pv->addWidget(n);
         }
         for (const Json& p : _products) {
@@ -494,7 +495,7 @@ void DirectOrderScreen::rebuild()
             close->setObjectName(QStringLiteral("dorCustomClose"));
             close->setText(QStringLiteral("✕"));
             close->setAutoRaise(true);
-            close->setStyleSheet(QStringLiteral("color:%1;font-size:16px;").arg(sc.mutedText.name()));
+            paintInk(close, sc.mutedText, 16);
             row->addWidget(name, 3);
             row->addWidget(qty, 1);
             row->addWidget(close);
@@ -544,9 +545,8 @@ void DirectOrderScreen::rebuild()
         _col->addWidget(scroll, 1);
         invRestoreScroll(scroll, kept);
     }
-    _send = poKitButton(QString(), colmera::success, this);
+    _send = poKitButton(QString(), colmera::success, this, QStringLiteral("margin:8px 14px 14px 14px;"));
     _send->setObjectName(QStringLiteral("dorSend"));
-    _send->setStyleSheet(_send->styleSheet() + QStringLiteral("QPushButton{margin:8px 14px 14px 14px;}"));
     connect(_send, &QPushButton::clicked, this, [self] {
         if (self)
             self->_sendWhatsapp();

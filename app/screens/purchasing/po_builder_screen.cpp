@@ -1,5 +1,6 @@
 #include "app/screens/purchasing/po_builder_screen.h"
 
+#include "app/theme/area_words.h"
 #include "app/utils/timer_wait.h"
 #include "app/app_state.h"
 #include "app/core/widgets/number_field.h"
@@ -13,6 +14,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -593,7 +595,7 @@ QWidget* PoBuilderScreen::_itemRow(const QString& key)
         const bool on = x->quantity > 0;
         card->setBorder(x->qtyRefused || x->priceRefused
                 ? colmera::danger
-                : (on ? QColor(0xBF, 0x5B, 0x21, 89) : colmera::scheme().line));
+                : (on ? colmera::chosenLineEdge.now() : colmera::scheme().line));
         minus->setEnabled(on);
         minus->setText(x->quantity == 1 ? QStringLiteral("🗑") : QStringLiteral("−"));
         // At 1 the minus removes the line: a red delete mark on the same button.
@@ -822,10 +824,8 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
             auto* b = new QPushButton(listHolder);
             b->setObjectName(QStringLiteral("pobSupplierRow"));
             b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(
-                QStringLiteral("QPushButton{background:transparent;border:none;border-bottom:1px solid %1;"
-                               "border-radius:0;min-height:44px;padding:0;}")
-                    .arg(line.name(QColor::HexArgb)));
+            paintBareButton(b,
+                QStringLiteral("border-bottom:1px solid %1;border-radius:0;min-height:44px;padding:0;").arg(cssColor(line)));
             auto* h = new QHBoxLayout(b);
             h->setContentsMargins(4, 0, 4, 0);
             QLabel* name = poKitLabel(pobSupplierName(s), ink, 14, true, b);

@@ -229,10 +229,9 @@ void PoScreen::rebuild()
         auto* b = new QPushButton(app::tr(chip));
         b->setObjectName(QStringLiteral("polChip_") + chip);
         const bool on = chip == _filter;
-        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:15px;"
-                                        "padding:6px 14px;font-weight:600;min-height:20px;min-width:0;}")
-                             .arg(on ? colmera::fillUnderWhite(colmera::accent).name() : colmera::scheme().raised.name(),
-                                 on ? QStringLiteral("white") : colmera::scheme().mutedText.name()));
+        paintToggleChip(b, on, colmera::fillUnderWhite(colmera::accent), colmera::scheme().raised,
+            colmera::scheme().mutedText, {}, 15,
+            QStringLiteral("padding:6px 14px;font-weight:600;min-height:20px;min-width:0;"), 0);
         connect(b, &QPushButton::clicked, this, [self, chip] {
             if (self)
                 self->setFilter(chip);
@@ -267,10 +266,9 @@ void PoScreen::rebuild()
         scroll->setWidget(page);
         _col->addWidget(scroll, 1);
     }
-    auto* fab = poKitButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New PO")), colmera::accent, this);
+    auto* fab = poKitButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New PO")), colmera::accent, this,
+        QStringLiteral("border-radius:22px;margin:0 16px 14px 16px;"));
     fab->setObjectName(QStringLiteral("polNewPo"));
-    fab->setStyleSheet(
-        fab->styleSheet() + QStringLiteral("QPushButton{border-radius:22px;margin:0 16px 14px 16px;}"));
     connect(fab, &QPushButton::clicked, this, [self] {
         if (self)
             self->_addPO();
@@ -299,9 +297,8 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     outer->setDirection(QBoxLayout::LeftToRight);
     auto* edge = new QWidget(card);
     edge->setFixedWidth(4);
-    edge->setStyleSheet(
-        QStringLiteral("background:%1;border-top-left-radius:4px;border-bottom-left-radius:4px;")
-            .arg(tone.name()));
+    edge->setObjectName(QStringLiteral("polEdge"));
+    paintBox(edge, tone, {}, 0, QStringLiteral("border-top-left-radius:4px;border-bottom-left-radius:4px;"));
     outer->addWidget(edge);
     auto* body = new QWidget(card);
     body->setLayoutDirection(QGuiApplication::layoutDirection());
@@ -338,10 +335,8 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
             auto* b = new QPushButton(app::tr(label), body);
             b->setObjectName(QString::fromLatin1(name));
             b->setEnabled(!busy);
-            b->setStyleSheet(
-                QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;"
-                               "padding:8px;font-weight:600;min-height:20px;min-width:0;}")
-                    .arg(polRgba(c, 0.12), c.name()));
+            paintChip(b, colmera::withOpacity(c, 0.12), c, {}, 9,
+                QStringLiteral("padding:8px;font-weight:600;min-height:20px;min-width:0;"));
             connect(b, &QPushButton::clicked, this, [self, row, to] {
                 if (self)
                     self->_updateStatus(row, to);

@@ -13,6 +13,7 @@
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -53,9 +54,8 @@ QLineEdit* pinvInput(const QString& hint, QWidget* parent, const QString& name)
     f->setObjectName(name);
     f->setPlaceholderText(hint);
     f->setMinimumHeight(36);
-    f->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:8px;padding:"
-                                    "0 8px;margin:0;min-height:36px;max-height:36px;}")
-                         .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    paintField(f, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 8,
+        QStringLiteral("0 8px"), QStringLiteral("margin:0;min-height:36px;max-height:36px;"));
     return f;
 }
 
@@ -63,8 +63,7 @@ QFrame* pinvDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(line, cssColor(colmera::scheme().line), 0);
     return line;
 }
 
@@ -274,10 +273,8 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _dateButton = new QPushButton(content);
     _dateButton->setObjectName(QStringLiteral("dateButton"));
     _dateButton->setFixedHeight(36);
-    _dateButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;"
-                       "padding:0 10px;margin:0;min-height:36px;max-height:36px;text-align:left;}")
-            .arg(colmera::scheme().field.name(), colmera::scheme().ink.name()));
+    paintChip(_dateButton, colmera::scheme().field, colmera::scheme().ink, {}, 8,
+        QStringLiteral("padding:0 10px;margin:0;min-height:36px;max-height:36px;text-align:left;"));
     connect(_dateButton, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
@@ -302,9 +299,7 @@ PurchaseInvoiceEntrySheet::PurchaseInvoiceEntrySheet(
     _addLine->setObjectName(QStringLiteral("addLine"));
     _addLine->setFlat(true);
     _addLine->setFixedHeight(30);
-    _addLine->setStyleSheet(QStringLiteral(
-        "QPushButton{color:%1;font-weight:600;border:none;min-height:0;background:transparent;}")
-                                .arg(colmera::accent.name()));
+    paintTextButton(_addLine, colmera::accent.name(), 600, QStringLiteral("min-height:0;"));
     connect(_addLine, &QPushButton::clicked, this, [self] {
         if (self)
             self->addLine();

@@ -712,7 +712,7 @@ QCoro::Task<> PurchaseOrdersScreen::_smartGenerate()
         auto genStat = [content](const QString& value, const QString& caption, const QString& iconName) {
             auto* tile = new QWidget(content);
             tile->setObjectName(QStringLiteral("posGenStat"));
-            tile->setStyleSheet(QStringLiteral("#posGenStat{background:%1;border-radius:12px;}").arg(colmera::paper.name()));
+            paintBox(tile, colmera::paper, {}, 12);
             auto* v = new QVBoxLayout(tile);
             auto* i = new QLabel(tile);
             i->setPixmap(shellIconPixmap(iconName, colmera::accent, 20));

@@ -36,10 +36,7 @@ QLabel* poKitLabel(const QString& text, const QColor& color, int px, bool bold, 
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
-                         .arg(color.name())
-                         .arg(px)
-                         .arg(bold ? 700 : 400));
+    paintInk(l, color, px, bold ? 700 : 400, QStringLiteral("background:transparent;"));
     return l;
 }
 
@@ -62,18 +59,16 @@ void poKitMarkField(QLineEdit* field, bool refused)
     if (!field)
         return;
     field->setProperty("refused", refused);
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;"
-                                        "border-radius:8px;padding:6px 8px;}")
-                             .arg((refused ? colmera::lightWords.danger : colmera::line).name(),
-                                 colmera::fieldFill.name(), colmera::ink.name()));
+    paintField(field, QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
+        refused ? colmera::lightWords.danger : colmera::line, 8, QStringLiteral("6px 8px"));
 }
 
-QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent)
+QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent, const QString& extra)
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
     paintSolidButton(b, colmera::fillUnderWhite(fill).name(), 10,
-        QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;"),
+        QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;") + extra,
         colmera::strongLine.name(), colmera::paper.name());
     return b;
 }
@@ -82,10 +77,8 @@ QPushButton* poKitOutlineButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;"
-                       "border-radius:10px;padding:10px 14px;font-weight:600;min-height:22px;min-width:0;}")
-            .arg(colmera::lightWords.accent.name()));
+    paintOutline(b, colmera::lightWords.accent, 10,
+        QStringLiteral("padding:10px 14px;font-weight:600;min-height:22px;min-width:0;"));
     return b;
 }
 

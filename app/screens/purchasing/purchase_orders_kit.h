@@ -38,8 +38,10 @@ QColor poKitLine();
 QLabel* poKitLabel(const QString& text, const QColor& color, int px, bool bold, QWidget* parent = nullptr);
 // A field with a hint and a starting text.
 QLineEdit* poKitField(const QString& hint, const QString& text, QWidget* parent = nullptr);
-// A filled button: `fill` ground, white text, rounded; greyed while disabled.
-QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent = nullptr);
+// A filled button: `fill` ground, white text, rounded; greyed while disabled. `extra` adds
+// its own declarations ("border-radius:22px;margin:0 16px;").
+QPushButton* poKitButton(
+    const QString& text, const QColor& fill, QWidget* parent = nullptr, const QString& extra = {});
 // A light outlined button in the accent colour.
 QPushButton* poKitOutlineButton(const QString& text, QWidget* parent = nullptr);
 // A bottom sheet over `anchor` whose content scrolls; `col` receives the content's column.

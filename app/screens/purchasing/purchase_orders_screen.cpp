@@ -264,11 +264,8 @@ QWidget* PurchaseOrdersScreen::_act(
     b->setCursor(Qt::PointingHandCursor);
     const bool dark = colmera::scheme().dark;
     const QColor fg = primary ? QColor(Qt::white) : invInk(colmera::accent);
-    const QString ground = primary ? colmera::accent.name()
-                                   : posTint(colmera::accent, dark ? 0.18 : 0.08);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:10px;"
-                                    "padding:7px 12px;font-weight:600;min-height:20px;min-width:0;}")
-                         .arg(ground, fg.name()));
+    const QColor ground = primary ? colmera::accent : colmera::withOpacity(colmera::accent, dark ? 0.18 : 0.08);
+    paintChip(b, ground, fg, {}, 10, QStringLiteral("padding:7px 12px;font-weight:600;min-height:20px;min-width:0;"));
     if (!icon.isEmpty() && !AppState::instance().isArabic())
         invSetButtonIcon(b, shellIconPixmap(icon, fg, 16));
     connect(b, &QPushButton::clicked, b, [onTap] {

@@ -4,6 +4,7 @@
 #include "app/core/widgets/tappable.h"
 #include "app/l10n/translations.h"
 #include "app/screens/purchasing/purchasing_suppliers_tab.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
@@ -209,7 +210,7 @@ void PurchasingDashboardTab::rebuild()
         v->setSpacing(6);
         v->addWidget(
             purchasingText(app::tr(QStringLiteral("Total Spend")) + QStringLiteral(" · ") + periodLabel, 12,
-                QFont::DemiBold, QColor(255, 255, 255, 200), inner));
+                QFont::DemiBold, colmera::softWhite.now(), inner));
         auto* amount = purchasingText(purchasingMoney(f.total), 26, QFont::Bold, colmera::white, inner);
         amount->setObjectName(QStringLiteral("totalSpend"));
         v->addWidget(amount);

@@ -51,8 +51,7 @@ QFrame* pinvdDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background:%1;border:none;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(line, cssColor(colmera::scheme().line), 0);
     return line;
 }
 
@@ -196,10 +195,7 @@ PurchaseInvoiceDetailSheet::PurchaseInvoiceDetailSheet(QWidget* host, Json invoi
         _document = new QPushButton(app::tr(QStringLiteral("View original document")), content);
         _document->setObjectName(QStringLiteral("documentButton"));
         _document->setMinimumHeight(40);
-        _document->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
-            "font-weight:600;padding:0 12px;}")
-                                     .arg(colmera::accent.name()));
+        paintOutline(_document, colmera::accent, 10, QStringLiteral("font-weight:600;padding:0 12px;"));
         connect(_document, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_openDocument();

@@ -8,6 +8,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
@@ -76,8 +77,7 @@ PurchasingInvoicesTab::PurchasingInvoicesTab(
         auto* add = new QPushButton(QStringLiteral("+  ") + app::tr(QStringLiteral("New Invoice")), this);
         add->setObjectName(QStringLiteral("emptyNewInvoice"));
         add->setCursor(Qt::PointingHandCursor);
-        add->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;font-weight:700;padding:8px;}")
-                               .arg(colmera::accent.name()));
+        paintTextButton(add, colmera::accent.name(), 700, QStringLiteral("padding:8px;"));
         connect(add, &QPushButton::clicked, this, [onNew] {
             if (onNew)
                 onNew();

@@ -111,10 +111,7 @@ QWidget* productsBadge(const QString& label, const QColor& colour, QWidget* pare
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("badge"));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    QColor bg = colour;
-    bg.setAlphaF(0.13);
-    box->setStyleSheet(
-        QStringLiteral("#badge{background:%1;border-radius:6px;}").arg(bg.name(QColor::HexArgb)));
+    paintBox(box, colmera::withOpacity(colour, 0.13), {}, 6);
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(6, 2, 6, 2);
     auto* t = purchasingText(label, 10, QFont::Bold, colour, box);
@@ -794,7 +791,7 @@ void productsShowPicked(QWidget* field, const QString& current, const QString& h
 {
     auto* b = static_cast<QPushButton*>(field);
     b->setText((current.isEmpty() ? hint : current) + QStringLiteral("  ▾"));
-    b->setStyleSheet(purchasingFieldButtonStyle(current.isEmpty()));
+    purchasingPaintFieldButton(b, current.isEmpty());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -383,8 +384,7 @@ QWidget* purchasingRoundBadge(
     badge->setObjectName(name);
     badge->setFixedSize(size, size);
     badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(
-        QStringLiteral("#%1{background:%2;border-radius:%3px;}").arg(name, ground.name(QColor::HexArgb)).arg(size / 2));
+    paintBox(badge, ground, {}, size / 2);
     *col = new QVBoxLayout(badge);
     (*col)->setContentsMargins(0, 0, 0, 0);
     return badge;
@@ -437,13 +437,11 @@ QLineEdit* purchasingField(const QString& label, const QString& value, QWidget* 
     return e;
 }
 
-QString purchasingFieldButtonStyle(bool hint)
+void purchasingPaintFieldButton(QWidget* button, bool hint)
 {
     const colmera::Scheme& sc = colmera::scheme();
-    return QStringLiteral("QPushButton{text-align:left;padding:0 10px;border:1px solid %1;border-radius:8px;"
-                          "background:%2;color:%3;font-weight:400;}")
-        .arg(sc.line.name(QColor::HexArgb), sc.field.name(QColor::HexArgb),
-            (hint ? sc.mutedText : sc.ink).name(QColor::HexArgb));
+    paintChip(button, sc.field, hint ? sc.mutedText : sc.ink, sc.line, 8,
+        QStringLiteral("text-align:left;padding:0 10px;font-weight:400;"));
 }
 
 QScrollArea* purchasingChipStrip(int height, QWidget* parent)
@@ -621,15 +619,8 @@ void PurchasingScreen::rebuildFrame()
     ah->addWidget(refresh);
     _col->addWidget(new AppTopBar(QStringLiteral("Purchasing"), {}, actions, this));
 
-    _tabBar = new QTabBar(this);
-    _tabBar->setObjectName(QStringLiteral("purchasingTabs"));
-    _tabBar->setExpanding(false);
-    _tabBar->setUsesScrollButtons(true);
-    _tabBar->setDrawBase(false);
-    _tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 16px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), invInk(colmera::accent).name()));
+    _tabBar = scrollingUnderlineTabs(QStringLiteral("purchasingTabs"), invInk(colmera::accent),
+        colmera::scheme().mutedText, 16, this);
     for (const char* label : { "Dashboard", "Invoices", "Suppliers", "Products" })
         _tabBar->addTab(app::tr(QString::fromLatin1(label)));
     connect(_tabBar, &QTabBar::currentChanged, this, [self](int i) {

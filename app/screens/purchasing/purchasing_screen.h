@@ -184,9 +184,8 @@ QWidget* purchasingScroll(QWidget* page, QWidget* parent);
 // A single-line field with its label above it, added to `col` (object name "field:<label>").
 class QLineEdit* purchasingField(
     const QString& label, const QString& value, QWidget* parent, QVBoxLayout* col);
-// The look of a button drawn as a form field: outlined, field ground, ink text (grey for a
-// hint).
-QString purchasingFieldButtonStyle(bool hint);
+// Draws `button` as a form field: outlined, field ground, ink text (grey for a hint).
+void purchasingPaintFieldButton(QWidget* button, bool hint);
 // A clear, sideways-scrolling strip `height` pixels high for a row of chips.
 QScrollArea* purchasingChipStrip(int height, QWidget* parent);
 // Puts a new, empty row into the strip (the old row goes on the next turn, so a chip

@@ -9,6 +9,7 @@
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -198,7 +199,7 @@ void SupplierProductsSheet::rebuildList()
             col->addWidget(row);
             auto* divider = new QFrame(host);
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color:%1;").arg(sc.line.name(QColor::HexArgb)));
+            paintInk(divider, sc.line);
             col->addWidget(divider);
         }
     }

@@ -10,6 +10,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -157,10 +158,8 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
     _dateButton = new QPushButton(content);
     _dateButton->setObjectName(QStringLiteral("dateButton"));
     _dateButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
-    _dateButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                       "border-radius:10px;padding:0 12px;text-align:left;}")
-            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name(QColor::HexArgb)));
+    paintChip(_dateButton, Qt::transparent, colmera::scheme().ink, colmera::scheme().strongLine, 10,
+        QStringLiteral("padding:0 12px;text-align:left;"));
     connect(_dateButton, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
@@ -190,11 +189,7 @@ QuickSupplierInvoiceSheet::QuickSupplierInvoiceSheet(QWidget* host, std::functio
     _saveButton = new QPushButton(content);
     _saveButton->setObjectName(QStringLiteral("saveInvoice"));
     _saveButton->setMinimumHeight(46);
-    _saveButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:white;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%2;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name())
-            .arg(colmera::mutedText.name()));
+    paintSubmitButton(_saveButton);
     connect(_saveButton, &QPushButton::clicked, this, [self] {
         if (self)
             self->_save();

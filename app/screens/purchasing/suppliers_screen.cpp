@@ -523,7 +523,7 @@ QWidget* SuppliersScreen::_edit(const std::optional<Json>& row)
         auto* b = new QPushButton(suppliersDateText((*form).*member), body);
         b->setObjectName(QStringLiteral("date:") + label);
         b->setMinimumHeight(36);
-        b->setStyleSheet(purchasingFieldButtonStyle(false));
+        purchasingPaintFieldButton(b, false);
         connect(b, &QPushButton::clicked, body, [form, member, b, label] {
             const QDate initial = ((*form).*member).value_or(platform::clock().nowLocal().date());
             (*form).*member = platform::ui::pickDate(b, initial, QDate(2000, 1, 1), QDate(2100, 1, 1), label,
