@@ -31,8 +31,9 @@ QApplication& benchApp()
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QUILLORA_REDUCED_MOTION", "0");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The baseline: the whole background painted anew on every tick.

@@ -36,8 +36,9 @@ QApplication& benchApp()
     static char name[] = "bench_document_exports";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Odd columns are texts (one with a comma and a quote now and then, one Arabic), even

@@ -178,8 +178,9 @@ QCoreApplication& benchApp()
     static int argc = 1;
     static char name[] = "bench_paged_read";
     static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
+    static auto* app = new QCoreApplication(argc, argv);
+    return *app;
 }
 
 // The program's read: every page through the one paged reader.

@@ -24,8 +24,9 @@ QApplication& tableBenchApp()
     static char name[] = "bench_report_table";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 const std::vector<app::ReportColumn>& tableColumns()

@@ -119,8 +119,9 @@ QApplication& benchApp()
     static char name[] = "bench_screens";
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Demo mode as the sign-in screen's demo entry starts it.

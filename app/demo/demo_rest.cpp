@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace app {
 
@@ -274,6 +275,37 @@ Typed cellOf(const Json& v, ColumnKind kind)
     return c;
 }
 
+// A column's cells as cellOf reads them, where a moment's text is read only once per
+// distinct text: many rows share one (a day's date), and reading a moment goes through
+// the date parser and the local zone. The texts referred to are the rows' own, which
+// outlive the request this serves; past a few thousand distinct texts (times to the
+// second, seldom repeated) the rest are read as they come, without being kept.
+class CellReader {
+public:
+    explicit CellReader(ColumnKind kind)
+        : _kind(kind)
+    {
+    }
+
+    Typed operator()(const Json& v)
+    {
+        if (_kind != ColumnKind::Moment || !v.is_string())
+            return cellOf(v, _kind);
+        const std::string_view text = v.get_ref<const std::string&>();
+        if (const auto found = _seen.find(text); found != _seen.end())
+            return found->second;
+        Typed c = cellOf(v, _kind);
+        if (_seen.size() < kKept)
+            _seen.emplace(text, c);
+        return c;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4096;
+    ColumnKind _kind;
+    std::unordered_map<std::string_view, Typed> _seen;
+};
+
 // A filter argument read as a value of the column's kind, as the database casts it.
 Typed argumentOf(std::string_view arg, ColumnKind kind)
 {
@@ -423,6 +455,8 @@ struct Leaf {
     std::string column;
     ColumnKind kind = ColumnKind::Text;
     bool negate = false;
+    // The column's cells as this request reads them (made at the first row).
+    mutable std::optional<CellReader> cells;
     Op op = Op::Eq;
     Typed arg;
     std::vector<Typed> items;
@@ -512,7 +546,9 @@ struct Leaf {
             return std::nullopt;
         if (op == Op::Like)
             return pattern.match(platform::fromUtf8(DemoRest::textForm(v))).hasMatch();
-        const Typed c = cellOf(v, kind);
+        if (!cells)
+            cells.emplace(kind);
+        const Typed c = (*cells)(v);
         if (op == Op::In)
             return std::any_of(
                 items.begin(), items.end(), [&](const Typed& i) { return compareTyped(c, i) == 0; });
@@ -707,11 +743,11 @@ RowRefs orderWindow(const RowRefs& rows, const std::vector<OrderTerm>& terms, co
     // are sorted, then the rows put in that order.
     std::vector<std::vector<Typed>> keys(terms.size());
     for (std::size_t t = 0; t < terms.size(); ++t) {
-        const ColumnKind kind = kinds.of(terms[t].column);
+        CellReader read(kinds.of(terms[t].column));
         keys[t].reserve(n);
         std::size_t hint = 0;
         for (Json* row : rows)
-            keys[t].push_back(cellOf(columnOf(*row, terms[t].column, hint), kind));
+            keys[t].push_back(read(columnOf(*row, terms[t].column, hint)));
     }
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)

@@ -124,20 +124,20 @@ namespace app {
 // are left out: no `ink` keeps the palette's text and placeholder colours, no `border`
 // draws none, no `focus` keeps the border while the field has the focus.
 struct FieldLook {
-    QString kinds;
-    QColor ground;
-    QColor ink;
-    QColor border;
+    QString kinds {};
+    QColor ground {};
+    QColor ink {};
+    QColor border {};
     int radius = 0;
     QString padding = QStringLiteral("0");
-    QString extra; // further declarations of the field ("font-size:14px;")
-    QColor focus; // the border while focused, `focusWidth` px
+    QString extra {}; // further declarations of the field ("font-size:14px;")
+    QColor focus {}; // the border while focused, `focusWidth` px
     qreal focusWidth = 1.5;
     int dropWidth = 0; // a drop-down's arrow box, borderless, when above 0
-    QColor listGround; // the drop-down's list ground where it is not the field's
-    QColor listInk; // the drop-down's text and list text where `ink` is not given
-    QColor listSelection; // the chosen row's ground in the list
-    QString listExtra; // further declarations of the list
+    QColor listGround {}; // the drop-down's list ground where it is not the field's
+    QColor listInk {}; // the drop-down's text and list text where `ink` is not given
+    QColor listSelection {}; // the chosen row's ground in the list
+    QString listExtra {}; // further declarations of the list
 };
 void paintField(QWidget* field, const FieldLook& look);
 

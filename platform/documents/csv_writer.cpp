@@ -4,6 +4,11 @@
 #include "platform/documents/utf8_text.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace platform::documents {
 
@@ -17,6 +22,26 @@ bool needsQuotes(const QString& text)
             return true;
     }
     return false;
+}
+
+// A buffer of many megabytes is touched page by page as the records are written into it.
+// On Linux it asks for huge pages, so the kernel maps it in a few faults rather than one
+// for every 4 KiB (on a virtual machine each of those is dear). Elsewhere, or where the
+// kernel declines, nothing changes.
+void preferHugePages(QByteArray& bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (bytes.size() < qsizetype(4 * huge))
+        return;
+    const auto first = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t start = (first + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (first + std::uintptr_t(bytes.size())) & ~(huge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+#endif
 }
 
 } // namespace
@@ -74,8 +99,10 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
         for (const QString& c : rows.at(r))
             units += c.size() + 4;
     qsizetype used = _bytes.size();
-    if (sample > 0)
+    if (sample > 0) {
         _bytes.resize(used + units / sample * rows.size() * 5 / 4 + 64);
+        preferHugePages(_bytes);
+    }
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
     // Each row's list and each cell's text is a block of its own somewhere in memory: they
     // are fetched a few rows ahead, so the writing does not wait for them.
@@ -101,6 +128,7 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
         const qsizetype room = recordRoom(row);
         if (_bytes.size() - used < room) {
             _bytes.resize(std::max(used + room, _bytes.size() / 2 * 3));
+            preferHugePages(_bytes);
             begin = reinterpret_cast<unsigned char*>(_bytes.data());
         }
         used = writeRecord(begin + used, row, _options.quoting) - begin;
