@@ -284,6 +284,120 @@ void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int
     button->setStyleSheet(kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(cssColor(ink))
         + extra + QStringLiteral("}") + kind
         + QStringLiteral(":hover{background:%1;border-radius:%2px;}").arg(cssColor(hover)).arg(radius));
+// ---- finance, cost control, people
+
+namespace {
+
+// The kind a widget's own sheet names: its standard Qt class, so the look stays on it.
+QString standardKind(const QWidget* w)
+{
+    static const char* const kinds[] = { "QToolButton", "QPushButton", "QCheckBox", "QRadioButton", "QComboBox",
+        "QLineEdit", "QPlainTextEdit", "QTextEdit", "QLabel", "QDialog", "QFrame" };
+    for (const char* kind : kinds) {
+        if (w->inherits(kind))
+            return QString::fromLatin1(kind);
+    }
+    return QStringLiteral("QWidget");
+}
+
+QString edgeOf(const QColor& border)
+{
+    return border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
+}
+
+} // namespace
+
+void paintCheckableChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
+    const QString& extra, const QColor& onFill, const QColor& onInk, const QColor& onBorder, const QString& onExtra)
+{
+    const QString kind = buttonKind(chip);
+    chip->setStyleSheet(kind
+        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;")
+              .arg(cssColor(fill), cssColor(ink), edgeOf(border))
+              .arg(radius)
+        + extra + u'}' + kind
+        + QStringLiteral(":checked{background:%1;color:%2;border:%3;").arg(cssColor(onFill), cssColor(onInk), edgeOf(onBorder))
+        + onExtra + u'}');
+}
+
+void paintKindLook(QWidget* w, const QColor& ink, const QString& extra)
+{
+    const QString color = ink.isValid() ? QStringLiteral("color:") + cssColor(ink) + u';' : QString();
+    w->setStyleSheet(standardKind(w) + u'{' + color + extra + u'}');
+}
+
+void paintGradientBox(QWidget* box, const QColor& from, const QColor& to, int radius)
+{
+    box->setStyleSheet(u'#' + box->objectName()
+        + QStringLiteral("{border-radius:%1px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %2,stop:1 %3);}")
+              .arg(radius)
+              .arg(cssColor(from), cssColor(to)));
+}
+
+void paintHotBox(QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra,
+    const QString& hotExtra)
+{
+    paintBox(box, fill, border, radius, extra);
+    box->setStyleSheet(box->styleSheet() + u'#' + box->objectName() + QStringLiteral("[hot=\"true\"]{") + hotExtra + u'}');
+}
+
+void paintTabBand(QWidget* tabs, const QColor& ground, const QColor& idle, const QColor& chosen, const QColor& line,
+    int linePx)
+{
+    tabs->setStyleSheet(QStringLiteral("QTabBar{background:%1;}QTabBar::tab{padding:10px 14px;color:%2;"
+                                       "font-weight:600;border:none;background:%1;}"
+                                       "QTabBar::tab:selected{color:%3;border-bottom:%5px solid %4;}")
+                            .arg(cssColor(ground), cssColor(idle), cssColor(chosen), cssColor(line))
+                            .arg(linePx));
+}
+
+void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius, const QString& extra)
+{
+    QString sheet = QStringLiteral("background:%1;color:%2;").arg(cssColor(ground), cssColor(ink));
+    if (radius > 0)
+        sheet += QStringLiteral("border-radius:%1px;").arg(radius);
+    w->setStyleSheet(sheet + extra);
+}
+
+void paintField(QWidget* field, const QColor& ground, const QColor& ink, const QColor& border, int radius,
+    const QString& padding, const QString& extra, const QColor& focusBorder)
+{
+    const QString kind = standardKind(field);
+    QString sheet = kind + QStringLiteral("{background:") + cssColor(ground) + u';';
+    if (ink.isValid())
+        sheet += QStringLiteral("color:") + cssColor(ink) + u';';
+    if (border.isValid())
+        sheet += QStringLiteral("border:1px solid ") + cssColor(border) + u';';
+    sheet += QStringLiteral("border-radius:%1px;padding:%2;").arg(radius).arg(padding) + extra + u'}';
+    if (focusBorder.isValid())
+        sheet += kind + QStringLiteral(":focus{border-color:") + cssColor(focusBorder) + QStringLiteral(";}");
+    field->setStyleSheet(sheet);
+}
+
+void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QString& extra)
+{
+    box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;").arg(cssColor(ink)) + extra
+        + QStringLiteral("}QCheckBox::indicator:checked{background:%1;border:1px solid %1;border-radius:3px;}")
+              .arg(cssColor(mark)));
+}
+
+void paintGround(QWidget* label, const QColor& ground, int radius, const QString& extra)
+{
+    label->setStyleSheet(label->styleSheet()
+        + QStringLiteral("background:%1;border-radius:%2px;").arg(cssColor(ground)).arg(radius) + extra);
+}
+
+void paintSlider(QWidget* slider, const QColor& handle, const QColor& groove, int handlePx, int groovePx)
+{
+    slider->setStyleSheet(QStringLiteral("QSlider::handle:horizontal{background:%1;width:%3px;margin:-%4px 0;"
+                                         "border-radius:%5px;}"
+                                         "QSlider::groove:horizontal{height:%6px;background:%2;border-radius:%7px;}")
+                              .arg(cssColor(handle), cssColor(groove))
+                              .arg(handlePx)
+                              .arg((handlePx - groovePx) / 2)
+                              .arg(handlePx / 2)
+                              .arg(groovePx)
+                              .arg(groovePx / 2));
 }
 
 } // namespace app

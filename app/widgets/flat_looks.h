@@ -150,5 +150,49 @@ void paintKindFill(QWidget* w, const QString& kind, const QColor& fill, int radi
 // paintLink's button that lays `hover` behind itself, rounded by `radius`, while the
 // pointer is over it.
 void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int radius, const QString& extra);
+// ---- finance, cost control, people
+
+// A checkable chip (a push or tool button): `ink` on `fill` inside a 1 px `border` (none
+// when it is not a valid colour), corners rounded by `radius`, `extra` as above; while
+// checked it is `onInk` on `onFill` inside a 1 px `onBorder` (none when it is not a valid
+// colour), with `onExtra` ("font-weight:700;").
+void paintCheckableChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
+    const QString& extra, const QColor& onFill, const QColor& onInk, const QColor& onBorder,
+    const QString& onExtra = {});
+// The own look of a standard widget (a button, check box, combo box, field, label or
+// dialog) that keeps the theme's ground for its kind: `ink` text (none when it is not a
+// valid colour) and `extra` declarations ("text-align:left;padding:8px;"), under the
+// widget's own kind so its children keep their looks.
+void paintKindLook(QWidget* w, const QColor& ink, const QString& extra = {});
+// A block whose fill runs from `from` at the top-leading corner to `to` at the opposite
+// one, its corners rounded by `radius`; named by its object name as paintBox.
+void paintGradientBox(QWidget* box, const QColor& from, const QColor& to, int radius);
+// A named block drawn as paintBox, that takes `hotExtra` while its "hot" property is true
+// (a drop target under a dragged chip).
+void paintHotBox(QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra,
+    const QString& hotExtra);
+// A tab bar on a `ground` band: tabs in `idle`, the chosen one in `chosen` over a `linePx`
+// line of `line`.
+void paintTabBand(QWidget* tabs, const QColor& ground, const QColor& idle, const QColor& chosen, const QColor& line,
+    int linePx);
+// A label's text in `ink` on a `ground` (a pill, a badge, a table cell), rounded by
+// `radius` when it is above 0, no padding of its own; `extra` adds declarations. No
+// selector, as paintInk.
+void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius = 0, const QString& extra = {});
+// The look of one text field or combo box of its own kind: `ground`, `ink` text (the
+// theme's when it is not a valid colour, so a placeholder keeps its own), a 1 px `border`
+// (the theme's when it is not a valid colour), corners rounded by `radius`, `padding`
+// (CSS); `extra` adds declarations; while focused the border takes `focusBorder` when given.
+void paintField(QWidget* field, const QColor& ground, const QColor& ink, const QColor& border, int radius,
+    const QString& padding, const QString& extra = {}, const QColor& focusBorder = {});
+// A check box with `ink` text and `extra` declarations ("padding:8px 0;"), its box filled
+// with `mark` while checked.
+void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QString& extra = {});
+// Adds a `ground` rounded by `radius` under the text look a label already has (its own
+// sheet without a selector, as paintInk writes): a count badge, a share pill; `extra`
+// adds declarations ("padding:2px 8px;").
+void paintGround(QWidget* label, const QColor& ground, int radius, const QString& extra = {});
+// A horizontal slider: a round `handle` of `handlePx` on a `groove` track `groovePx` high.
+void paintSlider(QWidget* slider, const QColor& handle, const QColor& groove, int handlePx = 16, int groovePx = 4);
 
 } // namespace app

@@ -60,11 +60,10 @@ private:
 
 } // namespace
 
-QString acctFieldStyle()
+void acctFieldLook(QWidget* field, const QString& extra)
 {
     const auto& s = colmera::scheme();
-    return QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:0 10px;")
-        .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb));
+    paintField(field, s.surface, s.ink, s.strongLine, 10, QStringLiteral("0 10px"), extra);
 }
 
 QPushButton* acctDateButton(const QDate& d, const QString& name, QWidget* parent, const QDate& first)
@@ -73,7 +72,7 @@ QPushButton* acctDateButton(const QDate& d, const QString& name, QWidget* parent
     b->setObjectName(name);
     b->setProperty("date", d);
     b->setMinimumHeight(40);
-    b->setStyleSheet(QStringLiteral("QPushButton{%1text-align:left;}").arg(acctFieldStyle()));
+    acctFieldLook(b, QStringLiteral("text-align:left;"));
     QObject::connect(b, &QPushButton::clicked, b, [b, first] {
         platform::ui::DatePickerDialog dialog(b->window(), b->property("date").toDate(), first,
             QDate(2100, 1, 1), app::tr(QStringLiteral("Date")), app::tr(QStringLiteral("OK")),
@@ -255,7 +254,7 @@ QLineEdit* acctLineEdit(const QString& name, const QString& hint, QWidget* paren
         e->setObjectName(name);
     e->setPlaceholderText(hint);
     e->setMinimumHeight(height);
-    e->setStyleSheet(QStringLiteral("QLineEdit{%1}").arg(acctFieldStyle()));
+    acctFieldLook(e);
     return e;
 }
 
@@ -264,7 +263,7 @@ QComboBox* acctCombo(const QString& name, QWidget* parent)
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setMinimumHeight(40);
-    c->setStyleSheet(QStringLiteral("QComboBox{%1}").arg(acctFieldStyle()));
+    acctFieldLook(c);
     return c;
 }
 

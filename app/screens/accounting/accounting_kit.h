@@ -28,8 +28,9 @@ namespace app {
 class DataStatus;
 class DataStatusBanner;
 
-// The outlined look of a sheet's inputs, in the theme's colours.
-QString acctFieldStyle();
+// The outlined look of a sheet's inputs (a field, a combo box, a date box), in the
+// theme's colours; `extra` adds declarations ("text-align:left;").
+void acctFieldLook(QWidget* field, const QString& extra = {});
 // A box showing a date as "yyyy-MM-dd"; a tap opens the date picker (`first`, by default
 // 2020-01-01, to 2100-01-01) and a picked date replaces it. The date is the button's "date"
 // property.

@@ -62,6 +62,18 @@ void bankNotice(QWidget* anchor, const QString& english)
     platform::ui::showSnack(anchor, platform::ui::SnackTone::Neutral, app::tr(english));
 }
 
+// The end of a view's load: `loading` cleared, the view drawn again by `rebuild`, the
+// failure told when there is one, and `loaded` sent.
+template <typename View>
+void bankSettle(View* view, bool& loading, void (View::*rebuild)(), const QString& failure)
+{
+    loading = false;
+    (view->*rebuild)();
+    if (!failure.isEmpty())
+        bankNotice(view, failure);
+    emit view->loaded();
+}
+
 } // namespace
 
 // --- rules
@@ -232,16 +244,11 @@ QCoro::Task<> BankReconciliationScreen::_load()
         BankBooks books = bankBooks(accounts, statements, lines);
         self->_accounts = std::move(accounts);
         self->_books = std::move(books);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        self->_settle();
     } catch (...) {
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        bankNotice(self, QStringLiteral("Failed to load bank accounts"));
-        emit self->loaded();
+        self->_settle(QStringLiteral("Failed to load bank accounts"));
     }
 }
 
@@ -391,6 +398,11 @@ QWidget* BankReconciliationScreen::_accountTile(const Json& account, QWidget* pa
     });
 }
 
+void BankReconciliationScreen::_settle(const QString& failure)
+{
+    bankSettle(this, _loading, &BankReconciliationScreen::_rebuild, failure);
+}
+
 void BankReconciliationScreen::_rebuild()
 {
     QWidget* next = nullptr;
@@ -450,16 +462,11 @@ QCoro::Task<> ReconcileView::_load()
         if (!self || generation != self->_generation)
             co_return;
         self->_lines = std::move(lines);
-        self->_loading = false;
-        self->_rebuild();
-        emit self->loaded();
+        self->_settle();
     } catch (...) {
         if (!self || generation != self->_generation)
             co_return;
-        self->_loading = false;
-        self->_rebuild();
-        bankNotice(self, QStringLiteral("Failed to load lines"));
-        emit self->loaded();
+        self->_settle(QStringLiteral("Failed to load lines"));
     }
 }
 
@@ -536,9 +543,9 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
         box->setFixedSize(22, 22);
         auto* ring = new QWidget(box);
         ring->setGeometry(2, 2, 18, 18);
+        ring->setObjectName(QStringLiteral("openRing"));
         ring->setAttribute(Qt::WA_StyledBackground);
-        ring->setStyleSheet(
-            QStringLiteral("border:2px solid %1;border-radius:9px;").arg(colmera::mutedText.name()));
+        paintBox(ring, QColor(), QColor(), 9, QStringLiteral("border:2px solid %1;").arg(cssColor(colmera::mutedText)));
         h->addWidget(box, 0, Qt::AlignTop);
     }
     auto* mid = new QVBoxLayout;
@@ -571,6 +578,11 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
     tap->setObjectName(QStringLiteral("lineTap"));
     cl->addWidget(tap);
     return card;
+}
+
+void ReconcileView::_settle(const QString& failure)
+{
+    bankSettle(this, _loading, &ReconcileView::_rebuild, failure);
 }
 
 void ReconcileView::_rebuild()

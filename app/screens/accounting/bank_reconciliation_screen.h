@@ -78,6 +78,8 @@ signals:
 
 private:
     void _rebuild();
+    // The end of a load: drawn again, `failure` told when there is one, `loaded` sent.
+    void _settle(const QString& failure = {});
     QWidget* _summaryCard(QWidget* parent);
     QWidget* _emptyState(QWidget* parent);
     QWidget* _accountTile(const Json& account, QWidget* parent);
@@ -113,6 +115,8 @@ signals:
 
 private:
     void _rebuild();
+    // The end of a load: drawn again, `failure` told when there is one, `loaded` sent.
+    void _settle(const QString& failure = {});
     QWidget* _lineTile(const Json& line, QWidget* parent);
 
     Json account;

@@ -16,6 +16,7 @@
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -416,7 +417,7 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     v->addLayout(meta);
     auto* rule = new QFrame(card);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color:%1;").arg(s.line.name(QColor::HexArgb)));
+    paintInk(rule, s.line);
     v->addWidget(rule);
     const double cost = num(asset, "cost");
     const double accumulated = _accumulated(text(asset, "id"), cost);

@@ -12,6 +12,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -72,7 +73,7 @@ QFrame* ledgerRule(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(colmera::scheme().line.name(QColor::HexArgb)));
+    paintRoundedFill(line, cssColor(colmera::scheme().line), 0);
     return line;
 }
 
@@ -439,10 +440,7 @@ void GeneralLedgerScreen::rebuild()
     sync->setObjectName(QStringLiteral("syncButton"));
     sync->setEnabled(!_syncing);
     sync->setMinimumHeight(44);
-    sync->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;"
-                       "border-radius:12px;font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(invInk(colmera::accent).name(), s.mutedText.name()));
+    paintOutline(sync, invInk(colmera::accent), 12, QStringLiteral("font-weight:600;"), 1.5, s.mutedText);
     connect(sync, &QPushButton::clicked, this, [self] {
         if (self && !self->_syncing)
             self->_syncFromSource();

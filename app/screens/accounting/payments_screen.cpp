@@ -13,6 +13,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -339,10 +340,9 @@ void NewRunSheet::rebuild()
         b->setObjectName(QStringLiteral("method_") + key);
         b->setMinimumHeight(38);
         const bool on = key == _method;
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;}")
-                .arg(on ? colmera::accent.name() : s.surface.name(),
-                    on ? QStringLiteral("white") : s.ink.name(), s.strongLine.name(QColor::HexArgb)));
+        paintKindLook(b, on ? colmera::white : s.ink,
+            QStringLiteral("background:%1;border:1px solid %2;")
+                .arg(cssColor(on ? colmera::accent : s.surface), cssColor(s.strongLine)));
         connect(b, &QPushButton::clicked, this, [self, key] {
             if (self)
                 self->setMethod(key);
@@ -383,7 +383,7 @@ void NewRunSheet::rebuild()
             QWidget* tile = revenueBox(list, QStringLiteral("billBox_") + id, s.surface,
                 chosen ? colmera::accent : s.line, 12);
             if (chosen)
-                tile->setStyleSheet(tile->styleSheet() + QStringLiteral("#billBox_%1{border-width:1.4px;}").arg(id));
+                paintBox(tile, s.surface, colmera::accent, 12, QStringLiteral("border-width:1.4px;"));
             auto* h = new QHBoxLayout(tile);
             h->setContentsMargins(12, 8, 12, 8);
             h->addWidget(revenueText(chosen ? QStringLiteral("☑") : QStringLiteral("☐"), 18, QFont::Bold,

@@ -3,6 +3,7 @@
 #include "app/screens/inventory/stock_kit.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/week_bar_chart.h"
 
 #include <QLabel>
@@ -76,13 +77,8 @@ QToolButton* costChip(
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(30);
     const QColor ground = sc.dark ? sc.raised : colmera::paper;
-    b->setStyleSheet(
-        QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;"
-                       "padding:4px 12px;font-weight:%4;}")
-            .arg(selected ? fill.name() : ground.name(),
-                selected ? colmera::white.name() : sc.mutedText.name(),
-                selected ? fill.name() : sc.line.name(QColor::HexArgb),
-                selected ? QStringLiteral("700") : QStringLiteral("500")));
+    paintChip(b, selected ? fill : ground, selected ? colmera::white : sc.mutedText, selected ? fill : sc.line, 14,
+        QStringLiteral("padding:4px 12px;font-weight:%1;").arg(selected ? 700 : 500));
     QObject::connect(b, &QToolButton::clicked, b, [b, selected, onTap = std::move(onTap)] {
         b->setChecked(selected);
         if (onTap)

@@ -6,6 +6,7 @@
 
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 
@@ -61,20 +62,19 @@ quint64 costBeginLoad(Screen* screen, quint64& generation, bool& loading, void (
 // The thin coloured edge at the start of a row, in `tone`.
 inline void costEdgeLook(QWidget* edge, const QColor& tone)
 {
-    edge->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(tone.name()));
+    paintRoundedFill(edge, cssColor(tone), 2);
 }
 
 // A flat button that reads as a link: bold accent words, no frame.
 inline void costLinkLook(QWidget* button)
 {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:none;font-weight:600;}").arg(colmera::accent.name()));
+    paintLink(button, colmera::accent, QStringLiteral("font-weight:600;"));
 }
 
 // A small note under a field or a row, in `tone`.
 inline void costNoteLook(QWidget* note, const QColor& tone)
 {
-    note->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(tone.name()));
+    paintInk(note, tone, 11);
 }
 
 } // namespace app

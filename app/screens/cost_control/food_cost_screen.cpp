@@ -35,7 +35,6 @@ QUILLORA_REGISTER_SCREEN(FoodCostScreen)
 namespace {
 
 const QColor& kFoodCostOrange = colmera::warning;
-const QColor kFoodCostCard { 0x1E, 0x1B, 0x14 };
 
 QString foodCostOne(double v)
 {
@@ -221,7 +220,7 @@ QWidget* FoodCostScreen::_kpiCard(const FoodCostFigures& f)
         colmera::withOpacity(colmera::white, 0.7), 11, false, this, inner));
     v->addLayout(labels);
     AppCard::Options o;
-    o.color = colmera::scheme().dark ? colmera::darkRaised : kFoodCostCard;
+    o.color = colmera::scheme().dark ? colmera::darkRaised : colmera::ink;
     o.borderColor = o.color;
     o.padding = QMargins(16, 16, 16, 16);
     auto* card = new AppCard(inner, o);

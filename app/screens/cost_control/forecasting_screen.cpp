@@ -424,10 +424,8 @@ QWidget* ForecastingScreen::_buildBody()
     generate->setMinimumHeight(42);
     generate->setEnabled(!_generating);
     generate->setCursor(Qt::PointingHandCursor);
-    generate->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;background:transparent;"
-                       "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(invInk(colmera::accent).name(), colmera::scheme().mutedText.name()));
+    paintOutline(generate, invInk(colmera::accent), 10, QStringLiteral("font-weight:600;"), 1,
+        colmera::scheme().mutedText);
     QPointer<ForecastingScreen> self(this);
     connect(generate, &QPushButton::clicked, this, [self] {
         if (self)
@@ -498,9 +496,7 @@ QWidget* ForecastingScreen::_sectionTitle(const QString& title, int count)
     QLabel* badge = invLabel(QString::number(count), colmera::accent, 11, true, w);
     badge->setObjectName(QStringLiteral("sectionCount"));
     badge->setContentsMargins(8, 1, 8, 1);
-    badge->setStyleSheet(badge->styleSheet()
-        + QStringLiteral("background:%1;border-radius:9px;")
-              .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+    paintGround(badge, colmera::withOpacity(colmera::accent, 0.12), 9);
     h->addWidget(badge);
     h->addStretch(1);
     return w;

@@ -8,6 +8,7 @@
 #include "app/screens/cost_control/cost_screen_frame.h"
 #include "app/screens/cost_control/recipe_kit.h"
 #include "app/screens/tasks/task_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/colmera_theme.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
@@ -51,7 +52,6 @@ namespace app {
 
 namespace {
 
-const QColor kInvRed { 0xF4, 0x43, 0x36 };
 
 QString invFix2(double v)
 {
@@ -236,7 +236,7 @@ InvProductPicker::InvProductPicker(const QString& initialQuery, QWidget* parent)
     listHost->setObjectName(QStringLiteral("pickerList"));
     listHost->setAutoFillBackground(false);
     listHost->setAttribute(Qt::WA_StyledBackground, true);
-    listHost->setStyleSheet(QStringLiteral("#pickerList{background:white;}"));
+    paintBox(listHost, colmera::white, QColor(), 0);
     _list = new QVBoxLayout(listHost);
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(2);
@@ -400,9 +400,9 @@ void InvoiceUploadScreen::setStatus(const QString& s)
         _statusLabel->setText(s);
         _statusLabel->setVisible(!s.isEmpty());
         const QColor c = s.startsWith(QLatin1String("Error"))
-            ? kInvRed
+            ? colmera::alertRed.now()
             : colmera::withOpacity(colmera::scheme().ink, 0.6);
-        _statusLabel->setStyleSheet(QStringLiteral("color:%1;").arg(c.name(QColor::HexArgb)));
+        paintInk(_statusLabel, c);
     }
     emit statusChanged(s);
 }
@@ -681,9 +681,7 @@ QWidget* InvoiceUploadScreen::_lineCard(int index)
     };
     auto* name = invEdit(line.productName, QStringLiteral("lineName"), false, inner);
     name->setFrame(false);
-    name->setStyleSheet(
-        QStringLiteral("QLineEdit{border:none;background:transparent;font-weight:700;color:%1;}")
-            .arg(colmera::scheme().ink.name()));
+    paintKindLook(name, colmera::scheme().ink, QStringLiteral("border:none;background:transparent;font-weight:700;"));
     bind(name, &InvLine::productName);
     col->addWidget(name);
     auto* figures = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -54,9 +55,7 @@ QWidget* menuEngPill(const QString& label, const QColor& color, QWidget* parent,
 {
     QLabel* l = invLabel(label, text.isValid() ? text : color, 11, true, parent);
     l->setContentsMargins(8, 2, 8, 2);
-    l->setStyleSheet(l->styleSheet()
-        + QStringLiteral("background:%1;border-radius:9px;")
-              .arg(colmera::withOpacity(color, 0.14).name(QColor::HexArgb)));
+    paintGround(l, colmera::withOpacity(color, 0.14), 9);
     return l;
 }
 
@@ -391,7 +390,7 @@ void MenuEngineeringScreen::rebuild()
         h->addWidget(menuEngPill(QString::number(e.count), colmera::accent, head, sc.ink));
         auto* line = new QFrame(head);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background:%1;").arg(sc.line.name(QColor::HexArgb)));
+        paintRoundedFill(line, cssColor(sc.line), 0);
         h->addWidget(line, 1);
         c->addWidget(head);
         firstHeader = false;
@@ -420,7 +419,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("filterPanel"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(QStringLiteral("#filterPanel{background:%1;}").arg(sc.surface.name()));
+    paintBox(panel, sc.surface, QColor(), 0);
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(16, 8, 16, 8);
     v->setSpacing(8);

@@ -155,11 +155,9 @@ MenuScreen::MenuScreen(QWidget* parent)
     _onlyChip->setText(app::tr(QStringLiteral("Uncategorised only")));
     _onlyChip->setCheckable(true);
     _onlyChip->setCursor(Qt::PointingHandCursor);
-    _onlyChip->setStyleSheet(QStringLiteral(
-        "QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:4px 12px;}"
-        "QToolButton:checked{background:%4;color:white;border-color:%4;font-weight:700;}")
-                                 .arg((sc.dark ? sc.raised : colmera::paper).name(), sc.secondaryText.name(),
-                                     sc.line.name(QColor::HexArgb), colmera::fillUnderWhite(colmera::accent).name()));
+    const QColor onFill = colmera::fillUnderWhite(colmera::accent);
+    paintCheckableChip(_onlyChip, sc.dark ? sc.raised : colmera::paper, sc.secondaryText, sc.line, 14,
+        QStringLiteral("padding:4px 12px;"), onFill, colmera::white, onFill, QStringLiteral("font-weight:700;"));
     connect(_onlyChip, &QToolButton::toggled, this, [self](bool on) {
         if (self)
             self->setUncategorisedOnly(on);
@@ -174,10 +172,7 @@ MenuScreen::MenuScreen(QWidget* parent)
     _aiButton->setObjectName(QStringLiteral("autoCategorise"));
     _aiButton->setMinimumHeight(40);
     _aiButton->setCursor(Qt::PointingHandCursor);
-    _aiButton->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;background:transparent;"
-                       "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(invInk(colmera::accent).name(), sc.mutedText.name()));
+    paintOutline(_aiButton, invInk(colmera::accent), 10, QStringLiteral("font-weight:600;"), 1, sc.mutedText);
     connect(_aiButton, &QPushButton::clicked, this, [self] {
         if (self && !self->_categorising)
             self->_autoCategorise();
@@ -330,11 +325,7 @@ QWidget* MenuScreen::_itemCard(const Json& item)
         has ? colmera::accent : colmera::mutedText, 12, has, inner);
     pill->setObjectName(QStringLiteral("categoryPill"));
     pill->setContentsMargins(10, 3, 10, 3);
-    pill->setStyleSheet(pill->styleSheet()
-        + QStringLiteral("background:%1;border-radius:10px;")
-              .arg((has ? colmera::withOpacity(colmera::accent, 0.12)
-                        : colmera::withOpacity(sc.mutedText, 0.12))
-                       .name(QColor::HexArgb)));
+    paintGround(pill, colmera::withOpacity(has ? colmera::accent : sc.mutedText, 0.12), 10);
     h->addWidget(pill);
     QPointer<MenuScreen> self(this);
     const Json copy = item;
@@ -371,12 +362,9 @@ platform::ui::BottomSheet* MenuScreen::_editCategory(const Json& item)
         chip->setText(name);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(
-            QStringLiteral("QToolButton{background:%1;color:%2;border:1px solid %3;border-radius:13px;"
-                           "padding:3px 10px;}QToolButton:checked{background:%4;color:white;"
-                           "border-color:%4;font-weight:700;}")
-                .arg(colmera::paper.name(), colmera::lightWords.secondaryText.name(), colmera::line.name(),
-                    colmera::fillUnderWhite(colmera::accent).name()));
+        const QColor onFill = colmera::fillUnderWhite(colmera::accent);
+        paintCheckableChip(chip, colmera::paper, colmera::lightWords.secondaryText, colmera::line, 13,
+            QStringLiteral("padding:3px 10px;"), onFill, colmera::white, onFill, QStringLiteral("font-weight:700;"));
         connect(chip, &QToolButton::clicked, field, [field, name] { field->setText(name); });
         flow->addWidget(chip);
         chips << chip;

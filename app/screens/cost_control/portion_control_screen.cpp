@@ -13,6 +13,7 @@
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -221,8 +222,7 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
         row->setSpacing(8);
         auto* dot = new QWidget(inner);
         dot->setFixedSize(6, 6);
-        dot->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:3px;").arg(colmera::scheme().accent.name()));
+        paintRoundedFill(dot, cssColor(colmera::scheme().accent), 3);
         row->addWidget(dot, 0, Qt::AlignVCenter);
         auto* ing = rcpText(portionIngName(line), 13, QFont::Normal, ink, inner);
         ing->setObjectName(QStringLiteral("ingName"));
@@ -234,8 +234,7 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
         auto* pill = new QWidget(inner);
         pill->setObjectName(QStringLiteral("qtyPill"));
         pill->setAttribute(Qt::WA_StyledBackground, true);
-        pill->setStyleSheet(QStringLiteral("#qtyPill{background:%1;border-radius:8px;}")
-                                .arg(colmera::scheme().raised.name(QColor::HexArgb)));
+        paintBox(pill, colmera::scheme().raised, QColor(), 8);
         auto* pillRow = new QHBoxLayout(pill);
         pillRow->setContentsMargins(8, 2, 8, 2);
         auto* qtyText = rcpText(qty, 11, QFont::DemiBold, colmera::scheme().secondaryText, pill);

@@ -291,8 +291,7 @@ QWidget* prodSummaryBand(QWidget* parent, QHBoxLayout** row)
     auto* band = new QWidget(parent);
     band->setObjectName(QStringLiteral("summaryBand"));
     band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(
-        QStringLiteral("#summaryBand{background:%1;border-radius:12px;}").arg(colmera::deepGreen.name()));
+    paintBox(band, colmera::deepGreen, QColor(), 12);
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 10, 12, 10);
     *row = bandRow;
@@ -309,12 +308,12 @@ QWidget* prodKv(const QString& label, const QString& value, QWidget* parent)
     l->setObjectName(QStringLiteral("kvLabel"));
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral("color:rgba(255,255,255,150);font-size:11px;"));
+    paintInk(l, colmera::withOpacity(colmera::white, 150 / 255.0), 11);
     auto* v = new QLabel(value, w);
     v->setObjectName(QStringLiteral("kvValue"));
     v->setTextFormat(Qt::PlainText);
     v->setAlignment(Qt::AlignCenter);
-    v->setStyleSheet(QStringLiteral("color:white;font-weight:700;font-size:14px;"));
+    paintInk(v, colmera::white, 14, 700);
     col->addWidget(l);
     col->addWidget(v);
     return w;
@@ -545,8 +544,7 @@ QLineEdit* ProductionEntrySheet::_f(QVBoxLayout* into, const QString& label, con
     box->setSpacing(4);
     auto* caption = new QLabel(app::tr(label), _body);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    paintInk(caption, colmera::mutedText, 11, 700);
     box->addWidget(caption);
     auto* edit = new QLineEdit(value, _body);
     edit->setFixedHeight(kProdFieldHeight);
@@ -563,19 +561,14 @@ void ProductionEntrySheet::_dateBtn(QVBoxLayout* into)
 {
     auto* caption = new QLabel(app::tr(QStringLiteral("Date")), _body);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(
-        QStringLiteral("color:%1;font-size:11px;font-weight:700;").arg(colmera::mutedText.name()));
+    paintInk(caption, colmera::mutedText, 11, 700);
     into->setSpacing(4);
     into->addWidget(caption);
     auto* button = new QPushButton(prodDayText(_date), _body);
     button->setObjectName(QStringLiteral("dateButton"));
     button->setFixedHeight(kProdFieldHeight);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%3;color:%1;border:1px solid %4;border-radius:8px;"
-                       "text-align:left;padding:0 10px;min-height:%2px;max-height:%2px;}")
-            .arg(colmera::ink.name())
-            .arg(kProdFieldHeight - 2)
-            .arg(colmera::fieldFill.name(), colmera::line.name()));
+    paintChip(button, colmera::fieldFill, colmera::ink, colmera::line, 8,
+        QStringLiteral("text-align:left;padding:0 10px;min-height:%1px;max-height:%1px;").arg(kProdFieldHeight - 2));
     QPointer<ProductionEntrySheet> self(this);
     connect(button, &QPushButton::clicked, this, [self] {
         if (!self)
@@ -595,8 +588,7 @@ QWidget* ProductionEntrySheet::_rowTile(int index, bool input)
     auto* tile = new QWidget(_body);
     tile->setObjectName(input ? QStringLiteral("inputRow") : QStringLiteral("outputRow"));
     tile->setAttribute(Qt::WA_StyledBackground, true);
-    tile->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:10px;}")
-                            .arg(tile->objectName(), colmera::paper.name()));
+    paintBox(tile, colmera::paper, QColor(), 10);
     auto* col = new QVBoxLayout(tile);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(6);

@@ -13,6 +13,7 @@
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -206,18 +207,16 @@ void ProductsScreen::rebuildBar()
     h->setContentsMargins(16, 8, 16, 8);
     if (merge) {
         bar->setAttribute(Qt::WA_StyledBackground, true);
-        bar->setStyleSheet(QStringLiteral("#productsBar{background:%1;}").arg(rcpcolor::mergeBar.name()));
+        paintBox(bar, rcpcolor::mergeBar.now(), QColor(), 0);
         auto* what = rcpText(QStringLiteral("Merging ") + productsQuoted(text(*_mergeSource, "name"))
                 + QStringLiteral(" — tap target product"),
-            13, QFont::DemiBold, colmera::ink, bar);
+            13, QFont::DemiBold, colmera::scheme().ink, bar);
         what->setObjectName(QStringLiteral("mergeText"));
         h->addWidget(what, 1);
         auto* cancel = new QPushButton(app::tr(QStringLiteral("Cancel")), bar);
         cancel->setObjectName(QStringLiteral("mergeCancel"));
         cancel->setFlat(true);
-        cancel->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;padding:4px 10px;}")
-                .arg(colmera::accent.name()));
+        paintLink(cancel, colmera::accent, QStringLiteral("font-weight:600;padding:4px 10px;"));
         QPointer<ProductsScreen> self(this);
         connect(cancel, &QPushButton::clicked, this, [self] {
             if (self)
@@ -282,7 +281,7 @@ QWidget* ProductsScreen::_rowWidget(const Json& row)
     o.padding = QMargins(14, 10, 14, 10);
     const bool source = _mergeSource && text(*_mergeSource, "id") == text(row, "id");
     if (source) {
-        o.color = rcpcolor::mergeSource;
+        o.color = rcpcolor::mergeSource.now();
         name->setColor(colmera::ink);
         wac->setColor(colmera::ink);
     }
@@ -345,8 +344,7 @@ void ProductsScreen::_edit(const Json& row)
     merge->setObjectName(QStringLiteral("mergeThis"));
     merge->setFlat(true);
     merge->setCursor(Qt::PointingHandCursor);
-    merge->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;padding:8px;}")
-                             .arg(colmera::accent.name()));
+    paintLink(merge, colmera::accent, QStringLiteral("font-weight:600;padding:8px;"));
     col->addWidget(merge);
     platform::ui::useSurfacePalette(content);
     sheet->setContent(content);

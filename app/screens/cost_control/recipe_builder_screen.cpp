@@ -298,8 +298,7 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     badge->setObjectName(QStringLiteral("pctBadge"));
     badge->setProperty("badgeColor", colour);
     badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(QStringLiteral("#pctBadge{background:%1;border-radius:10px;}")
-                             .arg(colmera::withOpacity(colour, 0.12).name(QColor::HexArgb)));
+    paintBox(badge, colmera::withOpacity(colour, 0.12), QColor(), 10);
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(10, 6, 10, 6);
     auto* pctText = rcpText(pct ? costsFixed(*pct, 1) + QLatin1Char('%') : QStringLiteral("—"), 14,

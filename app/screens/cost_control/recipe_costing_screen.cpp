@@ -298,11 +298,11 @@ void RecipeCostingScreen::paintChips()
         const QVariant v = chip->property("brand");
         const bool selected = v.isValid() ? (_brand && *_brand == v.toString()) : !_brand;
         chip->setProperty("selected", selected);
-        chip->setStyleSheet(selected
-                ? submitButtonSheet(16, 600, QStringLiteral("0 10px"))
-                : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                 "border-radius:16px;padding:0 10px;}")
-                      .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
+        if (selected)
+            paintSubmitButton(chip, 16, 600, QStringLiteral("0 10px"));
+        else // the outline is the strong line drawn opaque
+            paintChip(chip, Qt::transparent, colmera::scheme().ink,
+                colmera::withOpacity(colmera::scheme().strongLine, 1), 16, QStringLiteral("padding:0 10px;"));
     }
 }
 
@@ -367,8 +367,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("costSummary"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(
-        QStringLiteral("#costSummary{background:%1;border-radius:14px;}").arg(rcpcolor::summaryPanel.name()));
+    paintBox(panel, rcpcolor::summaryPanel, QColor(), 14);
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
@@ -394,8 +393,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
     col->addLayout(cells);
     auto* line = new QWidget(panel);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;")
-                            .arg(colmera::withOpacity(colmera::white, 0.15).name(QColor::HexArgb)));
+    paintRoundedFill(line, cssColor(colmera::withOpacity(colmera::white, 0.15)), 0);
     col->addWidget(line);
     auto* counts = new QHBoxLayout;
     counts->setSpacing(0);
@@ -632,8 +630,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("sheetSummary"));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#sheetSummary{background:%1;border-radius:12px;}")
-                           .arg(rcpcolor::summaryPanel.name()));
+    paintBox(box, rcpcolor::summaryPanel, QColor(), 12);
     auto* bh = new QHBoxLayout(box);
     bh->setContentsMargins(14, 12, 14, 12);
     auto* figures = new QVBoxLayout;
@@ -763,9 +760,7 @@ void RecipeCostingSheet::rebuildLines()
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("ingredientCard"));
         card->setAttribute(Qt::WA_StyledBackground, true);
-        card->setStyleSheet(
-            QStringLiteral("#ingredientCard{background:%1;border:1px solid %2;border-radius:10px;}")
-                .arg(colmera::fieldFill.name(), colmera::line.name()));
+        paintBox(card, colmera::fieldFill, colmera::line, 10);
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(10, 8, 10, 8);
         c->setSpacing(6);

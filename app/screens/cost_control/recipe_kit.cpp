@@ -136,10 +136,7 @@ void rcpStyleField(QLineEdit* edit, bool onSheet)
     const QColor line = onSheet ? colmera::strongLine : colmera::scheme().strongLine;
     const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().field;
     const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
-    edit->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:10px;"
-                       "padding:0 10px;font-size:14px;min-height:34px;}")
-            .arg(line.name(QColor::HexArgb), fill.name(), ink.name()));
+    paintField(edit, fill, ink, line, 10, QStringLiteral("0 10px"), QStringLiteral("font-size:14px;min-height:34px;"));
 }
 
 QLineEdit* rcpSearchField(
@@ -153,10 +150,7 @@ QLineEdit* rcpSearchField(
     const QColor line = onSheet ? colmera::line : colmera::scheme().line;
     const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().surface;
     const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
-    edit->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%2;color:%3;border:1px solid %1;border-radius:12px;"
-                       "padding:0 12px;font-size:14px;}")
-            .arg(line.name(QColor::HexArgb), fill.name(), ink.name()));
+    paintField(edit, fill, ink, line, 12, QStringLiteral("0 12px"), QStringLiteral("font-size:14px;"));
     return edit;
 }
 

@@ -4,6 +4,7 @@
 // meaning, the text and layout pieces they are built from, the strict reading of typed
 // numbers with its refusal texts, and a yes/no question that can be awaited.
 
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/json.h"
 
@@ -38,8 +39,8 @@ inline const QColor& highlightOnDark = colmera::darkWords.warning; // "need reci
 inline const QColor& grey = colmera::mutedText; // no food cost yet
 inline const QColor& countRed = colmera::danger; // a recipe without ingredients
 inline const QColor& errorRed = colmera::danger; // the builder's failed load
-inline const QColor mergeBar { 0xFF, 0xF3, 0xE0 }; // merge mode's bar
-inline const QColor mergeSource { 0xFF, 0xE0, 0xB2 }; // the row being merged away
+inline const colmera::ThemedColor& mergeBar = colmera::mergeBar; // merge mode's bar
+inline const colmera::ThemedColor& mergeSource = colmera::mergeSource; // the row being merged away
 inline const QColor& summaryPanel = colmera::ink; // the dark summary boxes
 } // namespace rcpcolor
 

@@ -12,6 +12,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -232,9 +233,7 @@ QWidget* TheoreticalVsActualScreen::_itemCard(const Json& row, double totalReven
         colmera::accent, 11, true, inner);
     share->setObjectName(QStringLiteral("itemShare"));
     share->setContentsMargins(8, 2, 8, 2);
-    share->setStyleSheet(share->styleSheet()
-        + QStringLiteral("background:%1;border-radius:9px;")
-              .arg(colmera::withOpacity(colmera::accent, 0.12).name(QColor::HexArgb)));
+    paintGround(share, colmera::withOpacity(colmera::accent, 0.12), 9);
     top->addWidget(share);
     v->addLayout(top);
     auto* bar = new CostBar(tvaBarFraction(revenue, reference), colmera::accent, costTrack(), 6, inner);

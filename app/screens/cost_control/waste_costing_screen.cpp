@@ -254,9 +254,8 @@ QWidget* WasteCostingScreen::_tile(const Json& entry)
         auto* tag = new QLabel(app::tr(reason), inner);
         tag->setObjectName(QStringLiteral("reasonTag"));
         tag->setTextFormat(Qt::PlainText);
-        tag->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:6px;padding:1px 6px;"
-                                          "font-size:10px;font-weight:600;}")
-                               .arg(rc.name(), colmera::withOpacity(rc, 0.15).name(QColor::HexArgb)));
+        paintPill(tag, cssColor(rc), cssColor(colmera::withOpacity(rc, 0.15)), 6, QStringLiteral("1px 6px"),
+            QStringLiteral("font-size:10px;font-weight:600;"));
         line->addWidget(tag);
     }
     auto* qty = wcostText(wasteCostQtyLine(entry), 11, QFont::Normal, colmera::scheme().mutedText, inner);

@@ -157,7 +157,7 @@ void BreakevenScreen::rebuild()
     point->setObjectName(QStringLiteral("breakevenPoint"));
     hv->addWidget(point);
     auto* bar = cashProgressTrack(
-        int(std::lround(f.progress * 1000)), 8, QStringLiteral("rgba(255,255,255,40)"), state, hero);
+        int(std::lround(f.progress * 1000)), 8, colmera::withOpacity(colmera::white, 40 / 255.0), state, hero);
     bar->setObjectName(QStringLiteral("breakevenBar"));
     hv->addWidget(bar);
     QColor lineColor = state == colmera::success ? colmera::greenOnDark : colmera::darkWords.danger;

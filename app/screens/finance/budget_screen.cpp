@@ -15,6 +15,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -348,7 +349,7 @@ void BudgetScreen::rebuild()
     auto rule = [&] {
         auto* r = new QFrame(card);
         r->setFrameShape(QFrame::HLine);
-        r->setStyleSheet(QStringLiteral("color:%1;").arg(s.line.name(QColor::HexArgb)));
+        paintInk(r, s.line);
         cv->addWidget(r);
     };
     line(app::tr(QStringLiteral("Revenue")), _status.text(QStringLiteral("sales"), budgetMoney(sc.revenue)),
@@ -401,7 +402,7 @@ void BudgetScreen::rebuild()
         rv->addLayout(h);
         const double f = sc.revenue > 0 ? part / sc.revenue : 0;
         auto* track = cashProgressTrack(
-            int(std::lround(std::clamp(f, 0.0, 1.0) * 1000)), 6, s.raised.name(), color, ratios);
+            int(std::lround(std::clamp(f, 0.0, 1.0) * 1000)), 6, s.raised, color, ratios);
         rv->addWidget(track);
     };
     bar(QStringLiteral("Food cost"), sc.cogs, colmera::accent);

@@ -92,8 +92,7 @@ std::optional<QString> chequeDefaultStatusPrompt(QWidget* parent, const QString&
     for (const QString& s : kChequeStatuses) {
         auto* b = new QPushButton(chequeStatusWord(s), content);
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px;font-weight:600;color:%1;}")
-                             .arg(chequeStatusColor(s).name()));
+        paintLink(b, chequeStatusColor(s), QStringLiteral("text-align:left;padding:10px;font-weight:600;"));
         QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, &chosen, s] {
             chosen = s;
             dialog.accept();
@@ -310,24 +309,23 @@ ChequeEntrySheet::ChequeEntrySheet(ChequesScreen* screen)
     _dueButton->setObjectName(QStringLiteral("dueDateTile"));
     _dueButton->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Calendar, colmera::accent, 18));
     _dueButton->setMinimumHeight(40);
-    _dueButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                       "border-radius:10px;padding:0 12px;}")
-            .arg(colmera::scheme().ink.name(), colmera::scheme().strongLine.name()));
+    // The tiles' outline is the strong line drawn opaque.
+    const auto paintTile = [](QPushButton* tile) {
+        paintChip(tile, Qt::transparent, colmera::scheme().ink, colmera::withOpacity(colmera::scheme().strongLine, 1),
+            10, QStringLiteral("padding:0 12px;"));
+    };
+    paintTile(_dueButton);
     col->addWidget(_dueButton);
     _notes = chequeField(app::tr(QStringLiteral("Notes (e.g. misprint reason)")), col, content, "notesField");
     _photoButton = new QPushButton(content);
     _photoButton->setObjectName(QStringLiteral("photoTile"));
     _photoButton->setMinimumHeight(40);
-    _photoButton->setStyleSheet(_dueButton->styleSheet());
+    paintTile(_photoButton);
     col->addWidget(_photoButton);
     _scan = new QPushButton(content);
     _scan->setObjectName(QStringLiteral("scanButton"));
     _scan->setMinimumHeight(40);
-    _scan->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
-                       "font-weight:600;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(colmera::accent.name(), colmera::scheme().mutedText.name()));
+    paintOutline(_scan, colmera::accent, 10, QStringLiteral("font-weight:600;"), 1, colmera::scheme().mutedText);
     col->addWidget(_scan);
     _void = new QCheckBox(app::tr(QStringLiteral("Mark as VOID (wrong / cancelled print)")), content);
     _void->setObjectName(QStringLiteral("voidSwitch"));
@@ -462,9 +460,10 @@ void ChequeEntrySheet::refresh()
                             : QStringLiteral("✨ ") + app::tr(QStringLiteral("Scan with AI")));
     _save->setEnabled(!_saving);
     _save->setText(_saving ? app::tr(QStringLiteral("Saving...")) : app::tr(QStringLiteral("Save")));
-    _void->setStyleSheet(_void->isChecked()
-            ? QStringLiteral("QCheckBox{color:%1;font-weight:600;}").arg(colmera::danger.name())
-            : QString());
+    if (_void->isChecked())
+        paintKindLook(_void, colmera::danger, QStringLiteral("font-weight:600;"));
+    else
+        _void->setStyleSheet({});
 }
 
 QCoro::Task<> ChequeEntrySheet::save()
@@ -786,8 +785,7 @@ void ChequesScreen::rebuild()
     fab->setFixedSize(52, 52);
     fab->setIconSize(QSize(24, 24));
     fab->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, colmera::white, 24));
-    fab->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:26px;}")
-                           .arg(colmera::accent.name()));
+    paintChip(fab, colmera::accent, colmera::white, QColor(), 26, {});
     connect(fab, &QToolButton::clicked, this, [self] {
         if (self)
             self->_addCheque();
@@ -813,8 +811,7 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     stripe->setObjectName(QStringLiteral("stripe"));
     stripe->setFixedWidth(4);
     stripe->setAttribute(Qt::WA_StyledBackground, true);
-    stripe->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;")
-                              .arg((overdue ? colmera::danger : statusColor).name()));
+    paintRoundedFill(stripe, cssColor(overdue ? colmera::danger : statusColor), 2);
     h->addWidget(stripe);
     const QColor dirColor = incoming ? colmera::success : colmera::danger;
     h->addWidget(new platform::ui::GlyphWidget(
@@ -854,10 +851,8 @@ QWidget* ChequesScreen::_card(const Json& row, QWidget* parent)
     tint.setAlphaF(0.12);
     badge->setFixedHeight(22);
     badge->setCursor(Qt::PointingHandCursor);
-    badge->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:9px;padding:0 10px;"
-                       "min-height:0;min-width:0;font-weight:700;font-size:10px;}")
-            .arg(tint.name(QColor::HexArgb), statusColor.name()));
+    paintChip(badge, tint, statusColor, QColor(), 9,
+        QStringLiteral("padding:0 10px;min-height:0;min-width:0;font-weight:700;font-size:10px;"));
     connect(badge, &QPushButton::clicked, this, [self, copy] {
         if (self)
             self->_changeStatus(copy);

@@ -12,6 +12,7 @@
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
@@ -74,8 +75,7 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
     auto* pill = invoiceLabel(costsPct(total), 13, true, tone, inner);
     pill->setObjectName(QStringLiteral("pill"));
     pill->setContentsMargins(10, 4, 10, 4);
-    pill->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:10px;")
-                            .arg(colmera::withOpacity(tone, 0.12).name(QColor::HexArgb), tone.name()));
+    paintInkOn(pill, tone, colmera::withOpacity(tone, 0.12), 10);
     top->addWidget(pill, 0, Qt::AlignTop);
     c->addLayout(top);
     const std::array<std::pair<const char*, const char*>, 3> cats { { { "Food", "food_cost_pct" },
@@ -91,9 +91,7 @@ QWidget* costSummaryBranchRow(const Json& row, QWidget* parent)
             colmera::scheme().secondaryText, inner);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setContentsMargins(8, 2, 8, 2);
-        chip->setStyleSheet(
-            QStringLiteral("background:%1; color:%2; border-radius:8px;")
-                .arg(colmera::scheme().raised.name(), colmera::scheme().secondaryText.name()));
+        paintInkOn(chip, colmera::scheme().secondaryText, colmera::scheme().raised, 8);
         chips->addWidget(chip);
         ++shown;
     }
@@ -185,14 +183,8 @@ void CostSummaryScreen::_rebuildFilters()
 
 void CostSummaryScreen::_rebuild()
 {
-    if (_loading) {
-        invoiceSwapBody(_col, _body, new LoadingWidget({}, this));
+    if (costsShowPending(_col, _body, _loading, _rows.empty(), QStringLiteral("No data for this selection"), this))
         return;
-    }
-    if (_rows.empty()) {
-        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No data for this selection"), this));
-        return;
-    }
     QVBoxLayout* col = nullptr;
     QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
     QWidget* page = col->parentWidget();

@@ -9,6 +9,7 @@
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/query_builder.h"
@@ -133,6 +134,16 @@ QWidget* costsEmptyText(const QString& english, QWidget* parent)
     none->setObjectName(QStringLiteral("empty"));
     none->setAlignment(Qt::AlignCenter);
     return none;
+}
+
+bool costsShowPending(QVBoxLayout* col, QWidget*& body, bool loading, bool empty, const QString& english,
+    QWidget* owner)
+{
+    if (loading)
+        invoiceSwapBody(col, body, new LoadingWidget({}, owner));
+    else if (empty)
+        invoiceSwapBody(col, body, costsEmptyText(english, owner));
+    return loading || empty;
 }
 
 QWidget* costsHero(const QString& caption, const QString& value, int px, const QString& line, QWidget* parent)

@@ -51,6 +51,10 @@ void costsApplyScope(platform::backend::QueryBuilder& query, const QString& scop
 void costsReplace(QVBoxLayout* col, QWidget*& slot, QWidget* next);
 // The centred grey text of an empty selection (through tr), named "empty".
 QWidget* costsEmptyText(const QString& english, QWidget* parent);
+// Puts the loading state, or when `empty` the empty text `english`, in the body's place of
+// the screen `owner`; true when one of them is shown and there is nothing more to draw.
+bool costsShowPending(QVBoxLayout* col, QWidget*& body, bool loading, bool empty, const QString& english,
+    QWidget* owner);
 // The dark hero card: a caption (through tr), the value ("hero") and a small line ("heroLine").
 QWidget* costsHero(
     const QString& caption, const QString& value, int px, const QString& line, QWidget* parent);

@@ -14,6 +14,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
@@ -122,11 +123,8 @@ ClaimSheet::ClaimSheet(ExpenseClaimsScreen* screen, const Rows& employees)
     _submit = new QPushButton(app::tr(QStringLiteral("Submit")), content);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setMinimumHeight(44);
-    _submit->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border-radius:10px;font-weight:600;}"
-                       "QPushButton:disabled{background:%3;color:%4;}")
-            .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name(),
-                colmera::scheme().raised.name(), colmera::scheme().mutedText.name()));
+    paintSolidButton(_submit, cssColor(colmera::fillUnderWhite(colmera::accent)), 10, QStringLiteral("font-weight:600;"),
+        cssColor(colmera::scheme().raised), cssColor(colmera::scheme().mutedText));
     col->addWidget(_submit);
     QPointer<ClaimSheet> self(this);
     connect(_submit, &QPushButton::clicked, this, [self] {
@@ -343,8 +341,7 @@ void ExpenseClaimsScreen::rebuild()
         auto* first = new QPushButton(app::tr(QStringLiteral("Submit First Claim")), none);
         first->setObjectName(QStringLiteral("submitFirst"));
         first->setFlat(true);
-        first->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(colmera::accent.name()));
+        paintLink(first, colmera::accent, QStringLiteral("font-weight:600;"));
         connect(first, &QPushButton::clicked, this, [self] {
             if (self)
                 self->_addClaim();

@@ -7,6 +7,7 @@
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/backend_errors.h"
@@ -158,8 +159,7 @@ QWidget* cashPill(const QString& text, const QColor& color, QWidget* parent)
     pill->setAttribute(Qt::WA_StyledBackground, true);
     QColor tint = color;
     tint.setAlphaF(0.12);
-    pill->setStyleSheet(
-        QStringLiteral("#cashPill{background:%1;border-radius:9px;}").arg(tint.name(QColor::HexArgb)));
+    paintBox(pill, tint, QColor(), 9);
     auto* h = new QHBoxLayout(pill);
     h->setContentsMargins(8, 3, 8, 3);
     auto* t = styledText(text, TextStyle::of(10.5, QFont::Bold, colmera::textWord(color)), pill);
@@ -210,26 +210,17 @@ QPushButton* cashDecisionButton(const QString& label, const QString& objectName,
 {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(objectName);
+    const QString size = QStringLiteral("padding:0;min-height:34px;max-height:34px;font-weight:600;");
     switch (look) {
     case CashDecisionLook::Filled:
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;padding:0;"
-                           "min-height:34px;max-height:34px;font-weight:600;}"
-                           "QPushButton:disabled{background:%2;color:%3;}")
-                .arg(colmera::fillUnderWhite(color).name(), colmera::scheme().raised.name(),
-                    colmera::scheme().mutedText.name()));
+        paintSolidButton(b, cssColor(colmera::fillUnderWhite(color)), 8, size, cssColor(colmera::scheme().raised),
+            cssColor(colmera::scheme().mutedText));
         break;
     case CashDecisionLook::Outlined:
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;"
-            "padding:0;min-height:34px;max-height:34px;font-weight:600;}")
-                             .arg(color.name()));
+        paintOutline(b, color, 8, size);
         break;
     case CashDecisionLook::Tinted:
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:0;"
-                           "min-height:34px;max-height:34px;font-weight:600;}")
-                .arg(colmera::withOpacity(color, 0.12).name(QColor::HexArgb), color.name()));
+        paintChip(b, colmera::withOpacity(color, 0.12), color, QColor(), 8, size);
         break;
     }
     b->setFixedHeight(36);
@@ -246,10 +237,7 @@ QWidget* cashPanel(const QString& objectName, const QColor& fill, int radius, QW
     auto* panel = new QWidget(parent);
     panel->setObjectName(objectName);
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(radius > 0 ? QStringLiteral("#%1{background:%2;border-radius:%3px;}")
-                                          .arg(objectName, fill.name())
-                                          .arg(radius)
-                                    : QStringLiteral("#%1{background:%2;}").arg(objectName, fill.name()));
+    paintBox(panel, fill, QColor(), radius);
     return panel;
 }
 
@@ -259,31 +247,25 @@ QPushButton* cashPickerChip(platform::ui::Glyph glyph, const QString& label, QWi
     auto* b = new QPushButton(label, parent);
     b->setIcon(platform::ui::glyphIcon(glyph, s.accent, 16));
     b->setMinimumHeight(38);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                       "padding:0 12px;font-weight:600;text-align:left;}")
-            .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
+    paintChip(b, s.raised, s.ink, s.line, 10, QStringLiteral("padding:0 12px;font-weight:600;text-align:left;"));
     return b;
 }
 
 void cashLinkLook(QPushButton* button)
 {
     button->setFlat(true);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:600;}").arg(invInk(colmera::accent).name()));
+    paintLink(button, invInk(colmera::accent), QStringLiteral("font-weight:600;"));
 }
 
 QProgressBar* cashProgressTrack(
-    int permille, int height, const QString& track, const QColor& fill, QWidget* parent)
+    int permille, int height, const QColor& track, const QColor& fill, QWidget* parent)
 {
     auto* bar = new QProgressBar(parent);
     bar->setRange(0, 1000);
     bar->setValue(permille);
     bar->setTextVisible(false);
     bar->setFixedHeight(height);
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                           .arg(track, fill.name(), QString::number(height / 2)));
+    paintProgressBar(bar, track, fill, height / 2);
     return bar;
 }
 

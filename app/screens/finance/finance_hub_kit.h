@@ -107,9 +107,9 @@ QWidget* cashPanel(const QString& objectName, const QColor& fill, int radius, QW
 QPushButton* cashPickerChip(platform::ui::Glyph glyph, const QString& label, QWidget* parent);
 
 // A thin progress track `height` px high with round ends: `permille` of 1000 filled in
-// `fill` over a track of the `track` colour (any style-sheet colour), no text.
+// `fill` over a track of the `track` colour, no text.
 QProgressBar* cashProgressTrack(
-    int permille, int height, const QString& track, const QColor& fill, QWidget* parent);
+    int permille, int height, const QColor& track, const QColor& fill, QWidget* parent);
 
 // A flat button that reads as a link: semibold in the accent's ink.
 void cashLinkLook(QPushButton* button);

@@ -14,6 +14,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -389,7 +390,7 @@ QWidget* FinanceScreen::_needsAttention(QWidget* parent)
         auto* bar = new QWidget(inner);
         bar->setFixedSize(4, 40);
         bar->setAttribute(Qt::WA_StyledBackground, true);
-        bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(c.name()));
+        paintRoundedFill(bar, cssColor(c), 2);
         h->addWidget(bar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);

@@ -342,9 +342,7 @@ void IncomeAuditorScreen::_openBranchSheet()
         auto* b = new QPushButton(label, content);
         b->setFlat(true);
         b->setMinimumHeight(42);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;padding:0 12px;color:%1;font-size:14px;}")
-                .arg(colmera::scheme().ink.name()));
+        paintLink(b, colmera::scheme().ink, QStringLiteral("text-align:left;padding:0 12px;font-size:14px;"));
         connect(b, &QPushButton::clicked, content, [self, sh, id] {
             if (sh)
                 sh->close();
@@ -452,9 +450,7 @@ QWidget* IncomeAuditorScreen::_stat(
     box->setObjectName(
         QStringLiteral("stat_") + label.simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
     box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(
-        QStringLiteral("#%1{background:%2;border:1px solid %3;border-top:3px solid %4;border-radius:8px;}")
-            .arg(box->objectName(), s.raised.name(), s.line.name(QColor::HexArgb), color.name()));
+    paintBox(box, s.raised, s.line, 8, QStringLiteral("border-top:3px solid %1;").arg(cssColor(color)));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(10, 8, 10, 8);
     v->setSpacing(2);
@@ -491,9 +487,7 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     // The coloured edge stands at the start of the line: the left, or the right in Arabic.
     const QString edgeSide
         = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
-    card->setStyleSheet(
-        QStringLiteral("#%1{background:%2;border:1px solid %3;border-%5:4px solid %4;border-radius:10px;}")
-            .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb), edge.name(), edgeSide));
+    paintBox(card, s.surface, s.line, 10, QStringLiteral("border-%1:4px solid %2;").arg(edgeSide, cssColor(edge)));
     auto* v = new QVBoxLayout(card);
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(8);

@@ -649,7 +649,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_pickRecentCustomer()
             caption += QLatin1Char('\n') + company;
         auto* b = new QPushButton(caption, col->parentWidget());
         b->setObjectName(QStringLiteral("customerChoice"));
-        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;"));
+        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
         connect(b, &QPushButton::clicked, self, [self, guard, r] {
             if (guard)
                 guard->close();
@@ -671,8 +671,7 @@ void InvoiceGeneratorScreen::_pickStatus()
         auto* b = new QPushButton(
             invoiceStatusLabel(s) + (s == _status ? QStringLiteral("  ✓") : QString()), col->parentWidget());
         b->setObjectName(QStringLiteral("status_") + s);
-        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;color:%1;font-weight:600;")
-                             .arg(invoiceStatusColor(s).name()));
+        paintKindLook(b, invoiceStatusColor(s), QStringLiteral("text-align:left;padding:8px;font-weight:600;"));
         connect(b, &QPushButton::clicked, this, [self, guard, s] {
             if (guard)
                 guard->close();
@@ -695,7 +694,7 @@ void InvoiceGeneratorScreen::_openSend()
             app::tr(QString::fromUtf8(title)) + QLatin1Char('\n') + app::tr(QString::fromUtf8(sub)),
             col->parentWidget());
         b->setObjectName(QString::fromLatin1(name));
-        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;"));
+        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
         connect(b, &QPushButton::clicked, this, [guard, run] {
             if (guard)
                 guard->close();

@@ -2,6 +2,7 @@
 
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/export_files.h"
@@ -216,9 +217,7 @@ QLabel* invoiceLabel(const QString& text, int px, bool bold, const QColor& color
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(invoiceStartAlign());
-    l->setStyleSheet(
-        QStringLiteral("color:%1;font-size:%2px;%3")
-            .arg(color.name(), QString::number(px), bold ? QStringLiteral("font-weight:700;") : QString()));
+    paintInk(l, color, px, bold ? 700 : 0);
     return l;
 }
 

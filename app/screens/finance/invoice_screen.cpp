@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -162,9 +163,7 @@ void InvoiceScreen::_rebuild()
             end->addWidget(amount);
             auto* chip = invoiceLabel(invoiceStatusLabel(status), 11, true, c, inner);
             chip->setObjectName(QStringLiteral("statusChip"));
-            chip->setStyleSheet(chip->styleSheet()
-                + QStringLiteral("background:%1;border-radius:8px;padding:2px 8px;")
-                      .arg(colmera::withOpacity(c, 0.10).name(QColor::HexArgb)));
+            paintGround(chip, colmera::withOpacity(c, 0.10), 8, QStringLiteral("padding:2px 8px;"));
             end->addWidget(chip, 0, Qt::AlignTrailing);
             h->addLayout(end);
             AppCard::Options o;

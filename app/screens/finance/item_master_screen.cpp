@@ -13,6 +13,7 @@
 #include "app/utils/format.h"
 #include "app/utils/format_purchasing.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
@@ -48,8 +49,7 @@ QWidget* itemTag(const QString& s, QWidget* parent)
     box->setObjectName(QStringLiteral("itemTag"));
     box->setAttribute(Qt::WA_StyledBackground, true);
     box->setMinimumWidth(18);
-    box->setStyleSheet(QStringLiteral("#itemTag{background:%1;border-radius:5px;}")
-                           .arg(colmera::scheme().raised.name(QColor::HexArgb)));
+    paintBox(box, colmera::scheme().raised, QColor(), 5);
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(6, 2, 6, 2);
     auto* t = itemText(s, 10, QFont::DemiBold, colmera::scheme().mutedText, box);
@@ -64,9 +64,8 @@ QWidget* itemChip(const QString& label, bool selected, std::function<void()> onT
     auto* box = new QWidget;
     box->setAttribute(Qt::WA_StyledBackground, true);
     box->setObjectName(QStringLiteral("itemChipBox"));
-    box->setStyleSheet(QStringLiteral("#itemChipBox{background:%1;border:1px solid %2;border-radius:16px;}")
-                           .arg((selected ? colmera::fillUnderWhite(colmera::accent) : sc.surface).name(QColor::HexArgb),
-                               (selected ? colmera::fillUnderWhite(colmera::accent) : sc.line).name(QColor::HexArgb)));
+    paintBox(box, selected ? colmera::fillUnderWhite(colmera::accent) : sc.surface,
+        selected ? colmera::fillUnderWhite(colmera::accent) : sc.line, 16);
     box->setFixedHeight(32);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(14, 0, 14, 0);
@@ -85,8 +84,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("itemTile"));
     card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("#itemTile{background:%1;border:1px solid %2;border-radius:12px;}")
-                            .arg(sc.surface.name(QColor::HexArgb), sc.line.name(QColor::HexArgb)));
+    paintBox(card, sc.surface, sc.line, 12);
     auto* h = new QHBoxLayout(card);
     h->setContentsMargins(12, 10, 12, 10);
     h->setSpacing(12);
@@ -94,8 +92,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     badge->setObjectName(QStringLiteral("codeBadge"));
     badge->setFixedSize(38, 38);
     badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(QStringLiteral("#codeBadge{background:%1;border-radius:8px;}")
-                             .arg(sc.accentTint.name(QColor::HexArgb)));
+    paintBox(badge, sc.accentTint, QColor(), 8);
     auto* bl = new QVBoxLayout(badge);
     bl->setContentsMargins(0, 0, 0, 0);
     auto* code = itemText(itemCodeBadge(item), 13, QFont::Bold, invInk(colmera::accent), badge);
@@ -203,11 +200,8 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
     _search->setMinimumHeight(40);
     _search->addAction(QIcon(shellIconPixmap(QStringLiteral("search"), colmera::scheme().mutedText, 16)),
         QLineEdit::LeadingPosition);
-    _search->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;border:1px solid %2;border-radius:10px;padding:0 8px;}"
-                       "QLineEdit:focus{border-color:%3;}")
-            .arg(colmera::scheme().surface.name(QColor::HexArgb),
-                colmera::scheme().line.name(QColor::HexArgb), colmera::accent.name()));
+    paintField(_search, colmera::scheme().surface, QColor(), colmera::scheme().line, 10, QStringLiteral("0 8px"), {},
+        colmera::accent);
     _search->hide();
     connect(_search, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));
@@ -280,7 +274,7 @@ void ItemMasterScreen::rebuild()
     _chipStrip = nullptr;
     _filters = nullptr;
     const colmera::Scheme& sc = colmera::scheme();
-    setStyleSheet(QStringLiteral("#ItemMasterScreen{background:%1;}").arg(sc.page.name(QColor::HexArgb)));
+    paintBox(this, sc.page, QColor(), 0);
     _col->addWidget(new AppTopBar(QStringLiteral("Item Master"),
         app::tr(QStringLiteral("CK purchasing catalog")) + QStringLiteral(" · ")
             + QString::number(_items.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")),

@@ -15,6 +15,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -347,7 +348,7 @@ void MonthCloseScreen::rebuild()
         s.secondaryText, _pettyCash, false);
     auto* rule = new QFrame(summary);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QStringLiteral("color:%1;").arg(s.line.name(QColor::HexArgb)));
+    paintInk(rule, s.line);
     sv->addWidget(rule);
     const double gross = _revenue - _approvedExpenses - _purchases;
     summaryLine(
@@ -385,10 +386,7 @@ void MonthCloseScreen::rebuild()
         auto* box = new QCheckBox(app::tr(item), list);
         box->setObjectName(QStringLiteral("check_") + item);
         box->setChecked(on);
-        box->setStyleSheet(QStringLiteral(
-            "QCheckBox{color:%1;padding:8px 0;font-size:14px;}"
-            "QCheckBox::indicator:checked{background:%2;border:1px solid %2;border-radius:3px;}")
-                               .arg(s.ink.name(), colmera::accent.name()));
+        paintCheckBox(box, s.ink, colmera::accent, QStringLiteral("padding:8px 0;font-size:14px;"));
         const QString key = item;
         connect(box, &QCheckBox::toggled, this, [self, key](bool state) {
             if (self)
@@ -414,10 +412,8 @@ void MonthCloseScreen::rebuild()
     button->setEnabled(ready);
     button->setIcon(
         platform::ui::glyphIcon(platform::ui::Glyph::Check, ready ? colmera::white : colmera::scheme().mutedText, 18));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:12px;font-weight:700;}")
-            .arg(ready ? colmera::fillUnderWhite(colmera::success).name() : s.raised.name(),
-                ready ? colmera::white.name() : colmera::scheme().mutedText.name()));
+    paintChip(button, ready ? colmera::fillUnderWhite(colmera::success) : s.raised,
+        ready ? colmera::white : colmera::scheme().mutedText, QColor(), 12, QStringLiteral("font-weight:700;"));
     connect(button, &QPushButton::clicked, this, [self] {
         if (self)
             self->_confirmClose();

@@ -22,6 +22,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "app/widgets/status_chip.h"
+#include "app/widgets/underline_tabs.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -218,9 +219,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
 
     _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
     _quick->setObjectName(QStringLiteral("quickEntry"));
-    _quick->setStyleSheet(
-        QStringLiteral("QLineEdit{background:%1;color:%2;border-radius:8px;padding:0 10px;}")
-            .arg(colmera::scheme().accentTint.name(QColor::HexArgb), colmera::scheme().ink.name()));
+    paintField(_quick, colmera::scheme().accentTint, colmera::scheme().ink, QColor(), 8, QStringLiteral("0 10px"));
     col->addWidget(_quick);
     col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11,
         QFont::Normal, colmera::scheme().mutedText, content));
@@ -266,10 +265,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     gallery->setObjectName(QStringLiteral("galleryButton"));
     for (QPushButton* b : { camera, gallery }) {
         b->setMinimumHeight(40);
-        b->setStyleSheet(QStringLiteral(
-            "QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:10px;"
-            "font-weight:600;}")
-                             .arg(invInk(colmera::accent).name()));
+        paintOutline(b, invInk(colmera::accent), 10, QStringLiteral("font-weight:600;"));
     }
     pick->addWidget(camera);
     pick->addWidget(gallery);
@@ -374,8 +370,7 @@ void PettyRequestSheet::rebuildChoices()
     _photoRow->setVisible(_photo.has_value());
     if (_photo) {
         _photoRow->setAttribute(Qt::WA_StyledBackground, true);
-        _photoRow->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;")
-                                     .arg(colmera::withOpacity(colmera::success, 0.12).name(QColor::HexArgb)));
+        paintRoundedFill(_photoRow, cssColor(colmera::withOpacity(colmera::success, 0.12)), 8);
         ph->addWidget(
             new platform::ui::GlyphWidget(platform::ui::Glyph::CheckCircle, colmera::success, 16, _photoRow));
         auto* name = pettyText(_photoName, 12, QFont::Normal, colmera::ink, _photoRow);
@@ -667,9 +662,7 @@ void PettyCashScreen::rebuild()
         + QLatin1Char(')'));
     tabs->addTab(app::tr(QStringLiteral("History")));
     tabs->setCurrentIndex(_tab);
-    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(), invInk(colmera::accent).name()));
+    underlineTabLook(tabs, invInk(colmera::accent), colmera::scheme().mutedText);
     QPointer<PettyCashScreen> self(this);
     connect(tabs, &QTabBar::currentChanged, this, [self](int i) {
         if (self && i != self->_tab)

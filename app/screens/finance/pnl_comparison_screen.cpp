@@ -15,6 +15,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -308,8 +309,7 @@ void PnlCompareScreen::rebuild()
         auto* square = new QWidget(panel);
         square->setFixedSize(12, 12);
         square->setAttribute(Qt::WA_StyledBackground, true);
-        square->setStyleSheet(
-            QStringLiteral("background:%1;border-radius:2px;").arg((isA ? compareA() : compareB()).name()));
+        paintRoundedFill(square, cssColor(isA ? compareA() : compareB()), 2);
         h->addWidget(square, 0, Qt::AlignVCenter);
         h->addWidget(revenueText(app::tr(isA ? QStringLiteral("Period A") : QStringLiteral("Period B")), 14,
                          QFont::Bold, s.ink, panel),
@@ -321,9 +321,7 @@ void PnlCompareScreen::rebuild()
             auto* btn
                 = new QPushButton(fmtDate(QDateTime(d, QTime(12, 0)), QStringLiteral("d MMM yyyy")), panel);
             btn->setObjectName(QStringLiteral("date%1%2").arg(isA ? 'A' : 'B').arg(i == 0 ? "From" : "To"));
-            btn->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;"
-                                              "border-radius:8px;padding:4px 10px;}")
-                                   .arg(s.raised.name(), s.ink.name(), s.line.name(QColor::HexArgb)));
+            paintChip(btn, s.raised, s.ink, s.line, 8, QStringLiteral("padding:4px 10px;"));
             connect(btn, &QPushButton::clicked, this, [self, isA, i] {
                 if (self)
                     self->_pickDate(isA, i == 0);
@@ -377,7 +375,7 @@ void PnlCompareScreen::rebuild()
                     const QString& name = {}) {
         auto* w = new QWidget(table);
         w->setAttribute(Qt::WA_StyledBackground, true);
-        w->setStyleSheet(QStringLiteral("background:%1;").arg(fill.name(QColor::HexArgb)));
+        paintRoundedFill(w, cssColor(fill), 0);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(10, 10, 10, 10);
         auto* label = revenueText(t, 12, bold ? QFont::Bold : QFont::Normal, color, w);

@@ -9,6 +9,7 @@
 #include "app/utils/format_finance.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -48,10 +49,7 @@ QComboBox* pnlPicker(QWidget* parent, const QString& name)
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(38);
-    box->setStyleSheet(
-        QStringLiteral("QComboBox{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                       "padding:0 10px;}")
-            .arg(s.surface.name(), s.ink.name(), s.strongLine.name(QColor::HexArgb)));
+    paintField(box, s.surface, s.ink, s.strongLine, 10, QStringLiteral("0 10px"));
     return box;
 }
 
@@ -283,7 +281,7 @@ void PnlScreen::rebuild()
         h->addWidget(pct);
         cv->addLayout(h);
         auto* track = cashProgressTrack(int(std::lround(std::clamp(fraction, 0.0, 1.0) * 1000)), 6,
-            s.dark ? s.raised.name() : colmera::line.name(), color, card);
+            s.dark ? s.raised : colmera::line, color, card);
         cv->addWidget(track);
     };
     bar(QStringLiteral("Gross Margin"), colmera::info, f.grossMargin());

@@ -4,6 +4,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/text_block.h"
 
 #include <QPushButton>
@@ -35,9 +36,7 @@ QWidget* revenueBox(
     auto* w = new QWidget(parent);
     w->setObjectName(name);
     w->setAttribute(Qt::WA_StyledBackground, true);
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-                         .arg(name, fill.name(QColor::HexArgb), border.name(QColor::HexArgb))
-                         .arg(radius));
+    paintBox(w, fill, border, radius);
     return w;
 }
 
@@ -47,9 +46,8 @@ QPushButton* revenueFab(
     auto* fab = new QPushButton(QStringLiteral("+  ") + label, parent);
     fab->setObjectName(name);
     fab->setMinimumHeight(44);
-    fab->setStyleSheet(QStringLiteral(
-        "QPushButton{background:%1;color:%2;border-radius:22px;padding:0 18px;font-weight:600;}")
-                           .arg(colmera::fillUnderWhite(colmera::accent).name(), colmera::white.name()));
+    paintSolidButton(fab, cssColor(colmera::fillUnderWhite(colmera::accent)), 22,
+        QStringLiteral("padding:0 18px;font-weight:600;"));
     QObject::connect(fab, &QPushButton::clicked, fab, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();

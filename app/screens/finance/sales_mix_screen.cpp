@@ -7,6 +7,7 @@
 #include "app/screens/finance/invoice_rules.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -32,8 +33,6 @@
 namespace app {
 
 namespace {
-
-const QColor kSalesMixBeverage { 0x1A, 0x4A, 0x7A };
 
 QWidget* salesMixBar(
     const QString& name, const QColor& color, double amount, double mixTotal, QWidget* parent)
@@ -82,7 +81,7 @@ QWidget* salesMixDayRow(const SalesMixDay& day, QWidget* parent)
         egp() + QLatin1Char(' ') + costsMoney0(day.total), 13, true, colmera::scheme().ink, inner));
     c->addLayout(line);
     c->addWidget(new CostsBar(
-        salesMixWeights(day), { colmera::accent, kSalesMixBeverage, colmera::success }, 6, inner));
+        salesMixWeights(day), { colmera::accent, colmera::beverageSeries.now(), colmera::success }, 6, inner));
     auto* card = new AppCard(inner, parent);
     card->setObjectName(QStringLiteral("dayRow"));
     return card;
@@ -199,14 +198,8 @@ void SalesMixScreen::_rebuildFilters()
 
 void SalesMixScreen::_rebuild()
 {
-    if (_loading) {
-        invoiceSwapBody(_col, _body, new LoadingWidget({}, this));
+    if (costsShowPending(_col, _body, _loading, _rows.empty(), QStringLiteral("No sales for this selection"), this))
         return;
-    }
-    if (_rows.empty()) {
-        invoiceSwapBody(_col, _body, costsEmptyText(QStringLiteral("No sales for this selection"), this));
-        return;
-    }
     const SalesMixFigures f = salesMixFiguresOf(_rows);
     QVBoxLayout* col = nullptr;
     QScrollArea* scroll = taskScrollColumn(this, 24, 10, &col);
@@ -225,7 +218,7 @@ void SalesMixScreen::_rebuild()
     auto* bc = new QVBoxLayout(bars);
     bc->setContentsMargins(0, 0, 0, 0);
     bc->addWidget(salesMixBar(QStringLiteral("Food"), colmera::accent, f.food, f.mixTotal(), bars));
-    bc->addWidget(salesMixBar(QStringLiteral("Beverage"), kSalesMixBeverage, f.beverage, f.mixTotal(), bars));
+    bc->addWidget(salesMixBar(QStringLiteral("Beverage"), colmera::beverageSeries.now(), f.beverage, f.mixTotal(), bars));
     bc->addWidget(salesMixBar(QStringLiteral("Shisha"), colmera::success, f.shisha, f.mixTotal(), bars));
     col->addWidget(new AppCard(bars, page));
 

@@ -12,6 +12,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -227,8 +228,7 @@ void ServiceChargeScreen::rebuild()
         auto* card = new QWidget(page);
         card->setObjectName(QStringLiteral("branchPool_") + id);
         card->setAttribute(Qt::WA_StyledBackground, true);
-        card->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                                .arg(card->objectName(), s.surface.name(), s.line.name(QColor::HexArgb)));
+        paintBox(card, s.surface, s.line, 12);
         auto* cv = new QVBoxLayout(card);
         cv->setContentsMargins(14, 12, 14, 12);
         cv->setSpacing(6);
@@ -239,7 +239,7 @@ void ServiceChargeScreen::rebuild()
         row->addWidget(poolText);
         cv->addLayout(row);
         auto* barW = cashProgressTrack(int(std::lround(serviceChargeBarFraction(pool, pools) * 1000)), 6,
-            s.raised.name(), s.accent, card);
+            s.raised, s.accent, card);
         barW->setObjectName(QStringLiteral("poolBar"));
         cv->addWidget(barW);
         auto* splitLine = revenueText(serviceChargeSplitLine(pool), 11, QFont::Normal, s.mutedText, card);

@@ -15,6 +15,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -72,8 +73,7 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
     row->setSpacing(10);
     auto* badge = invoiceLabel(text(line, "seq_num"), 11, true, Qt::white, inner);
     badge->setContentsMargins(8, 3, 8, 3);
-    badge->setStyleSheet(
-        QStringLiteral("background:%1; color:white; border-radius:8px;").arg(colmera::fillUnderWhite(colmera::accent).name()));
+    paintInkOn(badge, colmera::white, colmera::fillUnderWhite(colmera::accent), 8);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* mid = new QVBoxLayout;
     mid->setSpacing(4);
@@ -94,8 +94,7 @@ QWidget* smallwaresTile(const Json& line, QWidget* parent)
         t = appIsArabic() && !arabic.isEmpty() ? arabic : app::tr(t);
         auto* tag = invoiceLabel(t, 11, false, colmera::scheme().mutedText, inner);
         tag->setContentsMargins(6, 1, 6, 1);
-        tag->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:6px;")
-                               .arg(colmera::scheme().raised.name(), colmera::scheme().mutedText.name()));
+        paintInkOn(tag, colmera::scheme().mutedText, colmera::scheme().raised, 6);
         tags->addWidget(tag);
     }
     tags->addStretch(1);

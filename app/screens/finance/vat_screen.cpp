@@ -17,6 +17,7 @@
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -294,7 +295,7 @@ void VatScreen::_rebuild()
         for (int k = 0; k < 3; ++k) {
             QLabel* h = vatCell(app::tr(heads.at(k)), true, table);
             h->setAutoFillBackground(true);
-            h->setStyleSheet(QStringLiteral("background:%1; color:%2;").arg(colmera::deepGreen.name(), colmera::white.name()));
+            paintInkOn(h, colmera::white, colmera::deepGreen);
             grid->addWidget(h, 0, k);
             grid->setColumnStretch(k, 1);
         }
@@ -306,9 +307,7 @@ void VatScreen::_rebuild()
             for (int k = 0; k < 3; ++k) {
                 QLabel* cell = vatCell(cells.at(k), false, table);
                 if (r % 2 == 0)
-                    cell->setStyleSheet(
-                        QStringLiteral("background:%1; color:%2;")
-                            .arg(colmera::scheme().raised.name(), colmera::scheme().ink.name()));
+                    paintInkOn(cell, colmera::scheme().ink, colmera::scheme().raised);
                 grid->addWidget(cell, r, k);
             }
             ++r;

@@ -220,8 +220,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
     auto* badge = revenueText(whatIfBadge(value), 13, QFont::Bold, colmera::white, card);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setAttribute(Qt::WA_StyledBackground, true);
-    badge->setStyleSheet(
-        QStringLiteral("background:%1;border-radius:8px;padding:3px 8px;").arg(colmera::fillUnderWhite(*def.color).name()));
+    paintPill(badge, cssColor(colmera::white), cssColor(colmera::fillUnderWhite(*def.color)), 8, QStringLiteral("3px 8px"));
     top->addWidget(badge, 0, Qt::AlignVCenter);
     v->addLayout(top);
     auto* slider = new QSlider(Qt::Horizontal, card);
@@ -230,11 +229,7 @@ QWidget* WhatIfScreen::_slider(int index, QWidget* parent)
     slider->setSingleStep(1);
     slider->setPageStep(1);
     slider->setValue(value);
-    slider->setStyleSheet(
-        QStringLiteral("QSlider::handle:horizontal{background:%1;width:16px;margin:-6px 0;"
-                       "border-radius:8px;}"
-                       "QSlider::groove:horizontal{height:4px;background:%2;border-radius:2px;}")
-            .arg(def.color->name(), s.raised.name()));
+    paintSlider(slider, *def.color, s.raised);
     QPointer<WhatIfScreen> self(this);
     QPointer<platform::ui::TextBlock> badgeRef(badge);
     connect(slider, &QSlider::valueChanged, this, [self, badgeRef, index](int v) {

@@ -1,4 +1,5 @@
 #include "app/screens/hr/employee_full_profile_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
@@ -340,7 +341,7 @@ QWidget* EmployeeFullProfileScreen::_header()
     if (!_photo.isNull()) {
         photo->setIcon(QIcon(profileCircle(_photo, 72)));
         photo->setIconSize(QSize(72, 72));
-        photo->setStyleSheet(QStringLiteral("border:none;"));
+        paintBareButton(photo);
     } else {
         photo->setText(_name.isEmpty() ? QStringLiteral("?") : _name.left(1).toUpper());
         hrInitialLook(photo, colmera::accent, colmera::white, 36, 26);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/esign_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
@@ -341,7 +342,7 @@ QWidget* EsignScreen::_docCard(const Json& doc, QWidget* parent)
         auto* open = new QPushButton(app::tr(QStringLiteral("Open document")), body);
         open->setObjectName(QStringLiteral("openDocument"));
         open->setFlat(true);
-        open->setStyleSheet(QStringLiteral("color:%1;text-align:left;padding:0;").arg(colmera::accentInk().name()));
+        paintLink(open, colmera::accentInk(), QStringLiteral("text-align:left;padding:0;"));
         connect(open, &QPushButton::clicked, body, [path] { casesOpenDocument(path); });
         mid->addWidget(open, 0, Qt::AlignLeading);
     } else if (!path.isEmpty()) {

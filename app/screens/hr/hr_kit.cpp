@@ -242,51 +242,33 @@ void hrRoundedFill(QWidget* w, const QColor& fill)
     hrFillLook(w, fill, 10);
 }
 
-QString hrCss(const QColor& c)
-{
-    return c.alpha() == 255 ? c.name() : c.name(QColor::HexArgb);
-}
-
 void hrFillLook(QWidget* w, const QColor& fill, int radius)
 {
-    paintRoundedFill(w, hrCss(fill), radius);
+    paintRoundedFill(w, cssColor(fill), radius);
 }
-
-namespace {
-
-QString hrRadius(int radius)
-{
-    return radius > 0 ? QStringLiteral("border-radius:%1px;").arg(radius) : QString();
-}
-
-} // namespace
 
 void hrBandLook(QWidget* w, const QColor& fill, int radius)
 {
-    w->setStyleSheet(
-        QStringLiteral("#%1{background:%2;%3}").arg(w->objectName(), hrCss(fill), hrRadius(radius)));
+    paintBox(w, fill, QColor(), radius);
 }
 
 void hrFramedLook(QWidget* w, const QColor& fill, const QColor& edge, int radius, int width)
 {
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:%3px solid %4;%5}")
-                         .arg(w->objectName(), hrCss(fill))
-                         .arg(width)
-                         .arg(hrCss(edge), hrRadius(radius)));
+    if (width == 1)
+        paintBox(w, fill, edge, radius);
+    else
+        paintBox(w, fill, QColor(), radius, QStringLiteral("border:%1px solid %2;").arg(width).arg(cssColor(edge)));
 }
 
 void hrFilledButtonLook(
     QWidget* b, const QColor& fill, int radius, const QString& extra, const QColor& disabledFill)
 {
-    paintSolidButton(b, hrCss(fill), radius, extra, disabledFill.isValid() ? hrCss(disabledFill) : QString());
+    paintSolidButton(b, cssColor(fill), radius, extra, disabledFill.isValid() ? cssColor(disabledFill) : QString());
 }
 
 void hrPillButtonLook(QWidget* b, const QColor& ground, const QColor& ink, int radius, const QString& extra)
 {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;%4}")
-                         .arg(hrCss(ground), hrCss(ink))
-                         .arg(radius)
-                         .arg(extra));
+    paintChip(b, ground, ink, QColor(), radius, extra);
 }
 
 void hrChoiceChipLook(
@@ -298,62 +280,44 @@ void hrChoiceChipLook(
 void hrLabelPillLook(QWidget* l, const QColor& ink, const QColor& ground, int radius, const QString& padding,
     const QString& extra)
 {
-    paintPill(l, hrCss(ink), hrCss(ground), radius, padding, extra);
+    paintPill(l, cssColor(ink), cssColor(ground), radius, padding, extra);
 }
 
 void hrLinkLook(QWidget* w, const QColor& ink, int weight)
 {
-    w->setStyleSheet(QStringLiteral("color:%1;font-weight:%2;").arg(hrCss(ink)).arg(weight));
+    paintInk(w, ink, 0, weight);
 }
 
 void hrTextButtonLook(QWidget* b, const QColor& ink, const QString& extra)
 {
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;%2}").arg(hrCss(ink), extra));
+    paintTextButton(b, cssColor(ink), 700, extra);
 }
 
 void hrInkLook(QWidget* w, const QColor& ink)
 {
-    w->setStyleSheet(QStringLiteral("color:%1;").arg(hrCss(ink)));
+    paintInk(w, ink);
 }
 
 void hrInitialLook(QWidget* w, const QColor& ground, const QColor& ink, int radius, int fontPx)
 {
-    const QString size = fontPx > 0 ? QStringLiteral("font-size:%1px;").arg(fontPx) : QString();
-    w->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:%3px;%4font-weight:700;")
-                         .arg(hrCss(ground), hrCss(ink))
-                         .arg(radius)
-                         .arg(size));
+    paintInk(w, ink, fontPx, 700, QStringLiteral("background:%1;border-radius:%2px;").arg(cssColor(ground)).arg(radius));
 }
 
 void hrOutlinedButtonLook(
     QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius, const QString& extra)
 {
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;%5}")
-            .arg(hrCss(ground), hrCss(ink), hrCss(edge))
-            .arg(radius)
-            .arg(extra));
+    paintChip(b, ground, ink, edge, radius, extra);
 }
 
 void hrCheckChipLook(
     QWidget* b, const QColor& ground, const QColor& ink, const QColor& edge, int radius, const QString& extra)
 {
-    const QString outline = edge.isValid() ? QStringLiteral("border:1px solid %1;").arg(hrCss(edge))
-                                           : QStringLiteral("border:none;");
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;%3border-radius:%4px;%5}"
-                                    "QPushButton:checked{background:%6;color:white;border:none;}")
-                         .arg(hrCss(ground), hrCss(ink), outline)
-                         .arg(radius)
-                         .arg(extra, hrCss(colmera::accent)));
+    paintCheckableChip(b, ground, ink, edge, radius, extra, colmera::accent, colmera::white, QColor());
 }
 
 void hrProgressLook(QWidget* bar, const QColor& track, const QColor& chunk, int radius)
 {
-    bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:%3px;}"
-                                      "QProgressBar::chunk{background:%2;border-radius:%3px;}")
-                           .arg(hrCss(track), hrCss(chunk))
-                           .arg(radius));
+    paintProgressBar(bar, track, chunk, radius);
 }
 
 HrCaseSheet hrCaseSheet(QWidget* screen, const QString& name, const QString& title, const Rows& employees,

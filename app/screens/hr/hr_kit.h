@@ -114,9 +114,7 @@ QVBoxLayout* hrCardColumn(QWidget** body);
 // The rounded fill of a tile, a badge box or a summary bar (10 px corners).
 void hrRoundedFill(QWidget* w, const QColor& fill);
 
-// The looks the HR screens share. Colours are theme words; each is written as CSS with
-// its opacity when it has one.
-QString hrCss(const QColor& c);
+// The looks the HR screens share, each a shared flat look; colours are theme words.
 // A block (a rule, a dot, a bar) filled with `fill`, `radius` corners (0: square).
 void hrFillLook(QWidget* w, const QColor& fill, int radius = 0);
 // A band or a box filled by its own name only (its children keep their looks): the

@@ -1,4 +1,5 @@
 #include "app/screens/hr/labour_optimizer_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -198,9 +199,7 @@ void LabourOptimizerScreen::_showBranchPicker()
         b->setFlat(true);
         b->setMinimumHeight(40);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{text-align:left;padding:6px 12px;color:%1;font-size:14px;}")
-                .arg(colmera::scheme().ink.name()));
+        paintLink(b, colmera::scheme().ink, QStringLiteral("text-align:left;padding:6px 12px;font-size:14px;"));
         connect(b, &QPushButton::clicked, content, [self, guard, id, name] {
             if (guard)
                 guard->close();
@@ -347,7 +346,7 @@ void LabourOptimizerScreen::rebuild()
                 + withCurrency(labourMoney(day.totalSavings), QLatin1Char(' ')) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("today"))
                                            : app::tr(QStringLiteral("All roles within ideal headcount")),
-        12, QFont::Normal, QColor(255, 255, 255, 210), banner);
+        12, QFont::Normal, colmera::withOpacity(colmera::white, 210 / 255.0), banner);
     sub->setObjectName(QStringLiteral("bannerLine"));
     texts->addWidget(sub);
     br->addLayout(texts, 1);
@@ -359,7 +358,7 @@ void LabourOptimizerScreen::rebuild()
     total->setHAlign(Qt::AlignRight);
     cost->addWidget(total);
     auto* caption = peopleText(
-        app::tr(QStringLiteral("labour cost")), 11, QFont::Normal, QColor(255, 255, 255, 190), banner);
+        app::tr(QStringLiteral("labour cost")), 11, QFont::Normal, colmera::withOpacity(colmera::white, 190 / 255.0), banner);
     caption->setHAlign(Qt::AlignRight);
     cost->addWidget(caption);
     br->addLayout(cost);

@@ -1,4 +1,5 @@
 #include "app/screens/hr/leave_balance_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -34,8 +35,7 @@ QWidget* balanceStatBox(const QString& value, const QString& caption, const QCol
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("statBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#statBox{background:%1;border-top:3px solid %2;border-radius:10px;}")
-                           .arg(colmera::scheme().surface.name(), color.name()));
+    paintBox(box, colmera::scheme().surface, QColor(), 10, QStringLiteral("border-top:3px solid %1;").arg(cssColor(color)));
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(8, 10, 8, 10);
     auto* v = peopleText(value, 20, QFont::Bold, color, box);

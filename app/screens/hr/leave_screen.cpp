@@ -1,4 +1,5 @@
 #include "app/screens/hr/leave_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/number_field.h"
@@ -8,6 +9,7 @@
 #include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
@@ -145,7 +147,7 @@ private:
                 b->setCursor(Qt::PointingHandCursor);
                 const QString role = text(e, "role");
                 b->setFixedHeight(30);
-                b->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
+                paintBareButton(b);
                 auto* inner = new QHBoxLayout(b);
                 inner->setContentsMargins(8, 0, 8, 0);
                 auto* label = new QLabel(role.isEmpty() ? name : name + QStringLiteral("  ·  ") + role, b);
@@ -340,7 +342,7 @@ void LeaveScreen::rebuild()
             right->addWidget(days, 0, Qt::AlignRight);
             const bool paid = flag(r, "paid");
             right->addWidget(schedulePill(app::tr(paid ? QStringLiteral("PAID") : QStringLiteral("UNPAID")),
-                                 paid ? colmera::success : QColor(0xF4, 0x43, 0x36), w),
+                                 paid ? colmera::success : colmera::alertRed.now(), w),
                 0, Qt::AlignRight);
             top->addLayout(right);
             col->addLayout(top);
@@ -361,7 +363,7 @@ void LeaveScreen::rebuild()
             };
             if (status == QLatin1String("pending")) {
                 auto* reject
-                    = leaveTextButton(app::tr(QStringLiteral("Reject")), QColor(0xF4, 0x43, 0x36), w);
+                    = leaveTextButton(app::tr(QStringLiteral("Reject")), colmera::alertRed.now(), w);
                 reject->setObjectName(QStringLiteral("reject"));
                 decideBtn(reject, QStringLiteral("rejected"));
                 auto* approve = scheduleAccentButton(app::tr(QStringLiteral("Approve")), w, colmera::success);
@@ -438,7 +440,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     days->setObjectName(QStringLiteral("days"));
     auto* paid = new QCheckBox(app::tr(QStringLiteral("Paid")), body);
     paid->setObjectName(QStringLiteral("paid"));
-    paid->setStyleSheet(QStringLiteral("QCheckBox{color:%1;}").arg(colmera::ink.name()));
+    paintKindLook(paid, colmera::ink);
     paid->setChecked(true);
     col->addWidget(paid);
     auto* balance = peopleText({}, 12, QFont::DemiBold, s.mutedText, body);
@@ -474,7 +476,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         } else {
             balance->setText(QStringLiteral("Balance before this request: ") + fmtNum(roundHalfAway(rem))
                 + QStringLiteral(" days"));
-            balance->setColor(rem < 0 ? QColor(0xF4, 0x43, 0x36) : colmera::lightScheme().mutedText);
+            balance->setColor(rem < 0 ? colmera::alertRed.now() : colmera::lightScheme().mutedText);
         }
     };
     picker->onChanged = refresh;

@@ -12,6 +12,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -312,12 +313,12 @@ void PayrollAdjustmentsScreen::rebuildList()
             1);
         auto* plus
             = payrollAdjustmentsPill(egp() + QStringLiteral(" + ") + payrollWhole(payrollFromPiastres(earn)),
-                QColor(0x6F, 0xD0, 0x9C), band);
+                colmera::gainOnInk.now(), band);
         plus->setObjectName(QStringLiteral("totalEarn"));
         br->addWidget(plus);
         auto* minus
             = payrollAdjustmentsPill(egp() + QStringLiteral(" − ") + payrollWhole(payrollFromPiastres(ded)),
-                QColor(0xF2, 0x8B, 0x8B), band);
+                colmera::lossOnInk.now(), band);
         minus->setObjectName(QStringLiteral("totalDed"));
         br->addWidget(minus);
         _col->addWidget(band);

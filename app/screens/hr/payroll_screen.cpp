@@ -1,4 +1,5 @@
 #include "app/screens/hr/payroll_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -699,7 +700,7 @@ void PayrollScreen::_pickMonth()
     dialog->setObjectName(QStringLiteral("monthPicker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFixedWidth(300);
-    dialog->setStyleSheet(QStringLiteral("QDialog{background:%1;}").arg(colmera::scheme().surface.name()));
+    paintBox(dialog, colmera::scheme().surface, QColor(), 0);
     auto* col = new QVBoxLayout(dialog);
     const QPair<int, int> years = payrollPickerYears(QDate::fromString(cairoBusinessToday(), Qt::ISODate));
     bool okYear = false;
@@ -743,10 +744,10 @@ void PayrollScreen::_pickMonth()
         for (int m = 0; m < 12; ++m) {
             const bool on
                 = QStringLiteral("%1-%2").arg(*shown).arg(m + 1, 2, 10, QLatin1Char('0')) == selected;
-            cells[m]->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                                                        "border-radius:8px;font-weight:700;}")
-                                             .arg(colmera::accent.name())
-                                       : QString());
+            if (on)
+                paintSolidButton(cells[m], cssColor(colmera::accent), 8, QStringLiteral("font-weight:700;"));
+            else
+                cells[m]->setStyleSheet({});
         }
     };
     refresh();

@@ -1,4 +1,5 @@
 #include "app/screens/hr/pending_edits_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/app_state.h"
@@ -45,10 +46,7 @@ QPushButton* pendingEditsButton(const QString& label, bool filled, const QColor&
             colmera::withOpacity(colmera::fillUnderWhite(colour), 0.4));
         return b;
     }
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;color:%1;border:1.5px solid %1;border-radius:10px;"
-                       "font-weight:700;}QPushButton:disabled{color:%2;border-color:%2;}")
-            .arg(colour.name(), colmera::withOpacity(colour, 0.4).name(QColor::HexArgb)));
+    paintOutline(b, colour, 10, QStringLiteral("font-weight:700;"), 1.5, colmera::withOpacity(colour, 0.4));
     return b;
 }
 

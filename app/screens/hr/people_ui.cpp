@@ -8,6 +8,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/format.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/underline_tabs.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
@@ -114,9 +115,7 @@ QTabBar* peopleTabs(const QStringList& labels, QWidget* parent)
     auto* tabs = new QTabBar(parent);
     tabs->setExpanding(true);
     tabs->setDrawBase(false);
-    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px 14px;color:%1;font-weight:600;border:none;}"
-                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
+    underlineTabLook(tabs, colmera::accentInk(), colmera::scheme().mutedText);
     for (const QString& l : labels)
         tabs->addTab(app::tr(l));
     return tabs;

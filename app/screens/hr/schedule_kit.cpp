@@ -6,6 +6,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/glyphs.h"
 
@@ -182,7 +183,7 @@ platform::ui::BottomSheet* scheduleSheet(
     col->setSpacing(10);
     auto* t = new QLabel(title, page);
     t->setTextFormat(Qt::PlainText);
-    t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;color:%1;").arg(colmera::ink.name()));
+    paintInk(t, colmera::ink, 18, 700);
     col->addWidget(t);
     sheet->setContent(new platform::ui::SheetScrollBody(page));
     *column = col;
@@ -207,9 +208,8 @@ ScheduleEmployeeChip::ScheduleEmployeeChip(const QString& employeeId, const QStr
     l->setTextFormat(Qt::PlainText);
     row->addWidget(l);
     const colmera::Scheme& s = colmera::scheme();
-    setStyleSheet(QStringLiteral("#employeeChip{background:%1;border:1px solid %2;border-radius:12px;}"
-                                 "QLabel{color:%3;font-size:12px;font-weight:600;}")
-                      .arg(s.raised.name(QColor::HexArgb), s.line.name(QColor::HexArgb), s.ink.name()));
+    paintBox(this, s.raised, s.line, 12);
+    paintInk(l, s.ink, 12, 600);
 }
 
 void ScheduleEmployeeChip::mousePressEvent(QMouseEvent* e)

@@ -1,4 +1,5 @@
 #include "app/screens/hr/schedule_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -153,10 +154,10 @@ void ScheduleScreen::rebuild()
         cell->setObjectName(QStringLiteral("dayCell"));
         cell->setCursor(Qt::PointingHandCursor);
         cell->setMinimumWidth(64);
-        cell->setStyleSheet(QStringLiteral("#dayCell{border:none;border-bottom:3px solid %1;border-radius:0;}"
-                                           "#dayCell[hot=\"true\"]{background:%2;}")
-                                .arg(isToday ? colmera::accent.name() : QStringLiteral("transparent"),
-                                    colmera::withOpacity(colmera::accent, 0.15).name(QColor::HexArgb)));
+        paintHotBox(cell, QColor(), QColor(), 0,
+            QStringLiteral("border:none;border-bottom:3px solid %1;")
+                .arg(isToday ? cssColor(colmera::accent) : QStringLiteral("transparent")),
+            QStringLiteral("background:%1;").arg(cssColor(colmera::withOpacity(colmera::accent, 0.15))));
         auto* cc = new QVBoxLayout(cell);
         cc->setContentsMargins(4, 4, 4, 6);
         cc->setSpacing(2);

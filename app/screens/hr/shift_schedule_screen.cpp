@@ -1,4 +1,5 @@
 #include "app/screens/hr/shift_schedule_screen.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -187,11 +188,11 @@ void ShiftsScreen::rebuild()
         auto* cell = new ScheduleDayCell(day.date(), grid);
         cell->setObjectName(QStringLiteral("dayCard"));
         cell->setMinimumWidth(150);
-        cell->setStyleSheet(
-            QStringLiteral("#dayCard{background:%1;border:%2px solid %3;border-radius:12px;}"
-                           "#dayCard[hot=\"true\"]{border:2px dashed %4;}")
-                .arg(s.surface.name(), isToday ? QStringLiteral("2") : QStringLiteral("1"),
-                    isToday ? colmera::accent.name() : s.line.name(QColor::HexArgb), colmera::accent.name()));
+        paintHotBox(cell, s.surface, QColor(), 12,
+            QStringLiteral("border:%1px solid %2;")
+                .arg(isToday ? 2 : 1)
+                .arg(cssColor(isToday ? colmera::accent : s.line)),
+            QStringLiteral("border:2px dashed %1;").arg(cssColor(colmera::accent)));
         auto* cc = new QVBoxLayout(cell);
         cc->setContentsMargins(8, 8, 8, 8);
         cc->setSpacing(6);

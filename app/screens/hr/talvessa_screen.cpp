@@ -8,7 +8,9 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "platform/launcher/launcher.h"
 #include "platform/ui/glyphs.h"
@@ -63,8 +65,6 @@ const TalvessaText kTalvessaNote {
 const TalvessaText kTalvessaNotSet { "The hiring service's address is not set up (links/hiring_service)",
     "عنوان خدمة التوظيف غير مُعدّ (links/hiring_service)" };
 
-const QColor kTalvessaTealDeep { 0x0F, 0x5F, 0x5C };
-const QColor kTalvessaTeal { 0x14, 0x8F, 0x86 };
 
 QString talvessaText(const TalvessaText& t)
 {
@@ -125,10 +125,7 @@ void TalvessaScreen::rebuild()
     auto* hero = new QWidget(host);
     hero->setObjectName(QStringLiteral("hero"));
     hero->setAttribute(Qt::WA_StyledBackground);
-    hero->setStyleSheet(
-        QStringLiteral("#hero{border-radius:16px;background:qlineargradient(x1:0,y1:0,x2:1,y2:1,"
-                       "stop:0 %1,stop:1 %2);}")
-            .arg(kTalvessaTealDeep.name(), kTalvessaTeal.name()));
+    paintGradientBox(hero, colmera::talentTealDeep.now(), colmera::talentTeal.now(), 16);
     auto* hc = new QVBoxLayout(hero);
     hc->setContentsMargins(18, 16, 18, 16);
     hc->setSpacing(8);
@@ -140,10 +137,9 @@ void TalvessaScreen::rebuild()
     head->addWidget(peopleText(app::tr(QStringLiteral("Talvessa")), 20, QFont::Bold, Qt::white, hero));
     auto* badge = new QLabel(talvessaText(kTalvessaBadge), hero);
     badge->setTextFormat(Qt::PlainText);
-    badge->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:white;border:1px solid %2;border-radius:10px;"
-                       "padding:2px 10px;font-weight:700;font-size:11px;}")
-            .arg(kTalvessaTealDeep.name(), colmera::withOpacity(colmera::white, 0.5).name(QColor::HexArgb)));
+    paintPill(badge, cssColor(colmera::white), cssColor(colmera::talentTealDeep.now()), 10, QStringLiteral("2px 10px"),
+        QStringLiteral("border:1px solid %1;font-weight:700;font-size:11px;")
+            .arg(cssColor(colmera::withOpacity(colmera::white, 0.5))));
     head->addWidget(badge);
     head->addStretch();
     hc->addLayout(head);
@@ -158,7 +154,7 @@ void TalvessaScreen::rebuild()
         row->setContentsMargins(2, 0, 2, 0);
         row->setSpacing(12);
         row->addWidget(new platform::ui::GlyphWidget(
-                           platform::ui::Glyph::CheckCircle, scheduleInk(kTalvessaTeal), 22, w),
+                           platform::ui::Glyph::CheckCircle, scheduleInk(colmera::talentTeal.now()), 22, w),
             0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -180,7 +176,7 @@ void TalvessaScreen::rebuild()
         col->addWidget(box);
     }
     // The label and its icon sit together in the middle of the button in both directions.
-    QPushButton* open = scheduleAccentButton(QString(), host, kTalvessaTeal);
+    QPushButton* open = scheduleAccentButton(QString(), host, colmera::talentTeal.now());
     open->setObjectName(QStringLiteral("openService"));
     open->setMinimumHeight(46);
     open->setEnabled(!_opening);
@@ -196,7 +192,7 @@ void TalvessaScreen::rebuild()
     auto* label = new QLabel(_opening ? talvessaText(kTalvessaOpening) : talvessaText(kTalvessaOpen), open);
     label->setObjectName(QStringLiteral("openLabel"));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color:white;font-weight:700;background:transparent;"));
+    paintInk(label, colmera::white, 0, 700, QStringLiteral("background:transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     inside->addWidget(label);
     inside->addStretch();

@@ -7,6 +7,7 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
 #include "app/services/finance_reads.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -25,10 +26,6 @@ namespace app {
 
 namespace {
 
-const QColor kComplianceGreen { 0x4C, 0xAF, 0x50 };
-const QColor kComplianceOrange { 0xFF, 0x98, 0x00 };
-const QColor kComplianceRed { 0xF4, 0x43, 0x36 };
-const QColor kCompliancePaleRed { 0xFF, 0xCD, 0xD2 };
 constexpr int kComplianceNameWidth = 150;
 
 QWidget* complianceStatBox(const QString& label, int count, const QColor& color, const QString& name)
@@ -61,7 +58,7 @@ QLabel* complianceMark(bool passed, QWidget* parent)
     m->setFixedSize(22, 22);
     m->setAlignment(Qt::AlignCenter);
     m->setObjectName(passed ? QStringLiteral("passedMark") : QStringLiteral("missingMark"));
-    hrFillLook(m, passed ? kComplianceGreen : kCompliancePaleRed, 11);
+    hrFillLook(m, passed ? colmera::trainingDone.now() : colmera::trainingMissingMark.now(), 11);
     if (passed)
         m->setPixmap(platform::ui::glyphPixmap(platform::ui::Glyph::Check, Qt::white, 14));
     return m;
@@ -222,13 +219,13 @@ void TrainingComplianceTab::rebuild()
     const TrainingComplianceCounts c = counts();
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(complianceStatBox(QStringLiteral("Compliant"), c.compliant, kComplianceGreen,
+    boxes->addWidget(complianceStatBox(QStringLiteral("Compliant"), c.compliant, colmera::trainingDone.now(),
                          QStringLiteral("compliant")),
         1);
     boxes->addWidget(
-        complianceStatBox(QStringLiteral("Partial"), c.partial, kComplianceOrange, QStringLiteral("partial")),
+        complianceStatBox(QStringLiteral("Partial"), c.partial, colmera::trainingUnderway.now(), QStringLiteral("partial")),
         1);
-    boxes->addWidget(complianceStatBox(QStringLiteral("No Training"), c.noTraining, kComplianceRed,
+    boxes->addWidget(complianceStatBox(QStringLiteral("No Training"), c.noTraining, colmera::alertRed.now(),
                          QStringLiteral("noTraining")),
         1);
     list->addLayout(boxes);

@@ -4,11 +4,13 @@
 #include "app/l10n/translations.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -38,8 +40,6 @@ namespace app {
 
 namespace {
 
-const QColor kTrainingPaleRed { 0xFF, 0xEB, 0xEE };
-const QColor kTrainingMandatoryRed { 0xC6, 0x28, 0x28 };
 
 QString trainingSmsNote;
 
@@ -141,8 +141,7 @@ QToolButton* trainingRoundAdd(const QString& objectName, QWidget* parent)
     b->setIcon(platform::ui::glyphIcon(platform::ui::Glyph::Plus, Qt::white, 24));
     b->setIconSize(QSize(24, 24));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:28px;}")
-                         .arg(colmera::accent.name()));
+    paintChip(b, colmera::accent, colmera::white, QColor(), 28, {});
     return b;
 }
 
@@ -151,7 +150,7 @@ QLabel* trainingMandatoryTag(QWidget* parent)
     auto* l = new QLabel(app::tr(QStringLiteral("MANDATORY")), parent);
     l->setObjectName(QStringLiteral("mandatory"));
     l->setTextFormat(Qt::PlainText);
-    hrLabelPillLook(l, kTrainingMandatoryRed, kTrainingPaleRed, 5, QStringLiteral("1px 6px"),
+    hrLabelPillLook(l, colmera::mandatoryInk.now(), colmera::mandatoryGround.now(), 5, QStringLiteral("1px 6px"),
         QStringLiteral("font-size:10px;font-weight:700;"));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
@@ -587,7 +586,7 @@ void TrainingSessionSheet::rebuild()
         const bool start = _session.status == QLatin1String("scheduled");
         QPushButton* b = scheduleAccentButton(
             app::tr(start ? QStringLiteral("Start Session") : QStringLiteral("Mark Completed")), content,
-            start ? QColor(0xFF, 0x98, 0x00) : QColor(0x4C, 0xAF, 0x50));
+            start ? colmera::trainingUnderway.now() : colmera::trainingDone.now());
         b->setObjectName(start ? QStringLiteral("startSession") : QStringLiteral("completeSession"));
         b->setIcon(platform::ui::glyphIcon(
             start ? platform::ui::Glyph::Play : platform::ui::Glyph::Check, Qt::white, 18));
@@ -659,7 +658,7 @@ void TrainingSessionSheet::rebuild()
                         outcome->count() - 1, scheduleInk(trainingOutcomeColor(o)), Qt::ForegroundRole);
                 }
                 outcome->setCurrentIndex(trainingOutcomes().indexOf(e.status));
-                outcome->setStyleSheet(QStringLiteral("QComboBox{color:%1;font-weight:600;}").arg(c.name()));
+                paintKindLook(outcome, c, QStringLiteral("font-weight:600;"));
                 const QString id = e.id;
                 connect(outcome, &QComboBox::activated, row, [self, id, outcome](int i) {
                     if (self)

@@ -5,6 +5,7 @@
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
 #include "app/screens/hr/training_dialogs.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -26,7 +27,6 @@ namespace app {
 
 namespace {
 
-const QColor kProgramsMandatoryEdge { 0xEF, 0x9A, 0x9A };
 
 } // namespace
 
@@ -117,7 +117,7 @@ QWidget* TrainingProgramsTab::_card(const TrainingProg& p)
         row->addWidget(trainingMandatoryTag(w), 0, Qt::AlignTop);
     AppCard::Options options;
     if (p.mandatory)
-        options.borderColor = kProgramsMandatoryEdge;
+        options.borderColor = colmera::mandatoryEdge.now();
     return new AppCard(w, options);
 }
 

@@ -8,6 +8,7 @@
 #include "app/screens/hr/training_sessions_tab.h"
 #include "app/theme/palette.h"
 #include "app/utils/values.h"
+#include "app/widgets/flat_looks.h"
 #include "platform/backend/backend_client.h"
 
 #include <QStackedWidget>
@@ -36,12 +37,8 @@ TrainingScreen::TrainingScreen(QWidget* parent)
     _tab->setExpanding(true);
     _tab->setDrawBase(false);
     _tab->setAutoFillBackground(true);
-    _tab->setStyleSheet(
-        QStringLiteral("QTabBar{background:%1;}QTabBar::tab{padding:10px 14px;color:%2;"
-                       "font-weight:600;border:none;background:%1;}"
-                       "QTabBar::tab:selected{color:white;border-bottom:3px solid %3;}")
-            .arg(colmera::deepGreen.name(), colmera::withOpacity(Qt::white, 0.65).name(QColor::HexArgb),
-                colmera::accentOnDark.name()));
+    paintTabBand(_tab, colmera::deepGreen, colmera::withOpacity(colmera::white, 0.65), colmera::white,
+        colmera::accentOnDark, 3);
     for (const char* label : { "Sessions", "Programs", "Compliance" })
         _tab->addTab(app::tr(QString::fromLatin1(label)));
     col->addWidget(_tab);
