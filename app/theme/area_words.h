@@ -42,9 +42,8 @@ inline const ThemedColor tableFloor { { 0x2A, 0x1E, 0x14 }, { 0x2A, 0x1E, 0x14 }
 inline const ThemedColor documentDatesInk { { 0x61, 0x61, 0x61 }, { 0x61, 0x61, 0x61 } };
 // A success figure on the branch page: the success word on light, a softer green on dark.
 inline const ThemedColor branchGoodInk { { 0x27, 0x6B, 0x4B }, { 0x4C, 0xB7, 0x82 } };
-// The outline of the maintenance "all clear" card, and the outline and ground of the stock
-// one (on dark a faint tint of the success word).
-inline const ThemedColor allClearLine { { 0xCD, 0xE9, 0xD8 }, { 0xCD, 0xE9, 0xD8 } };
+// The outline and ground of the stock "all clear" card (on dark a faint tint of the success
+// word); the maintenance card's outline is allClearLine (below).
 inline const ThemedColor stockClearLine { { 0xCD, 0xE9, 0xD8 }, QColor::fromRgba(0x668FD3A0) };
 inline const ThemedColor stockClearGround { { 0xEA, 0xF6, 0xEF }, QColor::fromRgba(0x2E8FD3A0) };
 // The operations centre's staff tile and its own teal.
@@ -109,7 +108,7 @@ inline const ThemedColor tripAdvisorGreen { { 0x00, 0xAA, 0x6C }, { 0x00, 0xAA, 
 inline const ThemedColor setupDoneGreen { { 0x4C, 0xAF, 0x50 }, { 0x4C, 0xAF, 0x50 } };
 // The sales-sync dot of the home hero (on its dark card in both themes) once it is late.
 inline const ThemedColor syncLate { { 0xB9, 0x8A, 0x2F }, { 0xB9, 0x8A, 0x2F } };
-// The all-clear card of the medical command centre.
+// The "all clear" cards of the medical command centre and of maintenance.
 inline const ThemedColor allClearGround { { 0xEA, 0xF6, 0xEF }, { 0x1B, 0x2F, 0x27 } };
 inline const ThemedColor allClearLine { { 0xCD, 0xE9, 0xD8 }, { 0x38, 0x5A, 0x4A } };
 // A project's figures on its dark costs card, the same in both themes.

@@ -284,6 +284,8 @@ void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int
     button->setStyleSheet(kind + QStringLiteral("{color:%1;border:none;background:transparent;").arg(cssColor(ink))
         + extra + QStringLiteral("}") + kind
         + QStringLiteral(":hover{background:%1;border-radius:%2px;}").arg(cssColor(hover)).arg(radius));
+}
+
 // ---- finance, cost control, people
 
 namespace {

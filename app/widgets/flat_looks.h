@@ -150,6 +150,7 @@ void paintKindFill(QWidget* w, const QString& kind, const QColor& fill, int radi
 // paintLink's button that lays `hover` behind itself, rounded by `radius`, while the
 // pointer is over it.
 void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int radius, const QString& extra);
+
 // ---- finance, cost control, people
 
 // A checkable chip (a push or tool button): `ink` on `fill` inside a 1 px `border` (none
