@@ -81,13 +81,6 @@ QByteArray benchCsvBytes()
     return csv.bytes();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        std::abort();
-}
-
 void fwriteFile(const QString& path, const QByteArray& bytes)
 {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
@@ -104,9 +97,16 @@ void BM_CsvKitVsOneFwrite(benchmark::State& state)
     quillora_bench::runPaired(
         state,
         [&] {
-            const QByteArray bytes = benchCsvBytes();
-            writeFile(dir.filePath(QStringLiteral("kit.csv")), bytes);
-            benchmark::DoNotOptimize(bytes.data());
+            // As an export saves it: the records go to the file as they are made.
+            QFile f(dir.filePath(QStringLiteral("kit.csv")));
+            if (!f.open(QIODevice::WriteOnly))
+                std::abort();
+            platform::documents::CsvWriter csv({ true, platform::documents::CsvWriter::LineEnd::Lf,
+                platform::documents::CsvWriter::Quoting::Always });
+            csv.streamTo(&f);
+            csv.addRows(benchCells());
+            if (!csv.finish())
+                std::abort();
         },
         [&] { fwriteFile(dir.filePath(QStringLiteral("raw.csv")), same); });
 }

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <algorithm>
+#include <deque>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -199,18 +200,20 @@ const Json& columnOf(const Json& row, std::string_view column, std::size_t& hint
 
 // A value as the database holds it in a column of a kind. A value that does not fit
 // the kind keeps only its text form and compares as text.
+// Small (32 bytes) and owning nothing, as a sort keeps one per hit and term.
 struct Typed {
-    enum class T { Null, Number, Boolean, Moment, Text };
+    enum class T : std::uint8_t { Null, Number, Boolean, Moment, Text };
     T t = T::Null;
-    bool boolean = false;
-    double number = 0;
-    qint64 micros = 0;
+    union {
+        double number = 0;
+        bool boolean;
+        qint64 micros;
+    };
     // The text form, which a comparison of two values of different types falls back
-    // to: a stored text is referred to, not copied; a number or boolean that fits the
-    // kind makes its text only when a comparison needs it; else the text is kept here.
+    // to: a stored text (the row's, or a filter argument's) is referred to, not copied;
+    // any other value makes its text only when a comparison needs it.
     const std::string* stored = nullptr;
     const Json* typedValue = nullptr;
-    std::string text;
 
     std::string_view textView(std::string& scratch) const
     {
@@ -220,9 +223,10 @@ struct Typed {
             scratch = DemoRest::textForm(*typedValue);
             return scratch;
         }
-        return text;
+        return {};
     }
 };
+static_assert(sizeof(Typed) <= 32);
 
 Typed cellOf(const Json& v, ColumnKind kind)
 {
@@ -271,7 +275,7 @@ Typed cellOf(const Json& v, ColumnKind kind)
     }
     c.t = Typed::T::Text;
     if (!s)
-        c.text = DemoRest::textForm(v);
+        c.typedValue = &v;
     return c;
 }
 
@@ -306,11 +310,13 @@ private:
     std::unordered_map<std::string_view, Typed> _seen;
 };
 
-// A filter argument read as a value of the column's kind, as the database casts it.
-Typed argumentOf(std::string_view arg, ColumnKind kind)
+// A filter argument read as a value of the column's kind, as the database casts it. Its
+// text is kept in `texts`, which outlives the value (a deque keeps its elements in place).
+Typed argumentOf(std::string_view arg, ColumnKind kind, std::deque<std::string>& texts)
 {
     Typed a;
-    a.text = std::string(arg);
+    a.stored = &texts.emplace_back(arg);
+    const std::string& text = *a.stored;
     switch (kind) {
     case ColumnKind::Number:
         if (const auto n = parseDecimal(arg)) {
@@ -318,14 +324,14 @@ Typed argumentOf(std::string_view arg, ColumnKind kind)
             a.number = *n;
             return a;
         }
-        throw DemoRestError(400, "22P02", "invalid input syntax for type numeric: \"" + a.text + "\"");
+        throw DemoRestError(400, "22P02", "invalid input syntax for type numeric: \"" + text + "\"");
     case ColumnKind::Boolean:
         if (const auto b = booleanOf(arg)) {
             a.t = Typed::T::Boolean;
             a.boolean = *b;
             return a;
         }
-        throw DemoRestError(400, "22P02", "invalid input syntax for type boolean: \"" + a.text + "\"");
+        throw DemoRestError(400, "22P02", "invalid input syntax for type boolean: \"" + text + "\"");
     case ColumnKind::Moment:
         if (const auto m = microsOf(arg, true)) {
             a.t = Typed::T::Moment;
@@ -333,7 +339,7 @@ Typed argumentOf(std::string_view arg, ColumnKind kind)
             return a;
         }
         throw DemoRestError(
-            400, "22007", "invalid input syntax for type timestamp with time zone: \"" + a.text + "\"");
+            400, "22007", "invalid input syntax for type timestamp with time zone: \"" + text + "\"");
     case ColumnKind::Text:
         break;
     }
@@ -460,6 +466,7 @@ struct Leaf {
     Op op = Op::Eq;
     Typed arg;
     std::vector<Typed> items;
+    std::deque<std::string> argumentTexts; // what `arg` and `items` refer to
     QRegularExpression pattern;
 
     // `inList`: a member of an or/and group, whose values may be double-quoted.
@@ -483,7 +490,7 @@ struct Leaf {
         for (const auto& [n, o] : comparisons)
             if (name == n) {
                 op = o;
-                arg = argumentOf(value, kind);
+                arg = argumentOf(value, kind, argumentTexts);
                 return;
             }
         if (name == "like" || name == "ilike") {
@@ -515,7 +522,7 @@ struct Leaf {
             list = list.substr(1, list.size() - 2);
             if (!list.empty())
                 for (std::string_view item : splitMembers(list))
-                    items.push_back(argumentOf(unquoted(item), kind));
+                    items.push_back(argumentOf(unquoted(item), kind, argumentTexts));
             return;
         }
         static constexpr std::string_view others[] = { "cs", "cd", "ov", "sl", "sr", "nxl", "nxr", "adj",

@@ -162,14 +162,17 @@ QString ReportExport::fileName(const QString& title, const ReportFilters& filter
         + QLatin1Char('_') + to.remove(QLatin1Char('-')) + QLatin1Char('.') + extension);
 }
 
-QByteArray ReportExport::csvBytes(const ReportExportJob& job)
+namespace {
+
+constexpr docs::CsvWriter::Options kCsvOptions { true, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always };
+
+void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
 {
-    docs::CsvWriter csv({ true, docs::CsvWriter::LineEnd::Lf, docs::CsvWriter::Quoting::Always });
     QStringList title { job.title, job.filters.from + QStringLiteral(" to ") + job.filters.to };
     if (job.branchLabel)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
-    csv.addRow(headers(job));
+    csv.addRow(ReportExport::headers(job));
     // The column keys as the rows hold them, once; one list of cells serves every row.
     std::vector<std::string> keys;
     keys.reserve(job.columns.size());
@@ -185,8 +188,16 @@ QByteArray ReportExport::csvBytes(const ReportExportJob& job)
     }
     if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);
-    for (const QString& n : notes(job))
+    for (const QString& n : ReportExport::notes(job))
         csv.addRow({ n });
+}
+
+} // namespace
+
+QByteArray ReportExport::csvBytes(const ReportExportJob& job)
+{
+    docs::CsvWriter csv(kCsvOptions);
+    writeCsv(csv, job);
     return csv.bytes();
 }
 
@@ -266,8 +277,14 @@ QCoro::Task<> ReportExport::run(QWidget* context, ReportExportJob job)
 {
     switch (job.kind) {
     case ExportKind::csv:
-        ReportExporter::share(
-            context, fileName(job.title, job.filters, QStringLiteral("csv")), csvBytes(job));
+        // Written into the file as it is made: a big report is never held whole.
+        ReportExporter::share(context, fileName(job.title, job.filters, QStringLiteral("csv")),
+            [&job](QIODevice& file) {
+                docs::CsvWriter csv(kCsvOptions);
+                csv.streamTo(&file);
+                writeCsv(csv, job);
+                return csv.finish();
+            });
         break;
     case ExportKind::xlsx:
         ReportExporter::share(

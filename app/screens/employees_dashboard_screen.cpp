@@ -401,7 +401,7 @@ QWidget* EmployeesDashboardScreen::_allStaffTab()
         auto* b = new QPushButton(label, w);
         b->setObjectName(QStringLiteral("sort:") + key);
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align:left;font-weight:700;"));
+        paintKindLook(b, QColor(), QStringLiteral("text-align:left;font-weight:700;"));
         connect(b, &QPushButton::clicked, this, [self, key] {
             if (self)
                 QMetaObject::invokeMethod(

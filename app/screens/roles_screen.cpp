@@ -591,10 +591,8 @@ RolePermissionEditor::RolePermissionEditor(Json roleId, QString nameEn, QString 
     presets->setText(QStringLiteral("Presets"));
     presets->setPopupMode(QToolButton::InstantPopup);
     presets->setCursor(Qt::PointingHandCursor);
-    presets->setStyleSheet(QStringLiteral("QToolButton{color:%1;font-weight:700;border:1px solid %1;"
-                                          "border-radius:12px;padding:4px 10px;}"
-                                          "QToolButton::menu-indicator{image:none;}")
-                               .arg(colmera::scheme().accent.name()));
+    paintOutline(presets, colmera::scheme().accent, 12, QStringLiteral("font-weight:700;padding:4px 10px;"));
+    hideMenuArrow(presets);
     auto* menu = new QMenu(presets);
     QPointer<RolePermissionEditor> self(this);
     for (const auto& preset : rolePresets()) {

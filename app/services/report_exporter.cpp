@@ -93,8 +93,12 @@ QByteArray ReportExporter::csvBytes(const QStringList& headers, const QList<QStr
 
 QString ReportExporter::share(QWidget* anchor, const QString& name, const QByteArray& bytes)
 {
-    const docs::ShareTexts texts = exportShareTexts();
-    return docs::shareFile(anchor, name, bytes, texts);
+    return share(anchor, name, docs::writingBytes(bytes));
+}
+
+QString ReportExporter::share(QWidget* anchor, const QString& name, const std::function<bool(QIODevice&)>& write)
+{
+    return docs::shareFile(anchor, name, write, exportShareTexts());
 }
 
 QString ReportExporter::exportCsv(QWidget* anchor, const QStringList& headers, const QDate& first,

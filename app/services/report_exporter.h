@@ -11,8 +11,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QIODevice;
 class QWidget;
 
 namespace app {
@@ -53,6 +55,8 @@ public:
 
     // Saves `bytes` under `name` in the export folder with the translated snack bar.
     static QString share(QWidget* anchor, const QString& name, const QByteArray& bytes);
+    // The same for a file whose bytes `write` puts into it as it makes them.
+    static QString share(QWidget* anchor, const QString& name, const std::function<bool(QIODevice&)>& write);
 };
 
 } // namespace app

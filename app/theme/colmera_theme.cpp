@@ -1,5 +1,7 @@
 #include "app/theme/colmera_theme.h"
 
+#include <QWidget>
+
 #include "platform/ui/placeholders.h"
 
 #include "app/theme/fonts.h"
@@ -117,6 +119,11 @@ QPalette lightPalette()
 QString lightInputStyleSheet()
 {
     return inputSheet(colmera::lightScheme(), false);
+}
+
+void paintLightInputs(QWidget* panel, const QString& extra)
+{
+    panel->setStyleSheet(lightInputStyleSheet() + extra);
 }
 
 ColmeraTheme colmeraTheme()

@@ -26,6 +26,8 @@ ColmeraTheme colmeraDarkTheme();
 // The light scheme's inputs, for a panel drawn in the fixed light tones (a sheet of the
 // shared components) so that its fields match it under the dark theme too.
 QString lightInputStyleSheet();
+// Gives `panel` those inputs, followed by the panel's own `extra` sheet.
+void paintLightInputs(QWidget* panel, const QString& extra = {});
 // Installs a theme on the application (palette, style sheet, font, toolkit colours).
 void applyColmeraTheme(const ColmeraTheme& theme);
 

@@ -3,7 +3,6 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 
-#include <QTabBar>
 #include <QWidget>
 
 namespace app {
@@ -14,6 +13,23 @@ namespace {
 QString buttonKind(const QWidget* button)
 {
     return button->inherits("QToolButton") ? QStringLiteral("QToolButton") : QStringLiteral("QPushButton");
+}
+
+// The kind a widget's own sheet names: its standard Qt class, so the look stays on it.
+QString standardKind(const QWidget* w)
+{
+    static const char* const kinds[] = { "QToolButton", "QPushButton", "QCheckBox", "QRadioButton", "QComboBox",
+        "QLineEdit", "QPlainTextEdit", "QTextEdit", "QLabel", "QDialog", "QFrame" };
+    for (const char* kind : kinds) {
+        if (w->inherits(kind))
+            return QString::fromLatin1(kind);
+    }
+    return QStringLiteral("QWidget");
+}
+
+QString edgeOf(const QColor& border)
+{
+    return border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
 }
 
 } // namespace
@@ -113,19 +129,6 @@ void paintBox(QWidget* box, const QColor& fill, const QColor& border, int radius
     box->setStyleSheet(sheet + QStringLiteral("border-radius:%1px;").arg(radius) + extra + u'}');
 }
 
-QString fieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
-    int radius, const QString& padding, const QString& extra)
-{
-    const QString edge
-        = border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
-    return kinds
-        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;padding:%5;")
-              .arg(cssColor(ground), cssColor(ink), edge)
-              .arg(radius)
-              .arg(padding)
-        + extra + u'}';
-}
-
 void paintLink(QWidget* button, const QColor& ink, const QString& extra, const QColor& disabledInk)
 {
     const QString kind = buttonKind(button);
@@ -185,35 +188,47 @@ void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, in
                            .arg(radius));
 }
 
+QString fieldSheet(const FieldLook& look)
+{
+    QString sheet = look.kinds + QStringLiteral("{background:")
+        + (look.ground.isValid() ? cssColor(look.ground) : QStringLiteral("transparent")) + u';';
+    if (look.ink.isValid())
+        sheet += QStringLiteral("color:") + cssColor(look.ink) + u';';
+    if (look.border.isValid() || !look.themeBorder)
+        sheet += QStringLiteral("border:") + edgeOf(look.border) + u';';
+    sheet += QStringLiteral("border-radius:%1px;padding:%2;").arg(look.radius).arg(look.padding) + look.extra + u'}';
+    if (look.focus.isValid()) {
+        const QString edge = look.focusWidth > 0
+            ? QStringLiteral("{border:%1px solid %2;}").arg(QString::number(look.focusWidth), cssColor(look.focus))
+            : QStringLiteral("{border-color:%1;}").arg(cssColor(look.focus));
+        for (const QString& kind : look.kinds.split(u','))
+            sheet += kind.trimmed() + QStringLiteral(":focus") + edge;
+    }
+    if (look.dropWidth > 0) {
+        const QColor listInk = look.ink.isValid() ? look.ink : look.listInk;
+        if (!look.ink.isValid() && look.listInk.isValid())
+            sheet += QStringLiteral("QComboBox{color:%1;}").arg(cssColor(look.listInk));
+        sheet += QStringLiteral("QComboBox::drop-down{border:none;width:%1px;}").arg(look.dropWidth);
+        const QColor listGround = look.listGround.isValid() ? look.listGround : look.ground;
+        sheet += QStringLiteral("QComboBox QAbstractItemView{background:")
+            + (listGround.isValid() ? cssColor(listGround) : QStringLiteral("transparent")) + u';';
+        if (listInk.isValid())
+            sheet += QStringLiteral("color:") + cssColor(listInk) + u';';
+        if (look.listSelection.isValid())
+            sheet += QStringLiteral("selection-background-color:") + cssColor(look.listSelection) + u';';
+        sheet += look.listExtra + u'}';
+    }
+    return sheet;
+}
+
+void paintField(QWidget* field, FieldLook look)
+{
+    if (look.kinds.isEmpty())
+        look.kinds = standardKind(field);
+    field->setStyleSheet(fieldSheet(look));
+}
+
 // ---- stock, operations, purchasing
-
-void paintField(QWidget* field, const QString& kinds, const QColor& ground, const QColor& ink,
-    const QColor& border, int radius, const QString& padding, const QString& extra)
-{
-    field->setStyleSheet(fieldSheet(kinds, ground, ink, border, radius, padding, extra));
-}
-
-void paintUnderlineTabs(
-    QTabBar* tabs, const QColor& chosen, const QColor& idle, int sidePadding, bool clearGround)
-{
-    const QString ground = clearGround ? QStringLiteral("background:transparent;") : QString();
-    tabs->setStyleSheet(QStringLiteral("QTabBar::tab{padding:10px %4px;color:%1;font-weight:600;border:none;%3}"
-                                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-                            .arg(cssColor(idle), chosen.name(), ground)
-                            .arg(sidePadding));
-}
-
-QTabBar* scrollingUnderlineTabs(const QString& objectName, const QColor& chosen, const QColor& idle,
-    int sidePadding, QWidget* parent, bool clearGround)
-{
-    auto* tabs = new QTabBar(parent);
-    tabs->setObjectName(objectName);
-    tabs->setExpanding(false);
-    tabs->setUsesScrollButtons(true);
-    tabs->setDrawBase(false);
-    paintUnderlineTabs(tabs, chosen, idle, sidePadding, clearGround);
-    return tabs;
-}
 
 void paintToggleChip(QWidget* chip, bool on, const QColor& fill, const QColor& idleGround, const QColor& idleInk,
     const QColor& idleBorder, int radius, const QString& extra, int onWeight)
@@ -233,43 +248,7 @@ void paintOutlineButton(QWidget* button, const QColor& ink, int radius, const QS
         + QStringLiteral(":disabled{color:%1;border-color:%2;}").arg(cssColor(disabledInk), cssColor(disabledBorder)));
 }
 
-} // namespace app
-
 // ---- reports, home, sign-in, guests
-
-namespace app {
-
-void paintField(QWidget* field, const FieldLook& look)
-{
-    QString sheet = look.kinds + QStringLiteral("{background:")
-        + (look.ground.isValid() ? cssColor(look.ground) : QStringLiteral("transparent")) + u';';
-    if (look.ink.isValid())
-        sheet += QStringLiteral("color:") + cssColor(look.ink) + u';';
-    sheet += QStringLiteral("border:")
-        + (look.border.isValid() ? QStringLiteral("1px solid ") + cssColor(look.border) : QStringLiteral("none"))
-        + QStringLiteral(";border-radius:%1px;padding:%2;").arg(look.radius).arg(look.padding) + look.extra + u'}';
-    if (look.focus.isValid()) {
-        for (const QString& kind : look.kinds.split(u','))
-            sheet += kind.trimmed()
-                + QStringLiteral(":focus{border:%1px solid %2;}")
-                      .arg(QString::number(look.focusWidth), cssColor(look.focus));
-    }
-    if (look.dropWidth > 0) {
-        const QColor listInk = look.ink.isValid() ? look.ink : look.listInk;
-        if (!look.ink.isValid() && look.listInk.isValid())
-            sheet += QStringLiteral("QComboBox{color:%1;}").arg(cssColor(look.listInk));
-        sheet += QStringLiteral("QComboBox::drop-down{border:none;width:%1px;}").arg(look.dropWidth);
-        const QColor listGround = look.listGround.isValid() ? look.listGround : look.ground;
-        sheet += QStringLiteral("QComboBox QAbstractItemView{background:")
-            + (listGround.isValid() ? cssColor(listGround) : QStringLiteral("transparent")) + u';';
-        if (listInk.isValid())
-            sheet += QStringLiteral("color:") + cssColor(listInk) + u';';
-        if (look.listSelection.isValid())
-            sheet += QStringLiteral("selection-background-color:") + cssColor(look.listSelection) + u';';
-        sheet += look.listExtra + u'}';
-    }
-    field->setStyleSheet(sheet);
-}
 
 void paintKindFill(QWidget* w, const QString& kind, const QColor& fill, int radius, const QString& extra)
 {
@@ -288,35 +267,16 @@ void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int
 
 // ---- finance, cost control, people
 
-namespace {
-
-// The kind a widget's own sheet names: its standard Qt class, so the look stays on it.
-QString standardKind(const QWidget* w)
-{
-    static const char* const kinds[] = { "QToolButton", "QPushButton", "QCheckBox", "QRadioButton", "QComboBox",
-        "QLineEdit", "QPlainTextEdit", "QTextEdit", "QLabel", "QDialog", "QFrame" };
-    for (const char* kind : kinds) {
-        if (w->inherits(kind))
-            return QString::fromLatin1(kind);
-    }
-    return QStringLiteral("QWidget");
-}
-
-QString edgeOf(const QColor& border)
-{
-    return border.isValid() ? QStringLiteral("1px solid ") + cssColor(border) : QStringLiteral("none");
-}
-
-} // namespace
-
 void paintCheckableChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
     const QString& extra, const QColor& onFill, const QColor& onInk, const QColor& onBorder, const QString& onExtra)
 {
     const QString kind = buttonKind(chip);
-    chip->setStyleSheet(kind
-        + QStringLiteral("{background:%1;color:%2;border:%3;border-radius:%4px;")
-              .arg(cssColor(fill), cssColor(ink), edgeOf(border))
-              .arg(radius)
+    QString sheet = kind + u'{';
+    if (fill.isValid())
+        sheet += QStringLiteral("background:") + cssColor(fill) + u';';
+    if (ink.isValid())
+        sheet += QStringLiteral("color:") + cssColor(ink) + u';';
+    chip->setStyleSheet(sheet + QStringLiteral("border:%1;border-radius:%2px;").arg(edgeOf(border)).arg(radius)
         + extra + u'}' + kind
         + QStringLiteral(":checked{background:%1;color:%2;border:%3;").arg(cssColor(onFill), cssColor(onInk), edgeOf(onBorder))
         + onExtra + u'}');
@@ -361,24 +321,10 @@ void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius,
     w->setStyleSheet(sheet + extra);
 }
 
-void paintField(QWidget* field, const QColor& ground, const QColor& ink, const QColor& border, int radius,
-    const QString& padding, const QString& extra, const QColor& focusBorder)
-{
-    const QString kind = standardKind(field);
-    QString sheet = kind + QStringLiteral("{background:") + cssColor(ground) + u';';
-    if (ink.isValid())
-        sheet += QStringLiteral("color:") + cssColor(ink) + u';';
-    if (border.isValid())
-        sheet += QStringLiteral("border:1px solid ") + cssColor(border) + u';';
-    sheet += QStringLiteral("border-radius:%1px;padding:%2;").arg(radius).arg(padding) + extra + u'}';
-    if (focusBorder.isValid())
-        sheet += kind + QStringLiteral(":focus{border-color:") + cssColor(focusBorder) + QStringLiteral(";}");
-    field->setStyleSheet(sheet);
-}
-
 void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QString& extra)
 {
-    box->setStyleSheet(QStringLiteral("QCheckBox{color:%1;").arg(cssColor(ink)) + extra
+    box->setStyleSheet(QStringLiteral("QCheckBox{")
+        + (ink.isValid() ? QStringLiteral("color:") + cssColor(ink) + u';' : QString()) + extra
         + QStringLiteral("}QCheckBox::indicator:checked{background:%1;border:1px solid %1;border-radius:3px;}")
               .arg(cssColor(mark)));
 }
@@ -400,6 +346,30 @@ void paintSlider(QWidget* slider, const QColor& handle, const QColor& groove, in
                               .arg(handlePx / 2)
                               .arg(groovePx)
                               .arg(groovePx / 2));
+}
+
+// ---- the remaining single looks
+
+void paintDashedLine(QWidget* line, const QColor& ink, int px)
+{
+    line->setStyleSheet(QStringLiteral("border-top:%1px dashed %2;").arg(px).arg(cssColor(ink)));
+}
+
+void hideMenuArrow(QWidget* button)
+{
+    button->setStyleSheet(button->styleSheet() + QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+}
+
+void paintTable(QWidget* table, const QColor& ground, const QColor& ink, const QColor& line, int radius,
+    const QColor& headerGround, const QColor& headerInk, const QString& headerExtra)
+{
+    table->setStyleSheet(QStringLiteral("QTableView{border:1px solid %1;border-radius:%4px;gridline-color:%1;"
+                                        "background:%2;color:%3;}"
+                                        "QHeaderView::section{background:%5;color:%6;font-weight:bold;border:none;")
+                             .arg(cssColor(line), cssColor(ground), cssColor(ink))
+                             .arg(radius)
+                             .arg(cssColor(headerGround), cssColor(headerInk))
+        + headerExtra + u'}');
 }
 
 } // namespace app

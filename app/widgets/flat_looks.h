@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QString>
 
-class QTabBar;
 class QWidget;
 
 namespace app {
@@ -58,11 +57,6 @@ void paintTintedPill(QWidget* pill, const QColor& ink, const QColor& tone, doubl
 // name, so the blocks inside keep their own looks; the name is set before.
 void paintBox(
     QWidget* box, const QColor& fill, const QColor& border, int radius, const QString& extra = {});
-// The sheet of a text field's look for the field kinds `kinds` ("QLineEdit,QPlainTextEdit"):
-// `ink` text on `ground` inside a 1 px `border` (no border when it is not a valid colour),
-// corners rounded by `radius`, `padding` (CSS) inside; `extra` adds its own declarations.
-QString fieldSheet(const QString& kinds, const QColor& ground, const QColor& ink, const QColor& border,
-    int radius, const QString& padding, const QString& extra = {});
 // The look of a link-like button (a push or tool button): `ink` text with no border and
 // no fill; `extra` adds its own weight, padding and size ("font-weight:700;"). While it is
 // turned off its text takes `disabledInk` when one is given.
@@ -76,6 +70,33 @@ void paintOutline(QWidget* button, const QColor& ink, int radius, const QString&
 // when it is not a valid colour), corners rounded by `radius`; `extra` as above.
 void paintChip(QWidget* chip, const QColor& fill, const QColor& ink, const QColor& border, int radius,
     const QString& extra);
+
+// The look of a text field, a drop-down or a field-like button, as one sheet. Colours
+// that are not valid are left out: no `ground` is transparent, no `ink` keeps the
+// palette's text and placeholder colours, no `border` draws none (or keeps the theme's
+// where `themeBorder`), no `focus` keeps the border while the field has the focus.
+struct FieldLook {
+    QString kinds {}; // the widget kinds named ("QLineEdit", "QLineEdit,QComboBox"); none: the field's own
+    QColor ground {};
+    QColor ink {};
+    QColor border {}; // 1 px
+    bool themeBorder = false;
+    int radius = 0;
+    QString padding = QStringLiteral("0");
+    QString extra {}; // further declarations of the field ("font-size:14px;")
+    QColor focus {}; // the border while focused, `focusWidth` px (0: only its colour changes)
+    qreal focusWidth = 1.5;
+    int dropWidth = 0; // a drop-down's arrow box, borderless, when above 0
+    QColor listGround {}; // the drop-down's list ground where it is not the field's
+    QColor listInk {}; // the drop-down's text and list text where `ink` is not given
+    QColor listSelection {}; // the chosen row's ground in the list
+    QString listExtra {}; // further declarations of the list
+};
+// The sheet of that look for the kinds it names (a form's sheet that several fields share).
+QString fieldSheet(const FieldLook& look);
+// Gives `field` that look; with no kinds named, under the field's own standard kind. A
+// panel given a look that names kinds passes it to each such field inside.
+void paintField(QWidget* field, FieldLook look);
 
 // A colour as a sheet writes it: #rrggbb, or #aarrggbb where it is translucent.
 QString cssColor(const QColor& c);
@@ -92,17 +113,6 @@ void paintProgressBar(QWidget* bar, const QColor& track, const QColor& chunk, in
 
 // ---- stock, operations, purchasing
 
-// Gives `field` the look fieldSheet() writes for the field kinds `kinds`.
-void paintField(QWidget* field, const QString& kinds, const QColor& ground, const QColor& ink,
-    const QColor& border, int radius, const QString& padding, const QString& extra = {});
-// The underline tabs of underlineTabLook with `sidePadding` pixels either side of each
-// tab's text.
-void paintUnderlineTabs(
-    QTabBar* tabs, const QColor& chosen, const QColor& idle, int sidePadding, bool clearGround = false);
-// A new tab bar of tabs as wide as their texts that scrolls sideways when they do not fit,
-// drawn without the base line and in the look above.
-QTabBar* scrollingUnderlineTabs(const QString& objectName, const QColor& chosen, const QColor& idle,
-    int sidePadding, QWidget* parent, bool clearGround = false);
 // A chip of a row of choices: while `on`, white text of `onWeight` (none at 0) on the solid
 // `fill` (a saturated word); otherwise `idleInk` on `idleGround` inside a 1 px `idleBorder`
 // (none when it is not a valid colour). Both are rounded by `radius`; `extra` as paintChip.
@@ -113,33 +123,9 @@ void paintToggleChip(QWidget* chip, bool on, const QColor& fill, const QColor& i
 void paintOutlineButton(QWidget* button, const QColor& ink, int radius, const QString& extra, qreal width,
     const QColor& disabledInk, const QColor& disabledBorder);
 
-} // namespace app
-
 // ---- reports, home, sign-in, guests
 
-namespace app {
 
-// The look of a text field, a drop-down or a field-like button, as one sheet for the
-// widget kinds `kinds` ("QLineEdit", "QLineEdit,QComboBox"). Colours that are not valid
-// are left out: no `ink` keeps the palette's text and placeholder colours, no `border`
-// draws none, no `focus` keeps the border while the field has the focus.
-struct FieldLook {
-    QString kinds {};
-    QColor ground {};
-    QColor ink {};
-    QColor border {};
-    int radius = 0;
-    QString padding = QStringLiteral("0");
-    QString extra {}; // further declarations of the field ("font-size:14px;")
-    QColor focus {}; // the border while focused, `focusWidth` px
-    qreal focusWidth = 1.5;
-    int dropWidth = 0; // a drop-down's arrow box, borderless, when above 0
-    QColor listGround {}; // the drop-down's list ground where it is not the field's
-    QColor listInk {}; // the drop-down's text and list text where `ink` is not given
-    QColor listSelection {}; // the chosen row's ground in the list
-    QString listExtra {}; // further declarations of the list
-};
-void paintField(QWidget* field, const FieldLook& look);
 
 // A block of the widget kind `kind` ("QScrollArea", "QToolButton", "QFrame") on `fill`
 // (transparent when it is not valid) with corners rounded by `radius`; `extra` adds its
@@ -153,7 +139,8 @@ void paintHoverLink(QWidget* button, const QColor& ink, const QColor& hover, int
 
 // ---- finance, cost control, people
 
-// A checkable chip (a push or tool button): `ink` on `fill` inside a 1 px `border` (none
+// A checkable chip (a push or tool button): `ink` on `fill` (either left to the theme when
+// it is not a valid colour) inside a 1 px `border` (none
 // when it is not a valid colour), corners rounded by `radius`, `extra` as above; while
 // checked it is `onInk` on `onFill` inside a 1 px `onBorder` (none when it is not a valid
 // colour), with `onExtra` ("font-weight:700;").
@@ -180,14 +167,9 @@ void paintTabBand(QWidget* tabs, const QColor& ground, const QColor& idle, const
 // `radius` when it is above 0, no padding of its own; `extra` adds declarations. No
 // selector, as paintInk.
 void paintInkOn(QWidget* w, const QColor& ink, const QColor& ground, int radius = 0, const QString& extra = {});
-// The look of one text field or combo box of its own kind: `ground`, `ink` text (the
-// theme's when it is not a valid colour, so a placeholder keeps its own), a 1 px `border`
-// (the theme's when it is not a valid colour), corners rounded by `radius`, `padding`
-// (CSS); `extra` adds declarations; while focused the border takes `focusBorder` when given.
-void paintField(QWidget* field, const QColor& ground, const QColor& ink, const QColor& border, int radius,
-    const QString& padding, const QString& extra = {}, const QColor& focusBorder = {});
 // A check box with `ink` text and `extra` declarations ("padding:8px 0;"), its box filled
 // with `mark` while checked.
+// (`ink` not valid: the theme's text colour).
 void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QString& extra = {});
 // Adds a `ground` rounded by `radius` under the text look a label already has (its own
 // sheet without a selector, as paintInk writes): a count badge, a share pill; `extra`
@@ -195,5 +177,18 @@ void paintCheckBox(QWidget* box, const QColor& ink, const QColor& mark, const QS
 void paintGround(QWidget* label, const QColor& ground, int radius, const QString& extra = {});
 // A horizontal slider: a round `handle` of `handlePx` on a `groove` track `groovePx` high.
 void paintSlider(QWidget* slider, const QColor& handle, const QColor& groove, int handlePx = 16, int groovePx = 4);
+
+// ---- the remaining single looks
+
+// A thin line drawn as `px` pixels of dashes in `ink` along the widget's top (a legend's
+// sample of a dashed curve).
+void paintDashedLine(QWidget* line, const QColor& ink, int px);
+// Drops the arrow a tool button with a menu draws beside its text, keeping its look.
+void hideMenuArrow(QWidget* button);
+// A table on `ground` with `ink` text inside a 1 px `line` (also its grid), rounded by
+// `radius`; its header sections `headerInk` on `headerGround`, bold, with `headerExtra`
+// ("font-size:12pt;padding:8px;").
+void paintTable(QWidget* table, const QColor& ground, const QColor& ink, const QColor& line, int radius,
+    const QColor& headerGround, const QColor& headerInk, const QString& headerExtra = {});
 
 } // namespace app

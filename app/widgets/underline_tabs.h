@@ -15,6 +15,14 @@ namespace app {
 // beneath. `clearGround` lets the band behind the bar show through the tabs.
 void underlineTabLook(QTabBar* tabs, const QColor& chosen, const QColor& idle, bool clearGround = false);
 
+// The same look with `sidePadding` pixels either side of each tab's text.
+void paintUnderlineTabs(
+    QTabBar* tabs, const QColor& chosen, const QColor& idle, int sidePadding, bool clearGround = false);
+// A new tab bar of that look whose tabs are as wide as their texts and scroll sideways
+// when they do not fit, drawn without the base line.
+QTabBar* scrollingUnderlineTabs(const QString& objectName, const QColor& chosen, const QColor& idle,
+    int sidePadding, QWidget* parent, bool clearGround = false);
+
 // A new tab bar in that look whose tabs share the width, drawn without the base line;
 // idle tabs in the theme's muted text unless `idle` is given.
 QTabBar* underlineTabBar(const QString& objectName, const QColor& chosen, QWidget* parent,

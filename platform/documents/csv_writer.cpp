@@ -3,6 +3,8 @@
 #include "platform/documents/cell_text.h"
 #include "platform/documents/utf8_text.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -13,6 +15,10 @@
 namespace platform::documents {
 
 namespace {
+
+// What a streaming writer gathers before it sends: small enough to stay in the processor's
+// cache, large enough that the writes are few.
+constexpr qsizetype kStreamChunk = 256 * 1024;
 
 bool needsQuotes(const QString& text)
 {
@@ -85,7 +91,32 @@ void CsvWriter::addRow(const QStringList& cells, Quoting quoting)
     const qsizetype start = _bytes.size();
     _bytes.resize(start + recordRoom(cells));
     auto* begin = reinterpret_cast<unsigned char*>(_bytes.data());
-    _bytes.truncate(writeRecord(begin + start, cells, quoting) - begin);
+    _bytes.truncate(sendIfFull(writeRecord(begin + start, cells, quoting) - begin));
+}
+
+void CsvWriter::streamTo(QIODevice* device)
+{
+    _device = device;
+    _bytes.reserve(kStreamChunk * 2);
+}
+
+qsizetype CsvWriter::sendIfFull(qsizetype used)
+{
+    if (!_device || used < kStreamChunk)
+        return used;
+    if (!_sendFailed && _device->write(_bytes.constData(), used) != used)
+        _sendFailed = true;
+    return 0;
+}
+
+bool CsvWriter::finish()
+{
+    if (_device && !_bytes.isEmpty()) {
+        if (!_sendFailed && _device->write(_bytes) != _bytes.size())
+            _sendFailed = true;
+        _bytes.clear();
+    }
+    return !_sendFailed;
 }
 
 void CsvWriter::addRows(const QList<QStringList>& rows)
@@ -99,7 +130,10 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
         for (const QString& c : rows.at(r))
             units += c.size() + 4;
     qsizetype used = _bytes.size();
-    if (sample > 0) {
+    if (_device) {
+        // Streaming: one chunk and the room of a record past it, used again after each send.
+        _bytes.resize(std::max(_bytes.size(), kStreamChunk * 2));
+    } else if (sample > 0) {
         _bytes.resize(used + units / sample * rows.size() * 5 / 4 + 64);
         preferHugePages(_bytes);
     }
@@ -131,7 +165,7 @@ void CsvWriter::addRows(const QList<QStringList>& rows)
             preferHugePages(_bytes);
             begin = reinterpret_cast<unsigned char*>(_bytes.data());
         }
-        used = writeRecord(begin + used, row, _options.quoting) - begin;
+        used = sendIfFull(writeRecord(begin + used, row, _options.quoting) - begin);
     }
     _bytes.truncate(used);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace platform::documents {
 
 class CsvWriter {
@@ -38,6 +40,14 @@ public:
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
 
+    // From now on the text goes to `device` (open for writing) as it is written, through
+    // a buffer of a few hundred kilobytes that is used again and again, so a big file is
+    // never held whole in memory; what was written before goes first. finish() sends the
+    // rest and says whether every write succeeded.
+    void streamTo(QIODevice* device);
+    bool finish();
+
+    // The text written so far; while streaming, only the part not sent yet.
     const QByteArray& bytes() const { return _bytes; }
 
     // The field as it goes into the file: the text, or it quoted with inner quotes doubled.
@@ -48,9 +58,14 @@ private:
     static qsizetype recordRoom(const QStringList& cells);
     // Writes the record at `p` (recordRoom bytes free) and returns its end.
     unsigned char* writeRecord(unsigned char* p, const QStringList& cells, Quoting quoting) const;
+    // While streaming, sends the first `used` bytes once they pass the buffer's size and
+    // returns what is left in it (0 after a send).
+    qsizetype sendIfFull(qsizetype used);
 
     Options _options;
     QByteArray _bytes;
+    QIODevice* _device = nullptr;
+    bool _sendFailed = false;
 };
 
 } // namespace platform::documents

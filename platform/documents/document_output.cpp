@@ -124,7 +124,13 @@ bool openLocalFolder(const QString& path)
 
 QString shareFile(QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts)
 {
-    const QString path = saveExportFile(name, bytes);
+    return shareFile(anchor, name, writingBytes(bytes), texts);
+}
+
+QString shareFile(QWidget* anchor, const QString& name, const std::function<bool(QIODevice&)>& write,
+    const ShareTexts& texts)
+{
+    const QString path = saveExportFile(name, write);
     if (anchor) {
         const QString fileName = QFileInfo(path).fileName();
         const QList<ui::SnackAction> actions {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class QIODevice;
+
 class QWidget;
 
 namespace platform::documents {
@@ -39,5 +41,8 @@ struct ShareTexts {
 // path. Throws SaveError when the file cannot be written.
 QString shareFile(
     QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts = {});
+// The same for a file whose bytes `write` puts into it as it makes them (see saveExportFile).
+QString shareFile(QWidget* anchor, const QString& name, const std::function<bool(QIODevice&)>& write,
+    const ShareTexts& texts = {});
 
 } // namespace platform::documents

@@ -66,10 +66,19 @@ QString exportFolder()
 
 QString saveExportFile(const QString& name, const QByteArray& bytes)
 {
+    return saveExportFile(name, writingBytes(bytes));
+}
+
+std::function<bool(QIODevice&)> writingBytes(const QByteArray& bytes)
+{
+    return [bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); };
+}
+
+QString saveExportFile(const QString& name, const std::function<bool(QIODevice&)>& write)
+{
     const QString path = exportFolder() + QLatin1Char('/') + safeFileName(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile)
-        || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || !write(file) || !file.commit())
         throw SaveError(
             QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
     QFile::setPermissions(path, kOwnerOnlyFile);

@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 #include <stdexcept>
+
+class QIODevice;
 
 namespace platform::documents {
 
@@ -35,5 +39,11 @@ QString exportFolder();
 // Writes the bytes to the export folder under safeFileName(name), replacing a file of
 // that name, and returns the full path. Throws SaveError when it cannot be written.
 QString saveExportFile(const QString& name, const QByteArray& bytes);
+// The same, where `write` puts the file's bytes into the open file as it makes them (a
+// big export that is never held whole) and says whether it succeeded; the file is kept
+// only when it did.
+QString saveExportFile(const QString& name, const std::function<bool(QIODevice&)>& write);
+// The `write` of bytes already made: they go into the file in one write.
+std::function<bool(QIODevice&)> writingBytes(const QByteArray& bytes);
 
 } // namespace platform::documents

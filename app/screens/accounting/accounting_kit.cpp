@@ -63,7 +63,9 @@ private:
 void acctFieldLook(QWidget* field, const QString& extra)
 {
     const auto& s = colmera::scheme();
-    paintField(field, s.surface, s.ink, s.strongLine, 10, QStringLiteral("0 10px"), extra);
+    paintField(field,
+        { .ground = s.surface, .ink = s.ink, .border = s.strongLine, .radius = 10, .padding = QStringLiteral("0 10px"),
+            .extra = extra });
 }
 
 QPushButton* acctDateButton(const QDate& d, const QString& name, QWidget* parent, const QDate& first)

@@ -16,6 +16,7 @@
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -39,8 +40,7 @@ namespace {
 QLabel* recurringPill(const QString& s, const QColor& fill, const QColor& ink, QWidget* parent)
 {
     auto* l = invoiceLabel(s, 11, true, ink, parent);
-    l->setStyleSheet(l->styleSheet()
-        + QStringLiteral("background:%1;border-radius:8px;padding:2px 8px;").arg(fill.name(QColor::HexArgb)));
+    paintGround(l, fill, 8, QStringLiteral("padding:2px 8px;"));
     return l;
 }
 
@@ -195,11 +195,8 @@ QWidget* RecurringScreen::_openCreateSheet()
         chip->setCheckable(true);
         chip->setChecked(value == *cadence);
         chip->setMinimumHeight(38);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton{border:1px solid %1;border-radius:10px;}"
-                           "QPushButton:checked{border:2px solid %2;background:%3;color:%2;font-weight:700;}")
-                .arg(
-                    colmera::line.name(), colmera::accent.name(), colmera::accentTint.name(QColor::HexArgb)));
+        paintCheckableChip(chip, QColor(), QColor(), colmera::line, 10, {}, colmera::accentTint, colmera::accent,
+            colmera::accent, QStringLiteral("border-width:2px;font-weight:700;"));
         chipButtons << chip;
         chips->addWidget(chip, 1);
     }

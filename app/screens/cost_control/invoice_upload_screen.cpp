@@ -326,7 +326,7 @@ platform::ui::BottomSheet* InvProductPicker::open(
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
     auto* picker = new InvProductPicker(initialQuery);
-    picker->setStyleSheet(app::lightInputStyleSheet());
+    app::paintLightInputs(picker);
     auto chosen = std::make_shared<std::optional<Json>>();
     QPointer<platform::ui::BottomSheet> guard(sheet);
     QObject::connect(picker, &InvProductPicker::chosen, sheet, [guard, chosen](const Json& row) {

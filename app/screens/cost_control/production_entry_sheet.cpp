@@ -331,7 +331,7 @@ ProductionEntrySheet::ProductionEntrySheet(Kind kind, Commit commit, QWidget* pa
         kind == Kind::Fabrication ? QStringLiteral("fabricationSheet") : QStringLiteral("assemblySheet"));
     // The sheet keeps the light tones in both themes, as the other sheets do.
     setPalette(app::colmeraTheme().palette);
-    setStyleSheet(app::lightInputStyleSheet() + prodSheetStyle());
+    app::paintLightInputs(this, prodSheetStyle());
     for (int i = 0; i < (kind == Kind::Fabrication ? kProdFabricationHeader : kProdAssemblyHeader); ++i)
         _header << QString();
     _rows.append(ProdRow3 {});

@@ -433,7 +433,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
     auto* content = new QWidget;
-    content->setStyleSheet(app::lightInputStyleSheet());
+    app::paintLightInputs(content);
     content->setPalette(app::colmeraTheme().palette);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);

@@ -136,7 +136,9 @@ void rcpStyleField(QLineEdit* edit, bool onSheet)
     const QColor line = onSheet ? colmera::strongLine : colmera::scheme().strongLine;
     const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().field;
     const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
-    paintField(edit, fill, ink, line, 10, QStringLiteral("0 10px"), QStringLiteral("font-size:14px;min-height:34px;"));
+    paintField(edit,
+        { .ground = fill, .ink = ink, .border = line, .radius = 10, .padding = QStringLiteral("0 10px"),
+            .extra = QStringLiteral("font-size:14px;min-height:34px;") });
 }
 
 QLineEdit* rcpSearchField(
@@ -150,7 +152,9 @@ QLineEdit* rcpSearchField(
     const QColor line = onSheet ? colmera::line : colmera::scheme().line;
     const QColor fill = onSheet ? colmera::fieldFill : colmera::scheme().surface;
     const QColor ink = onSheet ? colmera::ink : colmera::scheme().ink;
-    paintField(edit, fill, ink, line, 12, QStringLiteral("0 12px"), QStringLiteral("font-size:14px;"));
+    paintField(edit,
+        { .ground = fill, .ink = ink, .border = line, .radius = 12, .padding = QStringLiteral("0 12px"),
+            .extra = QStringLiteral("font-size:14px;") });
     return edit;
 }
 

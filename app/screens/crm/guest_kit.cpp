@@ -174,7 +174,7 @@ QPushButton* guestPickButton(platform::ui::Glyph glyph, const QString& name, QWi
     b->setObjectName(name);
     b->setMinimumHeight(40);
     b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().mutedText, 16));
-    b->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;}"));
+    paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:0 10px;"));
     return b;
 }
 

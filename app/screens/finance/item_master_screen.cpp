@@ -200,8 +200,9 @@ ItemMasterScreen::ItemMasterScreen(QWidget* parent)
     _search->setMinimumHeight(40);
     _search->addAction(QIcon(shellIconPixmap(QStringLiteral("search"), colmera::scheme().mutedText, 16)),
         QLineEdit::LeadingPosition);
-    paintField(_search, colmera::scheme().surface, QColor(), colmera::scheme().line, 10, QStringLiteral("0 8px"), {},
-        colmera::accent);
+    paintField(_search,
+        { .ground = colmera::scheme().surface, .border = colmera::scheme().line, .radius = 10,
+            .padding = QStringLiteral("0 8px"), .focus = colmera::accent, .focusWidth = 0 });
     _search->hide();
     connect(_search, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
     addAction(new platform::ui::RefreshAction(this, [this] { _load(); }));

@@ -219,7 +219,9 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
 
     _quick = pettyField(app::tr(QStringLiteral("Quick: \"350 gas\" or \"1200 cleaning supplies\"")), content);
     _quick->setObjectName(QStringLiteral("quickEntry"));
-    paintField(_quick, colmera::scheme().accentTint, colmera::scheme().ink, QColor(), 8, QStringLiteral("0 10px"));
+    paintField(_quick,
+        { .ground = colmera::scheme().accentTint, .ink = colmera::scheme().ink, .themeBorder = true, .radius = 8,
+            .padding = QStringLiteral("0 10px") });
     col->addWidget(_quick);
     col->addWidget(pettyText(app::tr(QStringLiteral("Type amount + reason above to auto-fill")), 11,
         QFont::Normal, colmera::scheme().mutedText, content));

@@ -49,7 +49,7 @@ QComboBox* pnlPicker(QWidget* parent, const QString& name)
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(38);
-    paintField(box, s.surface, s.ink, s.strongLine, 10, QStringLiteral("0 10px"));
+    paintField(box, { .ground = s.surface, .ink = s.ink, .border = s.strongLine, .radius = 10, .padding = QStringLiteral("0 10px") });
     return box;
 }
 

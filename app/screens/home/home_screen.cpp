@@ -734,7 +734,7 @@ QWidget* HomeScreen::_hero()
             legend->addSpacing(10);
             auto* dashed = new QWidget(card);
             dashed->setFixedSize(14, 2);
-            dashed->setStyleSheet(QStringLiteral("border-top:2px dashed %1;").arg(muted.name()));
+            paintDashedLine(dashed, muted, 2);
             legend->addWidget(dashed, 0, Qt::AlignVCenter);
             auto* y = homeText(app::tr(QStringLiteral("Yesterday")), 11, QFont::Medium, muted, card);
             y->setObjectName(QStringLiteral("homeLegendYesterday"));

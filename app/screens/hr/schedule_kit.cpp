@@ -177,7 +177,7 @@ platform::ui::BottomSheet* scheduleSheet(
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new QWidget;
-    page->setStyleSheet(lightInputStyleSheet());
+    paintLightInputs(page);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);

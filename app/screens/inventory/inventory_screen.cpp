@@ -61,8 +61,9 @@ QLineEdit* invScrField(const QString& hint, QWidget* parent)
 {
     auto* f = new QLineEdit(parent);
     f->setPlaceholderText(hint);
-    paintField(f, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 8,
-        QStringLiteral("8px 12px"));
+    paintField(f,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .radius = 8, .padding = QStringLiteral("8px 12px") });
     return f;
 }
 

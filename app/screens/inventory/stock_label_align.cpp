@@ -64,8 +64,9 @@ QLabel* stockSheetLabel(const QString& text, const QColor& color, int px, bool b
 void stockSheetFieldLook(QWidget* field, const QString& padding)
 {
     // Without a padding of its own the field keeps the none a styled field has.
-    paintField(field, QLatin1String(field->metaObject()->className()), colmera::fieldFill, colmera::ink,
-        colmera::line, 10, padding.isEmpty() ? QStringLiteral("0") : padding);
+    paintField(field,
+        { .kinds = QLatin1String(field->metaObject()->className()), .ground = colmera::fieldFill, .ink = colmera::ink,
+            .border = colmera::line, .radius = 10, .padding = padding.isEmpty() ? QStringLiteral("0") : padding });
 }
 
 } // namespace app

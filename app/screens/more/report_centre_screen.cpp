@@ -1009,13 +1009,8 @@ void _ReportDetailScreen::rebuildBody()
     _table->setFocusPolicy(Qt::NoFocus);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     const auto& s = colmera::scheme();
-    _table->setStyleSheet(
-        QStringLiteral("QTableWidget{border:1px solid %1;border-radius:8px;gridline-color:%1;"
-                       "background:%2;color:%3;}"
-                       "QHeaderView::section{background:%4;color:white;font-weight:bold;"
-                       "font-size:12pt;padding:8px;border:none;}")
-            .arg(s.line.name(QColor::HexArgb), s.surface.name(QColor::HexArgb), s.ink.name(QColor::HexArgb),
-                colmera::ink.name()));
+    paintTable(_table, s.surface, s.ink, s.line, 8, colmera::ink, colmera::white,
+        QStringLiteral("font-size:12pt;padding:8px;"));
     for (qsizetype r = 0; r < cells.size(); ++r)
         for (qsizetype c = 0; c < cells.at(r).size() && c < heads.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(r).at(c));

@@ -1,5 +1,6 @@
 #include "app/screens/onboarding/migration_admin_screen.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/underline_tabs.h"
 
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -151,10 +152,7 @@ MigrationAdminScreen::MigrationAdminScreen(QWidget* parent)
     _tabs->setObjectName(QStringLiteral("statusTabs"));
     _tabs->setDrawBase(false);
     _tabs->setUsesScrollButtons(true);
-    _tabs->setStyleSheet(
-        QStringLiteral("QTabBar::tab{padding:10px 12px;color:%1;font-weight:600;border:none;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(colmera::scheme().mutedText.name(QColor::HexArgb), colmera::accentInk().name()));
+    paintUnderlineTabs(_tabs, colmera::accentInk(), colmera::scheme().mutedText, 12);
     for (const MigrationStatus& s : migrationStatuses())
         _tabs->addTab(app::tr(s.label));
     _col->addWidget(_tabs);

@@ -98,12 +98,11 @@ QString cctvPreferred(const Json& report, std::string_view translated, std::stri
     return t.isEmpty() ? text(report, original) : t;
 }
 
-QString cctvComboStyle()
+FieldLook cctvFieldLook()
 {
-    return fieldSheet(QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit"), colmera::scheme().field,
-               colmera::scheme().ink, colmera::scheme().line, 10, QStringLiteral("8px 10px"),
-               QStringLiteral("font-size:14px;"))
-        + QStringLiteral("QComboBox::drop-down{border:none;width:26px;}");
+    return { .kinds = QStringLiteral("QComboBox,QLineEdit,QPlainTextEdit"), .ground = colmera::scheme().field,
+        .ink = colmera::scheme().ink, .border = colmera::scheme().line, .radius = 10,
+        .padding = QStringLiteral("8px 10px"), .extra = QStringLiteral("font-size:14px;"), .dropWidth = 26 };
 }
 
 // Calls `onPick` with the data of each item the user picks in `picker` (not for "none").
@@ -758,7 +757,7 @@ CctvReportSheet::CctvReportSheet(CctvScreen* screen, Rows branches)
     col->addWidget(media);
     col->addStretch();
 
-    content->setStyleSheet(cctvComboStyle());
+    paintField(content, cctvFieldLook());
     setContent(new CctvSheetScroll(content));
     rebuild();
 }
@@ -1149,7 +1148,7 @@ CctvActionSheet::CctvActionSheet(CctvScreen* screen, Json report, Rows employees
     });
     col->addWidget(saveButton);
     col->addStretch();
-    content->setStyleSheet(cctvComboStyle());
+    paintField(content, cctvFieldLook());
     setContent(new CctvSheetScroll(content));
 }
 

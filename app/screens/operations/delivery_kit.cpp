@@ -30,8 +30,9 @@ void dlvPaintField(QWidget* field)
 {
     const auto& s = colmera::scheme();
     const QColor ground = s.dark ? s.field : colmera::paper;
-    paintField(field, QStringLiteral("QLineEdit,QPlainTextEdit"), ground, s.ink, {}, 10,
-        QStringLiteral("8px 10px"), QStringLiteral("font-size:14px;"));
+    paintField(field,
+        { .kinds = QStringLiteral("QLineEdit,QPlainTextEdit"), .ground = ground, .ink = s.ink, .radius = 10,
+            .padding = QStringLiteral("8px 10px"), .extra = QStringLiteral("font-size:14px;") });
 }
 
 platform::ui::TextBlock* dlvText(

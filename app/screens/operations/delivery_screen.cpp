@@ -17,6 +17,7 @@
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/underline_tabs.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"

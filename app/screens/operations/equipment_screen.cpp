@@ -243,7 +243,7 @@ QComboBox* equipmentCombo(const QString& name, QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setMinimumHeight(40);
-    box->setStyleSheet(QStringLiteral("QComboBox{min-height:30px;padding:4px 10px;}"));
+    paintKindLook(box, QColor(), QStringLiteral("min-height:30px;padding:4px 10px;"));
     return box;
 }
 

@@ -18,6 +18,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/underline_tabs.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -133,8 +134,9 @@ QLabel* mtScrLbl(const QString& s, QWidget* parent)
 
 void mtScrPaintField(QWidget* field)
 {
-    paintField(field, QLatin1String(field->metaObject()->className()), colmera::scheme().field,
-        colmera::scheme().ink, {}, 8, QStringLiteral("6px 8px"));
+    paintField(field,
+        { .kinds = QLatin1String(field->metaObject()->className()), .ground = colmera::scheme().field,
+            .ink = colmera::scheme().ink, .radius = 8, .padding = QStringLiteral("6px 8px") });
 }
 
 // A panel of the Setup tab: a white card with a bold title, an optional trailing

@@ -65,8 +65,9 @@ platform::ui::TextBlock* manualText(
 void manualFieldLook(QLineEdit* e)
 {
     e->setMinimumHeight(42);
-    paintField(e, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 10,
-        QStringLiteral("0 12px"));
+    paintField(e,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .radius = 10, .padding = QStringLiteral("0 12px") });
 }
 
 // A typed number: empty counts as 0, anything else must read in full.

@@ -262,8 +262,9 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
     auto* e = new QLineEdit(value, parent);
     e->setPlaceholderText(hint);
     e->setMinimumHeight(42);
-    paintField(e, QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink, colmera::line, 10,
-        QStringLiteral("0 12px"), QStringLiteral("font-size:14px;"));
+    paintField(e,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::fieldFill, .ink = colmera::ink, .border = colmera::line,
+            .radius = 10, .padding = QStringLiteral("0 12px"), .extra = QStringLiteral("font-size:14px;") });
     return e;
 }
 

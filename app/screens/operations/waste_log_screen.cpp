@@ -53,11 +53,6 @@ const QString& wasteBucket()
     return b;
 }
 
-QString wasteField(const QString& style)
-{
-    return style;
-}
-
 } // namespace
 
 QStringList wasteUnits()
@@ -356,11 +351,9 @@ QWidget* WasteLogScreen::_formCard()
     v->setContentsMargins(16, 16, 16, 16);
     v->setSpacing(10);
     v->addWidget(invLabel(app::tr(QStringLiteral("Log Waste")), sc.ink, 16, true, card));
-    const QString fieldStyle
-        = wasteField(fieldSheet(QStringLiteral("QLineEdit,QPlainTextEdit"),
-                         sc.dark ? sc.field : colmera::paper, sc.ink, sc.line, 10, QStringLiteral("6px 10px"))
-            + QStringLiteral("QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %1;}")
-                  .arg(colmera::accent.name()));
+    const FieldLook fieldLook { .kinds = QStringLiteral("QLineEdit,QPlainTextEdit"),
+            .ground = sc.dark ? sc.field : colmera::paper, .ink = sc.ink, .border = sc.line, .radius = 10,
+            .padding = QStringLiteral("6px 10px"), .focus = colmera::accent, .focusWidth = 2 };
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const QString& cat : wasteCategories()) {
@@ -387,7 +380,7 @@ QWidget* WasteLogScreen::_formCard()
         e->setObjectName(name);
         e->setPlaceholderText(app::tr(label));
         e->setMinimumHeight(40);
-        e->setStyleSheet(fieldStyle);
+        paintField(e, fieldLook);
         connect(e, &QLineEdit::textChanged, this, [self, member](const QString& t) {
             if (self)
                 self->_form.*member = t;
@@ -426,7 +419,7 @@ QWidget* WasteLogScreen::_formCard()
     reason->setObjectName(QStringLiteral("reason"));
     reason->setPlaceholderText(app::tr(QStringLiteral("Reason (optional)")));
     reason->setFixedHeight(64);
-    reason->setStyleSheet(fieldStyle);
+    paintField(reason, fieldLook);
     connect(reason, &QPlainTextEdit::textChanged, this, [self, reason] {
         if (self)
             self->_form.reason = reason->toPlainText();

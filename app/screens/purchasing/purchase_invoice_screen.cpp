@@ -54,8 +54,9 @@ QLineEdit* pinvInput(const QString& hint, QWidget* parent, const QString& name)
     f->setObjectName(name);
     f->setPlaceholderText(hint);
     f->setMinimumHeight(36);
-    paintField(f, QStringLiteral("QLineEdit"), colmera::scheme().field, colmera::scheme().ink, {}, 8,
-        QStringLiteral("0 8px"), QStringLiteral("margin:0;min-height:36px;max-height:36px;"));
+    paintField(f,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink,
+            .radius = 8, .padding = QStringLiteral("0 8px"), .extra = QStringLiteral("margin:0;min-height:36px;max-height:36px;") });
     return f;
 }
 

@@ -59,8 +59,10 @@ void poKitMarkField(QLineEdit* field, bool refused)
     if (!field)
         return;
     field->setProperty("refused", refused);
-    paintField(field, QStringLiteral("QLineEdit"), colmera::fieldFill, colmera::ink,
-        refused ? colmera::lightWords.danger : colmera::line, 8, QStringLiteral("6px 8px"));
+    paintField(field,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::fieldFill, .ink = colmera::ink,
+            .border = refused ? colmera::lightWords.danger : colmera::line, .radius = 8,
+            .padding = QStringLiteral("6px 8px") });
 }
 
 QPushButton* poKitButton(const QString& text, const QColor& fill, QWidget* parent, const QString& extra)

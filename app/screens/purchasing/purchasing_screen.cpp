@@ -20,6 +20,7 @@
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/underline_tabs.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"

@@ -209,7 +209,7 @@ platform::ui::BottomSheet* taskSheet(
     sheet->setTopRadius(20);
     auto* content = new QWidget;
     // The sheet keeps the components' light tones in both themes; its fields follow it.
-    content->setStyleSheet(app::lightInputStyleSheet());
+    app::paintLightInputs(content);
     content->setPalette(app::colmeraTheme().palette);
     auto* c = new QVBoxLayout(content);
     c->setContentsMargins(20, 20, 20, 20);

@@ -645,11 +645,7 @@ void TaskReportScreen::rebuild()
             auto* tick = new QCheckBox(text(it, "title"), steps);
             tick->setObjectName(QStringLiteral("tick_") + id);
             tick->setChecked(_ticks.value(id, false));
-            tick->setStyleSheet(
-                QStringLiteral("QCheckBox{padding:6px 0;font-size:13px;}"
-                               "QCheckBox::indicator:checked{background:%1;border:1px solid %1;"
-                               "border-radius:3px;}")
-                    .arg(colmera::success.name()));
+            paintCheckBox(tick, QColor(), colmera::success, QStringLiteral("padding:6px 0;font-size:13px;"));
             connect(tick, &QCheckBox::toggled, this, [self, id](bool on) {
                 if (self)
                     self->setTick(id, on);

@@ -57,15 +57,28 @@ private slots:
     void fieldLeavesTheThemeWhatItIsNotGiven()
     {
         QLineEdit bare;
-        app::paintField(&bare, QColor(0xFF, 0xFF, 0xFF), QColor(), QColor(), 8, QStringLiteral("0 10px"));
+        app::paintField(&bare,
+            { .ground = QColor(0xFF, 0xFF, 0xFF), .themeBorder = true, .radius = 8, .padding = QStringLiteral("0 10px") });
         QCOMPARE(bare.styleSheet(), QStringLiteral("QLineEdit{background:#ffffff;border-radius:8px;padding:0 10px;}"));
 
         QComboBox full;
-        app::paintField(&full, QColor(0xFF, 0xFF, 0xFF), QColor(0x11, 0x22, 0x33), QColor(0x44, 0x55, 0x66), 10,
-            QStringLiteral("0 8px"), QStringLiteral("font-size:14px;"), QColor(0x77, 0x88, 0x99));
+        app::paintField(&full,
+            { .ground = QColor(0xFF, 0xFF, 0xFF), .ink = QColor(0x11, 0x22, 0x33), .border = QColor(0x44, 0x55, 0x66),
+                .radius = 10, .padding = QStringLiteral("0 8px"), .extra = QStringLiteral("font-size:14px;"),
+                .focus = QColor(0x77, 0x88, 0x99), .focusWidth = 0 });
         QCOMPARE(full.styleSheet(),
             QStringLiteral("QComboBox{background:#ffffff;color:#112233;border:1px solid #445566;border-radius:10px;"
                            "padding:0 8px;font-size:14px;}QComboBox:focus{border-color:#778899;}"));
+    }
+
+    void sharedFieldSheetNamesEachKindAndItsFocus()
+    {
+        // A form's sheet over several kinds: no border given draws none, and each kind
+        // takes the focus border of its own width.
+        QCOMPARE(app::fieldSheet({ .kinds = QStringLiteral("QLineEdit,QPlainTextEdit"), .ground = QColor(0xFF, 0xFF, 0xFF),
+                     .radius = 10, .padding = QStringLiteral("6px"), .focus = QColor(0xA9, 0x4F, 0x1B), .focusWidth = 2 }),
+            QStringLiteral("QLineEdit,QPlainTextEdit{background:#ffffff;border:none;border-radius:10px;padding:6px;}"
+                           "QLineEdit:focus{border:2px solid #a94f1b;}QPlainTextEdit:focus{border:2px solid #a94f1b;}"));
     }
 
     void toggleChipDrawsItsCheckedState()

@@ -9,6 +9,7 @@
 #include "tests/support/pdf_text.h"
 #include "tests/support/test_registry.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -145,6 +146,42 @@ private slots:
         CsvWriter all;
         all.addRows(rows);
         QCOMPARE(all.bytes(), expected);
+    }
+
+    // A streamed file holds the same bytes as one made in memory, whether the records come
+    // one by one or all at once and wherever the buffer's sends fall; a device that stops
+    // taking bytes makes finish() say so.
+    void csvStreamedEqualsInMemory()
+    {
+        QList<QStringList> rows;
+        for (int r = 0; r < 30000; ++r)
+            rows.append({ QStringLiteral("Item %1").arg(r), QStringLiteral("فرع \"%1\", الزمالك").arg(r % 7),
+                QStringLiteral("=SUM(A%1)").arg(r), QString::number(r * 1.25, 'f', 2) });
+        const CsvWriter::Options options { true, CsvWriter::LineEnd::CrLf, CsvWriter::Quoting::Minimal };
+        CsvWriter whole(options);
+        whole.addRow({ QStringLiteral("Title"), QStringLiteral("2026-01-01 to 2026-01-31") });
+        whole.addRows(rows);
+        QVERIFY(whole.bytes().size() > 3 * 256 * 1024);
+        for (const bool oneByOne : { false, true }) {
+            QBuffer out;
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            CsvWriter streamed(options);
+            streamed.addRow({ QStringLiteral("Title"), QStringLiteral("2026-01-01 to 2026-01-31") });
+            streamed.streamTo(&out);
+            if (oneByOne)
+                for (const QStringList& row : rows)
+                    streamed.addRow(row);
+            else
+                streamed.addRows(rows);
+            QVERIFY(streamed.bytes().size() < 512 * 1024);
+            QVERIFY(streamed.finish());
+            QCOMPARE(out.data(), whole.bytes());
+        }
+        QBuffer closed;
+        CsvWriter refused;
+        refused.streamTo(&closed);
+        refused.addRows(rows);
+        QVERIFY(!refused.finish());
     }
 
     void xlsxCellsReadBack()

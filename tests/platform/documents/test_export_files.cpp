@@ -130,6 +130,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.cache")));
     }
 
+    // A file written as it is made is kept only when its writer succeeded: a failure part
+    // way leaves the earlier file of that name as it was and is reported.
+    void streamedFileIsKeptOnlyWhenWritten()
+    {
+        const QString path = platform::documents::saveExportFile(QStringLiteral("stream.csv"),
+            [](QIODevice& file) { return file.write("a,") == 2 && file.write("b\n") == 2; });
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a,b\n"));
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(platform::documents::SaveError,
+            platform::documents::saveExportFile(QStringLiteral("stream.csv"), [](QIODevice& file) {
+                file.write("half");
+                return false;
+            }));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a,b\n"));
+    }
+
     void replacedFileStaysPrivate()
     {
         const QString path = platform::documents::saveExportFile(QStringLiteral("again.txt"), "1");
