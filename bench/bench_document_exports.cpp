@@ -110,7 +110,7 @@ void BM_CsvKitVsOneFwrite(benchmark::State& state)
         },
         [&] { fwriteFile(dir.filePath(QStringLiteral("raw.csv")), same); });
 }
-BENCHMARK(BM_CsvKitVsOneFwrite)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvKitVsOneFwrite)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What any writer of these cells pays before it encodes a letter: each cell is a text of
 // its own in memory, and every one of its UTF-16 units has to be read once. The floor

@@ -25,6 +25,44 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRows, "quillora.demo.rows")
 
+// A list a request makes and drops again (the table's row list, the sort's keys and
+// positions), taken from a store kept per thread that holds on to their memory: the next
+// request over a big table writes into pages already mapped, not fresh ones, whose faults
+// cost more than the work itself on a virtual machine. Nested requests each take their own.
+template <typename T> class Scratch {
+public:
+    Scratch()
+    {
+        auto& kept = store();
+        if (!kept.empty()) {
+            _list = std::move(kept.back());
+            kept.pop_back();
+        }
+    }
+    ~Scratch()
+    {
+        auto& kept = store();
+        if (kept.size() < kKept) {
+            _list.clear();
+            kept.push_back(std::move(_list));
+        }
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::vector<T>& operator*() { return _list; }
+    std::vector<T>* operator->() { return &_list; }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    static std::vector<std::vector<T>>& store()
+    {
+        thread_local std::vector<std::vector<T>> kept;
+        return kept;
+    }
+    std::vector<T> _list;
+};
+
 QString tableName(std::string_view table)
 {
     return QString::fromUtf8(table.data(), qsizetype(table.size()));
@@ -748,23 +786,28 @@ RowRefs orderWindow(const RowRefs& rows, const std::vector<OrderTerm>& terms, co
         return rows;
     // Every row's keys are worked out once, typed as the column compares; positions
     // are sorted, then the rows put in that order.
-    std::vector<std::vector<Typed>> keys(terms.size());
+    std::vector<Scratch<Typed>> keyLists(terms.size());
+    std::vector<std::vector<Typed>*> keys;
     for (std::size_t t = 0; t < terms.size(); ++t) {
+        std::vector<Typed>& list = *keyLists[t];
         CellReader read(kinds.of(terms[t].column));
-        keys[t].reserve(n);
+        list.reserve(n);
         std::size_t hint = 0;
         for (Json* row : rows)
-            keys[t].push_back(read(columnOf(*row, terms[t].column, hint)));
+            list.push_back(read(columnOf(*row, terms[t].column, hint)));
+        keys.push_back(&list);
     }
-    std::vector<std::size_t> order(n);
+    Scratch<std::size_t> positions;
+    std::vector<std::size_t>& order = *positions;
+    order.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
     // Equal keys fall back to the given position: a total order, so a partial sort
     // puts in every position of the window what a stable sort of all rows would.
     const auto before = [&](std::size_t a, std::size_t b) {
         for (std::size_t t = 0; t < terms.size(); ++t) {
-            const Typed& ka = keys[t][a];
-            const Typed& kb = keys[t][b];
+            const Typed& ka = (*keys[t])[a];
+            const Typed& kb = (*keys[t])[b];
             const bool na = ka.t == Typed::T::Null, nb = kb.t == Typed::T::Null;
             if (na || nb) {
                 if (na && nb)
@@ -1514,13 +1557,6 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
     // for its columns stay; a read changes no row.
     Rows* stored = reading ? const_cast<Rows*>(std::as_const(tables).find(table)) : tables.find(table);
 
-    auto refs = [](Rows& rows) {
-        RowRefs out;
-        out.reserve(rows.size());
-        for (Json& r : rows)
-            out.push_back(&r);
-        return out;
-    };
     // The rows of an answer: an array, or the one object the Accept header asked for.
     auto shaped = [&](const std::vector<const Json*>& rows) {
         if (oneObject) {
@@ -1543,7 +1579,11 @@ DemoAnswer DemoRest::rest(const QByteArray& method, const QUrl& url, const Heade
 
     try {
         Rows& source = stored ? *stored : noRows;
-        const RowRefs all = refs(source);
+        Scratch<Json*> rowList;
+        RowRefs& all = *rowList;
+        all.reserve(source.size());
+        for (Json& r : source)
+            all.push_back(&r);
         // Kept between reads only: a write changes the rows after the kinds are read.
         const ColumnKinds kinds(all, reading && stored ? tables.columnKinds(table) : nullptr);
 

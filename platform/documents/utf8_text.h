@@ -105,10 +105,17 @@ inline unsigned char* encodeUtf8(
             continue;
         }
         if (c < 0x800) {
-            if (dropDirectionControls && c == 0x061C)
-                continue;
-            *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            // A run of two-byte letters (an Arabic word) is written in one go, without
+            // going back to the ASCII probes, which fail for each of them.
+            while (true) {
+                if (!dropDirectionControls || c != 0x061C) {
+                    *p++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+                    *p++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                }
+                if (i + 1 >= n || u[i + 1] < 0x80 || u[i + 1] >= 0x800)
+                    break;
+                c = u[++i];
+            }
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {

@@ -94,6 +94,11 @@ private slots:
                 + QChar(0x2069)
             << QStringLiteral("ج.م 88,210");
         QTest::newRow("marks") << QString(QChar(0x200E)) + "-5" + QChar(0x200F) + QChar(0x061C) << "-5";
+        // A run of two-byte letters: the Arabic letter mark inside it and at its ends goes,
+        // the Greek and Arabic letters beside it stay, and the run can end the cell.
+        QTest::newRow("two-byte run") << QString(QChar(0x061C)) + QStringLiteral("فرع") + QChar(0x061C)
+                + QStringLiteral("الزمالك αβ") + QChar(0x061C)
+                                      << QStringLiteral("فرعالزمالك αβ");
     }
     void csvCells()
     {
