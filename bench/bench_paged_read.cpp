@@ -196,7 +196,9 @@ std::size_t programRead(platform::backend::BackendClient& db, app::Rows* keep = 
 }
 
 // What curl does with the same pages: one connection, each body read into memory.
-std::size_t rawRead(int port)
+// With `parse`, each body is also parsed into JSON values as a plain parse makes them: a
+// read that must hand on rows can go no faster than that.
+std::size_t rawRead(int port, bool parse = false)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
@@ -236,6 +238,10 @@ std::size_t rawRead(int port)
         body.resize(length);
         total += body.size();
         benchmark::DoNotOptimize(body.data());
+        if (parse) {
+            app::Json rows = app::Json::parse(body);
+            benchmark::DoNotOptimize(rows);
+        }
         if (length <= 2)
             break;
     }
@@ -243,15 +249,25 @@ std::size_t rawRead(int port)
     return total;
 }
 
-void BM_PagedReadVsRawRead(benchmark::State& state)
+// The program's backend client, pointed at the page server; made once, never destroyed
+// (as the application).
+platform::backend::BackendClient& benchClient()
 {
     benchApp();
+    static auto* db = [] {
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server().port()));
+        config.publicKey = QStringLiteral("public-key");
+        return new platform::backend::BackendClient(config, std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<NoSessionStore>());
+    }();
+    return *db;
+}
+
+void BM_PagedReadVsRawRead(benchmark::State& state)
+{
     PageServer& s = server();
-    platform::backend::BackendConfig config;
-    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(s.port()));
-    config.publicKey = QStringLiteral("public-key");
-    platform::backend::BackendClient db(config, std::make_shared<platform::http::NetworkTransport>(),
-        std::make_unique<NoSessionStore>());
+    platform::backend::BackendClient& db = benchClient();
 
     // The first read of the process, alone, with what its rows hold.
     const double rssBefore = rssMib();
@@ -282,6 +298,18 @@ void BM_PagedReadVsRawRead(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_PagedReadVsRawRead)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same read against the floor of any reader that hands on rows: the raw read with a
+// plain parse of each page into JSON values (no depth limit, no moving into one list).
+void BM_PagedReadVsRawReadAndParse(benchmark::State& state)
+{
+    PageServer& s = server();
+    platform::backend::BackendClient& db = benchClient();
+    quillora_bench::runPaired(
+        state, [&] { benchmark::DoNotOptimize(programRead(db)); },
+        [&] { benchmark::DoNotOptimize(rawRead(s.port(), true)); });
+}
+BENCHMARK(BM_PagedReadVsRawReadAndParse)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/screens/more/devices_screen.h"
+#include "app/core/widgets/submit_guard.h"
 #include "app/theme/area_words.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -561,8 +562,7 @@ QCoro::Task<> AddDeviceDialog::_save()
         co_return;
     QPointer<AddDeviceDialog> self(this);
     _saving = true;
-    _register->setEnabled(false);
-    _register->setText(QStringLiteral("…"));
+    const SubmitGuard busy(_register);
     try {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("registered_devices"))
@@ -571,6 +571,7 @@ QCoro::Task<> AddDeviceDialog::_save()
         if (!self)
             co_return;
         auto reload = self->_reload;
+        busy.keepDisabled();
         emit self->saveFinished(true);
         self->accept();
         if (reload)
@@ -580,8 +581,6 @@ QCoro::Task<> AddDeviceDialog::_save()
         if (!self)
             co_return;
         self->_saving = false;
-        self->_register->setEnabled(true);
-        self->_register->setText(app::tr(QStringLiteral("Register")));
         platform::ui::showSnackBar(self->parentWidget() ? self->parentWidget() : self.data(),
             app::tr(QStringLiteral("Could not register device: ")) + why, colmera::danger);
         emit self->saveFinished(false);

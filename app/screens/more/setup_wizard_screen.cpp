@@ -1,4 +1,5 @@
 #include "app/screens/more/setup_wizard_screen.h"
+#include "app/core/widgets/submit_guard.h"
 #include "app/theme/area_words.h"
 
 #include "app/app_state.h"
@@ -618,8 +619,7 @@ QCoro::Task<> SetupWizardScreen::_finish()
         co_return;
     QPointer<SetupWizardScreen> self(this);
     _saving = true;
-    _nextButton->setEnabled(false);
-    _nextButton->setText(QStringLiteral("…"));
+    const SubmitGuard busy(_nextButton);
     const QString owner = _ownerText;
     const QString restaurant = _restaurantText;
     bool ok = false;
@@ -657,12 +657,7 @@ QCoro::Task<> SetupWizardScreen::_finish()
     }
     if (self && !ok) {
         self->_saving = false;
-        self->_nextButton->setEnabled(true);
-        self->_nextButton->setText(QStringLiteral("Get Started"));
         emit self->finished(false);
-    } else if (self) {
-        self->_nextButton->setEnabled(true);
-        self->_nextButton->setText(QStringLiteral("Get Started"));
     }
 }
 

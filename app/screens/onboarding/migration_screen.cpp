@@ -1,5 +1,6 @@
 #include "app/screens/onboarding/migration_screen.h"
 
+#include "app/core/widgets/submit_guard.h"
 #include "app/app_state.h"
 #include "app/core/widgets/tappable.h"
 #include "app/core/widgets/top_bar_frame.h"
@@ -536,8 +537,7 @@ QCoro::Task<> MigrationScreen::_submit()
         co_return;
     }
     _submitting = true;
-    _submitButton->setEnabled(false);
-    _submitButton->setText(QStringLiteral("…"));
+    const SubmitGuard busy(_submitButton);
     try {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("migration_requests"))
@@ -548,8 +548,6 @@ QCoro::Task<> MigrationScreen::_submit()
         if (!self)
             co_return;
         self->_submitting = false;
-        self->_submitButton->setEnabled(true);
-        self->_submitButton->setText(app::tr(QStringLiteral("Request a Migration Consultation")));
         platform::ui::showSnackBar(
             self, app::tr(QStringLiteral("Could not submit: ")) + why, colmera::danger);
         emit self->submitDone();
@@ -559,6 +557,7 @@ QCoro::Task<> MigrationScreen::_submit()
         co_return;
     self->_submitting = false;
     self->_submitted = true;
+    busy.keepDisabled();
     static_cast<QStackedWidget*>(self->_team)->setCurrentIndex(1);
     emit self->submitDone();
 }

@@ -1,5 +1,6 @@
 #include "app/screens/purchasing/purchasing_products_tab.h"
 
+#include "app/core/widgets/submit_guard.h"
 #include "app/app_state.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/tappable.h"
@@ -968,8 +969,7 @@ QCoro::Task<> ProductEditSheet::_save()
         co_return; // the button is off while a save runs
     QPointer<ProductEditSheet> self(this);
     _saving = true;
-    _saveButton->setEnabled(false);
-    _saveButton->setText(QStringLiteral("…"));
+    const SubmitGuard busy(_saveButton);
     const Json columns = catalogueEditColumns(
         _en->text(), _ar->text(), _unit->text(), _supplierId, _brandId, _department, _active);
     const QString id = text(_row, "id");
@@ -991,8 +991,6 @@ QCoro::Task<> ProductEditSheet::_save()
     if (!self)
         co_return;
     self->_saving = false;
-    self->_saveButton->setEnabled(true);
-    self->_saveButton->setText(app::tr(QStringLiteral("Save")));
     if (!failure.isEmpty()) {
         platform::ui::showSnackBar(self,
             app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + failure, colmera::danger);

@@ -159,6 +159,25 @@ private slots:
         app::AppState::instance().signOutClear();
     }
 
+    // A refused finish gives the button back in the language it was drawn in.
+    void aRefusedFinishRestoresTheTranslatedLabel()
+    {
+        WizardBackend backend;
+        backend.failInserts = 1;
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        SetupWizardScreen w;
+        w.restaurantField()->setText(QStringLiteral("Nile House"));
+        w.setBranch(0, QStringLiteral("Plaza"), QStringLiteral("Maadi"));
+        wizardToLastPage(w);
+        const QString label = w.nextButton()->text();
+        QCOMPARE(label, QStringLiteral("ابدأ الآن"));
+        testsupport::waitTask(w._finish());
+        QVERIFY(w.nextButton()->isEnabled());
+        QCOMPARE(w.nextButton()->text(), label);
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        app::AppState::instance().signOutClear();
+    }
+
     void withoutNamedBranchesNothingIsInserted()
     {
         WizardBackend backend;
