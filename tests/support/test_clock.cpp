@@ -9,6 +9,11 @@ QDateTime defaultTestMoment()
     return QDateTime(QDate(2026, 3, 10), QTime(9, 0), QTimeZone::utc());
 }
 
+QDateTime utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
+
 std::shared_ptr<platform::FixedClock> pinClock(const QString& isoUtc, const QByteArray& zone)
 {
     QDateTime t = QDateTime::fromString(isoUtc, Qt::ISODateWithMs);

@@ -4,6 +4,7 @@
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
 #include "app/state/preview_write_lock.h"
+#include "tests/app/demo/demo_requests.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -32,16 +33,7 @@ public:
     void close() override { }
 };
 
-HttpRequest request(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {})
-{
-    HttpRequest r;
-    r.method = method;
-    r.url = QUrl(QStringLiteral("https://backend.invalid") + pathAndQuery);
-    r.body = body;
-    if (!body.isEmpty())
-        r.headers.set("Content-Type", "application/json");
-    return r;
-}
+using demotest::request;
 
 QByteArray pgError(const char* code, const std::string& message, const Json& details = nullptr)
 {

@@ -1,5 +1,6 @@
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
+#include "tests/app/demo/demo_requests.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
@@ -11,7 +12,7 @@ using app::Json;
 
 namespace {
 
-const char* const kDowntown = "de300000-0000-0000-0000-000000000101";
+using demotest::kDowntown;
 const char* const kMarina = "de300000-0000-0000-0000-000000000102";
 const char* const kCityWalk = "de300000-0000-0000-0000-000000000103";
 const char* const kKitchen = "de300000-0000-0000-0000-000000000190";

@@ -1,6 +1,7 @@
 #include "app/demo/demo_extensions.h"
 #include "app/demo/demo_store.h"
 #include "app/utils/values.h"
+#include "tests/app/demo/demo_requests.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
@@ -12,7 +13,7 @@ using app::Json;
 
 namespace {
 
-const char* const kDowntown = "de300000-0000-0000-0000-000000000101";
+using demotest::kDowntown;
 
 Json rpcCall(const char* name, const Json& params = nullptr)
 {

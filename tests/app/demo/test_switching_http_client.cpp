@@ -4,6 +4,7 @@
 #include "app/demo/switching_http_client.h"
 #include "app/state/preview_write_lock.h"
 #include "app/utils/values.h"
+#include "tests/app/demo/demo_requests.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -39,14 +40,7 @@ public:
     void close() override { closed = true; }
 };
 
-HttpRequest request(const QByteArray& method, const QString& path, const QByteArray& body = {})
-{
-    HttpRequest r;
-    r.method = method;
-    r.url = QUrl(QStringLiteral("https://backend.invalid") + path);
-    r.body = body;
-    return r;
-}
+using demotest::request;
 
 const QByteArray kRefusal = R"({"code":"42501","message":"Preview mode is read-only. Exit View-As to make changes.",)"
                             R"("error":"Preview mode is read-only. Exit View-As to make changes.","statusCode":"403",)"

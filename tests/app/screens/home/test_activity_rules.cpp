@@ -30,10 +30,7 @@ QList<int> groupSizes(const Rows& rows)
     return out;
 }
 
-QDateTime utc(const char* iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
+using testsupport::utc;
 
 } // namespace
 

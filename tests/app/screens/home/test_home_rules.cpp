@@ -1,4 +1,5 @@
 #include "app/screens/home/home_rules.h"
+#include "tests/support/test_clock.h"
 #include "tests/support/test_registry.h"
 
 #include <QTest>
@@ -7,10 +8,7 @@ using app::Json;
 
 namespace {
 
-QDateTime utc(const char* iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
+using testsupport::utc;
 
 QStringList failedKeys(const QList<app::HomeFailure>& failures)
 {
