@@ -3,7 +3,9 @@
 # within its own folder).
 
 set(QUILLORA_PCH "${PROJECT_SOURCE_DIR}/cmake/pch/quillora_pch.h")
-set(QUILLORA_UNITY_BATCH 8)
+# Sixteen files a batch: each compile first loads the precompiled header (a few seconds),
+# so fewer, larger batches make a cold build on a small machine markedly shorter.
+set(QUILLORA_UNITY_BATCH 16)
 
 # quillora_collect_sources(<out-var> <root> [EXCLUDE <regex>...])
 # Every .cpp/.h under <root>, sorted, minus paths matching any EXCLUDE regex.

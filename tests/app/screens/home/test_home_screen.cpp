@@ -14,6 +14,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "tests/app/data/loopback_backend.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/platform/backend/backend_fixture.h"
 #include "tests/support/test_clock.h"
@@ -81,10 +82,7 @@ struct HomeServer {
     }
 };
 
-Json bodyOf(const RecordedRequest& r)
-{
-    return Json::parse(r.body.toStdString());
-}
+using testsupport::bodyOf;
 
 QString textOf(const QWidget& root, const char* name)
 {
