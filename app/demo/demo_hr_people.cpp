@@ -103,7 +103,6 @@ void peopleSeed(DemoTables& t)
         e["insurance_no"] = peopleDigits(40000000LL, n, 8);
         e["bank_name"] = n % 3 == 0 ? "QNB" : "CIB";
         e["bank_account"] = peopleDigits(100200300400LL, n, 12);
-        e["joined_at"] = field(e, "hire_date");
         e["pay_method"] = n % 5 == 0 ? "cash" : (n % 3 == 0 ? "qnb" : "cib");
         if (n == 1)
             e["photo_url"] = "employee_" + text(e, "id").toStdString() + "_photo.jpg";

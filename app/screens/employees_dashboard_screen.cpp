@@ -180,7 +180,7 @@ QCoro::Task<> EmployeesDashboardScreen::_fetchEmployees()
     rebuild();
     try {
         auto query = platform::backend::BackendClient::instance().from(QStringLiteral("employees"));
-        query.select(QStringLiteral("id, name, role, branch_id, joined_at, phone"));
+        query.select(QStringLiteral("id, name, role, branch_id, hire_date, phone"));
         const QList<FinanceOrderTerm> byColumn { { QStringLiteral("name"),
             platform::backend::SortOrder::Descending } };
         const Rows rows = co_await readAllPages(std::move(query), byColumn);

@@ -63,7 +63,7 @@ EmpModel EmpModel::fromMap(const Json& row)
     m.name = peopleOptText(row, "name");
     m.role = peopleOptText(row, "role");
     m.branchId = peopleOptText(row, "branch_id");
-    m.joined = peopleOptText(row, "joined_at");
+    m.joined = peopleOptText(row, "hire_date");
     const Json& phone = field(row, "phone");
     if (!phone.is_null())
         m.phone = toText(phone);

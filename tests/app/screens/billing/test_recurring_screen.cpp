@@ -3,6 +3,8 @@
 #include "app/screens/billing/recurring_screen.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
+#include "app/demo/demo_people.h"
+#include "app/demo/demo_store.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QLabel>
@@ -129,6 +131,33 @@ private slots:
                 QCOMPARE(app::text(r, "cadence"), QStringLiteral("quarterly"));
             }
         QCOMPARE(catering, 1);
+    }
+
+    // With a branch selected the schedule carries it, and the demo (which keeps the
+    // backend's columns) stores it rather than refusing an unknown column.
+    void demoSavesScheduleOfSelectedBranch()
+    {
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        const QString branch = QString::fromLatin1(app::demoOutletId(0));
+        app::AppState::instance().selectBranch(branch, QStringLiteral("Downtown"));
+        app::RecurringScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
+        const std::size_t before = s.schedules().size();
+        QWidget* sheet = s._openCreateSheet();
+        sheet->findChild<QLineEdit*>(QStringLiteral("scheduleName"))->setText(QStringLiteral("Branch rent"));
+        sheet->findChild<QLineEdit*>(QStringLiteral("scheduleAmount"))->setText(QStringLiteral("4500"));
+        sheet->findChild<QLineEdit*>(QStringLiteral("scheduleDate"))->setText(QStringLiteral("2026-05-01"));
+        sheet->findChild<QPushButton*>(QStringLiteral("saveSchedule"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.schedules().size(), before + 1, 8000);
+        int stored = 0;
+        for (const Json& r : app::DemoStore::tables().rows("recurring_invoices"))
+            if (app::text(r, "name") == QLatin1String("Branch rent")) {
+                ++stored;
+                QCOMPARE(app::text(r, "branch_id"), branch);
+            }
+        QCOMPARE(stored, 1);
+        app::AppState::instance().selectBranch(std::nullopt, app::AppState::allBranchesName());
     }
 };
 
