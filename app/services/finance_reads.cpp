@@ -1,5 +1,6 @@
 #include "app/services/finance_reads.h"
 
+#include "app/utils/money.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 
@@ -38,10 +39,10 @@ double financeStrictNumber(const Json& row, const char* column)
 
 double financeStrictSum(const Rows& rows, const char* column)
 {
-    double total = 0;
+    MoneySum total;
     for (const Json& r : rows)
         total += financeStrictNumber(r, column);
-    return total;
+    return total.value();
 }
 
 QCoro::Task<double> sumAllPages(

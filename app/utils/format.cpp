@@ -150,6 +150,16 @@ QString fmtNum(double value, int decimals)
     return out;
 }
 
+bool fmtShowsZero(double value, int decimals)
+{
+    return std::isfinite(value) && roundHalfAway(value, decimals > 0 ? decimals : 0) == 0;
+}
+
+QString fmtLeadSign(const QString& sign, double value, int decimals)
+{
+    return fmtShowsZero(value, decimals) ? QString() : sign;
+}
+
 QString withCurrencyIn(bool arabic, const QString& amount, QChar gap)
 {
     if (!arabic)

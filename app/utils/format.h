@@ -33,6 +33,12 @@ QString egp();
 // decimals > 0). In Arabic a negative amount carries a left-to-right mark before its
 // minus sign.
 QString fmtNum(double value, int decimals = 0);
+// True when the amount shown with `decimals` places reads as zero (-0.3 at 0 places):
+// a sign written before such an amount would show "-EGP 0".
+bool fmtShowsZero(double value, int decimals = 0);
+// `sign` for an amount that does not read as zero, else nothing: a figure line's "+" or
+// "-" before its amount text never makes a "-0".
+QString fmtLeadSign(const QString& sign, double value, int decimals = 0);
 // The currency word, `gap` and an amount text. In Arabic the whole is a right-to-left
 // isolate holding the amount as a left-to-right one ("ج.م" stays one word before the
 // amount); in English it is plain.

@@ -12,7 +12,7 @@ QString fmtLedgerMoney(double value)
 QString fmtBankLineAmount(double value)
 {
     if (value < 0)
-        return QLatin1Char('-') + fmtLedgerMoney(-value);
+        return fmtLeadSign(QStringLiteral("-"), value) + fmtLedgerMoney(-value);
     return fmtLedgerMoney(value);
 }
 

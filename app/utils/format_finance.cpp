@@ -50,7 +50,8 @@ QString fmtWhatIfAbs(double value)
 
 QString fmtWhatIfImpact(double value)
 {
-    const QString sign = value >= 0 ? QStringLiteral("+") : QString(QChar(0x2212));
+    // An impact that shows as 0 takes the "+" of no loss, never "- EGP 0".
+    const QString sign = value >= 0 || fmtShowsZero(value) ? QStringLiteral("+") : QString(QChar(0x2212));
     return sign + QStringLiteral(" EGP ") + financeScaled(value);
 }
 

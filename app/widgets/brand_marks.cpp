@@ -11,7 +11,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace app {
+
+QColor brandAccentOnDark()
+{
+    return colmera::darkWords.accent;
+}
 
 BrandWordmark::BrandWordmark(qreal size, QWidget* parent)
     : QWidget(parent)
@@ -48,6 +55,16 @@ QFont BrandWordmark::wordFont() const
     return f;
 }
 
+QColor BrandWordmark::firstColor() const
+{
+    return colmera::white;
+}
+
+QColor BrandWordmark::secondColor() const
+{
+    return brandAccentOnDark();
+}
+
 QSize BrandWordmark::sizeHint() const
 {
     const QFontMetricsF fm(wordFont());
@@ -65,9 +82,9 @@ void BrandWordmark::paintEvent(QPaintEvent*)
     opt.setTextDirection(KitState::app().arabic() ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(opt);
     QTextCharFormat base;
-    base.setForeground(colmera::white);
+    base.setForeground(firstColor());
     QTextCharFormat tail;
-    tail.setForeground(colmera::accent);
+    tail.setForeground(secondColor());
     QList<QTextLayout::FormatRange> ranges { { 0, int(first().size()), base },
         { int(first().size()), int(second().size()), tail } };
     layout.setFormats(ranges);
@@ -88,12 +105,28 @@ BrandLogo::BrandLogo(qreal size, QWidget* parent)
     setAccessibleName(QStringLiteral("Quillora ERP"));
 }
 
+void BrandLogo::setPresentation(qreal opacity, qreal scale)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == _opacity && scale == _scale)
+        return;
+    _opacity = opacity;
+    _scale = scale;
+    update();
+}
+
 void BrandLogo::paintEvent(QPaintEvent*)
 {
     static const QImage logo(QStringLiteral(":/assets/icon/logo.png"));
+    if (_opacity <= 0)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(QPointF(0, 0), logoSize()), logo);
+    p.setOpacity(_opacity);
+    const QSizeF full = logoSize();
+    const QSizeF shown = full * _scale;
+    const QPointF centre(full.width() / 2, full.height() / 2);
+    p.drawImage(QRectF(centre - QPointF(shown.width() / 2, shown.height() / 2), shown), logo);
 }
 
 QList<AuroraGlow> auroraGlows(qreal w, qreal h, qreal v)
@@ -101,7 +134,7 @@ QList<AuroraGlow> auroraGlows(qreal w, qreal h, qreal v)
     using namespace colmera;
     QList<AuroraGlow> g;
     const qreal a = 400;
-    g.push_back({ QRectF(w + 120 - a, 16 * v - 140, a, a), withOpacity(accent, 0.14 + 0.04 * v) });
+    g.push_back({ QRectF(w + 120 - a, 16 * v - 140, a, a), withOpacity(brandAccentOnDark(), 0.14 + 0.04 * v) });
     const qreal b = 460;
     g.push_back({ QRectF(-140, h + 170 + 12 * v - b, b, b), withOpacity(auroraGreen, 0.12 + 0.03 * v) });
     const qreal c = 300;

@@ -11,6 +11,11 @@ class QWindow;
 
 namespace app {
 
+// The accent drawn on the dark brand grounds (the wordmark's tail, the aurora's warm
+// glow): the dark theme's accent word, in both themes, as the sign-in link takes it. The
+// light theme's darker accent reads at about 2.3:1 there.
+QColor brandAccentOnDark();
+
 // The product name as styled text: "Quill" + "ora" (accent) in DM Sans 800, or
 // "كويل" + "ورا" right to left in Cairo 700 when the language is Arabic.
 class BrandWordmark : public QWidget {
@@ -20,6 +25,9 @@ public:
     QString first() const;
     QString second() const;
     QFont wordFont() const;
+    // The two spans' colours: white, then the accent on dark.
+    QColor firstColor() const;
+    QColor secondColor() const;
     QSize sizeHint() const override;
 
 protected:
@@ -36,12 +44,19 @@ public:
     static constexpr qreal kAspect = 1.545045045045045;
     explicit BrandLogo(qreal size, QWidget* parent = nullptr);
     QSizeF logoSize() const { return { _size * kAspect, _size }; }
+    // Drawn at an opacity (0..1) and a scale about its centre (an entrance animation);
+    // the widget keeps its size.
+    void setPresentation(qreal opacity, qreal scale);
+    qreal opacity() const { return _opacity; }
+    qreal scale() const { return _scale; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     qreal _size;
+    qreal _opacity = 1;
+    qreal _scale = 1;
 };
 
 // The logo at 2.6 times the base size.

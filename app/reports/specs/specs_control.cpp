@@ -3,6 +3,7 @@
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 
@@ -446,12 +447,12 @@ ReportResult controlCashResult(const Rows& audits)
         r.rows.push_back(std::move(copy));
     }
     // Cents decide the colour: a sum that is zero but for rounding noise is not a shortfall.
-    const double variance = roundHalfAway(controlSum(r.rows, "variance"), 2);
+    const double variance = moneyRound(controlSum(r.rows, "variance"));
     r.kpis.push_back(controlKpi("Audits", controlCount(double(r.rows.size()))));
     r.kpis.push_back(controlKpi("POS revenue", fmtEgp(controlSum(r.rows, "apex_revenue"))));
     r.kpis.push_back(controlKpi("Cash counted", fmtEgp(controlSum(r.rows, "actual_cash"))));
     r.kpis.push_back(controlKpi("Net variance", fmtEgp(variance),
-        variance < 0 ? std::optional<QColor>(colmera::danger) : std::nullopt));
+        moneySign(variance) < 0 ? std::optional<QColor>(colmera::danger) : std::nullopt));
     r.notes << QStringLiteral(
         "Entries come from the Income Auditor screen; a day without an audit does not appear here.");
     if (int(audits.size()) >= kCashAuditLimit)

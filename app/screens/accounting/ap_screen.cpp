@@ -10,6 +10,7 @@
 #include "app/services/finance_reads.h"
 #include "app/theme/palette.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
@@ -55,15 +56,15 @@ QWidget* apSectionTitle(const QString& title, QWidget* parent)
 
 ApAgingSummary apAgingSummary(const Rows& aging)
 {
-    ApAgingSummary s;
+    MoneySum total, current, d30, d60, d90plus;
     for (const Json& r : aging) {
-        s.total += num(r, "total");
-        s.current += num(r, "current");
-        s.d30 += num(r, "d30");
-        s.d60 += num(r, "d60");
-        s.d90plus += num(r, "d90plus");
+        total += num(r, "total");
+        current += num(r, "current");
+        d30 += num(r, "d30");
+        d60 += num(r, "d60");
+        d90plus += num(r, "d90plus");
     }
-    return s;
+    return { total.value(), current.value(), d30.value(), d60.value(), d90plus.value() };
 }
 
 QString apBucketLabel(int bucket)
@@ -308,7 +309,7 @@ void ApScreen::rebuild()
         stats->addLayout(box, 1);
     };
     mini(QStringLiteral("Current"), sum.current, ink, QStringLiteral("apCurrent"));
-    mini(QStringLiteral("Overdue"), sum.overdue(), sum.overdue() > 0 ? colmera::darkWords.warning : ink,
+    mini(QStringLiteral("Overdue"), sum.overdue(), moneySign(sum.overdue()) > 0 ? colmera::darkWords.warning : ink,
         QStringLiteral("apOverdue"));
     cv->addLayout(stats);
     auto* chips = new QHBoxLayout;
@@ -340,8 +341,8 @@ void ApScreen::rebuild()
         if (name.isEmpty())
             name = app::tr(QStringLiteral("Unknown supplier"));
         left->addWidget(revenueText(name, 14, QFont::DemiBold, s.ink, tile));
-        const double overdue = num(r, "d30") + num(r, "d60") + num(r, "d90plus");
-        left->addWidget(overdue > 0
+        const double overdue = MoneySum().add(num(r, "d30")).add(num(r, "d60")).add(num(r, "d90plus")).value();
+        left->addWidget(moneySign(overdue) > 0
                 ? revenueText(
                     app::tr(QStringLiteral("Overdue")) + QStringLiteral(": ") + fmtLedgerMoney(overdue), 11,
                     QFont::Normal, colmera::danger, tile)

@@ -4,6 +4,7 @@
 // bill with its status and match, and a sheet that records a new bill.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 
 #include <QDate>
 #include <QPointer>
@@ -25,7 +26,7 @@ struct ApAgingSummary {
     double d30 = 0;
     double d60 = 0;
     double d90plus = 0;
-    double overdue() const { return d30 + d60 + d90plus; }
+    double overdue() const { return MoneySum().add(d30).add(d60).add(d90plus).value(); }
 };
 ApAgingSummary apAgingSummary(const Rows& aging);
 // The labels of the three overdue buckets: "1–30d", "31–60d", "60d+".

@@ -11,6 +11,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
@@ -52,15 +53,15 @@ platform::backend::QueryBuilder arFrom(const char* table, const char* columns)
 
 ArTotals arTotals(const Rows& aging)
 {
-    ArTotals t;
+    MoneySum current, d30, d60, d90plus, total;
     for (const Json& r : aging) {
-        t.current += num(r, "current");
-        t.d30 += num(r, "d30");
-        t.d60 += num(r, "d60");
-        t.d90plus += num(r, "d90plus");
-        t.total += num(r, "total");
+        current += num(r, "current");
+        d30 += num(r, "d30");
+        d60 += num(r, "d60");
+        d90plus += num(r, "d90plus");
+        total += num(r, "total");
     }
-    return t;
+    return { current.value(), d30.value(), d60.value(), d90plus.value(), total.value() };
 }
 
 QString arBucketLabel(int bucket)
@@ -79,14 +80,14 @@ QString arBucketLabel(int bucket)
 
 bool arChipFlagged(const Json& r, int chip)
 {
-    const double overdue = num(r, "d30") + num(r, "d60") + num(r, "d90plus");
+    const double overdue = MoneySum().add(num(r, "d30")).add(num(r, "d60")).add(num(r, "d90plus")).value();
     switch (chip) {
     case 1:
-        return num(r, "d30") > 0 && overdue > 0;
+        return moneySign(num(r, "d30")) > 0 && moneySign(overdue) > 0;
     case 2:
-        return num(r, "d60") > 0 && overdue > 0;
+        return moneySign(num(r, "d60")) > 0 && moneySign(overdue) > 0;
     case 3:
-        return num(r, "d90plus") > 0;
+        return moneySign(num(r, "d90plus")) > 0;
     default:
         return false;
     }
@@ -322,17 +323,18 @@ void ArScreen::rebuild()
         };
         for (int i = 0; i < 4; ++i) {
             const double amount = num(r, defs[std::size_t(i)].second);
+            const bool owed = moneySign(amount) > 0;
             const QColor tone
-                = amount > 0 ? (arChipFlagged(r, i) ? colmera::danger : invInk(colmera::accent)) : s.mutedText;
+                = owed ? (arChipFlagged(r, i) ? colmera::danger : invInk(colmera::accent)) : s.mutedText;
             QColor tint = tone;
-            tint.setAlpha(amount > 0 ? 30 : 0);
+            tint.setAlpha(owed ? 30 : 0);
             QWidget* chip = revenueBox(tile, QStringLiteral("arChip%1").arg(i),
-                amount > 0 ? tint : s.raised, Qt::transparent, 8);
+                owed ? tint : s.raised, Qt::transparent, 8);
             auto* chv = new QVBoxLayout(chip);
             chv->setContentsMargins(8, 4, 8, 4);
             chv->addWidget(
                 revenueText(defs[std::size_t(i)].first, 10, QFont::Normal, tone, chip), 0, Qt::AlignHCenter);
-            chv->addWidget(revenueText(amount > 0 ? fmtNum(amount, 0) : QStringLiteral("—"), 12, QFont::Bold,
+            chv->addWidget(revenueText(owed ? fmtNum(amount, 0) : QStringLiteral("—"), 12, QFont::Bold,
                                tone, chip),
                 0, Qt::AlignHCenter);
             chips->addWidget(chip, 1);

@@ -13,6 +13,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/flat_looks.h"
@@ -99,10 +100,10 @@ QString bankAccountLine(const QString& bank, const QString& accountNo)
 
 double BankBooks::total() const
 {
-    double sum = 0;
+    MoneySum sum;
     for (double b : bookBalance)
         sum += b;
-    return sum;
+    return sum.value();
 }
 
 BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& lines)
@@ -118,7 +119,7 @@ BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& li
         if (!out.latestStatement.contains(account))
             out.latestStatement.insert(account, st);
     }
-    QHash<QString, double> matched;
+    QHash<QString, MoneySum> matched;
     for (const Json& line : lines) {
         const double amount = financeStrictNumber(line, "amount");
         if (!flag(line, "matched"))
@@ -134,15 +135,15 @@ BankBooks bankBooks(const Rows& accounts, const Rows& statements, const Rows& li
             continue;
         const double opening = financeStrictNumber(a, "opening_balance");
         if (matched.contains(id)) {
-            out.bookBalance.insert(id, opening + matched.value(id));
+            out.bookBalance.insert(id, MoneySum(matched.value(id)).add(opening).value());
             continue;
         }
         const auto latest = out.latestStatement.find(id);
         if (latest != out.latestStatement.end() && !field(*latest, "closing_balance").is_null()) {
-            out.bookBalance.insert(id, financeStrictNumber(*latest, "closing_balance"));
+            out.bookBalance.insert(id, moneyRound(financeStrictNumber(*latest, "closing_balance")));
             continue;
         }
-        out.bookBalance.insert(id, opening);
+        out.bookBalance.insert(id, moneyRound(opening));
     }
     return out;
 }
@@ -184,11 +185,12 @@ int bankMatchedCount(const Rows& lines)
 
 double bankUnmatchedTotal(const Rows& lines)
 {
-    double sum = 0;
+    // A signed sum in piastres: +1,250.35, -600.10 and -650.25 offset to exactly 0.
+    MoneySum sum;
     for (const Json& l : lines)
         if (!flag(l, "matched"))
             sum += num(l, "amount");
-    return sum;
+    return sum.value();
 }
 
 QString bankMatchedRef(qint64 epochMs)
@@ -558,8 +560,9 @@ QWidget* ReconcileView::_lineTile(const Json& line, QWidget* parent)
     mid->addWidget(revenueText(text(line, "txn_date"), 11, QFont::Normal, s.mutedText, inner));
     h->addLayout(mid, 1);
     const double amount = num(line, "amount");
-    const QString shown = amount < 0 ? QLatin1Char('-') + moneyText(-amount) : moneyText(amount);
-    auto* amountText = revenueText(shown, 13, QFont::Bold, amount < 0 ? colmera::danger : s.ink, inner);
+    const bool out = moneySign(amount) < 0;
+    const QString shown = out ? fmtLeadSign(QStringLiteral("-"), amount) + moneyText(-amount) : moneyText(amount);
+    auto* amountText = revenueText(shown, 13, QFont::Bold, out ? colmera::danger : s.ink, inner);
     amountText->setObjectName(QStringLiteral("lineAmount"));
     h->addWidget(amountText, 0, Qt::AlignTop);
     QWidget* card
@@ -601,7 +604,7 @@ void ReconcileView::_rebuild()
         bh->setContentsMargins(16, 12, 16, 12);
         const double unmatched = _unmatchedTotal();
         bh->addWidget(projectMetric(QStringLiteral("Unmatched Total"), moneyText(unmatched), s.mutedText,
-                          unmatched == 0 ? colmera::success : colmera::danger,
+                          moneyIsZero(unmatched) ? colmera::success : colmera::danger,
                           QStringLiteral("unmatchedTotal"), box, 20),
             1);
         auto* count = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/flat_looks.h"
@@ -70,7 +71,7 @@ QWidget* assetChip(platform::ui::Glyph glyph, const QString& shown, QWidget* par
 
 double fixedAssetAccumulated(const Rows& depreciation, const QString& assetId, double cost)
 {
-    double sum = 0;
+    MoneySum sum;
     std::optional<double> bookValue;
     for (const Json& e : depreciation) {
         if (text(e, "asset_id") != assetId)
@@ -79,9 +80,19 @@ double fixedAssetAccumulated(const Rows& depreciation, const QString& assetId, d
         if (!field(e, "book_value").is_null())
             bookValue = num(e, "book_value");
     }
-    if (bookValue && cost - *bookValue >= 0)
-        return cost - *bookValue;
-    return sum;
+    if (bookValue && moneyCompare(cost, *bookValue) >= 0)
+        return moneyMinus(cost, *bookValue);
+    return sum.value();
+}
+
+double fixedAssetNbv(double cost, double accumulated)
+{
+    return moneyMinus(cost, accumulated);
+}
+
+QColor fixedAssetNbvColour(double nbv)
+{
+    return moneySign(nbv) > 0 ? colmera::success : colmera::danger;
 }
 
 FixedAssetBadge fixedAssetBadge(const QString& status)
@@ -106,18 +117,18 @@ FixedAssetDraft fixedAssetDraft(const QString& name, const QString& category, co
         return d;
     }
     const std::optional<double> cost = parseTypedNumber(typedCost);
-    if (!cost || *cost <= 0) {
+    if (!cost || moneySign(*cost) <= 0) {
         d.refusal = QStringLiteral("Enter the acquisition cost");
         return d;
     }
     double salvage = 0;
     if (!typedSalvage.trimmed().isEmpty()) {
         const std::optional<double> typed = parseTypedNumber(typedSalvage);
-        if (!typed || *typed < 0 || *typed > *cost) {
+        if (!typed || moneySign(*typed) < 0 || moneyCompare(*typed, *cost) > 0) {
             d.refusal = QStringLiteral("Enter a salvage value from 0 up to the cost");
             return d;
         }
-        salvage = *typed;
+        salvage = moneyRound(*typed);
     }
     // Whole months, at least one: a straight line over 0 months has no slope.
     static const QRegularExpression wholeMonths(QStringLiteral("^[0-9]{1,4}$"));
@@ -132,7 +143,7 @@ FixedAssetDraft fixedAssetDraft(const QString& name, const QString& category, co
     const QString cat = category.trimmed();
     row["category"] = cat.isEmpty() ? Json(nullptr) : Json(cat.toStdString());
     row["acquire_date"] = acquireDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    row["cost"] = *cost;
+    row["cost"] = moneyRound(*cost);
     row["salvage_value"] = salvage;
     row["useful_life_months"] = months;
     row["method"] = "straight_line";
@@ -172,18 +183,15 @@ QString FixedassetsScreen::_branchName(const Json& branchId) const
 
 double FixedassetsScreen::grossCost() const
 {
-    double total = 0;
-    for (const Json& a : _assets)
-        total += num(a, "cost");
-    return total;
+    return moneySum(_assets, "cost");
 }
 
 double FixedassetsScreen::accumulatedTotal() const
 {
-    double total = 0;
+    MoneySum total;
     for (const Json& a : _assets)
         total += _accumulated(text(a, "id"), num(a, "cost"));
-    return total;
+    return total.value();
 }
 
 QCoro::Task<> FixedassetsScreen::_load()
@@ -348,7 +356,8 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
     head->addWidget(
         revenueText(app::tr(QStringLiteral("Net Book Value")), 12, QFont::Normal, onDark, card), 1);
     v->addLayout(head);
-    auto* nbv = revenueText(_status.text(kAssetDepreciationKey, fmtLedgerMoney(gross - accumulated)), 26,
+    const double netBook = fixedAssetNbv(gross, accumulated);
+    auto* nbv = revenueText(_status.text(kAssetDepreciationKey, fmtLedgerMoney(netBook)), 26,
         QFont::ExtraBold, onDark, card);
     nbv->setObjectName(QStringLiteral("netBookValue"));
     v->addWidget(nbv);
@@ -358,7 +367,7 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
         1);
     minis->addWidget(projectMetric(QStringLiteral("Accum. Depreciation"),
                          _status.text(kAssetDepreciationKey, fmtLedgerMoney(accumulated)), pale,
-                         known && accumulated > 0 ? colmera::darkWords.warning : onDark,
+                         known && moneySign(accumulated) > 0 ? colmera::darkWords.warning : onDark,
                          QStringLiteral("accumulated"), card, 17),
         1);
     v->addLayout(minis);
@@ -367,7 +376,7 @@ QWidget* FixedassetsScreen::_summaryHeader(QWidget* parent)
     const std::array<std::pair<QString, QString>, 3> buckets { {
         { QStringLiteral("Assets"), fmtNum(double(_assets.size()), 0) },
         { QStringLiteral("Gross"), fmtLedgerMoney(gross) },
-        { QStringLiteral("NBV"), _status.text(kAssetDepreciationKey, fmtLedgerMoney(gross - accumulated)) },
+        { QStringLiteral("NBV"), _status.text(kAssetDepreciationKey, fmtLedgerMoney(netBook)) },
     } };
     for (const auto& [label, shown] : buckets) {
         QWidget* chip = revenueBox(
@@ -421,7 +430,7 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
     v->addWidget(rule);
     const double cost = num(asset, "cost");
     const double accumulated = _accumulated(text(asset, "id"), cost);
-    const double nbv = cost - accumulated;
+    const double nbv = fixedAssetNbv(cost, accumulated);
     auto* cells = new QHBoxLayout;
     cells->addWidget(projectMetric(QStringLiteral("Cost"), fmtLedgerMoney(cost), s.mutedText, s.ink,
                          QStringLiteral("cost"), card, 13),
@@ -432,7 +441,7 @@ QWidget* FixedassetsScreen::_assetCard(const Json& asset, QWidget* parent)
         1);
     cells->addWidget(
         projectMetric(QStringLiteral("NBV"), _status.text(kAssetDepreciationKey, fmtLedgerMoney(nbv)),
-            s.mutedText, nbv > 0 ? colmera::success : colmera::danger, QStringLiteral("nbv"), card, 13),
+            s.mutedText, fixedAssetNbvColour(nbv), QStringLiteral("nbv"), card, 13),
         1);
     v->addLayout(cells);
     return card;

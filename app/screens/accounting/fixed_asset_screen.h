@@ -24,7 +24,13 @@ namespace app {
 // An asset's accumulated depreciation from the entries (oldest first): cost minus the
 // latest book value an entry of the asset carries, when that is 0 or more; otherwise the
 // sum of the entries' amounts; 0 without entries.
+// Amounts are summed and compared in piastres.
 double fixedAssetAccumulated(const Rows& depreciation, const QString& assetId, double cost);
+// Net book value, cost minus accumulated, exact to the piastre.
+double fixedAssetNbv(double cost, double accumulated);
+// The NBV's colour: green while the asset has value left (above 0 to the piastre), red
+// when it is fully depreciated (0) or below.
+QColor fixedAssetNbvColour(double nbv);
 
 struct FixedAssetBadge {
     QString text; // English; empty: no badge

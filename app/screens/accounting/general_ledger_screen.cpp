@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -107,15 +108,16 @@ LedgerBalance ledgerBalance(double debit, double credit, bool trialBalanceOk)
 {
     if (!trialBalanceOk)
         return { false, QStringLiteral("Trial balance unavailable — pull down to retry") };
-    const double diff = std::fabs(debit - credit);
-    if (diff < 0.005)
+    // Debits and credits are compared to the piastre (100.004 against 100 balances).
+    if (moneyCompare(debit, credit) == 0)
         return { true, QStringLiteral("Balanced — debits equal credits") };
-    return { false, QStringLiteral("Out of balance by") + QLatin1Char(' ') + fmtLedgerMoney(diff) };
+    return { false,
+        QStringLiteral("Out of balance by") + QLatin1Char(' ') + fmtLedgerMoney(std::fabs(moneyMinus(debit, credit))) };
 }
 
 Rows ledgerEntryTotals(const Rows& entries, const Rows& lines)
 {
-    std::map<QString, double> totals;
+    std::map<QString, MoneySum> totals;
     for (const Json& line : lines) {
         const Json& id = field(line, "entry_id");
         if (!id.is_null())
@@ -124,7 +126,7 @@ Rows ledgerEntryTotals(const Rows& entries, const Rows& lines)
     Rows out = entries;
     for (Json& e : out) {
         const auto it = totals.find(text(e, "id"));
-        e["_total"] = it == totals.end() ? 0.0 : it->second;
+        e["_total"] = it == totals.end() ? 0.0 : it->second.value();
     }
     return out;
 }
@@ -265,8 +267,8 @@ QCoro::Task<> GeneralLedgerScreen::_load()
             co_return;
     }
 
-    double debit = 0;
-    double credit = 0;
+    MoneySum debit;
+    MoneySum credit;
     try {
         auto trialQuery = ledgerFrom("v_trial_balance", "debit_total, credit_total");
         const QList<FinanceOrderTerm> none;
@@ -278,12 +280,12 @@ QCoro::Task<> GeneralLedgerScreen::_load()
     } catch (const std::exception& e) {
         status.fail(QStringLiteral("trial balance"), QString::fromUtf8(e.what()),
             trL(QStringLiteral("trial balance"), arabic));
-        debit = credit = 0;
+        debit = credit = MoneySum();
     }
     if (!self)
         co_return;
 
-    double revenue = 0, expense = 0, assets = 0, liabilities = 0, equity = 0;
+    MoneySum revenue, expense, assets, liabilities, equity;
     try {
         auto pnlQuery = ledgerFrom("v_pnl_gl", "account_type, amount");
         auto bsQuery = ledgerFrom("v_balance_sheet", "account_type, balance");
@@ -312,13 +314,13 @@ QCoro::Task<> GeneralLedgerScreen::_load()
     self->_accounts = std::move(accounts);
     self->_entries = std::move(entries);
     self->_period = period;
-    self->_totalDebit = debit;
-    self->_totalCredit = credit;
-    self->_pnlRevenue = revenue;
-    self->_pnlExpense = expense;
-    self->_bsAssets = assets;
-    self->_bsLiabilities = liabilities;
-    self->_bsEquity = equity;
+    self->_totalDebit = debit.value();
+    self->_totalCredit = credit.value();
+    self->_pnlRevenue = revenue.value();
+    self->_pnlExpense = expense.value();
+    self->_bsAssets = assets.value();
+    self->_bsLiabilities = liabilities.value();
+    self->_bsEquity = equity.value();
     self->_dataStatus = status;
     self->_loading = false;
     self->rebuild();
@@ -538,12 +540,12 @@ QWidget* GeneralLedgerScreen::_statementsCard(QWidget* parent)
         }
         v->addWidget(b);
     };
-    const double net = _pnlRevenue - _pnlExpense;
+    const double net = moneyMinus(_pnlRevenue, _pnlExpense);
     v->addWidget(ledgerHeading(QStringLiteral("Profit & Loss"), w));
     box(QStringLiteral("pnlBox"),
         { { QStringLiteral("Revenue"), colmera::success, _pnlRevenue, false },
             { QStringLiteral("Expenses"), colmera::danger, _pnlExpense, false },
-            { QStringLiteral("Net Profit"), net >= 0 ? colmera::success : colmera::danger, net, true } });
+            { QStringLiteral("Net Profit"), moneySign(net) >= 0 ? colmera::success : colmera::danger, net, true } });
     v->addWidget(ledgerHeading(QStringLiteral("Balance Sheet"), w));
     box(QStringLiteral("bsBox"),
         { { QStringLiteral("Total Assets"), s.ink, _bsAssets, false },

@@ -12,6 +12,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format_accounting.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -77,7 +78,8 @@ double paymentOpenBalance(const Json& bill)
 {
     // The backend keeps part payments in its own books (the aging view nets them),
     // never on the bill row: a run pays a bill's total.
-    return std::max(0.0, num(bill, "total"));
+    // Paid as stored: to the piastre, never below 0.
+    return moneySign(num(bill, "total")) > 0 ? moneyRound(num(bill, "total")) : 0.0;
 }
 
 bool paymentRunReleases(const QString& status)
@@ -129,14 +131,16 @@ PaymentRunDraft paymentDraftOf(
     PaymentRunDraft d;
     d.runDate = runDate;
     d.method = method;
+    MoneySum total;
     for (const Json& b : bills) {
         if (!selected.contains(text(b, "id")))
             continue;
         const double amount = paymentOpenBalance(b);
-        d.total += amount;
+        total += amount;
         d.lines.push_back(Json { { "supplier_id", field(b, "supplier_id") }, { "bill_id", field(b, "id") },
             { "amount", amount } });
     }
+    d.total = total.value();
     return d;
 }
 
@@ -158,11 +162,11 @@ NewRunSheet::NewRunSheet(QWidget* host, std::function<QCoro::Task<>()> onCreated
 
 double NewRunSheet::_selectedTotal() const
 {
-    double total = 0;
+    MoneySum total;
     for (const Json& b : _bills)
         if (_selected.contains(text(b, "id")))
             total += paymentOpenBalance(b);
-    return total;
+    return total.value();
 }
 
 void NewRunSheet::toggle(const QString& billId)
@@ -509,11 +513,12 @@ void PaymentsScreen::rebuild()
         auto* ch = new QHBoxLayout(card);
         ch->setContentsMargins(12, 14, 12, 14);
         int pending = 0;
-        double total = 0;
+        MoneySum runsTotal;
         for (const Json& r : _runs) {
             pending += paymentRunPending(text(r, "status")) ? 1 : 0;
-            total += num(r, "total");
+            runsTotal += num(r, "total");
         }
+        const double total = runsTotal.value();
         auto cell = [&](const QString& label, const QString& value, const QColor& color,
                         const QString& name) {
             auto* cv = new QVBoxLayout;

@@ -3,6 +3,7 @@
 #include "app/screens/auth/auth_gateway.h"
 #include "app/screens/auth/auth_look.h"
 #include "app/screens/auth/sign_in_components.h"
+#include "app/widgets/brand_marks.h"
 #include "platform/ui/motion.h"
 
 #include <QAbstractButton>
@@ -126,10 +127,9 @@ BiometricLockScreen::BiometricLockScreen(std::function<void()> onSuccess, std::f
     auto* v = new QVBoxLayout(this);
     v->setSpacing(0);
     v->addStretch(1);
-    auto* word = new QLabel(QStringLiteral("Quillora"), this);
-    styleSignInText(word, 800, sl::text, 32, -0.5);
-    word->setAlignment(Qt::AlignCenter);
-    v->addWidget(word);
+    // The brand wordmark: "Quill" and its accent "ora", or the Arabic "كويل" and "ورا".
+    _wordmark = new BrandWordmark(32, this);
+    v->addWidget(_wordmark, 0, Qt::AlignHCenter);
     v->addSpacing(6);
     auto* erp = new QLabel(gateway::tr(QStringLiteral("ERP")), this);
     styleSignInText(erp, 500, withAlpha(Qt::white, 0.38), 14, 4);

@@ -11,6 +11,8 @@ class QLabel;
 
 namespace app {
 
+class BrandWordmark;
+
 class BiometricLockScreen : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     bool failed() const { return _failed; }
     QString statusLine() const;
     QWidget* authButton() const { return _circle; }
+    BrandWordmark* wordmark() const { return _wordmark; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -38,6 +41,7 @@ private:
     bool _failed = false;
     bool _face = false;
     QString _label = QStringLiteral("Biometric");
+    BrandWordmark* _wordmark;
     QWidget* _circle;
     QLabel* _status;
 };

@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format_costs.h"
+#include "app/utils/money.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -114,8 +115,8 @@ RecipeEditorFigures recipeEditorFigures(const QList<RecipeEditorLine>& lines, co
     f.yield = parseTypedNumber(yieldText).value_or(1);
     f.costPerUnit = f.yield == 0 ? 0 : f.total / f.yield;
     const std::optional<double> typed = parseTypedNumber(priceText);
-    f.price = typed && *typed > 0 ? typed : derivedPrice;
-    if (f.price && *f.price != 0)
+    f.price = typed && moneySign(*typed) > 0 ? typed : derivedPrice;
+    if (f.price && !moneyIsZero(*f.price))
         f.pct = f.costPerUnit / *f.price * 100;
     return f;
 }

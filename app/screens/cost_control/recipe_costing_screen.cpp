@@ -13,6 +13,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/format_costs.h"
+#include "app/utils/money.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -167,7 +168,7 @@ RecipeSheetTotals recipeSheetTotals(const QList<RecipeSheetLine>& lines, const Q
     t.perPortion = t.yield > 0 ? t.batch / t.yield : 0;
     const std::optional<double> typed = rcsLive(priceText);
     t.price = typed ? typed : derivedPrice;
-    if (t.price && *t.price > 0)
+    if (t.price && moneySign(*t.price) > 0)
         t.pct = t.perPortion / *t.price * 100;
     const double target = rcsLive(targetText).value_or(kRcsDefaultTarget);
     if (!t.pct) {

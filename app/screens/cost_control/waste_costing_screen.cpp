@@ -14,6 +14,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/unit_conversion.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -119,7 +120,7 @@ std::variant<QString, Json> wasteCostRow(const WasteCostForm& form, const QStrin
     std::optional<double> cost = form.cost.trimmed().isEmpty()
         ? std::optional<double>(0)
         : numberValue(form.cost, NumberRules::signedAmount());
-    if (!cost || *cost < 0)
+    if (!cost || moneySign(*cost) < 0)
         return app::tr(QStringLiteral("Enter the cost as a number, e.g. 1250.50"));
     Json row = Json::object();
     row["item_name"] = name.toStdString();

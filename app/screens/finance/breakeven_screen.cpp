@@ -12,6 +12,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format_finance.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -39,14 +40,14 @@ BreakevenFigures breakevenFigures(double revenue, double fixedCosts, double vari
     BreakevenFigures f;
     f.contributionRatio = (100 - variablePct) / 100;
     f.point = f.contributionRatio > 0 ? fixedCosts / f.contributionRatio : 0;
-    f.difference = revenue - f.point;
+    f.difference = moneyMinus(revenue, f.point);
     f.progress = f.point > 0 ? std::clamp(revenue / f.point, 0.0, 1.0) : 0;
     return f;
 }
 
 QString breakevenStatusLine(double difference)
 {
-    if (difference >= 0)
+    if (moneySign(difference) >= 0)
         return fmtFinanceWhole(difference) + QLatin1Char(' ') + app::tr(QStringLiteral("above breakeven ✓"));
     return fmtFinanceWhole(std::fabs(difference)) + QLatin1Char(' ') + app::tr(QStringLiteral("below breakeven"));
 }
@@ -139,7 +140,7 @@ void BreakevenScreen::rebuild()
     if (!col)
         return;
     const BreakevenFigures f = breakevenFigures(_revenue, _fixedCosts, _variablePct);
-    const QColor state = f.difference >= 0 ? colmera::success : colmera::danger;
+    const QColor state = moneySign(f.difference) >= 0 ? colmera::success : colmera::danger;
     const AcctPage list = acctScrollPage(_body);
     QWidget* page = list.page;
     QVBoxLayout* v = list.v;

@@ -13,6 +13,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -106,7 +107,7 @@ double budgetSum(const QMap<QString, double>& m)
 
 QString budgetPct(double part, double revenue)
 {
-    return fmtPercent1(revenue > 0 ? part / revenue * 100 : 0);
+    return fmtPercent1(moneySign(revenue) > 0 ? part / revenue * 100 : 0);
 }
 
 } // namespace
@@ -183,7 +184,7 @@ QString budgetMoney(double value)
     QString digits = QString::number(r, 'f', 0);
     for (int i = int(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
-    const bool negative = value < 0 && r > 0;
+    const bool negative = moneySign(value) < 0 && r > 0;
     return (negative ? QString(QChar(0x2212)) : QString()) + QStringLiteral("EGP ") + digits;
 }
 
@@ -368,7 +369,7 @@ void BudgetScreen::rebuild()
         s.ink, false, QStringLiteral("opex"));
     rule();
     const bool allOk = !_status.hasFailures();
-    const QColor tone = sc.profit() >= 0 ? colmera::success : colmera::danger;
+    const QColor tone = moneySign(sc.profit()) >= 0 ? colmera::success : colmera::danger;
     auto* ph = new QHBoxLayout;
     ph->addWidget(revenueText(app::tr(QStringLiteral("Profit")), 16, QFont::Bold, s.ink, card), 1);
     auto* pv = new QVBoxLayout;
@@ -400,7 +401,7 @@ void BudgetScreen::rebuild()
         pct->setObjectName(QStringLiteral("ratio_") + label);
         h->addWidget(pct);
         rv->addLayout(h);
-        const double f = sc.revenue > 0 ? part / sc.revenue : 0;
+        const double f = moneySign(sc.revenue) > 0 ? part / sc.revenue : 0;
         auto* track = cashProgressTrack(
             int(std::lround(std::clamp(f, 0.0, 1.0) * 1000)), 6, s.raised, color, ratios);
         rv->addWidget(track);
@@ -415,7 +416,7 @@ void BudgetScreen::rebuild()
         v->addWidget(revenueText(app::tr(QStringLiteral("By branch")), 14, QFont::Bold, s.ink, page));
         std::vector<std::pair<QString, double>> ranked;
         for (auto it = _maps.revenue.cbegin(); it != _maps.revenue.cend(); ++it)
-            if (it.value() > 0)
+            if (moneySign(it.value()) > 0)
                 ranked.emplace_back(it.key(), it.value());
         std::stable_sort(
             ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -428,10 +429,14 @@ void BudgetScreen::rebuild()
         }
         for (const auto& [id, revenue] : salesOk ? ranked : decltype(ranked) {}) {
             const double ratio = budgetFoodRatioFor(_maps, id);
-            const double bp
-                = revenue - revenue * ratio - _maps.payroll.value(id, 0) - _maps.opex.value(id, 0);
-            const double bm = revenue > 0 ? bp / revenue * 100 : 0;
-            const QColor btone = bp >= 0 ? colmera::success : colmera::danger;
+            const double bp = MoneySum()
+                                  .add(revenue)
+                                  .subtract(revenue * ratio)
+                                  .subtract(_maps.payroll.value(id, 0))
+                                  .subtract(_maps.opex.value(id, 0))
+                                  .value();
+            const double bm = moneySign(revenue) > 0 ? bp / revenue * 100 : 0;
+            const QColor btone = moneySign(bp) >= 0 ? colmera::success : colmera::danger;
             QWidget* row = revenueBox(page, QStringLiteral("branchRow_") + id, s.surface, s.line, 12);
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(14, 8, 14, 8);

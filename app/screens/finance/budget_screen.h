@@ -5,6 +5,7 @@
 // of revenue, and the branches ranked by revenue. Computed on the device; reads only.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 #include "app/widgets/data_status.h"
 
 #include <QMap>
@@ -39,8 +40,8 @@ struct BudgetScope {
     double cogs = 0;
     double payroll = 0;
     double opex = 0;
-    double profit() const { return revenue - cogs - payroll - opex; }
-    double margin() const { return revenue > 0 ? profit() / revenue * 100 : 0; }
+    double profit() const { return MoneySum().add(revenue).subtract(cogs).subtract(payroll).subtract(opex).value(); }
+    double margin() const { return moneySign(revenue) > 0 ? profit() / revenue * 100 : 0; }
 };
 double budgetFoodRatioFor(const BudgetMaps& m, const QString& branchId);
 BudgetScope budgetScope(const BudgetMaps& m, const std::optional<QString>& branchId);

@@ -13,6 +13,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
 #include "app/utils/media_type.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
@@ -152,11 +153,11 @@ bool chequeIsOverdue(const Json& row, const QDate& localToday)
 
 double chequePendingTotal(const Rows& rows)
 {
-    double total = 0;
+    MoneySum total;
     for (const Json& r : rows)
         if (text(r, "status") == QLatin1String("pending"))
             total += num(r, "amount");
-    return total;
+    return total.value();
 }
 
 QString chequeTitle(const Json& row)

@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
@@ -76,15 +77,18 @@ Rows claimsFiltered(const Rows& claims, const QString& filter)
 ClaimTotals claimTotalsOf(const Rows& claims)
 {
     ClaimTotals t;
+    MoneySum pending, approved;
     for (const Json& c : claims) {
         const QString s = text(c, "status");
         if (s == QLatin1String("pending")) {
             ++t.pendingCount;
-            t.pending += num(c, "amount");
+            pending += num(c, "amount");
         } else if (s == QLatin1String("approved")) {
-            t.approved += num(c, "amount");
+            approved += num(c, "amount");
         }
     }
+    t.pending = pending.value();
+    t.approved = approved.value();
     return t;
 }
 

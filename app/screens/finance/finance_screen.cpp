@@ -12,6 +12,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
@@ -99,13 +100,16 @@ FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Ro
     const Rows& pettyCash, const Rows& claims, const Rows& alerts, const FinanceDates& dates)
 {
     FinanceFigures f;
+    MoneySum revenue, serviceSum;
     for (const Json& row : sales) {
         if (text(row, "date") < dates.monthStart)
             continue;
-        f.revenueMtd += num(row, "amount") + num(row, "discount_amount");
+        revenue.add(num(row, "amount")).add(num(row, "discount_amount"));
         const double service = num(row, "service");
-        f.serviceMtd += service > 0 ? service : num(row, "amount") * 0.12;
+        serviceSum += moneySign(service) > 0 ? service : num(row, "amount") * 0.12;
     }
+    f.revenueMtd = revenue.value();
+    f.serviceMtd = serviceSum.value();
     const std::array<double, 14> buckets = financeDayBuckets(sales, dates.businessDay);
     for (int i = 0; i < 7; ++i) {
         f.week[i] = buckets[static_cast<std::size_t>(7 + i)];
@@ -333,7 +337,7 @@ QWidget* FinanceScreen::_financeHealth(QWidget* parent)
           };
     const QList<QWidget*> tiles {
         tile(financeFmt(f.revenueMtd), "Revenue MTD", Glyph::ArrowUp, colmera::success, "PnlScreen"),
-        tile(f.serviceMtd > 0 ? financeFmt(f.serviceMtd) : QStringLiteral("—"), "Service Charge", Glyph::Shop,
+        tile(moneySign(f.serviceMtd) > 0 ? financeFmt(f.serviceMtd) : QStringLiteral("—"), "Service Charge", Glyph::Shop,
             colmera::info, "ServiceChargeScreen"),
         tile(QString::number(f.controlFlags()), "Control Flags", Glyph::Warning,
             financeCountColor(f.controlFlags(), colmera::danger), "IncomeAuditorScreen"),

@@ -9,6 +9,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -53,10 +54,10 @@ double fundsPettyAmount(const Json& row)
 
 double fundsPettyTotal(const Rows& petty)
 {
-    double total = 0;
+    MoneySum total;
     for (const Json& r : petty)
         total += fundsPettyAmount(r);
-    return total;
+    return total.value();
 }
 
 QList<FundsBranchCash> fundsPettyByBranch(const Rows& petty)
@@ -81,25 +82,25 @@ QList<FundsBranchCash> fundsPettyByBranch(const Rows& petty)
 
 FundsChequeTotals fundsChequeTotals(const Rows& cheques, bool skipCleared)
 {
-    FundsChequeTotals t;
+    MoneySum in, out;
     for (const Json& r : cheques) {
         if (skipCleared && text(r, "status") == QLatin1String("cleared"))
             continue;
         const QString dir = text(r, "direction");
         if (dir == QLatin1String("Received"))
-            t.in += num(r, "amount");
+            in += num(r, "amount");
         else if (dir == QLatin1String("Issued"))
-            t.out += num(r, "amount");
+            out += num(r, "amount");
     }
+    FundsChequeTotals t;
+    t.in = in.value();
+    t.out = out.value();
     return t;
 }
 
 double fundsAmountSum(const Rows& rows)
 {
-    double total = 0;
-    for (const Json& r : rows)
-        total += num(r, "amount");
-    return total;
+    return moneySum(rows, "amount");
 }
 
 QString fundsMoney(double value)
@@ -296,7 +297,7 @@ void FundsScreen::_rebuild()
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(10);
     row2->addWidget(fundsFigureCard(QStringLiteral("Net Cash Position"), fundsMoney(net()), egpCaption,
-                        net() >= 0 ? colmera::success : colmera::danger, page),
+                        moneySign(net()) >= 0 ? colmera::success : colmera::danger, page),
         1);
     row2->addWidget(
         fundsFigureCard(QStringLiteral("AR Open"), fundsMoney(_receivables), egpCaption, kFundsOrange, page),

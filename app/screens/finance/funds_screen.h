@@ -5,6 +5,7 @@
 // branch, the pending cheques and the open invoices. Read only.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 
 #include <QColor>
 #include <QList>
@@ -73,7 +74,7 @@ public:
     double chequesIn() const { return _chequesIn; }
     double chequesOut() const { return _chequesOut; }
     double receivables() const { return _receivables; }
-    double net() const { return _pettyTotal + _chequesIn - _chequesOut; }
+    double net() const { return MoneySum().add(_pettyTotal).add(_chequesIn).subtract(_chequesOut).value(); }
     const QList<FundsBranchCash>& byBranch() const { return _byBranch; }
 
     QCoro::Task<> _load();

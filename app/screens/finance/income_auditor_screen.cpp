@@ -12,6 +12,7 @@
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -61,7 +62,12 @@ QLineEdit* auditField(const QString& objectName, QWidget* parent)
 
 QString incomeAuditStatus(double variance)
 {
-    return std::abs(variance) > 100 ? QStringLiteral("discrepancy") : QStringLiteral("ok");
+    return incomeAuditIsDiscrepancy(variance) ? QStringLiteral("discrepancy") : QStringLiteral("ok");
+}
+
+bool incomeAuditIsDiscrepancy(double variance)
+{
+    return moneyCompare(std::abs(variance), 100) > 0;
 }
 
 QString incomeAuditAlertMessage(double variance, const QString& branchName)
@@ -73,9 +79,9 @@ QString incomeAuditAlertMessage(double variance, const QString& branchName)
 QString incomeAuditVarianceText(double variance)
 {
     QString out = cashWholeMoney(std::abs(variance));
-    if (variance > 0)
+    if (moneySign(variance) > 0)
         out += QLatin1Char(' ') + app::tr(QStringLiteral("over"));
-    else if (variance < 0)
+    else if (moneySign(variance) < 0)
         out += QLatin1Char(' ') + app::tr(QStringLiteral("short"));
     return out;
 }
@@ -88,12 +94,14 @@ QString incomeAuditDateText(QDate day)
 IncomeAuditTotals incomeAuditTotalsOf(const Rows& audits)
 {
     IncomeAuditTotals t;
+    MoneySum total;
     for (const Json& a : audits) {
         ++t.audited;
         if (text(a, "status") == QLatin1String("discrepancy"))
             ++t.discrepancies;
-        t.totalVariance += std::abs(num(a, "variance"));
+        total += std::abs(num(a, "variance"));
     }
+    t.totalVariance = total.value();
     return t;
 }
 
@@ -185,13 +193,13 @@ QCoro::Task<> IncomeAuditSheet::submit()
         co_return;
     }
     const QString branchId = branchData.toString();
-    const double variance = *amounts.cash - *amounts.apex;
+    const double variance = moneyMinus(*amounts.cash, *amounts.apex);
     const QString status = incomeAuditStatus(variance);
     Json row = Json::object();
     row["branch_id"] = platform::toUtf8(branchId);
     row["date"] = platform::toUtf8(_screen ? _screen->date().toString(Qt::ISODate) : QString());
-    row["apex_revenue"] = *amounts.apex;
-    row["actual_cash"] = *amounts.cash;
+    row["apex_revenue"] = moneyRound(*amounts.apex);
+    row["actual_cash"] = moneyRound(*amounts.cash);
     row["variance"] = variance;
     row["notes"] = platform::toUtf8(_notes->text().trimmed());
     row["status"] = platform::toUtf8(status);
@@ -213,7 +221,7 @@ QCoro::Task<> IncomeAuditSheet::submit()
         emit self->submitFinished(false);
         co_return;
     }
-    if (std::abs(variance) > 100) {
+    if (incomeAuditIsDiscrepancy(variance)) {
         Json alert = Json::object();
         alert["type"] = "finance";
         alert["branch_id"] = platform::toUtf8(branchId);
@@ -507,7 +515,7 @@ QWidget* IncomeAuditorScreen::_card(const Json& row, QWidget* parent)
     figures->addWidget(
         _row2(QStringLiteral("Actual"), cashWholeMoney(num(row, "actual_cash")), std::nullopt, card), 1);
     figures->addWidget(_row2(QStringLiteral("Variance"), incomeAuditVarianceText(variance),
-                           std::abs(variance) > 100 ? colmera::danger : colmera::success, card),
+                           incomeAuditIsDiscrepancy(variance) ? colmera::danger : colmera::success, card),
         1);
     v->addLayout(figures);
     const QString notes = text(row, "notes");

@@ -29,6 +29,8 @@ class NumberField;
 
 // "discrepancy" when the gap is above 100 either way, else "ok".
 QString incomeAuditStatus(double variance);
+// True when the variance is more than EGP 100 either way, to the piastre (exactly 100 is not).
+bool incomeAuditIsDiscrepancy(double variance);
 // "Cash variance of EGP 150 at Marina" (the gap without sign, whole pounds).
 QString incomeAuditAlertMessage(double variance, const QString& branchName);
 // The card's variance figure: currency, the whole-pound gap and " over" / " short".

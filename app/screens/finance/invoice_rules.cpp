@@ -1,6 +1,7 @@
 #include "app/screens/finance/invoice_rules.h"
 
 #include "app/theme/palette.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/status_chip.h"
@@ -33,7 +34,7 @@ bool invoiceRulesFieldOk(const QString& text, bool emptyOk)
     if (t.isEmpty())
         return emptyOk;
     const std::optional<double> v = parseTypedNumber(t);
-    return v && *v >= 0;
+    return v && moneySign(*v) >= 0;
 }
 
 } // namespace
@@ -129,14 +130,20 @@ std::optional<QString> invoiceLineProblem(const InvoiceLine& line)
 
 InvoiceTotals invoiceTotals(const QList<InvoiceLine>& lines)
 {
-    InvoiceTotals t;
+    // Each line's figures to the piastre, summed in piastres: the totals are the sums of
+    // what the lines show, and they are stored as shown.
+    MoneySum subtotal, discount, tax;
     for (const InvoiceLine& l : lines) {
         const InvoiceLineValues v = invoiceLineValues(l);
-        t.subtotal += v.q * v.p;
-        t.discount += v.discountAmt;
-        t.tax += v.vatAmt;
+        subtotal += v.q * v.p;
+        discount += v.discountAmt;
+        tax += v.vatAmt;
     }
-    t.grand = t.subtotal - t.discount + t.tax;
+    InvoiceTotals t;
+    t.subtotal = subtotal.value();
+    t.discount = discount.value();
+    t.tax = tax.value();
+    t.grand = MoneySum().add(t.subtotal).subtract(t.discount).add(t.tax).value();
     return t;
 }
 
@@ -150,7 +157,7 @@ Json invoiceItemMap(const InvoiceLine& line)
     m["unit_price"] = v.p;
     m["discount_pct"] = v.d;
     m["vat_pct"] = v.v;
-    m["line_total"] = v.total;
+    m["line_total"] = moneyRound(v.total);
     return m;
 }
 

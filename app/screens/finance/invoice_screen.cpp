@@ -11,6 +11,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
@@ -37,7 +38,7 @@ namespace {
 double invoiceListAmount(const Json& row)
 {
     const double grand = num(row, "grand_total");
-    return grand > 0 ? grand : num(row, "amount");
+    return moneySign(grand) > 0 ? grand : num(row, "amount");
 }
 
 QString invoiceListMoney(double value)

@@ -13,6 +13,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
 #include "app/utils/format_finance.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -42,7 +43,6 @@
 namespace app {
 
 namespace {
-
 
 int closeCount(const Rows& rows, std::initializer_list<const char*> statuses)
 {
@@ -221,7 +221,7 @@ QCoro::Task<> MonthCloseScreen::_load()
         self->_openOrders = closeCount(orderRows, { "pending", "draft" });
         self->_purchases = purchases;
         self->_pettyCash = pettySum;
-        self->_checks[0].second = revenue > 0;
+        self->_checks[0].second = moneySign(revenue) > 0;
         self->_checks[1].second = self->_pendingClaims == 0;
         self->_checks[2].second = self->_openOrders == 0;
         self->_loadedFor = std::make_pair(year, month);
@@ -350,9 +350,9 @@ void MonthCloseScreen::rebuild()
     rule->setFrameShape(QFrame::HLine);
     paintInk(rule, s.line);
     sv->addWidget(rule);
-    const double gross = _revenue - _approvedExpenses - _purchases;
+    const double gross = MoneySum().add(_revenue).subtract(_approvedExpenses).subtract(_purchases).value();
     summaryLine(
-        QStringLiteral("Gross Contribution"), gross >= 0 ? colmera::success : colmera::danger, gross, true);
+        QStringLiteral("Gross Contribution"), moneySign(gross) >= 0 ? colmera::success : colmera::danger, gross, true);
     v->addWidget(summary);
 
     const QString warning = current ? monthCloseWarning(_pendingClaims, _openOrders) : QString();

@@ -13,6 +13,7 @@
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -141,11 +142,11 @@ QString pettyQuickAmountText(double amount)
 std::optional<double> pettyApprovedAmount(const QString& typed, double requested)
 {
     if (typed.trimmed().isEmpty())
-        return requested > 0 ? std::optional<double>(requested) : std::nullopt;
+        return moneySign(requested) > 0 ? std::optional<double>(moneyRound(requested)) : std::nullopt;
     const std::optional<double> v = parseTypedNumber(typed);
-    if (!v || *v <= 0)
+    if (!v || moneySign(*v) <= 0)
         return std::nullopt;
-    return v;
+    return moneyRound(*v);
 }
 
 QString pettyPrefill(double requested)
@@ -159,16 +160,19 @@ QString pettyPrefill(double requested)
 PettyTotals pettyTotalsOf(const Rows& rows)
 {
     PettyTotals t;
+    MoneySum pending, approvedSum;
     for (const Json& row : rows) {
         const QString status = text(row, "status");
         if (status == QLatin1String("pending")) {
-            t.pending += num(row, "amount");
+            pending += num(row, "amount");
             ++t.pendingCount;
         } else if (status == QLatin1String("approved")) {
             const Json& approved = field(row, "approved_amount");
-            t.approved += approved.is_null() ? num(row, "amount") : toNum(approved);
+            approvedSum += approved.is_null() ? num(row, "amount") : toNum(approved);
         }
     }
+    t.pending = pending.value();
+    t.approved = approvedSum.value();
     return t;
 }
 

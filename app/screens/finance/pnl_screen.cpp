@@ -6,7 +6,9 @@
 #include "app/screens/finance/finance_hub_kit.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
+#include "app/utils/format.h"
 #include "app/utils/format_finance.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -240,14 +242,14 @@ void PnlScreen::rebuild()
         h->setContentsMargins(16, 12, 16, 12);
         h->addWidget(revenueText(app::tr(label), 14, QFont::Normal, s.ink, box), 1);
         auto* value
-            = revenueText((income ? QStringLiteral("+") : QStringLiteral("-")) + fmtFinanceWhole(amount), 14,
+            = revenueText(fmtLeadSign(income ? QStringLiteral("+") : QStringLiteral("-"), amount) + fmtFinanceWhole(amount), 14,
                 QFont::Bold, color, box);
         value->setObjectName(QStringLiteral("amount_") + label);
         h->addWidget(value);
         v->addWidget(box);
     };
     auto divider = [&](const QString& label, double amount, bool bold) {
-        const QColor tone = amount >= 0 ? colmera::success : colmera::danger;
+        const QColor tone = moneySign(amount) >= 0 ? colmera::success : colmera::danger;
         QColor tint = tone;
         tint.setAlpha(s.dark ? 46 : 22);
         QWidget* box = revenueBox(page, QStringLiteral("pnlResult%1").arg(++serial), tint, tint, 12);

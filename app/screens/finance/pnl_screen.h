@@ -4,6 +4,7 @@
 // base figures of the backend's summary and what follows from them. Reads only.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 
 #include <QPointer>
 #include <QString>
@@ -25,12 +26,16 @@ struct PnlFigures {
     double payroll = 0;
     double cogs = 0;
     double opex = 0;
-    double grossProfit() const { return revenue - cogs; }
-    double netProfit() const { return revenue - cogs - payroll - opex; }
-    double grossMargin() const { return revenue > 0 ? grossProfit() / revenue : 0; }
-    double payrollShare() const { return revenue > 0 ? payroll / revenue : 0; }
+    // Results are exact to the piastre; a margin needs revenue above 0 to the piastre.
+    double grossProfit() const { return moneyMinus(revenue, cogs); }
+    double netProfit() const { return MoneySum().add(revenue).subtract(cogs).subtract(payroll).subtract(opex).value(); }
+    double grossMargin() const { return moneySign(revenue) > 0 ? grossProfit() / revenue : 0; }
+    double payrollShare() const { return moneySign(revenue) > 0 ? payroll / revenue : 0; }
     // A loss shows a net margin of 0.
-    double netMargin() const { return revenue > 0 && netProfit() > 0 ? netProfit() / revenue : 0; }
+    double netMargin() const
+    {
+        return moneySign(revenue) > 0 && moneySign(netProfit()) > 0 ? netProfit() / revenue : 0;
+    }
 };
 // The summary's answer: one object whose four fields are numbers, missing or null (0).
 // Anything else throws.

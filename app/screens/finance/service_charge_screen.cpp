@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -53,19 +54,19 @@ QMap<QString, double> serviceChargeByBranch(const Rows& sales)
     for (const Json& row : sales) {
         const QString key = text(row, "branch_id");
         double value = num(row, "service");
-        if (!(value > 0))
+        if (!(moneySign(value) > 0))
             value = num(row, "amount") * kServiceRate;
-        out[key] += value;
+        out[key] = MoneySum().add(out.value(key)).add(value).value();
     }
     return out;
 }
 
 double serviceChargeTotal(const QMap<QString, double>& pools)
 {
-    double sum = 0;
+    MoneySum sum;
     for (double v : pools)
         sum += v;
-    return sum;
+    return sum.value();
 }
 
 double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
@@ -73,7 +74,7 @@ double serviceChargeBarFraction(double pool, const QMap<QString, double>& pools)
     if (pools.isEmpty())
         return 0;
     const double largest = *std::max_element(pools.cbegin(), pools.cend());
-    if (largest <= 0)
+    if (moneySign(largest) <= 0)
         return 0;
     return std::clamp(pool / largest, 0.0, 1.0);
 }

@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/inventory_ui.h"
@@ -105,7 +106,7 @@ void TreasuryScreen::_rebuild()
     pc->setContentsMargins(0, 0, 0, 0);
     pc->addWidget(invoiceLabel(
         app::tr(QStringLiteral("Net Treasury Position")), 12, true, colmera::darkMutedText, posInner));
-    const bool positive = f.position() >= 0;
+    const bool positive = moneySign(f.position()) >= 0;
     auto* pos = invoiceLabel(money(f.position()), 26, true,
         positive ? colmera::darkWords.success : colmera::darkWords.danger, posInner);
     pos->setObjectName(QStringLiteral("position"));

@@ -4,6 +4,7 @@
 // five mini figures, the cheques due within 30 days and the overdue invoices. Read only.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 
 #include <QDate>
 #include <QWidget>
@@ -18,7 +19,10 @@ struct TreasuryFigures {
     double cash = 0, chequesIn = 0, chequesOut = 0, receivables = 0;
     Rows due; // cheques due from today to today + 30 days, both included
     Rows overdue; // invoices due before today
-    double position() const { return cash + chequesIn + receivables - chequesOut; }
+    double position() const
+    {
+        return MoneySum().add(cash).add(chequesIn).add(receivables).subtract(chequesOut).value();
+    }
 };
 // The figures of the three reads for a local calendar date. The window is counted in
 // calendar days, so a change of summer time does not move it.

@@ -14,6 +14,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/format_costs.h"
+#include "app/utils/money.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -267,7 +268,7 @@ void VatScreen::_rebuild()
         r->addWidget(b, 1);
         col->addLayout(r);
     };
-    const QColor netColor = f.net() > 0 ? colmera::danger : colmera::success;
+    const QColor netColor = moneySign(f.net()) > 0 ? colmera::danger : colmera::success;
     row(vatCard(QStringLiteral("Total Revenue"), costsMoney2(f.revenue), invInk(colmera::accent), page),
         vatCard(QStringLiteral("Output VAT\n(14% on sales)"), costsMoney2(f.outputVat),
             colmera::danger, page));

@@ -5,6 +5,7 @@
 // each month. Every figure is computed here; the screen writes nothing.
 
 #include "app/utils/json.h"
+#include "app/utils/money.h"
 
 #include <QDate>
 #include <QList>
@@ -33,7 +34,7 @@ struct VatFigures {
     double outputVat = 0; // 14 % of the amount charged
     double inputVat = 0; // 14 % of the purchase receipts' total_value
     QList<VatMonth> monthly; // oldest first
-    double net() const { return outputVat - inputVat; }
+    double net() const { return moneyMinus(outputVat, inputVat); }
 };
 VatFigures vatFiguresOf(const Rows& sales, const Rows& purchases);
 

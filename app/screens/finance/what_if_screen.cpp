@@ -13,6 +13,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format_finance.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
@@ -371,7 +372,7 @@ void WhatIfScreen::refreshFigures()
     pv->addLayout(ph);
     fv->addWidget(proj);
 
-    const bool up = f.profitImpact >= 0;
+    const bool up = moneySign(f.profitImpact) >= 0;
     const QColor tone = up ? colmera::success : colmera::danger;
     QColor tint = tone;
     tint.setAlpha(28);

@@ -5,6 +5,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/home/home_rules.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/money.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
@@ -200,10 +201,10 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
         it->second.add(r);
     }
 
-    const double serviceUsed = total.service > 0 ? total.service : 0.12 * total.amount;
+    const double serviceUsed = moneySign(total.service) > 0 ? total.service : 0.12 * total.amount;
     const double categorySum = total.food + total.bev + total.shisha + total.dessert;
     const double netSale
-        = categorySum > 0 ? categorySum : total.amount - serviceUsed - total.tax + total.disc;
+        = moneySign(categorySum) > 0 ? categorySum : total.amount - serviceUsed - total.tax + total.disc;
     const double revenue = total.amount + total.disc;
     const double guestAvg = total.covers > 0 ? revenue / total.covers : 0;
 
@@ -222,28 +223,28 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
             + data.reportDay.toString(QStringLiteral("dd/MM/yyyy"));
     lines << QString();
     lines << QStringLiteral("*Revenue*");
-    if (netSale > 0)
+    if (moneySign(netSale) > 0)
         lines << QStringLiteral("Net Sale:  ") + amount(netSale);
-    if (serviceUsed > 0)
+    if (moneySign(serviceUsed) > 0)
         lines << QStringLiteral("Service:   ") + amount(serviceUsed);
-    if (total.tax > 0)
+    if (moneySign(total.tax) > 0)
         lines << QStringLiteral("Tax:       ") + amount(total.tax);
     lines << QStringLiteral("Revenue:   *") + amount(revenue) + QLatin1Char('*');
-    if (total.disc > 0)
+    if (moneySign(total.disc) > 0)
         lines << QStringLiteral("Discount:  ") + amount(total.disc);
     lines << QString() << QStringLiteral("*Payments*");
-    if (total.cash > 0)
+    if (moneySign(total.cash) > 0)
         lines << QStringLiteral("Cash:      ") + amount(total.cash);
-    if (total.card > 0)
+    if (moneySign(total.card) > 0)
         lines << QStringLiteral("Card/Visa: ") + amount(total.card);
-    if (otherPayment > 0 && total.cash + total.card > 0)
+    if (moneySign(otherPayment) > 0 && moneySign(total.cash + total.card) > 0)
         lines << QStringLiteral("C.L:       ") + amount(otherPayment);
     lines << QString() << QStringLiteral("*Comps*");
     lines << QStringLiteral("Officer:   ") + amount(officer);
     lines << QStringLiteral("Hosp:      ") + amount(hospitality);
     lines << QStringLiteral("Disc:      ") + amount(discount);
     lines << QString();
-    if (categorySum > 0) {
+    if (moneySign(categorySum) > 0) {
         lines << QStringLiteral("*Category*");
         const auto cat = [&](const char* label, double v) {
             lines << QString::fromUtf8(label) + amount(v) + QStringLiteral(" (") + percentOf(v, categorySum)
@@ -260,11 +261,11 @@ QString DailyReport::build(const DailyReportData& data, int unreadAlerts, int lo
     if (total.covers > 0)
         lines << QStringLiteral("Guest AVG: ") + amount(guestAvg);
     lines << QString();
-    if (deliveryOther + deliveryCash > 0) {
+    if (moneySign(deliveryOther + deliveryCash) > 0) {
         lines << QStringLiteral("*Talabat & Other Delivery*");
-        if (deliveryOther > 0)
+        if (moneySign(deliveryOther) > 0)
             lines << QStringLiteral("C.L:  ") + amount(deliveryOther);
-        if (deliveryCash > 0)
+        if (moneySign(deliveryCash) > 0)
             lines << QStringLiteral("Cash: ") + amount(deliveryCash);
         lines << QStringLiteral("_(already included in Payments C.L above)_") << QString();
     }

@@ -1,5 +1,6 @@
 #include "app/screens/hr/payroll_adjustments_screen.h"
 #include "app/screens/hr/hr_kit.h"
+#include "app/utils/money.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -355,10 +356,10 @@ QWidget* PayrollAdjustmentsScreen::_card(const PayrollAdjustmentRoll& roll)
     chips->addWidget(
         payrollAdjustmentsPill(app::tr(QStringLiteral("Base")) + QLatin1Char(' ') + payrollWhole(roll.salary),
             colmera::mutedText, inner));
-    if (roll.earnTotal > 0)
+    if (moneySign(roll.earnTotal) > 0)
         chips->addWidget(payrollAdjustmentsPill(
             QStringLiteral("+ ") + payrollWhole(roll.earnTotal), colmera::success, inner));
-    if (roll.dedTotal > 0)
+    if (moneySign(roll.dedTotal) > 0)
         chips->addWidget(payrollAdjustmentsPill(
             QStringLiteral("− ") + payrollWhole(roll.dedTotal), colmera::danger, inner));
     chips->addStretch(1);
@@ -380,7 +381,7 @@ QWidget* PayrollAdjustmentsScreen::_card(const PayrollAdjustmentRoll& roll)
     details->setObjectName(QStringLiteral("rollDetails"));
     auto* dc = new QVBoxLayout(details);
     dc->setContentsMargins(46, 6, 0, 0);
-    if (roll.salary > 0)
+    if (moneySign(roll.salary) > 0)
         dc->addWidget(payrollAdjustmentsLine(
             app::tr(QStringLiteral("Fixed salary")), roll.salary, colmera::mutedText, QString(), details));
     for (const Json& l : roll.earnings)

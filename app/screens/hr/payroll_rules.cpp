@@ -3,6 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 
 #include <algorithm>
@@ -12,12 +13,12 @@ namespace app {
 
 qint64 payrollPiastres(double egp)
 {
-    return wholeNumber(roundHalfAway(egp * 100.0)).value_or(0);
+    return toPiastres(egp);
 }
 
 double payrollFromPiastres(qint64 piastres)
 {
-    return double(piastres) / 100.0;
+    return fromPiastres(piastres);
 }
 
 double payrollAmount(const Json& row, std::string_view column)
@@ -251,7 +252,7 @@ PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& cho
     PayrollBankPlan plan;
     for (const Json& r : rows) {
         const double net = num(r, "net_pay");
-        if (!(net > 0))
+        if (!(moneySign(net) > 0))
             continue;
         const Json& emp = field(r, "employees");
         if (text(emp, "pay_method") == QLatin1String("cash")) {

@@ -1,4 +1,5 @@
 #include "app/screens/hr/payroll_screen.h"
+#include "app/utils/money.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 
@@ -614,13 +615,13 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     readRow(QStringLiteral("Insurance (empl.)"), num(row, "insurance_employee"), colmera::danger);
     readRow(QStringLiteral("Insurance (co.)"), num(row, "insurance_company"), colmera::mutedText);
     readRow(QStringLiteral("Income tax"), num(row, "income_tax"), colmera::danger);
-    if (adv > 0)
+    if (moneySign(adv) > 0)
         readRow(QStringLiteral("Advances (ref.)"), adv, colmera::mutedText);
     auto* rule = new QFrame(body);
     rule->setFrameShape(QFrame::HLine);
     hrInkLook(rule, colmera::scheme().line);
     col->addWidget(rule);
-    if (ot > 0) {
+    if (moneySign(ot) > 0) {
         auto* note
             = peopleText(QStringLiteral("Logged in Overtime Tracker this month: EGP ") + payrollWhole(ot), 12,
                 QFont::Normal, colmera::mutedText, body);
@@ -858,7 +859,7 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
         payrollAmountChip(QStringLiteral("Ins"), num(row, "insurance_employee"), true, inner),
         payrollAmountChip(QStringLiteral("Tax"), num(row, "income_tax"), true, inner) };
     const double adv = _advances.of(text(row, "employee_id"));
-    if (adv > 0)
+    if (moneySign(adv) > 0)
         chips << payrollAmountChip(QStringLiteral("Adv"), adv, true, inner);
     chips << payrollAmountChip(QStringLiteral("Ded"), num(row, "deductions_total"), true, inner);
     mid->addWidget(payrollChipRows(chips, inner));

@@ -1,5 +1,6 @@
 #include "app/screens/hr/salary_advances_screen.h"
 #include "app/screens/hr/hr_kit.h"
+#include "app/utils/money.h"
 #include "app/widgets/screen_scaffold.h"
 
 #include "app/core/widgets/top_bar_frame.h"
@@ -109,7 +110,7 @@ QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amoun
         co_return false;
     // A typed amount is read in full ("1,250" is refused, not saved as 1).
     const std::optional<double> value = parseTypedNumber(amount);
-    if (!value || !(*value > 0)) {
+    if (!value || !(moneySign(*value) > 0)) {
         platform::ui::showSnackBar(this, app::tr(QStringLiteral("Enter a valid amount")), colmera::danger);
         co_return false;
     }

@@ -3,6 +3,7 @@
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/status_chip.h"
 
@@ -191,6 +192,7 @@ CycFigures cycFigures(const QList<CycLine>& lines)
 {
     CycFigures f;
     f.lines = int(lines.size());
+    MoneySum money;
     for (const CycLine& l : lines) {
         if (!l.countedQty)
             continue;
@@ -198,8 +200,9 @@ CycFigures cycFigures(const QList<CycLine>& lines)
         const QString s = l.varStatus();
         if (s == QLatin1String("surplus") || s == QLatin1String("shortage"))
             ++f.variances;
-        f.moneySum += l.varianceValue();
+        money += l.varianceValue();
     }
+    f.moneySum = money.value();
     return f;
 }
 

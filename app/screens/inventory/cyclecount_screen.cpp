@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
@@ -661,7 +662,7 @@ QStringList CountDetailScreen::pillTexts() const
     const CycFigures f = cycFigures(_lines);
     return { QString::number(f.counted) + QLatin1Char('/') + QString::number(f.lines),
         QString::number(f.variances), cycMoneyText(f.moneySum, appIsArabic()),
-        f.moneySum >= 0 ? QStringLiteral("Surplus") : QStringLiteral("Shortage") };
+        moneySign(f.moneySum) >= 0 ? QStringLiteral("Surplus") : QStringLiteral("Shortage") };
 }
 
 QString CountDetailScreen::emptyText() const
@@ -737,7 +738,7 @@ void CountDetailScreen::rebuild()
     pills->addWidget(cycStatPill(t.at(0), app::tr(QStringLiteral("Counted")), kCycAccent, _summary), 1);
     pills->addWidget(cycStatPill(t.at(1), app::tr(QStringLiteral("Variances")), kCycRed, _summary), 1);
     pills->addWidget(
-        cycStatPill(t.at(2), app::tr(t.at(3)), f.moneySum >= 0 ? kCycGreen : kCycRed, _summary), 1);
+        cycStatPill(t.at(2), app::tr(t.at(3)), moneySign(f.moneySum) >= 0 ? kCycGreen : kCycRed, _summary), 1);
     sum->addLayout(pills);
     if (f.lines > 0)
         sum->addWidget(new CycProgressBar(

@@ -4,6 +4,7 @@
 #include "app/utils/format.h"
 #include "app/l10n/translations.h"
 #include "app/theme/palette.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/core/utf8.h"
@@ -78,7 +79,7 @@ double medicalArchiveNumber(const Json& row, std::string_view column)
 
 qint64 medicalPiastres(double egp)
 {
-    return wholeNumber(roundHalfAway(egp * 100.0)).value_or(0);
+    return toPiastres(egp);
 }
 
 QString medicalMonthKey(const Json& row)

@@ -12,6 +12,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -39,28 +40,25 @@ namespace app {
 
 bool cashVarianceIsShortage(double variance)
 {
-    return variance < -500;
+    return moneyCompare(variance, -500) < 0;
 }
 
 QString cashVarianceAlertMessage(
     const QString& date, const QString& branchName, double expected, double actual)
 {
     return QStringLiteral("Cash shortage ") + date + QStringLiteral(" — ") + branchName
-        + QStringLiteral(": EGP ") + revenueWhole(actual - expected) + QStringLiteral(" (expected ")
+        + QStringLiteral(": EGP ") + revenueWhole(moneyMinus(actual, expected)) + QStringLiteral(" (expected ")
         + revenueWhole(expected) + QStringLiteral(", counted ") + revenueWhole(actual) + QLatin1Char(')');
 }
 
 double cashVarianceTotal(const Rows& records)
 {
-    double sum = 0;
-    for (const Json& r : records)
-        sum += num(r, "variance");
-    return sum;
+    return moneySum(records, "variance");
 }
 
 QString cashVarianceFigure(double variance)
 {
-    return (variance >= 0 ? QStringLiteral("+") : QString()) + withCurrency(revenueWhole(variance), QLatin1Char(' '));
+    return (moneySign(variance) >= 0 ? QStringLiteral("+") : QString()) + withCurrency(revenueWhole(variance), QLatin1Char(' '));
 }
 
 QString cashVarianceStored(const Json& row, std::string_view column)
@@ -193,7 +191,8 @@ QCoro::Task<> CashVarianceScreen::_save()
         co_return;
     const QString branchId = *_branch;
     const QString day = _date.toString(Qt::ISODate);
-    const double variance = *actual - *expected;
+    // Stored and judged to the piastre: 250.45 - 750.45 is -500, not -500.00000000000006.
+    const double variance = moneyMinus(*actual, *expected);
     const QString notes = _notes->toPlainText();
     const QString branchName = _branchName(branchId);
     _saving = true;
@@ -202,8 +201,8 @@ QCoro::Task<> CashVarianceScreen::_save()
     Json row = Json::object();
     row["branch_id"] = platform::toUtf8(branchId);
     row["date"] = platform::toUtf8(day);
-    row["expected"] = *expected;
-    row["actual"] = *actual;
+    row["expected"] = moneyRound(*expected);
+    row["actual"] = moneyRound(*actual);
     row["variance"] = variance;
     row["notes"] = notes.isEmpty() ? Json(nullptr) : Json(platform::toUtf8(notes));
     try {
@@ -240,7 +239,7 @@ QCoro::Task<> CashVarianceScreen::_save()
     self->_notes->clear();
     platform::ui::showSnackBar(self,
         app::tr(QStringLiteral("Variance logged: ")) + withCurrency(revenueWhole(variance), QLatin1Char(' ')),
-        variance >= 0 ? colmera::success : colmera::danger);
+        moneySign(variance) >= 0 ? colmera::success : colmera::danger);
     self->_saving = false;
     emit self->saved();
     self->_load();
@@ -326,13 +325,14 @@ void CashVarianceScreen::rebuild()
     v->setSpacing(12);
 
     const double total = _totalVariance();
-    const QColor tone = total >= 0 ? colmera::success : colmera::danger;
+    const bool even = moneySign(total) >= 0;
+    const QColor tone = even ? colmera::success : colmera::danger;
     auto* summary = revenueBox(page, QStringLiteral("varianceSummary"), colmera::withOpacity(tone, 0.08),
         colmera::withOpacity(tone, 0.3));
     auto* sh = new QHBoxLayout(summary);
     sh->setContentsMargins(16, 14, 16, 14);
     sh->addWidget(new platform::ui::GlyphWidget(
-        total >= 0 ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Warning, tone, 28, summary));
+        even ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Warning, tone, 28, summary));
     auto* sv = new QVBoxLayout;
     sv->addWidget(
         revenueText(app::tr(QStringLiteral("Total Variance (30 days)")), 12, QFont::DemiBold, tone, summary));
@@ -423,7 +423,7 @@ QWidget* CashVarianceScreen::_record(const Json& row, QWidget* parent)
 {
     const auto& s = colmera::scheme();
     const double variance = num(row, "variance");
-    const bool over = variance >= 0;
+    const bool over = moneySign(variance) >= 0;
     const QColor tone = over ? colmera::success : colmera::danger;
     auto* card = revenueBox(
         parent, QStringLiteral("record_") + text(row, "id"), s.surface, colmera::withOpacity(tone, 0.45));

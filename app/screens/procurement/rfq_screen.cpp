@@ -14,6 +14,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
@@ -46,7 +47,6 @@
 namespace app {
 
 namespace {
-
 
 platform::ui::TextBlock* rfqText(
     const QString& s, qreal size, int weight, const QColor& color, QWidget* parent)
@@ -256,7 +256,7 @@ RfqBidCheck rfqBidRow(const QString& rfqId, const RfqBidInput& input)
 {
     RfqBidCheck out;
     const std::optional<double> total = parseTypedNumber(input.total);
-    if (input.supplierId.isEmpty() || !total || *total <= 0) {
+    if (input.supplierId.isEmpty() || !total || moneySign(*total) <= 0) {
         out.message = QStringLiteral("Select a supplier and enter a valid total");
         return out;
     }

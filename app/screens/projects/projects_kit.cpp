@@ -4,6 +4,7 @@
 #include "app/l10n/translations.h"
 #include "app/screens/finance/revenue_kit.h"
 #include "app/theme/palette.h"
+#include "app/utils/money.h"
 #include "platform/ui/text_block.h"
 
 #include <QToolButton>
@@ -18,12 +19,12 @@ ProjectFigures projectFigures(double budget, double actual, bool fullWhenNoBudge
     ProjectFigures f;
     f.budget = budget;
     f.actual = actual;
-    f.remaining = budget - actual;
-    f.over = f.remaining < 0;
-    if (budget > 0)
+    f.remaining = moneyMinus(budget, actual);
+    f.over = moneySign(f.remaining) < 0;
+    if (moneySign(budget) > 0)
         f.progress = std::clamp(actual / budget, 0.0, 1.0);
     else
-        f.progress = (fullWhenNoBudget && actual > 0) ? 1.0 : 0.0;
+        f.progress = (fullWhenNoBudget && moneySign(actual) > 0) ? 1.0 : 0.0;
     return f;
 }
 

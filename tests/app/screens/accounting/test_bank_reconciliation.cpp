@@ -9,6 +9,8 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+#include "app/theme/palette.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +205,52 @@ private slots:
         for (const Json& l : view.lines())
             if (app::text(l, "id") == "bl-6")
                 QVERIFY(!app::flag(l, "matched"));
+    }
+
+    // The unmatched total is a signed sum in piastres: lines that offset exactly read
+    // "EGP 0" in green, one piastre left over reads red.
+    void unmatchedTotalInPiastres_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("green");
+        QTest::newRow("+1,250.35 −600.10 −650.25")
+            << QByteArray(R"([{"id":"l1","statement_id":"s1","amount":1250.35,"matched":false},
+                             {"id":"l2","statement_id":"s1","amount":-600.10,"matched":false},
+                             {"id":"l3","statement_id":"s1","amount":-650.25,"matched":false}])")
+            << "EGP 0" << true;
+        QTest::newRow("a piastre left")
+            << QByteArray(R"([{"id":"l1","statement_id":"s1","amount":1250.36,"matched":false},
+                             {"id":"l2","statement_id":"s1","amount":-600.10,"matched":false},
+                             {"id":"l3","statement_id":"s1","amount":-650.25,"matched":false}])")
+            << "EGP 0" << false;
+        QTest::newRow("the unmatched line matched")
+            << QByteArray(R"([{"id":"l1","statement_id":"s1","amount":1250.35,"matched":true},
+                             {"id":"l2","statement_id":"s1","amount":-600.10,"matched":false}])")
+            << "EGP -600" << false;
+    }
+    void unmatchedTotalInPiastres()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, shown);
+        QFETCH(bool, green);
+        testsupport::LoopbackHttpServer server;
+        server.setHandler([&](const testsupport::RecordedRequest&) {
+            return testsupport::ScriptedResponse::json(200, lines);
+        });
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        app::ReconcileView view(Json { { "id", "a1" }, { "name", "Ops" } }, Json { { "id", "s1" } },
+            &app::BankReconciliationScreen::_egp);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.loading(), 8000);
+        auto* total = view.findChild<platform::ui::TextBlock*>(QStringLiteral("unmatchedTotal"));
+        QVERIFY(total);
+        QCOMPARE(total->text(), shown);
+        QCOMPARE(total->color(), green ? app::colmera::success : app::colmera::danger);
     }
 
     void tapsWhileSaving()

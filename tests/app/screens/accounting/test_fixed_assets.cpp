@@ -7,6 +7,8 @@
 #include "app/utils/values.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
+#include "app/theme/palette.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -221,6 +223,52 @@ private slots:
         }
         QVERIFY(!platform::ui::SnackBar::current(sheet));
         QCOMPARE(app::DemoStore::tables().rows("fixed_assets").size(), before);
+    }
+
+    // The NBV is cost minus accumulated, to the piastre: three entries of 333.40 on a cost
+    // of 1,000.20 leave nothing (red), as does a last book value of 0; 0.30 left is green.
+    void nbvInPiastres_data()
+    {
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<bool>("bookValues");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("green");
+        const QList<double> thirds { 333.40, 333.40, 333.40 };
+        QTest::newRow("1,000.20 less 3 × 333.40") << 1000.20 << thirds << false << "EGP 0" << false;
+        QTest::newRow("0.30 left") << 1000.20 << QList<double> { 333.40, 333.40, 333.10 } << false << "EGP 0" << true;
+        QTest::newRow("book value down to 0") << 1000.20 << thirds << true << "EGP 0" << false;
+        QTest::newRow("no entries") << 1000.20 << QList<double> {} << false << "EGP 1,000" << true;
+    }
+    void nbvInPiastres()
+    {
+        QFETCH(double, cost);
+        QFETCH(QList<double>, amounts);
+        QFETCH(bool, bookValues);
+        QFETCH(QString, shown);
+        QFETCH(bool, green);
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+        Rows& assets = app::DemoStore::tables().ensure("fixed_assets");
+        Rows& entries = app::DemoStore::tables().ensure("depreciation_entries");
+        assets = { Json { { "id", "fa-x" }, { "tenant_id", "demo" }, { "name", "Oven" }, { "cost", cost },
+            { "status", "active" }, { "created_at", "2026-01-01T08:00:00Z" } } };
+        entries.clear();
+        double book = cost;
+        int n = 0;
+        for (double a : amounts) {
+            book -= a;
+            entries.push_back(Json { { "id", "dep-x" + std::to_string(++n) }, { "tenant_id", "demo" },
+                { "asset_id", "fa-x" }, { "amount", a }, { "book_value", bookValues ? Json(book) : Json(nullptr) },
+                { "created_at", "2026-0" + std::to_string(n + 1) + "-01T02:00:00Z" } });
+        }
+        app::FixedassetsScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 8000);
+        auto* nbv = s.findChild<platform::ui::TextBlock*>(QStringLiteral("nbv"));
+        QVERIFY(nbv);
+        QCOMPARE(nbv->text(), shown);
+        QCOMPARE(nbv->color(), green ? app::colmera::success : app::colmera::danger);
+        QCOMPARE(s.findChild<platform::ui::TextBlock*>(QStringLiteral("netBookValue"))->text(), shown);
     }
 
     void demoRegister()

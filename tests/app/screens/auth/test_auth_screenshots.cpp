@@ -82,6 +82,32 @@ private slots:
 
     void splash() { grab(new app::SplashScreen, QStringLiteral("splash")); }
 
+    // A frame mid-animation: the logo growing in over the moving aurora, the tagline
+    // fading in and the shimmer on its way.
+    void splashMidAnimation()
+    {
+        if (_dir.isEmpty())
+            QSKIP("set QUILLORA_SHOTS to write the pictures");
+        qputenv("QUILLORA_REDUCED_MOTION", "0");
+        auto* w = new app::SplashScreen;
+        w->setSteps({});
+        w->resize(430, 860);
+        w->show();
+        QTest::qWait(780);
+        QVERIFY(w->grab().save(_dir + QStringLiteral("/splash_mid_animation.png")));
+        delete w;
+        qputenv("QUILLORA_REDUCED_MOTION", "1");
+    }
+
+    void biometricLockArabic()
+    {
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        grab(new app::BiometricLockScreen({}, {}), QStringLiteral("biometric_lock_arabic"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
     void signInArabic()
     {
         platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());

@@ -131,6 +131,41 @@ private slots:
         QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + 1);
     }
 
+    // Counts are judged and stored to the piastre: each of these is exactly 500 short, which
+    // is no shortage (the raw difference of the doubles is -500.00000000000006).
+    void piastreBoundaries_data()
+    {
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<double>("variance");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("750.45 / 250.45") << "750.45" << "250.45" << -500.0 << false;
+        QTest::newRow("600.20 / 100.20") << "600.20" << "100.20" << -500.0 << false;
+        QTest::newRow("1500.15 / 1000.15") << "1500.15" << "1000.15" << -500.0 << false;
+        QTest::newRow("a piastre more: 750.46 / 250.45") << "750.46" << "250.45" << -500.01 << true;
+        QTest::newRow("over by 500: 250.45 / 750.45") << "250.45" << "750.45" << 500.0 << false;
+    }
+    void piastreBoundaries()
+    {
+        QFETCH(QString, expected);
+        QFETCH(QString, actual);
+        QFETCH(double, variance);
+        QFETCH(bool, alert);
+        CashVarianceScreen s;
+        s.resize(900, 900);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
+        const std::size_t alertsBefore = app::DemoStore::tables().rows("alerts").size();
+        s.expectedField()->setText(expected);
+        s.actualField()->setText(actual);
+        testsupport::waitTask(s._save());
+        const Json& row = app::DemoStore::tables().rows("cash_variance").front();
+        // Stored exactly (no binary noise), and the alert only past -500.
+        QVERIFY2(app::num(row, "variance") == variance, qPrintable(QString::number(app::num(row, "variance"), 'g', 17)));
+        QCOMPARE(app::DemoStore::tables().rows("alerts").size(), alertsBefore + (alert ? 1 : 0));
+        QCOMPARE(app::cashVarianceIsShortage(actual.toDouble() - expected.toDouble()), alert);
+    }
+
     // A count that does not read in full is refused under its own field (no snack bar
     // over the button) and the text stays; two empty fields do nothing.
     void unreadableCountsAreRefused_data()
