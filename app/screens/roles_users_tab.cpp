@@ -6,9 +6,12 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/tasks/task_kit.h"
 #include "app/services/permission_service.h"
+#include "app/state/detached_write.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
+#include "app/l10n/translations.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -492,46 +495,111 @@ void OverrideEditor::_tri(const QString& module, const QString& right, std::opti
     updateSaveButton();
 }
 
+namespace {
+
+// Writes a member's override set (the set rights, then the cleared ones removed) under the
+// multi-step rule; touches no editor, so it finishes when the editor is closed. Gives the
+// failure text, empty when all was written.
+QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
+{
+    const Json rows = writes.upsertRows;
+    const QStringList emptied = writes.emptied;
+    QStringList modules;
+    for (const Json& r : rows)
+        modules << text(r, "module");
+    if (!rows.empty()) {
+        const WriteStepWork stepWrite13 = [rows]() -> QCoro::Task<Json> {
+                co_return co_await usersDb()
+                    .from(QStringLiteral("user_permission_overrides"))
+                    .upsert(rows, QStringLiteral("user_id,module"))
+                    .execute();
+            };
+        const WriteStepCheck stepCheck13 = [userId, modules, rows]() -> QCoro::Task<bool> {
+                const Json stored = co_await usersDb()
+                                        .from(QStringLiteral("user_permission_overrides"))
+                                        .select(QStringLiteral("*"))
+                                        .eq(QStringLiteral("user_id"), userId)
+                                        .in(QStringLiteral("module"), modules)
+                                        .execute();
+                for (const Json& want : rows) {
+                    bool found = false;
+                    for (const Json& have : rowsOf(stored)) {
+                        if (text(have, "module") != text(want, "module"))
+                            continue;
+                        found = true;
+                        for (auto it = want.begin(); it != want.end(); ++it)
+                            if (field(have, it.key()) != it.value())
+                                found = false;
+                    }
+                    if (!found)
+                        co_return false;
+                }
+                co_return true;
+            };
+        const WriteStep set = co_await runWriteStep(stepWrite13, stepCheck13);
+        if (set.unknown())
+            co_return WriteStepsUnknown(set.failure,
+                app::tr(QStringLiteral("Not known: whether the set rights were saved. The cleared ones were not removed.")))
+                .text();
+        if (!set.ok())
+            co_return QStringLiteral("Could not save overrides: nothing was written — ") + writeStepFailure(set);
+    }
+    if (!emptied.isEmpty()) {
+        const WriteStepWork stepWrite14 = [userId, emptied]() -> QCoro::Task<Json> {
+                co_return co_await usersDb()
+                    .from(QStringLiteral("user_permission_overrides"))
+                    .remove()
+                    .eq(QStringLiteral("user_id"), userId)
+                    .in(QStringLiteral("module"), emptied)
+                    .execute();
+            };
+        const WriteStepCheck stepCheck14 = [userId, emptied]() -> QCoro::Task<bool> {
+                const Json left = co_await usersDb()
+                                      .from(QStringLiteral("user_permission_overrides"))
+                                      .select(QStringLiteral("module"))
+                                      .eq(QStringLiteral("user_id"), userId)
+                                      .in(QStringLiteral("module"), emptied)
+                                      .execute();
+                co_return rowsOf(left).empty();
+            };
+        const WriteStep cleared = co_await runWriteStep(stepWrite14, stepCheck14);
+        if (cleared.unknown())
+            co_return WriteStepsUnknown(cleared.failure,
+                app::tr(QStringLiteral("Not known: whether the cleared rights were removed.")),
+                rows.empty() ? QString() : app::tr(QStringLiteral("The set rights were saved.")))
+                .text();
+        if (!cleared.ok())
+            co_return rows.empty()
+                ? QStringLiteral("Could not save overrides: nothing was written — ") + writeStepFailure(cleared)
+                : QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones were not "
+                                 "removed — ")
+                    + writeStepFailure(cleared);
+    }
+    co_return QString();
+}
+
+} // namespace
+
 QCoro::Task<> OverrideEditor::_save()
 {
     if (!mayStartSave())
         co_return;
-    QPointer<OverrideEditor> self(this);
     _saving = true;
     rebuild();
-    const OverrideWrites writes = overridesWrites(_userId, _values);
-    QString failure;
-    bool upserted = writes.upsertRows.empty();
-    try {
-        if (!upserted) {
-            co_await usersDb()
-                .from(QStringLiteral("user_permission_overrides"))
-                .upsert(writes.upsertRows, QStringLiteral("user_id,module"))
-                .execute();
-            upserted = true;
-        }
-        if (!writes.emptied.isEmpty())
-            co_await usersDb()
-                .from(QStringLiteral("user_permission_overrides"))
-                .remove()
-                .eq(QStringLiteral("user_id"), _userId)
-                .in(QStringLiteral("module"), writes.emptied)
-                .execute();
-    } catch (...) {
-        const QString why = taskErrorText(std::current_exception());
-        failure = upserted && !writes.upsertRows.empty()
-            ? QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones were not "
-                             "removed — ")
-                + why
-            : QStringLiteral("Could not save overrides: nothing was written — ") + why;
-    }
-    if (!self)
-        co_return;
-    self->_saving = false;
-    self->rebuild();
-    rolesSnack(self, failure.isEmpty() ? QStringLiteral("Saved") : failure,
-        failure.isEmpty() ? colmera::accent : colmera::danger);
-    emit self->saved(failure.isEmpty());
+    co_await reportWhileAlive(this, overridesSave(_userId, overridesWrites(_userId, _values)),
+        [](OverrideEditor& editor, QString failure) {
+            editor._saving = false;
+            editor.rebuild();
+            rolesSnack(&editor, failure.isEmpty() ? QStringLiteral("Saved") : failure,
+                failure.isEmpty() ? colmera::accent : colmera::danger);
+            emit editor.saved(failure.isEmpty());
+        },
+        [](OverrideEditor& editor, std::exception_ptr e) {
+            editor._saving = false;
+            editor.rebuild();
+            rolesSnack(&editor, QStringLiteral("Could not save overrides: ") + taskErrorText(e), colmera::danger);
+            emit editor.saved(false);
+        });
 }
 
 void OverrideEditor::rebuild()

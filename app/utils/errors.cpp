@@ -2,6 +2,7 @@
 
 #include "app/state/preview_write_lock.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/http/http_transport.h"
 
@@ -32,7 +33,7 @@ QString friendlyError(const FailureFacts& f)
 {
     using Kind = FailureFacts::Kind;
     if (f.outcomeUnknown)
-        return f.retrySafe ? f.text : f.timedOut ? kLateWrite : kCutWrite;
+        return f.retrySafe || f.worded ? f.text : f.timedOut ? kLateWrite : kCutWrite;
     if (f.timedOut)
         return kTimedOut;
     if (f.kind == Kind::network || namesNetworkCause(f.text))
@@ -79,6 +80,12 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
         f.timedOut = e.cause() == platform::backend::InsertOutcomeUnknown::Cause::TimedOut;
         f.outcomeUnknown = true;
         f.retrySafe = true;
+    } catch (const WriteStepsUnknown& e) {
+        f.kind = Kind::network;
+        f.text = e.text();
+        f.timedOut = e.timedOut();
+        f.outcomeUnknown = true;
+        f.worded = true;
     } catch (const platform::http::NetworkError& e) {
         f.kind = Kind::network;
         f.text = e.message();
@@ -117,6 +124,10 @@ QString friendlyError(const std::exception_ptr& failure)
 QString failureOwnText(const std::exception_ptr& failure)
 {
     const FailureFacts facts = failureFacts(failure);
+    // A write whose answer was lost has no text of its own to show: only that its
+    // outcome is not known.
+    if (facts.outcomeUnknown)
+        return friendlyError(facts);
     return facts.message.isEmpty() ? facts.text : facts.message;
 }
 

@@ -4,7 +4,8 @@
 // for a snack bar or an inline error. Rules, first match wins:
 //   0. a write whose answer was lost (late or cut off): that its outcome is unknown;
 //      an insert (whose repeat the backend ignores) adds that a retry will not save it
-//      twice, any other write to check before trying again;
+//      twice, any other write to check before trying again; a multi-step write stopped
+//      on such a step (WriteStepsUnknown) says itself what is not known;
 //   1. a time-out: "The server did not answer in time…"; no network (a failure
 //      without an answer, or a text naming a network cause): "No internet…";
 //   2. an auth failure: "Wrong email or password." for invalid credentials, else its
@@ -30,6 +31,7 @@ struct FailureFacts {
     bool timedOut = false; // no whole answer in time
     bool outcomeUnknown = false; // a write that may have taken effect
     bool retrySafe = false; // ...an insert whose repeat the backend ignores (text: its wording)
+    bool worded = false; // ...a multi-step write that says itself what is not known (text)
     QString text; // the failure's text form
     QString message; // auth, database, storage: the message
     QString code; // database: the error code
@@ -45,7 +47,8 @@ QString friendlyError(const std::exception_ptr& failure);
 // The facts of a thrown failure.
 FailureFacts failureFacts(const std::exception_ptr& failure);
 // The failure's own text, not reworded: the backend's message where it gave one, else
-// the failure's text form (for messages that end in "the error's own text").
+// the failure's text form (for messages that end in "the error's own text"). A write
+// whose answer was lost has none: rule 0's sentence stands for it.
 QString failureOwnText(const std::exception_ptr& failure);
 
 } // namespace app

@@ -12,7 +12,9 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/theme/palette.h"
+#include "app/state/detached_write.h"
 #include "app/utils/errors.h"
+#include "app/utils/write_steps.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/widgets/card_list_page.h"
@@ -227,65 +229,125 @@ QCoro::Task<> ReceiptReviewScreen::_load()
     }
 }
 
+ReceiptDecisionOutcome receiptDecisionOutcomeOf(const Json& stored, const Json& decision, const char* column)
+{
+    return app::field(stored, column) == app::field(decision, column) ? ReceiptDecisionOutcome::Made
+                                                                       : ReceiptDecisionOutcome::AlreadyDecided;
+}
+
+QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
+{
+    // The decision lands only on the record still in the state shown: a reviewer who
+    // decided it meanwhile is not overwritten, and no row changed (decided, gone or
+    // hidden from this user) is said as such, never as a decision made. When no row
+    // changed, or the answer was lost, the record is read back: holding this very
+    // decision, it was made (a retry after a lost answer) and its follow-ups run.
+    const char* column = job.isVoid ? "status" : "review_outcome";
+    const QString table = job.isVoid ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts");
+    const Json decision = receiptReviewDecision(job.isVoid, job.approve, job.rejectReason, job.nowIso);
+    auto readBack = [table, id = job.recordId, decision, column]() -> QCoro::Task<bool> {
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(table)
+                              .select(QString::fromLatin1(column))
+                              .eq(QStringLiteral("id"), id)
+                              .execute();
+        const app::Rows found = app::rowsOf(rows);
+        co_return !found.empty()
+            && receiptDecisionOutcomeOf(found.front(), decision, column) == ReceiptDecisionOutcome::Made;
+    };
+    const app::WriteStepWork stepWrite9 = [table, job, decision, column]() -> QCoro::Task<Json> {
+            auto record = platform::backend::BackendClient::instance().from(table);
+            record.update(decision).eq(QStringLiteral("id"), job.recordId);
+            if (job.shown.is_null())
+                record.is(QString::fromLatin1(column), platform::backend::IsValue::Null);
+            else
+                record.eq(QString::fromLatin1(column), app::toText(job.shown));
+            record.select(QStringLiteral("id"));
+            co_return co_await record.execute();
+        };
+    const app::WriteStepCheck stepCheck9 = readBack;
+    const app::WriteStep step = co_await app::runWriteStep(stepWrite9, stepCheck9);
+    if (step.unknown())
+        throw app::WriteStepsUnknown(step.failure,
+            core::tr(QStringLiteral("Not known: whether the decision was saved. Open the receipt again to check.")));
+    if (!step.ok())
+        app::throwWriteStepFailure(step);
+    ReceiptDecisionResult result;
+    if (!step.readBack && app::rowsOf(step.answer).empty()) {
+        if (!co_await readBack())
+            co_return result; // another decision stands
+    }
+    result.outcome = ReceiptDecisionOutcome::Made;
+    // The follow-up: the record's alerts are marked read (marking them again is harmless).
+    const QString refTable = job.refTable;
+    const QString refId = job.recordId;
+    Json read = Json::object();
+    read["is_read"] = true;
+    const app::WriteStepWork stepWrite10 = [refTable, refId, read]() -> QCoro::Task<Json> {
+            co_return co_await platform::backend::BackendClient::instance()
+                .from(QStringLiteral("alerts"))
+                .update(read)
+                .eq(QStringLiteral("ref_table"), refTable)
+                .eq(QStringLiteral("ref_id"), refId)
+                .execute();
+        };
+    const app::WriteStepCheck stepCheck10 = [refTable, refId]() -> QCoro::Task<bool> {
+            const Json rows = co_await platform::backend::BackendClient::instance()
+                                  .from(QStringLiteral("alerts"))
+                                  .select(QStringLiteral("id"))
+                                  .eq(QStringLiteral("ref_table"), refTable)
+                                  .eq(QStringLiteral("ref_id"), refId)
+                                  .eq(QStringLiteral("is_read"), false)
+                                  .execute();
+            co_return app::rowsOf(rows).empty();
+        };
+    const app::WriteStep alerts = co_await app::runWriteStep(stepWrite10, stepCheck10);
+    result.alertsMarked = alerts.ok();
+    co_return result;
+}
+
 QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
 {
     if (_busy)
         co_return;
-    QPointer<ReceiptReviewScreen> self(this);
     _busy = true;
     rebuild();
-    const QString now = platform::clock().nowUtc().toUTC().toString(Qt::ISODateWithMs);
-    const bool isVoid = _isVoid();
-    // The decision lands only on the record still in the state shown: a reviewer who
-    // decided it meanwhile is not overwritten, and no row changed (decided, gone or
-    // hidden from this user) is said as such, never as a decision made.
-    const char* column = isVoid ? "status" : "review_outcome";
-    const Json shown = _record ? app::field(*_record, column) : Json(nullptr);
-    bool written = false;
-    try {
-        auto& db = platform::backend::BackendClient::instance();
-        auto record
-            = db.from(isVoid ? QStringLiteral("void_authorizations") : QStringLiteral("signed_receipts"));
-        record.update(receiptReviewDecision(isVoid, approve, rejectReason, now))
-            .eq(QStringLiteral("id"), _recordId);
-        if (shown.is_null())
-            record.is(QString::fromLatin1(column), platform::backend::IsValue::Null);
-        else
-            record.eq(QString::fromLatin1(column), app::toText(shown));
-        record.select(QStringLiteral("id"));
-        written = !app::rowsOf(co_await record.execute()).empty();
-        if (!written) {
-            if (!self)
+    // Everything the write needs is taken here: it finishes when the screen is gone.
+    ReceiptDecisionJob job;
+    job.isVoid = _isVoid();
+    job.approve = approve;
+    job.rejectReason = rejectReason;
+    job.nowIso = platform::clock().nowUtc().toUTC().toString(Qt::ISODateWithMs);
+    job.recordId = _recordId;
+    job.refTable = _table;
+    job.shown = _record ? app::field(*_record, job.isVoid ? "status" : "review_outcome") : Json(nullptr);
+    co_await app::reportWhileAlive(
+        this, writeReceiptDecision(job),
+        [approve](ReceiptReviewScreen& s, ReceiptDecisionResult r) -> QCoro::Task<> {
+            QPointer<ReceiptReviewScreen> self(&s);
+            if (r.outcome == ReceiptDecisionOutcome::AlreadyDecided) {
+                s._busy = false;
+                platform::ui::showSnackBar(&s, core::tr(QStringLiteral("Already decided")), ql::warning);
+                emit s.decided(false);
+                co_await s._load();
                 co_return;
-            self->_busy = false;
-            platform::ui::showSnackBar(self, core::tr(QStringLiteral("Already decided")), ql::warning);
-            emit self->decided(false);
-            co_await self->_load();
-            co_return;
-        }
-        auto alerts = db.from(QStringLiteral("alerts"));
-        alerts.update(Json { { "is_read", true } })
-            .eq(QStringLiteral("ref_table"), _table)
-            .eq(QStringLiteral("ref_id"), _recordId);
-        co_await alerts.execute();
-    } catch (...) {
-        const QString why = app::failureOwnText(std::current_exception());
-        if (!self)
-            co_return;
-        self->_busy = false;
-        self->rebuild();
-        platform::ui::showSnackBar(
-            self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
-        emit self->decided(false);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    platform::ui::showSnackBar(reviewSnackAnchor(self),
-        core::tr(approve ? QStringLiteral("Approved") : QStringLiteral("Rejected")),
-        approve ? ql::success : ql::danger);
-    emit self->decided(true);
-    platform::ui::Navigator::popFrom(self);
+            }
+            QString said = core::tr(approve ? QStringLiteral("Approved") : QStringLiteral("Rejected"));
+            if (!r.alertsMarked)
+                said += QStringLiteral(" — ") + core::tr(QStringLiteral("its alerts could not be marked read"));
+            platform::ui::showSnackBar(reviewSnackAnchor(&s), said,
+                !r.alertsMarked ? ql::warning : approve ? ql::success : ql::danger);
+            emit s.decided(true);
+            if (self)
+                platform::ui::Navigator::popFrom(self);
+        },
+        [](ReceiptReviewScreen& s, std::exception_ptr failure) {
+            s._busy = false;
+            s.rebuild();
+            platform::ui::showSnackBar(&s,
+                core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + app::failureOwnText(failure), ql::danger);
+            emit s.decided(false);
+        });
 }
 
 platform::ui::BottomSheet* ReceiptReviewScreen::_onReject()

@@ -55,6 +55,27 @@ QList<ReceiptReviewDetail> receiptReviewDetails(const app::Json& record, bool is
 app::Json receiptReviewDecision(
     bool isVoid, bool approve, const QString& rejectReason, const QString& nowIso);
 
+// What a review decision needs, taken from the screen before its first await.
+struct ReceiptDecisionJob {
+    bool isVoid = false;
+    bool approve = false;
+    QString rejectReason;
+    QString nowIso;
+    QString recordId;
+    QString refTable; // the alerts' ref_table
+    app::Json shown = nullptr; // the decision column as the reviewer saw it
+};
+enum class ReceiptDecisionOutcome { AlreadyDecided, Made };
+struct ReceiptDecisionResult {
+    ReceiptDecisionOutcome outcome = ReceiptDecisionOutcome::AlreadyDecided;
+    bool alertsMarked = false;
+};
+// Whether a stored record holds this decision (Made) or another (AlreadyDecided).
+ReceiptDecisionOutcome receiptDecisionOutcomeOf(const app::Json& stored, const app::Json& decision, const char* column);
+// Writes the decision under the multi-step rule (write_steps.h) and marks the record's
+// alerts read; touches no screen. Throws what the reviewer is told.
+QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job);
+
 class ReceiptReviewScreen : public QWidget {
     Q_OBJECT
 public:

@@ -344,11 +344,13 @@ QCoro::Task<std::optional<Json>> SignedReceiptScreen::analyzeOne(Json row)
     body["type"] = "signed";
     if (!app::field(row, "signer_name").is_null())
         body["signer_name"] = app::field(row, "signer_name");
+    // The screen may be gone once the reader answers: what the write needs is taken now.
+    const QString table = _cfg.table;
     const std::optional<Json> answer = co_await askReader(row, std::move(body));
     if (!answer)
         co_return std::nullopt;
     const SignedAiOutcome out = signedAiOutcome(*answer, row, signedLocalNow());
-    co_await storeReading(row, out.update, out.flagged, QStringLiteral("signature_fraud"), out.alertMessage);
+    co_await storeReading(table, row, out.update, out.flagged, QStringLiteral("signature_fraud"), out.alertMessage);
     co_return *answer;
 }
 

@@ -251,11 +251,13 @@ QCoro::Task<std::optional<Json>> VoidReceiptScreen::analyzeOne(Json row)
 {
     Json body = Json::object();
     body["type"] = "void";
+    // The screen may be gone once the reader answers: what the write needs is taken now.
+    const QString table = _cfg.table;
     const std::optional<Json> answer = co_await askReader(row, std::move(body));
     if (!answer)
         co_return std::nullopt;
     const VoidAiOutcome out = voidAiOutcome(*answer, row);
-    co_await storeReading(row, out.update, out.flagged, QStringLiteral("void_unsigned"), out.alertMessage);
+    co_await storeReading(table, row, out.update, out.flagged, QStringLiteral("void_unsigned"), out.alertMessage);
     co_return out.extracted;
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/widgets/topbar.h"
 #include "app/utils/screen_usage.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
@@ -927,14 +928,23 @@ QCoro::Task<QString> ReceiptSlipScreen::insertRecord(Json row)
 }
 
 QCoro::Task<> ReceiptSlipScreen::storeReading(
-    Json row, Json update, bool flagged, QString alertType, QString message)
+    QString table, Json row, Json update, bool flagged, QString alertType, QString message)
 {
-    auto q = platform::backend::BackendClient::instance().from(_cfg.table);
-    q.update(std::move(update)).eq(QStringLiteral("id"), app::text(row, "id"));
-    co_await q.execute();
+    const QString id = app::text(row, "id");
+    const app::WriteStepWork stepWrite11 = [table, id, update]() -> QCoro::Task<Json> {
+            auto q = platform::backend::BackendClient::instance().from(table);
+            q.update(update).eq(QStringLiteral("id"), id);
+            co_return co_await q.execute();
+        };
+    const app::WriteStepCheck stepCheck11 = app::rowHolds(table, id, update);
+    const app::WriteStep reading = co_await app::runWriteStep(stepWrite11, stepCheck11);
+    if (reading.unknown())
+        throw app::WriteStepsUnknown(reading.failure,
+            core::tr(QStringLiteral("Not known: whether the AI reading was saved. No alert was raised.")));
+    if (!reading.ok())
+        app::throwWriteStepFailure(reading);
     if (flagged)
-        co_await insertReceiptAlert(
-            alertType, app::field(row, "branch_id"), message, _cfg.table, app::text(row, "id"));
+        co_await insertReceiptAlert(alertType, app::field(row, "branch_id"), message, table, id);
 }
 
 void ReceiptSlipScreen::showResultLines(const QString& title, const QList<QPair<QString, QString>>& lines)

@@ -149,13 +149,15 @@ protected:
         const QString& badge, const char* valueColumn, QWidget* footer);
     // Sends the row's photo path (with `body`) to the reader and gives its answer, or
     // none when the row has no photo.
-    QCoro::Task<std::optional<app::Json>> askReader(app::Json row, app::Json body);
+    static QCoro::Task<std::optional<app::Json>> askReader(app::Json row, app::Json body);
     // Inserts the new record with the signed-in user as its submitter; gives its id
     // ("" when the insert returned none).
     QCoro::Task<QString> insertRecord(app::Json row);
-    // Writes a reading to the row and, when it flags, raises the alert.
-    QCoro::Task<> storeReading(
-        app::Json row, app::Json update, bool flagged, QString alertType, QString message);
+    // Writes a reading to the row of `table` and, when it flags, raises the alert. Touches
+    // no screen: it finishes when the screen that asked for the reading is gone. A lost
+    // answer to the reading is read back before the alert is raised.
+    static QCoro::Task<> storeReading(QString table, app::Json row, app::Json update, bool flagged,
+        QString alertType, QString message);
 
     Config _cfg;
     bool _loading = true;

@@ -14,6 +14,7 @@
 #include "app/utils/errors.h"
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
@@ -196,6 +197,15 @@ QCoro::Task<Json> invGenStoredHeader(QString id, Json header)
         .eq(QStringLiteral("id"), id)
         .single()
         .execute();
+}
+
+// Whether the stored header holds the values of `header` (a read-back of a lost answer).
+bool invGenHeaderHolds(const Json& stored, const Json& header)
+{
+    for (auto it = header.begin(); it != header.end(); ++it)
+        if (field(stored, it.key()) != it.value())
+            return false;
+    return true;
 }
 
 // The line rows to store: each line's map with the invoice, the tenant and its place.
@@ -441,52 +451,95 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
         if (!knownId.isEmpty())
             before = co_await invGenStoredHeader(knownId, header);
         QString id;
-        try {
-            id = co_await invGenWriteHeader(knownId, header, newId, repeat);
-        } catch (...) {
+        if (!knownId.isEmpty()) {
+            // A stored invoice's header: a lost answer is read back before anything else.
+            const WriteStepWork stepWrite3 = [knownId, header]() -> QCoro::Task<Json> {
+                    co_return Json((co_await invGenWriteHeader(knownId, header)).toStdString());
+                };
+            const WriteStepCheck stepCheck3 = [knownId, header]() -> QCoro::Task<bool> {
+                    co_return invGenHeaderHolds(co_await invGenStoredHeader(knownId, header), header);
+                };
+            const WriteStep head = co_await runWriteStep(stepWrite3, stepCheck3);
+            if (head.unknown())
+                throw WriteStepsUnknown(head.failure,
+                    app::tr(QStringLiteral("Not known: whether the invoice's header was saved. Its lines were not changed.")));
+            if (!head.ok())
+                throwWriteStepFailure(head);
+            id = knownId;
+        } else {
+            try {
+                id = co_await invGenWriteHeader(knownId, header, newId, repeat);
+            } catch (...) {
+                if (self)
+                    self->_unsettledId = outcomeUnknown(std::current_exception()) ? newId : QString();
+                throw;
+            }
             if (self)
-                self->_unsettledId = outcomeUnknown(std::current_exception()) ? newId : QString();
-            throw;
+                self->_unsettledId.clear();
         }
-        if (self)
-            self->_unsettledId.clear();
         std::exception_ptr linesFailure;
         try {
             co_await invoiceReplaceLines(id, invGenLineRows(maps, id, tenant));
         } catch (...) {
             linesFailure = std::current_exception();
         }
-        if (linesFailure && knownId.isEmpty() && outcomeUnknown(linesFailure)) {
-            // The lines may stand: the new invoice stays, and the next save updates it
-            // and replaces its lines.
+        if (linesFailure && outcomeUnknown(linesFailure)) {
+            // The lines may stand: nothing is taken back on an unknown outcome. The
+            // invoice stays, and the next save updates it and replaces its lines.
             if (self)
                 self->_invoiceId = id;
             std::rethrow_exception(linesFailure);
         }
         if (linesFailure) {
+            // The lines were refused (the earlier ones stand): the header written before
+            // them is put back as it stood, a new invoice taken out again.
+            Json earlier = Json::object();
+            for (auto it = header.begin(); it != header.end(); ++it)
+                earlier[it.key()] = field(before, it.key());
+            const WriteStepWork undo = knownId.isEmpty()
+                ? WriteStepWork([id]() -> QCoro::Task<Json> {
+                      co_return co_await platform::backend::BackendClient::instance()
+                          .from(QStringLiteral("invoices"))
+                          .remove()
+                          .eq(QStringLiteral("id"), id)
+                          .execute();
+                  })
+                : WriteStepWork([id, earlier]() -> QCoro::Task<Json> {
+                      co_return Json((co_await invGenWriteHeader(id, earlier)).toStdString());
+                  });
+            const WriteStepCheck undone = knownId.isEmpty()
+                ? WriteStepCheck([id]() -> QCoro::Task<bool> {
+                      const Json left = co_await platform::backend::BackendClient::instance()
+                                            .from(QStringLiteral("invoices"))
+                                            .select(QStringLiteral("id"))
+                                            .eq(QStringLiteral("id"), id)
+                                            .execute();
+                      co_return rowsOf(left).empty();
+                  })
+                : WriteStepCheck([id, earlier]() -> QCoro::Task<bool> {
+                      co_return invGenHeaderHolds(co_await invGenStoredHeader(id, earlier), earlier);
+                  });
+            const WriteStep back = co_await runWriteStep(undo, undone);
+            const QString why = failureOwnText(linesFailure);
+            if (back.unknown()) {
+                if (self)
+                    self->_invoiceId = id;
+                throw WriteStepsUnknown(back.failure,
+                    why + QStringLiteral(" — ")
+                        + (knownId.isEmpty()
+                                ? app::tr(QStringLiteral("Not known: whether the invoice stored without its lines was taken out again."))
+                                : app::tr(QStringLiteral("Not known: whether the invoice's earlier header was put back."))));
+            }
             QString left;
-            try {
-                if (knownId.isEmpty())
-                    co_await platform::backend::BackendClient::instance()
-                        .from(QStringLiteral("invoices"))
-                        .remove()
-                        .eq(QStringLiteral("id"), id)
-                        .execute();
-                else {
-                    Json earlier = Json::object();
-                    for (auto it = header.begin(); it != header.end(); ++it)
-                        earlier[it.key()] = field(before, it.key());
-                    co_await invGenWriteHeader(id, earlier);
-                }
-            } catch (...) {
+            if (!back.ok()) {
                 // The header stands without its lines: the next save updates that row.
                 if (self)
                     self->_invoiceId = id;
                 left = knownId.isEmpty()
-                    ? QStringLiteral(" — the invoice was stored without its lines; save again")
-                    : QStringLiteral(" — the new totals stand over the earlier lines; save again");
+                    ? app::tr(QStringLiteral(" — the invoice was stored without its lines; save again"))
+                    : app::tr(QStringLiteral(" — the new totals stand over the earlier lines; save again"));
             }
-            throw std::runtime_error((failureOwnText(linesFailure) + left).toStdString());
+            throw std::runtime_error((why + left).toStdString());
         }
         if (!self)
             co_return true;

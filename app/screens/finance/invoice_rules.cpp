@@ -1,8 +1,10 @@
 #include "app/screens/finance/invoice_rules.h"
 
 #include "app/theme/palette.h"
+#include "app/l10n/translations.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
@@ -291,6 +293,35 @@ QCoro::Task<QString> invoiceNextNumber(QString tenantId, int year)
     throw std::runtime_error("no free invoice number");
 }
 
+namespace {
+
+// Deletes the lines of these ids.
+WriteStepWork invoiceRemoveLines(QStringList ids)
+{
+    return [ids]() -> QCoro::Task<Json> {
+        co_return co_await platform::backend::BackendClient::instance()
+            .from(QStringLiteral("invoice_items"))
+            .remove()
+            .in(QStringLiteral("id"), ids)
+            .execute();
+    };
+}
+
+// Reads back whether none of these lines stands.
+WriteStepCheck invoiceLinesGone(QStringList ids)
+{
+    return [ids]() -> QCoro::Task<bool> {
+        const Json left = co_await platform::backend::BackendClient::instance()
+                              .from(QStringLiteral("invoice_items"))
+                              .select(QStringLiteral("id"))
+                              .in(QStringLiteral("id"), ids)
+                              .execute();
+        co_return rowsOf(left).empty();
+    };
+}
+
+} // namespace
+
 QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newRows)
 {
     auto& db = platform::backend::BackendClient::instance();
@@ -321,17 +352,30 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
     // lines it finds stored are the new lines, not old ones to take out.
     oldIds.removeIf([&newIds](const QString& id) { return newIds.contains(id); });
     if (!oldIds.isEmpty()) {
-        std::exception_ptr failure;
-        try {
-            co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), oldIds).execute();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // The new lines go again, so the invoice keeps its earlier lines alone.
-            if (!newIds.isEmpty())
-                co_await db.from(QStringLiteral("invoice_items")).remove().in(QStringLiteral("id"), newIds).execute();
-            std::rethrow_exception(failure);
+        // The new lines stand. A lost answer to the delete is read back before anything
+        // else: the new lines are taken out again only when the old ones are known to
+        // stand, and never while it is not known whether they went.
+        const WriteStepWork stepWrite1 = invoiceRemoveLines(oldIds);
+        const WriteStepCheck stepCheck1 = invoiceLinesGone(oldIds);
+        const WriteStep removal = co_await runWriteStep(stepWrite1, stepCheck1);
+        if (removal.unknown())
+            throw WriteStepsUnknown(removal.failure,
+                app::tr(QStringLiteral("Not known: whether the invoice's earlier lines were removed. Its new lines were saved.")));
+        if (removal.refused()) {
+            if (!newIds.isEmpty()) {
+                const WriteStepWork stepWrite2 = invoiceRemoveLines(newIds);
+                const WriteStepCheck stepCheck2 = invoiceLinesGone(newIds);
+                const WriteStep back = co_await runWriteStep(stepWrite2, stepCheck2);
+                if (back.unknown())
+                    throw WriteStepsUnknown(back.failure,
+                        app::tr(QStringLiteral("Not known: whether the invoice's new lines were taken out again. "
+                                               "Its earlier lines stand.")));
+                if (back.refused())
+                    throw std::runtime_error((writeStepFailure(removal)
+                        + app::tr(QStringLiteral(" — the invoice holds its earlier and its new lines; save again")))
+                                                 .toStdString());
+            }
+            throwWriteStepFailure(removal);
         }
         result.removed = int(oldIds.size());
     }

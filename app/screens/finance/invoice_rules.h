@@ -115,8 +115,10 @@ struct InvoiceLinesResult {
 };
 // Replaces the lines of an invoice so that a failure loses nothing: the ids of the
 // stored lines are read, the new lines inserted, and only then the old ones deleted by
-// id. A failed insert leaves the old lines as they were; a failed delete takes the new
-// lines out again, so either way the invoice keeps its earlier lines alone.
+// id. A failed insert leaves the old lines as they were; a refused delete takes the new
+// lines out again, so the invoice keeps its earlier lines alone. A delete whose answer
+// was lost is read back (write_steps.h): gone, the save stands; still there, the new
+// lines go; not readable, nothing more is written and WriteStepsUnknown says so.
 QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newRows);
 
 } // namespace app

@@ -6,6 +6,8 @@
 #include "app/utils/errors.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
+#include "app/l10n/translations.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/core/utf8.h"
@@ -73,6 +75,44 @@ QCoro::Task<void> leaveUndo(LeaveUndo undo)
             .eq(QStringLiteral("id"), undo.insertedId)
             .execute();
     }
+}
+
+// A balance move whose decision did not settle (its own or its status's outcome not
+// known): the entitlement and the days taken it wrote, by request id. A retry of the
+// same decision that finds the loaded count at that value does not move it again.
+struct LeaveMoved {
+    QString employeeId;
+    int year = 0;
+    QString type;
+    QString newStatus;
+    double oldTaken = 0;
+    double newTaken = 0;
+};
+
+QHash<QString, LeaveMoved>& leaveMovesUnsettled()
+{
+    static QHash<QString, LeaveMoved> moves;
+    return moves;
+}
+
+// The stored days taken of an entitlement row; nothing when the row is gone.
+QCoro::Task<std::optional<double>> leaveTakenNow(QString entitlementId)
+{
+    const Json rows = co_await leaveDb()
+                          .from(QStringLiteral("leave_entitlements"))
+                          .select(QStringLiteral("taken_days"))
+                          .eq(QStringLiteral("id"), entitlementId)
+                          .execute();
+    const Rows found = rowsOf(rows);
+    if (found.empty())
+        co_return std::nullopt;
+    co_return num(found.front(), "taken_days");
+}
+
+QString leaveBalanceNotKnown()
+{
+    return app::tr(QStringLiteral("Not known: whether the days taken were updated. The request's status was not changed; "
+                                  "deciding it again will not count the days twice."));
 }
 
 } // namespace
@@ -326,9 +366,21 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
     // 1. The entitlement moves first, so an approved request never stands beside an
     //    unchanged balance.
     LeaveUndo undo;
+    LeaveMoved moved { employeeId, year, type, newStatus, 0, 0 };
     if (change != 0) {
         const std::optional<Json> row = leaveEntitlementFor(entitlements, employeeId, year, type);
-        if (!row) {
+        const auto earlier = leaveMovesUnsettled().constFind(requestId);
+        if (row && earlier != leaveMovesUnsettled().cend() && earlier->newStatus == newStatus
+            && earlier->employeeId == employeeId && earlier->year == year && earlier->type == type
+            && !field(*row, "taken_days").is_null() && num(*row, "taken_days") == earlier->newTaken) {
+            // An earlier try of this decision moved the balance and did not know whether
+            // its status landed: the balance stands at the value that try wrote, so it is
+            // not moved a second time.
+            moved = *earlier;
+            undo.updatedId = text(*row, "id");
+            undo.oldTaken = earlier->oldTaken;
+            undo.newTaken = earlier->newTaken;
+        } else if (!row) {
             Json values;
             values["employee_id"] = leaveU8(employeeId);
             values["year"] = year;
@@ -336,75 +388,133 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
             values["entitled_days"] = 0;
             values["taken_days"] = change > 0 ? change : 0.0;
             values["carried_over"] = 0;
-            const Json written = co_await leaveDb()
-                                     .from(QStringLiteral("leave_entitlements"))
-                                     .insert(std::move(values))
-                                     .select(QStringLiteral("id"))
-                                     .execute();
-            const Rows rows = rowsOf(written);
-            if (!rows.empty())
-                undo.insertedId = text(rows.front(), "id");
+            moved.newTaken = change > 0 ? change : 0.0;
+            try {
+                // The insert reads its rows back by their ids itself when its answer is lost.
+                const Json written = co_await leaveDb()
+                                         .from(QStringLiteral("leave_entitlements"))
+                                         .insert(std::move(values))
+                                         .select(QStringLiteral("id"))
+                                         .execute();
+                const Rows rows = rowsOf(written);
+                if (!rows.empty())
+                    undo.insertedId = text(rows.front(), "id");
+            } catch (...) {
+                const std::exception_ptr failure = std::current_exception();
+                if (!writeOutcomeUnknown(failure))
+                    throw;
+                leaveMovesUnsettled().insert(requestId, moved);
+                throw WriteStepsUnknown(failure, leaveBalanceNotKnown());
+            }
         } else {
+            const QString rowId = text(*row, "id");
+            const bool wasNull = field(*row, "taken_days").is_null();
             const double oldTaken = num(*row, "taken_days");
             const double newTaken = std::max(0.0, oldTaken + change);
-            Json values { { "taken_days", newTaken } };
+            moved.oldTaken = oldTaken;
+            moved.newTaken = newTaken;
             // Written only while the stored count is still the one loaded: a decision
             // taken meanwhile for the same employee, type and year is not counted over.
-            auto q = leaveDb()
-                         .from(QStringLiteral("leave_entitlements"))
-                         .update(std::move(values))
-                         .eq(QStringLiteral("id"), text(*row, "id"));
-            if (field(*row, "taken_days").is_null())
-                q.is(QStringLiteral("taken_days"), platform::backend::IsValue::Null);
-            else
-                q.eq(QStringLiteral("taken_days"), oldTaken);
-            q.select(QStringLiteral("id"));
-            const Json written = co_await q.execute();
-            if (rowsOf(written).empty())
+            // A lost answer is read back: the count stands at the value written, or not.
+            const WriteStepWork stepWrite6 = [rowId, wasNull, oldTaken, newTaken]() -> QCoro::Task<Json> {
+                    Json values = Json::object();
+                    values["taken_days"] = newTaken;
+                    auto q = leaveDb()
+                                 .from(QStringLiteral("leave_entitlements"))
+                                 .update(std::move(values))
+                                 .eq(QStringLiteral("id"), rowId);
+                    if (wasNull)
+                        q.is(QStringLiteral("taken_days"), platform::backend::IsValue::Null);
+                    else
+                        q.eq(QStringLiteral("taken_days"), oldTaken);
+                    q.select(QStringLiteral("id"));
+                    co_return co_await q.execute();
+                };
+            const WriteStepCheck stepCheck6 = [rowId, newTaken]() -> QCoro::Task<bool> {
+                    co_return co_await leaveTakenNow(rowId) == std::optional<double>(newTaken);
+                };
+            const WriteStep balance = co_await runWriteStep(stepWrite6, stepCheck6);
+            if (balance.unknown()) {
+                leaveMovesUnsettled().insert(requestId, moved);
+                throw WriteStepsUnknown(balance.failure, leaveBalanceNotKnown());
+            }
+            if (!balance.ok())
+                throwWriteStepFailure(balance);
+            if (!balance.readBack && rowsOf(balance.answer).empty())
                 co_return LeaveDecisionOutcome::BalanceChanged;
-            undo.updatedId = text(*row, "id");
+            undo.updatedId = rowId;
             undo.oldTaken = oldTaken;
             undo.newTaken = newTaken;
         }
     }
 
-    // 2. The status, only on the row still in the state the user saw.
-    Json values;
-    values["status"] = leaveU8(newStatus);
-    values["decided_at"] = leaveU8(leaveNowIso());
-    auto q = leaveDb().from(QStringLiteral("leave_requests")).update(std::move(values));
-    q.eq(QStringLiteral("id"), requestId);
-    if (text(request, "status").isEmpty())
-        q.is(QStringLiteral("status"), platform::backend::IsValue::Null);
-    else
-        q.eq(QStringLiteral("status"), text(request, "status"));
-    q.select(QStringLiteral("id"));
-
-    std::exception_ptr statusFailure;
-    std::size_t updated = 0;
-    try {
-        const Json written = co_await q.execute();
-        updated = rowsOf(written).size();
-    } catch (...) {
-        statusFailure = std::current_exception();
+    // 2. The status, only on the row still in the state the user saw. A lost answer is
+    //    read back: the status stands, or the balance goes back; unreadable, nothing is
+    //    put back (the days moved are remembered, so a retry does not count them twice).
+    const QString shownStatus = text(request, "status");
+    const QString decidedAt = leaveNowIso();
+    const WriteStepWork stepWrite7 = [requestId, shownStatus, newStatus, decidedAt]() -> QCoro::Task<Json> {
+            Json values;
+            values["status"] = leaveU8(newStatus);
+            values["decided_at"] = leaveU8(decidedAt);
+            auto q = leaveDb().from(QStringLiteral("leave_requests")).update(std::move(values));
+            q.eq(QStringLiteral("id"), requestId);
+            if (shownStatus.isEmpty())
+                q.is(QStringLiteral("status"), platform::backend::IsValue::Null);
+            else
+                q.eq(QStringLiteral("status"), shownStatus);
+            q.select(QStringLiteral("id"));
+            co_return co_await q.execute();
+        };
+    const WriteStepCheck stepCheck7 = [requestId, newStatus]() -> QCoro::Task<bool> {
+            const Json rows = co_await leaveDb()
+                                  .from(QStringLiteral("leave_requests"))
+                                  .select(QStringLiteral("status"))
+                                  .eq(QStringLiteral("id"), requestId)
+                                  .execute();
+            const Rows found = rowsOf(rows);
+            co_return !found.empty() && text(found.front(), "status") == newStatus;
+        };
+    const WriteStep status = co_await runWriteStep(stepWrite7, stepCheck7);
+    if (status.unknown()) {
+        if (change != 0)
+            leaveMovesUnsettled().insert(requestId, moved);
+        throw WriteStepsUnknown(status.failure,
+            app::tr(QStringLiteral("Not known: whether the request's status was saved.")),
+            change != 0 ? app::tr(QStringLiteral("The days taken were updated; they will not be counted again."))
+                        : QString());
     }
-    if (!statusFailure && updated > 0)
+    if (status.ok() && (status.readBack || !rowsOf(status.answer).empty())) {
+        leaveMovesUnsettled().remove(requestId);
         co_return LeaveDecisionOutcome::Decided;
-
-    // 3. The status did not land: put the entitlement back.
-    QString undoFailure;
-    try {
-        co_await leaveUndo(undo);
-    } catch (...) {
-        undoFailure = friendlyError(std::current_exception());
     }
-    if (!undoFailure.isEmpty())
+
+    // 3. The status is known not to have landed: the entitlement, known to have moved,
+    //    goes back.
+    const WriteStepWork stepWrite8 = [undo]() -> QCoro::Task<Json> {
+            co_await leaveUndo(undo);
+            co_return Json(nullptr);
+        };
+    const WriteStepCheck stepCheck8 = [undo]() -> QCoro::Task<bool> {
+            if (!undo.updatedId.isEmpty())
+                co_return co_await leaveTakenNow(undo.updatedId) == std::optional<double>(undo.oldTaken);
+            co_return !undo.insertedId.isEmpty() && !(co_await leaveTakenNow(undo.insertedId));
+        };
+    const WriteStep back = co_await runWriteStep(stepWrite8, stepCheck8);
+    if (back.unknown()) {
+        leaveMovesUnsettled().insert(requestId, moved);
+        throw WriteStepsUnknown(back.failure,
+            app::tr(QStringLiteral("Not known: whether the days taken were put back. The status was not saved; "
+                                   "check the employee's entitlement.")));
+    }
+    if (!back.ok())
         throw std::runtime_error(platform::toUtf8(
             QStringLiteral("the status was not saved and the days taken could not be put back (%1); "
                            "check the employee's entitlement")
-                .arg(undoFailure)));
-    if (statusFailure)
-        std::rethrow_exception(statusFailure);
+                .arg(writeStepFailure(back))));
+    leaveMovesUnsettled().remove(requestId);
+    if (status.refused())
+        throwWriteStepFailure(status);
     co_return LeaveDecisionOutcome::AlreadyDecided;
 }
 

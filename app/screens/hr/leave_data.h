@@ -110,9 +110,13 @@ enum class LeaveDecisionOutcome {
 };
 // Records a decision. The entitlement moves first, and only from the days taken as
 // loaded (else nothing is written and the caller reloads); the status is written only
-// on the row still in its loaded status, and when that write fails or finds no row the
-// entitlement is put back. Throws LeaveRefused for a self-decision; any other failure
-// throws with a text that says what was and was not kept.
+// on the row still in its loaded status, and when that write is refused or finds no row
+// the entitlement is put back. A step whose answer is lost is read back first
+// (write_steps.h); when that fails too nothing more is written, nothing is put back, and
+// the move is remembered: a retry of the decision that finds the days taken at the
+// value the first try wrote does not count them again. Throws LeaveRefused for a
+// self-decision; any other failure throws with a text that says what was and was not
+// kept (WriteStepsUnknown for what is not known).
 QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, Rows entitlements);
 
 // The editor's write: one upsert per leave type of `entitledTexts` (same order as

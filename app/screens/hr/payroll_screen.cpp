@@ -20,6 +20,7 @@
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/core/widgets/number_field.h"
 #include "app/widgets/placeholders.h"
@@ -129,6 +130,21 @@ QCoro::Task<QSet<QString>> payrollEmployeesWithRows(QString month, QStringList e
             have.insert(text(r, "employee_id"));
     }
     co_return have;
+}
+
+// Of these advances, those marked for the month (a read-back of the marks).
+QCoro::Task<QStringList> payrollAdvancesMarked(QStringList ids, QString month)
+{
+    const Json rows = co_await payrollDb()
+                          .from(QStringLiteral("salary_advances"))
+                          .select(QStringLiteral("id"))
+                          .in(QStringLiteral("id"), ids)
+                          .eq(QStringLiteral("deduction_month"), month)
+                          .execute();
+    QStringList out;
+    for (const Json& r : rowsOf(rows))
+        out.append(text(r, "id"));
+    co_return out;
 }
 
 const std::string payrollAdvancesMoved = "advances changed meanwhile; reload and try again";
@@ -381,6 +397,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
     QString failure;
     QStringList stamped;
     bool unconfirmed = false;
+    std::exception_ptr unconfirmedFailure;
     try {
         QStringList candidates;
         for (const Json& e : _employees) {
@@ -392,9 +409,29 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
         for (const Json& r : _rows)
             existing.insert(text(r, "employee_id"));
         existing.unite(co_await payrollEmployeesWithRows(month, candidates));
+        // Advances already marked for this month whose employee has no row of it: an
+        // earlier try marked them and did not know what became of the marks. They are
+        // deducted now, without marking them again, so the retry counts them once.
+        const Json carriedAnswer = co_await payrollDb()
+                                       .from(QStringLiteral("salary_advances"))
+                                       .select(QStringLiteral("id, employee_id, amount"))
+                                       .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                                       .eq(QStringLiteral("deduction_month"), month)
+                                       .limit(500)
+                                       .execute();
         if (!self)
             co_return false;
-        const PayrollAdvances advances = self->_advances;
+        PayrollAdvances advances = self->_advances;
+        QStringList carried;
+        for (const Json& a : rowsOf(carriedAnswer)) {
+            const QString who = text(a, "employee_id");
+            const QString id = text(a, "id");
+            if (existing.contains(who) || advances.ids.value(who).contains(id))
+                continue;
+            advances.sum[who] += payrollPiastres(num(a, "amount"));
+            advances.ids[who].append(id);
+            carried.append(id);
+        }
         const PayrollRun run
             = payrollPrepareRun(self->_employees, existing, month, self->_overtime, advances);
         if (run.refusal == PayrollRefusal::SalariesHidden) {
@@ -410,20 +447,43 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
             // The advances are marked first, and only those still open; the rows are then
             // written, and a failed write takes the marks back, so an advance is deducted
             // exactly when its payroll row exists.
-            if (!run.advanceIds.isEmpty()) {
-                Json mark = Json::object();
-                mark["deduction_month"] = month.toStdString();
-                const Json marked
-                    = co_await payrollDb()
-                          .from(QStringLiteral("salary_advances"))
-                          .update(std::move(mark))
-                          .in(QStringLiteral("id"), run.advanceIds)
-                          .eq(QStringLiteral("status"), QStringLiteral("approved"))
-                          .is(QStringLiteral("deduction_month"), platform::backend::IsValue::Null)
-                          .select(QStringLiteral("id"))
-                          .execute();
-                for (const Json& m : rowsOf(marked))
-                    stamped.append(text(m, "id"));
+            QStringList ids;
+            for (const QString& id : run.advanceIds)
+                (carried.contains(id) ? stamped : ids).append(id);
+            if (!ids.isEmpty()) {
+                // A lost answer to the marks is read back before anything else: the
+                // advances that carry this month's mark are the ones stamped.
+                auto markedNow = std::make_shared<QStringList>();
+                const WriteStepWork stepWrite4 = [ids, month]() -> QCoro::Task<Json> {
+                        Json mark = Json::object();
+                        mark["deduction_month"] = month.toStdString();
+                        co_return co_await payrollDb()
+                            .from(QStringLiteral("salary_advances"))
+                            .update(std::move(mark))
+                            .in(QStringLiteral("id"), ids)
+                            .eq(QStringLiteral("status"), QStringLiteral("approved"))
+                            .is(QStringLiteral("deduction_month"), platform::backend::IsValue::Null)
+                            .select(QStringLiteral("id"))
+                            .execute();
+                    };
+                const WriteStepCheck stepCheck4 = [ids, month, markedNow]() -> QCoro::Task<bool> {
+                        *markedNow = co_await payrollAdvancesMarked(ids, month);
+                        co_return !markedNow->isEmpty();
+                    };
+                const WriteStep marks = co_await runWriteStep(stepWrite4, stepCheck4);
+                if (marks.unknown()) {
+                    stamped.clear(); // nothing more is written, nothing taken back
+                    throw WriteStepsUnknown(marks.failure,
+                        app::tr(QStringLiteral("Not known: whether the advances were marked for %1. No payroll rows were written."))
+                            .arg(month));
+                }
+                if (!marks.ok())
+                    throwWriteStepFailure(marks);
+                if (marks.readBack)
+                    stamped += *markedNow;
+                else
+                    for (const Json& m : rowsOf(marks.answer))
+                        stamped.append(text(m, "id"));
                 if (stamped.size() != run.advanceIds.size())
                     throw std::runtime_error(payrollAdvancesMoved);
             }
@@ -444,6 +504,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
                     written = co_await payrollEmployeesWithRows(month, run.employeeIds);
                 } catch (...) {
                     unconfirmed = true;
+                    unconfirmedFailure = insertFailure;
                 }
                 if (!unconfirmed) {
                     QStringList open;
@@ -468,43 +529,59 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
         failure = payrollFailure(std::current_exception());
     }
     if (unconfirmed) {
-        // Nobody knows whether the rows were stored: the marks stay rather than letting
-        // next month deduct the advances a second time.
-        failure += stamped.isEmpty()
-            ? QStringLiteral(" — it could not be confirmed which rows were stored; reload and check")
-            : QStringLiteral(" — it could not be confirmed which rows were stored; %1 advances stay "
-                             "marked for %2, reload and check")
-                  .arg(stamped.size())
-                  .arg(month);
+        // Nobody knows whether the rows were stored: nothing more is written, and the
+        // marks stay rather than letting next month deduct the advances a second time.
+        failure = WriteStepsUnknown(unconfirmedFailure,
+            stamped.isEmpty()
+                ? app::tr(QStringLiteral("Not known: which payroll rows of %1 were stored. Reload and check.")).arg(month)
+                : app::tr(QStringLiteral("Not known: which payroll rows of %1 were stored; %2 advances stay marked for it. Reload and check."))
+                      .arg(month)
+                      .arg(stamped.size()))
+                      .text();
         stamped.clear();
     }
     if (!stamped.isEmpty()) {
-        // The rows were not written: the advances go back to open.
-        Json open = Json::object();
-        open["deduction_month"] = nullptr;
-        try {
-            co_await payrollDb()
-                .from(QStringLiteral("salary_advances"))
-                .update(std::move(open))
-                .in(QStringLiteral("id"), stamped)
-                .eq(QStringLiteral("deduction_month"), month)
-                .execute();
-        } catch (...) {
-            failure += QStringLiteral(" — %1 advances stay marked for %2 without payroll rows")
-                           .arg(stamped.size())
+        // The rows are known not to be written: the advances go back to open. A lost
+        // answer is read back; unreadable, it says so.
+        const QStringList back = stamped;
+        const WriteStepWork stepWrite5 = [back, month]() -> QCoro::Task<Json> {
+                Json open = Json::object();
+                open["deduction_month"] = nullptr;
+                co_return co_await payrollDb()
+                    .from(QStringLiteral("salary_advances"))
+                    .update(std::move(open))
+                    .in(QStringLiteral("id"), back)
+                    .eq(QStringLiteral("deduction_month"), month)
+                    .execute();
+            };
+        const WriteStepCheck stepCheck5 = [back, month]() -> QCoro::Task<bool> {
+                co_return (co_await payrollAdvancesMarked(back, month)).isEmpty();
+            };
+        const WriteStep reopened = co_await runWriteStep(stepWrite5, stepCheck5);
+        if (reopened.unknown())
+            failure += QStringLiteral(" — ")
+                + WriteStepsUnknown(reopened.failure,
+                    app::tr(QStringLiteral("Not known: whether %1 advances marked for %2 were opened again. Reload and check."))
+                        .arg(back.size())
+                        .arg(month))
+                      .text();
+        else if (!reopened.ok())
+            failure += app::tr(QStringLiteral(" — %1 advances stay marked for %2 without payroll rows"))
+                           .arg(back.size())
                            .arg(month);
-        }
     }
     if (!self)
         co_return ok;
-    if (!ok)
-        platform::ui::showSnackBar(
-            self, QStringLiteral("Payroll generation failed: ") + failure, colmera::danger);
     self->_generating = false;
     self->rebuild();
     co_await self->_load();
-    if (self)
-        emit self->generated(ok);
+    if (!self)
+        co_return ok;
+    // Said after the reload, so a reload that fails too does not hide what is not known.
+    if (!ok)
+        platform::ui::showSnackBar(
+            self, QStringLiteral("Payroll generation failed: ") + failure, colmera::danger);
+    emit self->generated(ok);
     co_return ok;
 }
 

@@ -6,9 +6,11 @@
 #include "app/services/finance_reads.h"
 #include "app/services/permission_service.h"
 #include "app/services/unsettled_write.h"
+#include "app/state/detached_write.h"
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/nav/shell_icons.h"
@@ -337,33 +339,42 @@ QCoro::Task<> StoreNewRequisitionPage::_reviewAndSend()
         co_await self->_save();
 }
 
-QCoro::Task<> StoreNewRequisitionPage::_save()
-{
-    QPointer<StoreNewRequisitionPage> self(this);
-    const QList<ReqCartLine> chosen = reqChosenLines(_cart);
-    if (chosen.isEmpty() || _saving)
-        co_return;
-    _saving = true;
-    rebuild();
-    const bool ar = AppState::instance().isArabic();
-    const QString branch = AppState::instance().selectedBranchId().value_or(QString());
-    const std::optional<QString> userId = reqSignedInUserId();
-    const auto groups = reqSplitByDepartment(chosen);
-    QStringList sentDepts;
-    QString failure;
+namespace {
+
+// What sending the cart needs, taken from the page before the first await.
+struct ReqSendJob {
+    QList<QPair<QString, QList<ReqCartLine>>> groups;
+    QString branch;
+    QString brandId;
+    std::optional<QString> userId;
+    QMap<QString, Json> index;
+    bool ar = false;
+};
+
+struct ReqSent {
+    QStringList depts; // the departments sent
+    QStringList productIds; // the lines sent
+    QString failure; // empty when every department was sent
     QString failedDept;
-    for (const auto& [dept, lines] : groups) {
+};
+
+// Sends one requisition per department, header before lines; touches no page, so the
+// send finishes when the page is closed.
+QCoro::Task<ReqSent> reqSend(ReqSendJob job)
+{
+    ReqSent out;
+    for (const auto& [dept, lines] : job.groups) {
         auto& db = platform::backend::BackendClient::instance();
         // A send of the same lines whose outcome is unknown left its header id: the
         // repeat takes it, so the header and its lines are recognised, not doubled.
         const UnsettledWrite pending(QStringLiteral("store requisition"),
-            Json { reqHeaderRow(branch, _brandId, dept, userId), reqItemRows({}, lines, _index) });
+            Json { reqHeaderRow(job.branch, job.brandId, dept, job.userId), reqItemRows({}, lines, job.index) });
         const std::optional<QStringList> kept = pending.kept();
         const QString headerId = kept && kept->size() == 1 ? kept->front() : newRecordId();
         QString newId;
         std::exception_ptr failed;
         try {
-            Json row = reqHeaderRow(branch, _brandId, dept, userId);
+            Json row = reqHeaderRow(job.branch, job.brandId, dept, job.userId);
             row["id"] = headerId.toStdString();
             const Json header = co_await db.from(QStringLiteral("store_requisitions"))
                                     .insert(std::move(row))
@@ -372,61 +383,102 @@ QCoro::Task<> StoreNewRequisitionPage::_save()
                                     .execute();
             newId = text(header, "id");
             co_await db.from(QStringLiteral("store_requisition_items"))
-                .insert(reqItemRows(newId, lines, _index))
+                .insert(reqItemRows(newId, lines, job.index))
                 .execute();
             pending.settled();
         } catch (...) {
             failed = std::current_exception();
-            failure = friendlyError(failed);
-            failedDept = dept;
+            out.failure = friendlyError(failed);
+            out.failedDept = dept;
             pending.failed(failed, { headerId });
         }
         // Lines whose outcome is unknown may stand: their header stays for the repeat.
-        if (!failure.isEmpty() && !newId.isEmpty() && !outcomeUnknown(failed)) {
+        if (!out.failure.isEmpty() && !newId.isEmpty() && !outcomeUnknown(failed)) {
             // The header went in without its lines: take it out again so a second send
-            // does not leave an empty requisition behind.
-            try {
-                co_await db.from(QStringLiteral("store_requisitions"))
-                    .remove()
-                    .eq(QStringLiteral("id"), newId)
-                    .execute();
-            } catch (...) {
-                failure += ar ? QStringLiteral(" (بقي طلب فارغ)")
-                              : QStringLiteral(" (an empty requisition was left behind)");
-            }
+            // does not leave an empty requisition behind. A lost answer is read back.
+            const WriteStepWork stepWrite12 = [newId]() -> QCoro::Task<Json> {
+                    co_return co_await platform::backend::BackendClient::instance()
+                        .from(QStringLiteral("store_requisitions"))
+                        .remove()
+                        .eq(QStringLiteral("id"), newId)
+                        .execute();
+                };
+            const WriteStepCheck stepCheck12 = [newId]() -> QCoro::Task<bool> {
+                    const Json left = co_await platform::backend::BackendClient::instance()
+                                          .from(QStringLiteral("store_requisitions"))
+                                          .select(QStringLiteral("id"))
+                                          .eq(QStringLiteral("id"), newId)
+                                          .execute();
+                    co_return rowsOf(left).empty();
+                };
+            const WriteStep back = co_await runWriteStep(stepWrite12, stepCheck12);
+            if (back.unknown())
+                out.failure += job.ar ? QStringLiteral(" (لا يُعرف إن أُزيل الطلب الفارغ)")
+                                      : QStringLiteral(" (not known whether the empty requisition was taken out)");
+            else if (!back.ok())
+                out.failure += job.ar ? QStringLiteral(" (بقي طلب فارغ)")
+                                      : QStringLiteral(" (an empty requisition was left behind)");
         }
-        if (!self)
-            co_return;
-        if (!failure.isEmpty())
+        if (!out.failure.isEmpty())
             break;
-        // Sent: these lines leave the cart, so a retry after a later failure sends only
-        // what is still missing.
-        for (const ReqCartLine& l : lines) {
-            const int i = self->cartIndex(l.productId);
-            if (i >= 0)
-                self->_cart[i].quantity = 0;
-        }
-        sentDepts << dept;
+        out.depts << dept;
+        for (const ReqCartLine& l : lines)
+            out.productIds << l.productId;
     }
-    self->_saving = false;
-    if (failure.isEmpty()) {
-        emit self->sent();
-        emit self->saveDone({});
-        platform::ui::Navigator::popFrom(self);
+    co_return out;
+}
+
+} // namespace
+
+QCoro::Task<> StoreNewRequisitionPage::_save()
+{
+    const QList<ReqCartLine> chosen = reqChosenLines(_cart);
+    if (chosen.isEmpty() || _saving)
         co_return;
-    }
-    QString message = QStringLiteral("Error: ") + failure;
-    if (!sentDepts.isEmpty()) {
-        message += ar ? QStringLiteral(" — أُرسل: %1؛ لم يُرسل: %2")
-                            .arg(storeNewDeptSentText(sentDepts, ar), reqDeptLabel(failedDept, ar))
-                      : QStringLiteral(" — sent: %1; not sent: %2")
-                            .arg(storeNewDeptSentText(sentDepts, ar), reqDeptLabel(failedDept, ar));
-        emit self->sent();
-    }
-    self->rebuild();
-    self->rebuildList();
-    platform::ui::showSnackBar(self, message, kStoreNewErrorRed);
-    emit self->saveDone(message);
+    _saving = true;
+    rebuild();
+    ReqSendJob job;
+    job.ar = AppState::instance().isArabic();
+    job.branch = AppState::instance().selectedBranchId().value_or(QString());
+    job.userId = reqSignedInUserId();
+    job.groups = reqSplitByDepartment(chosen);
+    job.brandId = _brandId;
+    job.index = _index;
+    const bool ar = job.ar;
+    co_await reportWhileAlive(this, reqSend(std::move(job)), [ar](StoreNewRequisitionPage& page, ReqSent sent) {
+        // Sent lines leave the cart, so a retry after a later failure sends only what is
+        // still missing.
+        for (const QString& id : sent.productIds) {
+            const int i = page.cartIndex(id);
+            if (i >= 0)
+                page._cart[i].quantity = 0;
+        }
+        page._saving = false;
+        if (sent.failure.isEmpty()) {
+            emit page.sent();
+            emit page.saveDone({});
+            platform::ui::Navigator::popFrom(&page);
+            return;
+        }
+        QString message = QStringLiteral("Error: ") + sent.failure;
+        if (!sent.depts.isEmpty()) {
+            message += ar ? QStringLiteral(" — أُرسل: %1؛ لم يُرسل: %2")
+                                .arg(storeNewDeptSentText(sent.depts, ar), reqDeptLabel(sent.failedDept, ar))
+                          : QStringLiteral(" — sent: %1; not sent: %2")
+                                .arg(storeNewDeptSentText(sent.depts, ar), reqDeptLabel(sent.failedDept, ar));
+            emit page.sent();
+        }
+        page.rebuild();
+        page.rebuildList();
+        platform::ui::showSnackBar(&page, message, kStoreNewErrorRed);
+        emit page.saveDone(message);
+    }, [](StoreNewRequisitionPage& page, std::exception_ptr failure) {
+        page._saving = false;
+        page.rebuild();
+        const QString message = QStringLiteral("Error: ") + friendlyError(failure);
+        platform::ui::showSnackBar(&page, message, kStoreNewErrorRed);
+        emit page.saveDone(message);
+    });
 }
 
 void StoreNewRequisitionPage::rebuild()

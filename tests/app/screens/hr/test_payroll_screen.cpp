@@ -132,7 +132,7 @@ private slots:
         QTest::newRow("stored, answer lost") << true << false << true << true << QString();
         QTest::newRow("refused, nothing stored") << false << false << false << false << "Payroll generation failed";
         QTest::newRow("stored, answer lost, check fails")
-            << true << true << false << true << "could not be confirmed";
+            << true << true << false << true << "Not known: which payroll rows";
     }
     void aLostInsertKeepsTheMarksOfStoredRows()
     {

@@ -1,0 +1,109 @@
+#include "app/utils/write_steps.h"
+
+#include "app/l10n/translations.h"
+#include "app/utils/errors.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/backend_errors.h"
+
+#include <QStringList>
+
+namespace app {
+
+bool writeOutcomeUnknown(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return false;
+    if (failureFacts(failure).outcomeUnknown)
+        return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const platform::backend::DatabaseError& e) {
+        // A success status whose body could not be read: the write was done.
+        return e.status() > 0 && e.status() < 400;
+    } catch (...) {
+    }
+    return false;
+}
+
+QCoro::Task<WriteStep> runWriteStep(WriteStepWork write, WriteStepCheck readBack)
+{
+    WriteStep step;
+    try {
+        step.answer = co_await write();
+        co_return step;
+    } catch (...) {
+        step.failure = std::current_exception();
+    }
+    if (!writeOutcomeUnknown(step.failure)) {
+        step.landed = WriteStep::Landed::no;
+        co_return step;
+    }
+    step.readBack = true;
+    try {
+        step.landed = (co_await readBack()) ? WriteStep::Landed::yes : WriteStep::Landed::no;
+    } catch (...) {
+        step.landed = WriteStep::Landed::unknown;
+    }
+    co_return step;
+}
+
+WriteStepCheck rowHolds(QString table, QString id, Json values)
+{
+    return [table, id, values]() -> QCoro::Task<bool> {
+        QStringList columns;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            columns << QString::fromStdString(it.key());
+        const Json rows = co_await platform::backend::BackendClient::instance()
+                              .from(table)
+                              .select(columns.join(QLatin1Char(',')))
+                              .eq(QStringLiteral("id"), id)
+                              .execute();
+        if (!rows.is_array() || rows.empty())
+            co_return false;
+        const Json& stored = rows.front();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const auto at = stored.find(it.key());
+            if (at == stored.end() || *at != it.value())
+                co_return false;
+        }
+        co_return true;
+    };
+}
+
+QString writeStepFailure(const WriteStep& step)
+{
+    if (step.readBack && step.refused())
+        return app::tr(QStringLiteral("The server's answer was lost, and reading back shows this was not saved. Try again."));
+    return failureOwnText(step.failure);
+}
+
+void throwWriteStepFailure(const WriteStep& step)
+{
+    if (step.readBack && step.refused())
+        throw std::runtime_error(writeStepFailure(step).toStdString());
+    std::rethrow_exception(step.failure);
+}
+
+namespace {
+
+bool lostLate(const std::exception_ptr& failure)
+{
+    const FailureFacts facts = failureFacts(failure);
+    return facts.timedOut;
+}
+
+} // namespace
+
+WriteStepsUnknown::WriteStepsUnknown(const std::exception_ptr& failure, const QString& notKnown, const QString& written)
+    : std::runtime_error("a step's outcome is not known")
+    , _timedOut(lostLate(failure))
+{
+    FailureFacts facts;
+    facts.outcomeUnknown = true;
+    facts.timedOut = _timedOut;
+    _text = app::tr(friendlyError(facts)) + QLatin1Char(' ') + notKnown;
+    if (!written.isEmpty())
+        _text += QLatin1Char(' ') + written;
+}
+
+} // namespace app

@@ -1,0 +1,85 @@
+#pragma once
+
+// The one rule for a write of more than one step (a status and a balance, a header and
+// its lines, marks and the rows they belong to):
+//   - a step whose answer arrived is landed (its answer in hand) or refused (an error
+//     answer: nothing of it was written);
+//   - a step whose outcome is unknown (its answer cut off, the connection closed, no
+//     answer in time, an answer that could not be read) is followed, before anything
+//     else, by reading back the state it would have changed: the read-back decides
+//     whether it landed;
+//   - when the read-back fails too, the outcome stays unknown: the write goes no
+//     further, compensates nothing, and throws WriteStepsUnknown, which says what was
+//     written and what is not known.
+// A caller continues after a landed step, and compensates (takes back) only steps it
+// knows landed; never a step whose outcome is unknown.
+//
+//   const WriteStep marks = co_await runWriteStep(markAdvances, advancesMarked);
+//   if (marks.unknown())
+//       throw WriteStepsUnknown(marks.failure, tr("Not known: whether the advances were marked."));
+
+#include "app/utils/json.h"
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+#include <qcorotask.h>
+
+namespace app {
+
+// Whether a failed write may have taken effect: its answer was lost (cut off, closed,
+// late) or arrived with a success status but could not be read.
+bool writeOutcomeUnknown(const std::exception_ptr& failure);
+
+struct WriteStep {
+    enum class Landed { yes, no, unknown };
+    Landed landed = Landed::yes;
+    Json answer = nullptr; // the step's own answer when it arrived; null after a read-back
+    std::exception_ptr failure; // why it did not land, or why its outcome is unknown
+    bool readBack = false; // its outcome was settled by reading back
+
+    bool ok() const { return landed == Landed::yes; }
+    bool refused() const { return landed == Landed::no; }
+    bool unknown() const { return landed == Landed::unknown; }
+};
+
+using WriteStepWork = std::function<QCoro::Task<Json>()>;
+// Reads back whether the step's change stands (true: it landed).
+using WriteStepCheck = std::function<QCoro::Task<bool>()>;
+
+// Runs one step under the rule. Never throws: the outcome says what happened.
+// Pass named functions, not lambdas written into the call: g++ 12 destroys a lambda
+// temporary of a co_await's full-expression twice.
+//   const WriteStepWork write = [ids]() -> QCoro::Task<Json> { ... };
+//   const WriteStepCheck check = [ids]() -> QCoro::Task<bool> { ... };
+//   const WriteStep step = co_await runWriteStep(write, check);
+QCoro::Task<WriteStep> runWriteStep(WriteStepWork write, WriteStepCheck readBack);
+
+// A read-back for a step that writes `values` to the row `id` of `table`: whether the
+// row holds every one of them (numbers compared as numbers).
+WriteStepCheck rowHolds(QString table, QString id, Json values);
+
+// What a step that did not land says: its failure's own text (failureOwnText); after a
+// lost answer whose read-back shows nothing was written, that it was not saved.
+QString writeStepFailure(const WriteStep& step);
+// Throws the step's failure as it should be shown (writeStepFailure's wording).
+[[noreturn]] void throwWriteStepFailure(const WriteStep& step);
+
+// A multi-step write stopped where a step's outcome stays unknown. text(): the wording
+// routine's sentence for the lost answer, then `notKnown` (what is not known), then
+// `written` (what is known to be written) when given. The error wording shows it as it
+// stands and counts it as an unknown outcome.
+class WriteStepsUnknown : public std::runtime_error {
+public:
+    WriteStepsUnknown(const std::exception_ptr& failure, const QString& notKnown, const QString& written = {});
+    QString text() const { return _text; }
+    bool timedOut() const { return _timedOut; }
+
+private:
+    QString _text;
+    bool _timedOut = false;
+};
+
+} // namespace app

@@ -1,0 +1,471 @@
+// Every multi-step write against one table of faults on the step that decides it: the
+// answer cut after the backend stored it, the connection closed after it stored it, the
+// answer late past the time limit, a 500, a 409, the answer lost with the read-back
+// failing too, and then a retry. The backend is the demo store behind a loopback server
+// and the real network transport, so each fault reaches the writes as it would from the
+// network. After each case the stored rows are compared with the write done whole, not
+// done at all, or (a lost answer that could not be read back) the step done alone, and
+// what the user is told with what happened: 0 lost, 0 doubled, 0 half-applied, 0 "saved"
+// for nothing.
+
+#include "app/app_state.h"
+#include "app/config/app_config.h"
+#include "app/core/screens/receipt_review_screen.h"
+#include "app/demo/demo_people.h"
+#include "app/demo/demo_store.h"
+#include "app/demo/switching_http_client.h"
+#include "app/screens/finance/invoice_rules.h"
+#include "app/screens/hr/leave_data.h"
+#include "app/screens/hr/payroll_screen.h"
+#include "app/utils/errors.h"
+#include "app/utils/values.h"
+#include "platform/backend/backend_client.h"
+#include "platform/clock/clock.h"
+#include "platform/http/network_transport.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/ui/snack_bar.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
+#include "tests/platform/backend/backend_fixture.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/test_clock.h"
+#include "tests/support/test_registry.h"
+#include "tests/support/wait_task.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using app::Json;
+using app::Rows;
+using testsupport::RecordedRequest;
+using testsupport::ScriptedResponse;
+
+namespace {
+
+enum class StepFault { cut, closed, late, e500, e409, lostUnreadable };
+
+constexpr int kFaultTimeoutMs = 1200;
+
+// The demo backend behind a loopback server that spoils the next write of one table.
+struct StepFaultBackend {
+    testsupport::LoopbackHttpServer server;
+    QByteArray method;
+    QString table;
+    std::optional<StepFault> fault; // spoils the next matching write, once
+    bool readsFail = false; // after a lostUnreadable fault: every read of the table fails
+
+    StepFaultBackend()
+    {
+        server.setHandler([this](const RecordedRequest& r) { return answer(r); });
+        platform::backend::BackendConfig config;
+        config.baseUrl = server.baseUrl();
+        config.publicKey = QString::fromLatin1(testsupport::kPublicKey);
+        config.requestTimeoutMs = kFaultTimeoutMs;
+        platform::backend::BackendClient::initialize(config,
+            std::make_shared<platform::http::NetworkTransport>(),
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+    }
+
+    void spoil(const QByteArray& m, const QString& t, StepFault f)
+    {
+        method = m;
+        table = t;
+        fault = f;
+        readsFail = false;
+    }
+    void heal()
+    {
+        fault.reset();
+        readsFail = false;
+    }
+
+    ScriptedResponse demo(const RecordedRequest& r)
+    {
+        platform::http::HttpRequest request;
+        request.method = r.method;
+        request.url = QUrl::fromEncoded(server.baseUrl().toEncoded() + r.rawTarget);
+        for (auto it = r.headers.begin(); it != r.headers.end(); ++it)
+            request.headers.set(it.key(), it.value());
+        request.body = r.body;
+        const platform::http::HttpResponse a = app::SwitchingHttpClient::demoAnswer(request);
+        ScriptedResponse out;
+        out.status = a.status;
+        out.reason = a.reasonPhrase.isEmpty() ? QByteArray("OK") : a.reasonPhrase;
+        for (const auto& [name, value] : a.headers.fields())
+            if (name.compare("content-length", Qt::CaseInsensitive) != 0)
+                out.headers.append(qMakePair(name, value));
+        out.body = a.body;
+        return out;
+    }
+
+    ScriptedResponse answer(const RecordedRequest& r)
+    {
+        const QString path = QStringLiteral("/rest/v1/") + table;
+        if (readsFail && r.method == "GET" && r.path == path)
+            return ScriptedResponse::json(503, R"({"message":"unavailable"})");
+        if (!fault || r.method != method || r.path != path)
+            return demo(r);
+        const StepFault f = *fault;
+        fault.reset();
+        if (f == StepFault::e500)
+            return ScriptedResponse::json(500, R"({"code":"XX000","message":"the write failed"})");
+        if (f == StepFault::e409)
+            return ScriptedResponse::json(409, R"({"code":"40001","message":"could not serialize access"})");
+        ScriptedResponse out = demo(r); // stored
+        if (f == StepFault::late)
+            out.delayMs = kFaultTimeoutMs + 600;
+        else if (f == StepFault::closed || out.body.isEmpty())
+            out.dropConnection = true;
+        else
+            out.cutAfterBodyBytes = int(out.body.size() / 2);
+        if (f == StepFault::lostUnreadable)
+            readsFail = true;
+        return out;
+    }
+};
+
+Rows stepRows(const char* table)
+{
+    return app::DemoStore::tables().rows(table);
+}
+
+Json stepRowById(const char* table, const QString& id)
+{
+    for (const Json& r : stepRows(table))
+        if (app::text(r, "id") == id)
+            return r;
+    return nullptr;
+}
+
+Json stepInsert(const QString& table, Json row)
+{
+    return testsupport::waitTask(
+        platform::backend::BackendClient::instance().from(table).insert(std::move(row)).select().single().execute());
+}
+
+// One multi-step write: prepare() sets its rows up, run() does it and gives what the user
+// is told ("" when it says it was done), state() names the stored outcome.
+struct StepWrite {
+    virtual ~StepWrite() = default;
+    QByteArray method;
+    QString table; // the step the faults hit
+    virtual void prepare() = 0;
+    virtual QString run() = 0;
+    // "whole", "none", "step" (the spoiled step alone) or what else is found.
+    virtual QString state() = 0;
+    // The state a lost answer that could not be read back leaves (the step landed, the
+    // write stopped after it).
+    virtual QString lostState() { return QStringLiteral("step"); }
+};
+
+QString stepText(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (...) {
+        return app::friendlyError(std::current_exception());
+    }
+    return QString();
+}
+
+// Saving a stored invoice again: new lines in, old ones out (the DELETE is spoiled).
+struct InvoiceResave : StepWrite {
+    QString invoiceId;
+    InvoiceResave()
+    {
+        method = "DELETE";
+        table = QStringLiteral("invoice_items");
+    }
+    void prepare() override
+    {
+        const Json inv = stepInsert(QStringLiteral("invoices"),
+            Json { { "client", "Fault table" }, { "invoice_no", "FT-1" }, { "status", "draft" }, { "grand_total", 300 } });
+        invoiceId = app::text(inv, "id");
+        for (const char* d : { "old a", "old b" })
+            stepInsert(QStringLiteral("invoice_items"),
+                Json { { "invoice_id", invoiceId.toStdString() }, { "description", d }, { "qty", 1 }, { "unit_price", 150 } });
+    }
+    QString run() override
+    {
+        Rows lines { Json { { "invoice_id", invoiceId.toStdString() }, { "description", "new" }, { "qty", 3 },
+            { "unit_price", 100 } } };
+        return stepText([&] { testsupport::waitTask(app::invoiceReplaceLines(invoiceId, lines)); });
+    }
+    QString state() override
+    {
+        int oldLines = 0, newLines = 0;
+        for (const Json& r : stepRows("invoice_items"))
+            if (app::text(r, "invoice_id") == invoiceId)
+                (app::text(r, "description") == QLatin1String("new") ? newLines : oldLines) += 1;
+        if (oldLines == 0 && newLines == 1)
+            return QStringLiteral("whole");
+        if (oldLines == 2 && newLines == 0)
+            return QStringLiteral("none");
+        return QStringLiteral("old %1 new %2").arg(oldLines).arg(newLines);
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the delete was the last step
+};
+
+// Approving a 3-day leave: the balance moves, then the status.
+struct LeaveApproval : StepWrite {
+    QString requestId;
+    QString entitlementId;
+    explicit LeaveApproval(bool statusStep)
+    {
+        method = "PATCH";
+        table = statusStep ? QStringLiteral("leave_requests") : QStringLiteral("leave_entitlements");
+    }
+    void prepare() override
+    {
+        app::leaveDeciderSource() = []() -> QCoro::Task<app::LeaveDecider> {
+            co_return app::LeaveDecider { QStringLiteral("owner"), QString() };
+        };
+        const QString employee = QString::fromStdString(app::demoStaffId(5));
+        const int year = platform::clock().nowLocal().date().year();
+        const Json request = stepInsert(QStringLiteral("leave_requests"),
+            Json { { "employee_id", employee.toStdString() }, { "leave_type", "Unpaid" },
+                { "from_date", QStringLiteral("%1-10-04").arg(year).toStdString() },
+                { "to_date", QStringLiteral("%1-10-06").arg(year).toStdString() }, { "days", 3 }, { "paid", false },
+                { "status", "pending" } });
+        requestId = app::text(request, "id");
+        const Json ent = stepInsert(QStringLiteral("leave_entitlements"),
+            Json { { "employee_id", employee.toStdString() }, { "year", year }, { "leave_type", "Unpaid" },
+                { "entitled_days", 10 }, { "taken_days", 0 }, { "carried_over", 0 } });
+        entitlementId = app::text(ent, "id");
+    }
+    QString run() override
+    {
+        // As the screen does: the request and the entitlements as loaded now.
+        const Json request = stepRowById("leave_requests", requestId);
+        Rows ents;
+        for (const Json& r : stepRows("leave_entitlements"))
+            if (app::text(r, "id") == entitlementId)
+                ents.push_back(r);
+        app::LeaveDecisionOutcome outcome = app::LeaveDecisionOutcome::AlreadyDecided;
+        const QString said = stepText([&] {
+            outcome = testsupport::waitTask(app::decideLeave(request, QStringLiteral("approved"), ents));
+        });
+        if (said.isEmpty() && outcome != app::LeaveDecisionOutcome::Decided)
+            return QStringLiteral("outcome %1").arg(int(outcome));
+        return said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("leave_requests", requestId), "status");
+        const double taken = app::num(stepRowById("leave_entitlements", entitlementId), "taken_days");
+        if (status == QLatin1String("approved") && taken == 3)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("pending") && taken == 0)
+            return QStringLiteral("none");
+        if (table == QLatin1String("leave_entitlements") && status == QLatin1String("pending") && taken == 3)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 with %2 days taken").arg(status).arg(taken);
+    }
+    QString lostState() override
+    {
+        return table == QLatin1String("leave_requests") ? QStringLiteral("whole") : QStringLiteral("step");
+    }
+};
+
+// Approving a flagged signed receipt: the decision, then its alerts marked read.
+struct ReceiptDecision : StepWrite {
+    QString recordId;
+    ReceiptDecision()
+    {
+        method = "PATCH";
+        table = QStringLiteral("signed_receipts");
+    }
+    void prepare() override
+    {
+        const Json rec = stepInsert(QStringLiteral("signed_receipts"),
+            Json { { "branch_id", app::demoOutletId(0) }, { "signer_name", "Fault table" }, { "is_flagged", true },
+                { "receipt_type", "discount" }, { "review_outcome", nullptr } });
+        recordId = app::text(rec, "id");
+        stepInsert(QStringLiteral("alerts"),
+            Json { { "type", "signature_fraud" }, { "branch_id", app::demoOutletId(0) }, { "message", "check" },
+                { "is_read", false }, { "ref_table", "signed_receipts" }, { "ref_id", recordId.toStdString() } });
+    }
+    QString run() override
+    {
+        core::ReceiptDecisionJob job;
+        job.approve = true;
+        job.nowIso = platform::clock().nowUtc().toString(Qt::ISODateWithMs);
+        job.recordId = recordId;
+        job.refTable = QStringLiteral("signed_receipts");
+        job.shown = nullptr; // as loaded before the first try
+        core::ReceiptDecisionResult result;
+        const QString said = stepText([&] { result = testsupport::waitTask(core::writeReceiptDecision(job)); });
+        if (!said.isEmpty())
+            return said;
+        if (result.outcome != core::ReceiptDecisionOutcome::Made)
+            return QStringLiteral("Already decided");
+        return result.alertsMarked ? QString() : QStringLiteral("alerts unread");
+    }
+    QString state() override
+    {
+        const QString outcome = app::text(stepRowById("signed_receipts", recordId), "review_outcome");
+        int unread = 0;
+        for (const Json& a : stepRows("alerts"))
+            if (app::text(a, "ref_id") == recordId && !app::flag(a, "is_read"))
+                ++unread;
+        if (outcome == QLatin1String("cleared") && unread == 0)
+            return QStringLiteral("whole");
+        if (outcome.isEmpty() && unread == 1)
+            return QStringLiteral("none");
+        if (outcome == QLatin1String("cleared") && unread == 1)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 with %2 unread").arg(outcome).arg(unread);
+    }
+};
+
+// Generating this month's payroll: the advances of staff 7 (500 and 300) are marked,
+// then the rows written (the marks are spoiled).
+struct PayrollGeneration : StepWrite {
+    QString month;
+    QString seven;
+    PayrollGeneration()
+    {
+        method = "PATCH";
+        table = QStringLiteral("salary_advances");
+    }
+    void prepare() override
+    {
+        month = app::payrollMonthOf(platform::clock().nowLocal().date());
+        for (const Json& a : stepRows("salary_advances"))
+            if (app::num(a, "amount") == 300)
+                seven = app::text(a, "employee_id");
+    }
+    QString run() override
+    {
+        app::PayrollScreen s;
+        s.resize(900, 700);
+        s.show();
+        s.setMonth(month);
+        QTest::qWaitFor([&s] { return !s.loading(); }, 8000);
+        if (testsupport::waitTask(s._generatePayroll(), 20000))
+            return QString();
+        QStringList said;
+        for (auto* snack : s.window()->findChildren<platform::ui::SnackBar*>())
+            said << snack->text();
+        return said.isEmpty() ? QStringLiteral("failed without a word") : said.join(QLatin1Char('|'));
+    }
+    QString state() override
+    {
+        int rows = 0;
+        double deducted = -1;
+        for (const Json& r : stepRows("payroll"))
+            if (app::text(r, "month") == month) {
+                ++rows;
+                if (app::text(r, "employee_id") == seven)
+                    deducted = app::num(r, "deductions_total");
+            }
+        int marked = 0;
+        for (const Json& a : stepRows("salary_advances"))
+            if (app::text(a, "employee_id") == seven && app::text(a, "deduction_month") == month)
+                ++marked;
+        if (rows > 0 && deducted == 800 && marked == 2)
+            return QStringLiteral("whole");
+        if (rows == 0 && marked == 0)
+            return QStringLiteral("none");
+        if (rows == 0 && marked == 2)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 rows, %2 deducted, %3 marked").arg(rows).arg(deducted).arg(marked);
+    }
+};
+
+std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
+{
+    if (name == QLatin1String("payroll marks"))
+        return std::make_unique<PayrollGeneration>();
+    if (name == QLatin1String("invoice lines"))
+        return std::make_unique<InvoiceResave>();
+    if (name == QLatin1String("leave status"))
+        return std::make_unique<LeaveApproval>(true);
+    if (name == QLatin1String("leave balance"))
+        return std::make_unique<LeaveApproval>(false);
+    return std::make_unique<ReceiptDecision>();
+}
+
+} // namespace
+
+class TestMultiStepFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        testsupport::pinDefaultClock();
+        platform::setPrefs(std::make_shared<platform::MemoryPreferenceStore>());
+        testsupport::useDemoBackend();
+        testsupport::waitTask(app::AppState::instance().enterDemo());
+    }
+    void cleanup()
+    {
+        app::leaveDeciderSource() = {};
+        if (app::AppConfig::isDemo())
+            testsupport::waitTask(app::AppState::instance().exitDemo());
+        testsupport::leaveDemoBackend();
+    }
+
+    void eachFaultOfEachStep_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("fault");
+        static const char* const writes[]
+            = { "payroll marks", "invoice lines", "leave status", "leave balance", "receipt review" };
+        static const std::pair<StepFault, const char*> faults[] = { { StepFault::cut, "cut after stored" },
+            { StepFault::closed, "closed after stored" }, { StepFault::late, "late past the limit" },
+            { StepFault::e500, "500" }, { StepFault::e409, "409" },
+            { StepFault::lostUnreadable, "lost, read-back fails, then a retry" } };
+        for (const char* w : writes)
+            for (const auto& [f, name] : faults)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(w), QLatin1String(name))))
+                    << QString::fromLatin1(w) << int(f);
+    }
+    void eachFaultOfEachStep()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, fault);
+        const auto f = StepFault(fault);
+        StepFaultBackend backend;
+        std::unique_ptr<StepWrite> w = stepWriteNamed(write);
+        w->prepare();
+        QCOMPARE(w->state(), QStringLiteral("none"));
+        backend.spoil(w->method, w->table, f);
+        const QString said = w->run();
+        const QString stored = w->state();
+        QVERIFY2(!backend.fault, "the fault was never reached");
+        switch (f) {
+        case StepFault::cut:
+        case StepFault::closed:
+        case StepFault::late:
+            // Stored, its answer lost: the read-back finds it and the write goes on.
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+            QCOMPARE(stored, QStringLiteral("whole"));
+            break;
+        case StepFault::e500:
+        case StepFault::e409:
+            // Refused: nothing of it stands, and the user is told so, not that it is unknown.
+            QCOMPARE(stored, QStringLiteral("none"));
+            QVERIFY2(!said.isEmpty() && !said.contains(QLatin1String("Not known")), qPrintable(said));
+            break;
+        case StepFault::lostUnreadable: {
+            // Nothing more is written, nothing taken back, and what is not known is said.
+            QCOMPARE(stored, w->lostState());
+            QVERIFY2(said.contains(QLatin1String("not known whether this went through"))
+                    && said.contains(QLatin1String("Not known:")),
+                qPrintable(said));
+            // The retry: counted once, nothing doubled.
+            backend.heal();
+            const QString again = w->run();
+            QVERIFY2(again.isEmpty(), qPrintable(again));
+            QCOMPARE(w->state(), QStringLiteral("whole"));
+            break;
+        }
+        }
+        qInfo("%s: %s", qPrintable(stored), qPrintable(said.isEmpty() ? QStringLiteral("(done)") : said.left(160)));
+    }
+};
+
+QUILLORA_TEST(TestMultiStepFaults)
+#include "test_multi_step_faults.moc"
