@@ -1,7 +1,7 @@
 #include "app/screens/finance/invoice_rules.h"
 
-#include "app/theme/palette.h"
 #include "app/l10n/translations.h"
+#include "app/theme/palette.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
