@@ -5,6 +5,7 @@
 #include "app/services/finance_reads.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 
@@ -187,16 +188,14 @@ Rows DashData::todayByBranch(const Rows& sales, const QHash<QString, QString>& n
 
 DashBreakdown DashData::revenueBreakdownOf(const Rows& byBranch)
 {
-    double total = 0;
-    for (const Json& g : byBranch)
-        total += num(g, "net_sale");
+    const double total = moneySum(byBranch, "net_sale");
     DashGroup group { byBranchTitle(), std::nullopt, {} };
     for (const Json& g : byBranch) {
         QString sub = fmtEgp(num(g, "revenue")) + QLatin1Char(' ')
             + _l(QStringLiteral("gross"), QStringLiteral("إجمالي")) + QStringLiteral(" · ")
             + fmtNum(num(g, "covers")) + QLatin1Char(' ')
             + _l(QStringLiteral("covers"), QStringLiteral("زبون"));
-        if (total > 0)
+        if (moneySign(total) > 0)
             sub += QStringLiteral(" · ") + percentText(num(g, "net_sale") / total);
         group.rows << DashRow { text(g, "branch_name"), fmtEgp(num(g, "net_sale")), sub };
     }

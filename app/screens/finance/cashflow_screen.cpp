@@ -12,6 +12,7 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
@@ -69,10 +70,10 @@ QList<QPair<QString, Rows>> cashFlowDays(const Rows& rows)
 
 double cashFlowTotal(const Rows& rows)
 {
-    double t = 0;
+    MoneySum t;
     for (const Json& r : rows)
         t += cashFlowRevenue(r);
-    return t;
+    return t.value();
 }
 
 qint64 cashFlowCovers(const Rows& rows)

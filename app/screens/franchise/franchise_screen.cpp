@@ -1,4 +1,5 @@
 #include "app/screens/franchise/franchise_screen.h"
+#include "app/utils/money.h"
 #include "app/widgets/flat_looks.h"
 
 #include "app/core/widgets/tappable.h"
@@ -112,7 +113,7 @@ QHash<QString, FranchiseDay> franchiseDayByBranch(const Rows& sales)
     QHash<QString, FranchiseDay> out;
     for (const Json& r : sales) {
         FranchiseDay& day = out[text(r, "branch_id")];
-        day.revenue += num(r, "amount") + num(r, "discount_amount");
+        day.revenue = MoneySum().add(day.revenue).add(num(r, "amount")).add(num(r, "discount_amount")).value();
         const Json& covers = field(r, "covers");
         if (covers.is_null())
             continue;
@@ -125,15 +126,15 @@ QHash<QString, FranchiseDay> franchiseDayByBranch(const Rows& sales)
 
 double franchiseNetworkTotal(const QHash<QString, FranchiseDay>& day)
 {
-    double total = 0;
+    MoneySum total;
     for (const FranchiseDay& d : day)
         total += d.revenue;
-    return total;
+    return total.value();
 }
 
 double franchiseShare(double revenue, double total)
 {
-    return total > 0 ? revenue / total : 0;
+    return moneySign(total) > 0 ? revenue / total : 0;
 }
 
 QHash<QString, FranchiseMonthMap> franchiseByMonth(

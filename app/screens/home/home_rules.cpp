@@ -5,6 +5,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/format.h"
+#include "app/utils/money.h"
 #include "app/utils/values.h"
 #include "app/theme/palette.h"
 #include "app/widgets/nav/activity_rules.h"
@@ -124,10 +125,10 @@ HomeFigures homeFiguresFrom(const HomeLoadOutcome& o, bool branchSelected, QList
 std::optional<VsYesterday> homeVsYesterday(
     double net, std::optional<double> ydaySameTime, std::optional<double> ydayNet)
 {
-    if (ydaySameTime && *ydaySameTime > 0)
+    if (ydaySameTime && moneySign(*ydaySameTime) > 0)
         return VsYesterday { { (net / *ydaySameTime - 1) * 100, false },
             QStringLiteral("vs this time yesterday") };
-    if (!ydayNet || *ydayNet <= 0)
+    if (!ydayNet || moneySign(*ydayNet) <= 0)
         return std::nullopt;
     const double ratio = net / *ydayNet;
     if (ratio >= 1)
