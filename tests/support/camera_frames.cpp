@@ -14,9 +14,10 @@ QImage cameraSceneOf(const QString& text, QSize size)
     QImage scene(size, QImage::Format_RGB32);
     scene.fill(QColor(0x90, 0x8C, 0x84));
     QPainter p(&scene);
-    const int side = size.height() / 2;
-    p.fillRect(QRect(size.width() / 3 - 12, size.height() / 4 - 12, side + 24, side + 24), Qt::white);
-    p.drawImage(QRect(size.width() / 3, size.height() / 4, side, side), app::kitchenQrImage(text, side));
+    const int side = size.height() / 3;
+    const QPoint at(size.width() / 2 - side / 2 + size.width() / 40, size.height() / 2 - side / 2);
+    p.fillRect(QRect(at - QPoint(12, 12), QSize(side + 24, side + 24)), Qt::white);
+    p.drawImage(QRect(at, QSize(side, side)), app::kitchenQrImage(text, side));
     return scene;
 }
 

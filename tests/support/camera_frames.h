@@ -19,7 +19,7 @@ namespace testsupport {
 QVideoFrame videoFrameOf(const QImage& picture,
     QVideoFrameFormat::PixelFormat format = QVideoFrameFormat::Format_RGBA8888);
 
-// A camera's view of a sticker: the QR code of `text` on a grey desk, off centre.
+// A camera's view of a sticker: the QR code of `text` on a grey desk, a little off centre.
 QImage cameraSceneOf(const QString& text, QSize size = { 640, 480 });
 // A camera's view of any picture (a printed barcode): centred on the same desk.
 QImage cameraSceneAround(const QImage& picture, QSize size = { 640, 480 });

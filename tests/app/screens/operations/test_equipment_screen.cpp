@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using app::Json;
 using app::Rows;
@@ -244,6 +245,7 @@ private slots:
         auto* window = new QWidget;
         window->resize(900, 800);
         auto* screen = new app::MaintenanceScanScreen(window);
+        (new QVBoxLayout(window))->addWidget(screen);
         QSignalSpy shown(screen, &app::MaintenanceScanScreen::actionsShown);
         window->show();
         QTRY_VERIFY(camera.log().open);
