@@ -175,6 +175,19 @@ void paintGlyph(QPainter& p, const QRectF& box, Glyph g, const QColor& color, bo
         p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
         poly({ { 12, 7 }, { 12, 12 }, { 15.5, 14 } });
         break;
+    case Glyph::Torch:
+        poly({ { 7, 3 }, { 17, 3 }, { 17, 7 }, { 14.5, 11 }, { 14.5, 21 }, { 9.5, 21 }, { 9.5, 11 }, { 7, 7 }, { 7, 3 } });
+        line(7, 7, 17, 7);
+        line(12, 13, 12, 16);
+        break;
+    case Glyph::Keyboard:
+        p.drawRoundedRect(QRectF(2, 6, 20, 13), 2, 2);
+        for (int x = 6; x <= 18; x += 4) {
+            line(x, 10, x + 0.01, 10);
+            line(x, 13, x + 0.01, 13);
+        }
+        line(8, 16, 16, 16);
+        break;
     }
     p.restore();
 }

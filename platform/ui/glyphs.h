@@ -36,6 +36,8 @@ enum class Glyph {
     Refresh,
     Calendar,
     Clock,
+    Torch,       // flashlight
+    Keyboard,
 };
 
 // Sets `p` up, antialiased, to draw on a 24-unit grid centred in `box`, flipped across

@@ -13,6 +13,7 @@
 #include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/camera_scan_pane.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
 #include "app/widgets/placeholders.h"
@@ -185,7 +186,8 @@ BarcodeEditor::BarcodeEditor(Json row, QWidget* parent)
     col->addWidget(_field);
     auto* buttons = new QHBoxLayout;
     auto* scanButton = barcodeButton(app::tr(QStringLiteral("Scan")), false, this);
-    connect(scanButton, &QPushButton::clicked, this, [this] { scan(); });
+    scanButton->setObjectName(QStringLiteral("barcodeScan"));
+    connect(scanButton, &QPushButton::clicked, this, [this] { _scanPage(); });
     _lookupButton = barcodeButton(app::tr(QStringLiteral("Look up online")), false, this);
     QPointer<BarcodeEditor> self(this);
     connect(_lookupButton, &QPushButton::clicked, this, [self] {
@@ -242,7 +244,24 @@ void BarcodeEditor::useScanned(const QString& code)
     refresh();
 }
 
-QCoro::Task<> BarcodeEditor::scan()
+BarcodeScanPage* BarcodeEditor::_scanPage()
+{
+    auto* page = new BarcodeScanPage(this);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<BarcodeEditor> self(this);
+    connect(page, &BarcodeScanPage::codeRead, this, [self](const QString& code) {
+        if (self)
+            self->useScanned(code);
+    });
+    connect(page, &BarcodeScanPage::photoChosen, this, [self] {
+        if (self)
+            self->scanPhoto();
+    });
+    page->open();
+    return page;
+}
+
+QCoro::Task<> BarcodeEditor::scanPhoto()
 {
     QPointer<BarcodeEditor> self(this);
     const auto picked = platform::pickers::pickers().pickFile(
@@ -259,7 +278,7 @@ QCoro::Task<> BarcodeEditor::scan()
         useScanned(*code);
         co_return;
     }
-    _message = QStringLiteral("No barcode found in that picture — type the code instead");
+    _message = app::tr(QStringLiteral("No barcode found in that picture — type the code instead"));
     refresh();
 }
 
@@ -400,6 +419,51 @@ void ProductBarcodesScreen::submitSearch(const QString& t)
 {
     _appliedSearch = t;
     _load();
+}
+
+// --- the camera page
+
+BarcodeScanPage::BarcodeScanPage(QWidget* anchor)
+    : platform::ui::OverlayDialog(anchor)
+{
+    setObjectName(QStringLiteral("BarcodeScanPage"));
+    setBarrierColor(colmera::cameraGround.now());
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new AppTopBar(QStringLiteral("Scan Barcode"), QString(), nullptr, this));
+    CameraScanPane::Options o;
+    o.kind = PictureCode::any;
+    _pane = new CameraScanPane(o, this);
+    col->addWidget(_pane, 1);
+    QPointer<BarcodeScanPage> self(this);
+    // The first code with a text ends the page; any after it are ignored.
+    connect(_pane, &CameraScanPane::detected, this, [self](const QString& code) {
+        if (!self || !self->_code.isEmpty() || code.trimmed().isEmpty())
+            return;
+        self->_code = code.trimmed();
+        emit self->codeRead(self->_code);
+        self->accept();
+    });
+    QWidget* fallback = _pane->fallbackActions()->parentWidget();
+    auto* photo = barcodeButton(app::tr(QStringLiteral("Read a photo of the barcode")), true, fallback);
+    photo->setObjectName(QStringLiteral("pickPhoto"));
+    photo->setMaximumWidth(360);
+    connect(photo, &QPushButton::clicked, this, [self] {
+        if (!self)
+            return;
+        emit self->photoChosen();
+        self->reject();
+    });
+    auto* type = new QPushButton(app::tr(QStringLiteral("Type the code")), fallback);
+    type->setCursor(Qt::PointingHandCursor);
+    paintOutlineButton(type, colmera::white, 10, QStringLiteral("padding:8px 12px;font-weight:600;"), 1,
+        colmera::photoSoftText.now(), colmera::photoSoftText.now());
+    type->setObjectName(QStringLiteral("typeCode"));
+    type->setMaximumWidth(360);
+    connect(type, &QPushButton::clicked, this, &QDialog::reject);
+    _pane->fallbackActions()->addWidget(photo, 0, Qt::AlignHCenter);
+    _pane->fallbackActions()->addWidget(type, 0, Qt::AlignHCenter);
 }
 
 BarcodeEditor* ProductBarcodesScreen::_editSheet(const Json& row)

@@ -1,10 +1,12 @@
 #pragma once
 
 // Barcodes of the ordering catalogue: how many items have one, the items with their
-// barcode state, and an editor per item where the barcode is typed, read from a
-// picture of it, or taken from the online suggestions of `ean-lookup`.
+// barcode state, and an editor per item where the barcode is typed, scanned with the
+// camera or read from a picture of it, or taken from the online suggestions of
+// `ean-lookup`.
 
 #include "app/utils/json.h"
+#include "platform/ui/overlay.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -20,6 +22,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace app {
+
+class CameraScanPane;
 
 // --- rules
 
@@ -69,10 +73,12 @@ public:
     // Typing (by the user) sets the source to "manual".
     void typeText(const QString& text);
     void useSuggestion(int index);
-    // A code read from a picture; an empty text changes nothing.
+    // A code read by the camera or from a picture; an empty text changes nothing.
     void useScanned(const QString& code);
     // Asks for a picture and reads its code (off the interface thread).
-    QCoro::Task<> scan();
+    QCoro::Task<> scanPhoto();
+    // Opens the camera page; the code it returns is used as scanned.
+    class BarcodeScanPage* _scanPage();
 
     QCoro::Task<> lookup();
     // True when saved (the editor closes).
@@ -95,6 +101,27 @@ private:
     QPushButton* _saveButton = nullptr;
     QLabel* _messageLabel = nullptr;
     QWidget* _suggestionBox = nullptr;
+};
+
+// The camera page of the editor, over the whole window: returns the text of the first
+// code it reads, or nothing when the user goes back. Without a camera it offers the
+// picture of the barcode, or typing it, instead.
+class BarcodeScanPage : public platform::ui::OverlayDialog {
+    Q_OBJECT
+public:
+    explicit BarcodeScanPage(QWidget* anchor);
+    CameraScanPane* pane() const { return _pane; }
+    // The code read; empty until one is (and after going back).
+    QString code() const { return _code; }
+
+signals:
+    void codeRead(const QString& code);
+    // The user chose the picture of the barcode instead of the camera.
+    void photoChosen();
+
+private:
+    CameraScanPane* _pane;
+    QString _code;
 };
 
 class ProductBarcodesScreen : public QWidget {

@@ -13,11 +13,14 @@
 #include "app/utils/picture_codes.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/camera_scan_pane.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/pickers/pickers.h"
 #include "platform/ui/bottom_sheet.h"
+#include "platform/ui/glyphs.h"
+#include "platform/ui/modal_dialog.h"
 #include "platform/ui/snack_bar.h"
 
 #include <QComboBox>
@@ -28,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcorosignal.h>
@@ -89,49 +93,71 @@ MaintenanceScanScreen::MaintenanceScanScreen(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MaintenanceScanScreen"));
-    _col = screenColumn(this);
-    rebuild();
-}
-
-void MaintenanceScanScreen::rebuild()
-{
-    taskClearColumn(_col);
-    _col->addWidget(new AppTopBar(QStringLiteral("Scan Asset"), QString(), nullptr, this));
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("scanBody"));
-    paintBox(body, colmera::cameraGround.now(), {}, 0);
-    auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(24, 24, 24, 40);
-    v->setSpacing(16);
-    v->addStretch(1);
-    auto* frame = new QFrame(body);
-    frame->setFixedSize(240, 240);
-    frame->setObjectName(QStringLiteral("scanFrame"));
-    paintBox(frame, {}, {}, 20,
-        QStringLiteral("border:3px solid %1;").arg(cssColor(colmera::withOpacity(colmera::white, 230 / 255.0))));
-    v->addWidget(frame, 0, Qt::AlignHCenter);
+    QVBoxLayout* col = screenColumn(this);
     QPointer<MaintenanceScanScreen> self(this);
+
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto barButton = [&](platform::ui::Glyph glyph, const QString& tip, const QString& name) {
+        auto* b = new QToolButton(actions);
+        b->setObjectName(name);
+        b->setToolTip(app::tr(tip));
+        b->setIcon(platform::ui::glyphIcon(glyph, colmera::scheme().ink, 20));
+        b->setFixedSize(36, 36);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    _torch = barButton(platform::ui::Glyph::Torch, QStringLiteral("Torch"), QStringLiteral("torchButton"));
+    _flip = barButton(platform::ui::Glyph::Refresh, QStringLiteral("Flip camera"), QStringLiteral("flipButton"));
+    QToolButton* enter
+        = barButton(platform::ui::Glyph::Keyboard, QStringLiteral("Enter code"), QStringLiteral("enterCodeButton"));
+    col->addWidget(new AppTopBar(QStringLiteral("Scan Asset"), QString(), actions, this));
+
+    CameraScanPane::Options o;
+    o.kind = PictureCode::qr;
+    o.hint = app::tr(QStringLiteral("Point at the QR sticker on the asset"));
+    _pane = new CameraScanPane(o, this);
+    col->addWidget(_pane, 1);
+    platform::scanner::CameraScanner* scanner = _pane->scanner();
+    connect(_pane, &CameraScanPane::detected, this, [self](const QString& code) {
+        if (self)
+            self->_onDetect(code);
+    });
+    connect(scanner, &platform::scanner::CameraScanner::stateChanged, this, [this] { refreshCameraButtons(); });
+    _torch->setCheckable(true);
+    connect(_torch, &QToolButton::clicked, this, [this] {
+        _pane->scanner()->setTorch(!_pane->scanner()->torchOn());
+        refreshCameraButtons();
+    });
+    connect(_flip, &QToolButton::clicked, this, [this] { _pane->scanner()->flip(); });
+    connect(enter, &QToolButton::clicked, this, [this] { _manualEntry(); });
+
+    // Without a camera: the photo of the sticker, or its code typed.
+    QWidget* fallback = _pane->fallbackActions()->parentWidget();
     auto* pick = equipmentWideButton(app::tr(QStringLiteral("Read a photo of the sticker")), colmera::accent,
-        QStringLiteral("pickPhoto"), body);
+        QStringLiteral("pickPhoto"), fallback);
     pick->setMaximumWidth(360);
     connect(pick, &QPushButton::clicked, this, [self] {
         if (self)
             self->_pickImage();
     });
-    v->addWidget(pick, 0, Qt::AlignHCenter);
+    _pane->fallbackActions()->addWidget(pick, 0, Qt::AlignHCenter);
     auto* entryRow = new QHBoxLayout;
     auto* entry = taskHintField(
         app::tr(QStringLiteral("Asset code, e.g. ")) + QStringLiteral("QUILLORA-EQ-1700000000000"),
-        QStringLiteral("codeEntry"), 40, body);
+        QStringLiteral("codeEntry"), 40, fallback);
     entry->setMaximumWidth(280);
     auto* open = equipmentWideButton(
-        app::tr(QStringLiteral("Open")), colmera::deepGreen, QStringLiteral("openCode"), body);
+        app::tr(QStringLiteral("Open")), colmera::deepGreen, QStringLiteral("openCode"), fallback);
     open->setMaximumWidth(80);
     entryRow->addStretch(1);
     entryRow->addWidget(entry);
     entryRow->addWidget(open);
     entryRow->addStretch(1);
-    v->addLayout(entryRow);
+    _pane->fallbackActions()->addLayout(entryRow);
     auto submit = [self, entry] {
         const QString code = entry->text().trimmed();
         if (!self || code.isEmpty())
@@ -140,18 +166,49 @@ void MaintenanceScanScreen::rebuild()
     };
     connect(open, &QPushButton::clicked, entry, submit);
     connect(entry, &QLineEdit::returnPressed, entry, submit);
-    auto* hint = new QLabel(app::tr(QStringLiteral("Point at the QR sticker on the asset")), body);
-    paintPill(hint, colmera::white.name(), cssColor(colmera::withOpacity(colmera::black, 150 / 255.0)), 8,
-        QStringLiteral("6px 12px"));
-    v->addStretch(1);
-    v->addWidget(hint, 0, Qt::AlignHCenter);
-    if (_busy) {
-        auto* veil = new QLabel(QStringLiteral("…"), body);
-        veil->setObjectName(QStringLiteral("busyVeil"));
-        paintInk(veil, colmera::white, 22);
-        v->addWidget(veil, 0, Qt::AlignHCenter);
-    }
-    _col->addWidget(body, 1);
+    refreshCameraButtons();
+}
+
+void MaintenanceScanScreen::refreshCameraButtons()
+{
+    const platform::scanner::CameraScanner* scanner = _pane->scanner();
+    _torch->setEnabled(scanner->torchSupported());
+    _torch->setChecked(scanner->torchOn());
+    _flip->setEnabled(scanner->canFlip());
+}
+
+void MaintenanceScanScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    _pane->setBusy(busy);
+}
+
+QWidget* MaintenanceScanScreen::_manualEntry()
+{
+    auto* dialog = new platform::ui::ModalDialog(this, app::tr(QStringLiteral("Enter asset code")));
+    dialog->setObjectName(QStringLiteral("manualEntry"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("manualCode"));
+    field->setPlaceholderText(QStringLiteral("QUILLORA-EQ-\u2026"));
+    field->setMinimumWidth(280);
+    dialog->setContent(field);
+    QPushButton* cancel = dialog->addAction(app::tr(QStringLiteral("Cancel")), platform::ui::DialogAction::Quiet);
+    QPushButton* open = dialog->addAction(app::tr(QStringLiteral("Open")), true);
+    open->setObjectName(QStringLiteral("manualOpen"));
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPointer<MaintenanceScanScreen> self(this);
+    auto accept = [self, dialog, field] {
+        const QString code = field->text().trimmed();
+        dialog->accept();
+        if (self && !code.isEmpty())
+            self->_resolve(code);
+    };
+    connect(open, &QPushButton::clicked, dialog, accept);
+    connect(field, &QLineEdit::returnPressed, dialog, accept);
+    dialog->open();
+    field->setFocus();
+    return dialog;
 }
 
 QCoro::Task<> MaintenanceScanScreen::_pickImage()
@@ -193,8 +250,7 @@ QCoro::Task<> MaintenanceScanScreen::_onDetect(QString code)
 QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
 {
     QPointer<MaintenanceScanScreen> self(this);
-    _busy = true;
-    rebuild();
+    setBusy(true);
     try {
         auto& db = platform::backend::BackendClient::instance();
         auto byCode = db.from(QStringLiteral("equipment"));
@@ -222,10 +278,8 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
             auto* sheet = qobject_cast<QDialog*>(self->_showActions(row));
             if (sheet) {
                 connect(sheet, &QDialog::finished, self, [self] {
-                    if (!self)
-                        return;
-                    self->_busy = false;
-                    self->rebuild();
+                    if (self)
+                        self->setBusy(false);
                 });
                 emit self->resolved(true);
                 co_return;
@@ -240,10 +294,8 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
             emit self->resolved(false);
         }
     }
-    if (self) {
-        self->_busy = false;
-        self->rebuild();
-    }
+    if (self)
+        self->setBusy(false);
 }
 
 QWidget* MaintenanceScanScreen::_showActions(const Json& asset)

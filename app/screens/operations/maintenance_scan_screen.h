@@ -1,7 +1,8 @@
 #pragma once
 
-// Scan-to-act: a sticker's code, read from a picked photo or typed, names one asset;
-// its action sheet opens the asset, raises a work order for it or logs a service.
+// Scan-to-act: a sticker's code, read by the camera, from a picked photo or typed, names
+// one asset; its action sheet opens the asset, raises a work order for it or logs a
+// service.
 
 #include "app/utils/json.h"
 
@@ -14,9 +15,12 @@
 
 #include <qcorotask.h>
 
-class QVBoxLayout;
+class QToolButton;
+
 
 namespace app {
+
+class CameraScanPane;
 
 // True when the whole text may be a row id: 32 to 36 hex digits or hyphens.
 bool maintenanceScanLooksLikeUuid(const QString& code);
@@ -34,6 +38,7 @@ public:
     explicit MaintenanceScanScreen(QWidget* parent = nullptr);
 
     bool busy() const { return _busy; }
+    CameraScanPane* pane() const { return _pane; }
     // The code of the last picture read, so the same sticker does not fire twice.
     const QString& lastDetected() const { return _lastDetected; }
 
@@ -42,6 +47,8 @@ public:
     // Looks the code up and opens the action sheet; completes when that sheet closes.
     QCoro::Task<> _resolve(QString code);
     QCoro::Task<> _pickImage();
+    // The "Enter asset code" dialog; "Open" resolves its trimmed text.
+    QWidget* _manualEntry();
     QWidget* _showActions(const Json& asset);
     QWidget* _logService(const Json& asset);
     QWidget* _raiseWorkOrder(const Json& asset);
@@ -56,12 +63,15 @@ signals:
     void written();
 
 private:
-    void rebuild();
+    void setBusy(bool busy);
+    void refreshCameraButtons();
 
     bool _busy = false;
     bool _writing = false;
     QString _lastDetected;
-    QVBoxLayout* _col = nullptr;
+    CameraScanPane* _pane = nullptr;
+    QToolButton* _torch = nullptr;
+    QToolButton* _flip = nullptr;
 };
 
 } // namespace app

@@ -1,14 +1,17 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/product_barcodes_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/camera_scan_pane.h"
 #include "platform/pickers/pickers.h"
 #include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/camera_frames.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/screens/inventory/kitchen_label_screen.h"
@@ -180,7 +183,7 @@ private slots:
         fake->answers.push_back(platform::pickers::PickedFile {
             QStringLiteral("label.png"), barcodeTestPicture(barcodeTestEan("622123450002")) });
         platform::pickers::setPickers(fake);
-        testsupport::waitTask(editor.scan());
+        testsupport::waitTask(editor.scanPhoto());
         QCOMPARE(editor.barcodeText(), barcodeTestEan("622123450002"));
         QCOMPARE(editor.source(), QStringLiteral("scan"));
         QVERIFY(testsupport::waitTask(editor.save()));
@@ -193,6 +196,37 @@ private slots:
         QVERIFY(app::field(*barcodeTestRow(id), "barcode").is_null());
         QVERIFY(app::field(*barcodeTestRow(id), "barcode_source").is_null());
         QVERIFY(app::field(*barcodeTestRow(id), "barcode_status").is_null());
+    }
+
+    void theCameraPageReturnsTheFirstCode()
+    {
+        const QString ean = barcodeTestEan("622123450009");
+        QWidget window;
+        window.resize(900, 800);
+        auto* editor = new app::BarcodeEditor(Json { { "id", "p1" }, { "name_en", "Milk" } }, &window);
+        window.show();
+        {
+            // Without a camera the page says so; "Type the code" goes back with nothing.
+            testsupport::FakeCameraScope camera(0);
+            QPointer<app::BarcodeScanPage> page = editor->_scanPage();
+            QTRY_VERIFY(page->pane()->showsFallback());
+            QCOMPARE(page->pane()->fallbackMessage(), QStringLiteral("No camera found on this computer"));
+            QVERIFY(page->findChild<QPushButton*>(QStringLiteral("pickPhoto"))->isVisible());
+            page->findChild<QPushButton*>(QStringLiteral("typeCode"))->click();
+            QTRY_VERIFY(!page);
+            QCOMPARE(editor->source(), QStringLiteral("manual"));
+        }
+        testsupport::FakeCameraScope camera(1);
+        QPointer<app::BarcodeScanPage> page = editor->_scanPage();
+        QTRY_VERIFY(camera.log().open);
+        QVERIFY(!page->pane()->showsFallback());
+        const QImage label = QImage::fromData(barcodeTestPicture(ean));
+        camera.show(testsupport::videoFrameOf(testsupport::cameraSceneAround(label)));
+        QTRY_VERIFY(!page);
+        QCOMPARE(editor->barcodeText(), ean);
+        QCOMPARE(editor->source(), QStringLiteral("scan"));
+        // The page's camera is let go with the page.
+        QVERIFY(!camera.log().open);
     }
 
     void searchIsLiteral()

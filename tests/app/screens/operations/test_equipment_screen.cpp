@@ -8,11 +8,13 @@
 #include "app/screens/operations/maintenance_scan_screen.h"
 #include "app/screens/operations/preventive_maintenance_screen.h"
 #include "app/utils/values.h"
+#include "app/widgets/camera_scan_pane.h"
 #include "app/core/widgets/number_field.h"
 #include "platform/documents/document_output.h"
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/camera_frames.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -20,8 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using app::Json;
 using app::Rows;
@@ -192,6 +196,88 @@ private slots:
         // The same code again is suppressed.
         testsupport::waitTask(screen->_onDetect(code));
         QCOMPARE(resolved.count(), 1);
+    }
+
+    void scanWithoutCameraOffersTypingAndThePhoto_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none") << 0 << int(platform::scanner::CameraState::active)
+                              << "No camera found on this computer";
+        QTest::newRow("busy") << 1 << int(platform::scanner::CameraState::busy)
+                              << "The camera is in use by another program";
+        QTest::newRow("refused") << 1 << int(platform::scanner::CameraState::refused)
+                                 << "Access to the camera was refused";
+    }
+    void scanWithoutCameraOffersTypingAndThePhoto()
+    {
+        QFETCH(int, cameras);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        testsupport::FakeCameraScope camera(cameras);
+        camera.log().answer = platform::scanner::CameraState(answer);
+        QWidget window;
+        window.resize(900, 800);
+        auto* screen = new app::MaintenanceScanScreen(&window);
+        window.show();
+        QTRY_VERIFY(screen->pane()->showsFallback());
+        QCOMPARE(screen->pane()->fallbackMessage(), message);
+        QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("pickPhoto"))->isVisible());
+        QVERIFY(screen->findChild<QLineEdit*>(QStringLiteral("codeEntry"))->isVisible());
+        QVERIFY(!screen->findChild<QToolButton*>(QStringLiteral("torchButton"))->isEnabled());
+        QVERIFY(!camera.log().open);
+        // The top bar's "Enter code" still opens the manual entry.
+        QSignalSpy resolved(screen, &app::MaintenanceScanScreen::resolved);
+        screen->findChild<QToolButton*>(QStringLiteral("enterCodeButton"))->click();
+        auto* field = window.findChild<QLineEdit*>(QStringLiteral("manualCode"));
+        QVERIFY(field);
+        field->setText(QStringLiteral("  QUILLORA-EQ-1  "));
+        window.findChild<QPushButton*>(QStringLiteral("manualOpen"))->click();
+        QTRY_COMPARE(resolved.count(), 1);
+        QCOMPARE(resolved.front().front().toBool(), false);
+    }
+
+    void aStickerBeforeTheCameraOpensItsAssetAndClosingReleasesIt()
+    {
+        testsupport::FakeCameraScope camera(1);
+        const QString code = app::text(eqScreenRows("equipment").front(), "qr_code");
+        auto* window = new QWidget;
+        window->resize(900, 800);
+        auto* screen = new app::MaintenanceScanScreen(window);
+        (new QVBoxLayout(window))->addWidget(screen);
+        QSignalSpy shown(screen, &app::MaintenanceScanScreen::actionsShown);
+        window->show();
+        QTRY_VERIFY(camera.log().open);
+        QVERIFY(!screen->pane()->showsFallback());
+        QVERIFY(screen->pane()->aimingFrame()->isVisible());
+        QCOMPARE(screen->pane()->aimingFrame()->size(), QSize(240, 240));
+        const QImage scene = testsupport::cameraSceneOf(code);
+        for (int i = 0; i < 5; ++i) {
+            camera.show(testsupport::videoFrameOf(scene));
+            QTest::qWait(60);
+        }
+        QTRY_COMPARE(shown.count(), 1);
+        QVERIFY(screen->busy());
+        qobject_cast<platform::ui::BottomSheet*>(shown.front().front().value<QWidget*>())->finishWith({});
+        QTRY_VERIFY(!screen->busy());
+        // The same sticker still in view does not open its sheet again.
+        camera.show(testsupport::videoFrameOf(scene));
+        QTest::qWait(400);
+        // QUILLORA_SCAN_SHOT=<file> keeps a picture of the screen with the frame in view.
+        if (const QString shot = qEnvironmentVariable("QUILLORA_SCAN_SHOT"); !shot.isEmpty())
+            window->grab().save(shot);
+        camera.show(testsupport::videoFrameOf(scene));
+        QTest::qWait(100);
+        QCOMPARE(shown.count(), 1);
+        // Hidden (another page over it), the camera is let go; shown again, taken back.
+        window->hide();
+        QVERIFY(!camera.log().open);
+        window->show();
+        QTRY_VERIFY(camera.log().open);
+        delete window;
+        QVERIFY(!camera.log().open);
+        QCOMPARE(camera.log().opens, camera.log().closes);
     }
 
     void scannedAssetRaisesWorkOrderAndLogsService()

@@ -1,15 +1,20 @@
-#include "app/utils/picture_codes.h"
+#include "platform/scanner/picture_codes.h"
 
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+// The reader's texts as UTF-8. Defined here, the only user of ZXing, rather than for the
+// whole layer, whose precompiled header the test programs share.
+#ifndef ZX_USE_UTF8
+#define ZX_USE_UTF8
+#endif
 #include <ZXing/ReadBarcode.h>
 
 #include <qcorofuture.h>
 
-namespace app {
+namespace platform::scanner {
 
-std::optional<QString> readPictureCode(const QImage& picture, PictureCode kind)
+std::optional<QString> readPictureCode(const QImage& picture, CodeKind kind)
 {
     if (picture.isNull())
         return std::nullopt;
@@ -24,7 +29,7 @@ std::optional<QString> readPictureCode(const QImage& picture, PictureCode kind)
     }
     const QImage grey = flat.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
-    if (kind == PictureCode::qr)
+    if (kind == CodeKind::qr)
         hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
     const ZXing::ImageView view(
@@ -38,7 +43,7 @@ std::optional<QString> readPictureCode(const QImage& picture, PictureCode kind)
     return text;
 }
 
-QCoro::Task<std::optional<QString>> readPictureCodeOffThread(QByteArray bytes, PictureCode kind)
+QCoro::Task<std::optional<QString>> readPictureCodeOffThread(QByteArray bytes, CodeKind kind)
 {
     // Named before the await: a closure built inside the awaited expression is destroyed
     // twice by this compiler.
@@ -47,4 +52,4 @@ QCoro::Task<std::optional<QString>> readPictureCodeOffThread(QByteArray bytes, P
     co_return co_await reading;
 }
 
-} // namespace app
+} // namespace platform::scanner
