@@ -122,7 +122,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
     tags->addWidget(itemTag(text(item, "item_code"), card));
-    tags->addWidget(itemTag(app::tr(text(item, "category")), card));
+    tags->addWidget(itemTag(text(item, "category"), card)); // the category as stored
     if (!text(item, "unit").isEmpty())
         tags->addWidget(itemTag(app::tr(text(item, "unit")), card));
     tags->addStretch();

@@ -155,6 +155,28 @@ private slots:
             QVERIFY(app::text(r, "classification").toLower().contains(QLatin1String("star")));
     }
 
+    // The category headings show the menu categories as stored, in Arabic too.
+    void categoryHeadingsAsStored()
+    {
+        opstest::enterDemo();
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        app::MenuEngineeringScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        opstest::flushDeletes();
+        const QList<QWidget*> heads = s.findChildren<QWidget*>(QStringLiteral("categoryHeader"));
+        QStringList shown, stored;
+        for (QWidget* head : heads) {
+            const QString category = head->property("category").toString();
+            if (category == QLatin1String("Uncategorized"))
+                continue;
+            stored << category;
+            shown << head->findChild<QLabel*>()->text();
+        }
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(shown, stored);
+    }
+
     // --- menu categories
 
     void categoriesRules()
