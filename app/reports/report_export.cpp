@@ -153,12 +153,13 @@ QStringList ReportExport::notes(const ReportExportJob& job)
 
 QString ReportExport::fileName(const QString& title, const ReportFilters& filters, const QString& extension)
 {
-    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    // Letters and digits of any script stay: an Arabic title names its file in Arabic.
+    static const QRegularExpression others(QStringLiteral("[^\\p{L}\\p{N}\\p{M}]+"));
     QString stem = title;
     stem.replace(others, QStringLiteral("_"));
     QString from = filters.from;
     QString to = filters.to;
-    return platform::documents::safeFileName(stem + QLatin1Char('_') + from.remove(QLatin1Char('-'))
+    return platform::documents::exportFileName(stem + QLatin1Char('_') + from.remove(QLatin1Char('-'))
         + QLatin1Char('_') + to.remove(QLatin1Char('-')) + QLatin1Char('.') + extension);
 }
 

@@ -46,7 +46,8 @@ public:
     // Empty when no column has a total mode.
     static std::optional<QStringList> totalRow(const ReportExportJob& job);
     static QStringList notes(const ReportExportJob& job);
-    // "<title, runs of other than A-Z a-z 0-9 as _>_<from>_<to>.<extension>", dates without dashes.
+    // "<title, runs of other than letters and digits (any script) as _>_<from>_<to>.<extension>",
+    // dates without dashes.
     static QString fileName(const QString& title, const ReportFilters& filters, const QString& extension);
 
     static QByteArray csvBytes(const ReportExportJob& job);

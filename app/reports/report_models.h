@@ -79,6 +79,10 @@ struct ReportColumn {
     bool accountantOnly = false;
     double width = 0; // 0: 180 for text columns, 110 for the others
     bool sortable = true;
+    // A ratio column (an average check) totals as the total of one column over the total
+    // of another (net ÷ covers), not as the mean of its rows, so the table, the files and
+    // the KPI give one figure.
+    std::optional<std::pair<QString, QString>> totalRatio = {};
 
     // The width the table lays the column out from.
     double preferredWidth() const;

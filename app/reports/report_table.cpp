@@ -93,20 +93,34 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
     const std::string key = column.key.toStdString();
     if (totals && totals->is_object() && totals->contains(key))
         return totals->at(key);
-    double sum = 0;
+    const auto sumOf = [&rows](const std::string& k, int& counted) {
+        double sum = 0;
+        counted = 0;
+        for (const Json& row : rows) {
+            const Json& v = field(row, k);
+            std::optional<double> n;
+            if (v.is_number())
+                n = v.get<double>();
+            else if (v.is_string())
+                n = parseNum(toText(v));
+            if (!n)
+                continue;
+            sum += *n;
+            ++counted;
+        }
+        return sum;
+    };
     int counted = 0;
-    for (const Json& row : rows) {
-        const Json& v = field(row, key);
-        std::optional<double> n;
-        if (v.is_number())
-            n = v.get<double>();
-        else if (v.is_string())
-            n = parseNum(toText(v));
-        if (!n)
-            continue;
-        sum += *n;
-        ++counted;
+    if (column.totalRatio) {
+        int above = 0;
+        int below = 0;
+        const double over = sumOf(column.totalRatio->first.toStdString(), above);
+        const double per = sumOf(column.totalRatio->second.toStdString(), below);
+        if (above == 0 || below == 0 || per == 0)
+            return nullptr;
+        return over / per;
     }
+    const double sum = sumOf(key, counted);
     if (counted == 0)
         return nullptr;
     return column.total == TotalMode::avg ? sum / counted : sum;

@@ -120,6 +120,9 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
             table.padX = 6;
             table.stripe = QColor();
             table.ink = ink;
+            // "Net" stands out: bold, in the accent.
+            table.boldColumns = { 6 };
+            table.columnInk = { { 6, accent } };
             int i = 0;
             for (const Json& r : list) {
                 const Json& emp = field(r, "employees");
@@ -140,17 +143,13 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
         docs::PdfStyle caption;
         caption.pointSize = 9;
         caption.color = muted;
-        pdf.addText(QStringLiteral("________________________          ________________________"), caption);
-        pdf.addSpace(4);
-        pdf.addText(
-            QStringLiteral("Prepared by                                               Approved by"), caption);
+        pdf.addSignatureLines({ QStringLiteral("Prepared by"), QStringLiteral("Approved by") }, caption, 160, 0.5, ink);
         pdf.addSpace(10);
         docs::PdfStyle stamp;
         stamp.pointSize = 8;
         stamp.color = muted;
         pdf.addText(QStringLiteral("Generated · ") + generated.toString(Qt::ISODate).left(19), stamp);
     }
-    (void)accent;
     return pdf.finish();
 }
 

@@ -72,6 +72,7 @@ QColor fillUnderWhite(const QColor& word)
         { darkWords.warning, lightWords.warning },
         { darkWords.danger, lightWords.danger },
         { darkWords.info, lightWords.info },
+        { darkWords.review, lightWords.review },
     };
     for (const auto& [dark, light] : pairs)
         if (word == dark)

@@ -17,6 +17,8 @@ platform::documents::ShareTexts exportShareTexts()
     texts.saved = app::tr(QStringLiteral("Saved to the export folder:")) + QStringLiteral(" %1");
     texts.open = app::tr(QStringLiteral("Open"));
     texts.showInFolder = app::tr(QStringLiteral("Show in folder"));
+    texts.noViewer = app::tr(QStringLiteral("No program opened %1"));
+    texts.noFolder = app::tr(QStringLiteral("The folder could not be shown: %1"));
     return texts;
 }
 

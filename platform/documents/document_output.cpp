@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QUrl>
 
@@ -133,13 +134,22 @@ QString shareFile(QWidget* anchor, const QString& name, const std::function<bool
     const QString path = saveExportFile(name, write);
     if (anchor) {
         const QString fileName = QFileInfo(path).fileName();
+        QPointer<QWidget> where(anchor);
+        const auto showFolder = [where, path, texts] {
+            if (!openLocalFolder(path) && where)
+                ui::showSnack(where, ui::SnackTone::Warning,
+                    QString(texts.noFolder).replace(QStringLiteral("%1"), QFileInfo(path).absolutePath()));
+        };
         const QList<ui::SnackAction> actions {
             { texts.open,
-                [path] {
-                    if (!openLocalFile(path))
-                        openLocalFolder(path);
+                [where, path, fileName, texts, showFolder] {
+                    if (openLocalFile(path) || !where)
+                        return;
+                    ui::showSnack(where, ui::SnackTone::Warning,
+                        QString(texts.noViewer).replace(QStringLiteral("%1"), fileName),
+                        QList<ui::SnackAction> { { texts.showInFolder, showFolder } });
                 } },
-            { texts.showInFolder, [path] { openLocalFolder(path); } },
+            { texts.showInFolder, showFolder },
         };
         ui::showSnack(anchor, ui::SnackTone::Success,
             QString(texts.saved).replace(QStringLiteral("%1"), fileName), actions);

@@ -33,11 +33,17 @@ struct ShareTexts {
     QString saved = QStringLiteral("Saved %1 to the export folder");
     QString open = QStringLiteral("Open");
     QString showInFolder = QStringLiteral("Show in folder");
+    // When no program answers "Open" ("%1": the file name) or "Show in folder" ("%1": the
+    // folder's path), so the user is never left without a word.
+    QString noViewer = QStringLiteral("No program opened %1");
+    QString noFolder = QStringLiteral("The folder could not be shown: %1");
 };
 
-// Saves the bytes to the export folder under safeFileName(name) and shows a green snack
-// bar over `anchor` naming the file, whose "Open" action opens it (or, failing that, the
-// folder) and whose "Show in folder" action opens the export folder. Returns the full
+// Saves the bytes to the export folder under exportFileName(name) and shows a green snack
+// bar over `anchor` naming the file, whose "Open" action opens it and whose "Show in
+// folder" action opens the export folder. When no program opens the file, a snack says so
+// and offers "Show in folder"; when the folder cannot be shown either, a snack gives its
+// path. Returns the full
 // path. Throws SaveError when the file cannot be written.
 QString shareFile(
     QWidget* anchor, const QString& name, const QByteArray& bytes, const ShareTexts& texts = {});

@@ -22,12 +22,17 @@ bool isSafeFileChar(QChar c)
 
 } // namespace
 
-QString safeFileName(const QString& name, int maxLength)
+namespace {
+
+// A file name kept to the base name of `name` whose characters pass `keep` (others
+// become "_"), with no leading dot and at most `maxLength` characters (the extension
+// kept); "file" when nothing is left.
+QString reducedFileName(const QString& name, int maxLength, bool (*keep)(QChar))
 {
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     QString base = name.mid(cut + 1);
     for (QChar& c : base) {
-        if (!isSafeFileChar(c))
+        if (!keep(c))
             c = QLatin1Char('_');
     }
     while (base.startsWith(QLatin1Char('.')))
@@ -45,8 +50,40 @@ QString safeFileName(const QString& name, int maxLength)
             base = base.left(cap - extLength) + base.mid(dot);
         else
             base = base.left(cap);
+        // A cut never leaves half of a surrogate pair behind.
+        for (qsizetype i = 0; i < base.size(); ++i)
+            if (base.at(i).isHighSurrogate() && (i + 1 == base.size() || !base.at(i + 1).isLowSurrogate()))
+                base[i] = QLatin1Char('_');
     }
     return base;
+}
+
+// A character an exported file's name may hold: a letter, digit or mark of any script
+// (an Arabic title stays readable), ".", "_" or "-". Path separators, control and
+// direction-control characters, the characters file systems reserve (< > : " | ? *),
+// blanks and other punctuation do not pass.
+bool isExportFileChar(QChar c)
+{
+    if (c.isLetterOrNumber() || c.isMark())
+        return true;
+    const char16_t u = c.unicode();
+    return u == u'.' || u == u'_' || u == u'-';
+}
+
+} // namespace
+
+QString safeFileName(const QString& name, int maxLength)
+{
+    return reducedFileName(name, maxLength, isSafeFileChar);
+}
+
+QString exportFileName(const QString& name, int maxLength)
+{
+    QString out = reducedFileName(name, maxLength, isExportFileChar);
+    // No name ends in a dot (some file systems drop it).
+    while (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out.isEmpty() ? QStringLiteral("file") : out;
 }
 
 QString exportFolder()
@@ -76,7 +113,7 @@ std::function<bool(QIODevice&)> writingBytes(const QByteArray& bytes)
 
 QString saveExportFile(const QString& name, const std::function<bool(QIODevice&)>& write)
 {
-    const QString path = exportFolder() + QLatin1Char('/') + safeFileName(name);
+    const QString path = exportFolder() + QLatin1Char('/') + exportFileName(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || !write(file) || !file.commit())
         throw SaveError(

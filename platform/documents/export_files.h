@@ -30,13 +30,19 @@ public:
 // The base name of `name` (after its last "/" or "\") with every character other than
 // A-Z, a-z, 0-9, ".", "_" and "-" replaced by "_", no leading dot, at most `maxLength`
 // characters (the extension kept). "file" when nothing is left.
+// For names stored elsewhere (storage objects) and sent over the wire.
 QString safeFileName(const QString& name, int maxLength = kMaxFileNameLength);
+// The name of a file saved on this computer: the same base name, dot and length rules,
+// but letters, digits and marks of every script are kept, so an Arabic title reads as
+// written; path separators, control and direction-control characters, the characters
+// file systems reserve, blanks and other punctuation become "_", and no name ends in a dot.
+QString exportFileName(const QString& name, int maxLength = kMaxFileNameLength);
 
 // The user's export folder (<documents>/Quillora), created when missing and kept at
 // mode 0700.
 QString exportFolder();
 
-// Writes the bytes to the export folder under safeFileName(name), replacing a file of
+// Writes the bytes to the export folder under exportFileName(name), replacing a file of
 // that name, and returns the full path. Throws SaveError when it cannot be written.
 QString saveExportFile(const QString& name, const QByteArray& bytes);
 // The same, where `write` puts the file's bytes into the open file as it makes them (a

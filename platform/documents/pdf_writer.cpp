@@ -376,20 +376,24 @@ void PdfWriter::addTable(const PdfTable& table)
     };
     QStringList cells(columns);
     ShapedRow cellLines(columns);
+    // A body cell of a bold column is shaped and drawn bold.
+    auto cellBold = [&](bool body, qsizetype c) { return body && table.boldColumns.contains(static_cast<int>(c)); };
     auto rowHeight = [&](const QStringList& texts, const QFontMetricsF& fm, const QFont& deviceFont, qreal padY,
-                         ShapedRow& shaped) {
+                         ShapedRow& shaped, bool body) {
         qreal h = fm.height();
         for (qsizetype c = 0; c < columns; ++c) {
             const QString& t = texts.at(c);
             if (t.isEmpty())
                 continue;
+            const bool own = cellBold(body, c);
             QList<qreal>& advances = shaped.advances;
-            advances[c] = Impl::shapeLine(shaped.lines[static_cast<std::size_t>(c)], t, deviceFont);
+            advances[c] = Impl::shapeLine(shaped.lines[static_cast<std::size_t>(c)], t, own ? deviceBold : deviceFont);
             const qreal cw = xs[c + 1] - xs[c] - 2 * padX;
             if (advances[c] > cw || t.contains(QLatin1Char('\n')))
                 h = std::max(h,
-                    fm.boundingRect(
-                          QRectF(0, 0, std::max<qreal>(cw, 1), 1e9), Qt::TextWordWrap | Qt::AlignLeft, t)
+                    (own ? fmBold : fm)
+                        .boundingRect(
+                            QRectF(0, 0, std::max<qreal>(cw, 1), 1e9), Qt::TextWordWrap | Qt::AlignLeft, t)
                         .height());
         }
         return h + 2 * padY;
@@ -414,7 +418,7 @@ void PdfWriter::addTable(const PdfTable& table)
     };
     const QFont* currentFont = nullptr;
     auto drawRow = [&](const QStringList& texts, const ShapedRow& shaped, qreal h, const QColor& fill,
-                       const QFont& f, const QFontMetricsF& fm, qreal padY) {
+                       const QFont& f, const QFontMetricsF& fm, qreal padY, bool body) {
         if (gridTop < 0) {
             gridTop = d.y;
             rules << QLineF(d.left, d.y, d.right, d.y);
@@ -433,10 +437,19 @@ void PdfWriter::addTable(const PdfTable& table)
                 continue;
             const QRectF cell = d.place(xs[c] + padX, d.y + padY, xs[c + 1] - xs[c] - 2 * padX, h - 2 * padY);
             const qreal advance = shaped.advances.at(c);
+            const bool own = cellBold(body, c);
+            const QFont& cf = own ? bold : f;
+            const QColor ink = body ? table.columnInk.value(static_cast<int>(c), table.ink) : table.ink;
+            if (currentFont != &cf || d.painter.pen().color() != ink) {
+                d.painter.setFont(cf);
+                d.painter.setPen(ink);
+                currentFont = &cf;
+            }
+            const QFontMetricsF& cfm = own ? fmBold : fm;
             if (advance <= cell.width() && !t.contains(QLatin1Char('\n')))
-                d.drawShaped(shaped.lines[static_cast<std::size_t>(c)], advance, cell, aligns.at(c), fm);
+                d.drawShaped(shaped.lines[static_cast<std::size_t>(c)], advance, cell, aligns.at(c), cfm);
             else
-                d.drawText(cell, t, aligns.at(c), fm, advance);
+                d.drawText(cell, t, aligns.at(c), cfm, advance);
         }
         rules << QLineF(d.left, d.y + h, d.right, d.y + h);
         d.y += h;
@@ -449,8 +462,9 @@ void PdfWriter::addTable(const PdfTable& table)
     const qreal headerPadY = d.pt(table.headerPadY);
     const qreal cellPadY = d.pt(table.cellPadY);
     ShapedRow headerLines(columns);
-    const qreal headerH = hasHeader ? rowHeight(header, fmBold, deviceBold, headerPadY, headerLines) : 0;
-    auto drawHeader = [&] { drawRow(header, headerLines, headerH, table.headerFill, bold, fmBold, headerPadY); };
+    const qreal headerH = hasHeader ? rowHeight(header, fmBold, deviceBold, headerPadY, headerLines, false) : 0;
+    auto drawHeader
+        = [&] { drawRow(header, headerLines, headerH, table.headerFill, bold, fmBold, headerPadY, false); };
 
     if (hasHeader) {
         const qreal firstH = table.rows.isEmpty() ? 0 : fmNormal.height() + 2 * cellPadY;
@@ -464,7 +478,7 @@ void PdfWriter::addTable(const PdfTable& table)
         const bool isBold = table.boldRows.contains(static_cast<int>(r));
         const QFont& f = isBold ? bold : normal;
         const QFontMetricsF& fm = isBold ? fmBold : fmNormal;
-        const qreal h = rowHeight(cells, fm, isBold ? deviceBold : deviceNormal, cellPadY, cellLines);
+        const qreal h = rowHeight(cells, fm, isBold ? deviceBold : deviceNormal, cellPadY, cellLines, true);
         if (d.y + h > d.bottom && d.y > d.top) {
             flushGrid();
             d.breakPage();
@@ -472,9 +486,38 @@ void PdfWriter::addTable(const PdfTable& table)
             if (hasHeader && table.repeatHeader)
                 drawHeader();
         }
-        drawRow(cells, cellLines, h, r % 2 == 1 ? table.stripe : QColor(), f, fm, cellPadY);
+        drawRow(cells, cellLines, h, r % 2 == 1 ? table.stripe : QColor(), f, fm, cellPadY, true);
     }
     flushGrid();
+}
+
+void PdfWriter::addSignatureLines(
+    const QStringList& captions, const PdfStyle& caption, qreal length, qreal thickness, const QColor& ink)
+{
+    if (captions.isEmpty())
+        return;
+    Impl& d = *_d;
+    const QFont& f = d.font(caption.pointSize, caption.bold);
+    const QFontMetricsF fm(f, d.writer.get());
+    const qreal column = (d.right - d.left) / captions.size();
+    const qreal rule = std::min(d.pt(length), column);
+    const qreal gap = d.pt(4);
+    const qreal captionH = fm.height();
+    d.makeRoom(d.pt(thickness) + gap + captionH);
+    QPen pen(ink);
+    pen.setWidthF(d.pt(thickness));
+    pen.setCapStyle(Qt::FlatCap);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        const QRectF line = d.place(column * i, d.y, rule, d.pt(thickness));
+        d.painter.setPen(pen);
+        const qreal mid = line.top() + line.height() / 2;
+        d.painter.drawLine(QPointF(line.left(), mid), QPointF(line.right(), mid));
+        d.painter.setFont(f);
+        d.painter.setPen(caption.color);
+        d.drawText(d.place(column * i, d.y + d.pt(thickness) + gap, rule, captionH), d.shown(captions.at(i)),
+            d.physical(Qt::AlignLeading), fm);
+    }
+    d.y += d.pt(thickness) + gap + captionH;
 }
 
 QByteArray PdfWriter::finish()

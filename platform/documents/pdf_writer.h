@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -55,6 +56,10 @@ struct PdfTable {
     bool repeatHeader = true;
     // Rows drawn bold (a total row).
     QSet<int> boldRows;
+    // Body columns drawn bold, and body columns drawn in their own ink (a net column in
+    // the accent); the header row keeps its look.
+    QSet<int> boldColumns;
+    QMap<int, QColor> columnInk;
 };
 
 class PdfWriter {
@@ -88,6 +93,10 @@ public:
     // A filled box with rounded corners holding lines of text.
     void addBand(const QList<PdfBandLine>& lines, const QColor& fill, qreal radius = 8, qreal padding = 16);
     void addTable(const PdfTable& table);
+    // Signature lines side by side in equal columns: each a rule `length` points long and
+    // `thickness` thick in `ink`, 4 points of space and its caption under it.
+    void addSignatureLines(const QStringList& captions, const PdfStyle& caption, qreal length = 160,
+        qreal thickness = 0.5, const QColor& ink = QColor(0x11, 0x10, 0x09));
     // A picture scaled to fit whole inside the content width and `maxHeight` points
     // (never enlarged), centred; it starts a page when it does not fit below the cursor.
     void addImage(const QImage& image, qreal maxHeight);

@@ -27,6 +27,17 @@ std::pair<QDate, QDate> normalizeRange(QDate a, QDate b, QDate first, QDate last
     return {a, b};
 }
 
+void markWeekend(QCalendarWidget* c)
+{
+    // The toolkit marks Saturday and Sunday; here the weekend is Friday and Saturday.
+    const QTextCharFormat weekend = c->weekdayTextFormat(Qt::Saturday);
+    const QTextCharFormat weekday = c->weekdayTextFormat(Qt::Monday);
+    for (const Qt::DayOfWeek d : { Qt::Monday, Qt::Tuesday, Qt::Wednesday, Qt::Thursday, Qt::Sunday })
+        c->setWeekdayTextFormat(d, weekday);
+    c->setWeekdayTextFormat(Qt::Friday, weekend);
+    c->setWeekdayTextFormat(Qt::Saturday, weekend);
+}
+
 namespace {
 void boundCalendar(QCalendarWidget* c, QDate first, QDate last)
 {
@@ -36,6 +47,7 @@ void boundCalendar(QCalendarWidget* c, QDate first, QDate last)
         c->setMaximumDate(last);
     c->setGridVisible(false);
     c->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    markWeekend(c);
 }
 void wireOkCancel(ModalDialog* d, const QString& okLabel, const QString& cancelLabel)
 {

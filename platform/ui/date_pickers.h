@@ -17,6 +17,10 @@ QDate clampDate(QDate d, QDate first, QDate last);
 // A range with its ends in order and each within the bounds.
 std::pair<QDate, QDate> normalizeRange(QDate a, QDate b, QDate first, QDate last);
 
+// Marks Friday and Saturday, the Egyptian weekend, as the calendar's weekend days (the
+// pickers below do this for their calendars).
+void markWeekend(QCalendarWidget* calendar);
+
 // Picks one day between two bounds.
 class DatePickerDialog : public ModalDialog {
     Q_OBJECT

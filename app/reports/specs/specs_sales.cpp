@@ -96,12 +96,10 @@ ReportKpi salesKpi(QString label, QString value, std::optional<QString> sub = st
     return ReportKpi { std::move(label), std::move(value), std::move(sub), std::move(color), accountantOnly };
 }
 
-// Green when the figure held or grew, red when it fell; no colour when there is nothing
-// to compare with, since the figure then shows "—" and a coloured dash would read as a trend.
+// Green when the figure held or grew, red when it fell; against a base of 0 the figure
+// shows "—" and is green when the current one is 0 or more.
 std::optional<QColor> upOrDown(double now, double before)
 {
-    if (before == 0)
-        return std::nullopt;
     return now >= before ? kSalesUp : kSalesDown;
 }
 
@@ -748,7 +746,9 @@ std::vector<ReportSpec> buildSalesSpecs()
     for (ReportColumn& c : measureColumnsAccountant())
         daily.columns.push_back(c);
     daily.columns.push_back(col("net", "Net sales", ColType::money, TotalMode::sum));
-    daily.columns.push_back(col("avg_check", "Avg check", ColType::money, TotalMode::avg));
+    ReportColumn dailyCheck = col("avg_check", "Avg check", ColType::money, TotalMode::avg);
+    dailyCheck.totalRatio = { QStringLiteral("net"), QStringLiteral("covers") };
+    daily.columns.push_back(dailyCheck);
     daily.metricDefs = salesBaseMetricDefs();
     daily.run = filtersOnly(runDailySales);
     daily.drill = salesDayDrill();

@@ -386,7 +386,9 @@ void MenuEngineeringScreen::rebuild()
         auto* h = new QHBoxLayout(head);
         h->setContentsMargins(0, firstHeader ? 4 : 14, 0, 2);
         h->setSpacing(8);
-        h->addWidget(costText(app::tr(e.category), sc.ink, 14, true, this, head));
+        // A menu category is shown as typed; only the heading of items without one is ours.
+        const bool own = e.category == QLatin1String("Uncategorized");
+        h->addWidget(costText(own ? app::tr(e.category) : e.category, sc.ink, 14, true, this, head));
         h->addWidget(menuEngPill(QString::number(e.count), colmera::accent, head, sc.ink));
         auto* line = new QFrame(head);
         line->setFixedHeight(1);

@@ -321,7 +321,8 @@ QWidget* MenuScreen::_itemCard(const Json& item)
     h->addLayout(v, 1);
     const QString cat = menuCatOf(item);
     const bool has = !cat.isEmpty();
-    QLabel* pill = invLabel(has ? app::tr(cat) : app::tr(QStringLiteral("Set category")),
+    // A category is shown as typed, in either language.
+    QLabel* pill = invLabel(has ? cat : app::tr(QStringLiteral("Set category")),
         has ? colmera::accent : colmera::mutedText, 12, has, inner);
     pill->setObjectName(QStringLiteral("categoryPill"));
     pill->setContentsMargins(10, 3, 10, 3);

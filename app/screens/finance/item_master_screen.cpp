@@ -122,7 +122,7 @@ QWidget* itemTile(const Json& item, QWidget* parent)
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
     tags->addWidget(itemTag(text(item, "item_code"), card));
-    tags->addWidget(itemTag(app::tr(text(item, "category")), card));
+    tags->addWidget(itemTag(text(item, "category"), card)); // the category as stored
     if (!text(item, "unit").isEmpty())
         tags->addWidget(itemTag(app::tr(text(item, "unit")), card));
     tags->addStretch();
@@ -135,12 +135,18 @@ QWidget* itemTile(const Json& item, QWidget* parent)
 
 std::optional<QString> itemPriceText(const Json& item)
 {
+    // English keeps the price line's own form, "45.50 EGP / kg"; Arabic the currency form.
+    const auto line = [](double price, const QString& unit) {
+        if (!appIsArabic())
+            return purchasingAmount2(price) + QStringLiteral(" EGP / ") + unit;
+        return withCurrency(purchasingAmount2(price)) + QStringLiteral(" / ") + app::tr(unit);
+    };
     const double perUnit = num(item, "price_per_unit");
     if (!field(item, "price_per_unit").is_null() && perUnit > 0)
-        return withCurrency(purchasingAmount2(perUnit)) + QStringLiteral(" / ") + app::tr(text(item, "unit"));
+        return line(perUnit, text(item, "unit"));
     const double perKg = num(item, "price_per_kg");
     if (!field(item, "price_per_kg").is_null() && perKg > 0)
-        return withCurrency(purchasingAmount2(perKg)) + QStringLiteral(" / ") + app::tr(QStringLiteral("kg"));
+        return line(perKg, QStringLiteral("kg"));
     return std::nullopt;
 }
 

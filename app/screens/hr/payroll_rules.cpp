@@ -242,9 +242,24 @@ QString PayrollBankPlan::summary() const
         QStringLiteral("CIB: %1").arg(cib.size()) };
     if (cash > 0)
         parts << QStringLiteral("cash: %1 (excluded)").arg(cash);
-    if (unknown > 0)
-        parts << QStringLiteral("%1 unknown").arg(unknown);
+    if (unknown > 0) {
+        QString part = QStringLiteral("%1 unknown").arg(unknown);
+        if (!unknownNames.isEmpty())
+            part += QStringLiteral(": ") + unknownNames.join(QStringLiteral(", "));
+        parts << part;
+    }
     return QStringLiteral("Exported — ") + parts.join(QStringLiteral(" · "));
+}
+
+QString payrollPayChannel(const Json& row, const QMap<QString, Json>& chosen)
+{
+    if (text(field(row, "employees"), "pay_method") == QLatin1String("cash"))
+        return QStringLiteral("cash");
+    const auto acc = chosen.constFind(text(row, "employee_id"));
+    if (acc == chosen.constEnd())
+        return {};
+    const QString bank = text(*acc, "bank_name");
+    return bank == QLatin1String("QNB") || bank == QLatin1String("CIB") ? bank : QString();
 }
 
 PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& chosen)
@@ -254,24 +269,18 @@ PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& cho
         const double net = num(r, "net_pay");
         if (!(moneySign(net) > 0))
             continue;
-        const Json& emp = field(r, "employees");
-        if (text(emp, "pay_method") == QLatin1String("cash")) {
+        const QString name = text(field(r, "employees"), "name");
+        const QString channel = payrollPayChannel(r, chosen);
+        if (channel == QLatin1String("cash")) {
             ++plan.cash;
-            continue;
-        }
-        const auto acc = chosen.constFind(text(r, "employee_id"));
-        if (acc == chosen.constEnd()) {
+        } else if (channel == QLatin1String("QNB")) {
+            plan.qnb.push_back(qnbSalaryRow(*chosen.constFind(text(r, "employee_id")), name, net));
+        } else if (channel == QLatin1String("CIB")) {
+            plan.cib.push_back(cibSalaryRow(*chosen.constFind(text(r, "employee_id")), name, net));
+        } else {
             ++plan.unknown;
-            continue;
+            plan.unknownNames << (name.isEmpty() ? QStringLiteral("—") : name);
         }
-        const QString bank = text(*acc, "bank_name");
-        const QString name = text(emp, "name");
-        if (bank == QLatin1String("QNB"))
-            plan.qnb.push_back(qnbSalaryRow(*acc, name, net));
-        else if (bank == QLatin1String("CIB"))
-            plan.cib.push_back(cibSalaryRow(*acc, name, net));
-        else
-            ++plan.unknown;
     }
     return plan;
 }

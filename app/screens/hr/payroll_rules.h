@@ -99,13 +99,20 @@ QList<PayrollCashGroup> payrollCashGroups(const Rows& rows, const QMap<QString, 
 // One account per employee: the first read, replaced by a later one marked primary.
 QMap<QString, Json> payrollChosenAccounts(const Rows& accounts);
 
+// The one rule of where a payroll row's pay goes, read by the row's badge and by the bank
+// files alike: "cash" for a cash-paid employee; else the bank of the employee's chosen
+// account when it is "QNB" or "CIB"; else empty (no bank file can carry it).
+QString payrollPayChannel(const Json& row, const QMap<QString, Json>& chosen);
+
 // What a bank export writes and its summary.
 struct PayrollBankPlan {
     std::vector<std::vector<Json>> qnb;
     std::vector<std::vector<Json>> cib;
     int cash = 0;
     int unknown = 0;
-    // "Exported — QNB: 2 · CIB: 3 · cash: 4 (excluded) · 1 unknown"
+    // Who the unknown ones are, in list order.
+    QStringList unknownNames;
+    // "Exported — QNB: 2 · CIB: 3 · cash: 4 (excluded) · 1 unknown: Hana Adel"
     QString summary() const;
 };
 PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& chosen);

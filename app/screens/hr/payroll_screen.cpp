@@ -79,6 +79,20 @@ QColor payrollPmColor(const QString& method)
     return {};
 }
 
+// Every bank account on file, for the one account rule.
+QCoro::Task<Rows> payrollReadAccounts()
+{
+    const PageRoutine page = [](int a, int b) {
+        return payrollDb()
+            .from(QStringLiteral("employee_bank_accounts"))
+            .select(QStringLiteral("employee_id, bank_name, account_number, bank_code, bank_id, is_primary"))
+            .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
+            .range(a, b)
+            .execute();
+    };
+    co_return co_await fetchAllRows(page);
+}
+
 QLabel* payrollAmountChip(const QString& label, double amount, bool red, QWidget* parent)
 {
     const QColor c = red ? colmera::danger : colmera::accentInk();
@@ -367,8 +381,10 @@ QCoro::Task<> PayrollScreen::_load()
             .gte(QStringLiteral("date"), range.first)
             .lt(QStringLiteral("date"), range.second);
         const Rows otAnswer = co_await readAllPages(std::move(otAnswerQuery));
+        const Rows accounts = co_await payrollReadAccounts();
         if (!self || generation != self->_generation)
             co_return;
+        self->_chosenAccounts = payrollChosenAccounts(accounts);
         self->_employees = std::move(employees);
         self->_employeesById.clear();
         for (const Json& e : self->_employees)
@@ -592,16 +608,7 @@ QCoro::Task<QString> PayrollScreen::_exportBankFiles()
     const Rows rows = _rows;
     QString message;
     try {
-        const PageRoutine page = [](int a, int b) {
-            return payrollDb()
-                .from(QStringLiteral("employee_bank_accounts"))
-                .select(
-                    QStringLiteral("employee_id, bank_name, account_number, bank_code, bank_id, is_primary"))
-                .order(QStringLiteral("id"), platform::backend::SortOrder::Ascending)
-                .range(a, b)
-                .execute();
-        };
-        const Rows accounts = co_await fetchAllRows(page);
+        const Rows accounts = co_await payrollReadAccounts();
         if (!self)
             co_return {};
         const PayrollBankPlan plan = payrollBankPlan(rows, payrollChosenAccounts(accounts));
@@ -955,10 +962,15 @@ QWidget* PayrollScreen::_rowCard(const Json& row)
     auto* badge = payrollBadge(statusText(status).toUpper(), colour, inner);
     badge->setObjectName(QStringLiteral("rowStatus"));
     end->addWidget(badge, 0, Qt::AlignTrailing);
-    const QString pm = text(emp, "pay_method");
+    // Where the pay goes, by the rule the bank files follow.
+    const QString pm = payrollPayChannel(row, _chosenAccounts).toLower();
     const QColor pmc = payrollPmColor(pm);
-    if (pmc.isValid())
-        end->addWidget(payrollBadge(statusText(pm).toUpper(), pmc, inner), 0, Qt::AlignTrailing);
+    if (pmc.isValid()) {
+        QWidget* pmBadge = payrollBadge(statusText(pm).toUpper(), pmc, inner);
+        pmBadge->setObjectName(QStringLiteral("rowPayChannel"));
+        pmBadge->setProperty("channel", pm);
+        end->addWidget(pmBadge, 0, Qt::AlignTrailing);
+    }
     end->addStretch(1);
     r->addLayout(end);
     QPointer<PayrollScreen> self(this);

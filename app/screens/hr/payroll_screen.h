@@ -75,6 +75,8 @@ private:
     Rows _rows;
     PayrollAdvances _advances;
     QMap<QString, qint64> _overtime;
+    // Each employee's chosen bank account: the row badges say where the bank files put the pay.
+    QMap<QString, Json> _chosenAccounts;
     bool _loading = true;
     bool _generating = false;
     bool _saving = false;

@@ -125,7 +125,7 @@ QColor cycStatusColor(const QString& status)
     if (status == QLatin1String("counting"))
         return colmera::warning;
     if (status == QLatin1String("review"))
-        return colmera::accent;
+        return colmera::review;
     if (status == QLatin1String("approved"))
         return colmera::success;
     return colmera::mutedText;

@@ -111,7 +111,7 @@ QString invScrRowLine(const Json& row)
 {
     return invScrFixed(num(row, "qty_on_hand"), 1) + QLatin1Char(' ') + app::tr(invScrUnit(row))
         + app::tr(QStringLiteral(" · avg ")) + withCurrency(invScrFixed(num(row, "avg_cost"), 0), QLatin1Char(' '))
-        + QLatin1Char('/') + app::tr(QStringLiteral("kg"));
+        + QLatin1Char('/') + app::tr(invScrUnit(row)); // the cost of the item's own unit
 }
 
 QString invScrValueText(double value, bool arabic)
@@ -390,7 +390,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
         col->addWidget(stockSheetLabel(invScrFixed(num(row, "qty_on_hand"), 2) + QLatin1Char(' ') + app::tr(unit)
                 + app::tr(QStringLiteral(" on hand · avg "))
                 + withCurrency(invScrFixed(num(row, "avg_cost"), 2), QLatin1Char(' ')) + QLatin1Char('/')
-                + app::tr(QStringLiteral("kg")),
+                + app::tr(unit),
             muted, 12, false, content));
         col->addSpacing(6);
         col->addWidget(stockSheetLabel(app::tr(QStringLiteral("Movement history")), ink, 14, true, content));

@@ -112,12 +112,26 @@ bool pickBatchExceedsStock(const Rows& batch, const QMap<QString, double>& stock
     return false;
 }
 
-Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends)
+Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends,
+    QMap<QString, double>* onHand, QStringList* held, bool arabic)
 {
     Json out = Json::array();
     for (const Json& item : rowsOf(field(requisition, "store_requisition_items"))) {
         const QString id = text(item, "id");
-        const double q = sends.contains(id) ? sends.value(id) : num(item, "qty_requested");
+        double q = sends.contains(id) ? sends.value(id) : num(item, "qty_requested");
+        const QString product = text(item, "product_master_id");
+        if (onHand && !product.isEmpty()) {
+            const double left = std::max(0.0, onHand->value(product, 0.0));
+            if (q > left) {
+                if (held)
+                    *held << (pickItemName(item, arabic) + QLatin1Char(' ') + reqQtyText(left)
+                        + (arabic ? QStringLiteral(" من ") : QStringLiteral(" of ")) + reqQtyText(q)
+                        + QLatin1Char(' ') + text(item, "unit"))
+                                 .trimmed();
+                q = left;
+            }
+            (*onHand)[product] = left - q;
+        }
         out.push_back(Json { { "item_id", field(item, "id") }, { "qty_dispatched", q } });
     }
     return out;
@@ -250,6 +264,12 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
     const bool ar = AppState::instance().isArabic();
     QStringList sent, notSent;
     QString failure;
+    // What the warehouse holds, drawn down line by line: a short line sends what is
+    // left, never more than on hand.
+    std::optional<QMap<QString, double>> onHand;
+    if (_stockKnown)
+        onHand = _stock;
+    QStringList held;
     for (const Json& req : batch) {
         const QString id = text(req, "id");
         const QString dept = pickDeptLabel(reqRowDepartment(req), ar);
@@ -260,7 +280,8 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
         try {
             // Built just before its own call: a quantity changed meanwhile counts.
             const Json params { { "p_req_id", id.toStdString() },
-                { "p_lines", pickDispatchLines(req, self->_sends.value(id)) } };
+                { "p_lines",
+                    pickDispatchLines(req, self->_sends.value(id), onHand ? &*onHand : nullptr, &held, ar) } };
             co_await platform::backend::BackendClient::instance().rpc(
                 QStringLiteral("fulfill_requisition"), params);
             if (!self)
@@ -284,6 +305,11 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
                           : QStringLiteral(" — sent: %1; not sent: %2")
                                 .arg(sent.join(QStringLiteral(", ")), notSent.join(QStringLiteral(", ")));
         platform::ui::showSnackBar(self, message, colmera::danger);
+    } else if (!held.isEmpty()) {
+        platform::ui::showSnackBar(self,
+            (ar ? QStringLiteral("أُرسل المتاح في المستودع: ") : QStringLiteral("Sent what the warehouse holds: "))
+                + held.join(ar ? QStringLiteral("، ") : QStringLiteral(", ")),
+            colmera::scheme().secondaryText);
     }
     // After a partial send the list is read again, so what went out moves under
     // "Awaiting branch receipt" and cannot be sent twice; what did not keeps its

@@ -48,7 +48,12 @@ QWidget* pickBatchSurface(const QString& name, QVBoxLayout** col);
 
 bool pickBatchExceedsStock(const Rows& batch, const QMap<QString, double>& stock, bool stockKnown);
 // The RPC lines of one requisition from its send quantities (every item, zeros too).
-Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends);
+// With the warehouse's stock (`onHand`, product id to quantity) a line of a product sends
+// at most what is left of it, and what it sends is taken off, so a batch never sends more
+// than the warehouse holds; each line held back is added to `held` as
+// "name sent of wanted unit" ("Sea Bass 6 of 8 kg").
+Json pickDispatchLines(const Json& requisition, const QMap<QString, double>& sends,
+    QMap<QString, double>* onHand = nullptr, QStringList* held = nullptr, bool arabic = false);
 
 class WarehousePicklistScreen : public QWidget {
     Q_OBJECT

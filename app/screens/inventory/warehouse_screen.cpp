@@ -55,6 +55,17 @@ Rows warehouseShownRows(const Rows& rows, const QString& filter)
     return out;
 }
 
+QString warehouseBranchName(const Json& row, const Rows& branches)
+{
+    const QString id = text(row, "branch_id");
+    if (id.isEmpty())
+        return {};
+    for (const Json& b : branches)
+        if (text(b, "id") == id)
+            return text(b, "name");
+    return {};
+}
+
 QList<QPair<QString, Rows>> warehouseSections(const Rows& shown)
 {
     QList<QPair<QString, Rows>> out;
@@ -193,6 +204,13 @@ QWidget* WarehouseScreen::_itemCard(const Json& row)
         low ? colmera::danger : sc.mutedText, 12, false, card);
     min->setObjectName(QStringLiteral("minLine"));
     v->addWidget(min);
+    if (_filter == QLatin1String("all")) {
+        if (const QString branch = warehouseBranchName(row, _branches); !branch.isEmpty()) {
+            QLabel* where = invLabel(branch, sc.secondaryText, 12, true, card);
+            where->setObjectName(QStringLiteral("branchLine"));
+            v->addWidget(where);
+        }
+    }
     h->addLayout(v, 1);
     const bool busy = _busy.contains(id);
     QPointer<WarehouseScreen> self(this);
@@ -230,7 +248,7 @@ void WarehouseScreen::rebuild()
     chips->setSpacing(8);
     chips->addWidget(_branchBtn(QStringLiteral("all"), app::tr(QStringLiteral("All Branches"))));
     for (const Json& b : _branches)
-        chips->addWidget(_branchBtn(text(b, "id"), app::tr(text(b, "name"))));
+        chips->addWidget(_branchBtn(text(b, "id"), text(b, "name"))); // a branch name as stored
     chips->addStretch(1);
     _col->addWidget(chipRow);
     if (_loading) {

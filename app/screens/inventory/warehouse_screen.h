@@ -26,6 +26,9 @@ double warehouseSteppedQty(double current, int step);
 Rows warehouseShownRows(const Rows& rows, const QString& filter);
 // The shown rows by category ("Other" without one), categories in the order first met.
 QList<QPair<QString, Rows>> warehouseSections(const Rows& shown);
+// The name of a row's branch as stored (empty for a row without a known branch): under
+// "All Branches" each card says whose stock its steppers change.
+QString warehouseBranchName(const Json& row, const Rows& branches);
 // "12 items · 3 low stock"
 QString warehouseSubtitle(const Rows& shown);
 

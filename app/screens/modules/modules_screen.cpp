@@ -17,6 +17,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/nav/nav_options.h"
 #include "app/widgets/nav/shell_icon_tile.h"
 #include "app/widgets/nav/shell_icons.h"
 #include "app/widgets/section_title.h"
@@ -72,8 +73,12 @@ QList<ModuleSearchHit> searchModules(
             for (const ModuleEntry& e : s.modules) {
                 if (!entryVisible(e, access))
                     continue;
+                // A quick action's name finds the entry that opens the same screen
+                // ("requisition" finds Store Orders through "Submit Requisition").
+                const bool byAction = std::any_of(allQuickActions().cbegin(), allQuickActions().cend(),
+                    [&](const QuickAction& a) { return a.screen == e.screen && containsQuery(a.label, query); });
                 if (containsQuery(e.title, query) || containsQuery(e.subtitle, query)
-                    || containsQuery(ws.title, query))
+                    || containsQuery(ws.title, query) || byAction)
                     out.append({ ws, e });
             }
     return out;

@@ -22,8 +22,9 @@ struct ModuleSearchHit {
     Workspace workspace;
     ModuleEntry entry;
 };
-// The visible entries whose title, subtitle or workspace title (or their Arabic texts,
-// whatever the language) contain the query; `query` is already trimmed and lower-cased.
+// The visible entries whose title, subtitle or workspace title, or the name of a quick
+// action opening the same screen (or their Arabic texts, whatever the language), contain
+// the query; `query` is already trimmed and lower-cased.
 QList<ModuleSearchHit> searchModules(
     const QList<Workspace>& visible, const QString& query, const ModuleAccess& access);
 // The support chat's pre-filled text: "Quillora Support — who (role): ".

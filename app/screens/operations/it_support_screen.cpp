@@ -73,9 +73,22 @@ QString itStatusOf(const Json& ticket)
     return s.isEmpty() ? QStringLiteral("pending") : s;
 }
 
+QString itWord(const QString& code)
+{
+    if (itScrArabic())
+        return statusText(code);
+    QString word = code;
+    return word.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString itPriorityWord(const QString& priority)
+{
+    return itScrArabic() ? statusText(priority.toUpper()) : priority;
+}
+
 QString itStatusBadge(const QString& status)
 {
-    return statusText(status);
+    return itWord(status);
 }
 
 QColor itStatusColor(const QString& status)
@@ -257,7 +270,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
     auto* top = new QHBoxLayout;
     const QString priority = itPriorityOf(t);
     const QString status = itStatusOf(t);
-    auto* pb = itScrBadge(statusText(priority.toUpper()).toUpper(), itPriorityColor(priority), card);
+    auto* pb = itScrBadge(itPriorityWord(priority).toUpper(), itPriorityColor(priority), card);
     pb->setObjectName(QStringLiteral("priorityBadge"));
     top->addWidget(pb);
     auto* sb = itScrBadge(itStatusBadge(status), itStatusColor(status), card);
@@ -265,7 +278,7 @@ QWidget* ItSupportScreen::_ticketCard(const Json& t)
     top->addWidget(sb);
     top->addStretch();
     top->addWidget(
-        styledText(statusText(text(t, "category")), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
+        styledText(itWord(text(t, "category")), TextStyle::of(11, QFont::Normal, colmera::scheme().mutedText), card));
     v->addLayout(top);
     auto* title = styledText(text(t, "title"), TextStyle::of(13, QFont::Bold, colmera::scheme().ink), card);
     title->setObjectName(QStringLiteral("ticketTitle"));
@@ -387,14 +400,14 @@ void ItSupportScreen::_newTicket()
     auto* category = new QComboBox(content);
     category->setObjectName(QStringLiteral("ticketCategory"));
     for (const char* c : { "pos", "network", "printer", "software", "hardware", "other" })
-        category->addItem(statusText(QString::fromLatin1(c)), QString::fromLatin1(c));
+        category->addItem(itWord(QString::fromLatin1(c)), QString::fromLatin1(c));
     col->addWidget(category);
     col->addWidget(styledText(itScrT("Priority", "الأولوية"),
         TextStyle::of(12, QFont::DemiBold, colmera::scheme().secondaryText), content));
     auto* priority = new QComboBox(content);
     priority->setObjectName(QStringLiteral("ticketPriority"));
     for (const char* p : { "low", "medium", "high", "urgent" })
-        priority->addItem(statusText(QString::fromLatin1(p).toUpper()), QString::fromLatin1(p));
+        priority->addItem(itPriorityWord(QString::fromLatin1(p)), QString::fromLatin1(p));
     priority->setCurrentIndex(1);
     col->addWidget(priority);
     auto* photo

@@ -21,7 +21,13 @@ namespace app {
 
 // A ticket's status, "pending" when it has none.
 QString itStatusOf(const Json& ticket);
-// The badge text of a status: the value with each "_" shown as a blank.
+// A status, category or priority code as the screen shows it: as written in English
+// ("in_progress" reads "in progress", "pos" stays "pos"), through the status vocabulary
+// in Arabic.
+QString itWord(const QString& code);
+// A priority as written in English ("high"), its word of the vocabulary in Arabic.
+QString itPriorityWord(const QString& priority);
+// The badge text of a status (itWord).
 QString itStatusBadge(const QString& status);
 QColor itStatusColor(const QString& status);
 // The action of a status: its button label (English or Arabic) and the next status;

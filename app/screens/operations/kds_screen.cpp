@@ -244,7 +244,18 @@ QString kdsClosedAgo(const Json& order, const QDateTime& now)
     const QDateTime closed = posMomentOf(text(order, "time_out"));
     if (!closed.isValid())
         return {};
-    return fmtTimeAgo(closed.secsTo(now));
+    const qint64 seconds = closed.secsTo(now);
+    // The board's own forms in English; the shared wording in Arabic.
+    if (appIsArabic())
+        return fmtTimeAgo(std::max<qint64>(0, seconds));
+    const qint64 m = seconds / 60; // whole minutes, toward zero
+    if (m < 0)
+        return QStringLiteral("now");
+    if (m == 0)
+        return QStringLiteral("just now");
+    if (m < 60)
+        return QString::number(m) + QStringLiteral("m ago");
+    return QString::number(m / 60) + QStringLiteral("h ") + QString::number(m % 60) + QStringLiteral("m ago");
 }
 
 std::optional<QString> kdsWaiterOf(const Json& order, const QMap<qint64, QString>& names)

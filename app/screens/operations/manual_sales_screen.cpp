@@ -90,10 +90,13 @@ ManualSalesRefusal manualBadNumber(const char* label, const char* name)
         QString::fromLatin1(name) };
 }
 
-// The point of sale's category split, zeroed when a typed day replaces a synced one.
+// What the point of sale wrote beside the total (its category split, tax, service and
+// discount), zeroed when a typed day replaces a synced one: the day then reads as typed
+// and a later correction does not ask again.
 void manualClearSplit(Json& row)
 {
-    for (const char* c : { "food_revenue", "beverage_revenue", "shisha_revenue", "dessert_revenue" })
+    for (const char* c : { "food_revenue", "beverage_revenue", "shisha_revenue", "dessert_revenue",
+             "tax_amount", "service", "discount_amount" })
         row[c] = 0;
 }
 

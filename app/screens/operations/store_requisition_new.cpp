@@ -24,12 +24,12 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
@@ -59,25 +59,43 @@ QString storeNewPlus(const QString& text, const QFont& font)
 
 } // namespace
 
-StoreNewRequisitionPage::Timings& StoreNewRequisitionPage::timings()
-{
-    static Timings t;
-    return t;
-}
-
-StoreNewRequisitionPage::StoreNewRequisitionPage(QWidget* parent)
+StoreNewRequisitionPage::StoreNewRequisitionPage(QWidget* parent, std::optional<QString> branchId)
     : QWidget(parent)
+    , _branchId(branchId && !branchId->isEmpty() ? branchId : AppState::instance().selectedBranchId())
 {
     setObjectName(QStringLiteral("StoreNewRequisitionPage"));
     _col = screenColumn(this);
     _col->addWidget(new AppTopBar(QStringLiteral("New Requisition"), {}, nullptr, this));
-    _searchTimer = new QTimer(this);
-    _searchTimer->setSingleShot(true);
-    QPointer<StoreNewRequisitionPage> self(this);
-    connect(_searchTimer, &QTimer::timeout, this, [self] {
-        if (self)
-            self->_loadProducts();
-    });
+    // The page's own branch picker, so an owner on "All Branches" can order for any branch.
+    const QList<BranchEntry>& branches = AppState::instance().branches();
+    if (branches.size() > 1 || (!_branchId && !branches.isEmpty())) {
+        const bool ar = AppState::instance().isArabic();
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("branchPickerRow"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(14, 10, 14, 0);
+        h->setSpacing(8);
+        h->addWidget(invLabel(ar ? QStringLiteral("الفرع") : QStringLiteral("Branch"), colmera::scheme().secondaryText,
+            13, true, row));
+        _branchPicker = new QComboBox(row);
+        _branchPicker->setObjectName(QStringLiteral("branchPicker"));
+        if (!_branchId)
+            _branchPicker->addItem(ar ? QStringLiteral("اختر فرعاً") : QStringLiteral("Select a branch"), QString());
+        for (const BranchEntry& b : branches)
+            _branchPicker->addItem(b.name, b.id); // a branch name as stored
+        if (_branchId)
+            _branchPicker->setCurrentIndex(std::max(0, _branchPicker->findData(*_branchId)));
+        h->addWidget(_branchPicker, 1);
+        _col->addWidget(row);
+        QPointer<StoreNewRequisitionPage> self(this);
+        connect(_branchPicker, &QComboBox::activated, this, [self](int index) {
+            if (!self)
+                return;
+            const QString id = self->_branchPicker->itemData(index).toString();
+            if (!id.isEmpty())
+                self->setBranch(id);
+        });
+    }
     rebuild();
     _resolveBrandThenLoad();
 }
@@ -139,12 +157,39 @@ void StoreNewRequisitionPage::setDepartment(const QString& department)
     _loadProducts();
 }
 
+void StoreNewRequisitionPage::setBranch(const QString& branchId)
+{
+    if (_saving || (_branchId && *_branchId == branchId))
+        return;
+    _branchId = branchId;
+    if (_branchPicker) {
+        const int at = _branchPicker->findData(branchId);
+        if (at >= 0)
+            _branchPicker->setCurrentIndex(at);
+        // Once a branch is chosen there is no "Select a branch" to go back to.
+        const int none = _branchPicker->findData(QString());
+        if (none >= 0)
+            _branchPicker->removeItem(none);
+    }
+    _error.reset();
+    _brandId.clear();
+    _products.clear();
+    _index.clear();
+    _cart.clear();
+    _resolveBrandThenLoad();
+}
+
+Rows StoreNewRequisitionPage::shownProducts() const
+{
+    return reqCatalogueMatching(_products, _search);
+}
+
 void StoreNewRequisitionPage::setSearch(const QString& text)
 {
     _search = text;
     if (_searchField && _searchField->text() != text)
         _searchField->setText(text);
-    _searchTimer->start(timings().searchDebounceMs);
+    rebuildList();
 }
 
 void StoreNewRequisitionPage::setQuantity(const QString& productId, double quantity)
@@ -186,7 +231,7 @@ QCoro::Task<> StoreNewRequisitionPage::_resolveBrandThenLoad()
     _loading = true;
     rebuild();
     try {
-        const std::optional<QString> branch = AppState::instance().selectedBranchId();
+        const std::optional<QString> branch = _branchId;
         const PermissionService& perms = PermissionService::instance();
         const QString role
             = perms.previewRoleKey() ? *perms.previewRoleKey() : perms.roleKey().value_or(QString());
@@ -256,15 +301,6 @@ QCoro::Task<> StoreNewRequisitionPage::_loadProducts()
                          Condition::is(QStringLiteral("brand_id"), IsValue::Null) })
                      .eq(QStringLiteral("department"), _department)
                      .eq(QStringLiteral("is_active"), true);
-        const QString query = _search.trimmed();
-        if (!query.isEmpty()) {
-            // The typed text is matched as it stands: %, _, * and \ mean themselves.
-            const QString pattern
-                = QLatin1Char('*') + platform::backend::likeLiteral(query) + QLatin1Char('*');
-            q.orWhere({ Condition::ilike(QStringLiteral("name_ar"), pattern),
-                Condition::ilike(QStringLiteral("name_en"), pattern),
-                Condition::ilike(QStringLiteral("code"), pattern) });
-        }
         const QList<FinanceOrderTerm> pageOrder { { QStringLiteral("code"),
             platform::backend::SortOrder::Descending } };
         Rows products = co_await readAllPages(std::move(q), pageOrder, true, 2000);
@@ -439,7 +475,7 @@ QCoro::Task<> StoreNewRequisitionPage::_save()
     rebuild();
     ReqSendJob job;
     job.ar = AppState::instance().isArabic();
-    job.branch = AppState::instance().selectedBranchId().value_or(QString());
+    job.branch = _branchId.value_or(QString());
     job.userId = reqSignedInUserId();
     job.groups = reqSplitByDepartment(chosen);
     job.brandId = _brandId;
@@ -613,7 +649,8 @@ void StoreNewRequisitionPage::rebuildList()
     }
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
-    if (_products.empty()) {
+    const Rows shown = shownProducts();
+    if (shown.empty()) {
         QLabel* none = invLabel(ar ? QStringLiteral("لا توجد أصناف") : QStringLiteral("No items"),
             sc.mutedText, 14, false, _listHost);
         none->setObjectName(QStringLiteral("noItems"));
@@ -623,7 +660,7 @@ void StoreNewRequisitionPage::rebuildList()
         return;
     }
     QPointer<StoreNewRequisitionPage> self(this);
-    for (const Json& p : _products) {
+    for (const Json& p : shown) {
         noteShown(p);
         const QString id = text(p, "id");
         const double q = quantityOf(id);

@@ -15,7 +15,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 
 namespace app {
@@ -23,12 +22,9 @@ namespace app {
 class StoreNewRequisitionPage : public QWidget {
     Q_OBJECT
 public:
-    struct Timings {
-        int searchDebounceMs = 250;
-    };
-    static Timings& timings();
-
-    explicit StoreNewRequisitionPage(QWidget* parent = nullptr);
+    // The branch that orders: the one given (the board's branch chip), else the branch
+    // selected in the application; without one, the page's own picker chooses it.
+    explicit StoreNewRequisitionPage(QWidget* parent = nullptr, std::optional<QString> branchId = std::nullopt);
     ~StoreNewRequisitionPage() override;
 
     // State, for tests.
@@ -39,6 +35,10 @@ public:
     const std::optional<QString>& lockedDepartment() const { return _locked; }
     const QString& brandId() const { return _brandId; }
     const Rows& products() const { return _products; }
+    // The loaded products the search text matches, as the list shows them.
+    Rows shownProducts() const;
+    const std::optional<QString>& branchId() const { return _branchId; }
+    class QComboBox* branchPicker() const { return _branchPicker; }
     const QMap<QString, Json>& productIndex() const { return _index; }
     const QList<ReqCartLine>& cart() const { return _cart; }
     double quantityOf(const QString& productId) const;
@@ -47,7 +47,10 @@ public:
     QString errorText() const;
 
     void setDepartment(const QString& department);
-    // The search text; the catalogue is read again for it after a short pause.
+    // The ordering branch; the catalogue of its brand is read again and the cart, chosen
+    // from another brand's catalogue, starts empty.
+    void setBranch(const QString& branchId);
+    // The search text; the loaded list is filtered by it on the device.
     void setSearch(const QString& text);
     // Plus, minus and a typed value, held within 0 and 99,999.
     void plus(const QString& productId);
@@ -73,6 +76,7 @@ private:
     void noteShown(const Json& product);
     int cartIndex(const QString& productId) const;
 
+    std::optional<QString> _branchId;
     QString _brandId;
     QString _department = QStringLiteral("kitchen");
     std::optional<QString> _locked;
@@ -91,7 +95,7 @@ private:
     QVBoxLayout* _list = nullptr;
     QPushButton* _send = nullptr;
     QLineEdit* _searchField = nullptr;
-    QTimer* _searchTimer = nullptr;
+    class QComboBox* _branchPicker = nullptr;
 };
 
 } // namespace app

@@ -171,6 +171,21 @@ double reqClampCartQty(double quantity)
     return std::min(quantity, 99999.0);
 }
 
+Rows reqCatalogueMatching(const Rows& products, const QString& search)
+{
+    const QString query = search.trimmed().toLower();
+    if (query.isEmpty())
+        return products;
+    Rows out;
+    for (const Json& p : products)
+        for (const char* c : { "name_ar", "name_en", "code" })
+            if (text(p, c).toLower().contains(query)) {
+                out.push_back(p);
+                break;
+            }
+    return out;
+}
+
 QList<ReqCartLine> reqChosenLines(const QList<ReqCartLine>& cart)
 {
     QList<ReqCartLine> out;

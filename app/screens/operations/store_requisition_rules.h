@@ -74,6 +74,9 @@ QString reqDeptForRole(const QString& roleKey);
 
 // Quantities of the cart are held within 0 and 99,999.
 double reqClampCartQty(double quantity);
+// The loaded catalogue rows whose Arabic name, English name or code holds the search
+// text (trimmed, any case); all of them for an empty search. Filtered on the device.
+Rows reqCatalogueMatching(const Rows& products, const QString& search);
 
 struct ReqCartLine {
     QString productId;

@@ -562,7 +562,9 @@ QCoro::Task<> StoreRequisitionScreen::_submitReceipt(Json row, QMap<QString, dou
 
 void StoreRequisitionScreen::_newRequisition()
 {
-    auto* page = new StoreNewRequisitionPage;
+    // The branch chip chosen on the board orders; without one, the application's branch
+    // (and, on "All Branches", the page's own picker).
+    auto* page = new StoreNewRequisitionPage(nullptr, _branchFilter);
     QPointer<StoreRequisitionScreen> self(this);
     connect(page, &StoreNewRequisitionPage::sent, this, [self] {
         if (self)

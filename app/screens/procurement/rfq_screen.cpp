@@ -468,33 +468,50 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
     rebuild();
     const QString rfqId = text(*_rfq, "id");
     const QString bidId = text(bid, "id");
+    // The request's status as this sheet saw it: the award stands only on a request still
+    // in that state (an open one, or one this sheet saw awarded and now re-awards).
+    const QString seen = text(*_rfq, "status");
     std::shared_ptr<Json> rfq = _rfq;
     std::function<QCoro::Task<>()> onChanged = _onChanged;
+    bool decided = false;
+    QString current = seen;
     try {
         auto& db = platform::backend::BackendClient::instance();
-        Json off = Json::object();
-        off["awarded"] = false;
-        co_await db.from(QStringLiteral("rfq_bids"))
-            .update(off)
-            .eq(QStringLiteral("rfq_id"), rfqId)
-            .execute();
-        Json on = Json::object();
-        on["awarded"] = true;
-        // Only a bid of this request can be awarded from its sheet.
-        co_await db.from(QStringLiteral("rfq_bids"))
-            .update(on)
-            .eq(QStringLiteral("id"), bidId)
-            .eq(QStringLiteral("rfq_id"), rfqId)
-            .execute();
-        // Clears any mark another award set meanwhile, so the request never ends with two.
-        co_await db.from(QStringLiteral("rfq_bids"))
-            .update(off)
-            .eq(QStringLiteral("rfq_id"), rfqId)
-            .neq(QStringLiteral("id"), bidId)
-            .execute();
-        Json status = Json::object();
-        status["status"] = "awarded";
-        co_await db.from(QStringLiteral("rfqs")).update(status).eq(QStringLiteral("id"), rfqId).execute();
+        // A request another award moved on meanwhile is left as it stands: nothing is written.
+        const Json now = co_await db.from(QStringLiteral("rfqs"))
+                             .select(QStringLiteral("status"))
+                             .eq(QStringLiteral("id"), rfqId)
+                             .maybeSingle()
+                             .execute();
+        if (now.is_object())
+            current = text(now, "status");
+        decided = !now.is_object() || current != seen;
+        if (!decided) {
+            // The three updates, in this order; a failure stops the sequence.
+            Json off = Json::object();
+            off["awarded"] = false;
+            co_await db.from(QStringLiteral("rfq_bids"))
+                .update(off)
+                .eq(QStringLiteral("rfq_id"), rfqId)
+                .execute();
+            Json on = Json::object();
+            on["awarded"] = true;
+            // Only a bid of this request can be awarded from its sheet.
+            co_await db.from(QStringLiteral("rfq_bids"))
+                .update(on)
+                .eq(QStringLiteral("id"), bidId)
+                .eq(QStringLiteral("rfq_id"), rfqId)
+                .execute();
+            Json status = Json::object();
+            status["status"] = "awarded";
+            auto award = db.from(QStringLiteral("rfqs")).update(status).eq(QStringLiteral("id"), rfqId);
+            if (seen.isEmpty())
+                award.is(QStringLiteral("status"), platform::backend::IsValue::Null);
+            else
+                award.eq(QStringLiteral("status"), seen);
+            const Json changed = co_await award.select(QStringLiteral("id")).execute();
+            decided = !changed.is_array() || changed.empty();
+        }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (!self)
@@ -506,7 +523,9 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
         emit self->awardFinished(false);
         co_return;
     }
-    (*rfq)["status"] = "awarded";
+    // Awarded, or decided by someone else first: either way the sheet shows the request
+    // as it now stands.
+    (*rfq)["status"] = decided ? platform::toUtf8(current) : std::string("awarded");
     if (onChanged)
         co_await onChanged();
     if (!self)
@@ -516,8 +535,12 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
         co_return;
     self->_awardBusy = false;
     self->rebuild();
-    platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Bid awarded")));
-    emit self->awardFinished(true);
+    if (decided)
+        platform::ui::showSnack(self, platform::ui::SnackTone::Warning,
+            app::tr(QStringLiteral("This request was already decided; the bids are refreshed")));
+    else
+        platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Bid awarded")));
+    emit self->awardFinished(!decided);
 }
 
 platform::ui::BottomSheet* RfqBidsSheet::_addBid()

@@ -69,7 +69,7 @@ private slots:
         QTest::newRow("spaces") << "Sales by Item Group"
                                 << "Sales_by_Item_Group_20240101_20240131.csv";
         QTest::newRow("arabic title") << "مبيعات الأصناف"
-                                      << "__20240101_20240131.csv";
+                                      << "مبيعات_الأصناف_20240101_20240131.csv";
         QTest::newRow("punctuation runs") << "P&L / Branch: (All)"
                                           << "P_L_Branch_All__20240101_20240131.csv";
         QTest::newRow("path in title") << "../../etc/passwd"

@@ -3,6 +3,10 @@
 #include "tests/support/pdf_text.h"
 #include "tests/support/test_registry.h"
 
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using app::Json;
@@ -15,6 +19,41 @@ Json payrollRegisterRow(const char* name, double net, Json accounts)
     return Json { { "employee_id", name }, { "net_pay", net }, { "gross_pay", net + 100 }, { "bonus", 0 },
         { "deductions_total", 100 },
         { "employees", Json { { "name", name }, { "employee_bank_accounts", accounts } } } };
+}
+
+// The first page drawn at 144 dpi (2 pixels a point).
+QImage payrollRegisterFirstPage(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("register.pdf")));
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QProcess::execute(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+            f.fileName(), prefix });
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The horizontal runs of dark pixels on a row: (start, length).
+QList<QPair<int, int>> payrollRegisterDarkRuns(const QImage& page, int y)
+{
+    QList<QPair<int, int>> runs;
+    int start = -1;
+    for (int x = 0; x <= page.width(); ++x) {
+        const QColor c = x < page.width() ? page.pixelColor(x, y) : QColor(Qt::white);
+        const bool dark = c.red() < 110 && c.green() < 110 && c.blue() < 110;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.append({ start, x - start });
+            start = -1;
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -75,6 +114,39 @@ private slots:
         QVERIFY(t.contains(QStringLiteral("Prepared by")));
         QVERIFY(t.contains(QStringLiteral("Approved by")));
         QVERIFY(t.contains(QStringLiteral("—")));
+    }
+
+    // The "Net" column is bold in the accent, and the two signatures are ruled lines of
+    // 160 points in ink, one at the start of each half of the page.
+    void netInTheAccentAndRuledSignatureLines()
+    {
+        const Json row = payrollRegisterRow("Hana", 98765,
+            Json::array({ Json { { "bank_name", "CIB" }, { "account_number", "C1" } } }));
+        const QByteArray pdf = app::PayrollRegisterPdf::build({ row }, "2025-04", QDateTime());
+        const QImage page = payrollRegisterFirstPage(pdf);
+        QVERIFY(!page.isNull());
+        const QColor accent(0xC8, 0x42, 0x0A);
+        int accentPixels = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = page.width() / 2; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                accentPixels += std::abs(c.red() - accent.red()) < 30 && std::abs(c.green() - accent.green()) < 30
+                    && std::abs(c.blue() - accent.blue()) < 30;
+            }
+        QVERIFY2(accentPixels > 40, qPrintable(QString::number(accentPixels)));
+        const int margin = 36 * 2;
+        const int half = (page.width() - 2 * margin) / 2;
+        bool ruled = false;
+        for (int y = page.height() / 4; y < page.height() && !ruled; ++y) {
+            int found = 0;
+            for (const auto& [x, length] : payrollRegisterDarkRuns(page, y))
+                if (std::abs(length - 320) <= 6 && (std::abs(x - margin) <= 4 || std::abs(x - margin - half) <= 4))
+                    ++found;
+            ruled = found == 2;
+        }
+        QVERIFY(ruled);
+        const QString t = testsupport::pdfText(pdf);
+        QVERIFY(!t.contains(QStringLiteral("____")));
     }
 
     void accountNumbersMaskedWhenPrivateFieldsAreHidden()

@@ -34,6 +34,7 @@ private slots:
             QTest::addRow("%s warning", theme) << w.warning << dark;
             QTest::addRow("%s danger", theme) << w.danger << dark;
             QTest::addRow("%s info", theme) << w.info << dark;
+            QTest::addRow("%s review", theme) << w.review << dark;
         }
     }
     void wordsReadOnEveryGroundOfTheirTheme()

@@ -331,6 +331,37 @@ private slots:
         QCOMPARE(opened, platform::documents::exportFolder());
     }
 
+    // "Open" with no program to answer says so and offers the folder; a folder that
+    // cannot be shown either is named by its path.
+    void openWithoutAViewerSaysSo()
+    {
+        QWidget host;
+        host.resize(600, 400);
+        host.show();
+        QStringList asked;
+        bool folderOpens = true;
+        platform::documents::setFileOpener([&](const QString& p) {
+            asked << p;
+            return QFileInfo(p).isDir() && folderOpens;
+        });
+        const QString path = platform::documents::shareFile(&host, QStringLiteral("report.pdf"), "%PDF");
+        platform::ui::SnackBar::current(&host)->findChildren<QAbstractButton*>().at(0)->click();
+        auto* told = platform::ui::SnackBar::current(&host);
+        QVERIFY(told);
+        QCOMPARE(told->text(), QStringLiteral("No program opened report.pdf"));
+        const QList<QAbstractButton*> offer = told->findChildren<QAbstractButton*>();
+        QCOMPARE(offer.size(), 1);
+        QCOMPARE(offer[0]->text(), QStringLiteral("Show in folder"));
+        folderOpens = false;
+        offer[0]->click();
+        platform::documents::setFileOpener({});
+        QCOMPARE(asked, (QStringList { path, platform::documents::exportFolder() }));
+        auto* noFolder = platform::ui::SnackBar::current(&host);
+        QVERIFY(noFolder);
+        QCOMPARE(noFolder->text(),
+            QStringLiteral("The folder could not be shown: ") + platform::documents::exportFolder());
+    }
+
     void printGoesThroughTheHandler()
     {
         QByteArray seen;

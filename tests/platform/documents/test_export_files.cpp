@@ -57,6 +57,42 @@ private slots:
         QCOMPARE(safeFileName(name), expected);
     }
 
+    // A file saved on this computer keeps the letters of its title in any script; what
+    // a file system or a shell reads as more than a name is still reduced.
+    void exportNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("arabic title") << "مبيعات_الأصناف_20261118_20261217.csv"
+                                      << "مبيعات_الأصناف_20261118_20261217.csv";
+        QTest::newRow("arabic with blanks") << "Sales report مارس.pdf"
+                                            << "Sales_report_مارس.pdf";
+        QTest::newRow("path climbing") << "../../etc/مارس"
+                                       << "مارس";
+        QTest::newRow("windows path") << "C:\\Users\\x\\تقرير.csv"
+                                      << "تقرير.csv";
+        QTest::newRow("reserved characters") << "a<b>c:d\"e|f?g*h.csv"
+                                             << "a_b_c_d_e_f_g_h.csv";
+        QTest::newRow("direction and control") << QStringLiteral("ملف\u202Egpj.exe\n.pdf")
+                                               << "ملف_gpj.exe_.pdf";
+        QTest::newRow("hidden file") << ".مخفي"
+                                     << "_مخفي";
+        QTest::newRow("trailing dot") << "تقرير."
+                                      << "تقرير";
+        QTest::newRow("arabic-indic digits") << "فاتورة ١٢٣.pdf"
+                                             << "فاتورة_١٢٣.pdf";
+        QTest::newRow("empty") << ""
+                               << "file";
+    }
+    void exportNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(platform::documents::exportFileName(name), expected);
+        QCOMPARE(platform::documents::exportFileName(QString(200, QChar(0x0645)) + QStringLiteral(".pdf")).size(),
+            platform::documents::kMaxFileNameLength);
+    }
+
     void longNamesKeepTheirExtension()
     {
         const QString name = QString(300, QLatin1Char('a')) + QStringLiteral(".xlsx");

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QCalendarWidget>
 #include <QTest>
+#include <QTextCharFormat>
 
 class TestToolkit : public QObject {
     Q_OBJECT
@@ -55,6 +57,24 @@ private slots:
         platform::ui::TimePickerDialog t(nullptr, QTime(23, 0), QTime(8, 0), QTime(18, 0),
             QStringLiteral("Time"), QStringLiteral("OK"), QStringLiteral("Cancel"));
         QCOMPARE(t.time(), QTime(18, 0));
+    }
+
+    // The pickers' weekend is Friday and Saturday; Sunday is a working day.
+    void pickersMarkTheEgyptianWeekend()
+    {
+        QWidget host;
+        platform::ui::DatePickerDialog one(&host, QDate(2026, 12, 17), {}, {}, QStringLiteral("t"), QStringLiteral("OK"),
+            QStringLiteral("Cancel"));
+        platform::ui::DateRangePickerDialog range(&host, QDate(2026, 12, 1), QDate(2026, 12, 3), {}, {},
+            QStringLiteral("t"), QStringLiteral("OK"), QStringLiteral("Cancel"));
+        for (QCalendarWidget* c : { one.calendar(), range.calendar() }) {
+            const QBrush workday = c->weekdayTextFormat(Qt::Monday).foreground();
+            const QBrush friday = c->weekdayTextFormat(Qt::Friday).foreground();
+            QVERIFY(friday != workday);
+            QCOMPARE(c->weekdayTextFormat(Qt::Saturday).foreground(), friday);
+            QCOMPARE(c->weekdayTextFormat(Qt::Sunday).foreground(), workday);
+            QCOMPARE(c->weekdayTextFormat(Qt::Thursday).foreground(), workday);
+        }
     }
 
     void lazyListBuildsNoRowWidgets()

@@ -1,7 +1,9 @@
 #include "app/data/ref_data.h"
 #include "app/demo/demo_store.h"
 #include "app/l10n/translations.h"
+#include "app/reports/report_export.h"
 #include "app/reports/report_models.h"
+#include "app/reports/report_table.h"
 #include "app/reports/specs/specs_sales.h"
 #include "app/utils/format.h"
 #include "app/utils/values.h"
@@ -309,6 +311,36 @@ private slots:
         QCOMPARE(ssKpi(r, "Average check")->value, app::noValue());
     }
 
+    // The total "Avg check" is net ÷ covers over the shown days, as the KPI says, in the
+    // table and in the files alike: 2,964,750 ÷ 11,542 = 256.9 gives 257, never the mean
+    // of the daily checks.
+    void dailyAvgCheckTotalIsNetOverCovers()
+    {
+        SsBackend b;
+        b.daily("2026-03-01",
+            { ssRow("1", "2026-03-01", 2000000, 8000), ssRow("1", "2026-03-02", 964750, 3542) });
+        const ReportResult r = ssRun("daily_sales", ssRange("2026-03-01", "2026-03-10"));
+        QCOMPARE(ssKpi(r, "Average check")->value, app::fmtEgp(257));
+        const app::ReportSpec& daily = ssSpec("daily_sales");
+        const auto check = std::find_if(daily.columns.begin(), daily.columns.end(),
+            [](const app::ReportColumn& c) { return c.key == QLatin1String("avg_check"); });
+        QVERIFY(check != daily.columns.end());
+        const Json total = app::totalFor(*check, r.rows, r.totals);
+        QCOMPARE(qRound(total.get<double>()), 257);
+        app::ReportExportJob job;
+        job.columns = daily.columns;
+        job.rows = r.rows;
+        job.totals = r.totals;
+        const QStringList screenTotals = app::ReportExport::totalRow(job).value();
+        QCOMPARE(screenTotals.last(), app::formatCell(total, app::ColType::money));
+        const QString csv = QString::fromUtf8(app::ReportExport::csvBytes(job));
+        QString totalLine;
+        for (const QString& line : csv.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("Total")))
+                totalLine = line.trimmed();
+        QVERIFY2(totalLine.endsWith(QStringLiteral(",\"257\"")), qPrintable(csv));
+    }
+
     void periodSalesComparesThreeReadsWithColours()
     {
         SsBackend b;
@@ -327,7 +359,8 @@ private slots:
         QCOMPARE(
             ssKpi(r, "vs previous period")->color, std::optional<QColor>(QColor("#2E7D57"))); // equal: up
         QCOMPARE(ssKpi(r, "vs last year")->value, app::noValue());
-        QVERIFY(!ssKpi(r, "vs last year")->color); // nothing to compare with: a plain dash
+        // A base of 0: the dash is green when the current net is 0 or more.
+        QCOMPARE(ssKpi(r, "vs last year")->color, std::optional<QColor>(QColor("#2E7D57")));
         QCOMPARE(*ssKpi(r, "Covers")->sub, QStringLiteral("-20.0%"));
         QCOMPARE(r.charts.size(), std::size_t(1));
         QCOMPARE(*r.charts[0].previous, (QList<double> { 1000, 0 })); // paired by position
@@ -377,7 +410,7 @@ private slots:
         QCOMPARE(ssKpi(r, "Branches up")->value, QStringLiteral("1 / 3"));
         // 900 now against 1,900 before, branch 4 included.
         QCOMPARE(ssKpi(r, "vs previous period")->color, std::optional<QColor>(QColor("#B91C1C")));
-        QVERIFY(!ssKpi(r, "vs last year")->color); // no sales last year
+        QCOMPARE(ssKpi(r, "vs last year")->color, std::optional<QColor>(QColor("#2E7D57"))); // base 0
         QCOMPARE(*r.charts[0].previous, (QList<double> { 400, 600, 0 }));
     }
 

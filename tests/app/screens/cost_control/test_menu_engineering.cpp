@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/demo/demo_store.h"
 #include "app/screens/cost_control/cost_analysis_kit.h"
 #include "app/screens/cost_control/menu_engineering_screen.h"
@@ -11,6 +12,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -153,6 +155,28 @@ private slots:
             QVERIFY(app::text(r, "classification").toLower().contains(QLatin1String("star")));
     }
 
+    // The category headings show the menu categories as stored, in Arabic too.
+    void categoryHeadingsAsStored()
+    {
+        opstest::enterDemo();
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        app::MenuEngineeringScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        opstest::flushDeletes();
+        const QList<QWidget*> heads = s.findChildren<QWidget*>(QStringLiteral("categoryHeader"));
+        QStringList shown, stored;
+        for (QWidget* head : heads) {
+            const QString category = head->property("category").toString();
+            if (category == QLatin1String("Uncategorized"))
+                continue;
+            stored << category;
+            shown << head->findChild<QLabel*>()->text();
+        }
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(shown, stored);
+    }
+
     // --- menu categories
 
     void categoriesRules()
@@ -224,6 +248,35 @@ private slots:
         QCOMPARE(app::text(*menuEngCategoryRow(QStringLiteral("F102")), "category"), QStringLiteral("Food"));
         QCOMPARE(app::text(*menuEngCategoryRow(QStringLiteral("F102-DLV")), "category"),
             QStringLiteral("Burgers"));
+    }
+
+    // A category is shown as it was typed, never through the translation tables: in
+    // Arabic "Food" stays "Food" on the item's pill.
+    void categoryPillShowsTheStoredName()
+    {
+        opstest::enterDemo();
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        QWidget host;
+        host.resize(900, 700);
+        auto* s = new app::MenuScreen(&host);
+        s->resize(900, 700);
+        host.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->loading(), 10000);
+        // Stored as typed, through the screen's own save.
+        for (Json& r : app::DemoStore::tables().ensure("menu_item_categories"))
+            if (app::text(r, "item_code") == QLatin1String("F102"))
+                r["category"] = "Food";
+        if (!menuEngCategoryRow(QStringLiteral("F102")))
+            app::DemoStore::tables().ensure("menu_item_categories").push_back(
+                Json { { "item_code", "F102" }, { "category", "Food" } });
+        testsupport::waitTask(s->_load());
+        opstest::flushDeletes();
+        QStringList pills;
+        for (QLabel* pill : s->findChildren<QLabel*>(QStringLiteral("categoryPill")))
+            pills << pill->text();
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QVERIFY(pills.contains(QStringLiteral("Food")));
+        QVERIFY(!pills.contains(QStringLiteral("الطعام")));
     }
 
     // A refused save keeps the sheet open with its text and changes no loaded item.

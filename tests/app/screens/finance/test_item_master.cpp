@@ -21,14 +21,14 @@ private slots:
         QTest::addColumn<QByteArray>("item");
         QTest::addColumn<QString>("price");
         QTest::newRow("per kg when the unit price is 0")
-            << QByteArray(R"({"price_per_unit":0,"price_per_kg":45.5,"unit":"kg"})") << "EGP 45.50 / kg";
-        QTest::newRow("per unit") << QByteArray(R"({"price_per_unit":12,"unit":"box"})") << "EGP 12.00 / box";
+            << QByteArray(R"({"price_per_unit":0,"price_per_kg":45.5,"unit":"kg"})") << "45.50 EGP / kg";
+        QTest::newRow("per unit") << QByteArray(R"({"price_per_unit":12,"unit":"box"})") << "12.00 EGP / box";
         QTest::newRow("grouped") << QByteArray(R"({"price_per_unit":1450,"price_per_kg":58,"unit":"sack"})")
-                                 << "EGP 1,450.00 / sack";
+                                 << "1,450.00 EGP / sack";
         QTest::newRow("both zero") << QByteArray(R"({"price_per_unit":0,"price_per_kg":0})") << "";
         QTest::newRow("neither") << QByteArray(R"({"price_per_unit":null})") << "";
         QTest::newRow("price as text")
-            << QByteArray(R"({"price_per_unit":"7.5","unit":"pc"})") << "EGP 7.50 / pc";
+            << QByteArray(R"({"price_per_unit":"7.5","unit":"pc"})") << "7.50 EGP / pc";
     }
     void priceTexts()
     {
@@ -78,7 +78,7 @@ private slots:
         screen._pickCat(std::nullopt);
         screen.searchField()->clear();
         QCOMPARE(screen.shown().size(), screen.items().size());
-        QVERIFY(opstest::textsNamed(&screen, "itemPrice").contains(app::withCurrency(QStringLiteral("45.50")) + QStringLiteral(" / kg")));
+        QVERIFY(opstest::textsNamed(&screen, "itemPrice").contains(QStringLiteral("45.50 EGP / kg")));
     }
 };
 

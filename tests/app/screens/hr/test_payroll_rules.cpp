@@ -193,19 +193,20 @@ private slots:
             Json { { "employee_id", "6" }, { "bank_name", "Cash" } },
         };
         const Rows rows { payrollRulesRow("1", 4000, "cash"), // cash with a CIB account
-            payrollRulesRow("2", 3000, "cib"), // NBE only: unknown
+            payrollRulesRow("2", 3000, "cib", "Badr"), // NBE only: unknown
             payrollRulesRow("3", 5000.25, "cib", "Sara"), // primary CIB read later
-            payrollRulesRow("4", 2000, "qnb"), // no account: unknown
+            payrollRulesRow("4", 2000, "qnb", "Zein"), // no account: unknown
             payrollRulesRow("5", 6000, "qnb", "Omar"),
-            payrollRulesRow("6", 1000, "qnb"), // bank "Cash": unknown
+            payrollRulesRow("6", 1000, "qnb", "Hala"), // bank "Cash": unknown
             payrollRulesRow("7", 0, "qnb"), payrollRulesRow("8", -10, "cash") }; // not paid, counted nowhere
         const app::PayrollBankPlan plan = app::payrollBankPlan(rows, app::payrollChosenAccounts(accounts));
         QCOMPARE(plan.qnb.size(), std::size_t(1));
         QCOMPARE(plan.cib.size(), std::size_t(1));
         QCOMPARE(plan.cash, 1);
         QCOMPARE(plan.unknown, 3);
-        QCOMPARE(
-            plan.summary(), QStringLiteral("Exported — QNB: 1 · CIB: 1 · cash: 1 (excluded) · 3 unknown"));
+        // The unknown ones are named.
+        QCOMPARE(plan.summary(),
+            QStringLiteral("Exported — QNB: 1 · CIB: 1 · cash: 1 (excluded) · 3 unknown: Badr, Zein, Hala"));
 
         using Kind = app::XlsxCell::Kind;
         const auto cib = app::readXlsxFirstSheet(app::buildBankXlsx(plan.cib));
@@ -226,6 +227,38 @@ private slots:
         QCOMPARE(qnb[0][2].text, QStringLiteral("555"));
         QCOMPARE(qnb[0][3].text, QStringLiteral("Omar"));
         QCOMPARE(qnb[0][6].number, 6000.0);
+    }
+
+    // The row's badge and the bank file follow one rule: an employee marked "cib" whose
+    // account on file is at QNB is shown as QNB and written to the QNB file.
+    void badgeAndBankFileFollowOneRule_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("cib marked, QNB on file") << "cib" << "QNB" << "QNB";
+        QTest::newRow("qnb marked, CIB on file") << "qnb" << "CIB" << "CIB";
+        QTest::newRow("cash with a CIB account") << "cash" << "CIB" << "cash";
+        QTest::newRow("NBE on file") << "cib" << "NBE" << "";
+        QTest::newRow("no account") << "cib" << "" << "";
+    }
+    void badgeAndBankFileFollowOneRule()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, bank);
+        QFETCH(QString, channel);
+        const Json row = payrollRulesRow("9", 7000, method.toLatin1().constData(), "Omar Adel");
+        Rows accounts;
+        if (!bank.isEmpty())
+            accounts.push_back(Json { { "employee_id", "9" }, { "bank_name", bank.toStdString() },
+                { "account_number", "900" }, { "is_primary", true } });
+        const QMap<QString, Json> chosen = app::payrollChosenAccounts(accounts);
+        QCOMPARE(app::payrollPayChannel(row, chosen), channel);
+        const app::PayrollBankPlan plan = app::payrollBankPlan({ row }, chosen);
+        QCOMPARE(int(plan.qnb.size()), channel == QLatin1String("QNB") ? 1 : 0);
+        QCOMPARE(int(plan.cib.size()), channel == QLatin1String("CIB") ? 1 : 0);
+        QCOMPARE(plan.cash, channel == QLatin1String("cash") ? 1 : 0);
+        QCOMPARE(plan.unknownNames, channel.isEmpty() ? QStringList { "Omar Adel" } : QStringList {});
     }
 
     void summaryLeavesOutEmptyCounts()

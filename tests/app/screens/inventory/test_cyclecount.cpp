@@ -2,8 +2,11 @@
 #include "app/demo/demo_store.h"
 #include "app/screens/inventory/cyclecount_screen.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
+#include "app/widgets/inventory_ui.h"
 #include "app/utils/values.h"
 #include "tests/app/screens/operations/ops_test_support.h"
+#include "tests/support/contrast.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -155,6 +158,31 @@ private slots:
         QCOMPARE(app::cycReadQty(".5"), std::optional<double>(0.5));
         for (const char* bad : { "", ".", "1.2.3", "1,250", "abc", "-3" })
             QVERIFY2(!app::cycReadQty(bad), bad);
+    }
+
+    // A count in review has its own status word, apart from the accent and the other
+    // statuses, readable on the card in both themes.
+    void reviewHasItsOwnColour_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void reviewHasItsOwnColour()
+    {
+        QFETCH(bool, dark);
+        app::colmera::useScheme(dark);
+        const QColor review = app::cycStatusColor(QStringLiteral("review"));
+        const QColor ink = app::invInk(review);
+        const QColor card = app::colmera::scheme().surface;
+        QList<QColor> others { app::colmera::accent, app::colmera::accentInk() };
+        for (const char* s : { "open", "counting", "approved", "cancelled" })
+            others << app::cycStatusColor(QString::fromLatin1(s));
+        app::colmera::useScheme(false);
+        QCOMPARE(review, dark ? app::colmera::darkWords.review : app::colmera::lightWords.review);
+        for (const QColor& other : others)
+            QVERIFY2(review != other, qPrintable(other.name()));
+        QVERIFY(testsupport::contrastRatio(ink, card) >= 4.5);
     }
 
     void recordsFromRows()

@@ -52,12 +52,14 @@ private slots:
         QCOMPARE(app::invScrSubtitle(12, 1250000), QStringLiteral("12 products · EGP 1.25M"));
         QCOMPARE(app::invScrValueText(13040, false), QStringLiteral("EGP 13.0K"));
         QCOMPARE(app::invScrValueText(300, true), QStringLiteral("ج.م 300"));
-        // No unit reads kg; the cost suffix is always /kg.
+        // No unit reads kg; the average cost is per the item's own unit.
         QCOMPARE(
             app::invScrRowLine(Json { { "qty_on_hand", 42 }, { "avg_cost", 310.4 }, { "unit", nullptr } }),
             QStringLiteral("42.0 kg · avg EGP 310/kg"));
         QCOMPARE(app::invScrRowLine(Json { { "qty_on_hand", "2.25" }, { "avg_cost", 12 }, { "unit", "L" } }),
-            QStringLiteral("2.3 L · avg EGP 12/kg"));
+            QStringLiteral("2.3 L · avg EGP 12/L"));
+        QCOMPARE(app::invScrRowLine(Json { { "qty_on_hand", 480 }, { "avg_cost", 11 }, { "unit", "pcs" } }),
+            QStringLiteral("480.0 pcs · avg EGP 11/pcs"));
         QCOMPARE(app::invScrTypeLabel("waste"), QStringLiteral("Waste/loss"));
         QCOMPARE(app::invScrTypeLabel("purchase_in"), QStringLiteral("purchase_in"));
 

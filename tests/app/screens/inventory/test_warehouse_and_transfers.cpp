@@ -11,6 +11,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -86,6 +87,32 @@ private slots:
         QCOMPARE(app::num(*wtRow("inventory", id), "quantity"), q + 1);
         s.setBranchFilter(QString::fromLatin1(app::demoOutletId(1)));
         QVERIFY(app::warehouseShownRows(s.rows(), s.branchFilter()).size() < s.rows().size());
+    }
+
+    // Under "All Branches" the same item of several branches is told apart: each card
+    // names its branch, as stored; a single branch's list needs no name.
+    void allBranchesCardsNameTheirBranch()
+    {
+        opstest::enterDemo();
+        app::WarehouseScreen s;
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 10000);
+        QCOMPARE(s.branchFilter(), QStringLiteral("all"));
+        opstest::flushDeletes();
+        int named = 0;
+        for (QWidget* card : s.findChildren<QWidget*>(QStringLiteral("warehouseItem"))) {
+            const QString id = card->property("itemId").toString();
+            const Json* row = wtRow("inventory", id);
+            QVERIFY(row);
+            const QString expected = app::warehouseBranchName(*row, s.branches());
+            auto* line = card->findChild<QLabel*>(QStringLiteral("branchLine"));
+            QCOMPARE(line ? line->text() : QString(), expected);
+            named += !expected.isEmpty();
+        }
+        QVERIFY(named > 0);
+        QCOMPARE(app::warehouseBranchName(Json { { "branch_id", "nowhere" } }, s.branches()), QString());
+        s.setBranchFilter(QString::fromLatin1(app::demoOutletId(1)));
+        opstest::flushDeletes();
+        QVERIFY(!s.findChild<QLabel*>(QStringLiteral("branchLine")));
     }
 
     void transferRules()

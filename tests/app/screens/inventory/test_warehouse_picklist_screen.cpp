@@ -4,6 +4,7 @@
 #include "app/screens/inventory/warehouse_picklist_screen.h"
 #include "app/screens/operations/store_requisition_rules.h"
 #include "app/utils/values.h"
+#include "platform/ui/snack_bar.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
@@ -95,6 +96,43 @@ private slots:
         QCOMPARE(lines[0]["qty_dispatched"], Json(4.0));
         QCOMPARE(lines[1]["item_id"], Json(7));
         QCOMPARE(lines[1]["qty_dispatched"], Json(3.0));
+
+        // Against the warehouse: a short line sends what is left, and two lines of one
+        // product share what the warehouse holds.
+        QMap<QString, double> onHand { { "p1", 4 } };
+        QStringList held;
+        const Json twice { { "store_requisition_items",
+            Json::array({ item, Json { { "id", "i2" }, { "qty_requested", 3 }, { "product_master_id", "p1" },
+                                    { "unit", "kg" }, { "product_master", Json { { "name_en", "Tomatoes" } } } } }) } };
+        const Json capped = app::pickDispatchLines(twice, { { "i1", 3 } }, &onHand, &held);
+        QCOMPARE(capped[0]["qty_dispatched"], Json(3.0));
+        QCOMPARE(capped[1]["qty_dispatched"], Json(1.0));
+        QCOMPARE(onHand.value("p1"), 0.0);
+        QCOMPARE(held, QStringList { "Tomatoes 1 of 3 kg" });
+    }
+
+    // "Send what you have": 8 kg of sea bass asked with 6 in the warehouse sends 6, and
+    // lemons 3 of 5; the warehouse never goes below zero.
+    void dispatchNeverSendsMoreThanOnHand()
+    {
+        WarehousePicklistScreen s;
+        pickTestLoaded(s);
+        const Rows marina = pickTestBatch(s, 1);
+        QVERIFY(s.findChild<QLabel*>("stockWarning"));
+        testsupport::waitTask(s._dispatchBatch(marina));
+        QMap<QString, double> sent;
+        for (const Json& r : marina)
+            for (const Json& item : app::rowsOf(app::field(r, "store_requisition_items")))
+                sent.insert(app::pickItemName(item, false),
+                    app::num(*pickTestRow("store_requisition_items", app::text(item, "id")), "qty_dispatched"));
+        QCOMPARE(sent.value("Sea Bass"), 6.0);
+        QCOMPARE(sent.value("Lemons"), 3.0);
+        QCOMPARE(sent.value("Basmati Rice"), 20.0);
+        auto* snack = platform::ui::SnackBar::current(&s);
+        QVERIFY(snack);
+        QVERIFY2(snack->text().contains("Sea Bass 6 of 8 kg"), qPrintable(snack->text()));
+        for (const Json& r : app::DemoStore::tables().rows("inventory"))
+            QVERIFY(app::num(r, "quantity") >= 0);
     }
 
     void loadsApprovedAndDispatchedAgainstWarehouseStock()

@@ -96,6 +96,12 @@ private slots:
             QStringList({ "Waste Log / Operations", "Waste Costing / Kitchen & Cost" }));
         screen.searchField()->setText("cash variance");
         QCOMPARE(screen.shownResults(), QStringList({ "Cash Variance / Finance" }));
+        // The quick action's word finds the entry of its screen.
+        screen.searchField()->setText("requisition");
+        bool storeOrders = false;
+        for (const QString& hit : screen.shownResults())
+            storeOrders = storeOrders || hit.startsWith(QLatin1String("Store Orders / "));
+        QVERIFY2(storeOrders, qPrintable(screen.shownResults().join(", ")));
     }
 
     void supportMessage()

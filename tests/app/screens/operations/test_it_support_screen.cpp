@@ -25,27 +25,27 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("next");
         QTest::newRow("pending") << R"({"status":"pending"})"
-                                 << "Pending"
+                                 << "pending"
                                  << app::colmera::mutedText.name()
                                  << "Start"
                                  << "in_progress";
         QTest::newRow("no status") << R"({})"
-                                   << "Pending"
+                                   << "pending"
                                    << app::colmera::mutedText.name()
                                    << "Start"
                                    << "in_progress";
         QTest::newRow("in progress") << R"({"status":"in_progress"})"
-                                     << "In Progress"
+                                     << "in progress"
                                      << app::colmera::warning.name()
                                      << "Resolve"
                                      << "resolved";
         QTest::newRow("resolved") << R"({"status":"resolved"})"
-                                  << "Resolved"
+                                  << "resolved"
                                   << app::colmera::success.name()
                                   << ""
                                   << "";
         QTest::newRow("other") << R"({"status":"on_hold_now"})"
-                               << "On Hold Now"
+                               << "on hold now"
                                << app::colmera::mutedText.name()
                                << "Resolve"
                                << "resolved";
@@ -62,6 +62,21 @@ private slots:
         QCOMPARE(app::itStatusColor(status).name(), colour);
         QCOMPARE(app::itActionOf(status, false).label, action);
         QCOMPARE(app::itActionOf(status, false).next, next);
+    }
+
+    // The words as written in English (the category "pos" too); in Arabic the status
+    // vocabulary's words.
+    void wordsAsWrittenAndArabic()
+    {
+        QCOMPARE(app::itWord(QStringLiteral("pos")), QStringLiteral("pos"));
+        QCOMPARE(app::itWord(QStringLiteral("in_progress")), QStringLiteral("in progress"));
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString arabic = app::itStatusBadge(QStringLiteral("in_progress"));
+        const QString category = app::itWord(QStringLiteral("network"));
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(arabic, QStringLiteral("قيد التنفيذ"));
+        QVERIFY(!arabic.contains(QLatin1String("progress"), Qt::CaseInsensitive));
+        QVERIFY(!category.contains(QLatin1String("network"), Qt::CaseInsensitive));
     }
 
     void prioritiesAndFilter()

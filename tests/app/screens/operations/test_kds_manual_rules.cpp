@@ -166,8 +166,12 @@ private slots:
         auto ago = [&](const char* now) { return app::kdsClosedAgo(closed, kdsAt(now)); };
         QCOMPARE(ago("2025-03-01T14:00:30Z"), QStringLiteral("just now"));
         QCOMPARE(ago("2025-03-01T14:12:00Z"), QStringLiteral("12m ago"));
-        QCOMPARE(ago("2025-03-01T15:05:00Z"), QStringLiteral("1h ago"));
-        QCOMPARE(ago("2025-03-01T13:58:00Z"), QStringLiteral("just now"));
+        // The board's exact forms: hours with their minutes; a closing ahead of the clock
+        // by a whole minute or more is "now", by less "just now".
+        QCOMPARE(ago("2025-03-01T15:05:00Z"), QStringLiteral("1h 5m ago"));
+        QCOMPARE(ago("2025-03-01T16:00:00Z"), QStringLiteral("2h 0m ago"));
+        QCOMPARE(ago("2025-03-01T14:59:59Z"), QStringLiteral("59m ago"));
+        QCOMPARE(ago("2025-03-01T13:58:00Z"), QStringLiteral("now"));
         QCOMPARE(ago("2025-03-01T13:59:30Z"), QStringLiteral("just now"));
         QCOMPARE(app::kdsClosedAgo(kdsOrder("13:00", "14:00"), kdsAt("2025-03-01T15:05:00Z")), QString());
     }

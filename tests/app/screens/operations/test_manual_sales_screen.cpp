@@ -289,6 +289,15 @@ private slots:
         // The synced split no longer stands for the day's total.
         QCOMPARE(app::num(after, "food_revenue"), 0.0);
         QCOMPARE(manualRowsOf(branch, day), 1);
+        // Nothing the point of sale wrote is left to mark the day as synced, so a later
+        // correction of the typed day saves without asking again.
+        for (const char* c : { "tax_amount", "service", "discount_amount" })
+            QCOMPARE(app::num(after, c), 0.0);
+        QVERIFY(!app::salesRowIsPosSynced(after));
+        manualFill(screen, QStringLiteral("5100"), QStringLiteral("21"));
+        testsupport::waitTask(screen._save());
+        QCOMPARE(_confirmCalls, 2);
+        QCOMPARE(app::num(manualStoredRow(branch, day), "amount"), 5100.0);
     }
 
     // The 30-day document through the document kit, read back with pdftotext.

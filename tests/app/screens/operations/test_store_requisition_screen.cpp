@@ -5,10 +5,12 @@
 #include "app/screens/operations/store_requisition_receive.h"
 #include "app/screens/operations/store_requisition_screen.h"
 #include "app/utils/values.h"
+#include "platform/ui/navigator.h"
 #include "tests/app/screens/operations/ops_test_support.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +221,8 @@ private slots:
         QVERIFY(!small.searchField());
     }
 
+    // On "All Branches" the page asks for a branch and offers its own picker; a branch
+    // picked there loads that branch's catalogue and orders for it.
     void newRequisitionNeedsABranch()
     {
         StoreNewRequisitionPage page;
@@ -226,6 +230,36 @@ private slots:
         QCOMPARE(page.error(), std::optional<QString>("no_branch"));
         QCOMPARE(page.errorText(), QStringLiteral("Select a branch first"));
         QVERIFY(!page.sendButton());
+        QVERIFY(page.branchPicker());
+        QVERIFY(page.branchPicker()->isVisibleTo(&page));
+        const QString outlet = QString::fromLatin1(app::demoOutletId(0));
+        const int at = page.branchPicker()->findData(outlet);
+        QVERIFY(at >= 0);
+        page.branchPicker()->setCurrentIndex(at);
+        emit page.branchPicker()->activated(at);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.loading() && !page.products().empty(), 8000);
+        QVERIFY(!page.error());
+        QCOMPARE(page.branchId(), std::optional<QString>(outlet));
+        QVERIFY(page.sendButton());
+        QVERIFY(!app::AppState::instance().selectedBranchId()); // the application's choice stays
+    }
+
+    // The board's branch chip is the branch a new request orders for.
+    void newRequisitionTakesTheBoardsBranchChip()
+    {
+        platform::ui::Navigator nav;
+        nav.resize(800, 900);
+        auto* board = new StoreRequisitionScreen;
+        nav.push(board);
+        storeReqTestLoaded(*board);
+        const QString outlet = QString::fromLatin1(app::demoOutletId(1));
+        board->setBranchFilter(outlet);
+        board->_newRequisition();
+        auto* page = qobject_cast<StoreNewRequisitionPage*>(nav.top());
+        QVERIFY(page);
+        QCOMPARE(page->branchId(), std::optional<QString>(outlet));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loading(), 8000);
+        QVERIFY(page->error() != std::optional<QString>("no_branch"));
     }
 
     void catalogueOfTheBrandAndOfNoBrand()
@@ -241,19 +275,22 @@ private slots:
         // truffle oil and the other brand's products never show.
         QCOMPARE(codes, (QStringList { "K-106", "K-105", "K-104", "K-103", "K-102", "K-101" }));
 
+        // The search filters the loaded list on the device: nothing is read again.
         QSignalSpy loaded(&page, &StoreNewRequisitionPage::loadedProducts);
         page.setSearch("OIL");
-        QVERIFY(loaded.wait(4000));
-        QCOMPARE(int(page.products().size()), 1);
-        QCOMPARE(app::text(page.products().front(), "code"), QStringLiteral("K-101"));
+        QCOMPARE(int(page.shownProducts().size()), 1);
+        QCOMPARE(app::text(page.shownProducts().front(), "code"), QStringLiteral("K-101"));
         page.setSearch("%");
-        QVERIFY(loaded.wait(4000));
-        QVERIFY(page.products().empty()); // a literal percent sign, not "anything"
+        QVERIFY(page.shownProducts().empty()); // a literal percent sign, not "anything"
         opstest::flushDeletes();
         QVERIFY(page.findChild<QLabel*>("noItems"));
         page.setSearch("زيت");
-        QVERIFY(loaded.wait(4000));
-        QCOMPARE(int(page.products().size()), 1);
+        QCOMPARE(int(page.shownProducts().size()), 1);
+        page.setSearch(" k-10 ");
+        QCOMPARE(int(page.shownProducts().size()), 6); // the code, any case, trimmed
+        QTest::qWait(400);
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(int(page.products().size()), 6);
     }
 
     void sendSplitsTheCartByDepartment()

@@ -247,6 +247,47 @@ private slots:
             QStringLiteral("awarded"));
     }
 
+    // Two buyers on one open request: the second award, made from a sheet that still
+    // shows the request open, writes nothing and says the request was already decided.
+    void aRequestAwardedMeanwhileIsAlreadyDecided()
+    {
+        RfqScreen s;
+        s.resize(900, 800);
+        s.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
+        const int index = rfqTestIndex(s, QStringLiteral("Weekly produce — Zamalek kitchen"));
+        QVERIFY(index >= 0);
+        const QString rfqId = app::text(s.rfqs()[std::size_t(index)], "id");
+        RfqBidsSheet* sheet = s._openBids(index);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->loading() && sheet->bids().size() == 3, 5000);
+        QVERIFY(app::text(sheet->rfq(), "status") != QLatin1String("awarded"));
+        // Elsewhere, meanwhile: the dearest bid is awarded.
+        const QString other = app::text(sheet->bids()[2], "id");
+        for (Json& b : app::DemoStore::tables().ensure("rfq_bids"))
+            if (app::text(b, "rfq_id") == rfqId)
+                b["awarded"] = app::text(b, "id") == other;
+        for (Json& r : app::DemoStore::tables().ensure("rfqs"))
+            if (app::text(r, "id") == rfqId)
+                r["status"] = "awarded";
+        QSignalSpy done(sheet, &RfqBidsSheet::awardFinished);
+        testsupport::waitTask(sheet->_award(sheet->bids()[0]));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QCOMPARE(rfqTestAwardedCount(rfqId), 1);
+        for (const Json& b : app::DemoStore::tables().rows("rfq_bids"))
+            if (app::text(b, "rfq_id") == rfqId)
+                QCOMPARE(app::flag(b, "awarded"), app::text(b, "id") == other);
+        auto* snack = platform::ui::SnackBar::current(sheet);
+        QVERIFY(snack);
+        QCOMPARE(snack->text(), QStringLiteral("This request was already decided; the bids are refreshed"));
+        // The sheet now knows the request as awarded: awarding again from it moves the mark.
+        QCOMPARE(app::text(sheet->rfq(), "status"), QStringLiteral("awarded"));
+        testsupport::waitTask(sheet->_award(sheet->bids()[0]));
+        QCOMPARE(done.count(), 2);
+        QCOMPARE(done.at(1).at(0).toBool(), true);
+        QCOMPARE(rfqTestAwardedCount(rfqId), 1);
+    }
+
     // The bid form refuses the total and the lead time under their own fields, with no
     // snack bar over the button: nothing is written and the form keeps what was typed.
     void bidFormRefusesUnderTheField_data()
