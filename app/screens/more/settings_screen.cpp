@@ -20,6 +20,7 @@
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/push/push_messaging.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
@@ -404,6 +405,9 @@ void SettingsScreen::rebuild()
     _section(QStringLiteral("Notifications"), col);
     for (const NotifSetting& n : settingsNotifications()) {
         const QString key = QString::fromLatin1(n.key);
+        // The push switch only where push can reach this computer.
+        if (key == QLatin1String("notif_push") && !platform::push::pushMessagingAvailable())
+            continue;
         col->addWidget(_tile(key, QStringLiteral("bell"), accent, QString::fromUtf8(n.title),
             QString::fromUtf8(n.subtitle),
             sw(
