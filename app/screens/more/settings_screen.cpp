@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -310,6 +311,16 @@ QWidget* SettingsScreen::_tile(const QString& objectName, const QString& glyph, 
     auto* s = settingsText(app::tr(subtitle), 12, QFont::Normal, colmera::scheme().mutedText, card);
     s->setObjectName(QStringLiteral("tileSubtitle"));
     s->setMaxLines(1);
+    // A glyph the font lacks (the ⓘ of "Show help icons") is drawn from a fallback face
+    // whose line is taller than the font's own: the line keeps that room, not half of it.
+    {
+        QTextLayout probe(s->text(), s->textFont());
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        if (line.isValid())
+            s->setMinimumHeight(int(std::ceil(std::max<qreal>(line.height(), s->sizeHint().height()))));
+    }
     texts->addWidget(s);
     h->addLayout(texts, 1);
     if (trailing) {

@@ -19,6 +19,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
 #include "app/widgets/screen_scaffold.h"
@@ -1605,7 +1606,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
     t->setObjectName(QStringLiteral("detailTitle"));
     header->addWidget(t);
     const QColor sc = tmStatusColor(status);
-    auto* chip = new QLabel(tmCapitalised(status), s.content);
+    auto* chip = new QLabel(statusText(status), s.content);
     chip->setObjectName(QStringLiteral("detailStatus"));
     chip->setTextFormat(Qt::PlainText);
     paintTintedPill(chip, sc, sc, 0.15, 10, QStringLiteral("3px 10px"), QStringLiteral("font-weight:700;"));
@@ -1694,7 +1695,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         QStringList labels;
         QList<QColor> tints;
         for (const QString& v : order) {
-            labels << tmCapitalised(v);
+            labels << statusText(v);
             tints << tmStatusColor(v);
         }
         QPointer<platform::ui::BottomSheet> guard(s.sheet);
@@ -1807,7 +1808,7 @@ void TableMapScreen::_editTable(const Json& row)
     QStringList statusLabels;
     QList<QColor> statusTints;
     for (const QString& v : tmStatuses()) {
-        statusLabels << tmCapitalised(v);
+        statusLabels << statusText(v);
         statusTints << tmStatusColor(v);
     }
     s.col->addWidget(tmChipRow(statusLabels, statusTints, 0.18, int(tmStatuses().indexOf(work->status)),

@@ -146,6 +146,27 @@ private slots:
         platform::push::setPushMessagingFactory({});
     }
 
+    // The "Show help icons" subtitle holds an ⓘ from a fallback face whose line is taller
+    // than the font's: the line is drawn whole, not cut along its bottom edge.
+    void helpSubtitleIsNotCut()
+    {
+        SettingsScreen s;
+        s.resize(1024, 700);
+        s.show();
+        QTest::qWait(100);
+        auto* tile = s.findChild<QWidget*>(QStringLiteral("helpMode"));
+        QVERIFY(tile);
+        auto* sub = tile->findChild<platform::ui::TextBlock*>(QStringLiteral("tileSubtitle"));
+        QVERIFY(sub);
+        const QImage shot = sub->grab().toImage();
+        const QColor ground = shot.pixelColor(0, 0);
+        int inked = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAbs(qGray(shot.pixel(x, shot.height() - 1)) - qGray(ground.rgb())) > 60)
+                ++inked;
+        QCOMPARE(inked, 0);
+    }
+
     void languageTileNamesTheLanguageInUse()
     {
         SettingsScreen s;
