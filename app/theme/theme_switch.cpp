@@ -31,6 +31,9 @@ struct Role {
     QColor to;
     bool exact = false;
     bool tintsOnly = false;
+    // Only the solid colour is the role: a veil of white over a picture (the sign-in's
+    // frosted glass) looks the same in both themes.
+    bool solidOnly = false;
 };
 
 using namespace colmera;
@@ -52,10 +55,10 @@ const std::vector<Role>& roles(ColourUse use, bool toDark)
     };
     static const std::vector<Role> groundToDark {
         { accentTint, accentOnDarkTint, true },
-        { white, darkSurface },
-        { paper, darkRaised },
-        { fieldFill, darkField },
-        { warmRow, darkRaised },
+        { white, darkSurface, false, false, true },
+        { paper, darkRaised, false, false, true },
+        { fieldFill, darkField, false, false, true },
+        { warmRow, darkRaised, false, false, true },
         { line, darkLine },
         { strongLine, darkStrongLine },
         { chipFill, darkRaised },
@@ -170,7 +173,7 @@ QColor switchedColour(const QColor& c, ColourUse use, bool toDark)
     for (const Role& r : table) {
         if (r.exact || c.rgb() != r.from.rgb())
             continue;
-        if (r.tintsOnly && c.alpha() == 255)
+        if ((r.tintsOnly && c.alpha() == 255) || (r.solidOnly && c.alpha() != 255))
             continue;
         QColor out = r.to;
         out.setAlpha(c.alpha() * r.to.alpha() / 255);
