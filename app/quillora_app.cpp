@@ -4,6 +4,7 @@
 #include "app/auth/auth_link_intent.h"
 #include "app/config/app_config.h"
 #include "app/dashboards/preview_banner.h"
+#include "app/l10n/qt_translations.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/state/view_context.h"
@@ -113,8 +114,10 @@ void QuilloraApp::_rebuild()
         _language = language;
         const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt)
                                             : QLocale(QLocale::English, QLocale::UnitedStates);
-        // The right-to-left wrapper turns the layout; the locale follows here.
+        // The right-to-left wrapper turns the layout; the locale and Qt's own dialogs
+        // follow here.
         QLocale::setDefault(locale);
+        useQtTranslations(s.isArabic());
     }
     const bool restyle = _built && s.darkMode() != _dark;
     if (!_built || s.darkMode() != _dark) {

@@ -6,7 +6,9 @@
 #include "app/l10n/translations.h"
 #include "app/services/permission_service.h"
 #include "app/state/view_context.h"
+#include "app/theme/area_words.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/bottom_sheet.h"
@@ -27,6 +29,26 @@ namespace {
 using platform::ui::Glyph;
 
 const QColor kSheetAccent(0xBF, 0x5B, 0x21);
+
+// A role's mark as an icon on the sheet's cards, in the installed theme's word of the
+// role's colour: the deep marks of the light cards (the owner's deep green, the finance
+// blue) vanish on the dark ones.
+QColor roleMarkInk(const QColor& role)
+{
+    const std::pair<QColor, QColor> words[] = {
+        { colmera::deepGreen, colmera::scheme().green },
+        { kSheetAccent, colmera::accentInk() },
+        { QColor(0x9A, 0x34, 0x12), colmera::danger },
+        { QColor(0x6D, 0x4C, 0x9F), colmera::hrRoleMark.now() },
+        { colmera::lightWords.info, colmera::info },
+        { QColor(0x8A, 0x5A, 0x00), colmera::warning },
+        { QColor(0x47, 0x55, 0x69), colmera::mutedText },
+    };
+    for (const auto& [from, to] : words)
+        if (role.rgb() == from.rgb())
+            return to;
+    return colmera::textWord(role);
+}
 
 QPointer<ViewAsSheet>& shownSheet()
 {
@@ -253,7 +275,7 @@ void ViewAsSheet::_build()
     for (const PreviewRoleOption& o : _roles) {
         const QString key = o.roleKey;
         col->addWidget(sheetRow(
-            new platform::ui::GlyphWidget(o.icon, o.color, 18), o.color, app::tr(o.label), {},
+            new platform::ui::GlyphWidget(o.icon, roleMarkInk(o.color), 18), o.color, app::tr(o.label), {},
             [self, key] {
                 if (!self)
                     return;

@@ -554,6 +554,8 @@ void ReportScreen::rebuildTopBar()
         : QString();
     auto* bar = new AppTopBar(_spec.title, subtitle, actions, this);
     bar->setObjectName(QStringLiteral("reportTopBar"));
+    // The definitions button is the report's ⓘ.
+    bar->setPageHelpShown(false);
     if (_topBar) {
         _col->replaceWidget(_topBar, bar);
         _topBar->deleteLater();

@@ -191,4 +191,7 @@ inline const ThemedColor mergeBar { { 0xFF, 0xF3, 0xE0 }, { 0x4A, 0x38, 0x1C } }
 inline const ThemedColor mergeSource { { 0xFF, 0xE0, 0xB2 }, { 0x5C, 0x44, 0x1E } };
 
 
+// The HR role's purple mark in the View-As sheet, lightened on the dark cards.
+inline const ThemedColor hrRoleMark { { 0x6D, 0x4C, 0x9F }, { 0xB9, 0xA3, 0xE3 } };
+
 } // namespace app::colmera

@@ -6,6 +6,8 @@
 
 #include "app/theme/fonts.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
+#include "app/theme/theme_switch.h"
 #include "platform/ui/kit_colors.h"
 
 #include <QApplication>
@@ -161,9 +163,9 @@ ColmeraTheme colmeraDarkTheme()
 void applyColmeraTheme(const ColmeraTheme& theme)
 {
     loadBundledFonts();
-    // Screens built after this read the new roles; those on screen rebuild when the
-    // application state that chose the theme notifies, and painted parts repaint on the
-    // palette change below.
+    // Screens built after this read the new roles; those on screen take them below
+    // (restyleOpenWidgets), and painted parts repaint on the palette change.
+    const bool switched = colmera::scheme().dark != theme.dark;
     colmera::useScheme(theme.dark);
     const colmera::Scheme& roles = colmera::scheme();
     platform::ui::UiColors c;
@@ -179,12 +181,17 @@ void applyColmeraTheme(const ColmeraTheme& theme)
     c.error = colmera::lightWords.danger;
     c.warning = colmera::lightWords.warning;
     c.success = colmera::lightWords.success;
+    c.fillUnderText = &colmera::fillUnderWhite;
     platform::ui::setUiColors(c);
     QApplication::setPalette(theme.palette);
     platform::ui::installReadablePlaceholders();
     QApplication::setFont(theme.font);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        followThemeInOverlays();
         app->setStyleSheet(theme.styleSheet);
+        if (switched)
+            restyleOpenWidgets(theme.dark);
+    }
 }
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QUrl>
 
 namespace platform::documents {
@@ -37,6 +38,12 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
+    // "Print to file" writes into the export folder, where every saved document goes; the
+    // dialog still opens on a printer where there is one.
+    if (const QString file = printToFileDefault(documentName); !file.isEmpty())
+        printer.setOutputFileName(file);
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFormat(QPrinter::NativeFormat);
     bool accepted = false;
     {
         // The platform's own print dialog: no parent, so no style sheet of ours.
@@ -49,10 +56,8 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
     if (!accepted)
         return false;
     // "Print to file" as PDF: the document we made is the file.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        QFile out(printer.outputFileName());
-        return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size();
-    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return writeOwnerOnly(printer.outputFileName(), writingBytes(pdf));
     QBuffer source;
     source.setData(pdf);
     source.open(QIODevice::ReadOnly);
@@ -88,6 +93,16 @@ bool systemPrint(QWidget* parent, const QByteArray& pdf, const QString& document
 }
 
 } // namespace
+
+QString printToFileDefault(const QString& documentName)
+{
+    try {
+        return exportFolder() + QLatin1Char('/') + safeFileName(documentName + QStringLiteral(".pdf"));
+    } catch (const SaveError&) {
+        // No export folder: the dialog proposes its own place.
+        return {};
+    }
+}
 
 PrintHandler setPrintHandler(PrintHandler handler)
 {

@@ -18,6 +18,11 @@ namespace platform::documents {
 // by the dialog's "print to file"). The document name is what the print queue shows.
 bool printPdf(QWidget* parent, const QByteArray& pdf, const QString& documentName);
 
+// Where the print dialog's "print to file" writes unless the user picks another place:
+// the document's safe name in the export folder (empty when there is no export folder).
+// A document printed to a file is written with mode 0600 wherever it goes.
+QString printToFileDefault(const QString& documentName);
+
 using PrintHandler = std::function<bool(QWidget* parent, const QByteArray& pdf, const QString& documentName)>;
 // Replaces the print dialog (tests); an empty handler restores it. Returns the old one.
 PrintHandler setPrintHandler(PrintHandler handler);

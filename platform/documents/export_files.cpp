@@ -114,12 +114,22 @@ std::function<bool(QIODevice&)> writingBytes(const QByteArray& bytes)
 QString saveExportFile(const QString& name, const std::function<bool(QIODevice&)>& write)
 {
     const QString path = exportFolder() + QLatin1Char('/') + exportFileName(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || !write(file) || !file.commit())
-        throw SaveError(
-            QStringLiteral("Could not write ") + path + QStringLiteral(": ") + file.errorString());
-    QFile::setPermissions(path, kOwnerOnlyFile);
+    QString error;
+    if (!writeOwnerOnly(path, write, &error))
+        throw SaveError(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);
     return path;
+}
+
+bool writeOwnerOnly(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || !write(file) || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // The mode of a file that was there before, replaced by the commit.
+    return QFile::setPermissions(path, kOwnerOnlyFile);
 }
 
 } // namespace platform::documents

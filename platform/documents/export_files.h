@@ -49,6 +49,10 @@ QString saveExportFile(const QString& name, const QByteArray& bytes);
 // big export that is never held whole) and says whether it succeeded; the file is kept
 // only when it did.
 QString saveExportFile(const QString& name, const std::function<bool(QIODevice&)>& write);
+// Writes the file at `path` (any folder: a document the print dialog saves to a file)
+// through `write` with the export folder's file mode, 0600; false when it cannot, with
+// the reason in `error` when given.
+bool writeOwnerOnly(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error = nullptr);
 // The `write` of bytes already made: they go into the file in one write.
 std::function<bool(QIODevice&)> writingBytes(const QByteArray& bytes);
 

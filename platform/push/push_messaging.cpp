@@ -34,6 +34,11 @@ std::shared_ptr<PushMessaging> openPushMessaging()
     throw PushUnavailable("no push messaging service is registered on this platform");
 }
 
+bool pushMessagingAvailable()
+{
+    return static_cast<bool>(messagingFactory());
+}
+
 void setPushMessagingFactory(std::function<std::shared_ptr<PushMessaging>()> factory)
 {
     messagingFactory() = std::move(factory);

@@ -81,6 +81,9 @@ public:
 
 // Opens the messaging client; throws PushUnavailable on this desktop.
 std::shared_ptr<PushMessaging> openPushMessaging();
+// Whether this computer has a messaging service to open (none on this desktop): where it
+// has none, push settings are not offered.
+bool pushMessagingAvailable();
 // Replaces how the client is opened (tests); an empty factory restores the desktop's.
 void setPushMessagingFactory(std::function<std::shared_ptr<PushMessaging>()> factory);
 

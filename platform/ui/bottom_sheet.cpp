@@ -48,6 +48,7 @@ BottomSheet::BottomSheet(QWidget* parent, qreal maxHeightFraction)
     : OverlayDialog(parent)
     , _maxFraction(maxHeightFraction)
 {
+    _panelColor = uiColors().surface;
     _panel = new SheetPanel(this, &_panelColor, &_topRadius);
     useSurfacePalette(_panel);
     _panelLayout = new QVBoxLayout(_panel);
@@ -57,14 +58,9 @@ BottomSheet::BottomSheet(QWidget* parent, qreal maxHeightFraction)
     _closeButton->setObjectName(QStringLiteral("sheetClose"));
     _closeButton->setAccessibleName(QStringLiteral("Close"));
     _closeButton->setCursor(Qt::PointingHandCursor);
-    _closeButton->setIcon(glyphIcon(Glyph::Close, uiColors().ink, kCloseIcon));
     _closeButton->setIconSize(QSize(kCloseIcon, kCloseIcon));
     _closeButton->setFixedSize(kCloseSize, kCloseSize);
-    _closeButton->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
-                                               "QToolButton:hover{background:%3;}")
-                                    .arg(uiColors().line.name())
-                                    .arg(kCloseSize / 2)
-                                    .arg(uiColors().line.darker(108).name()));
+    _paintCloseButton();
     _closeButton->hide();
     connect(_closeButton, &QToolButton::clicked, this, &QDialog::reject);
 }
@@ -76,6 +72,32 @@ void BottomSheet::setContent(QWidget* content)
     _content = content;
     _panelLayout->addWidget(content);
     layoutPanel();
+}
+
+void BottomSheet::_paintCloseButton()
+{
+    // The line colour is translucent in the dark theme: written with its alpha, the disc
+    // stays faint under the ink's cross instead of turning into a blank light disc.
+    const QColor disc = uiColors().line;
+    QColor hover = disc;
+    hover.setAlphaF(std::min(1.0, disc.alphaF() * 1.6));
+    _closeButton->setIcon(glyphIcon(Glyph::Close, uiColors().ink, kCloseIcon));
+    _closeButton->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
+                                               "QToolButton:hover{background:%3;}")
+                                    .arg(disc.name(QColor::HexArgb))
+                                    .arg(kCloseSize / 2)
+                                    .arg((disc.alpha() == 255 ? disc.darker(108) : hover).name(QColor::HexArgb)));
+}
+
+void BottomSheet::changeEvent(QEvent* e)
+{
+    // A theme switched while the sheet is open installs new colours before the new
+    // palette: the close button takes them.
+    // Painted once the change has gone through: a style sheet set while the toolkit
+    // hands the new palette round is not safe.
+    if (e->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(this, &BottomSheet::_paintCloseButton, Qt::QueuedConnection);
+    OverlayDialog::changeEvent(e);
 }
 
 void BottomSheet::setPanelColor(const QColor& c)

@@ -27,7 +27,10 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return _content; }
     QWidget* panel() const { return _panel; }
+    // The panel's ground: the theme's surface unless set, so that the theme's words
+    // read on it in both themes.
     void setPanelColor(const QColor& c);
+    QColor panelColor() const { return _panelColor; }
     void setTopRadius(qreal r);
     void setMaxHeightFraction(qreal f);
     qreal maxHeightFraction() const { return _maxFraction; }
@@ -51,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     void layoutPanel();
+    void changeEvent(QEvent* e) override;
 
     QWidget* _panel;
     QVBoxLayout* _panelLayout;
@@ -58,10 +62,14 @@ protected:
     bool _closeAllowed = true;
     // Callers replace (and delete) the content themselves: guarded.
     QPointer<QWidget> _content;
-    QColor _panelColor = Qt::white;
+    QColor _panelColor;
     qreal _topRadius = 22;
     qreal _maxFraction;
     QVariant _value;
+
+private:
+    // The close button in the installed colours: the ink's cross on a faint disc.
+    void _paintCloseButton();
 };
 
 // A bottom sheet whose height is a fraction of the host, changed by dragging its

@@ -20,6 +20,10 @@ struct UiColors {
     QColor error{0xB9, 0x1C, 0x1C};
     QColor warning{0xA0, 0x78, 0x08};
     QColor success{0x2E, 0x7D, 0x57};
+    // The fill a coloured ground takes under onSecondary text (a snack bar's tone): the
+    // theme gives its rule, so a light status word of the dark theme becomes its saturated
+    // fill; without one the colour is used as given.
+    QColor (*fillUnderText)(const QColor&) = nullptr;
     QString family{QStringLiteral("DM Sans")};
     // The face that Arabic text is measured and drawn in, whatever the style's family.
     QString arabicFamily{QStringLiteral("Cairo")};

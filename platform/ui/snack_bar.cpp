@@ -78,7 +78,7 @@ SnackBar::SnackBar(QWidget* host, const QString& text, const QColor& background,
     std::function<void()> action, int msecs)
     : QWidget(host)
     , _text(text)
-    , _background(background)
+    , _background(uiColors().fillUnderText ? uiColors().fillUnderText(background) : background)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* row = new QHBoxLayout(this);

@@ -40,4 +40,10 @@ void Spinner::paintEvent(QPaintEvent*)
     p.drawArc(r, int((90 - _angle) * 16), int(-270 * 16));
 }
 
+void Spinner::setColor(const QColor& c)
+{
+    _color = c;
+    update();
+}
+
 } // namespace platform::ui

@@ -13,6 +13,7 @@ class Spinner : public QWidget {
 public:
     Spinner(const QColor& color, int diameter = 36, qreal stroke = 4, QWidget* parent = nullptr);
     QColor color() const { return _color; }
+    void setColor(const QColor& c);
 
 protected:
     void paintEvent(QPaintEvent*) override;

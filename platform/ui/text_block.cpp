@@ -314,7 +314,11 @@ void TextBlock::paintEvent(QPaintEvent*)
             // stays readable on a right-to-left screen.
             QTextOption opt(Qt::AlignLeft | Qt::AlignAbsolute);
             opt.setTextDirection(Qt::LayoutDirectionAuto);
-            p.drawText(QRectF(x, y - fm.ascent(), l.width + 2, fm.height()), l.text, opt);
+            // The rect reaches the block's bottom: a glyph from a fallback face with a
+            // taller line (the ⓘ) lowers the line, and a rect of the font's height cut
+            // it in half.
+            const qreal top = y - fm.ascent();
+            p.drawText(QRectF(x, top, l.width + 2, std::max<qreal>(fm.height(), height() - top)), l.text, opt);
         }
         y += step;
     }

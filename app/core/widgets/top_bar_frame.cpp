@@ -171,12 +171,18 @@ void TopBarFrame::rebuild()
         item->spacerItem()->changeSize(back ? _look.backGap : 0, 0);
     _row->setContentsMargins(back ? _look.backMargins : _look.margins);
     _cornerGap->changeSize(demoCornerClearance(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    _help = _state.helpMode() ? _state.pageInfo(_title, _state.arabic()) : QString();
+    _help = _pageHelp && _state.helpMode() ? _state.pageInfo(_title, _state.arabic()) : QString();
     _info->setVisible(!_help.isEmpty());
     _titleText->setText(_state.tr(_title));
     _subtitleText->setText(_subtitle.isEmpty() ? QString() : _state.tr(_subtitle));
     _subtitleText->setVisible(!_subtitle.isEmpty());
     _row->invalidate();
+}
+
+void TopBarFrame::setPageHelpShown(bool on)
+{
+    _pageHelp = on;
+    rebuild();
 }
 
 void TopBarFrame::showEvent(QShowEvent* e)

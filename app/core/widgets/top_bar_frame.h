@@ -56,6 +56,10 @@ public:
     void showHelp();
     // Looks the navigation and help state up again.
     void rebuild();
+    // Whether the bar offers the page help of its title (on by default). A page with an
+    // information button of its own (a report's metric definitions) turns it off, so one
+    // ⓘ shows and a title shared with another page never opens that page's help.
+    void setPageHelpShown(bool on);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -67,6 +71,7 @@ private:
     Look _look;
     QString _title, _subtitle;
     QString _help;
+    bool _pageHelp = true;
     QWidget* _back = nullptr;
     QWidget* _info = nullptr;
     QWidget* _actions;

@@ -1,4 +1,5 @@
 #include "app/screens/auth/auth_look.h"
+#include "app/theme/palette.h"
 #include "app/widgets/flat_looks.h"
 
 #include "app/l10n/translations.h"
@@ -6,6 +7,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace app {
@@ -96,6 +98,16 @@ QScrollArea* authClearScroll(QWidget* parent, QWidget* content)
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
+    // The sign-in pages stand on the dark aurora in both themes: the theme's handle (a
+    // faint ink) vanished there, and a card taller than the window showed no bar. A veil
+    // of the paper word reads on the aurora.
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:2px;}"
+                       "QScrollBar::handle:vertical{background:%1;border-radius:3px;min-height:32px;}"
+                       "QScrollBar::handle:vertical:hover{background:%2;}"
+                       "QScrollBar::add-line,QScrollBar::sub-line{height:0;border:none;background:none;}"
+                       "QScrollBar::add-page,QScrollBar::sub-page{background:none;}")
+            .arg(cssColor(colmera::withOpacity(colmera::paper, 0.45)), cssColor(colmera::withOpacity(colmera::paper, 0.65))));
     return scroll;
 }
 

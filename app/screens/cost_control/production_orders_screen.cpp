@@ -63,10 +63,10 @@ QWidget* prodChooserEntry(const QString& name, const QString& title, const QStri
     auto* h = new QHBoxLayout(inner);
     h->setContentsMargins(8, 10, 8, 10);
     h->setSpacing(12);
-    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Plus, colmera::accent, 22, inner));
+    h->addWidget(new platform::ui::GlyphWidget(platform::ui::Glyph::Plus, colmera::accentInk(), 22, inner));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(prodText(title, 14, QFont::Bold, colmera::ink, inner));
+    texts->addWidget(prodText(title, 14, QFont::Bold, colmera::scheme().ink, inner));
     auto* sub = prodText(subtitle, 12, QFont::Normal, colmera::mutedText, inner);
     sub->setWrap(true);
     texts->addWidget(sub);
@@ -433,17 +433,15 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
     auto* content = new QWidget;
-    app::paintLightInputs(content);
-    content->setPalette(app::colmeraTheme().palette);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(10);
     auto* head = new QHBoxLayout;
-    auto* heading = prodText(d.heading, 17, QFont::Bold, colmera::ink, content);
+    auto* heading = prodText(d.heading, 17, QFont::Bold, colmera::scheme().ink, content);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setWrap(true);
     head->addWidget(heading, 1);
-    auto* serial = prodText(d.serial, 13, QFont::Bold, colmera::accent, content);
+    auto* serial = prodText(d.serial, 13, QFont::Bold, colmera::accentInk(), content);
     serial->setObjectName(QStringLiteral("detailSerial"));
     head->addWidget(serial);
     col->addLayout(head);
@@ -456,11 +454,11 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         bandRow->addWidget(prodKv(d.kvLabels.at(i), d.kvValues.value(i), band), 1);
     col->addWidget(band);
     if (!d.inputLines.isEmpty()) {
-        col->addWidget(prodText(app::tr(QStringLiteral("Inputs")), 14, QFont::Bold, colmera::ink, content));
+        col->addWidget(prodText(app::tr(QStringLiteral("Inputs")), 14, QFont::Bold, colmera::scheme().ink, content));
         for (const QString& line : d.inputLines) {
             auto* h = new QHBoxLayout;
             auto* name
-                = prodText(line.section(QLatin1Char('|'), 0, 0), 12, QFont::DemiBold, colmera::ink, content);
+                = prodText(line.section(QLatin1Char('|'), 0, 0), 12, QFont::DemiBold, colmera::scheme().ink, content);
             name->setObjectName(QStringLiteral("inputName"));
             h->addWidget(name, 1);
             auto* figures = prodText(
@@ -470,7 +468,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
             col->addLayout(h);
         }
     }
-    col->addWidget(prodText(app::tr(QStringLiteral("Outputs")), 14, QFont::Bold, colmera::ink, content));
+    col->addWidget(prodText(app::tr(QStringLiteral("Outputs")), 14, QFont::Bold, colmera::scheme().ink, content));
     for (const ProdDetail::Output& o : d.outputs) {
         auto* tile = new QWidget(content);
         tile->setObjectName(QStringLiteral("outputTile"));
@@ -478,7 +476,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         h->setContentsMargins(0, 4, 0, 4);
         auto* names = new QVBoxLayout;
         names->setSpacing(1);
-        auto* name = prodText(o.name, 13, QFont::DemiBold, colmera::ink, tile);
+        auto* name = prodText(o.name, 13, QFont::DemiBold, colmera::scheme().ink, tile);
         name->setObjectName(QStringLiteral("outputName"));
         names->addWidget(name);
         auto* osub = prodText(o.sub, 11, QFont::Normal, colmera::mutedText, tile);
@@ -488,7 +486,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         if (!o.costKg.isEmpty()) {
             auto* end = new QVBoxLayout;
             end->setSpacing(1);
-            auto* kg = prodText(o.costKg, 12, QFont::Bold, colmera::ink, tile);
+            auto* kg = prodText(o.costKg, 12, QFont::Bold, colmera::scheme().ink, tile);
             kg->setObjectName(QStringLiteral("outputCostKg"));
             kg->setHAlign(Qt::AlignRight);
             end->addWidget(kg);
@@ -550,7 +548,7 @@ ProductionEntrySheet* ProductionOrdersScreen::_openEntry(bool fabrication)
     sheet->setObjectName(fabrication ? QStringLiteral("fabricationOrder") : QStringLiteral("assemblyOrder"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     auto commit = [](QString rpc, Json params) -> QCoro::Task<Json> {
         Json answer = co_await platform::backend::BackendClient::instance().rpc(rpc, std::move(params));
         co_return answer;

@@ -26,6 +26,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "platform/ui/mirror.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -344,7 +345,7 @@ void HrScreen::rebuild()
         v->addWidget(t);
         if (!a.subtitle.isEmpty())
             v->addWidget(peopleText(peopleLine(a.subtitle), 12, QFont::Normal, colmera::scheme().mutedText, w));
-        v->addWidget(peopleText(app::tr(a.action) + QStringLiteral(" ›"), 12, QFont::Bold, tone, w));
+        v->addWidget(peopleText(platform::ui::Mirror::ofApplication().withForward(app::tr(a.action)), 12, QFont::Bold, tone, w));
         QWidget* card = peopleCard(w, page, a.tap, tone);
         card->setObjectName(QStringLiteral("attentionCard"));
         col->addWidget(card);

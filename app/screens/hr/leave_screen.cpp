@@ -11,6 +11,7 @@
 #include "app/screens/hr/schedule_kit.h"
 #include "app/theme/area_words.h"
 #include "app/theme/palette.h"
+#include "app/theme/theme_fills.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
@@ -105,7 +106,7 @@ private:
     void redraw()
     {
         scheduleClear(_col);
-        const colmera::Scheme& s = colmera::lightScheme();
+        const colmera::Scheme& s = colmera::scheme();
         if (!_id.isEmpty()) {
             auto* box = new QWidget(this);
             box->setObjectName(QStringLiteral("chosenEmployee"));
@@ -113,7 +114,7 @@ private:
             auto* row = new QHBoxLayout(box);
             row->setContentsMargins(12, 6, 6, 6);
             row->addWidget(peopleText(_name, 14, QFont::DemiBold, s.ink, box), 1);
-            auto* change = leaveTextButton(app::tr(QStringLiteral("Change")), colmera::accent, box);
+            auto* change = leaveTextButton(trFor(u"LeaveScreen", QStringLiteral("Change")), colmera::accentInk(), box);
             change->setObjectName(QStringLiteral("change"));
             connect(change, &QPushButton::clicked, this, [this] { choose({}, {}); });
             row->addWidget(change);
@@ -154,7 +155,7 @@ private:
                 label->setTextFormat(Qt::PlainText);
                 label->setAttribute(Qt::WA_TransparentForMouseEvents);
                 label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-                hrLinkLook(label, colmera::ink, 600);
+                hrLinkLook(label, colmera::scheme().ink, 600);
                 inner->addWidget(label);
                 const QString id = text(e, "id");
                 connect(b, &QPushButton::clicked, this, [this, id, name] { choose(id, name); });
@@ -177,11 +178,11 @@ private:
 
 QPushButton* leaveDateBtn(const QString& label, QWidget* parent, QVBoxLayout* col)
 {
-    col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::lightScheme().mutedText, parent));
-    auto* b = new QPushButton(QStringLiteral("Pick"), parent);
+    col->addWidget(peopleText(label, 12, QFont::DemiBold, colmera::scheme().mutedText, parent));
+    auto* b = new QPushButton(app::tr(QStringLiteral("Pick")), parent);
     b->setObjectName(QStringLiteral("date:") + label);
     b->setFixedHeight(38);
-    hrPillButtonLook(b, colmera::lightScheme().raised, colmera::lightScheme().ink, 10,
+    hrPillButtonLook(b, colmera::scheme().raised, colmera::scheme().ink, 10,
         QStringLiteral("padding:0 10px;min-height:36px;max-height:36px;"));
     col->addWidget(b);
     return b;
@@ -394,25 +395,26 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(
         this, QStringLiteral("newLeaveSheet"), app::tr(QStringLiteral("New leave request")), &col, &body);
-    const colmera::Scheme& s = colmera::lightScheme();
+    const colmera::Scheme& s = colmera::scheme();
     struct State {
         QString type = QStringLiteral("Annual");
         QDate from, to;
     };
     auto st = std::make_shared<State>();
 
-    col->addWidget(peopleText(QStringLiteral("Employee"), 12, QFont::DemiBold, s.mutedText, body));
-    auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search name..."), body);
+    col->addWidget(peopleText(app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, s.mutedText, body));
+    auto* picker = new LeaveEmployeePicker(_employees, app::tr(QStringLiteral("Search name...")), body);
     col->addWidget(picker);
 
-    col->addWidget(peopleText(QStringLiteral("Type"), 12, QFont::DemiBold, s.mutedText, body));
+    col->addWidget(peopleText(app::tr(QStringLiteral("Type")), 12, QFont::DemiBold, s.mutedText, body));
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(6);
     auto* group = new QButtonGroup(body);
     QList<QPushButton*> typeChips;
     for (const QString& t : kLeaveTypes()) {
-        auto* c = new QPushButton(t, body);
+        auto* c = new QPushButton(app::tr(t), body);
         c->setObjectName(QStringLiteral("type:") + t);
+        c->setProperty("leaveType", t);
         c->setCheckable(true);
         c->setFixedHeight(28);
         c->setChecked(t == st->type);
@@ -428,28 +430,28 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     auto* dates = new QHBoxLayout;
     auto* fromCol = new QVBoxLayout;
     auto* toCol = new QVBoxLayout;
-    QPushButton* fromBtn = leaveDateBtn(QStringLiteral("From"), body, fromCol);
-    QPushButton* toBtn = leaveDateBtn(QStringLiteral("To"), body, toCol);
+    QPushButton* fromBtn = leaveDateBtn(app::tr(QStringLiteral("From")), body, fromCol);
+    QPushButton* toBtn = leaveDateBtn(app::tr(QStringLiteral("To")), body, toCol);
     dates->addLayout(fromCol, 1);
     dates->addLayout(toCol, 1);
     col->addLayout(dates);
 
     QLineEdit* days
-        = peopleNumberField(QStringLiteral("Days"), QStringLiteral("0"), NumberRules::amount(), body, col)
+        = peopleNumberField(app::tr(QStringLiteral("Days")), QStringLiteral("0"), NumberRules::amount(), body, col)
               ->edit();
     days->setObjectName(QStringLiteral("days"));
     auto* paid = new QCheckBox(app::tr(QStringLiteral("Paid")), body);
     paid->setObjectName(QStringLiteral("paid"));
-    paintKindLook(paid, colmera::ink);
+    paintKindLook(paid, colmera::scheme().ink);
     paid->setChecked(true);
     col->addWidget(paid);
     auto* balance = peopleText({}, 12, QFont::DemiBold, s.mutedText, body);
     balance->setObjectName(QStringLiteral("balanceLine"));
     col->addWidget(balance);
-    col->addWidget(peopleText(QStringLiteral("Notes"), 12, QFont::DemiBold, s.mutedText, body));
+    col->addWidget(peopleText(app::tr(QStringLiteral("Notes")), 12, QFont::DemiBold, s.mutedText, body));
     auto* notes = new QPlainTextEdit(body);
     notes->setObjectName(QStringLiteral("notes"));
-    notes->setPlaceholderText(QStringLiteral("Optional"));
+    notes->setPlaceholderText(app::tr(QStringLiteral("Optional")));
     notes->setFixedHeight(60);
     col->addWidget(notes);
     auto* submit = scheduleAccentButton(app::tr(QStringLiteral("Submit request")), body);
@@ -460,8 +462,8 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
     auto refresh = [self, st, picker, fromBtn, toBtn, balance, submit] {
         if (!self)
             return;
-        fromBtn->setText(st->from.isValid() ? st->from.toString(Qt::ISODate) : QStringLiteral("Pick"));
-        toBtn->setText(st->to.isValid() ? st->to.toString(Qt::ISODate) : QStringLiteral("Pick"));
+        fromBtn->setText(st->from.isValid() ? st->from.toString(Qt::ISODate) : app::tr(QStringLiteral("Pick")));
+        toBtn->setText(st->to.isValid() ? st->to.toString(Qt::ISODate) : app::tr(QStringLiteral("Pick")));
         submit->setEnabled(!picker->chosenId().isEmpty() && st->from.isValid() && st->to.isValid());
         if (picker->chosenId().isEmpty() || !st->from.isValid()) {
             balance->setText({});
@@ -472,16 +474,16 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         const double rem = leaveRemaining(self->_entitlements, picker->chosenId(), st->from.year(), st->type);
         if (std::isnan(rem)) {
             balance->setText(app::tr(QStringLiteral("No entitlement set for this type/year")));
-            balance->setColor(colmera::lightScheme().mutedText);
+            balance->setColor(colmera::scheme().mutedText);
         } else {
-            balance->setText(QStringLiteral("Balance before this request: ") + fmtNum(roundHalfAway(rem))
-                + QStringLiteral(" days"));
-            balance->setColor(rem < 0 ? colmera::alertRed.now() : colmera::lightScheme().mutedText);
+            balance->setText(app::tr(QStringLiteral("Balance before this request:")) + QLatin1Char(' ')
+                + fmtNum(roundHalfAway(rem)) + QLatin1Char(' ') + app::tr(QStringLiteral("days")));
+            balance->setColor(rem < 0 ? colmera::alertRed.now() : colmera::scheme().mutedText);
         }
     };
     picker->onChanged = refresh;
     for (QPushButton* c : typeChips) {
-        const QString t = c->text();
+        const QString t = c->property("leaveType").toString();
         connect(c, &QPushButton::clicked, sheet, [st, t, paid, refresh] {
             st->type = t;
             paid->setChecked(leavePaidDefault(t));
@@ -496,7 +498,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
         const auto [first, last] = leavePickerRange();
         const QDate initial = st->from.isValid() ? st->from : platform::clock().nowLocal().date();
         const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
-            QStringLiteral("From"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            app::tr(QStringLiteral("From")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         st->from = *d;
@@ -509,7 +511,7 @@ platform::ui::BottomSheet* LeaveScreen::_newRequest()
             : st->from.isValid()               ? st->from
                                                : platform::clock().nowLocal().date();
         const std::optional<QDate> d = platform::ui::pickDate(sheet, initial, first, last,
-            QStringLiteral("To"), QStringLiteral("OK"), app::tr(QStringLiteral("Cancel")));
+            app::tr(QStringLiteral("To")), app::tr(QStringLiteral("OK")), app::tr(QStringLiteral("Cancel")));
         if (!d)
             return;
         st->to = *d;
@@ -561,8 +563,8 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(this, QStringLiteral("entitlementsSheet"),
         app::tr(QStringLiteral("Entitlements")) + QStringLiteral(" · ") + QString::number(year), &col, &body);
-    const colmera::Scheme& s = colmera::lightScheme();
-    auto* picker = new LeaveEmployeePicker(_employees, QStringLiteral("Search employee..."), body);
+    const colmera::Scheme& s = colmera::scheme();
+    auto* picker = new LeaveEmployeePicker(_employees, app::tr(QStringLiteral("Search employee...")), body);
     col->addWidget(picker);
     auto* fieldsHost = new QWidget(body);
     auto* fcol = new QVBoxLayout(fieldsHost);
@@ -570,10 +572,10 @@ platform::ui::BottomSheet* LeaveScreen::_editBalances()
     QList<QLineEdit*> edits;
     for (const QString& t : kLeaveTypes()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(peopleText(t, 13, QFont::DemiBold, s.ink, fieldsHost), 1);
+        row->addWidget(peopleText(app::tr(t), 13, QFont::DemiBold, s.ink, fieldsHost), 1);
         auto* e = new QLineEdit(fieldsHost);
         e->setObjectName(QStringLiteral("ent:") + t);
-        e->setPlaceholderText(QStringLiteral("days"));
+        e->setPlaceholderText(app::tr(QStringLiteral("days")));
         e->setFixedWidth(110);
         auto* entitled = new NumberField(e, NumberRules::amount(), fieldsHost);
         entitled->setText(QStringLiteral("0"));

@@ -33,6 +33,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "platform/ui/mirror.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -795,13 +796,13 @@ void PayrollScreen::_pickMonth()
     auto* yr = new QHBoxLayout;
     auto* prev = new QToolButton(dialog);
     prev->setObjectName(QStringLiteral("prevYear"));
-    prev->setText(QStringLiteral("‹"));
+    prev->setText(platform::ui::Mirror::ofApplication().back());
     auto* label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("pickerYear"));
     label->setAlignment(Qt::AlignCenter);
     auto* next = new QToolButton(dialog);
     next->setObjectName(QStringLiteral("nextYear"));
-    next->setText(QStringLiteral("›"));
+    next->setText(platform::ui::Mirror::ofApplication().forward());
     yr->addWidget(prev);
     yr->addWidget(label, 1);
     yr->addWidget(next);

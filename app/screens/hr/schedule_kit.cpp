@@ -177,13 +177,12 @@ platform::ui::BottomSheet* scheduleSheet(
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* page = new QWidget;
-    paintLightInputs(page);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     auto* t = new QLabel(title, page);
     t->setTextFormat(Qt::PlainText);
-    paintInk(t, colmera::ink, 18, 700);
+    paintInk(t, colmera::scheme().ink, 18, 700);
     col->addWidget(t);
     sheet->setContent(new platform::ui::SheetScrollBody(page));
     *column = col;

@@ -266,7 +266,7 @@ platform::ui::BottomSheet* ShiftsScreen::_addShift(const QDateTime& day, const Q
     QWidget* body = nullptr;
     auto* sheet = scheduleSheet(this, QStringLiteral("addShiftSheet"),
         app::tr(QStringLiteral("Add Shift")) + QStringLiteral(" — ") + scheduleDayLabel(day), &col, &body);
-    const colmera::Scheme& s = colmera::lightScheme();
+    const colmera::Scheme& s = colmera::scheme();
     col->addWidget(peopleText(app::tr(QStringLiteral("Employee")), 12, QFont::DemiBold, s.mutedText, body));
     auto* pick = new QComboBox(body);
     pick->setObjectName(QStringLiteral("employee"));

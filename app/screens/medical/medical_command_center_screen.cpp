@@ -28,6 +28,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "platform/ui/mirror.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -242,7 +243,7 @@ QWidget* MedicalCommandCenterScreen::_needsAttention(QWidget* page)
         }
         line->addLayout(mid, 1);
         auto* action
-            = styledText(app::tr(a.action) + QStringLiteral(" ›"), TextStyle::of(12, QFont::Bold, c), w);
+            = styledText(platform::ui::Mirror::ofApplication().withForward(app::tr(a.action)), TextStyle::of(12, QFont::Bold, c), w);
         line->addWidget(action, 0, Qt::AlignVCenter);
         const QString opens = a.opens;
         QWidget* card = peopleCard(

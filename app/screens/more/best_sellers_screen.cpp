@@ -146,12 +146,12 @@ void BestSellersBreakdown::rebuild()
         auto* row = new QHBoxLayout;
         const QString id = text(r, "branch_id");
         auto* name = execText(_names.contains(id) ? _names.value(id) : QStringLiteral("—"), 11,
-            QFont::DemiBold, colmera::ink, entry, false);
+            QFont::DemiBold, colmera::scheme().ink, entry, false);
         name->setObjectName(QStringLiteral("branchName"));
         row->addWidget(name, 1);
         row->addWidget(
             execText(fmtPlain(num(r, "units"), 0) + QStringLiteral(" · ") + fmtEgpTenths(num(r, "revenue")),
-                11, QFont::Bold, colmera::ink, entry, false));
+                11, QFont::Bold, colmera::scheme().ink, entry, false));
         v->addLayout(row);
         auto* bar = new QProgressBar(entry);
         bar->setObjectName(QStringLiteral("unitsBar"));
@@ -159,7 +159,7 @@ void BestSellersBreakdown::rebuild()
         bar->setValue(int(bestSellersFill(num(r, "units"), largest) * 1000));
         bar->setTextVisible(false);
         bar->setFixedHeight(5);
-        moreTrackLook(bar, colmera::line, colmera::accent, 2);
+        moreTrackLook(bar, colmera::scheme().line, colmera::accent, 2);
         v->addWidget(bar);
         list->addWidget(entry);
     }
@@ -238,7 +238,7 @@ BestSellersBreakdown* BestSellersScreen::_openBreakdown(const Json& row)
     const QString title = field(row, "item_name").is_null() ? code : text(row, "item_name");
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("breakdownSheet"), title, &col);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     auto* body = new BestSellersBreakdown(code, title, _period, _branchNames, sheet->content());
     body->setSheet(sheet);
     col->addWidget(body);

@@ -23,6 +23,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/spinner.h"
+#include "platform/ui/mirror.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -486,7 +487,7 @@ QWidget* ExecutiveSummaryScreen::_networkPerformance()
         mid->addLayout(stats);
         row->addLayout(mid, 1);
         row->addWidget(
-            execText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 16,
+            execText(platform::ui::Mirror::of(this).forward(), 16,
                 QFont::Bold, s.mutedText, card, false));
         AppCard::Options o;
         const QString id = b.branchId, nm = b.name;

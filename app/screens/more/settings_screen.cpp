@@ -20,6 +20,7 @@
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/push/push_messaging.h"
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -309,6 +311,16 @@ QWidget* SettingsScreen::_tile(const QString& objectName, const QString& glyph, 
     auto* s = settingsText(app::tr(subtitle), 12, QFont::Normal, colmera::scheme().mutedText, card);
     s->setObjectName(QStringLiteral("tileSubtitle"));
     s->setMaxLines(1);
+    // A glyph the font lacks (the ⓘ of "Show help icons") is drawn from a fallback face
+    // whose line is taller than the font's own: the line keeps that room, not half of it.
+    {
+        QTextLayout probe(s->text(), s->textFont());
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        if (line.isValid())
+            s->setMinimumHeight(int(std::ceil(std::max<qreal>(line.height(), s->sizeHint().height()))));
+    }
     texts->addWidget(s);
     h->addLayout(texts, 1);
     if (trailing) {
@@ -404,6 +416,9 @@ void SettingsScreen::rebuild()
     _section(QStringLiteral("Notifications"), col);
     for (const NotifSetting& n : settingsNotifications()) {
         const QString key = QString::fromLatin1(n.key);
+        // The push switch only where push can reach this computer.
+        if (key == QLatin1String("notif_push") && !platform::push::pushMessagingAvailable())
+            continue;
         col->addWidget(_tile(key, QStringLiteral("bell"), accent, QString::fromUtf8(n.title),
             QString::fromUtf8(n.subtitle),
             sw(

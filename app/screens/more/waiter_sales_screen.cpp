@@ -21,6 +21,7 @@
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/mirror.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -231,7 +232,7 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
 {
     QVBoxLayout* col = nullptr;
     auto* sheet = taskSheet(this, QStringLiteral("waiterSheet"), _display(waiter.code), &col);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     QWidget* content = sheet->content();
     col->addWidget(execText(app::tr(_foodOnly ? QStringLiteral("Food items") : QStringLiteral("All items"))
             + QStringLiteral(" · ") + waiterDateLabel(_date),
@@ -247,14 +248,14 @@ void WaiterSalesScreen::_openDetail(const WaiterEntry& waiter)
     list->setContentsMargins(0, 0, 0, 0);
     for (const Json& l : lines) {
         auto* row = new QHBoxLayout;
-        auto* name = execText(text(l, "item_name"), 11, QFont::Normal, colmera::ink, inner, false);
+        auto* name = execText(text(l, "item_name"), 11, QFont::Normal, colmera::scheme().ink, inner, false);
         name->setObjectName(QStringLiteral("detailItem"));
         row->addWidget(name, 1);
         row->addWidget(execText(QStringLiteral("×") + fmtPlain(num(l, "qty"), 0), 11, QFont::Normal,
             colmera::mutedText, inner, false));
         row->addSpacing(12);
         row->addWidget(
-            execText(fmtEgpTenthsSigned(num(l, "revenue")), 11, QFont::Bold, colmera::ink, inner, false));
+            execText(fmtEgpTenthsSigned(num(l, "revenue")), 11, QFont::Bold, colmera::scheme().ink, inner, false));
         list->addLayout(row);
     }
     list->addStretch(1);
@@ -365,7 +366,7 @@ void WaiterSalesScreen::rebuild()
             auto* end = new QVBoxLayout;
             end->addWidget(execText(fmtEgpTenthsSigned(w.revenue), 11, QFont::Bold, s.ink, tile, false));
             end->addWidget(
-                execText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 12,
+                execText(platform::ui::Mirror::of(this).forward(), 12,
                     QFont::Bold, s.mutedText, tile, false),
                 0, Qt::AlignRight);
             th->addLayout(end);

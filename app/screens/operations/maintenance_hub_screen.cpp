@@ -195,11 +195,14 @@ void MaintenanceHubScreen::rebuild()
         _col->addWidget(new LoadingWidget(app::tr(QStringLiteral("Loading maintenance…")), this), 1);
     } else {
         QVBoxLayout* c = nullptr;
-        _col->addWidget(taskScrollColumn(this, 90, 20, &c), 1);
+        _col->addWidget(taskScrollColumn(this, 20, 20, &c), 1);
         _health(c);
         _needsAttention(c);
         _modulesByPriority(c);
         c->addStretch(1);
+        // The list ends above the band the Scan button floats in, so the button never
+        // covers a card's action, scrolled or not.
+        _col->addSpacing(std::max(_fab->sizeHint().height(), _fab->minimumHeight()) + 2 * 20);
     }
     _fab->raise();
 }

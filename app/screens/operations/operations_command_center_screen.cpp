@@ -35,6 +35,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
+#include "platform/ui/mirror.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -781,7 +782,7 @@ QWidget* OperationsCommandCenterScreen::_attentionCard(const Json& event)
     h->addLayout(body, 1);
     QPointer<OperationsCommandCenterScreen> self(this);
     auto* open = new QPushButton(
-        app::tr(QStringLiteral("Open")) + (appIsArabic() ? QStringLiteral(" ‹") : QStringLiteral(" ›")),
+        platform::ui::Mirror::ofApplication().withForward(app::tr(QStringLiteral("Open"))),
         inner);
     open->setObjectName(QStringLiteral("openButton"));
     open->setFlat(true);

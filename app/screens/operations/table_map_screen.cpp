@@ -19,6 +19,7 @@
 #include "app/utils/media_type.h"
 #include "app/utils/values.h"
 #include "app/widgets/flat_looks.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/remote_photo_view.h"
 #include "app/widgets/screen_scaffold.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "platform/ui/mirror.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -215,7 +217,7 @@ TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setTopRadius(20);
-    sheet->setPanelColor(colmera::white);
+    sheet->setPanelColor(colmera::scheme().surface);
     auto* content = new QWidget;
     platform::ui::useSurfacePalette(content);
     auto* col = new QVBoxLayout(content);
@@ -223,7 +225,7 @@ TmSheet tmOpenSheet(QWidget* anchor, const QString& name, qreal maxFraction)
     col->setSpacing(10);
     auto* handle = new QFrame(content);
     handle->setFixedSize(40, 4);
-    paintRoundedFill(handle, colmera::line.name(), 2);
+    paintRoundedFill(handle, cssColor(colmera::scheme().line), 2);
     col->addWidget(handle, 0, Qt::AlignHCenter);
     return { sheet, content, col };
 }
@@ -232,7 +234,7 @@ QFrame* tmDivider(QWidget* parent)
 {
     auto* d = new QFrame(parent);
     d->setFixedHeight(1);
-    paintRoundedFill(d, colmera::line.name(), 0);
+    paintRoundedFill(d, cssColor(colmera::scheme().line), 0);
     return d;
 }
 
@@ -253,7 +255,7 @@ QWidget* tmCard(QWidget* parent)
 {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("tmCard"));
-    paintBox(card, colmera::paper, colmera::line, 14);
+    paintBox(card, colmera::scheme().raised, colmera::scheme().line, 14);
     return card;
 }
 
@@ -263,7 +265,7 @@ QLineEdit* tmField(const QString& value, const QString& hint, QWidget* parent)
     e->setPlaceholderText(hint);
     e->setMinimumHeight(42);
     paintField(e,
-        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::fieldFill, .ink = colmera::ink, .border = colmera::line,
+        { .kinds = QStringLiteral("QLineEdit"), .ground = colmera::scheme().field, .ink = colmera::scheme().ink, .border = colmera::scheme().line,
             .radius = 10, .padding = QStringLiteral("0 12px"), .extra = QStringLiteral("font-size:14px;") });
     return e;
 }
@@ -315,10 +317,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool on = isChecked();
-        p.setPen(QPen(on ? _color : colmera::line, on ? 1.5 : 1));
-        p.setBrush(on ? colmera::withOpacity(_color, _tint) : colmera::white);
+        p.setPen(QPen(on ? _color : colmera::scheme().line, on ? 1.5 : 1));
+        p.setBrush(on ? colmera::withOpacity(_color, _tint) : colmera::scheme().surface);
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(on ? _color.darker(115) : colmera::ink);
+        p.setPen(on ? _color.darker(115) : colmera::scheme().ink);
         // The labels are the system's own English words ("45° diamond"): kept in their
         // own reading order in both languages.
         p.setLayoutDirection(Qt::LeftToRight);
@@ -1164,7 +1166,7 @@ QWidget* TableMapScreen::_overview(int available, int occupied, int reserved)
         anyClosed = anyClosed || n > 0;
     QPointer<TableMapScreen> self(this);
     if (_feed.posFeedLive && anyClosed) {
-        auto* b = new QPushButton(app::tr(QStringLiteral("Busiest today")) + QStringLiteral(" ›"), items);
+        auto* b = new QPushButton(platform::ui::Mirror::ofApplication().withForward(app::tr(QStringLiteral("Busiest today"))), items);
         b->setObjectName(QStringLiteral("busiestLink"));
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -1206,7 +1208,7 @@ QWidget* TableMapScreen::_feedsChip()
     const int all = int(_branches.size());
     const QColor c = live == all ? kTmAvailable : live > 0 ? kTmReserved : kTmCleaning;
     auto* b = new QPushButton(QString::number(live) + QLatin1Char('/') + QString::number(all)
-        + QLatin1Char(' ') + app::tr(QStringLiteral("branches live")) + QStringLiteral(" ›"));
+        + QLatin1Char(' ') + platform::ui::Mirror::ofApplication().withForward(app::tr(QStringLiteral("branches live"))));
     b->setObjectName(QStringLiteral("feedsChip"));
     b->setProperty("color", c.name());
     b->setFlat(true);
@@ -1600,11 +1602,11 @@ void TableMapScreen::_showTableDetail(const Json& row)
     TmSheet s = tmOpenSheet(this, QStringLiteral("tableDetail"), 0.78);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    auto* t = tmText(title, 22, QFont::Black, colmera::ink, s.content);
+    auto* t = tmText(title, 22, QFont::Black, colmera::scheme().ink, s.content);
     t->setObjectName(QStringLiteral("detailTitle"));
     header->addWidget(t);
     const QColor sc = tmStatusColor(status);
-    auto* chip = new QLabel(tmCapitalised(status), s.content);
+    auto* chip = new QLabel(statusText(status), s.content);
     chip->setObjectName(QStringLiteral("detailStatus"));
     chip->setTextFormat(Qt::PlainText);
     paintTintedPill(chip, sc, sc, 0.15, 10, QStringLiteral("3px 10px"), QStringLiteral("font-weight:700;"));
@@ -1621,7 +1623,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
     auto lineWithEnd = [&](QWidget* start, const QString& end, QWidget* parent) {
         auto* h = new QHBoxLayout;
         h->addWidget(start, 1);
-        auto* e = tmText(end, 14, QFont::Bold, colmera::ink, parent);
+        auto* e = tmText(end, 14, QFont::Bold, colmera::scheme().ink, parent);
         h->addWidget(e);
         return h;
     };
@@ -1642,7 +1644,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         QString who = tmWaiterOf(asCheck, _waiterNames).value_or(QString());
         if (num(*live, "covers") > 0)
             who += QStringLiteral("   👥 ") + wholeText(num(*live, "covers"));
-        cc->addWidget(tmText(who, 13, QFont::DemiBold, colmera::ink, card));
+        cc->addWidget(tmText(who, 13, QFont::DemiBold, colmera::scheme().ink, card));
         const QString items = text(*live, "items").trimmed();
         auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items yet")) : items, 13,
             QFont::Normal, colmera::secondaryText, card);
@@ -1650,7 +1652,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         cc->addWidget(it);
         s.col->addWidget(card);
         s.col->addLayout(lineWithEnd(
-            tmText(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::ink, s.content),
+            tmText(app::tr(QStringLiteral("Running total")), 14, QFont::DemiBold, colmera::scheme().ink, s.content),
             tmMoney(num(*live, "total"), arabic), s.content));
     } else if (checks.empty() && tmRecentCloseMins(_feed, row)) {
         s.content->setProperty("body", QStringLiteral("recent"));
@@ -1663,13 +1665,13 @@ void TableMapScreen::_showTableDetail(const Json& row)
             auto* card = tmCard(s.content);
             auto* cc = new QVBoxLayout(card);
             if (const std::optional<QString> w = tmWaiterOf(*last, _waiterNames))
-                cc->addWidget(tmText(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::ink, card));
+                cc->addWidget(tmText(QStringLiteral("👤 ") + *w, 13, QFont::DemiBold, colmera::scheme().ink, card));
             const QString items = text(*last, "items").trimmed();
             auto* it = tmText(items.isEmpty() ? app::tr(QStringLiteral("No items listed")) : items, 13,
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = tmText(tmMoney(num(*last, "total"), arabic), 14, QFont::Bold, colmera::ink, card);
+            auto* tot = tmText(tmMoney(num(*last, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             s.col->addWidget(card);
@@ -1687,13 +1689,13 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 : tmIconLine(platform::ui::Glyph::Info, kTmCleaning,
                     app::tr(QStringLiteral("POS feed offline — set the status manually")), s.content));
         s.col->addWidget(
-            tmText(app::tr(QStringLiteral("Set status")), 13, QFont::Bold, colmera::ink, s.content));
+            tmText(app::tr(QStringLiteral("Set status")), 13, QFont::Bold, colmera::scheme().ink, s.content));
         const QStringList order { QStringLiteral("available"), QStringLiteral("reserved"),
             QStringLiteral("cleaning"), QStringLiteral("occupied") };
         QStringList labels;
         QList<QColor> tints;
         for (const QString& v : order) {
-            labels << tmCapitalised(v);
+            labels << statusText(v);
             tints << tmStatusColor(v);
         }
         QPointer<platform::ui::BottomSheet> guard(s.sheet);
@@ -1728,7 +1730,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 first += QStringLiteral("👤 ") + *w;
             if (qint64 g = wholeNumber(num(c, "covers")).value_or(0); g > 0)
                 first += QStringLiteral("   👥 ") + QString::number(g);
-            auto* l1 = tmText(first, 13, QFont::DemiBold, colmera::ink, card);
+            auto* l1 = tmText(first, 13, QFont::DemiBold, colmera::scheme().ink, card);
             l1->setMaxLines(1);
             cc->addWidget(l1);
             const QString items = text(c, "items").trimmed();
@@ -1736,7 +1738,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
                 QFont::Normal, colmera::secondaryText, card);
             it->setWrap(true);
             cc->addWidget(it);
-            auto* tot = tmText(tmMoney(num(c, "total"), arabic), 14, QFont::Bold, colmera::ink, card);
+            auto* tot = tmText(tmMoney(num(c, "total"), arabic), 14, QFont::Bold, colmera::scheme().ink, card);
             tot->setHAlign(Qt::AlignTrailing);
             cc->addWidget(tot);
             s.col->addWidget(card);
@@ -1745,7 +1747,7 @@ void TableMapScreen::_showTableDetail(const Json& row)
         if (seats > 0)
             label += QStringLiteral("   👥 ") + QString::number(seats);
         auto* totalLine = lineWithEnd(
-            tmText(label, 14, QFont::Bold, colmera::ink, s.content), tmMoney(total, arabic), s.content);
+            tmText(label, 14, QFont::Bold, colmera::scheme().ink, s.content), tmMoney(total, arabic), s.content);
         s.col->addLayout(totalLine);
     }
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
@@ -1769,7 +1771,7 @@ void TableMapScreen::_editTable(const Json& row)
     work->rotation = num(row, "rotation");
 
     s.col->addWidget(
-        tmText(QStringLiteral("Table ") + tmTableNo(row), 20, QFont::Black, colmera::ink, s.content));
+        tmText(QStringLiteral("Table ") + tmTableNo(row), 20, QFont::Black, colmera::scheme().ink, s.content));
     s.col->addWidget(tmText(
         app::tr(QStringLiteral("Name (optional)")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* name = tmField(
@@ -1806,7 +1808,7 @@ void TableMapScreen::_editTable(const Json& row)
     QStringList statusLabels;
     QList<QColor> statusTints;
     for (const QString& v : tmStatuses()) {
-        statusLabels << tmCapitalised(v);
+        statusLabels << statusText(v);
         statusTints << tmStatusColor(v);
     }
     s.col->addWidget(tmChipRow(statusLabels, statusTints, 0.18, int(tmStatuses().indexOf(work->status)),
@@ -1816,12 +1818,12 @@ void TableMapScreen::_editTable(const Json& row)
 
     auto* seatsRow = new QHBoxLayout;
     seatsRow->addWidget(
-        tmText(app::tr(QStringLiteral("Seats")), 14, QFont::Bold, colmera::ink, s.content), 1);
+        tmText(app::tr(QStringLiteral("Seats")), 14, QFont::Bold, colmera::scheme().ink, s.content), 1);
     auto* minus = new QToolButton(s.content);
     minus->setObjectName(QStringLiteral("seatsMinus"));
     minus->setText(QStringLiteral("−"));
     minus->setFixedSize(36, 36);
-    auto* count = tmText(QString::number(work->seats), 16, QFont::Bold, colmera::ink, s.content);
+    auto* count = tmText(QString::number(work->seats), 16, QFont::Bold, colmera::scheme().ink, s.content);
     count->setObjectName(QStringLiteral("seatsCount"));
     auto* plus = new QToolButton(s.content);
     plus->setObjectName(QStringLiteral("seatsPlus"));
@@ -1887,7 +1889,7 @@ void TableMapScreen::_editTable(const Json& row)
 void TableMapScreen::_editRoom(const Json& row)
 {
     TmSheet s = tmOpenSheet(this, QStringLiteral("roomEditor"), 0.9);
-    s.col->addWidget(tmText(app::tr(QStringLiteral("Room")), 20, QFont::Black, colmera::ink, s.content));
+    s.col->addWidget(tmText(app::tr(QStringLiteral("Room")), 20, QFont::Black, colmera::scheme().ink, s.content));
     s.col->addWidget(
         tmText(app::tr(QStringLiteral("Room name")), 12, QFont::DemiBold, colmera::secondaryText, s.content));
     QLineEdit* name
@@ -1939,7 +1941,7 @@ void TableMapScreen::_showBusiest()
     const int top = entries.isEmpty() ? 1 : entries.front().second;
     TmSheet s = tmOpenSheet(this, QStringLiteral("busiestSheet"), 0.8);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::ink, s.content));
+        tmText(app::tr(QStringLiteral("Busiest tables today")), 18, QFont::Black, colmera::scheme().ink, s.content));
     const std::optional<Json> b = _branch();
     auto* line = tmText((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
             + QLatin1Char(' ') + app::tr(QStringLiteral("seatings on")) + QLatin1Char(' ')
@@ -1952,7 +1954,7 @@ void TableMapScreen::_showBusiest()
         auto* h = new QHBoxLayout;
         h->addWidget(tmText(QString::number(i + 1), 13, QFont::Bold, colmera::mutedText, s.content));
         auto* name = tmText(
-            labels.value(e.first, QStringLiteral("T") + e.first), 14, QFont::Bold, colmera::ink, s.content);
+            labels.value(e.first, QStringLiteral("T") + e.first), 14, QFont::Bold, colmera::scheme().ink, s.content);
         name->setObjectName(QStringLiteral("busiestName"));
         name->setFixedWidth(90);
         h->addWidget(name);
@@ -1965,11 +1967,11 @@ void TableMapScreen::_showBusiest()
                 .arg(tmOccupied().name())
                 .arg(pct / 100.0)
                 .arg(std::min(1.0, pct / 100.0 + 0.001))
-                .arg(colmera::line.name()),
+                .arg(colmera::scheme().line.name(QColor::HexArgb)),
             5);
         h->addWidget(bar, 1);
         h->addWidget(tmText(
-            QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::ink, s.content));
+            QString::number(e.second) + QStringLiteral("×"), 13, QFont::Bold, colmera::scheme().ink, s.content));
         s.col->addLayout(h);
     }
     s.sheet->setContent(new platform::ui::SheetScrollBody(s.content));
@@ -1981,7 +1983,7 @@ void TableMapScreen::_showFeedStatus()
     const QDateTime now = platform::clock().nowUtc();
     TmSheet s = tmOpenSheet(this, QStringLiteral("feedStatusSheet"), 0.8);
     s.col->addWidget(
-        tmText(app::tr(QStringLiteral("Live table feeds")), 18, QFont::Black, colmera::ink, s.content));
+        tmText(app::tr(QStringLiteral("Live table feeds")), 18, QFont::Black, colmera::scheme().ink, s.content));
     auto* sub = tmText(app::tr(QStringLiteral("Which branch PCs are sending their busy tables right now.")),
         13, QFont::Normal, colmera::secondaryText, s.content);
     sub->setWrap(true);
@@ -2033,7 +2035,7 @@ void TableMapScreen::_showFeedStatus()
             c, 18, row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(tmText(text(b, "name"), 14, QFont::Bold, colmera::ink, row));
+        texts->addWidget(tmText(text(b, "name"), 14, QFont::Bold, colmera::scheme().ink, row));
         auto* st = tmText(second, 12, QFont::Normal, c, row);
         st->setObjectName(QStringLiteral("feedState"));
         texts->addWidget(st);

@@ -27,6 +27,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
+#include "platform/ui/mirror.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -830,7 +831,7 @@ QWidget* pobSupplierList(const Rows& suppliers, std::function<void(const Json&)>
             h->setContentsMargins(4, 0, 4, 0);
             QLabel* name = poKitLabel(pobSupplierName(s), ink, 14, true, b);
             QLabel* chevron
-                = poKitLabel(QGuiApplication::isRightToLeft() ? QStringLiteral("‹") : QStringLiteral("›"),
+                = poKitLabel(platform::ui::Mirror::ofApplication().forward(),
                     muted, 18, true, b);
             for (QLabel* l : { name, chevron })
                 l->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -21,6 +21,7 @@
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/mirror.h"
 #include "platform/ui/surface.h"
 
 #include <QGuiApplication>
@@ -288,20 +289,19 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     card->setObjectName(QStringLiteral("polCard"));
     card->setProperty("orderId", text(row, "id"));
     applyInvCardDecoration(card);
-    // The status edge stays on the left in both languages; the card's content follows
-    // the screen's direction.
-    card->setLayoutDirection(Qt::LeftToRight);
+    // The status edge stands at the card's start: on the left in English, on the right in
+    // Arabic, its rounded corners on the card's outer side.
     auto* outer = new QHBoxLayout(card);
     outer->setContentsMargins(0, 0, 12, 0);
     outer->setSpacing(10);
-    outer->setDirection(QBoxLayout::LeftToRight);
     auto* edge = new QWidget(card);
     edge->setFixedWidth(4);
     edge->setObjectName(QStringLiteral("polEdge"));
-    paintBox(edge, tone, {}, 0, QStringLiteral("border-top-left-radius:4px;border-bottom-left-radius:4px;"));
+    const QString side = platform::ui::Mirror::ofApplication().rtl() ? QStringLiteral("right") : QStringLiteral("left");
+    paintBox(edge, tone, {}, 0,
+        QStringLiteral("border-top-%1-radius:4px;border-bottom-%1-radius:4px;").arg(side));
     outer->addWidget(edge);
     auto* body = new QWidget(card);
-    body->setLayoutDirection(QGuiApplication::layoutDirection());
     outer->addWidget(body, 1);
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 12, 0, 12);

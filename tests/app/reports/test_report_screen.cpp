@@ -2,6 +2,7 @@
 #include "app/config/app_config.h"
 #include "app/core/widgets/qc_kit.h"
 #include "app/core/widgets/tappable.h"
+#include "app/core/widgets/top_bar_frame.h"
 #include "app/reports/report_data.h"
 #include "app/reports/report_prefs.h"
 #include "app/reports/report_screen.h"
@@ -183,6 +184,27 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !s.branchOptions().isEmpty(); }, 3000));
         QVERIFY(s.chipTexts().contains(QStringLiteral("All branches")));
         QCOMPARE(testsupport::waitTask(app::ReportPrefs::recents()), QStringList({ "demo_daily" }));
+    }
+
+    // A report page shows one ⓘ, its metric definitions, in help mode too: the top bar's
+    // page help, keyed by the title, opened the manual daily-sales form's help on the
+    // "Daily Sales" report.
+    void oneInfoButtonOnAReport()
+    {
+        app::AppState::instance().setHelpMode(true);
+        auto r = std::make_shared<FakeReport>();
+        r->rows = threeRows();
+        ReportSpec spec = fakeSpec(r, { FilterKind::dates });
+        spec.title = QStringLiteral("Daily Sales");
+        ReportScreen s(spec);
+        s.resize(1200, 800);
+        s.show();
+        QVERIFY(waitLoaded(s));
+        auto* bar = s.findChild<app::TopBarFrame*>(QStringLiteral("reportTopBar"));
+        QVERIFY(bar);
+        QVERIFY(!bar->hasInfoButton());
+        QVERIFY(s.findChild<QToolButton*>(QStringLiteral("definitionsButton")));
+        app::AppState::instance().setHelpMode(false);
     }
 
     // In Arabic every fixed text of the screen reads in Arabic: the date chips, the view

@@ -3,6 +3,7 @@
 #include "app/screens/more/settings_screen.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/push/push_messaging.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
@@ -127,6 +128,43 @@ private slots:
         SettingsScreen again;
         QTRY_VERIFY(!again.notif(QStringLiteral("notif_hr")));
         QVERIFY(again.notif(QStringLiteral("notif_email")));
+    }
+
+    // The push switch shows only where a messaging service can reach this computer: on
+    // this desktop there is none, and a switch turned on there promised what never came.
+    void pushSwitchOnlyWherePushIsAvailable()
+    {
+        {
+            SettingsScreen s;
+            QVERIFY(!s.findChild<QWidget*>(QStringLiteral("notif_push")));
+            QVERIFY(s.findChild<QWidget*>(QStringLiteral("notif_stock")));
+        }
+        platform::push::setPushMessagingFactory(
+            [] { return std::make_shared<platform::push::FakePushMessaging>(); });
+        SettingsScreen s;
+        QVERIFY(s.findChild<QWidget*>(QStringLiteral("notif_push")));
+        platform::push::setPushMessagingFactory({});
+    }
+
+    // The "Show help icons" subtitle holds an ⓘ from a fallback face whose line is taller
+    // than the font's: the line is drawn whole, not cut along its bottom edge.
+    void helpSubtitleIsNotCut()
+    {
+        SettingsScreen s;
+        s.resize(1024, 700);
+        s.show();
+        QTest::qWait(100);
+        auto* tile = s.findChild<QWidget*>(QStringLiteral("helpMode"));
+        QVERIFY(tile);
+        auto* sub = tile->findChild<platform::ui::TextBlock*>(QStringLiteral("tileSubtitle"));
+        QVERIFY(sub);
+        const QImage shot = sub->grab().toImage();
+        const QColor ground = shot.pixelColor(0, 0);
+        int inked = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAbs(qGray(shot.pixel(x, shot.height() - 1)) - qGray(ground.rgb())) > 60)
+                ++inked;
+        QCOMPARE(inked, 0);
     }
 
     void languageTileNamesTheLanguageInUse()

@@ -21,6 +21,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTest>
@@ -369,6 +371,44 @@ private slots:
         testsupport::waitTask(screen->_print());
         platform::documents::setPrintHandler(old);
         QVERIFY(printed.startsWith("%PDF"));
+    }
+
+    // At the smallest window the hub's Scan button floats in a band of its own below the
+    // list: at the top and at the end of the list it covers no card's action (it once
+    // sat over the third card's "Parts ›").
+    void scanButtonCoversNoAction()
+    {
+        app::MaintenanceHubScreen hub;
+        hub.resize(1024, 700);
+        hub.show();
+        QTRY_VERIFY(!hub.loading());
+        QTest::qWait(50);
+        auto* fab = hub.findChild<QPushButton*>(QStringLiteral("scanFab"));
+        auto* scroll = hub.findChild<QScrollArea*>();
+        QVERIFY(fab && scroll);
+        const QRect fabRect(fab->mapTo(&hub, QPoint(0, 0)), fab->size());
+        for (int at : { 0, scroll->verticalScrollBar()->maximum() }) {
+            scroll->verticalScrollBar()->setValue(at);
+            QCoreApplication::processEvents();
+            const QRect view(scroll->viewport()->mapTo(&hub, QPoint(0, 0)), scroll->viewport()->size());
+            int actions = 0;
+            for (QWidget* w : scroll->widget()->findChildren<QWidget*>()) {
+                const bool tappable = qobject_cast<QAbstractButton*>(w)
+                    || (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+                if (!w->isVisible() || !tappable)
+                    continue;
+                const QRect r = QRect(w->mapTo(&hub, QPoint(0, 0)), w->size()).intersected(view);
+                if (r.isEmpty())
+                    continue;
+                ++actions;
+                QVERIFY2(!r.intersects(fabRect),
+                    qPrintable(QStringLiteral("%1 %2 under Scan at %3: %4,%5 %6x%7 / view bottom %8 / fab top %9")
+                              .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                              .arg(at).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                              .arg(view.bottom()).arg(fabRect.top())));
+            }
+            QVERIFY(actions > 0);
+        }
     }
 
     void hubAnalyticsAndCopilotOverTheDemo()
