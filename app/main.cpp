@@ -121,6 +121,9 @@ void startUp(StartUpOptions options)
     if (!transport)
         transport
             = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
+    bool capOk = false;
+    const qint64 capMib = AppConfig::setting(QString::fromLatin1(AppConfig::kMaxAnswerMib)).trimmed().toLongLong(&capOk);
+    platform::http::setMaxAnswerBytes(capOk && capMib > 0 && capMib < (1LL << 20) ? capMib * 1024 * 1024 : 0);
     platform::backend::BackendConfig config;
     // Normalised once here (no trailing slash, no dot segments, no user info); an
     // address that is none of this leaves the client unconfigured.

@@ -1,5 +1,7 @@
 #include "platform/http/http_transport.h"
 
+#include <atomic>
+
 namespace platform::http {
 
 Headers::Headers(std::initializer_list<QPair<QByteArray, QByteArray>> fields)
@@ -72,6 +74,20 @@ bool knownScheme(const QString& scheme)
 }
 
 } // namespace
+
+namespace {
+std::atomic<qint64> answerCap { kDefaultMaxAnswerBytes };
+} // namespace
+
+qint64 maxAnswerBytes()
+{
+    return answerCap.load();
+}
+
+void setMaxAnswerBytes(qint64 bytes)
+{
+    answerCap.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytes);
+}
 
 bool isWriteMethod(const QByteArray& method)
 {
