@@ -160,9 +160,13 @@ void checkRequestUrl(const QUrl& url);
 // True when the two addresses share scheme, host (in any case) and port (the
 // scheme's default port when none is written).
 bool sameOrigin(const QUrl& a, const QUrl& b);
+// True for "localhost" and an address of 127.0.0.0/8 or ::1.
+bool isLoopbackHost(const QString& host);
 // The backend address from the settings as the client uses it: scheme, host, port
 // and a path without dot segments, empty segments or a trailing slash; no user
-// info, query or fragment. An empty URL when the text is no such address.
+// info, query or fragment. The scheme is https, or http for a loopback host only
+// (a backend on this computer, for development). An empty URL when the text is no
+// such address.
 QUrl normalizedBaseUrl(const QString& text);
 
 class HttpTransport {
