@@ -21,7 +21,7 @@ std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault = nul
 
 // An answer body longer than this is parsed on a worker thread (parseJsonBodyOffThread),
 // so the interface thread never spends more than a few milliseconds on one.
-inline constexpr qsizetype kParseOnThreadBytes = 1024 * 1024;
+inline constexpr qsizetype kParseOnThreadBytes = 64 * 1024;
 
 struct ParsedBody {
     std::optional<Json> value; // nothing when the body gave no JSON
