@@ -8,6 +8,7 @@
 #include "app/demo/switching_http_client.h"
 #include "app/navigation/screen_registry.h"
 #include "app/engine_entry.h"
+#include "app/l10n/translations.h"
 #include "app/quillora_app.h"
 #include "app/services/notification_service.h"
 #include "app/services/permission_service.h"
@@ -15,6 +16,8 @@
 #include "app/theme/fonts.h"
 #include "platform/backend/backend_client.h"
 #include "platform/http/network_transport.h"
+#include "platform/pickers/pickers.h"
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/navigator.h"
 
 #include <QDebug>
@@ -121,6 +124,15 @@ void startUp(StartUpOptions options)
     if (!transport)
         transport
             = std::make_shared<SwitchingHttpClient>(std::make_shared<platform::http::NetworkTransport>());
+    // A picked file or picture the pickers refuse is reported where it was picked.
+    platform::pickers::setRefusalReporter([](QWidget* parent, const platform::pickers::PickRefusal& refusal) {
+        if (parent)
+            platform::ui::showSnack(parent, platform::ui::SnackTone::Error,
+                platform::pickers::pickRefusalText(refusal, [](const QString& text) { return app::tr(text); }));
+    });
+    bool capOk = false;
+    const qint64 capMib = AppConfig::setting(QString::fromLatin1(AppConfig::kMaxAnswerMib)).trimmed().toLongLong(&capOk);
+    platform::http::setMaxAnswerBytes(capOk && capMib > 0 && capMib < (1LL << 20) ? capMib * 1024 * 1024 : 0);
     platform::backend::BackendConfig config;
     // Normalised once here (no trailing slash, no dot segments, no user info); an
     // address that is none of this leaves the client unconfigured.

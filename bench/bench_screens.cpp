@@ -15,6 +15,7 @@
 #include "app/navigation/screen_registry.h"
 #include "app/screens/auth/login_screen.h"
 #include "app/screens/hr/overtime_screen.h"
+#include "bench/bench_demo.h"
 #include "bench/bench_pair.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 
@@ -40,6 +41,11 @@
 #include <functional>
 #include <string>
 
+using quillora_bench::benchApp;
+using quillora_bench::demoMode;
+using quillora_bench::rssMib;
+using quillora_bench::runFor;
+
 namespace {
 
 char** gArgv = nullptr;
@@ -51,26 +57,11 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-double rssMib()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 double peakRssMib()
 {
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Counts paints anywhere in the program.
@@ -111,29 +102,6 @@ double settle(int quietMs = 500, int capMs = 15000)
             break;
     }
     return lastPaint / 1e3;
-}
-
-QApplication& benchApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_screens";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: a static one would go after Qt's own globals at exit and crash there.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// Demo mode as the sign-in screen's demo entry starts it.
-void demoMode()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    benchApp();
-    testsupport::useDemoBackend();
-    QCoro::waitFor(app::AppState::instance().enterDemo());
 }
 
 // A window holding one screen, as the navigator shows it.

@@ -31,6 +31,9 @@ struct AppConfig {
     static inline const char* const kBackendKey = "backend/anon_key";
     static QString backendUrl() { return setting(QString::fromLatin1(kBackendUrl)); }
     static QString backendKey() { return setting(QString::fromLatin1(kBackendKey)); }
+    // The most MiB a success answer of the backend may hold (a whole number; unset or
+    // not one: 64).
+    static inline const char* const kMaxAnswerMib = "network/max_answer_mib";
     // The public voucher page of the web app (an https address whose path is "/voucher").
     static inline const char* const kVoucherPage = "pages/voucher";
     static QString voucherPageUrl() { return setting(QString::fromLatin1(kVoucherPage)); }

@@ -11,6 +11,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "platform/backend/backend_client.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -213,6 +215,7 @@ void EmployeesDashboardScreen::rebuild()
         delete item;
     }
     _staffCol = nullptr;
+    _staffScroll = nullptr;
     QPointer<EmployeesDashboardScreen> self(this);
     auto* refresh
         = peopleToolButton(platform::ui::Glyph::Refresh, app::tr(QStringLiteral("Refresh")), nullptr, [self] {
@@ -334,7 +337,11 @@ QWidget* EmployeesDashboardScreen::_issuesTab()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(16, 12, 16, 16);
     col->setSpacing(8);
-    for (const EmpModel& m : withIssues) {
+    col->addStretch();
+    auto* scroll = static_cast<QScrollArea*>(peopleScroll(page, nullptr));
+    // Cards are made as they come into view: the list may hold every employee.
+    feedColumnAsSeen(scroll, col, 0, int(withIssues.size()), [withIssues, page](int at) -> QWidget* {
+        const EmpModel& m = withIssues[at];
         const QStringList issues = m.issues();
         auto* w = new QWidget;
         auto* v = new QVBoxLayout(w);
@@ -352,10 +359,9 @@ QWidget* EmployeesDashboardScreen::_issuesTab()
             v->addWidget(peopleText(QStringLiteral("⚠ ") + i, 12, QFont::Normal, colmera::warning, w));
         QWidget* card = peopleCard(w, page, {}, colmera::warning);
         card->setObjectName(QStringLiteral("issueCard"));
-        col->addWidget(card);
-    }
-    col->addStretch();
-    return peopleScroll(page, nullptr);
+        return card;
+    });
+    return scroll;
 }
 
 QWidget* EmployeesDashboardScreen::_allStaffTab()
@@ -420,7 +426,8 @@ QWidget* EmployeesDashboardScreen::_allStaffTab()
     _staffCol = new QVBoxLayout(_staffHost);
     _staffCol->setContentsMargins(0, 0, 0, 0);
     _staffCol->setSpacing(0);
-    col->addWidget(peopleScroll(_staffHost, w), 1);
+    _staffScroll = static_cast<QScrollArea*>(peopleScroll(_staffHost, w));
+    col->addWidget(_staffScroll, 1);
     rebuildStaffList();
     return w;
 }
@@ -439,8 +446,12 @@ void EmployeesDashboardScreen::rebuildStaffList()
         colmera::scheme().mutedText, _staffHost);
     count->setObjectName(QStringLiteral("staffCount"));
     _staffCol->addWidget(count);
-    for (const EmpModel& m : rows) {
-        auto* r = new QWidget(_staffHost);
+    _staffCol->addStretch();
+    // Rows are made as they come into view: the list may hold every employee.
+    QWidget* host = _staffHost;
+    feedColumnAsSeen(_staffScroll, _staffCol, 1, int(rows.size()), [rows, host](int at) -> QWidget* {
+        const EmpModel& m = rows[at];
+        auto* r = new QWidget(host);
         r->setObjectName(QStringLiteral("staffRow"));
         auto* h = new QHBoxLayout(r);
         h->setContentsMargins(0, 6, 0, 6);
@@ -458,9 +469,8 @@ void EmployeesDashboardScreen::rebuildStaffList()
         mark->setToolTip(issues.join(QLatin1Char('\n')));
         mark->setFixedWidth(24);
         h->addWidget(mark);
-        _staffCol->addWidget(r);
-    }
-    _staffCol->addStretch();
+        return r;
+    });
 }
 
 QWidget* EmployeesDashboardScreen::_documentsTab()

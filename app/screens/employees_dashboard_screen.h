@@ -11,6 +11,7 @@
 
 #include <qcorotask.h>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace app {
@@ -53,6 +54,7 @@ private:
     QVBoxLayout* _col = nullptr;
     QVBoxLayout* _staffCol = nullptr;
     QWidget* _staffHost = nullptr;
+    QScrollArea* _staffScroll = nullptr;
 };
 
 } // namespace app

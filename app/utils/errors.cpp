@@ -14,6 +14,7 @@ const QString kOffline = QStringLiteral("No internet connection. Check your netw
 const QString kTimedOut = QStringLiteral("The server did not answer in time. Try again in a moment.");
 const QString kLateWrite = QStringLiteral(
     "The server did not answer in time, so it is not known whether this went through. Check before trying again.");
+const QString kAnswerTooLarge = QStringLiteral("The server's answer is too large to read.");
 const QString kCutWrite = QStringLiteral(
     "The server's answer was cut off, so it is not known whether this went through. Check before trying again.");
 
@@ -86,6 +87,8 @@ FailureFacts failureFacts(const std::exception_ptr& failure)
         f.timedOut = e.timedOut();
         f.outcomeUnknown = true;
         f.worded = true;
+    } catch (const platform::http::AnswerTooLarge&) {
+        f.text = kAnswerTooLarge;
     } catch (const platform::http::NetworkError& e) {
         f.kind = Kind::network;
         f.text = e.message();

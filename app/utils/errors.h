@@ -15,7 +15,8 @@
 //      (23505), else "Could not save: " and the message;
 //   5. a storage failure: "Could not upload the file: " and the message;
 //   6. an edge-function failure: its answer's "error" text, else a fixed sentence;
-//   7. anything else: the text with its first "Exception: " removed.
+//   7. anything else: the text with its first "Exception: " removed (an answer past
+//      the transport's size cap: "The server's answer is too large to read.").
 
 #include "app/utils/json.h"
 

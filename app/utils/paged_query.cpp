@@ -15,6 +15,9 @@ QCoro::Task<Rows> fetchAllRows(PageRoutine page, int atMost)
             break;
         // The page is ours: its rows move into the result instead of being copied.
         auto& list = rows.get_ref<Json::array_t&>();
+        // A server that ignores the range gives no more rows than the page asked.
+        if (list.size() > static_cast<std::size_t>(asked))
+            list.resize(static_cast<std::size_t>(asked));
         const std::size_t got = list.size();
         if (all.empty())
             all = std::move(list);

@@ -23,7 +23,9 @@ using PageRoutine = std::function<QCoro::Task<Json>(int first, int last)>;
 // Every row, in the order of the pages: pages 0-999, 1000-1999, ... until a page brings
 // fewer rows than it asked (an empty one included), or, with `atMost`, until that many
 // rows are read (the last page asks only the rows still wanted). A page answer that is
-// not a list counts as an empty page. A failed page fails the whole read.
+// not a list counts as an empty page; a page keeps no more rows than it asked for, so
+// a server that ignores the range cannot grow the read. A failed page fails the whole
+// read.
 QCoro::Task<Rows> fetchAllRows(PageRoutine page, int atMost = kAllRows);
 
 } // namespace app

@@ -125,13 +125,19 @@ const Json& field(const Json& row, std::string_view column)
     return it == row.end() ? nullJson() : *it;
 }
 
-Rows rowsOf(const Json& list)
+Rows rowsOf(const Json& list, int* dropped)
 {
     Rows out;
+    int left = 0;
     if (list.is_array())
-        for (const Json& e : list)
+        for (const Json& e : list) {
             if (e.is_object())
                 out.push_back(e);
+            else
+                ++left;
+        }
+    if (dropped)
+        *dropped = left;
     return out;
 }
 

@@ -44,8 +44,9 @@ inline QString text(const Json& row, std::string_view column)
 // True when the column holds JSON true.
 bool flag(const Json& row, std::string_view column);
 // The map elements of a list, in order; other elements are dropped, and anything that
-// is not a list gives no rows.
-Rows rowsOf(const Json& list);
+// is not a list gives no rows. `dropped`, when given, counts the elements left out, so
+// a screen can say that some rows could not be read (unreadRowsNote).
+Rows rowsOf(const Json& list, int* dropped = nullptr);
 
 // Rounds to the nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3).
 double roundHalfAway(double v);

@@ -97,9 +97,12 @@ bool cellPosition(QStringView ref, int& row, int& col)
 } // namespace
 
 QList<QList<XlsxCell>> readXlsxFirstSheet(
-    const QByteArray& workbook, QString* error, const XlsxLimits& limits)
+    const QByteArray& workbook, QString* error, const XlsxLimits& limits, int* firstRow)
 {
     QList<QList<XlsxCell>> rows;
+    int top = -1; // the sheet row of rows[0]; -1 until a cell is placed
+    if (firstRow)
+        *firstRow = 0;
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -139,16 +142,31 @@ QList<QList<XlsxCell>> readXlsxFirstSheet(
     auto place = [&] {
         if (row < 0 || col < 0)
             return;
-        const qint64 grow = qMax<qint64>(0, row + 1 - rows.size())
-            + qMax<qint64>(0, col + 1 - (row < rows.size() ? rows[row].size() : 0));
+        if (top < 0)
+            top = row;
+        if (row < top) {
+            // A cell above the first one met (rows out of order): the rows in between
+            // come in front.
+            const qint64 above = top - row;
+            if (cells + above > limits.maxCells) {
+                tooLarge = true;
+                return;
+            }
+            cells += above;
+            rows.insert(0, above, QList<XlsxCell>());
+            top = row;
+        }
+        const int at = row - top;
+        const qint64 grow = qMax<qint64>(0, at + 1 - rows.size())
+            + qMax<qint64>(0, col + 1 - (at < rows.size() ? rows[at].size() : 0));
         if (cells + grow > limits.maxCells) {
             tooLarge = true;
             return;
         }
         cells += grow;
-        while (rows.size() <= row)
+        while (rows.size() <= at)
             rows.append(QList<XlsxCell>());
-        QList<XlsxCell>& line = rows[row];
+        QList<XlsxCell>& line = rows[at];
         while (line.size() <= col)
             line.append(XlsxCell());
         line[col] = cell;
@@ -203,6 +221,8 @@ QList<QList<XlsxCell>> readXlsxFirstSheet(
     if (tooLarge)
         return fail(QStringLiteral("The workbook is too large: its first sheet holds more than %1 cells.")
                         .arg(limits.maxCells));
+    if (firstRow)
+        *firstRow = std::max(top, 0);
     return rows;
 }
 

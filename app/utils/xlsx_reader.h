@@ -26,10 +26,13 @@ struct XlsxLimits {
 inline constexpr int kXlsxMaxRows = 1'048'576;
 inline constexpr int kXlsxMaxColumns = 16'384;
 
-// Rows of cells of the first worksheet, from A1; missing cells come back Empty. An
-// empty list when the bytes are not a readable workbook or break a limit; `error`, when
-// given, then says why.
+// Rows of cells of the first worksheet, from its first row that holds a cell (its
+// zero-based number in `firstRow`, when given: 0 for a sheet that starts on row 1),
+// each from column A; missing cells come back Empty. Rows above the first are not
+// made, so a lone far cell gives one row, not a million empty ones. An empty list
+// when the bytes are not a readable workbook or break a limit; `error`, when given,
+// then says why.
 QList<QList<XlsxCell>> readXlsxFirstSheet(
-    const QByteArray& workbook, QString* error = nullptr, const XlsxLimits& limits = {});
+    const QByteArray& workbook, QString* error = nullptr, const XlsxLimits& limits = {}, int* firstRow = nullptr);
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/widgets/card_list_page.h"
 
+#include "app/l10n/translations.h"
 #include "app/theme/palette.h"
 #include "app/theme/text_style.h"
 #include "app/theme/theme_fills.h"
@@ -8,8 +9,10 @@
 #include "platform/ui/text_block.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace app {
@@ -33,16 +36,73 @@ QScrollArea* plainScrollPage(QWidget* parent, const QMargins& margins, int spaci
     return scroll;
 }
 
+int& columnFeedBatch()
+{
+    static int batch = kCardBatch;
+    return batch;
+}
+
+void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make)
+{
+    struct Feed {
+        std::function<QWidget*(int)> make;
+        int at;
+        int count;
+        int made = 0; // rows asked of make
+        int placed = 0; // widgets it gave
+    };
+    // A column fed again (a new filter) stops the feed before: only the newest fills it.
+    static quint64 feeds = 0;
+    const quint64 token = ++feeds;
+    col->setProperty("quilloraFeed", token);
+    auto feed = std::make_shared<Feed>(Feed { std::move(make), at, count });
+    const QPointer<QScrollArea> guard(scroll);
+    const QPointer<QVBoxLayout> column(col);
+    auto more = [guard, column, feed, token] {
+        if (!guard || !column || feed->made >= feed->count
+            || column->property("quilloraFeed").toULongLong() != token)
+            return;
+        const int end = feed->count - feed->made > columnFeedBatch() ? feed->made + columnFeedBatch() : feed->count;
+        for (; feed->made < end; ++feed->made)
+            if (QWidget* w = feed->make(feed->made))
+                column->insertWidget(feed->at + feed->placed++, w);
+    };
+    more();
+    if (feed->made >= feed->count)
+        return;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    auto nearEnd = [guard, bar, more] {
+        if (guard && bar->value() >= bar->maximum() - 2 * std::max(bar->pageStep(), guard->viewport()->height()))
+            more();
+    };
+    // Queued: the next batch is made after the layout that moved the bar, not inside it.
+    QObject::connect(bar, &QScrollBar::valueChanged, scroll, nearEnd, Qt::QueuedConnection);
+    // A first batch shorter than the view leaves nothing to scroll: the next follows.
+    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, nearEnd, Qt::QueuedConnection);
+}
+
 QScrollArea* cardColumnScroll(const Rows& rows, const std::function<QWidget*(const Json&, QWidget*)>& card,
     QWidget* parent, const QMargins& margins, int spacing)
 {
     QVBoxLayout* col = nullptr;
     QScrollArea* scroll = plainScrollPage(parent, margins, spacing, &col);
     QWidget* page = col->parentWidget();
-    for (const Json& r : rows)
-        col->addWidget(card(r, page));
     col->addStretch();
+    feedColumnAsSeen(scroll, col, 0, int(rows.size()),
+        [rows, card, page](int i) { return card(rows[std::size_t(i)], page); });
     return scroll;
+}
+
+QWidget* unreadRowsNote(int dropped, QWidget* parent)
+{
+    if (dropped <= 0)
+        return nullptr;
+    auto* note = styledText(tr(QStringLiteral("Some rows could not be read and are not shown:")) + QLatin1Char(' ')
+            + QString::number(dropped),
+        TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), parent);
+    note->setObjectName(QStringLiteral("unreadRows"));
+    note->setContentsMargins(16, 4, 16, 4);
+    return note;
 }
 
 QWidget* emptyListNote(const QString& text, QWidget* parent, const QString& objectName)

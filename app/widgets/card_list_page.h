@@ -25,10 +25,31 @@ QVBoxLayout* pageScreenColumn(QWidget* screen, const QString& objectName);
 // `margins`, `spacing` between rows (the style's own when negative); `col` receives it.
 QScrollArea* plainScrollPage(QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** col);
 
+// How many cards a column fed as it is seen makes at a time.
+inline constexpr int kCardBatch = 30;
+// The batch feedColumnAsSeen uses: kCardBatch; a benchmark sets it past any list's
+// length to measure a list made whole at once.
+int& columnFeedBatch();
+
+// Fills `col` (the column of the page `scroll` shows) with `count` widgets made by
+// `make(i)`, inserted from position `at` on, as they come into view: kCardBatch at
+// once, the next batch whenever the view nears the end of those made. A list of
+// thousands of rows opens as fast as one of a few dozen. `make` must stay callable
+// while the page lives; it may give null for a row it leaves out.
+void feedColumnAsSeen(QScrollArea* scroll, QVBoxLayout* col, int at, int count, std::function<QWidget*(int)> make);
+
 // A frameless scrolling page with one card per row (made by `card` with the page as
-// parent), `spacing` apart inside `margins`, the rest of the height left empty.
+// parent), `spacing` apart inside `margins`, the rest of the height left empty. Cards
+// are made as they come into view, kCardBatch at a time: the first batch at once, the
+// next whenever the view nears the end of those made (`card` must stay callable while
+// the page lives).
 QScrollArea* cardColumnScroll(const Rows& rows, const std::function<QWidget*(const Json&, QWidget*)>& card,
     QWidget* parent, const QMargins& margins = QMargins(16, 6, 16, 16), int spacing = 8);
+
+// The one way a list says that `dropped` of the rows it was given could not be read
+// (rows of the wrong shape, see rowsOf): a line of muted text naming how many. Null
+// when none was dropped.
+QWidget* unreadRowsNote(int dropped, QWidget* parent);
 
 // A widget that centres `text` (13 pt, muted) in the height it is given.
 QWidget* emptyListNote(const QString& text, QWidget* parent, const QString& objectName = {});

@@ -29,25 +29,24 @@ QCoro::Task<Json> functionCall(BackendClient* client, http::HttpRequest request)
         throw FunctionError(response.status, response.reasonPhrase,
                             refused ? Json{{"error", std::move(details)}} : std::move(details));
     }
-    JsonFault fault = JsonFault::None;
-    std::optional<Json> answer = parseJsonBody(response.body, &fault);
-    if (fault == JsonFault::TooDeep)
+    ParsedBody answer = co_await parseJsonBodyOffThread(response.body);
+    if (answer.fault == JsonFault::TooDeep || answer.fault == JsonFault::NumberTooLarge)
         throw FunctionError(response.status, response.reasonPhrase,
-                            Json{{"error", toUtf8(unreadableAnswerWording(fault))}});
+                            Json{{"error", toUtf8(unreadableAnswerWording(answer.fault))}});
     // A text answer is the function's result as a JSON string.
-    co_return answer ? std::move(*answer) : Json(toUtf8(QString::fromUtf8(response.body)));
+    co_return answer.value ? std::move(*answer.value) : Json(toUtf8(QString::fromUtf8(response.body)));
 }
 
 QCoro::Task<Json> rpcCall(BackendClient* client, http::HttpRequest request)
 {
-    const http::HttpResponse response = co_await client->send(std::move(request));
+    http::HttpResponse response = co_await client->send(std::move(request));
     if (response.status >= 400)
         throw DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
-    JsonFault fault = JsonFault::None;
-    std::optional<Json> answer = parseJsonBody(response.body, &fault);
-    if (!answer)
-        throw DatabaseError(QStringLiteral("PGRST102"), unreadableAnswerWording(fault), {}, {}, response.status);
-    co_return std::move(*answer);
+    ParsedBody answer = co_await parseJsonBodyOffThread(std::move(response.body));
+    if (!answer.value)
+        throw DatabaseError(
+            QStringLiteral("PGRST102"), unreadableAnswerWording(answer.fault), {}, {}, response.status);
+    co_return std::move(*answer.value);
 }
 
 } // namespace

@@ -3,16 +3,38 @@
 #include "platform/core/utf8.h"
 #include "platform/http/http_transport.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorofuture.h>
+
 namespace platform::backend {
 
-std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault)
+std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault, std::size_t maxRows)
 {
     if (body.trimmed().isEmpty()) {
         if (fault)
             *fault = JsonFault::None;
         return Json(nullptr);
     }
-    return parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())), fault);
+    return parseJson(std::string_view(body.constData(), static_cast<size_t>(body.size())), fault, maxRows);
+}
+
+namespace {
+
+ParsedBody parseBody(const QByteArray& body, std::size_t maxRows)
+{
+    ParsedBody parsed;
+    parsed.value = parseJsonBody(body, &parsed.fault, maxRows);
+    return parsed;
+}
+
+} // namespace
+
+QCoro::Task<ParsedBody> parseJsonBodyOffThread(QByteArray body, std::size_t maxRows)
+{
+    if (body.size() <= kParseOnThreadBytes)
+        co_return parseBody(body, maxRows);
+    QFuture<ParsedBody> parsing = QtConcurrent::run(parseBody, std::move(body), maxRows);
+    co_return co_await parsing;
 }
 
 QString unreadableAnswerWording(JsonFault fault)
@@ -20,6 +42,8 @@ QString unreadableAnswerWording(JsonFault fault)
     if (fault == JsonFault::TooDeep)
         return QStringLiteral("The server's answer nests deeper than %1 levels and was not read")
             .arg(kMaxJsonDepth);
+    if (fault == JsonFault::NumberTooLarge)
+        return QStringLiteral("A number in the answer is too large");
     return QStringLiteral("The answer is not valid JSON");
 }
 

@@ -9,12 +9,27 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <qcorotask.h>
 
 namespace platform::backend {
 
 // The answer body as JSON: null for an empty body, nothing when it is not JSON or
 // nests too deeply (the reason in `fault`).
-std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault = nullptr);
+// At most `maxRows` elements of an array answer are kept (see parseJson).
+std::optional<Json> parseJsonBody(const QByteArray& body, JsonFault* fault = nullptr,
+    std::size_t maxRows = kAllJsonRows);
+
+// An answer body longer than this is parsed on a worker thread (parseJsonBodyOffThread),
+// so the interface thread never spends more than a few milliseconds on one.
+inline constexpr qsizetype kParseOnThreadBytes = 64 * 1024;
+
+struct ParsedBody {
+    std::optional<Json> value; // nothing when the body gave no JSON
+    JsonFault fault = JsonFault::None;
+};
+// parseJsonBody for an answer: on the calling thread for a short body, else on a
+// worker thread, the value handed back whole when it is built.
+QCoro::Task<ParsedBody> parseJsonBodyOffThread(QByteArray body, std::size_t maxRows = kAllJsonRows);
 // The body of an error answer, to read its message from: its JSON; its text as a JSON
 // string when it is not JSON; or, when it is longer than http::kMaxErrorBodyBytes or
 // nests too deeply, a JSON string that says so (and `refused` set).

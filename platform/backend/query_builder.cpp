@@ -439,9 +439,10 @@ http::HttpRequest QueryBuilder::request() const
 
 namespace {
 
-QCoro::Task<Json> runRest(BackendClient* client, http::HttpRequest request, bool single, bool maybeSingle)
+QCoro::Task<Json> runRest(
+    BackendClient* client, http::HttpRequest request, bool single, bool maybeSingle, std::size_t rowBound)
 {
-    const http::HttpResponse response = co_await client->send(std::move(request));
+    http::HttpResponse response = co_await client->send(std::move(request));
     if (response.status >= 400) {
         DatabaseError error
             = DatabaseError::fromResponse(response.status, response.reasonPhrase, response.body);
@@ -449,11 +450,11 @@ QCoro::Task<Json> runRest(BackendClient* client, http::HttpRequest request, bool
             co_return Json(nullptr);
         throw error;
     }
-    JsonFault fault = JsonFault::None;
-    std::optional<Json> answer = parseJsonBody(response.body, &fault);
-    if (!answer)
-        throw DatabaseError(QStringLiteral("PGRST102"), unreadableAnswerWording(fault), {}, {}, response.status);
-    Json parsed = std::move(*answer);
+    ParsedBody answer = co_await parseJsonBodyOffThread(std::move(response.body), rowBound);
+    if (!answer.value)
+        throw DatabaseError(
+            QStringLiteral("PGRST102"), unreadableAnswerWording(answer.fault), {}, {}, response.status);
+    Json parsed = std::move(*answer.value);
     if (parsed.is_null() && !single)
         co_return parsed;
     if ((single || maybeSingle) && !parsed.is_object())
@@ -580,7 +581,19 @@ QCoro::Task<Json> QueryBuilder::execute() const
         return runInsert(_client, request(),
             InsertFacts { _table, _insertFingerprint, _insertIds, _madeIds, _selectGiven ? _selectText : QString(),
                 _shape == Shape::Single, _shape == Shape::MaybeSingle });
-    return runRest(_client, request(), _shape == Shape::Single, _shape == Shape::MaybeSingle);
+    return runRest(_client, request(), _shape == Shape::Single, _shape == Shape::MaybeSingle, rowBound());
+}
+
+std::size_t QueryBuilder::rowBound() const
+{
+    for (const auto& [name, value] : _paging)
+        if (name == "limit") {
+            bool ok = false;
+            const qlonglong limit = value.toLongLong(&ok);
+            if (ok && limit >= 0)
+                return static_cast<std::size_t>(limit);
+        }
+    return _method == "GET" ? kMaxAnswerRows : kAllJsonRows;
 }
 
 QCoro::Task<qint64> QueryBuilder::count() const

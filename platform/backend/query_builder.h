@@ -96,6 +96,9 @@ private:
 // ilike("name", "*" + likeLiteral(query) + "*") matches names that contain query.
 QString likeLiteral(const QString& text);
 
+// The most rows the hosted backend puts in one answer.
+inline constexpr std::size_t kMaxAnswerRows = 1000;
+
 // A REST request on one table, built step by step and run with execute() or count().
 // Every value is percent-encoded and quoted inside in() and or() lists.
 class QueryBuilder {
@@ -181,8 +184,12 @@ public:
     QueryBuilder& maybeSingle();
 
     // Runs the request: the rows as a JSON array (an object or null for single and
-    // maybe-single reads; null for a write that asked for nothing back).
+    // maybe-single reads; null for a write that asked for nothing back). An answer
+    // keeps at most rowBound() rows, whatever the server sends.
     QCoro::Task<Json> execute() const;
+    // The most rows execute() keeps: the limit asked for, else for a read the
+    // backend's own answer cap (kMaxAnswerRows), else no bound.
+    std::size_t rowBound() const;
     // The exact number of matching rows (HEAD, Prefer count=exact).
     QCoro::Task<qint64> count() const;
 

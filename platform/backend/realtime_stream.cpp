@@ -50,8 +50,13 @@ RealtimeStream::RealtimeStream(BackendClient* client, RealtimeQuery query, QObje
     _joinHeld.setSingleShot(true);
     _joinHeld.setInterval(10000);
     connect(&_joinHeld, &QTimer::timeout, this, [this] { _attempt = 0; });
+    _handshakeLimit.setSingleShot(true);
+    _handshakeLimit.setInterval(15000);
+    connect(&_handshakeLimit, &QTimer::timeout, this, &RealtimeStream::giveUpConnection);
     connect(_socket, &QWebSocket::connected, this, &RealtimeStream::onConnected);
     connect(_socket, &QWebSocket::disconnected, this, &RealtimeStream::onDisconnected);
+    // Qt 6.4 names the socket's error signal error() (errorOccurred from 6.5).
+    connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &RealtimeStream::onSocketError);
     connect(_socket, &QWebSocket::textMessageReceived, this, &RealtimeStream::onMessage);
     connect(&client->auth(), &AuthClient::authStateChanged, this,
         [this](AuthEvent event, const Session& session) {
@@ -82,6 +87,7 @@ void RealtimeStream::cancel()
     _heartbeat.stop();
     _reconnect.stop();
     _joinHeld.stop();
+    _handshakeLimit.stop();
     if (_socket->state() == QAbstractSocket::ConnectedState)
         sendFrame(QStringLiteral("phx_leave"), Json::object());
     _socket->close();
@@ -108,11 +114,13 @@ void RealtimeStream::connectSocket()
         address.replace(0, 4, "ws");
     address += "/realtime/v1/websocket?apikey=" + QUrl::toPercentEncoding(_client->config().publicKey)
         + "&vsn=1.0.0";
+    _handshakeLimit.start();
     _socket->open(QUrl::fromEncoded(address, QUrl::StrictMode));
 }
 
 void RealtimeStream::onConnected()
 {
+    _handshakeLimit.stop();
     if (_cancelled)
         return;
     // An accepted connection is not yet a working one: the delay starts over only
@@ -148,13 +156,32 @@ void RealtimeStream::beat()
     _pendingHeartbeat = QString::number(_ref);
 }
 
+void RealtimeStream::onSocketError()
+{
+    // A refused handshake on a connection the server keeps alive ends in an error
+    // and no disconnect: the attempt is over either way.
+    if (_socket->state() != QAbstractSocket::ConnectedState)
+        giveUpConnection();
+}
+
+void RealtimeStream::giveUpConnection()
+{
+    if (_cancelled)
+        return;
+    // abort() may report the disconnect itself, which plans the next attempt.
+    _socket->abort();
+    onDisconnected();
+}
+
 void RealtimeStream::onDisconnected()
 {
     _heartbeat.stop();
     _joinHeld.stop();
+    _handshakeLimit.stop();
     _joinFrameRef.clear();
     _pendingHeartbeat.clear();
-    if (_cancelled)
+    // One attempt ends once, however many of error, time limit and disconnect say so.
+    if (_cancelled || _reconnect.isActive())
         return;
     const int delay = _reconnectDelays.isEmpty()
         ? 1000

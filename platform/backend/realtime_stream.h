@@ -34,7 +34,10 @@ struct RealtimeQuery {
 // when the connection drops or a heartbeat goes unanswered until the next one,
 // reconnects with a growing delay and reads the list again. The delay goes back to
 // its first step only once a join has held for a while, so a server that accepts each
-// connection and drops it at once is retried ever more slowly, not every second.
+// connection and drops it at once is retried ever more slowly, not every second. A
+// refused or failed handshake (the socket's error, which on a kept-alive connection
+// comes without a disconnect) and a handshake that is not done within its time limit
+// take the same back-off.
 // The join carries the access token and is never logged. Stops on cancel() or
 // destruction.
 class RealtimeStream : public QObject {
@@ -52,6 +55,8 @@ public:
     void setReconnectDelays(QList<int> ms) { _reconnectDelays = std::move(ms); }
     // How long an accepted join must stay up before the reconnect delay starts over.
     void setJoinHoldTime(int ms) { _joinHeld.setInterval(ms); }
+    // How long the websocket handshake may take before the attempt is given up.
+    void setHandshakeTimeLimit(int ms) { _handshakeLimit.setInterval(ms); }
 
 signals:
     void rowsChanged(const platform::Json& rows);
@@ -62,6 +67,9 @@ private:
     void connectSocket();
     void onConnected();
     void onDisconnected();
+    void onSocketError();
+    // Ends this connection attempt (when it is not ended yet) and plans the next one.
+    void giveUpConnection();
     void onMessage(const QString& text);
     void handleFrame(const QString& frameTopic, const QString& event, const std::optional<QString>& ref,
         const Json& payload);
@@ -77,6 +85,7 @@ private:
     QTimer _heartbeat;
     QTimer _reconnect;
     QTimer _joinHeld; // runs from an accepted join; when it fires, the delay starts over
+    QTimer _handshakeLimit; // runs from open() until connected
     QList<int> _reconnectDelays { 1000, 2000, 5000, 10000, 30000 };
     int _attempt = 0;
     int _ref = 0;

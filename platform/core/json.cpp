@@ -12,10 +12,13 @@ namespace {
 // An object starts with room for as many members as the last object closed at its
 // depth had (the rows of an answer share their columns), so a row's members take one
 // allocation instead of one per doubling.
+// The read stops at the first element of the root array past `maxRows`: what the
+// caller will not keep is neither built nor read.
 class ValueBuilder {
 public:
-    explicit ValueBuilder(Json& root)
+    ValueBuilder(Json& root, std::size_t maxRows)
         : _root(root)
+        , _maxRows(maxRows)
     {
     }
 
@@ -23,13 +26,22 @@ public:
     bool boolean(bool v) { return place(v); }
     bool number_integer(Json::number_integer_t v) { return place(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return place(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t&) { return place(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& written)
+    {
+        // A whole number past the 64-bit range arrives here as a rounded real: refused
+        // rather than read as another number.
+        if (written.find_first_of(".eE") == std::string::npos)
+            return tooLarge();
+        return place(v);
+    }
     bool string(Json::string_t& v) { return place(std::move(v)); }
     bool binary(Json::binary_t& v) { return place(std::move(v)); }
 
     bool start_object(std::size_t)
     {
         if (!deeper())
+            return false;
+        if (full())
             return false;
         Json* object = put(Json(Json::value_t::object));
         const std::size_t depth = _open.size();
@@ -57,6 +69,8 @@ public:
     {
         if (!deeper())
             return false;
+        if (full())
+            return false;
         _open.push_back(put(Json(Json::value_t::array)));
         return true;
     }
@@ -65,16 +79,34 @@ public:
         _open.pop_back();
         return true;
     }
-    template <typename Error> bool parse_error(std::size_t, const std::string&, const Error&)
+    template <typename Error> bool parse_error(std::size_t, const std::string&, const Error& error)
     {
+        // 406: a number past the range of a double ("1e400").
+        if (error.id == 406)
+            _numberTooLarge = true;
         _failed = true;
         return false;
     }
 
     bool tooDeep() const { return _tooDeep; }
     bool failed() const { return _failed; }
+    bool numberTooLarge() const { return _numberTooLarge; }
+    bool cut() const { return _cut; }
 
 private:
+    bool tooLarge()
+    {
+        _numberTooLarge = true;
+        return false;
+    }
+    // True (and the read cut there) at an element of the root array once it holds
+    // `maxRows`.
+    bool full()
+    {
+        if (_open.size() == 1 && _open.front() == &_root && _root.is_array() && _root.size() >= _maxRows)
+            _cut = true;
+        return _cut;
+    }
     bool deeper()
     {
         if (static_cast<int>(_open.size()) >= kMaxJsonDepth) {
@@ -102,6 +134,8 @@ private:
     }
     template <typename Value> bool place(Value&& v)
     {
+        if (full())
+            return false;
         put(Json(std::forward<Value>(v)));
         return true;
     }
@@ -110,22 +144,32 @@ private:
     std::vector<Json*> _open;
     std::vector<std::size_t> _widths;
     Json* _member = nullptr;
+    std::size_t _maxRows;
+    bool _cut = false;
     bool _tooDeep = false;
     bool _failed = false;
+    bool _numberTooLarge = false;
 };
 
 } // namespace
 
-std::optional<Json> parseJson(std::string_view text, JsonFault* fault)
+std::optional<Json> parseJson(std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut)
 {
     Json parsed;
     JsonFault why = JsonFault::None;
+    if (cut)
+        *cut = false;
     try {
-        ValueBuilder builder(parsed);
+        ValueBuilder builder(parsed, maxRows);
         const bool read = Json::sax_parse(text.begin(), text.end(), &builder);
-        why = builder.tooDeep()                  ? JsonFault::TooDeep
+        // A read cut at the row bound keeps the rows before it, whatever follows.
+        why = builder.cut()               ? JsonFault::None
+            : builder.tooDeep()           ? JsonFault::TooDeep
+            : builder.numberTooLarge()    ? JsonFault::NumberTooLarge
             : (!read || builder.failed()) ? JsonFault::NotJson
-                                                 : JsonFault::None;
+                                          : JsonFault::None;
+        if (cut)
+            *cut = builder.cut();
     } catch (...) {
         // Allocation failure: the same as text that could not be read.
         why = JsonFault::NotJson;

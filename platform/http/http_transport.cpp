@@ -1,5 +1,8 @@
 #include "platform/http/http_transport.h"
 
+#include <QHostAddress>
+#include <atomic>
+
 namespace platform::http {
 
 Headers::Headers(std::initializer_list<QPair<QByteArray, QByteArray>> fields)
@@ -73,6 +76,20 @@ bool knownScheme(const QString& scheme)
 
 } // namespace
 
+namespace {
+std::atomic<qint64> answerCap { kDefaultMaxAnswerBytes };
+} // namespace
+
+qint64 maxAnswerBytes()
+{
+    return answerCap.load();
+}
+
+void setMaxAnswerBytes(qint64 bytes)
+{
+    answerCap.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytes);
+}
+
 bool isWriteMethod(const QByteArray& method)
 {
     const QByteArray m = method.toUpper();
@@ -119,12 +136,22 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
         && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 QUrl normalizedBaseUrl(const QString& text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
-        || url.host().isEmpty() || !url.userInfo().isEmpty() || hasDotSegments(url))
+    // Plain http would carry the tokens in the clear: only to this computer.
+    const bool secure = scheme == QLatin1String("https")
+        || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    if (!url.isValid() || !secure || url.host().isEmpty() || !url.userInfo().isEmpty() || hasDotSegments(url))
         return {};
     QUrl base;
     base.setScheme(scheme);

@@ -118,6 +118,33 @@ public:
     using TransportFailure::TransportFailure;
 };
 
+// A success answer is read up to this many bytes unless the settings raise it
+// (setMaxAnswerBytes): well above the largest page the backend answers with.
+inline constexpr qint64 kDefaultMaxAnswerBytes = 64LL * 1024 * 1024;
+// The most bytes a success answer may hold before the transport stops reading it and
+// throws AnswerTooLarge. Process-wide; a value of 0 or less restores the default.
+qint64 maxAnswerBytes();
+void setMaxAnswerBytes(qint64 bytes);
+
+// A success answer longer than maxAnswerBytes(): the rest was not read. The request
+// reached the server; for a write it is an answer that could not be read.
+class AnswerTooLarge : public TransportFailure {
+public:
+    explicit AnswerTooLarge(qint64 limit, QByteArray method = {})
+        : TransportFailure(QStringLiteral("The server's answer is larger than %1 MiB and was not read")
+                               .arg(limit / (1024 * 1024)))
+        , _limit(limit)
+        , _method(std::move(method))
+    {
+    }
+    qint64 limit() const { return _limit; }
+    const QByteArray& method() const { return _method; }
+
+private:
+    qint64 _limit;
+    QByteArray _method;
+};
+
 // An error answer (status 400 or above) is read up to this many bytes and one more;
 // the rest is not read, so a reader can tell a longer body from one that fits.
 inline constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
@@ -133,9 +160,13 @@ void checkRequestUrl(const QUrl& url);
 // True when the two addresses share scheme, host (in any case) and port (the
 // scheme's default port when none is written).
 bool sameOrigin(const QUrl& a, const QUrl& b);
+// True for "localhost" and an address of 127.0.0.0/8 or ::1.
+bool isLoopbackHost(const QString& host);
 // The backend address from the settings as the client uses it: scheme, host, port
 // and a path without dot segments, empty segments or a trailing slash; no user
-// info, query or fragment. An empty URL when the text is no such address.
+// info, query or fragment. The scheme is https, or http for a loopback host only
+// (a backend on this computer, for development). An empty URL when the text is no
+// such address.
 QUrl normalizedBaseUrl(const QString& text);
 
 class HttpTransport {

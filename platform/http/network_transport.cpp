@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 #if QT_CONFIG(ssl)
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -63,30 +64,62 @@ QPair<QByteArray, QByteArray> encodeMultipart(const QList<MultipartPart>& parts)
 
 constexpr const char* kTimedOutProperty = "quilloraTimedOut";
 constexpr const char* kRefusedProperty = "quilloraRefused";
+constexpr const char* kTooLargeProperty = "quilloraTooLarge";
 
 int statusOf(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// The most a body reserves ahead of its bytes from the length the server announces; a
-// longer body still arrives whole, it only grows as it comes.
-constexpr qsizetype kMaxBodyReserve = 64 * 1024 * 1024;
+// An answer without an announced length grows by doubling up to this size, then takes
+// room for the rest at once.
+constexpr qint64 kPlainGrowthBytes = 1024 * 1024;
 
-// Moves what has arrived into `body`. An error answer is kept to kMaxErrorBodyBytes
-// and one byte more; once it is longer the reply is ended, nothing more is read.
+// Ends the reply as an answer past maxAnswerBytes(): nothing more is read.
+void refuseTooLarge(QNetworkReply* reply, QByteArray& body)
+{
+    reply->setProperty(kTooLargeProperty, maxAnswerBytes());
+    body.clear();
+    body.squeeze();
+    if (reply->isRunning())
+        reply->abort();
+}
+
+// The most bytes of an answer moved in one turn of the event loop: a body that piled
+// up while the thread was busy is taken in slices, with the interface served between.
+constexpr qint64 kReadSliceBytes = 4 * 1024 * 1024;
+
+// Moves what has arrived into `body`, at most kReadSliceBytes of a success answer at a
+// time (moreToTake() tells whether bytes are left). A success answer is kept to
+// maxAnswerBytes(); an error answer to kMaxErrorBodyBytes and one byte more. Past
+// either the reply is ended, nothing more is read.
 void takeBody(QNetworkReply* reply, QByteArray& body)
 {
+    if (reply->property(kTooLargeProperty).isValid())
+        return;
     if (statusOf(reply) < 400) {
-        // Room for the announced length at the first bytes, so a large answer is not
-        // copied again each time the body outgrows its buffer.
-        if (body.isEmpty()) {
-            bool ok = false;
-            const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-            if (ok && announced > 0)
-                body.reserve(static_cast<qsizetype>(std::min<qlonglong>(announced, kMaxBodyReserve)));
+        const qint64 cap = maxAnswerBytes();
+        bool ok = false;
+        const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if ((ok && announced > cap) || body.size() + reply->bytesAvailable() > cap) {
+            refuseTooLarge(reply, body);
+            return;
         }
-        body += reply->readAll();
+        // Room for the announced length, or once an unannounced body passes a megabyte
+        // room up to the cap, so a large answer is never copied again as it grows (a
+        // copy of tens of megabytes at each doubling stalls the interface). The pages
+        // of the room are only taken as the bytes arrive.
+        const qint64 needed = body.size() + reply->bytesAvailable();
+        if (needed > body.capacity()) {
+            const qint64 room = ok && announced > 0 ? announced : needed > kPlainGrowthBytes ? cap : needed * 2;
+            body.reserve(static_cast<qsizetype>(std::min(room, cap)));
+        }
+        // Read straight into the body: one copy of each byte.
+        const qint64 slice = std::min(reply->bytesAvailable(), kReadSliceBytes);
+        const qsizetype at = body.size();
+        body.resize(at + static_cast<qsizetype>(slice));
+        const qint64 got = reply->read(body.data() + at, slice);
+        body.resize(at + static_cast<qsizetype>(std::max<qint64>(got, 0)));
         return;
     }
     const qsizetype room = kMaxErrorBodyBytes + 1 - body.size();
@@ -94,6 +127,23 @@ void takeBody(QNetworkReply* reply, QByteArray& body)
         body += reply->read(room);
     if (body.size() > kMaxErrorBodyBytes && reply->isRunning())
         reply->abort();
+}
+
+// True while bytes of a success answer wait to be taken (an error answer is taken whole,
+// to its cap, at once).
+bool moreToTake(const QNetworkReply* reply)
+{
+    return statusOf(reply) < 400 && !reply->property(kTooLargeProperty).isValid() && reply->bytesAvailable() > 0;
+}
+
+// Takes what has arrived, a slice now and the next ones in later turns of the event
+// loop.
+void drainBody(QNetworkReply* reply, const std::shared_ptr<QByteArray>& body)
+{
+    takeBody(reply, *body);
+    if (moreToTake(reply))
+        QMetaObject::invokeMethod(
+            reply, [reply, body] { drainBody(reply, body); }, Qt::QueuedConnection);
 }
 
 QString redirectRefusal(const QUrl& target)
@@ -165,7 +215,7 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     _inFlight.insert(reply);
     judgeRedirects(reply, request.url);
     auto body = std::make_shared<QByteArray>();
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { takeBody(reply, *body); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { drainBody(reply, body); });
 
     if (request.timeoutMs > 0) {
         auto* timer = new QTimer(reply);
@@ -191,6 +241,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
         throw NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, method);
     if (const QVariant refused = reply->property(kRefusedProperty); refused.isValid())
         throw RequestRefused(refused.toString());
+    if (const QVariant tooLarge = reply->property(kTooLargeProperty); tooLarge.isValid())
+        throw AnswerTooLarge(tooLarge.toLongLong(), method);
     if (!status.isValid()) {
         const QString wording = reply->errorString();
         throw NetworkError(
@@ -205,7 +257,14 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request)
     bool ok = false;
     const qint64 length = response.headers.value("content-length").toLongLong(&ok);
     response.contentLength = ok ? length : -1;
+    // The rest of the body, a slice per turn of the event loop.
     takeBody(reply, *body);
+    while (moreToTake(reply)) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        takeBody(reply, *body);
+    }
+    if (const QVariant tooLarge = reply->property(kTooLargeProperty); tooLarge.isValid())
+        throw AnswerTooLarge(tooLarge.toLongLong(), method);
     response.body = std::move(*body);
     co_return response;
 }

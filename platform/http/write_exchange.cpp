@@ -202,6 +202,10 @@ void WriteExchange::startBody()
 bool WriteExchange::takeBody(QByteArrayView bytes)
 {
     if (_response.status < 400) {
+        if (_response.body.size() + bytes.size() > maxAnswerBytes()) {
+            _tooLarge = true;
+            return false;
+        }
         _response.body.append(bytes);
         return true;
     }
@@ -296,7 +300,10 @@ bool WriteExchange::parse()
         if (_framing != Framing::UntilClose)
             _remaining -= take;
         if (!more) {
-            succeed();
+            if (_tooLarge)
+                failWith(std::make_exception_ptr(AnswerTooLarge(maxAnswerBytes(), _method)));
+            else
+                succeed();
             return true;
         }
         if (_framing == Framing::Length && _remaining == 0)

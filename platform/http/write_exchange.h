@@ -65,6 +65,7 @@ private:
     QTcpSocket* _socket = nullptr;
     QTimer _limit;
     bool _sent = false; // the request went out (or began to)
+    bool _tooLarge = false; // a success answer passed maxAnswerBytes()
     bool _finished = false;
     Phase _phase = Phase::Status;
     Framing _framing = Framing::None;

@@ -1,5 +1,6 @@
 #include "platform/pickers/pickers.h"
 
+#include "platform/ui/snack_bar.h"
 #include "platform/ui/system_dialog.h"
 
 #include <QBuffer>
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace platform::pickers {
 
@@ -20,11 +24,16 @@ QString fileExtension(const QString& name)
 
 QString PickedFile::extension() const { return fileExtension(name); }
 
-QByteArray shrinkImage(const QByteArray& bytes, int maxWidth, int quality, QString* extension)
+std::optional<QByteArray> shrinkImage(const QByteArray& bytes, int maxWidth, int quality, QString* extension)
 {
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    // The reader refuses a picture past Qt's allocation limit before allocating it.
+    QImageReader reader(&in);
     QImage img;
-    if (!img.loadFromData(bytes))
-        return bytes;
+    if (!reader.read(&img) || img.isNull())
+        return std::nullopt;
     if (maxWidth > 0 && img.width() > maxWidth)
         img = img.scaledToWidth(maxWidth, Qt::SmoothTransformation);
     QByteArray out;
@@ -36,16 +45,118 @@ QByteArray shrinkImage(const QByteArray& bytes, int maxWidth, int quality, QStri
     return out;
 }
 
+QString pickRefusalText(const PickRefusal& refusal, const std::function<QString(const QString&)>& tr)
+{
+    switch (refusal.kind) {
+    case PickRefusal::Kind::TooLarge: {
+        const qint64 mib = std::max<qint64>(1, refusal.limitBytes / (1024 * 1024));
+        return tr(QStringLiteral("The file is too large to use. The most it may hold:")) + QLatin1Char(' ')
+            + QString::number(mib) + QLatin1Char(' ') + tr(QStringLiteral("MB"));
+    }
+    case PickRefusal::Kind::NotAPicture:
+        return tr(QStringLiteral(
+            "The picture could not be opened (it is damaged, not a picture, or too large), so it was not used."));
+    case PickRefusal::Kind::Unreadable:
+        break;
+    }
+    return tr(QStringLiteral("The file could not be read."));
+}
+
 namespace {
-std::optional<PickedFile> readPicked(const QString& path)
+
+RefusalReporter& installedReporter()
+{
+    static RefusalReporter reporter = [](QWidget* parent, const PickRefusal& refusal) {
+        if (parent)
+            ui::showSnack(parent, ui::SnackTone::Error, pickRefusalText(refusal, [](const QString& t) { return t; }));
+    };
+    return reporter;
+}
+
+// Runs `work` on a worker thread and gives its result; the interface thread goes on
+// handling its events meanwhile (as it does while the file dialog is open).
+template <typename Work> auto offThread(Work work)
+{
+    using Result = decltype(work());
+    QFuture<Result> future = QtConcurrent::run(std::move(work));
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<Result> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<Result>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future.result();
+}
+
+} // namespace
+
+void setRefusalReporter(RefusalReporter reporter)
+{
+    installedReporter() = std::move(reporter);
+}
+
+void reportRefusal(QWidget* parent, const PickRefusal& refusal)
+{
+    if (installedReporter())
+        installedReporter()(parent, refusal);
+}
+
+std::optional<PickedFile> readPicked(const QString& path, qint64 maxBytes, QWidget* parent)
 {
     if (path.isEmpty())
         return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (info.size() > maxBytes) {
+        reportRefusal(parent, { PickRefusal::Kind::TooLarge, maxBytes });
         return std::nullopt;
-    return PickedFile{QFileInfo(path).fileName(), f.readAll()};
+    }
+    // Read at most one byte past the limit: a file that grew since is still refused.
+    const std::optional<QByteArray> bytes = offThread([path, maxBytes]() -> std::optional<QByteArray> {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray read = f.read(maxBytes + 1);
+        if (f.error() != QFileDevice::NoError)
+            return std::nullopt;
+        return read;
+    });
+    if (!bytes) {
+        reportRefusal(parent, { PickRefusal::Kind::Unreadable, maxBytes });
+        return std::nullopt;
+    }
+    if (bytes->size() > maxBytes) {
+        reportRefusal(parent, { PickRefusal::Kind::TooLarge, maxBytes });
+        return std::nullopt;
+    }
+    return PickedFile { info.fileName(), *bytes };
 }
+
+std::optional<PickedFile> readPickedPicture(const QString& path, int maxWidth, int quality, qint64 maxBytes, QWidget* parent)
+{
+    std::optional<PickedFile> picked = readPicked(path, maxBytes, parent);
+    if (!picked)
+        return std::nullopt;
+    struct Shrunk {
+        std::optional<QByteArray> bytes;
+        QString extension;
+    };
+    const Shrunk shrunk = offThread([bytes = picked->bytes, maxWidth, quality] {
+        Shrunk out;
+        out.bytes = shrinkImage(bytes, maxWidth, quality, &out.extension);
+        return out;
+    });
+    if (!shrunk.bytes) {
+        reportRefusal(parent, { PickRefusal::Kind::NotAPicture, maxBytes });
+        return std::nullopt;
+    }
+    picked->bytes = *shrunk.bytes;
+    picked->name = QFileInfo(picked->name).completeBaseName() + QStringLiteral(".") + shrunk.extension;
+    return picked;
+}
+
+namespace {
 
 std::shared_ptr<Pickers>& installedPickers()
 {
@@ -78,21 +189,13 @@ std::optional<PickedFile> FileDialogPickers::pickImage(QWidget* parent, ImageSou
     for (const QByteArray& fmt : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    auto picked = readPicked(pickPath(parent, start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))));
-    if (!picked)
-        return std::nullopt;
-    QString ext;
-    const QByteArray shrunk = shrinkImage(picked->bytes, maxWidth, quality, &ext);
-    if (!ext.isEmpty()) {
-        picked->bytes = shrunk;
-        picked->name = QFileInfo(picked->name).completeBaseName() + QStringLiteral(".") + ext;
-    }
-    return picked;
+    return readPickedPicture(pickPath(parent, start, QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')))),
+        maxWidth, quality, kDefaultMaxPictureBytes, parent);
 }
 
-std::optional<PickedFile> FileDialogPickers::pickFile(QWidget* parent, const QStringList& nameFilters)
+std::optional<PickedFile> FileDialogPickers::pickFile(QWidget* parent, const QStringList& nameFilters, qint64 maxBytes)
 {
-    return readPicked(pickPath(parent, QString(), nameFilters.join(QStringLiteral(";;"))));
+    return readPicked(pickPath(parent, QString(), nameFilters.join(QStringLiteral(";;"))), maxBytes, parent);
 }
 
 std::optional<PickedFile> FakePickers::pickImage(QWidget*, ImageSource source, int, int)
@@ -101,7 +204,7 @@ std::optional<PickedFile> FakePickers::pickImage(QWidget*, ImageSource source, i
     return takeAnswer(answers);
 }
 
-std::optional<PickedFile> FakePickers::pickFile(QWidget*, const QStringList&)
+std::optional<PickedFile> FakePickers::pickFile(QWidget*, const QStringList&, qint64)
 {
     ++fileCalls;
     return takeAnswer(answers);

@@ -126,6 +126,31 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const ScriptedResponse& r)
         out += name + ": " + value + "\r\n";
         hasLength = hasLength || name.compare("content-length", Qt::CaseInsensitive) == 0;
     }
+    if (r.piece) {
+        if (r.announceLength)
+            out += "Content-Length: " + QByteArray::number(r.streamedBytes) + "\r\n";
+        out += "Connection: close\r\n\r\n";
+        socket->write(out);
+        // Keeps about a megabyte queued: the next pieces are made as the last go out.
+        auto sent = std::make_shared<qint64>(0);
+        QPointer<QTcpSocket> guard(socket);
+        auto pump = [guard, sent, piece = r.piece, total = r.streamedBytes] {
+            if (!guard)
+                return;
+            while (*sent < total && guard->bytesToWrite() < 1024 * 1024) {
+                const QByteArray bytes = piece(*sent, std::min<qint64>(256 * 1024, total - *sent));
+                if (bytes.isEmpty())
+                    break;
+                *sent += bytes.size();
+                guard->write(bytes);
+            }
+            if (*sent >= total && guard->bytesToWrite() == 0)
+                guard->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     if (!hasLength)
         out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";

@@ -41,6 +41,13 @@ struct ScriptedResponse {
     // When 0 or more: the answer's head (with the whole body's Content-Length) and only
     // this many bytes of its body, then the connection is closed (a cut answer).
     int cutAfterBodyBytes = -1;
+    // When set: a body of `streamedBytes` made piece by piece as the connection takes
+    // it (`piece(offset, most)` gives up to `most` bytes from `offset`), so a test can
+    // answer hundreds of megabytes without holding them. With `announceLength` the
+    // head carries Content-Length; without, the body ends when the connection closes.
+    std::function<QByteArray(qint64 offset, qint64 most)> piece;
+    qint64 streamedBytes = 0;
+    bool announceLength = true;
 
     static ScriptedResponse json(int status, const QByteArray& body);
     ScriptedResponse& withHeader(const QByteArray& name, const QByteArray& value)

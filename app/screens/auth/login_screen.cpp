@@ -561,8 +561,8 @@ void LoginScreen::_setFailure(const std::exception& e)
 
 bool LoginScreen::_refuseWithoutBackend()
 {
-    const auto notice = noBackendNotice(
-        platform::backend::BackendClient::instance().config().baseUrl, AppConfig::settingsFilePath());
+    const auto notice = noBackendNotice(platform::backend::BackendClient::instance().config().baseUrl,
+        AppConfig::settingsFilePath(), AppConfig::backendUrl());
     if (!notice)
         return false;
     _setMessage(*notice, true);

@@ -82,10 +82,14 @@ QString SignInMessage::shown(const std::function<QString(const QString&)>& tr) c
     return out;
 }
 
-std::optional<SignInMessage> noBackendNotice(const QUrl& backendAddress, const QString& settingsFile)
+std::optional<SignInMessage> noBackendNotice(
+    const QUrl& backendAddress, const QString& settingsFile, const QString& configuredText)
 {
     if (!backendAddress.isEmpty())
         return std::nullopt;
+    if (!configuredText.trimmed().isEmpty())
+        return SignInMessage::translated(QStringLiteral("The backend address (backend/url in the settings file) was refused: it must start with https://, or with http:// only for a backend on this computer (localhost)."))
+            .thenVerbatim(QStringLiteral("\n") + settingsFile);
     return SignInMessage::translated(QStringLiteral("No backend is set up for signing in."))
         .thenVerbatim(QStringLiteral(" "))
         .then(QStringLiteral("Put its address and public key (backend/url and backend/anon_key) in the settings file, or explore the demo:"))

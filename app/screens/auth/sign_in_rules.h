@@ -61,8 +61,11 @@ private:
 
 // What a sign-in says instead of trying when no backend address is configured: that
 // none is set up, the settings file to put it in and its keys. Nothing when an
-// address is configured.
-std::optional<SignInMessage> noBackendNotice(const QUrl& backendAddress, const QString& settingsFile);
+// address is configured. When the setting holds an address the client refused
+// (`configuredText` not empty: plain http to another computer, or no web address), it
+// says so and names the setting.
+std::optional<SignInMessage> noBackendNotice(
+    const QUrl& backendAddress, const QString& settingsFile, const QString& configuredText = {});
 
 // An e-mail address as entered: trimmed, then usable when not empty and holding "@".
 bool isPlausibleEmail(const QString& trimmedEmail);

@@ -13,6 +13,7 @@
 #include "app/utils/format_costs.h"
 #include "app/utils/values.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -252,10 +253,11 @@ void ProductsScreen::rebuildBody()
         return;
     }
     QVBoxLayout* list = nullptr;
-    _body = rcpScrollColumn(this, QMargins(16, 4, 16, 24), 6, &list);
-    for (const Json& r : shown)
-        list->addWidget(_rowWidget(r));
+    QScrollArea* scroll = rcpScrollColumn(this, QMargins(16, 4, 16, 24), 6, &list);
+    _body = scroll;
     list->addStretch();
+    // Rows are made as they come into view: the catalogue may hold thousands.
+    feedColumnAsSeen(scroll, list, 0, int(shown.size()), [this, shown](int i) { return _rowWidget(shown[std::size_t(i)]); });
     _col->addWidget(_body, 1);
 }
 

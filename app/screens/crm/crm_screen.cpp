@@ -310,8 +310,7 @@ void CrmScreen::rebuild()
         col->addWidget(_summaryCard());
         if (_rows.empty())
             col->addWidget(guestEmpty(QStringLiteral("👥"), app::tr(QStringLiteral("No guests found")), {}, page));
-        for (const Json& r : _rows)
-            col->addWidget(_guestTile(r));
+        guestFeedRows(col, page, _rows, [this](const Json& r) { return _guestTile(r); });
     });
 }
 
@@ -440,8 +439,7 @@ void GuestDetailScreen::rebuild()
             if (_rows.empty())
                 col->addWidget(
                     guestEmpty(QStringLiteral("💬"), app::tr(QStringLiteral("No interactions yet")), {}, page));
-            for (const Json& r : _rows)
-                col->addWidget(_interactionTile(r));
+            guestFeedRows(col, page, _rows, [this](const Json& r) { return _interactionTile(r); });
         },
         1);
 }

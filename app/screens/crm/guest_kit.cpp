@@ -9,6 +9,7 @@
 #include "app/theme/text_style.h"
 #include "app/utils/errors.h"
 #include "app/widgets/app_card.h"
+#include "app/widgets/card_list_page.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
@@ -219,6 +220,18 @@ QVBoxLayout* guestScreenFrame(QWidget* screen, const QString& name, const QStrin
         }));
     }
     return col;
+}
+
+void guestFeedRows(QVBoxLayout* col, QWidget* page, const Rows& rows, std::function<QWidget*(const Json&)> tile)
+{
+    auto* area = qobject_cast<QScrollArea*>(page);
+    if (!area) {
+        for (const Json& r : rows)
+            col->addWidget(tile(r));
+        return;
+    }
+    feedColumnAsSeen(area, col, col->count(), int(rows.size()),
+        [rows, tile = std::move(tile)](int i) { return tile(rows[std::size_t(i)]); });
 }
 
 bool guestListBody(QWidget* screen, QVBoxLayout* host, QWidget*& body, bool loading, const QString& name,

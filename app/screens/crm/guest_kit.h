@@ -76,6 +76,10 @@ QVBoxLayout* guestScreenFrame(QWidget* screen, const QString& name, const QStrin
 // The body of a list screen in `host`, in place of `body`: the spinner while `loading`,
 // else a scrolling page named `name` that `fill` fills and a stretch closes. At `index`
 // of the layout when given. False while loading (nothing else belongs on the screen then).
+// The rows' tiles in `col` of a guestListBody page, after what it holds, made as they
+// come into view (feedColumnAsSeen): `tile` must stay callable while the page lives.
+void guestFeedRows(QVBoxLayout* col, QWidget* page, const Rows& rows, std::function<QWidget*(const Json&)> tile);
+
 bool guestListBody(QWidget* screen, QVBoxLayout* host, QWidget*& body, bool loading, const QString& name,
     const std::function<void(QVBoxLayout* col, QWidget* page)>& fill, int index = -1);
 

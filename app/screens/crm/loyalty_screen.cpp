@@ -288,14 +288,12 @@ void LoyaltyScreen::rebuild()
                 if (_accounts.empty())
                     col->addWidget(guestEmpty(QStringLiteral("🎯"), app::tr(QStringLiteral("No loyalty accounts")),
                         app::tr(QStringLiteral("Add a guest account to start earning points")), page));
-                for (const Json& r : _accounts)
-                    col->addWidget(_accountTile(r));
+                guestFeedRows(col, page, _accounts, [this](const Json& r) { return _accountTile(r); });
             } else {
                 if (_cards.empty())
                     col->addWidget(guestEmpty(QStringLiteral("🎁"), app::tr(QStringLiteral("No gift cards")),
                         app::tr(QStringLiteral("Issue a gift card to get started")), page));
-                for (const Json& r : _cards)
-                    col->addWidget(_cardTile(r));
+                guestFeedRows(col, page, _cards, [this](const Json& r) { return _cardTile(r); });
             }
         });
     if (!shown)

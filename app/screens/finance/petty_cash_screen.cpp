@@ -561,7 +561,7 @@ QCoro::Task<> PettyCashScreen::_load()
         const Rows branches = co_await RefData::branches();
         if (!self || generation != self->_generation)
             co_return;
-        self->_rows = rowsOf(rows);
+        self->_rows = rowsOf(rows, &self->_unreadRows);
         self->_branches = branches;
         const PettyTotals t = pettyTotalsOf(self->_rows);
         self->_pendingTotal = t.pending;
@@ -656,6 +656,8 @@ void PettyCashScreen::rebuild()
     sh->addWidget(
         _statBox(QString::number(_rows.size()), QStringLiteral("Total Requests"), invInk(colmera::accent), strip), 1);
     col->addWidget(strip);
+    if (QWidget* unread = unreadRowsNote(_unreadRows, _body))
+        col->addWidget(unread);
 
     Rows pending, history;
     for (const Json& r : _rows)

@@ -127,6 +127,7 @@ public:
 
     bool loading() const { return _loading; }
     const Rows& rows() const { return _rows; }
+    int unreadRows() const { return _unreadRows; }
     const Rows& branches() const { return _branches; }
     double pendingTotal() const { return _pendingTotal; }
     double approvedTotal() const { return _approvedTotal; }
@@ -152,6 +153,7 @@ private:
     QWidget* _statBox(const QString& value, const QString& caption, const QColor& color, QWidget* parent);
 
     Rows _rows;
+    int _unreadRows = 0; // rows of the answer that were no rows (see rowsOf)
     Rows _branches;
     bool _loading = true;
     double _pendingTotal = 0;

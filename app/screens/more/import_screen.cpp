@@ -116,7 +116,7 @@ QCoro::Task<> ImportScreen::_pickAndImport()
     rebuild();
     std::optional<platform::pickers::PickedFile> file;
     try {
-        file = platform::pickers::pickers().pickFile(this, { QStringLiteral("CSV files (*.csv)") });
+        file = platform::pickers::pickers().pickFile(this, { QStringLiteral("CSV files (*.csv)") }, kImportMaxBytes);
     } catch (...) {
         file.reset();
     }

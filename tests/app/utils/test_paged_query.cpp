@@ -106,11 +106,24 @@ private slots:
     {
         FakeTable table(2500, 1200);
         const app::Rows rows = testsupport::waitTask(app::fetchAllRows(table.routine()));
-        // 0-1199, 1000-2199, 2000-2499: pages overlap; the loop goes by multiples of 1,000.
+        // The server answers 0-1199, 1000-2199, 2000-2499; the loop goes by multiples of
+        // 1,000 and keeps no more rows of a page than it asked, so none comes twice.
         QCOMPARE(table.asked.size(), 3);
         QCOMPARE(table.asked[1].first, 1000);
         QCOMPARE(table.asked[2].first, 2000);
-        QCOMPARE(int(rows.size()), 1200 + 1200 + 500);
+        QCOMPARE(int(rows.size()), 2500);
+        for (int i = 0; i < 2500; ++i)
+            QCOMPARE(rows[size_t(i)]["n"], Json(i));
+    }
+
+    // A server that ignores the range (and the backend's cap) cannot grow a bounded read
+    // past its bound.
+    void aServerIgnoringTheRangeKeepsTheBound()
+    {
+        FakeTable table(50000, 50000);
+        const app::Rows rows = testsupport::waitTask(app::fetchAllRows(table.routine(), 200));
+        QCOMPARE(int(rows.size()), 200);
+        QCOMPARE(table.asked.size(), 1);
     }
 
     void failedPageFailsTheRead()

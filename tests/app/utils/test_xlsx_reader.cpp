@@ -25,28 +25,34 @@ private slots:
         QTest::addColumn<QByteArray>("ref");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("columns"); // of the last row; 0 when refused
-        QTest::newRow("A1") << QByteArray("A1") << 1 << 1;
-        QTest::newRow("C12") << QByteArray("C12") << 12 << 3;
-        QTest::newRow("last column") << QByteArray("XFD1") << 1 << 16384;
-        QTest::newRow("lower case") << QByteArray("b2") << 2 << 2;
-        QTest::newRow("past last column") << QByteArray("XFE1") << 0 << 0;
-        QTest::newRow("many letters") << QByteArray("ZZZZZZZZ1") << 0 << 0;
-        QTest::newRow("past last row") << QByteArray("A1048577") << 0 << 0;
-        QTest::newRow("thirty million rows") << QByteArray("A30000000") << 0 << 0;
-        QTest::newRow("row zero") << QByteArray("A0") << 0 << 0;
-        QTest::newRow("no row") << QByteArray("AB") << 0 << 0;
-        QTest::newRow("no column") << QByteArray("12") << 0 << 0;
-        QTest::newRow("sign") << QByteArray("A-1") << 0 << 0;
-        QTest::newRow("huge digits") << QByteArray("A99999999999999999999") << 0 << 0;
+        QTest::addColumn<int>("firstRow"); // the sheet row the list starts at
+        // The rows above the first cell are not made: one cell gives one row.
+        QTest::newRow("A1") << QByteArray("A1") << 1 << 1 << 0;
+        QTest::newRow("C12") << QByteArray("C12") << 1 << 3 << 11;
+        QTest::newRow("last column") << QByteArray("XFD1") << 1 << 16384 << 0;
+        QTest::newRow("lower case") << QByteArray("b2") << 1 << 2 << 1;
+        QTest::newRow("the far corner") << QByteArray("XFD1048576") << 1 << 16384 << 1048575;
+        QTest::newRow("past last column") << QByteArray("XFE1") << 0 << 0 << 0;
+        QTest::newRow("many letters") << QByteArray("ZZZZZZZZ1") << 0 << 0 << 0;
+        QTest::newRow("past last row") << QByteArray("A1048577") << 0 << 0 << 0;
+        QTest::newRow("thirty million rows") << QByteArray("A30000000") << 0 << 0 << 0;
+        QTest::newRow("row zero") << QByteArray("A0") << 0 << 0 << 0;
+        QTest::newRow("no row") << QByteArray("AB") << 0 << 0 << 0;
+        QTest::newRow("no column") << QByteArray("12") << 0 << 0 << 0;
+        QTest::newRow("sign") << QByteArray("A-1") << 0 << 0 << 0;
+        QTest::newRow("huge digits") << QByteArray("A99999999999999999999") << 0 << 0 << 0;
     }
     void cellReferences()
     {
         QFETCH(QByteArray, ref);
         QFETCH(int, rows);
         QFETCH(int, columns);
+        QFETCH(int, firstRow);
         QString error;
-        const auto cells = app::readXlsxFirstSheet(testsupport::makeWorkbook(sheetWithCell(ref)), &error);
+        int first = -1;
+        const auto cells = app::readXlsxFirstSheet(testsupport::makeWorkbook(sheetWithCell(ref)), &error, {}, &first);
         QCOMPARE(cells.size(), rows);
+        QCOMPARE(first, firstRow);
         if (rows == 0) {
             QVERIFY(error.contains(QLatin1String("outside the sheet")));
         } else {

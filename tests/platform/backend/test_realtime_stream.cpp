@@ -170,6 +170,40 @@ private slots:
         stream->cancel();
     }
 
+    void aFailedHandshakeIsRetriedWithTheBackOff_data()
+    {
+        QTest::addColumn<bool>("answered");
+        // The upgrade refused with 401 on a connection kept alive: an error, no disconnect.
+        QTest::newRow("refused, kept alive") << true;
+        // The upgrade never answered: the handshake time limit ends the attempt.
+        QTest::newRow("never answered") << false;
+    }
+    void aFailedHandshakeIsRetriedWithTheBackOff()
+    {
+        QFETCH(bool, answered);
+        testsupport::LoopbackHttpServer http;
+        int upgrades = 0;
+        http.setHandler([&upgrades, answered](const testsupport::RecordedRequest& r) {
+            if (!r.path.startsWith(QLatin1String("/realtime/")))
+                return ScriptedResponse::json(200, "[]");
+            ++upgrades;
+            ScriptedResponse refused = ScriptedResponse::json(401, R"({"message":"no"})");
+            refused.reason = "Unauthorized";
+            if (!answered)
+                refused.delayMs = 60000;
+            return refused;
+        });
+        QUrl realtime = http.baseUrl();
+        realtime.setScheme(QStringLiteral("ws"));
+        auto backend = testsupport::makeBackend(http, std::make_shared<std::optional<QByteArray>>(), realtime);
+        QObject owner;
+        RealtimeStream* stream = backend->stream({ "broadcast_messages", "id", "tenant_id", "t 1", "", false, 0 }, &owner);
+        stream->setReconnectDelays({ 50, 100 });
+        stream->setHandshakeTimeLimit(150);
+        QVERIFY2(QTest::qWaitFor([&] { return upgrades >= 3; }, 3000), qPrintable(QString::number(upgrades)));
+        stream->cancel();
+    }
+
     void aRefusedJoinIsReportedAndANewTokenIsPassedOn()
     {
         auto clock = testsupport::pinDefaultClock();

@@ -51,6 +51,13 @@ private slots:
         QTest::newRow("bad text before a deep part") << "[1,," + nested(limit + 1) + "]" << int(JsonFault::NotJson);
         QTest::newRow("bad text after a deep part") << nested(limit + 1) + "]]" << int(JsonFault::TooDeep);
         QTest::newRow("text after the value") << QByteArray("{\"a\":1} x") << int(JsonFault::NotJson);
+        // Valid JSON with a number the program cannot hold is said to be that, not "not JSON".
+        QTest::newRow("real past a double") << QByteArray("[{\"amount\":1e400}]") << int(JsonFault::NumberTooLarge);
+        QTest::newRow("negative real past a double") << QByteArray("[-1e400]") << int(JsonFault::NumberTooLarge);
+        QTest::newRow("whole number past 64 bits")
+            << QByteArray("[{\"id\":99999999999999999999999}]") << int(JsonFault::NumberTooLarge);
+        QTest::newRow("largest 64-bit whole numbers")
+            << QByteArray("[18446744073709551615,-9223372036854775808,1e308]") << int(JsonFault::None);
         QTest::newRow("empty") << QByteArray() << int(JsonFault::NotJson);
     }
 
@@ -85,6 +92,51 @@ private slots:
         QCOMPARE(parsed.has_value(), fault == int(JsonFault::None));
         if (parsed)
             QVERIFY(!parsed->dump().empty());
+    }
+
+    // Only `maxRows` elements of a root array are built; the read stops there, so
+    // whatever follows them costs nothing and is not judged.
+    void rootArraysAreBuiltToTheRowBound_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("maxRows");
+        QTest::addColumn<QByteArray>("kept"); // the value read, as JSON; empty: nothing
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("fault");
+        QTest::newRow("under the bound") << QByteArray(R"([{"a":1},{"a":2}])") << 5
+                                         << QByteArray(R"([{"a":1},{"a":2}])") << false << int(JsonFault::None);
+        QTest::newRow("at the bound") << QByteArray(R"([{"a":1},{"a":2}])") << 2 << QByteArray(R"([{"a":1},{"a":2}])")
+                                      << false << int(JsonFault::None);
+        QTest::newRow("past the bound") << QByteArray(R"([{"a":[1,{"b":2}]},{"a":2},3,"x",[4]])") << 1
+                                        << QByteArray(R"([{"a":[1,{"b":2}]}])") << true << int(JsonFault::None);
+        QTest::newRow("bound 0") << QByteArray(R"([{"a":1}])") << 0 << QByteArray("[]") << true << int(JsonFault::None);
+        QTest::newRow("an object is no list") << QByteArray(R"({"a":[1,2,3]})") << 1 << QByteArray(R"({"a":[1,2,3]})")
+                                              << false << int(JsonFault::None);
+        QTest::newRow("broken past the bound") << QByteArray(R"([{"a":1},{"a":)") << 1 << QByteArray(R"([{"a":1}])")
+                                               << true << int(JsonFault::None);
+        QTest::newRow("broken before the bound") << QByteArray(R"([{"a":1},{"a":)") << 5 << QByteArray() << false
+                                                 << int(JsonFault::NotJson);
+        QTest::newRow("deep inside a kept row") << "[" + nested(100) + ",1]" << 1 << QByteArray() << false
+                                                << int(JsonFault::TooDeep);
+        QTest::newRow("too large inside a kept row") << QByteArray("[[1e400],1]") << 1 << QByteArray() << false
+                                                     << int(JsonFault::NumberTooLarge);
+    }
+    void rootArraysAreBuiltToTheRowBound()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, maxRows);
+        QFETCH(QByteArray, kept);
+        QFETCH(bool, cut);
+        QFETCH(int, fault);
+        JsonFault seen = JsonFault::None;
+        bool wasCut = false;
+        const std::optional<Json> parsed = platform::parseJson(text.toStdString(), &seen, std::size_t(maxRows), &wasCut);
+        QCOMPARE(int(seen), fault);
+        QCOMPARE(parsed.has_value(), !kept.isEmpty());
+        if (!parsed)
+            return;
+        QCOMPARE(wasCut, cut);
+        QCOMPARE(QByteArray::fromStdString(parsed->dump()), kept);
     }
 
     // Through a loopback server and the network transport, as the program reads them.

@@ -262,6 +262,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::http::RequestRefused, testsupport::waitTask(transport.send(r)));
     }
 
+    // A success answer past the cap is refused as too large, announced or not, for a
+    // read and for a write; one at the cap is read whole.
+    void aSuccessAnswerPastTheCapIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("refused");
+        const qint64 cap = 256 * 1024;
+        QTest::newRow("read, announced, past") << QByteArray("GET") << true << cap * 8 << true;
+        QTest::newRow("read, unannounced, past") << QByteArray("GET") << false << cap * 8 << true;
+        QTest::newRow("read, at the cap") << QByteArray("GET") << true << cap << false;
+        QTest::newRow("write, announced, past") << QByteArray("POST") << true << cap * 8 << true;
+        QTest::newRow("write, unannounced, past") << QByteArray("POST") << false << cap * 8 << true;
+        QTest::newRow("write, at the cap") << QByteArray("POST") << true << cap << false;
+    }
+    void aSuccessAnswerPastTheCapIsRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, announced);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, refused);
+        platform::http::setMaxAnswerBytes(256 * 1024);
+        LoopbackHttpServer server;
+        ScriptedResponse answer;
+        answer.piece = [](qint64, qint64 most) { return QByteArray(int(most), ' '); };
+        answer.streamedBytes = bytes;
+        answer.announceLength = announced;
+        server.enqueue(answer);
+        NetworkTransport transport;
+        HttpRequest r;
+        r.method = method;
+        r.url = QUrl::fromEncoded(server.baseUrl().toEncoded() + "/rest/v1/sales");
+        try {
+            const HttpResponse response = testsupport::waitTask(transport.send(r));
+            QVERIFY(!refused);
+            QCOMPARE(response.body.size(), bytes);
+        } catch (const platform::http::AnswerTooLarge& e) {
+            QVERIFY2(refused, e.what());
+            QCOMPARE(e.limit(), 256 * 1024);
+        }
+        platform::http::setMaxAnswerBytes(0);
+        QCOMPARE(platform::http::maxAnswerBytes(), platform::http::kDefaultMaxAnswerBytes);
+    }
+
     void refusesRequestsOnceClosed()
     {
         LoopbackHttpServer server;

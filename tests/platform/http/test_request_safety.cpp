@@ -190,6 +190,18 @@ private slots:
                                              << "";
         QTest::newRow("user info") << "https://user:pw@xyz.example.co"
                                    << "";
+        QTest::newRow("plain http elsewhere") << "http://xyz.example.co"
+                                              << "";
+        QTest::newRow("plain http to a private address") << "http://192.168.1.10:8000"
+                                                         << "";
+        QTest::newRow("plain http, loopback name") << "http://LOCALHOST:54321"
+                                                   << "http://localhost:54321";
+        QTest::newRow("plain http, loopback range") << "http://127.8.9.10"
+                                                    << "http://127.8.9.10";
+        QTest::newRow("plain http, loopback v6") << "http://[::1]:8080/"
+                                                 << "http://[::1]:8080";
+        QTest::newRow("loopback look-alike") << "http://127.0.0.1.example.com"
+                                             << "";
         QTest::newRow("other scheme") << "ftp://xyz.example.co"
                                       << "";
         QTest::newRow("no host") << "https:///rest"

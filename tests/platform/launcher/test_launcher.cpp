@@ -99,12 +99,14 @@ private slots:
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
         QString ext;
-        const QByteArray out = platform::pickers::shrinkImage(png, 1200, 85, &ext);
+        const std::optional<QByteArray> out = platform::pickers::shrinkImage(png, 1200, 85, &ext);
+        QVERIFY(out);
         QImage back;
-        QVERIFY(back.loadFromData(out));
+        QVERIFY(back.loadFromData(*out));
         QCOMPARE(back.width(), 1200);
         QCOMPARE(ext, QStringLiteral("jpg"));
-        QCOMPARE(platform::pickers::shrinkImage("not an image", 1200, 85), QByteArray("not an image"));
+        // Bytes that are no picture are refused, never handed on as they came.
+        QVERIFY(!platform::pickers::shrinkImage("not an image", 1200, 85));
         platform::pickers::FakePickers fake;
         QVERIFY(!fake.pickImage(nullptr, platform::pickers::ImageSource::Camera, 1200, 85));
         QCOMPARE(fake.imageCalls.size(), 1);

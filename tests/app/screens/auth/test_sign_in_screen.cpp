@@ -223,6 +223,31 @@ private slots:
         QVERIFY(s.noBackend());
     }
 
+    void aPlainHttpAddressToAnotherComputerIsRefusedNamingTheSetting()
+    {
+        // What start-up makes of the setting: plain http to another host is no address.
+        qputenv("QUILLORA_BACKEND_URL", "http://xyz.example.co");
+        platform::backend::BackendConfig config;
+        config.baseUrl = platform::http::normalizedBaseUrl(app::AppConfig::backendUrl());
+        QVERIFY(config.baseUrl.isEmpty());
+        platform::backend::BackendClient::initialize(config, nullptr,
+            std::make_unique<testsupport::MemorySessionStore>(std::make_shared<std::optional<QByteArray>>()));
+        app::LoginScreen s;
+        s.emailField()->setText(QStringLiteral("ana@azure.eg"));
+        s.passwordField()->setText(QStringLiteral("pw"));
+        s._signIn();
+        qunsetenv("QUILLORA_BACKEND_URL");
+        QVERIFY(!s.busy());
+        QVERIFY(s.noBackend());
+        const QString english = s.banner()->shownText();
+        QVERIFY2(english.contains(QStringLiteral("backend/url in the settings file"))
+                && english.contains(QStringLiteral("https://")),
+            qPrintable(english));
+        useLanguage(QStringLiteral("ar"));
+        QVERIFY(s.banner()->shownText() != english);
+        QVERIFY(s.banner()->shownText().contains(QStringLiteral("backend/url")));
+    }
+
     void aConfiguredBackendIsTriedAndOfflineStillReadsOffline()
     {
         // An address where nothing listens: the attempt is made and reads as offline.

@@ -10,6 +10,7 @@
 #include "platform/pickers/pickers.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/snack_bar.h"
+#include "platform/ui/text_block.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/app/screens/home/demo_faults_fixture.h"
 #include "tests/support/test_clock.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using app::Json;
@@ -59,6 +62,30 @@ void pettyWaitLoaded(PettyCashScreen& s)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!s.loading(), 5000);
 }
+
+// The demo backend with `extra` JSON elements (rows of the wrong shape) added to every
+// list of petty cash it answers.
+class SpoiledPettyList final : public platform::http::HttpTransport {
+public:
+    explicit SpoiledPettyList(QByteArray extra)
+        : _extra(std::move(extra))
+    {
+    }
+    QCoro::Task<platform::http::HttpResponse> send(platform::http::HttpRequest request) override
+    {
+        const bool list = request.method == "GET" && request.url.path().endsWith(QLatin1String("/petty_cash"));
+        platform::http::HttpResponse r = co_await _demo->send(std::move(request));
+        if (list && r.body.endsWith(']'))
+            r.body.insert(r.body.size() - 1, (r.body.size() > 2 ? "," : "") + _extra);
+        co_return r;
+    }
+    void close() override { }
+
+private:
+    std::shared_ptr<platform::http::HttpTransport> _demo
+        = std::make_shared<app::SwitchingHttpClient>(std::make_shared<testsupport::UnreachableTransport>());
+    QByteArray _extra;
+};
 
 } // namespace
 
@@ -197,6 +224,62 @@ private slots:
             QStringLiteral("photo"));
         QCOMPARE(app::cashSafeObjectTail(QStringLiteral("a.b.png"), QStringLiteral("x")),
             QStringLiteral("a_b.png"));
+    }
+
+    // Elements of the answer that are no rows are not shown, and the screen says how
+    // many could not be read instead of counting them away silently.
+    void rowsOfTheWrongShapeAreCountedAndSaid()
+    {
+        platform::backend::BackendConfig config;
+        config.baseUrl = QUrl(QStringLiteral("https://demo.invalid"));
+        config.publicKey = QStringLiteral("public-key");
+        platform::backend::BackendClient::initialize(config, std::make_shared<SpoiledPettyList>(R"(7,"x",null)"));
+        PettyCashScreen s;
+        pettyWaitLoaded(s);
+        QCOMPARE(s.unreadRows(), 3);
+        auto* note = s.findChild<platform::ui::TextBlock*>(QStringLiteral("unreadRows"));
+        QVERIFY(note);
+        QCOMPARE(note->text(), QStringLiteral("Some rows could not be read and are not shown: 3"));
+        for (const Json& r : s.rows())
+            QVERIFY(r.is_object());
+    }
+
+    // A long list is made as it is seen: the first cards at once, the rest as the
+    // view is scrolled towards its end.
+    void aLongListIsMadeAsItIsSeen()
+    {
+        app::Rows& rows = app::DemoStore::tables().ensure("petty_cash");
+        const Json model = rows.front();
+        for (int i = 0; i < 180; ++i) {
+            Json row = model;
+            row["id"] = "pc-long-" + std::to_string(i);
+            row["status"] = "pending";
+            rows.push_back(row);
+        }
+        PettyCashScreen s;
+        s.resize(420, 800);
+        s.show();
+        pettyWaitLoaded(s);
+        const auto cards = [&] {
+            int n = 0;
+            for (QWidget* w : s.findChildren<QWidget*>())
+                n += w->objectName().startsWith(QLatin1String("request_")) ? 1 : 0;
+            return n;
+        };
+        const int pending = int(std::count_if(s.rows().begin(), s.rows().end(),
+            [](const Json& r) { return app::text(r, "status") == QLatin1String("pending"); }));
+        QVERIFY(pending > 180);
+        QVERIFY2(cards() < 100, qPrintable(QString::number(cards())));
+        QScrollArea* scroll = nullptr;
+        for (QScrollArea* a : s.findChildren<QScrollArea*>())
+            if (a->isVisible() && a->verticalScrollBar()->maximum() > 0)
+                scroll = a;
+        QVERIFY(scroll);
+        for (int i = 0; i < 200 && cards() < pending; ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(5);
+        }
+        QCOMPARE(cards(), pending);
     }
 
     void approveOnceThenAlreadyDecided()

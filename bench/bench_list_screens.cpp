@@ -1,0 +1,164 @@
+// The biggest list screens opened in demo mode, offscreen in a 1366 x 900 window, with
+// 10,000 rows in the table each lists: the longest the interface thread went without
+// running a 10 ms timer while the screen opened and settled ("stall_ms"), and the
+// resident memory the screen added over the same screen opened on an empty table
+// ("added_mib"); "busy_ms" is the processor time of the longest busy gap. Each is measured twice in the same run: with the rows made as they
+// come into view ("as_seen", the program's way) and with every row made at once
+// ("whole", how these screens opened before), as the baseline.
+
+#include "app/app_state.h"
+#include "app/demo/demo_store.h"
+#include "app/navigation/screen_registry.h"
+#include "app/screens/employees_dashboard_screen.h"
+#include "app/widgets/card_list_page.h"
+#include "bench/bench_demo.h"
+#include "bench/bench_pair.h"
+#include "tests/app/screens/home/demo_backend_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcorotask.h>
+
+#include <climits>
+#include <ctime>
+#include <string>
+
+using app::Json;
+using app::Rows;
+using quillora_bench::demoMode;
+using quillora_bench::rssMib;
+using quillora_bench::runFor;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+qint64 threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The longest gap between ticks of a 10 ms timer, on the wall clock and in the
+// interface thread's own processor time (on a loaded machine the wall gap also holds
+// time the thread only waited for a processor).
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 cpuSince = threadCpuMs();
+    qint64 longest = 0;
+    qint64 busiest = 0;
+    StallMeter()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 cpu = threadCpuMs();
+            longest = std::max(longest, since.restart());
+            busiest = std::max(busiest, cpu - cpuSince);
+            cpuSince = cpu;
+        });
+        since.start();
+        timer.start();
+    }
+};
+
+// The table's rows: `count` copies of its first seeded row, each with an id and name of
+// its own (an empty table when count is 0). Gives back the rows it held.
+Rows fillTable(const char* table, int count)
+{
+    Rows& rows = app::DemoStore::tables().ensure(table);
+    Rows kept = rows;
+    const Json model = kept.empty() ? Json::object() : kept.front();
+    rows.clear();
+    for (int i = 0; i < count; ++i) {
+        Json row = model;
+        row["id"] = app::DemoStore::newId();
+        for (const char* name : { "name", "full_name", "guest_name" })
+            if (row.contains(name))
+                row[name] = std::string("Row ") + std::to_string(i);
+        rows.push_back(std::move(row));
+    }
+    return kept;
+}
+
+struct Opened {
+    qint64 stallMs = 0;
+    qint64 busyMs = 0;
+    double addedMib = 0;
+};
+
+// Opens the screen in a window and lets it load and settle for a while.
+Opened openScreen(const QString& name, const std::function<void(QWidget*)>& prepare)
+{
+    Opened out;
+    const double before = rssMib();
+    {
+        StallMeter meter;
+        QWidget window;
+        auto* col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        QWidget* screen = app::ScreenRegistry::instance().create(name);
+        col->addWidget(screen);
+        window.resize(1366, 900);
+        window.show();
+        runFor(1500);
+        if (prepare)
+            prepare(screen);
+        runFor(1500);
+        out.stallMs = meter.longest;
+        out.busyMs = meter.busiest;
+        out.addedMib = rssMib() - before;
+    }
+    runFor(100);
+    return out;
+}
+
+void BM_ListScreen(benchmark::State& state, const char* screen, const char* table, bool whole,
+    std::function<void(QWidget*)> prepare)
+{
+    demoMode();
+    app::columnFeedBatch() = whole ? INT_MAX : app::kCardBatch;
+    const QString name = QString::fromLatin1(screen);
+    Opened empty, full;
+    for (auto _ : state) {
+        const Rows kept = fillTable(table, 0);
+        empty = openScreen(name, prepare);
+        fillTable(table, kRows);
+        full = openScreen(name, prepare);
+        app::DemoStore::tables().ensure(table) = kept;
+    }
+    app::columnFeedBatch() = app::kCardBatch;
+    state.counters["rows"] = kRows;
+    state.counters["stall_ms"] = double(full.stallMs);
+    state.counters["busy_ms"] = double(full.busyMs);
+    state.counters["empty_stall_ms"] = double(empty.stallMs);
+    state.counters["added_mib"] = full.addedMib - empty.addedMib;
+}
+
+void allStaff(QWidget* screen)
+{
+    static_cast<app::EmployeesDashboardScreen*>(screen)->setTab(2);
+}
+
+} // namespace
+
+#define LIST_SCREEN(Label, Screen, Table, Prepare)                                                               \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_as_seen, Screen, Table, false, Prepare)                            \
+        ->Iterations(1)                                                                                          \
+        ->Unit(benchmark::kMillisecond);                                                                         \
+    BENCHMARK_CAPTURE(BM_ListScreen, Label##_whole, Screen, Table, true, Prepare)                               \
+        ->Iterations(1)                                                                                          \
+        ->Unit(benchmark::kMillisecond)
+
+LIST_SCREEN(EmployeesAllStaff, "EmployeesDashboardScreen", "employees", allStaff);
+LIST_SCREEN(Crm, "CrmScreen", "crm_guests", nullptr);
+LIST_SCREEN(Loyalty, "LoyaltyScreen", "loyalty_accounts", nullptr);
+LIST_SCREEN(Products, "ProductsScreen", "global_products", nullptr);
+LIST_SCREEN(PettyCash, "PettyCashScreen", "petty_cash", nullptr);
+
+BENCHMARK_MAIN();
