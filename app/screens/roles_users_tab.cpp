@@ -16,6 +16,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -416,7 +417,7 @@ QCoro::Task<bool> UsersTab::writeMember(QString userId, Json values, QString suc
         rolesSnack(self, success, colmera::accent);
         self->_load();
     } else {
-        rolesSnack(self, failure + why, colmera::danger);
+        rolesSnack(self, failureLine(failure, why), colmera::danger);
         self->rebuild();
     }
     emit self->assigned(ok);
@@ -478,7 +479,7 @@ QCoro::Task<> OverrideEditor::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->failLoad(QStringLiteral("Could not load overrides: ") + why);
+        self->failLoad(failureLine(QStringLiteral("Could not load overrides: "), why));
     }
     self->rebuild();
     emit self->loaded();
@@ -520,10 +521,10 @@ QCoro::Task<> OverrideEditor::_save()
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         failure = upserted && !writes.upsertRows.empty()
-            ? QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones were not "
-                             "removed — ")
-                + why
-            : QStringLiteral("Could not save overrides: nothing was written — ") + why;
+            ? failureLine(QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones "
+                                         "were not removed — "),
+                why)
+            : failureLine(QStringLiteral("Could not save overrides: nothing was written — "), why);
     }
     if (!self)
         co_return;

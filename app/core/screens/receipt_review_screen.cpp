@@ -222,7 +222,7 @@ QCoro::Task<> ReceiptReviewScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, core::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why, ql::danger);
+            self, app::failureLine(core::tr(QStringLiteral("Could not load")), why), ql::danger);
         emit self->loaded();
     }
 }
@@ -275,7 +275,7 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
         self->_busy = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
+            self, app::failureLine(core::tr(QStringLiteral("Error")), why), ql::danger);
         emit self->decided(false);
         co_return;
     }

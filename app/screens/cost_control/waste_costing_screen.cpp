@@ -99,8 +99,7 @@ QString wasteCostQtyLine(const Json& entry)
 
 QString wasteCostCountLine(int entries)
 {
-    return app::tr(QStringLiteral("Total logged waste cost")) + QStringLiteral(" (") + QString::number(entries)
-        + QLatin1Char(' ') + app::tr(QStringLiteral("entries")) + QLatin1Char(')');
+    return app::tr(QStringLiteral("Total logged waste cost")) + QStringLiteral(" (") + fmtCount(entries, QStringLiteral("entries")) + QLatin1Char(')');
 }
 
 double wasteCostAtWac(double qty, const QString& unit, double wac, const QString& wacUnit)
@@ -177,7 +176,7 @@ QCoro::Task<> WasteCostingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &WasteCostingScreen::rebuild,
-            app::tr(QStringLiteral("Could not load waste data: ")) + why);
+            failureLine(QStringLiteral("Could not load waste data: "), why));
     }
 }
 
@@ -485,7 +484,7 @@ QCoro::Task<> WasteCostingScreen::_logWaste()
         self->_load();
     } catch (...) {
         const QString why
-            = app::tr(QStringLiteral("Could not log waste: ")) + friendlyError(std::current_exception());
+            = failureLine(QStringLiteral("Could not log waste: "), std::current_exception());
         if (!self)
             co_return;
         self->_saving = false;

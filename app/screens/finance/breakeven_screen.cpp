@@ -19,6 +19,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ QCoro::Task<> BreakevenScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild,
-            app::tr(QStringLiteral("Could not load breakeven data: ")) + why);
+            failureLine(QStringLiteral("Could not load breakeven data: "), why));
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -400,7 +401,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
             co_return;
         self->_loading = false;
         self->_rebuild();
-        self->_notice(QStringLiteral("Could not load: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Could not load: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -502,7 +503,7 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
             co_return false;
         self->_busy = false;
         self->_rebuild();
-        self->_notice(QStringLiteral("Could not save: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
         emit self->saved(false);
         co_return false;
     }
@@ -603,7 +604,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_applyStatus(QString status)
             co_return;
         self->_status = previous;
         self->_rebuild();
-        self->_notice(QStringLiteral("Status not saved: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Status not saved: "), why), colmera::danger);
     }
 }
 
@@ -823,7 +824,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_saveCompany(Json copy, bool remember)
         } catch (...) {
             const QString why = failureOwnText(std::current_exception());
             if (self)
-                self->_notice(QStringLiteral("Could not save defaults: ") + why, colmera::danger);
+                self->_notice(failureLine(QStringLiteral("Could not save defaults: "), why), colmera::danger);
         }
     }
     if (self)
@@ -858,7 +859,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_uploadAsset(
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Upload failed: ") + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(QStringLiteral("Upload failed: "), why), colmera::danger);
     }
 }
 
@@ -1001,11 +1002,11 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     if (!tax.isEmpty() || !phone.isEmpty()) {
         QStringList parts;
         if (!tax.isEmpty())
-            parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + tax;
+            parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + ltrIsolated(tax);
         if (!phone.isEmpty())
-            parts << phone;
+            parts << ltrIsolated(phone);
         if (const QString e = text(_company, "email"); !e.isEmpty())
-            parts << e;
+            parts << ltrIsolated(e);
         auto* contact = invGenWrapped(
             parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
         contact->setObjectName(QStringLiteral("companyContact"));

@@ -42,7 +42,7 @@ double invoiceListAmount(const Json& row)
 
 QString invoiceListMoney(double value)
 {
-    return withCurrency(wholeText(roundHalfAway(value)), QLatin1Char(' '));
+    return withCurrency(fmtNum(value), QLatin1Char(' '));
 }
 
 QString invoiceListTitle(const Json& row)
@@ -99,7 +99,7 @@ QCoro::Task<> InvoiceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild,
-            QStringLiteral("Could not load invoices: ") + why);
+            failureLine(QStringLiteral("Could not load invoices: "), why));
     }
 }
 

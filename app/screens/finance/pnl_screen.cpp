@@ -17,6 +17,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -169,7 +170,7 @@ QCoro::Task<> PnlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(
-            self.data(), self->_loading, &PnlScreen::rebuild, QStringLiteral("Could not load P&L: ") + why);
+            self.data(), self->_loading, &PnlScreen::rebuild, failureLine(QStringLiteral("Could not load P&L: "), why));
     }
 }
 

@@ -27,8 +27,7 @@ double payrollAmount(const Json& row, std::string_view column)
 
 QString payrollWhole(double egp)
 {
-    const double r = roundHalfAway(egp);
-    return wholeText(r == 0 ? 0 : r);
+    return fmtNum(egp, 0);
 }
 
 QString payrollMoney(double amount)
@@ -237,13 +236,14 @@ QMap<QString, Json> payrollChosenAccounts(const Rows& accounts)
 
 QString PayrollBankPlan::summary() const
 {
+    // The bank names stay as they are; the words around the counts follow the interface.
     QStringList parts { QStringLiteral("QNB: %1").arg(qnb.size()),
         QStringLiteral("CIB: %1").arg(cib.size()) };
     if (cash > 0)
-        parts << QStringLiteral("cash: %1 (excluded)").arg(cash);
+        parts << tr(QStringLiteral("cash: %1 (excluded)")).arg(cash);
     if (unknown > 0)
-        parts << QStringLiteral("%1 unknown").arg(unknown);
-    return QStringLiteral("Exported — ") + parts.join(QStringLiteral(" · "));
+        parts << tr(QStringLiteral("%1 unknown")).arg(unknown);
+    return tr(QStringLiteral("Exported — ")) + parts.join(QStringLiteral(" · "));
 }
 
 PayrollBankPlan payrollBankPlan(const Rows& rows, const QMap<QString, Json>& chosen)

@@ -269,7 +269,7 @@ private slots:
         const Rows rows { Json { { "status", "pending" }, { "amount", 1500 } },
             Json { { "status", "approved" }, { "amount", 300.4 } }, Json { { "status", "rejected" } },
             Json { { "amount", 200 } } };
-        QCOMPARE(app::salaryAdvancesSubtitle(rows), QStringLiteral("2 pending · EGP 2000 total"));
+        QCOMPARE(app::salaryAdvancesSubtitle(rows), QStringLiteral("2 pending · EGP 2,000 total"));
     }
 
     void accountsMaskedToTheirLastFour()
