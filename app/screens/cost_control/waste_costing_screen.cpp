@@ -345,7 +345,7 @@ void WasteCostingScreen::fillSheet()
     col->addLayout(qtyRow);
     auto* costRow = new QHBoxLayout;
     costRow->setSpacing(8);
-    auto* cost = taskHintField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), 40, content);
+    auto* cost = taskHintField(app::tr(QStringLiteral("Cost (EGP)")), QStringLiteral("cost"), 40, content);
     cost->setText(_form.cost);
     QObject::connect(cost, &QLineEdit::textEdited, cost, [self](const QString& t) {
         if (!self)
