@@ -239,8 +239,7 @@ MonthTargetView monthTargetView(const Json& month)
         + app::tr(QStringLiteral("of target"));
     v.neededPerDay = v.daysLeft > 0 ? v.remaining / double(v.daysLeft) : v.remaining;
     v.neededText = moneyText(v.remaining) + QLatin1Char(' ') + app::tr(QStringLiteral("to go"))
-        + QStringLiteral(" · ") + QString::number(v.daysLeft) + QLatin1Char(' ')
-        + app::tr(QStringLiteral("days left"));
+        + QStringLiteral(" · ") + fmtCount(v.daysLeft, QStringLiteral("days left"));
     if (v.dailyAverage) {
         QString avg = app::tr(QStringLiteral("Your daily average")) + QStringLiteral(": ")
             + moneyText(*v.dailyAverage);

@@ -16,6 +16,7 @@
 #include "platform/ui/flow_layout.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/role_words.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -137,7 +138,8 @@ QString previewUserName(const Json& user)
 QString previewUserSubtitle(const Json& user)
 {
     QStringList parts;
-    for (const QString& part : { text(user, "role_key"), text(user, "branch") }) {
+    const QString role = text(user, "role_key");
+    for (const QString& part : { role.isEmpty() ? QString() : roleText(role), text(user, "branch") }) {
         if (!part.isEmpty())
             parts << part;
     }

@@ -346,7 +346,7 @@ QString ReportScreen::branchLabel() const
                 return text(b, "name");
         return app::tr(QStringLiteral("1 branch"));
     }
-    return QString::number(_f.branchIds.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches"));
+    return fmtCount(_f.branchIds.size(), QStringLiteral("branches"));
 }
 
 // --- loading
@@ -507,7 +507,7 @@ QCoro::Task<> ReportScreen::exportAs(ExportKind kind)
             co_return;
         self->_exporting = false;
         platform::ui::showSnack(self, platform::ui::SnackTone::Error,
-            app::tr(QStringLiteral("Export failed")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Export failed"), why));
         emit self->exported();
     }
 }
@@ -1093,7 +1093,7 @@ platform::ui::BottomSheet* showDrillSheet(QWidget* context, std::vector<ReportCo
             const QString why = friendlyError(std::current_exception());
             if (!target)
                 co_return;
-            auto* t = styledText(app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why,
+            auto* t = styledText(failureLine(QStringLiteral("Could not load"), why),
                 core::QlText::small(colmera::scheme().dark ? core::ql::redOnDark : kErrorRed), target);
             t->setObjectName(QStringLiteral("drillError"));
             t->setWrap(true);

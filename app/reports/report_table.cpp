@@ -9,6 +9,7 @@
 #include "app/utils/values.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -15,6 +15,7 @@
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -127,7 +128,7 @@ SalesReportsCenterScreen::~SalesReportsCenterScreen() = default;
 
 QString SalesReportsCenterScreen::subtitle() const
 {
-    return QString::number(kReports().size()) + QLatin1Char(' ') + app::tr(QStringLiteral("reports"));
+    return fmtCount(kReports().size(), QStringLiteral("reports"));
 }
 
 QCoro::Task<> SalesReportsCenterScreen::_loadPrefs()

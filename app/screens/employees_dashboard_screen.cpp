@@ -19,6 +19,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -350,7 +351,7 @@ QWidget* EmployeesDashboardScreen::_issuesTab()
         head->addWidget(peopleText(m.cleanName(), 14, QFont::DemiBold, colmera::scheme().ink, w), 1);
         const int n = int(issues.size());
         head->addWidget(peopleText(
-            QString::number(n) + QStringLiteral(" issue") + (n > 1 ? QStringLiteral("s") : QString()), 11,
+            fmtCount(n, QStringLiteral("issue")) + (n > 1 ? QStringLiteral("s") : QString()), 11,
             QFont::Bold, colmera::warning, w));
         v->addLayout(head);
         v->addWidget(peopleText(
@@ -442,7 +443,7 @@ void EmployeesDashboardScreen::rebuildStaffList()
         delete item;
     }
     const QList<EmpModel> rows = _f();
-    auto* count = peopleText(QString::number(rows.size()) + QStringLiteral(" employees"), 12, QFont::DemiBold,
+    auto* count = peopleText(fmtCount(rows.size(), QStringLiteral("employees")), 12, QFont::DemiBold,
         colmera::scheme().mutedText, _staffHost);
     count->setObjectName(QStringLiteral("staffCount"));
     _staffCol->addWidget(count);

@@ -23,6 +23,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/role_words.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -536,7 +538,7 @@ void RolesTab::rebuild()
     if (!rolesBeginBody(_col, 0, _loading, this))
         return;
     if (!_error.isEmpty()) {
-        auto* w = taskCentredText(QStringLiteral("Could not load roles: ") + _error, this);
+        auto* w = taskCentredText(failureLine(QStringLiteral("Could not load roles: "), _error), this);
         if (auto* t = w->findChild<platform::ui::TextBlock*>())
             t->setColor(colmera::danger);
         _col->addWidget(w, 1);
@@ -555,8 +557,10 @@ void RolesTab::rebuild()
         const QString shownName
             = AppState::instance().isArabic() && !nameAr.isEmpty() ? nameAr : text(role, "name_en");
         names->addWidget(styledText(shownName, TextStyle::of(14, QFont::Bold, colmera::scheme().ink), inner));
-        names->addWidget(styledText(
-            text(role, "key"), TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
+        // The role's key as the role vocabulary words it, where that says more than the name.
+        if (const QString word = roleText(text(role, "key")); !word.isEmpty() && word != shownName)
+            names->addWidget(
+                styledText(word, TextStyle::of(12, QFont::Normal, colmera::scheme().mutedText), inner));
         h->addLayout(names, 1);
         h->addWidget(new platform::ui::GlyphWidget(
             platform::ui::Glyph::ChevronEnd, colmera::scheme().mutedText, 18, inner));
@@ -638,7 +642,7 @@ QCoro::Task<> RolePermissionEditor::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->failLoad(QStringLiteral("Could not load permissions: ") + why);
+        self->failLoad(failureLine(QStringLiteral("Could not load permissions: "), why));
     }
     self->rebuild();
     emit self->loaded();
@@ -670,7 +674,7 @@ QCoro::Task<> RolePermissionEditor::_save()
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (self)
-            rolesSnack(self, QStringLiteral("Could not save permissions: ") + why, colmera::danger);
+            rolesSnack(self, failureLine(QStringLiteral("Could not save permissions: "), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -19,6 +19,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -419,7 +420,7 @@ QCoro::Task<bool> UsersTab::writeMember(QString userId, Json values, QString suc
         rolesSnack(self, success, colmera::accent);
         self->_load();
     } else {
-        rolesSnack(self, failure + why, colmera::danger);
+        rolesSnack(self, failureLine(failure, why), colmera::danger);
         self->rebuild();
     }
     emit self->assigned(ok);
@@ -481,7 +482,7 @@ QCoro::Task<> OverrideEditor::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        self->failLoad(QStringLiteral("Could not load overrides: ") + why);
+        self->failLoad(failureLine(QStringLiteral("Could not load overrides: "), why));
     }
     self->rebuild();
     emit self->loaded();
@@ -542,7 +543,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                 app::tr(QStringLiteral("Not known: whether the set rights were saved. The cleared ones were not removed.")))
                 .text();
         if (!set.ok())
-            co_return QStringLiteral("Could not save overrides: nothing was written — ") + writeStepFailure(set);
+            co_return failureLine(QStringLiteral("Could not save overrides: nothing was written — "), writeStepFailure(set));
     }
     if (!emptied.isEmpty()) {
         const WriteStepWork stepWrite14 = [userId, emptied]() -> QCoro::Task<Json> {
@@ -570,10 +571,10 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                 .text();
         if (!cleared.ok())
             co_return rows.empty()
-                ? QStringLiteral("Could not save overrides: nothing was written — ") + writeStepFailure(cleared)
-                : QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones were not "
-                                 "removed — ")
-                    + writeStepFailure(cleared);
+                ? failureLine(QStringLiteral("Could not save overrides: nothing was written — "), writeStepFailure(cleared))
+                : failureLine(QStringLiteral("Could not save overrides: the set rights were saved, the cleared ones "
+                                             "were not removed — "),
+                    writeStepFailure(cleared));
     }
     co_return QString();
 }
@@ -597,7 +598,7 @@ QCoro::Task<> OverrideEditor::_save()
         [](OverrideEditor& editor, std::exception_ptr e) {
             editor._saving = false;
             editor.rebuild();
-            rolesSnack(&editor, QStringLiteral("Could not save overrides: ") + taskErrorText(e), colmera::danger);
+            rolesSnack(&editor, failureLine(QStringLiteral("Could not save overrides: "), taskErrorText(e)), colmera::danger);
             emit editor.saved(false);
         });
 }

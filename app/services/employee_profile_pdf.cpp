@@ -91,7 +91,7 @@ QList<QPair<QString, QString>> EmployeeProfilePdf::facts(const Json& e)
             priv ? profilePdfValue(e, "national_id") : privateShown(e, "national_id") },
         { QStringLiteral("Hire Date"), hire == QStringLiteral("—") ? hire : hire.left(10) },
         { QStringLiteral("Base Salary"),
-            priv ? profilePdfPlain(salary) + QStringLiteral(" EGP") : QStringLiteral("••••") },
+            priv ? withCurrencyAfter(fmtNum(toNum(salary), profilePdfPlain(salary).contains(QLatin1Char('.')) ? 2 : 0)) : QStringLiteral("••••") },
     };
 }
 
@@ -171,7 +171,7 @@ QByteArray EmployeeProfilePdf::build(
         for (const Json& a : data.allowances) {
             const QString type = text(a, "allowance_type");
             allowances.rows.append({ type.isEmpty() ? QStringLiteral("Allowance") : type,
-                profilePdfPlain(field(a, "amount")) + QStringLiteral(" EGP") });
+                withCurrencyAfter(fmtNum(toNum(field(a, "amount")), profilePdfPlain(field(a, "amount")).contains(QLatin1Char('.')) ? 2 : 0)) });
         }
         pdf.addTable(allowances);
     }

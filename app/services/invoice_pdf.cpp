@@ -5,6 +5,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/documents/pdf_writer.h"
 #include "platform/http/http_transport.h"
+#include "app/utils/format.h"
 
 #include <QHash>
 #include <QPainter>
@@ -88,7 +89,7 @@ QHash<QString, QImage>& invPdfImageCache()
 
 QString InvoicePdf::money(const QString& currency, double value)
 {
-    return currency + QLatin1Char(' ') + QString::number(roundHalfAway(value, 2), 'f', 2);
+    return currency + QLatin1Char(' ') + fmtNum(value, 2);
 }
 
 QString InvoicePdf::quantity(double value)

@@ -12,6 +12,7 @@
 #include "platform/documents/document_output.h"
 #include "platform/documents/export_files.h"
 #include "platform/documents/pdf_writer.h"
+#include "app/utils/format.h"
 
 #include <map>
 
@@ -98,7 +99,7 @@ QByteArray PayrollRegisterPdf::build(const Rows& rows, const QString& month, con
         pdf.addBand({ { QStringLiteral("Payroll Register"), title },
                         { QStringLiteral("Bank: ") + bank + QStringLiteral(" · Month: ") + month, sub, 2 },
                         { QStringLiteral("TOTAL"), totalLabel, 4 },
-                        { QString::number(double(cents) / 100.0, 'f', 2) + QStringLiteral(" EGP"), total } },
+                        { withCurrencyAfter(fmtNum(double(cents) / 100.0, 2)), total } },
             ink);
         pdf.addSpace(16);
         if (list.empty()) {

@@ -6,6 +6,7 @@
 #include "platform/documents/document_output.h"
 #include "platform/documents/export_files.h"
 #include "platform/documents/pdf_writer.h"
+#include "app/utils/format.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -45,8 +46,12 @@ QByteArray ReportExporter::pdfBytes(const PdfInput& in)
     options.muted = kExportMuted;
     docs::PdfWriter pdf(options);
 
-    QString period = englishDate(in.first, QStringLiteral("d MMM yyyy")) + QStringLiteral("  -  ")
-        + englishDate(in.last, QStringLiteral("d MMM yyyy"));
+    const auto dayText = [&in](const QDate& day) {
+        return in.arabic ? fmtDate(day.startOfDay(), QStringLiteral("d MMM yyyy"))
+                         : englishDate(day, QStringLiteral("d MMM yyyy"));
+    };
+    const auto words = [&in](const QString& text) { return trL(text, in.arabic); };
+    QString period = dayText(in.first) + QStringLiteral("  -  ") + dayText(in.last);
     if (in.branch)
         period += QStringLiteral("   |   ") + *in.branch;
     pdf.addBand({ { in.title, { 18, true, Qt::white } }, { in.subtitle, { 10, false, kExportGold }, 2 },
@@ -55,7 +60,7 @@ QByteArray ReportExporter::pdfBytes(const PdfInput& in)
     pdf.addSpace(16);
 
     if (in.rows.isEmpty()) {
-        pdf.addText(QStringLiteral("No data in this period."), { 10, false, kExportMuted, Qt::AlignHCenter });
+        pdf.addText(words(QStringLiteral("No data in this period.")), { 10, false, kExportMuted, Qt::AlignHCenter });
     } else {
         docs::PdfTable table;
         table.headers = in.headers;
@@ -68,8 +73,8 @@ QByteArray ReportExporter::pdfBytes(const PdfInput& in)
     const QString generated
         = QLocale(QLocale::English, QLocale::UnitedStates)
               .toString(QDateTime::currentDateTime(), QStringLiteral("d MMM yyyy h:mm AP"));
-    pdf.addText(QStringLiteral("Total rows: ") + QString::number(in.rows.size())
-            + QStringLiteral("   |   Generated ") + generated,
+    pdf.addText(words(QStringLiteral("Total rows: ")) + QString::number(in.rows.size()) + QStringLiteral("   |   ")
+            + words(QStringLiteral("Generated")) + QLatin1Char(' ') + (in.arabic ? fmtDate(QDateTime::currentDateTime(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ') + fmtClockTime(QDateTime::currentDateTime()) : generated),
         { 8, false, kExportMuted });
     pdf.addSpace(4);
     pdf.addText(QStringLiteral("Quillora ERP"), { 8, false, kExportMuted });
@@ -80,7 +85,9 @@ bool ReportExporter::exportPdf(QWidget* parent, const PdfInput& input)
 {
     const QByteArray bytes = pdfBytes(input);
     return docs::printPdf(
-        parent, bytes, fileName(input.title, input.first, input.last, QStringLiteral("pdf")));
+        parent, bytes,
+        fileName(input.fileTitle.isEmpty() ? input.title : input.fileTitle, input.first, input.last,
+            QStringLiteral("pdf")));
 }
 
 QByteArray ReportExporter::csvBytes(const QStringList& headers, const QList<QStringList>& rows)

@@ -31,6 +31,11 @@ public:
         QDate last;
         // Lays the document out right to left (Arabic interface).
         bool rightToLeft = false;
+        // The document's own words (the empty note, the row count, the period's months) in
+        // Arabic; the caller gives the title, subtitle and headers already translated.
+        bool arabic = false;
+        // The file name's stem where the title is translated (file names stay Latin).
+        QString fileTitle;
         // Rows drawn bold (the total row).
         QSet<int> boldRows;
     };

@@ -1,10 +1,14 @@
 #include "app/utils/errors.h"
 
+#include "app/l10n/translations.h"
 #include "app/state/preview_write_lock.h"
+#include "app/utils/format.h"
 #include "app/utils/values.h"
 #include "app/utils/write_steps.h"
 #include "platform/backend/backend_errors.h"
 #include "platform/http/http_transport.h"
+
+#include <optional>
 
 namespace app {
 
@@ -28,9 +32,48 @@ bool namesNetworkCause(const QString& text)
     return false;
 }
 
-} // namespace
+// The reasons said in Arabic where the English one carries the backend's own words,
+// which no table translates.
+const QString kAuthRefused = QStringLiteral("The sign-in service refused the request.");
+const QString kChangeRefused = QStringLiteral("The server refused the change.");
+const QString kFileRefused = QStringLiteral("The server refused the file.");
+const QString kFunctionFailed = QStringLiteral("The server could not complete that request.");
+const QString kSomethingFailed = QStringLiteral("Something went wrong. Try again.");
 
-QString friendlyError(const FailureFacts& f)
+bool hasLatinLetters(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            return true;
+    return false;
+}
+
+// The Arabic of a text that may be the backend's or the program's own: its row where
+// the tables hold one, the text itself when it holds no Latin letter (already Arabic,
+// or only figures), else nothing.
+std::optional<QString> arabicOf(const QString& text)
+{
+    const QString ar = trL(text.trimmed(), true);
+    if (!ar.isEmpty() && !hasLatinLetters(ar))
+        return ar;
+    return std::nullopt;
+}
+
+// The Arabic sentence for a failure whose English reason is the backend's own text.
+QString arabicRefusal(const FailureFacts& f)
+{
+    using Kind = FailureFacts::Kind;
+    switch (f.kind) {
+    case Kind::auth: return trL(kAuthRefused, true);
+    case Kind::database: return trL(kChangeRefused, true);
+    case Kind::storage: return trL(kFileRefused, true);
+    case Kind::function: return trL(kFunctionFailed, true);
+    default: return trL(kSomethingFailed, true);
+    }
+}
+
+// The English wording of the rules.
+QString englishWording(const FailureFacts& f)
 {
     using Kind = FailureFacts::Kind;
     if (f.outcomeUnknown)
@@ -65,6 +108,67 @@ QString friendlyError(const FailureFacts& f)
     if (at >= 0)
         out.remove(at, 11);
     return out;
+}
+
+// The same rules in Arabic: the fixed sentences through their rows; where the English
+// wording holds the backend's own words, their row if the tables have one, else the
+// Arabic sentence for the kind of refusal.
+QString arabicWording(const FailureFacts& f)
+{
+    using Kind = FailureFacts::Kind;
+    const QString english = englishWording(f);
+    if (const auto whole = arabicOf(english))
+        return *whole;
+    if (f.kind == Kind::database && english.startsWith(QLatin1String("Could not save: ")))
+        return trL(QStringLiteral("Could not save: "), true) + arabicOf(f.message).value_or(arabicRefusal(f));
+    if (f.kind == Kind::storage && english.startsWith(QLatin1String("Could not upload the file: ")))
+        return trL(QStringLiteral("Could not upload the file: "), true) + arabicOf(f.message).value_or(arabicRefusal(f));
+    if (f.outcomeUnknown)
+        return trL(f.timedOut ? kLateWrite : kCutWrite, true);
+    return arabicRefusal(f);
+}
+
+} // namespace
+
+QString friendlyError(const FailureFacts& f)
+{
+    return appIsArabic() ? arabicWording(f) : englishWording(f);
+}
+
+QString failureReason(const QString& english, const std::exception_ptr& failure)
+{
+    if (!appIsArabic())
+        return english;
+    if (const auto ar = arabicOf(english))
+        return *ar;
+    return arabicWording(failureFacts(failure));
+}
+
+QString failureLine(const QString& lead, const QString& reason)
+{
+    QString head = tr(lead);
+    if (head == lead && appIsArabic()) {
+        // The tables hold some leads with their ": " and some without.
+        if (lead.endsWith(QLatin1String(": "))) {
+            const QString bare = lead.chopped(2);
+            if (const QString ar = tr(bare); ar != bare)
+                head = ar + QStringLiteral(": ");
+        } else if (const QString withColon = lead + QStringLiteral(": "); tr(withColon) != withColon) {
+            head = tr(withColon);
+        }
+    }
+    if (head.isEmpty())
+        return reason;
+    if (head.back().isSpace())
+        return head + reason;
+    if (head.endsWith(QLatin1Char(':')))
+        return head + QLatin1Char(' ') + reason;
+    return head + QStringLiteral(": ") + reason;
+}
+
+QString failureLine(const QString& lead, const std::exception_ptr& failure)
+{
+    return failureLine(lead, friendlyError(failure));
 }
 
 FailureFacts failureFacts(const std::exception_ptr& failure)
@@ -131,7 +235,12 @@ QString failureOwnText(const std::exception_ptr& failure)
     // outcome is not known.
     if (facts.outcomeUnknown)
         return friendlyError(facts);
-    return facts.message.isEmpty() ? facts.text : facts.message;
+    const QString own = facts.message.isEmpty() ? facts.text : facts.message;
+    if (!appIsArabic())
+        return own;
+    if (const auto ar = arabicOf(own))
+        return *ar;
+    return arabicWording(facts);
 }
 
 } // namespace app

@@ -17,6 +17,13 @@
 //   6. an edge-function failure: its answer's "error" text, else a fixed sentence;
 //   7. anything else: the text with its first "Exception: " removed (an answer past
 //      the transport's size cap: "The server's answer is too large to read.").
+// In the Arabic interface every reason is Arabic: the fixed sentences through their
+// rows; the backend's own words (an auth message, a database or storage message, an
+// edge function's "error", any other failure's text) through their row where the tables
+// hold one, else a fixed Arabic sentence for that kind of refusal in their place.
+//
+// A failure line is the failed action's lead and the reason: failureLine(lead, failure)
+// is the one join every snack bar and inline error uses.
 
 #include "app/utils/json.h"
 
@@ -50,6 +57,18 @@ FailureFacts failureFacts(const std::exception_ptr& failure);
 // The failure's own text, not reworded: the backend's message where it gave one, else
 // the failure's text form (for messages that end in "the error's own text"). A write
 // whose answer was lost has none: rule 0's sentence stands for it.
+// In the Arabic interface, as every reason: its row, or the wording of the rules.
 QString failureOwnText(const std::exception_ptr& failure);
+// A reason some routine worded in English from `failure` (say its what() text), in the
+// interface language: as it stands in English; in Arabic its row, else the rules' Arabic.
+QString failureReason(const QString& english, const std::exception_ptr& failure);
+
+// The failed action's lead, looked up in the interface language (a lead already
+// translated stays as it is; "Could not load x: " also finds the row of "Could not load
+// x"), joined to a reason already worded: the lead as it stands when it ends in a space,
+// one space after a lead ending in ":", else ": " between them.
+QString failureLine(const QString& lead, const QString& reason);
+// The same with the reason worded from the failure (friendlyError).
+QString failureLine(const QString& lead, const std::exception_ptr& failure);
 
 } // namespace app

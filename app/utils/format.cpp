@@ -1,6 +1,7 @@
 #include "app/utils/format.h"
 
 #include "app/app_state.h"
+#include "app/l10n/translations.h"
 
 #include "app/utils/date_helpers.h"
 #include "app/utils/values.h"
@@ -172,9 +173,85 @@ QString withCurrency(const QString& amount, QChar gap)
     return withCurrencyIn(appIsArabic(), amount, gap);
 }
 
+QString withCurrencyAfter(const QString& amount, QChar gap)
+{
+    return appIsArabic() ? withCurrencyIn(true, amount, gap) : amount + gap + QStringLiteral("EGP");
+}
+
+QString withCurrencyScaled(const QString& number, QChar unit, QChar gap)
+{
+    if (!appIsArabic() || unit.isNull())
+        return withCurrency(unit.isNull() ? number : number + unit, gap);
+    QString word;
+    if (unit == QLatin1Char('k') || unit == QLatin1Char('K'))
+        word = QStringLiteral("ألف");
+    else if (unit == QLatin1Char('M'))
+        word = QStringLiteral("مليون");
+    return isolated(kRightToLeftIsolate,
+        isolated(kLeftToRightIsolate, number) + kNoBreakSpace + word + kNoBreakSpace + QStringLiteral("ج.م"));
+}
+
 QString fmtEgp(double value, int decimals)
 {
     return withCurrency(fmtNum(value, decimals), kNoBreakSpace);
+}
+
+PluralForm pluralFormIn(bool arabic, qint64 n)
+{
+    const qint64 size = n < 0 ? -n : n;
+    if (!arabic)
+        return size == 1 ? PluralForm::one : PluralForm::other;
+    if (size <= 2)
+        return size == 0 ? PluralForm::zero : size == 1 ? PluralForm::one : PluralForm::two;
+    const qint64 lastTwo = size % 100;
+    if (lastTwo >= 3 && lastTwo <= 10)
+        return PluralForm::few;
+    if (lastTwo >= 11)
+        return PluralForm::many;
+    return PluralForm::other;
+}
+
+QString pluralFormName(PluralForm form)
+{
+    switch (form) {
+    case PluralForm::zero: return QStringLiteral("zero");
+    case PluralForm::one: return QStringLiteral("one");
+    case PluralForm::two: return QStringLiteral("two");
+    case PluralForm::few: return QStringLiteral("few");
+    case PluralForm::many: return QStringLiteral("many");
+    case PluralForm::other: break;
+    }
+    return QStringLiteral("other");
+}
+
+QString fmtCountIn(bool arabic, qint64 n, const QString& noun, const QString& one)
+{
+    const QString number = QString::number(n);
+    if (!arabic)
+        return number + QLatin1Char(' ') + (n == 1 && !one.isEmpty() ? one : noun);
+    for (const PluralForm form : { pluralFormIn(true, n), PluralForm::other }) {
+        const QString key = noun + QStringLiteral(" {") + pluralFormName(form) + QLatin1Char('}');
+        const QString row = trL(key, true);
+        if (row != key)
+            return QString(row).replace(QStringLiteral("%1"), number);
+    }
+    // No plural rows: the noun's own row, kept as some tables hold it (after a space).
+    const QString spaced = QLatin1Char(' ') + noun;
+    if (const QString row = trL(spaced, true); row != spaced)
+        return number + row;
+    return number + QLatin1Char(' ') + trL(noun, true);
+}
+
+QString ltrIsolated(const QString& text)
+{
+    if (text.isEmpty() || !appIsArabic())
+        return text;
+    return isolated(kLeftToRightIsolate, text);
+}
+
+QString fmtDaysShort(qint64 days)
+{
+    return appIsArabic() ? fmtCountIn(true, days, QStringLiteral("days")) : QString::number(days) + QStringLiteral(" d");
 }
 
 QString fmtDayCount(qint64 days)
@@ -213,14 +290,11 @@ QString fmtTimeAgo(qint64 seconds)
 QString fmtEgpCompact(double value)
 {
     const double size = std::fabs(value);
-    QString amount;
     if (size >= 1000000.0)
-        amount = QString::number(roundHalfAway(value / 1000000.0, 1), 'f', 1) + QLatin1Char('M');
-    else if (size >= 1000.0)
-        amount = QString::number(roundHalfAway(value / 1000.0), 'f', 0) + QLatin1Char('k');
-    else
-        amount = fmtNum(value);
-    return withCurrency(amount, QLatin1Char(' '));
+        return withCurrencyScaled(QString::number(roundHalfAway(value / 1000000.0, 1), 'f', 1), QLatin1Char('M'));
+    if (size >= 1000.0)
+        return withCurrencyScaled(QString::number(roundHalfAway(value / 1000.0), 'f', 0), QLatin1Char('k'));
+    return withCurrency(fmtNum(value), QLatin1Char(' '));
 }
 
 QString fmtDate(const QDateTime& moment, const QString& pattern)
@@ -230,9 +304,13 @@ QString fmtDate(const QDateTime& moment, const QString& pattern)
 
 QString fmtClockTime(const QTime& time)
 {
-    const QString clock
-        = QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm AP"));
-    return appIsArabic() ? isolated(kLeftToRightIsolate, clock) : clock;
+    if (!appIsArabic())
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QStringLiteral("h:mm AP"));
+    // "3:05 م": the clock figures, then "ص" before noon or "م" after, read right to left.
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    const QString figures = QStringLiteral("%1:%2").arg(hour).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    const QString half = time.hour() < 12 ? QStringLiteral("ص") : QStringLiteral("م");
+    return isolated(kRightToLeftIsolate, isolated(kLeftToRightIsolate, figures) + kNoBreakSpace + half);
 }
 
 QString fmtClockTime(const QDateTime& moment)

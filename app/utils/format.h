@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 
@@ -45,12 +46,53 @@ QString fmtLeadSign(const QString& sign, double value, int decimals = 0);
 QString withCurrency(const QString& amount, QChar gap = QChar(0x00A0));
 // withCurrency in the language given rather than the display language.
 QString withCurrencyIn(bool arabic, const QString& amount, QChar gap = QChar(0x00A0));
+// An amount text with the currency word after it as English writes it ("7,500 EGP");
+// in Arabic withCurrency's form ("ج.م" before the amount, isolated).
+QString withCurrencyAfter(const QString& amount, QChar gap = QLatin1Char(' '));
 // withCurrency of fmtNum of the amount.
 QString fmtEgp(double value, int decimals = 0);
+// A scaled amount with the currency word: `number` in thousands (`unit` 'k' or 'K') or
+// millions ('M'), or as it is (no unit). English writes the currency word, `gap` and
+// the number with its letter ("EGP 99.5k"); Arabic writes the number, the unit's word and
+// the currency word in its reading order ("99.5 ألف ج.م", "1.2 مليون ج.م"), as one
+// right-to-left isolate holding the number as a left-to-right one.
+QString withCurrencyScaled(const QString& number, QChar unit, QChar gap = QLatin1Char(' '));
 // The finance hub's short money text: the currency word, a space, then the amount in
 // millions with one decimal and "M" from 1,000,000 (absolute) up, in thousands without
 // decimals and "k" from 1,000 up, else grouped "#,##0".
 QString fmtEgpCompact(double value);
+
+// The plural form a count takes. Arabic has CLDR's six forms: zero (0), one (1), two
+// (2), few (n % 100 from 3 to 10), many (n % 100 from 11 to 99) and other (the rest:
+// 100 to 102, 200, ...); English has one (1) and other. A negative count takes the form
+// of its size.
+enum class PluralForm { zero, one, two, few, many, other };
+PluralForm pluralFormIn(bool arabic, qint64 n);
+// The form's name as the translation rows spell it: "zero", "one", "two", "few", "many", "other".
+QString pluralFormName(PluralForm form);
+
+// A count and its noun. In English the number, a space and the noun as given ("3 items",
+// "1 item(s) out of stock"), or `one` after 1 where given. In Arabic the row
+// "<noun> {<form>}" of the count's form, its "%1" replaced by the number ("%1 أصناف",
+// "صنفان"); without it the row "<noun> {other}"; without that the number, a space and
+// the noun's own row.
+// fmtCount in the language given rather than the display language.
+QString fmtCountIn(bool arabic, qint64 n, const QString& noun, const QString& one = {});
+// (Whole counts only: a fraction is a quantity, not a count.)
+template <std::integral N>
+QString fmtCount(N n, const QString& noun, const QString& one = {})
+{
+    return fmtCountIn(appIsArabic(), static_cast<qint64>(n), noun, one);
+}
+
+// A text that reads left to right (a phone number, a code, a signed number) kept whole
+// inside a right-to-left line: in Arabic between a left-to-right isolate and its pop
+// (U+2066 ... U+2069), in English as it is. Empty text stays empty.
+QString ltrIsolated(const QString& text);
+
+// A period of days as a chip or a short figure names it: "7 d" in English; in Arabic the
+// counted "days" ("7 أيام", "30 يومًا").
+QString fmtDaysShort(qint64 days);
 
 // A count of days after its number: "<n> days" in English; in Arabic the word the number
 // takes ("يوم" after 1, 2 and whole hundreds, "أيام" after 3 to 10, "يوماً" after 11 to 99,

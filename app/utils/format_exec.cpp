@@ -11,14 +11,11 @@ namespace {
 
 QString execTenths(double value, double judged)
 {
-    QString amount;
     if (judged >= 1'000'000)
-        amount = fmtPlain(value / 1'000'000, 1) + QLatin1Char('M');
-    else if (judged >= 1'000)
-        amount = fmtPlain(value / 1'000, 1) + QLatin1Char('k');
-    else
-        amount = fmtPlain(value, 0);
-    return withCurrency(amount, QLatin1Char(' '));
+        return withCurrencyScaled(fmtPlain(value / 1'000'000, 1), QLatin1Char('M'));
+    if (judged >= 1'000)
+        return withCurrencyScaled(fmtPlain(value / 1'000, 1), QLatin1Char('k'));
+    return withCurrency(fmtPlain(value, 0), QLatin1Char(' '));
 }
 
 } // namespace

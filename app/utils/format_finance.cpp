@@ -9,15 +9,15 @@ namespace app {
 
 namespace {
 
-// The absolute amount scaled to "1.2M", "46k" or "999".
+// The absolute amount scaled to "EGP 1.2M", "EGP 46k" or "EGP 999" (Arabic: "1.2 مليون ج.م").
 QString financeScaled(double value)
 {
     const double a = std::fabs(value);
     if (a >= 1000000)
-        return QString::number(roundHalfAway(a / 1000000, 1), 'f', 1) + QLatin1Char('M');
+        return withCurrencyScaled(QString::number(roundHalfAway(a / 1000000, 1), 'f', 1), QLatin1Char('M'));
     if (a >= 1000)
-        return QString::number(roundHalfAway(a / 1000), 'f', 0) + QLatin1Char('k');
-    return QString::number(roundHalfAway(a), 'f', 0);
+        return withCurrencyScaled(QString::number(roundHalfAway(a / 1000), 'f', 0), QLatin1Char('k'));
+    return withCurrencyScaled(QString::number(roundHalfAway(a), 'f', 0), QChar());
 }
 
 } // namespace
@@ -45,14 +45,14 @@ QString fmtPercent1(double percent, bool withPlus)
 
 QString fmtWhatIfAbs(double value)
 {
-    return withCurrency(financeScaled(value), QLatin1Char(' '));
+    return financeScaled(value);
 }
 
 QString fmtWhatIfImpact(double value)
 {
     // An impact that shows as 0 takes the "+" of no loss, never "- EGP 0".
     const QString sign = value >= 0 || fmtShowsZero(value) ? QStringLiteral("+") : QString(QChar(0x2212));
-    return sign + QStringLiteral(" EGP ") + financeScaled(value);
+    return sign + QLatin1Char(' ') + financeScaled(value);
 }
 
 namespace {
@@ -72,7 +72,7 @@ QString fmtFranchiseMoney(double value)
 
 QString fmtFranchiseMonthLine(const QString& word, double value)
 {
-    return word + QStringLiteral(" EGP ") + franchiseWhole(value);
+    return word + QLatin1Char(' ') + withCurrency(franchiseWhole(value), QLatin1Char(' '));
 }
 
 QString fmtProjectOverspend(double value)

@@ -326,7 +326,7 @@ QCoro::Task<> CardSettlementsScreen::_openReceipt(QString path)
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, ql::danger);
+            self, app::failureLine(core::tr(QStringLiteral("Error")), why), ql::danger);
         emit self->receiptOpened(false);
     }
 }

@@ -224,7 +224,7 @@ QCoro::Task<> ReceiptReviewScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, core::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why, ql::danger);
+            self, app::failureLine(core::tr(QStringLiteral("Could not load")), why), ql::danger);
         emit self->loaded();
     }
 }
@@ -345,7 +345,7 @@ QCoro::Task<> ReceiptReviewScreen::_decide(bool approve, QString rejectReason)
             s._busy = false;
             s.rebuild();
             platform::ui::showSnackBar(&s,
-                core::tr(QStringLiteral("Error")) + QStringLiteral(": ") + app::failureOwnText(failure), ql::danger);
+                app::failureLine(core::tr(QStringLiteral("Error")), app::failureOwnText(failure)), ql::danger);
             emit s.decided(false);
         });
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -121,13 +122,15 @@ QString scannerOutcomeText(double grandTotal, double posRevenue, bool imageMissi
 {
     QString out;
     if (posRevenue <= 0)
-        out = QStringLiteral("Saved · will be checked against POS sales after the next sync");
+        out = core::tr(QStringLiteral("Saved · will be checked against POS sales after the next sync"));
     else if (grandTotal > posRevenue + 50)
-        out = QStringLiteral("Saved · cards exceed POS sales by EGP ") + scanWhole(grandTotal - posRevenue);
+        out = core::tr(QStringLiteral("Saved · cards exceed POS sales by "))
+            + app::withCurrency(scanWhole(grandTotal - posRevenue), QLatin1Char(' '));
     else
-        out = QStringLiteral("Saved · within POS sales (EGP ") + scanWhole(posRevenue) + QLatin1Char(')');
+        out = core::tr(QStringLiteral("Saved · within POS sales ")) + QLatin1Char('(')
+            + app::withCurrency(scanWhole(posRevenue), QLatin1Char(' ')) + QLatin1Char(')');
     if (imageMissing)
-        out += QStringLiteral(" · receipt image NOT attached");
+        out += core::tr(QStringLiteral(" · receipt image NOT attached"));
     return out;
 }
 
@@ -403,10 +406,10 @@ QCoro::Task<> ReceiptScannerScreen::_save()
         QString message;
         if (facts.kind == app::FailureFacts::Kind::database && facts.code == QLatin1String("23505"))
             message = core::tr(QStringLiteral("This terminal/batch is already recorded for that day."));
-        else if (facts.kind == app::FailureFacts::Kind::database)
-            message = QStringLiteral("Error: ") + facts.message;
         else
-            message = QStringLiteral("Error: ") + facts.text;
+            message = app::failureLine(core::tr(QStringLiteral("Error: ")),
+                app::failureReason(facts.kind == app::FailureFacts::Kind::database ? facts.message : facts.text,
+                    std::current_exception()));
         self->_saving = false;
         self->rebuild();
         platform::ui::showSnackBar(self, message, ql::danger);

@@ -4,6 +4,7 @@
 #include "app/utils/values.h"
 #include "platform/backend/backend_client.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/errors.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -43,7 +44,7 @@ void endFailedLoad(QWidget* screen, const QString& lead, const std::exception_pt
     if (!screen)
         return;
     settle();
-    platform::ui::showSnackBar(screen, lead + why, colmera::danger);
+    platform::ui::showSnackBar(screen, app::failureLine(lead, why), colmera::danger);
     finished();
 }
 

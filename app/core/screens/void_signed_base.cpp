@@ -19,6 +19,7 @@
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -88,14 +89,16 @@ void voidSignedStart(QCoro::Task<> task)
 
 QString voidSignedError(std::exception_ptr e)
 {
+    // The failure's own text, in the interface language.
+    QString own = QStringLiteral("unknown error");
     try {
         if (e)
             std::rethrow_exception(e);
     } catch (const std::exception& ex) {
-        return QString::fromUtf8(ex.what());
+        own = QString::fromUtf8(ex.what());
     } catch (...) {
     }
-    return QStringLiteral("unknown error");
+    return app::failureReason(own, e);
 }
 
 } // namespace
@@ -651,7 +654,7 @@ QCoro::Task<> ReceiptSlipScreen::runSubmit()
             co_return;
         self->_saving = false;
         self->rebuild();
-        self->toast(core::tr(QStringLiteral("Save failed")) + QStringLiteral(": ") + why, ql::danger);
+        self->toast(app::failureLine(core::tr(QStringLiteral("Save failed")), why), ql::danger);
     }
     if (self)
         emit self->submitFinished(ok);
@@ -683,7 +686,7 @@ QCoro::Task<> ReceiptSlipScreen::_loadBranches()
             co_return;
         self->_loading = false;
         self->rebuild();
-        self->toast(core::tr(QStringLiteral("Could not load data")) + QStringLiteral(": ") + why, ql::danger);
+        self->toast(app::failureLine(core::tr(QStringLiteral("Could not load data")), why), ql::danger);
         emit self->rowsLoaded();
         co_return;
     }
@@ -729,7 +732,7 @@ QCoro::Task<> ReceiptSlipScreen::reload()
             co_return;
         self->_loading = false;
         self->rebuild();
-        self->toast(core::tr(_cfg.loadFailed) + QStringLiteral(": ") + why, ql::danger);
+        self->toast(app::failureLine(core::tr(_cfg.loadFailed), why), ql::danger);
         emit self->rowsLoaded();
     }
 }
@@ -767,7 +770,7 @@ QCoro::Task<> ReceiptSlipScreen::_analyzeExisting(Json row)
         if (self->_analysingRowId == id)
             self->_analysingRowId.reset();
         self->rebuild();
-        self->toast(core::tr(QStringLiteral("AI analysis failed")) + QStringLiteral(": ") + why, ql::danger);
+        self->toast(app::failureLine(core::tr(QStringLiteral("AI analysis failed")), why), ql::danger);
     }
     if (self)
         emit self->analysisFinished();
@@ -834,7 +837,7 @@ QCoro::Task<> ReceiptSlipScreen::_markAllAnalyzed()
         const QString why = voidSignedError(std::current_exception());
         if (!self)
             co_return;
-        self->toast(core::tr(QStringLiteral("Could not mark")) + QStringLiteral(": ") + why, ql::danger);
+        self->toast(app::failureLine(core::tr(QStringLiteral("Could not mark")), why), ql::danger);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -208,7 +209,7 @@ void acctSaveFailed(QWidget* anchor, const QString& failure)
 {
     const QString why = cashErrorText(std::current_exception());
     if (anchor)
-        platform::ui::showSnackBar(anchor, app::tr(failure) + QStringLiteral(": ") + why, colmera::danger);
+        platform::ui::showSnackBar(anchor, failureLine(failure, why), colmera::danger);
 }
 
 // --- the sheets

@@ -22,6 +22,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -182,7 +183,7 @@ QCoro::Task<> ApScreen::_load()
         self->_suppliers.clear();
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load AP bills: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load AP bills: "), why), colmera::danger);
         emit self->loaded();
         co_return;
     }

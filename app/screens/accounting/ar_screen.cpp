@@ -24,6 +24,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -185,7 +186,7 @@ QCoro::Task<> ArScreen::_load()
         self->_totals = {};
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load AR data: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load AR data: "), why), colmera::danger);
         emit self->loaded();
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ QCoro::Task<> FixedassetsScreen::_load()
         self->_loading = false;
         self->_rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load fixed assets: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load fixed assets: "), why), colmera::danger);
         emit self->loaded();
         co_return;
     }

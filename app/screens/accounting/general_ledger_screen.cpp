@@ -25,6 +25,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -240,7 +241,7 @@ QCoro::Task<> GeneralLedgerScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load general ledger: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load general ledger: "), why), colmera::danger);
         emit self->loaded();
         co_return;
     }
@@ -350,7 +351,7 @@ QCoro::Task<> GeneralLedgerScreen::_syncFromSource()
         const QString why = cashErrorText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Sync failed")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Sync failed"), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -22,6 +22,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -307,7 +309,7 @@ QCoro::Task<> NewRunSheet::_save()
         }
         self->rebuild();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Save failed")) + QStringLiteral(": ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Save failed"), why), colmera::danger);
         emit self->saveFinished(false);
         co_return;
     }

@@ -425,7 +425,7 @@ QWidget* AccessRequestsScreen::_card(const Json& request, bool onHistory)
     where->setObjectName(QStringLiteral("requestWhere"));
     col->addWidget(where);
     col->addWidget(accessLine(
-        text(request, "email") + QStringLiteral(" · ") + text(request, "phone"), s.mutedText, inner));
+        ltrIsolated(text(request, "email")) + QStringLiteral(" · ") + ltrIsolated(text(request, "phone")), s.mutedText, inner));
     const QDateTime created = accessParseTime(field(request, "created_at"));
     if (created.isValid())
         col->addWidget(accessLine(accessTr("Requested") + QLatin1Char(' ')

@@ -161,17 +161,17 @@ QList<AdminAttention> adminAttentionCards(
     }
     if (c.pendingEdits > 0)
         out << AdminAttention { QStringLiteral("MEDIUM"),
-            QString::number(c.pendingEdits) + QStringLiteral(" change(s) awaiting approval"),
+            fmtCount(c.pendingEdits, QStringLiteral("change(s) awaiting approval")),
             QStringLiteral("Employee & branch edits are queued for review"), QStringLiteral("Review"),
             QStringLiteral("PendingEditsScreen") };
     if (c.migrationLeads > 0)
         out << AdminAttention { QStringLiteral("MEDIUM"),
-            QString::number(c.migrationLeads) + QStringLiteral(" new migration lead(s)"),
+            fmtCount(c.migrationLeads, QStringLiteral("new migration lead(s)")),
             QStringLiteral("Incoming requests to bring data into Quillora"), QStringLiteral("Leads"),
             QStringLiteral("MigrationAdminScreen") };
     if (c.pendingProducts > 0)
         out << AdminAttention { QStringLiteral("LOW"),
-            QString::number(c.pendingProducts) + QStringLiteral(" product submission(s) to moderate"),
+            fmtCount(c.pendingProducts, QStringLiteral("product submission(s) to moderate")),
             QStringLiteral("Review before they publish to the catalogue"), QStringLiteral("Moderate"),
             QStringLiteral("AdminModerationScreen") };
     return out;

@@ -10,6 +10,8 @@
 #include "app/screens/auth/staff_portal_rules.h"
 #include "app/utils/values.h"
 #include "app/widgets/command_center_parts.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,7 +48,7 @@ QCoro::Task<void> portalCall(Json body, std::function<void(std::optional<Json>, 
     try {
         answer = co_await gateway::invokeFunction(QStringLiteral("staff-portal"), body);
     } catch (const std::exception& e) {
-        failure = withoutExceptionPrefix(QString::fromUtf8(e.what()));
+        failure = app::failureReason(withoutExceptionPrefix(QString::fromUtf8(e.what())), std::current_exception());
     }
     done(std::move(answer), failure);
 }
@@ -189,7 +191,7 @@ void StaffPortalScreen::_send()
         }
         self->_render();
         if (!answer)
-            self->_snack(QStringLiteral("Could not send code: ") + failure, pl::red());
+            self->_snack(failureLine(QStringLiteral("Could not send code: "), failure), pl::red());
         else
             self->_snack(portalSendRefusal(*answer), pl::red());
     });
@@ -217,7 +219,7 @@ void StaffPortalScreen::_verify()
         }
         self->_render();
         if (!answer)
-            self->_snack(QStringLiteral("Could not verify: ") + failure, pl::red());
+            self->_snack(failureLine(QStringLiteral("Could not verify: "), failure), pl::red());
         else
             self->_snack(portalVerifyRefusal(*answer), pl::red());
     });
@@ -370,7 +372,7 @@ QWidget* StaffPortalScreen::_payslipCard(QWidget* parent)
 QWidget* StaffPortalScreen::_attendanceCard(QWidget* parent)
 {
     const Json& rows = field(_data, "attendance");
-    const QString trailing = QString::number(attendanceDays(rows)) + QStringLiteral(" days this month");
+    const QString trailing = fmtCount(attendanceDays(rows), QStringLiteral("days this month"));
     if (!rows.is_array() || rows.empty())
         return _card(QStringLiteral("My Attendance"),
                      portalEmpty(gateway::tr(QStringLiteral("No attendance this month.")), parent), trailing, parent);

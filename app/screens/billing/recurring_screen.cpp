@@ -155,7 +155,7 @@ QCoro::Task<> RecurringScreen::_load()
         self->_loading = false;
         self->_rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load recurring invoices: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load recurring invoices: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -257,7 +257,7 @@ QCoro::Task<> RecurringScreen::_save(QPointer<QWidget> sheet, QPushButton* butto
         const QString why = failureOwnText(std::current_exception());
         if (sheet) {
             platform::ui::showSnackBar(
-                sheet, app::tr(QStringLiteral("Save failed")) + QStringLiteral(": ") + why, colmera::danger);
+                sheet, failureLine(QStringLiteral("Save failed"), why), colmera::danger);
         }
         if (self)
             emit self->savedSchedule(false);
@@ -285,8 +285,7 @@ void RecurringScreen::_rebuild()
         colmera::white, sumInner);
     mrr->setObjectName(QStringLiteral("mrr"));
     sc->addWidget(mrr);
-    auto* counts = invoiceLabel(QString::number(recurringActiveCount(_schedules)) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("active schedules")) + QStringLiteral(" · ")
+    auto* counts = invoiceLabel(fmtCount(recurringActiveCount(_schedules), QStringLiteral("active schedules")) + QStringLiteral(" · ")
             + QString::number(_schedules.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("total")),
         12, false, colmera::darkText, sumInner);
     counts->setObjectName(QStringLiteral("counts"));

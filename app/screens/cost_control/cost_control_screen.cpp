@@ -134,17 +134,17 @@ QList<CostCcAttention> costCcAttention(const CostCcFigures& f)
     QList<CostCcAttention> out;
     if (f.overTarget > 0)
         out.append({ QStringLiteral("HIGH"),
-            QString::number(f.overTarget) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) over target food cost")),
+            fmtCount(f.overTarget, QStringLiteral("recipe(s) over target food cost")),
             app::tr(QStringLiteral("Margin leakage — reprice or re-engineer")), QStringLiteral("Food Cost"),
             QStringLiteral("FoodCostScreen") });
     if (f._uncosted() > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f._uncosted()) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) not yet costed")),
+            fmtCount(f._uncosted(), QStringLiteral("recipe(s) not yet costed")),
             app::tr(QStringLiteral("Map ingredients to get a cost %")), QStringLiteral("Cost recipes"),
             QStringLiteral("RecipeCostingScreen") });
     if (f._unpriced() > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f._unpriced()) + QLatin1Char(' ') + app::tr(QStringLiteral("recipe(s) without a selling price")),
+            fmtCount(f._unpriced(), QStringLiteral("recipe(s) without a selling price")),
             app::tr(QStringLiteral("Set prices to unlock food-cost %")), QStringLiteral("Price recipes"),
             QStringLiteral("RecipesScreen") });
     if (f.waste > 0)
@@ -214,7 +214,7 @@ QCoro::Task<> CostControlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &CostControlScreen::rebuild,
-            QStringLiteral("Could not load cost control: ") + why);
+            failureLine(QStringLiteral("Could not load cost control: "), why));
     }
 }
 

@@ -135,7 +135,7 @@ QCoro::Task<> FoodCostScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &FoodCostScreen::rebuild,
-            QStringLiteral("Could not load food cost data: ") + why);
+            failureLine(QStringLiteral("Could not load food cost data: "), why));
     }
 }
 
@@ -252,7 +252,7 @@ QWidget* FoodCostScreen::_categoryTile(const FoodCostCategory& cat)
         costText(app::tr(QStringLiteral("Cost")) + QStringLiteral(": ") + fmtEgp(cat.cost), sc.mutedText, 11, false, this, inner));
     foot->addStretch(1);
     foot->addWidget(
-        invLabel(QString::number(cat.items) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), sc.mutedText, 11, false, inner));
+        invLabel(fmtCount(cat.items, QStringLiteral("items")), sc.mutedText, 11, false, inner));
     v->addLayout(foot);
     auto* card = new AppCard(inner);
     card->setObjectName(QStringLiteral("categoryTile"));

@@ -272,7 +272,7 @@ QCoro::Task<> ForecastingScreen::_autoGenerate()
             co_return;
         // The two inserts are separate: say what was kept when only the second failed, and
         // show the forecasts that were written.
-        QString message = QStringLiteral("Auto-generate failed: ") + why;
+        QString message = failureLine(QStringLiteral("Auto-generate failed: "), why);
         if (forecastsWritten)
             message += QStringLiteral(" (") + QString::number(named)
                 + QStringLiteral(" forecasts were saved; the reorder suggestions were not)");
@@ -374,7 +374,7 @@ QCoro::Task<bool> ForecastingScreen::_saveManual(
         self->_saving = false;
         QWidget* where = guard ? static_cast<QWidget*>(guard.data()) : static_cast<QWidget*>(self.data());
         platform::ui::showSnackBar(
-            where, app::tr(QStringLiteral("Save failed")) + QStringLiteral(": ") + why, colmera::danger);
+            where, failureLine(QStringLiteral("Save failed"), why), colmera::danger);
         co_return false;
     }
 }

@@ -481,7 +481,7 @@ QCoro::Task<> InvoiceUploadScreen::_extract(QByteArray bytes, QString name)
         if (!self)
             co_return;
         self->_extracting = false;
-        self->setStatus(QStringLiteral("Error: ") + why);
+        self->setStatus(failureLine(QStringLiteral("Error: "), why));
         self->rebuild();
     }
 }
@@ -559,7 +559,7 @@ QCoro::Task<> InvoiceUploadScreen::_post()
         if (!self)
             co_return;
         self->_posting = false;
-        self->setStatus(QStringLiteral("Error: ") + why);
+        self->setStatus(failureLine(QStringLiteral("Error: "), why));
         self->rebuild();
     }
 }

@@ -345,7 +345,7 @@ QCoro::Task<> MenuEngineeringScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &MenuEngineeringScreen::rebuild,
-            QStringLiteral("Could not load menu engineering: ") + why);
+            failureLine(QStringLiteral("Could not load menu engineering: "), why));
     }
 }
 
@@ -428,7 +428,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     auto* windows = new QHBoxLayout;
     windows->setSpacing(6);
     for (int d : { 7, 30, 90 }) {
-        auto* chip = costChip(QString::number(d) + QStringLiteral(" d"), d == _window, panel, [self, d] {
+        auto* chip = costChip(fmtDaysShort(d), d == _window, panel, [self, d] {
             if (self)
                 self->setWindow(d);
         });
@@ -437,7 +437,7 @@ QWidget* MenuEngineeringScreen::_filterPanel()
     }
     windows->addStretch(1);
     QLabel* count
-        = invLabel(QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), sc.mutedText, 12, false, panel);
+        = invLabel(fmtCount(_rows.size(), QStringLiteral("items")), sc.mutedText, 12, false, panel);
     count->setObjectName(QStringLiteral("itemCount"));
     windows->addWidget(count);
     v->addLayout(windows);

@@ -25,6 +25,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -220,7 +221,7 @@ QCoro::Task<> MenuScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load items: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load items: "), why), colmera::danger);
     }
     settleLoad(self.data(), self->_loading, &MenuScreen::rebuild);
 }
@@ -237,15 +238,14 @@ QCoro::Task<> MenuScreen::_autoCategorise()
             co_return;
         const int n = menuCodesCategorised(answer);
         platform::ui::showSnackBar(self,
-            app::tr(QStringLiteral("AI categorised")) + QLatin1Char(' ') + QString::number(n)
-                + QLatin1Char(' ') + app::tr(QStringLiteral("items")),
+            app::tr(QStringLiteral("AI categorised")) + QLatin1Char(' ') + fmtCount(n, QStringLiteral("items")),
             colmera::success);
         co_await self->_load();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Auto-categorise failed: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Auto-categorise failed: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -458,7 +458,7 @@ QCoro::Task<bool> MenuScreen::_saveCategory(
             co_return false;
         self->_saving = false;
         QWidget* anchor = guard ? static_cast<QWidget*>(guard.data()) : static_cast<QWidget*>(self.data());
-        platform::ui::showSnackBar(anchor, QStringLiteral("Could not save: ") + why, colmera::danger);
+        platform::ui::showSnackBar(anchor, failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
         co_return false;
     }
 }

@@ -150,7 +150,7 @@ QCoro::Task<> PortionControlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PortionControlScreen::rebuildBody,
-            QStringLiteral("Could not load recipes: ") + why);
+            failureLine(QStringLiteral("Could not load recipes: "), why));
     }
 }
 
@@ -207,7 +207,7 @@ QWidget* PortionControlScreen::_recipeCard(const Json& recipe)
     total->setWrap(false);
     head->addWidget(total);
     col->addLayout(head);
-    auto* count = rcpText(QString::number(lines.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredient(s) - portion cost")), 11,
+    auto* count = rcpText(fmtCount(lines.size(), QStringLiteral("ingredient(s) - portion cost")), 11,
         QFont::Normal, colmera::scheme().mutedText, inner);
     count->setObjectName(QStringLiteral("portionCount"));
     col->addWidget(count);

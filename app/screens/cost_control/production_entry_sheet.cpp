@@ -507,7 +507,7 @@ QCoro::Task<> ProductionEntrySheet::_commitOrder()
         self->_committing = false;
         if (self->_commitButton)
             self->_commitButton->setEnabled(true);
-        const QString message = app::tr(QStringLiteral("Could not commit order: ")) + failure;
+        const QString message = failureLine(QStringLiteral("Could not commit order: "), failure);
         self->say(message, colmera::danger);
         emit self->committed(false, message);
         co_return;

@@ -286,7 +286,7 @@ QCoro::Task<> ProductionOrdersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ProductionOrdersScreen::rebuild,
-            app::tr(QStringLiteral("Could not load production orders: ")) + why);
+            failureLine(QStringLiteral("Could not load production orders: "), why));
     }
 }
 
@@ -422,7 +422,7 @@ QCoro::Task<platform::ui::BottomSheet*> ProductionOrdersScreen::_open(Json order
         if (!self)
             co_return nullptr;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load order details: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load order details: "), why), colmera::danger);
     }
     if (!self)
         co_return nullptr;

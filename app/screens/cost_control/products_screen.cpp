@@ -184,7 +184,7 @@ QCoro::Task<> ProductsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ProductsScreen::rebuildBody,
-            QStringLiteral("Could not load products: ") + why);
+            failureLine(QStringLiteral("Could not load products: "), why));
     }
 }
 
@@ -319,7 +319,7 @@ void ProductsScreen::_edit(const Json& row)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
-    auto* wac = rcpText(QStringLiteral("WAC: EGP ") + costsFixed(productNum(row, "wac"), 2)
+    auto* wac = rcpText(app::tr(QStringLiteral("WAC: ")) + withCurrency(fmtNum(productNum(row, "wac"), 2), QLatin1Char(' '))
             + QStringLiteral("  (computed from invoices — not editable)"),
         12, QFont::DemiBold, colmera::secondaryText, content);
     wac->setObjectName(QStringLiteral("wacLine"));
@@ -401,7 +401,7 @@ QCoro::Task<> ProductsScreen::_saveEdit(Json row, QString name, QString unit, QS
             co_return;
         self->_saving = false;
         // The sheet stays open with what was typed.
-        platform::ui::showSnackBar(self, QStringLiteral("Could not update product: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not update product: "), why), colmera::danger);
         emit self->saveAnswered();
     }
 }
@@ -461,7 +461,7 @@ QCoro::Task<> ProductsScreen::_completeMerge(Json keep)
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not merge products: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not merge products: "), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -26,6 +26,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -242,7 +243,7 @@ void RecipeBuilderScreen::rebuildBody()
     auto* bcol = new QVBoxLayout(_body);
     bcol->setContentsMargins(0, 0, 0, 0);
     bcol->setSpacing(0);
-    auto* count = rcpText(QString::number(_total) + QLatin1Char(' ') + app::tr(QStringLiteral("recipes")), 12, QFont::DemiBold,
+    auto* count = rcpText(fmtCount(_total, QStringLiteral("recipes")), 12, QFont::DemiBold,
         colmera::scheme().mutedText, _body);
     count->setObjectName(QStringLiteral("recipeCount"));
     auto* countRow = new QHBoxLayout;
@@ -285,7 +286,7 @@ QWidget* RecipeBuilderScreen::_recipeCard(const Json& row)
     auto* chips = new platform::ui::FlowLayout(chipsHost, 10);
     chips->setContentsMargins(0, 2, 0, 0);
     const long long count = wholeNumber(rbAmount(row, "ing_count")).value_or(0);
-    chips->addWidget(rbChip(QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredients")),
+    chips->addWidget(rbChip(fmtCount(count, QStringLiteral("ingredients")),
         count == 0 ? rcpInk(rcpcolor::countRed) : colmera::scheme().secondaryText, chipsHost));
     if (const auto cost = rbMaybe(row, "cost_per_unit"))
         chips->addWidget(rbChip(
@@ -718,7 +719,7 @@ QCoro::Task<> RecipeEditorScreen::_save()
         if (!self)
             co_return;
         self->setSaving(false);
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save recipe: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save recipe: "), why), colmera::danger);
         emit self->saveAnswered();
     }
 }

@@ -115,7 +115,7 @@ QString recipeListDetail(const Json& row)
     const QString sold = costsFixed(rcsAmount(row, "units_sold"), 0) + QLatin1Char(' ') + app::tr(QStringLiteral("sold"));
     if (count == 0)
         return app::tr(QStringLiteral("No ingredients yet")) + QStringLiteral(" · ") + sold;
-    return QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("ingredients")) + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QLatin1Char(' ')
+    return fmtCount(count, QStringLiteral("ingredients")) + QStringLiteral(" · ") + app::tr(QStringLiteral("cost")) + QLatin1Char(' ')
         + withCurrency(costsFixed(rcsAmount(row, "cost_per_unit"), 2), QLatin1Char(' ')) + QStringLiteral(" · ")
         + app::tr(QStringLiteral("price")) + QLatin1Char(' ') + withCurrency(costsFixed(rcsAmount(row, "effective_price"), 2), QLatin1Char(' '))
         + QStringLiteral(" · ") + sold;
@@ -134,7 +134,7 @@ QString recipeSummaryCounts(const Json& summary)
     QString s = QString::number(rcsCount(summary, "priced")) + QLatin1Char(' ') + app::tr(QStringLiteral("costed"));
     const long long uncosted = rcsCount(summary, "uncosted");
     if (uncosted > 0)
-        s += QStringLiteral("  ·  ") + QString::number(uncosted) + QLatin1Char(' ') + app::tr(QStringLiteral("need recipes"));
+        s += QStringLiteral("  ·  ") + fmtCount(uncosted, QStringLiteral("need recipes"));
     return s;
 }
 
@@ -333,7 +333,7 @@ QCoro::Task<> RecipeCostingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &RecipeCostingScreen::rebuildBody,
-            QStringLiteral("Could not load recipe costing: ") + why);
+            failureLine(QStringLiteral("Could not load recipe costing: "), why));
     }
 }
 
@@ -404,8 +404,7 @@ QWidget* RecipeCostingScreen::_summaryHeader()
     costed->setWrap(false);
     counts->addWidget(costed);
     if (rcsCount(_summary, "uncosted") > 0) {
-        auto* need = rcpText(QStringLiteral("  ·  ") + QString::number(rcsCount(_summary, "uncosted"))
-                + QLatin1Char(' ') + app::tr(QStringLiteral("need recipes")),
+        auto* need = rcpText(QStringLiteral("  ·  ") + fmtCount(rcsCount(_summary, "uncosted"), QStringLiteral("need recipes")),
             12, QFont::DemiBold, rcpcolor::highlightOnDark, panel);
         need->setObjectName(QStringLiteral("needRecipes"));
         need->setWrap(false);
@@ -490,7 +489,7 @@ QCoro::Task<> RecipeCostingScreen::_open(Json row)
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load recipe detail: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load recipe detail: "), why), colmera::danger);
     }
 }
 
@@ -559,7 +558,7 @@ QCoro::Task<> RecipeCostingScreen::_save()
         self->_saving = false;
         if (sheet)
             sheet->setSaving(false);
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save recipe: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save recipe: "), why), colmera::danger);
         emit self->saveAnswered();
     }
 }
@@ -586,7 +585,7 @@ RecipeCostingSheet::RecipeCostingSheet(Json recipe, std::optional<double> derive
     title->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(title);
     if (_derived) {
-        auto* avg = rcpText(QStringLiteral("Avg selling price from sales: EGP ") + costsFixed(*_derived, 2),
+        auto* avg = rcpText(app::tr(QStringLiteral("Avg selling price from sales: ")) + withCurrency(fmtNum(*_derived, 2), QLatin1Char(' ')),
             12, QFont::Normal, colmera::mutedText, this);
         avg->setObjectName(QStringLiteral("derivedPrice"));
         col->addWidget(avg);
@@ -830,8 +829,8 @@ void RecipeCostingSheet::recompute()
             + QStringLiteral(" = ") + costsFixed(now.at(i).lineCost(), 2) + QChar(0x2069));
     const RecipeSheetTotals t
         = recipeSheetTotals(now, _yield->text(), _price->text(), _target->text(), _derived);
-    _perPortion->setText(QStringLiteral("Cost/portion: EGP ") + costsFixed(t.perPortion, 2));
-    _batch->setText(QStringLiteral("Total batch: EGP ") + costsFixed(t.batch, 2));
+    _perPortion->setText(app::tr(QStringLiteral("Cost/portion: ")) + withCurrency(fmtNum(t.perPortion, 2), QLatin1Char(' ')));
+    _batch->setText(app::tr(QStringLiteral("Total batch: ")) + withCurrency(fmtNum(t.batch, 2), QLatin1Char(' ')));
     _pct->setText(t.pctText);
     _pct->setColor(t.pctColor);
 }

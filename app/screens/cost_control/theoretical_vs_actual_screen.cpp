@@ -115,7 +115,7 @@ QCoro::Task<> TheoreticalVsActualScreen::_load()
         // A failed read empties the list: old figures would pass for this window's.
         self->_rows.clear();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load sales mix data: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load sales mix data: "), why), colmera::danger);
         settleLoad(self.data(), self->_loading, &TheoreticalVsActualScreen::rebuild);
     }
 }

@@ -100,8 +100,7 @@ QString wasteCostQtyLine(const Json& entry)
 
 QString wasteCostCountLine(int entries)
 {
-    return app::tr(QStringLiteral("Total logged waste cost")) + QStringLiteral(" (") + QString::number(entries)
-        + QLatin1Char(' ') + app::tr(QStringLiteral("entries")) + QLatin1Char(')');
+    return app::tr(QStringLiteral("Total logged waste cost")) + QStringLiteral(" (") + fmtCount(entries, QStringLiteral("entries")) + QLatin1Char(')');
 }
 
 double wasteCostAtWac(double qty, const QString& unit, double wac, const QString& wacUnit)
@@ -178,7 +177,7 @@ QCoro::Task<> WasteCostingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &WasteCostingScreen::rebuild,
-            app::tr(QStringLiteral("Could not load waste data: ")) + why);
+            failureLine(QStringLiteral("Could not load waste data: "), why));
     }
 }
 
@@ -347,7 +346,7 @@ void WasteCostingScreen::fillSheet()
     col->addLayout(qtyRow);
     auto* costRow = new QHBoxLayout;
     costRow->setSpacing(8);
-    auto* cost = taskHintField(QStringLiteral("Cost (EGP)"), QStringLiteral("cost"), 40, content);
+    auto* cost = taskHintField(app::tr(QStringLiteral("Cost (EGP)")), QStringLiteral("cost"), 40, content);
     cost->setText(_form.cost);
     QObject::connect(cost, &QLineEdit::textEdited, cost, [self](const QString& t) {
         if (!self)
@@ -486,7 +485,7 @@ QCoro::Task<> WasteCostingScreen::_logWaste()
         self->_load();
     } catch (...) {
         const QString why
-            = app::tr(QStringLiteral("Could not log waste: ")) + friendlyError(std::current_exception());
+            = failureLine(QStringLiteral("Could not log waste: "), std::current_exception());
         if (!self)
             co_return;
         self->_saving = false;

@@ -293,7 +293,7 @@ QCoro::Task<> CrmScreen::_load()
             co_return;
         self->_rows.clear();
         settleLoad(
-            self.data(), self->_loading, &CrmScreen::rebuild, QStringLiteral("Could not load CRM data: ") + why);
+            self.data(), self->_loading, &CrmScreen::rebuild, failureLine(QStringLiteral("Could not load CRM data: "), why));
     }
 }
 
@@ -414,7 +414,7 @@ QCoro::Task<> GuestDetailScreen::_load()
             co_return;
         self->_rows.clear();
         settleLoad(self.data(), self->_loading, &GuestDetailScreen::rebuild,
-            QStringLiteral("Could not load interactions: ") + why);
+            failureLine(QStringLiteral("Could not load interactions: "), why));
     }
 }
 

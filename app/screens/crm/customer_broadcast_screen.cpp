@@ -110,8 +110,7 @@ qint64 cbcNeeded(const QString& message, qint64 phones)
 
 QString cbcResultText(qint64 sent, qint64 failed)
 {
-    QString s = app::tr(QStringLiteral("Sent to")) + QLatin1Char(' ') + QString::number(sent)
-        + QLatin1Char(' ') + app::tr(QStringLiteral("customers"));
+    QString s = app::tr(QStringLiteral("Sent to")) + QLatin1Char(' ') + fmtCount(sent, QStringLiteral("customers"));
     if (failed >= 1)
         s += QStringLiteral(" (") + QString::number(failed) + QLatin1Char(' ')
             + app::tr(QStringLiteral("failed")) + QLatin1Char(')');
@@ -342,7 +341,7 @@ void CustomerBroadcastScreen::refreshButton()
     _sendButton->setEnabled(!_sending && count > 0 && !message.trimmed().isEmpty());
     _sendButton->setText(_sending ? app::tr(QStringLiteral("Sending…"))
                                   : app::tr(QStringLiteral("Send to")) + QLatin1Char(' ')
-                + QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("customers")));
+                + fmtCount(count, QStringLiteral("customers")));
 }
 
 QCoro::Task<> CustomerBroadcastScreen::_load()
@@ -381,7 +380,7 @@ QCoro::Task<> CustomerBroadcastScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnack(
-            self, platform::ui::SnackTone::Error, QStringLiteral("Could not load guests: ") + why);
+            self, platform::ui::SnackTone::Error, failureLine(QStringLiteral("Could not load guests: "), why));
         emit self->loaded();
     }
 }
@@ -390,8 +389,7 @@ void CustomerBroadcastScreen::_confirmSend(qint64 count)
 {
     QPointer<CustomerBroadcastScreen> self(this);
     const bool yes = platform::ui::confirm(this, app::tr(QStringLiteral("Send broadcast?")),
-        app::tr(QStringLiteral("This will send an SMS to")) + QLatin1Char(' ') + QString::number(count)
-            + QLatin1Char(' ') + app::tr(QStringLiteral("customers")) + QLatin1Char('.'),
+        app::tr(QStringLiteral("This will send an SMS to")) + QLatin1Char(' ') + fmtCount(count, QStringLiteral("customers")) + QLatin1Char('.'),
         app::tr(QStringLiteral("Send")), app::tr(QStringLiteral("Cancel")));
     if (yes && self)
         self->_send();
@@ -456,7 +454,7 @@ QCoro::Task<> CustomerBroadcastScreen::_send()
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnack(self, platform::ui::SnackTone::Error,
-                app::tr(QStringLiteral("Broadcast failed")) + QStringLiteral(": ") + why);
+                failureLine(QStringLiteral("Broadcast failed"), why));
     }
     finish();
 }

@@ -138,12 +138,12 @@ QList<GuestCcAttention> guestCcAttentionCards(const GuestCcFigures& f)
             QStringLiteral("GuestReviewsScreen") };
     if (f.upcoming > 0)
         out << GuestCcAttention { QStringLiteral("MEDIUM"),
-            QString::number(f.upcoming) + QLatin1Char(' ') + app::tr(QStringLiteral("upcoming reservation(s)")),
+            fmtCount(f.upcoming, QStringLiteral("upcoming reservation(s)")),
             QString::number(f.today) + QLatin1Char(' ') + app::tr(QStringLiteral("today")), QStringLiteral("View"),
             QStringLiteral("ReservationsScreen") };
     if (f.campaigns > 0)
         out << GuestCcAttention { QStringLiteral("LOW"),
-            QString::number(f.campaigns) + QLatin1Char(' ') + app::tr(QStringLiteral("campaign(s) scheduled/draft")),
+            fmtCount(f.campaigns, QStringLiteral("campaign(s) scheduled/draft")),
             app::tr(QStringLiteral("Review before they send")), QStringLiteral("Campaigns"),
             QStringLiteral("MarketingScreen") };
     return out;
@@ -240,7 +240,7 @@ QCoro::Task<> GuestCommandCenterScreen::_load()
     self->rebuild();
     if (!failure.isEmpty())
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load guests: ") + failure, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load guests: "), failure), colmera::danger);
     emit self->loaded();
 }
 

@@ -352,7 +352,7 @@ QCoro::Task<bool> guestInsert(QPointer<QWidget> sheet, QString table, Json row, 
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (sheet)
-            platform::ui::showSnackBar(sheet, failure + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(failure, why), colmera::danger);
         co_return false;
     }
     co_return true;

@@ -148,7 +148,7 @@ QString loyaltyInitialLine(double initial)
 {
     if (!(initial > 0))
         return {};
-    return app::tr(QStringLiteral("of")) + QStringLiteral(" EGP ") + fmtNum(initial);
+    return app::tr(QStringLiteral("of")) + QLatin1Char(' ') + withCurrency(fmtNum(initial), QLatin1Char(' '));
 }
 
 LoyaltyDraft loyaltyAccountDraft(const QString& phone, const QString& points, const QString& tier)
@@ -256,7 +256,7 @@ QCoro::Task<> LoyaltyScreen::_load()
         self->_accounts.clear();
         self->_cards.clear();
         settleLoad(self.data(), self->_loading, &LoyaltyScreen::rebuild,
-            QStringLiteral("Could not load loyalty data: ") + why);
+            failureLine(QStringLiteral("Could not load loyalty data: "), why));
     }
 }
 

@@ -300,7 +300,7 @@ QCoro::Task<> MarketingScreen::_load()
             co_return;
         self->_campaigns.clear();
         settleLoad(self.data(), self->_loading, &MarketingScreen::rebuild,
-            QStringLiteral("Could not load campaigns: ") + why);
+            failureLine(QStringLiteral("Could not load campaigns: "), why));
     }
 }
 

@@ -60,7 +60,7 @@ std::optional<int> exportsChoose(QWidget* parent, const QString& title, const QS
 
 void exportsFailed(QWidget* screen, const QString& prefix, const QString& why)
 {
-    platform::ui::showSnackBar(screen, app::tr(prefix) + why, colmera::danger);
+    platform::ui::showSnackBar(screen, failureLine(prefix, why), colmera::danger);
 }
 
 } // namespace

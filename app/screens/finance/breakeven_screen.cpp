@@ -20,6 +20,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ QCoro::Task<> BreakevenScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &BreakevenScreen::rebuild,
-            app::tr(QStringLiteral("Could not load breakeven data: ")) + why);
+            failureLine(QStringLiteral("Could not load breakeven data: "), why));
     }
 }
 

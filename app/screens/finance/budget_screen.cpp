@@ -24,6 +24,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -185,7 +186,7 @@ QString budgetMoney(double value)
     for (int i = int(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     const bool negative = moneySign(value) < 0 && r > 0;
-    return (negative ? QString(QChar(0x2212)) : QString()) + QStringLiteral("EGP ") + digits;
+    return (negative ? QString(QChar(0x2212)) : QString()) + withCurrency(digits, QLatin1Char(' '));
 }
 
 // --- the screen
@@ -278,7 +279,7 @@ QCoro::Task<> BudgetScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(
-            self.data(), self->_loading, &BudgetScreen::rebuild, QStringLiteral("Could not load: ") + why);
+            self.data(), self->_loading, &BudgetScreen::rebuild, failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 

@@ -122,7 +122,7 @@ QCoro::Task<> CashFlowScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &CashFlowScreen::_rebuild,
-            QStringLiteral("Could not load cash flow: ") + why);
+            failureLine(QStringLiteral("Could not load cash flow: "), why));
     }
 }
 
@@ -143,8 +143,7 @@ QWidget* CashFlowScreen::_dayCard(const QString& day, const Rows& rows, QWidget*
     title->setObjectName(QStringLiteral("dayTitle"));
     names->addWidget(title);
     auto* sub = invoiceLabel(cashFlowMoney(double(cashFlowCovers(rows))) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("covers across")) + QLatin1Char(' ') + QString::number(rows.size())
-            + QLatin1Char(' ') + app::tr(QStringLiteral("branches")),
+            + app::tr(QStringLiteral("covers across")) + QLatin1Char(' ') + fmtCount(rows.size(), QStringLiteral("branches")),
         11, false, colmera::scheme().mutedText, header);
     sub->setObjectName(QStringLiteral("daySubtitle"));
     names->addWidget(sub);

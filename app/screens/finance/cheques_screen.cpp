@@ -32,6 +32,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +64,8 @@ QString chequeStatusWord(const QString& status)
 {
     for (const QString& f : kChequeFilters)
         if (f.toLower() == status)
-            return AppState::instance().isArabic() ? app::tr(f) : f.toUpper();
-    return AppState::instance().isArabic() ? app::tr(status) : status.toUpper();
+            return AppState::instance().isArabic() ? trFor(u"ChequesScreen", f) : f.toUpper();
+    return AppState::instance().isArabic() ? trFor(u"ChequesScreen", status) : status.toUpper();
 }
 
 platform::ui::TextBlock* chequeText(
@@ -520,7 +521,7 @@ QCoro::Task<> ChequeEntrySheet::save()
         self->_saving = false;
         self->refresh();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not save cheque: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not save cheque: "), why), colmera::danger);
         emit self->saveFinished(false);
         co_return;
     }
@@ -620,7 +621,7 @@ QCoro::Task<> ChequesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ChequesScreen::rebuild,
-            app::tr(QStringLiteral("Could not load cheques: ")) + why);
+            failureLine(QStringLiteral("Could not load cheques: "), why));
     }
 }
 
@@ -688,7 +689,7 @@ QCoro::Task<> ChequesScreen::_viewCheque(QString path)
         const QString why = cashErrorText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not open cheque: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not open cheque: "), why), colmera::danger);
     }
 }
 
@@ -719,7 +720,7 @@ QCoro::Task<> ChequesScreen::_attachCheque(Json row)
         const QString why = cashErrorText(std::current_exception());
         if (self) {
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not attach scan: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not attach scan: "), why), colmera::danger);
             emit self->attachFinished(false);
         }
         co_return;
@@ -764,7 +765,7 @@ void ChequesScreen::rebuild()
     QPointer<ChequesScreen> self(this);
     QList<QPair<QString, QString>> filters;
     for (const QString& f : kChequeFilters)
-        filters.append({ f, app::tr(f) });
+        filters.append({ f, trFor(u"ChequesScreen", f) });
     col->addWidget(cashChoiceRow(
         filters, _filter,
         [self](const QString& label) {

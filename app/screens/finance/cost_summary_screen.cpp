@@ -17,6 +17,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -191,7 +192,7 @@ void CostSummaryScreen::_rebuild()
 
     col->addWidget(costsHero(QStringLiteral("Total Cost %"),
         costsPct(costSummaryGroupPct(_rows, "total_net", "total_sales")), 30,
-        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches"))
+        fmtCount(_rows.size(), QStringLiteral("branches"))
             + QStringLiteral(" · ") + costsMonthLong(_month),
         page));
 

@@ -258,7 +258,7 @@ QCoro::Task<> CostsMonthScreen::_load()
             co_return;
         self->_loading = false;
         self->_rebuild();
-        platform::ui::showSnackBar(self, words + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(words, why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -298,7 +298,7 @@ QCoro::Task<> CostsMonthScreen::_bootstrap()
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, source.failureWords + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(source.failureWords, why), colmera::danger);
     }
     if (!self)
         co_return;

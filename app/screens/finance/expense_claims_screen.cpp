@@ -25,6 +25,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,7 +185,7 @@ QCoro::Task<> ClaimSheet::submit()
         self->_submitting = false;
         self->_submit->setEnabled(true);
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not submit claim: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not submit claim: "), why), colmera::danger);
         emit self->submitFinished(false);
         co_return;
     }
@@ -250,7 +252,7 @@ QCoro::Task<> ExpenseClaimsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ExpenseClaimsScreen::rebuild,
-            app::tr(QStringLiteral("Could not load claims: ")) + why);
+            failureLine(QStringLiteral("Could not load claims: "), why));
     }
 }
 

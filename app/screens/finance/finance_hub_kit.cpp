@@ -19,6 +19,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -35,7 +36,7 @@ namespace app {
 
 QString cashWholeMoney(double value)
 {
-    return withCurrency(wholeText(roundHalfAway(value)), QLatin1Char(' '));
+    return withCurrency(fmtNum(value), QLatin1Char(' '));
 }
 
 QString cashSafeObjectTail(const QString& pickedName, const QString& fallback)
@@ -92,14 +93,16 @@ QCoro::Task<> cashOpenSignedLink(QString bucket, QString path)
 
 QString cashErrorText(std::exception_ptr failure)
 {
+    // The failure's own text, in the interface language.
+    QString own = QStringLiteral("unknown error");
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+    } catch (const std::exception& ex) {
+        own = QString::fromUtf8(ex.what());
     } catch (...) {
     }
-    return QStringLiteral("unknown error");
+    return app::failureReason(own, failure);
 }
 
 QString cashLocalStamp()
@@ -200,7 +203,7 @@ QCoro::Task<> cashDecideOnScreen(CashDecisionFlow flow, QString table, QString i
         flow.deciding->remove(id);
         if (flow.rebuild)
             flow.rebuild();
-        platform::ui::showSnackBar(self, flow.failureWords + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(flow.failureWords, why), colmera::danger);
         flow.finished();
     }
 }

@@ -28,6 +28,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -150,36 +151,35 @@ FinanceFigures financeFiguresOf(const Rows& sales, const Rows& targets, const Ro
 QList<FinanceAttention> financeAttentionOf(const FinanceFigures& f)
 {
     QList<FinanceAttention> out;
-    auto n = [](int v) { return QString::number(v); };
     if (f.unsignedComps > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.unsignedComps) + QLatin1Char(' ') + app::tr(QStringLiteral("discount/comp receipt(s) unsigned")),
+            fmtCount(f.unsignedComps, QStringLiteral("discount/comp receipt(s) unsigned")),
             app::tr(QStringLiteral("Officer signature missing — revenue leakage risk")), QStringLiteral("Review"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.settlementVariances > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.settlementVariances) + QLatin1Char(' ') + app::tr(QStringLiteral("card settlement variance(s)")),
+            fmtCount(f.settlementVariances, QStringLiteral("card settlement variance(s)")),
             app::tr(QStringLiteral("Bank settlement ≠ POS total")), QStringLiteral("Reconcile"),
             QStringLiteral("CardSettlementsScreen") };
     if (f.unsignedVoids > 0)
         out << FinanceAttention { QStringLiteral("MEDIUM"),
-            n(f.unsignedVoids) + QLatin1Char(' ') + app::tr(QStringLiteral("void authorization(s) unsigned")),
+            fmtCount(f.unsignedVoids, QStringLiteral("void authorization(s) unsigned")),
             app::tr(QStringLiteral("Voided sales without dual signature")), QStringLiteral("Review"),
             QStringLiteral("VoidReceiptScreen") };
     if (f.fraudFlags > 0)
         out << FinanceAttention { QStringLiteral("HIGH"),
-            n(f.fraudFlags) + QLatin1Char(' ') + app::tr(QStringLiteral("signature-fraud flag(s)")),
+            fmtCount(f.fraudFlags, QStringLiteral("signature-fraud flag(s)")),
             app::tr(QStringLiteral("Discount abuse suspected")), QStringLiteral("Investigate"),
             QStringLiteral("SignedReceiptScreen") };
     if (f.chequesDue > 0)
         out << FinanceAttention { QStringLiteral("MEDIUM"),
-            n(f.chequesDue) + QLatin1Char(' ') + app::tr(QStringLiteral("cheque(s) due in")) + QLatin1Char(' ')
+            fmtCount(f.chequesDue, QStringLiteral("cheque(s) due in")) + QLatin1Char(' ')
                 + fmtDayCount(30),
             app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + financeFmt(f.chequesDueAmount), QStringLiteral("Cheques"),
             QStringLiteral("ChequesScreen") };
     if (f.approvals() > 0)
         out << FinanceAttention { QStringLiteral("LOW"),
-            n(f.approvals()) + QLatin1Char(' ') + app::tr(QStringLiteral("expense/petty-cash item(s) to approve")),
+            fmtCount(f.approvals(), QStringLiteral("expense/petty-cash item(s) to approve")),
             app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + financeFmt(f.pendingApprovalsAmount), QStringLiteral("Approve"),
             QStringLiteral("PettyCashScreen") };
     return out;
@@ -274,7 +274,7 @@ QCoro::Task<> FinanceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &FinanceScreen::rebuild,
-            app::tr(QStringLiteral("Could not load finance: ")) + why);
+            failureLine(QStringLiteral("Could not load finance: "), why));
     }
 }
 

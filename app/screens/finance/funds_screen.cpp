@@ -111,8 +111,7 @@ QString fundsMoney(double value)
 QString fundsChequeValue(const Json& cheque)
 {
     const bool in = text(cheque, "direction") == QLatin1String("Received");
-    return (in ? QStringLiteral("+") : QStringLiteral("-")) + QStringLiteral(" EGP ")
-        + fundsMoney(num(cheque, "amount"));
+    return (in ? QStringLiteral("+ ") : QStringLiteral("- ")) + withCurrency(fundsMoney(num(cheque, "amount")), QLatin1Char(' '));
 }
 
 QColor fundsChequeColor(const Json& cheque)
@@ -271,7 +270,7 @@ QCoro::Task<> FundsScreen::_load()
         if (!self)
             co_return;
         settleLoad(self.data(), self->_loading, &FundsScreen::_rebuild,
-            QStringLiteral("Could not load funds data: ") + why);
+            failureLine(QStringLiteral("Could not load funds data: "), why));
     }
 }
 
@@ -281,7 +280,7 @@ void FundsScreen::_rebuild()
     if (!col)
         return;
     QWidget* page = col->parentWidget();
-    const QString egpCaption = app::tr(QStringLiteral("EGP"));
+    const QString egpCaption = egp();
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(10);
     row1->addWidget(

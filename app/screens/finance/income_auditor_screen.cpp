@@ -217,7 +217,7 @@ QCoro::Task<> IncomeAuditSheet::submit()
             co_return;
         self->_submitting = false;
         self->_submit->setEnabled(true);
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save audit: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save audit: "), why), colmera::danger);
         emit self->submitFinished(false);
         co_return;
     }
@@ -235,7 +235,7 @@ QCoro::Task<> IncomeAuditSheet::submit()
             QWidget* anchor = self ? static_cast<QWidget*>(self.data()) : nullptr;
             if (anchor)
                 platform::ui::showSnackBar(anchor,
-                    QStringLiteral("Audit saved, but the variance alert could not be posted: ") + why,
+                    failureLine(QStringLiteral("Audit saved, but the variance alert could not be posted: "), why),
                     colmera::warning);
         }
     }
@@ -300,7 +300,7 @@ QCoro::Task<> IncomeAuditorScreen::_load()
             co_return;
         self->_audits.clear();
         settleLoad(self.data(), self->_loading, &IncomeAuditorScreen::rebuild,
-            QStringLiteral("Could not load income audits: ") + why);
+            failureLine(QStringLiteral("Could not load income audits: "), why));
     }
 }
 

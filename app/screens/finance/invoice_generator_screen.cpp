@@ -31,6 +31,7 @@
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -410,7 +411,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_load()
             co_return;
         self->_loading = false;
         self->_rebuild();
-        self->_notice(QStringLiteral("Could not load: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Could not load: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -555,7 +556,7 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
             co_return false;
         self->_busy = false;
         self->_rebuild();
-        self->_notice(QStringLiteral("Could not save: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
         emit self->saved(false);
         co_return false;
     }
@@ -656,7 +657,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_applyStatus(QString status)
             co_return;
         self->_status = previous;
         self->_rebuild();
-        self->_notice(QStringLiteral("Status not saved: ") + why, colmera::danger);
+        self->_notice(failureLine(QStringLiteral("Status not saved: "), why), colmera::danger);
     }
 }
 
@@ -876,7 +877,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_saveCompany(Json copy, bool remember)
         } catch (...) {
             const QString why = failureOwnText(std::current_exception());
             if (self)
-                self->_notice(QStringLiteral("Could not save defaults: ") + why, colmera::danger);
+                self->_notice(failureLine(QStringLiteral("Could not save defaults: "), why), colmera::danger);
         }
     }
     if (self)
@@ -911,7 +912,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_uploadAsset(
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Upload failed: ") + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(QStringLiteral("Upload failed: "), why), colmera::danger);
     }
 }
 
@@ -1054,11 +1055,11 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     if (!tax.isEmpty() || !phone.isEmpty()) {
         QStringList parts;
         if (!tax.isEmpty())
-            parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + tax;
+            parts << app::tr(QStringLiteral("Tax")) + QLatin1Char(' ') + ltrIsolated(tax);
         if (!phone.isEmpty())
-            parts << phone;
+            parts << ltrIsolated(phone);
         if (const QString e = text(_company, "email"); !e.isEmpty())
-            parts << e;
+            parts << ltrIsolated(e);
         auto* contact = invGenWrapped(
             parts.join(QStringLiteral("  ·  ")), 11, false, colmera::scheme().mutedText, inner);
         contact->setObjectName(QStringLiteral("companyContact"));

@@ -43,7 +43,7 @@ double invoiceListAmount(const Json& row)
 
 QString invoiceListMoney(double value)
 {
-    return withCurrency(wholeText(roundHalfAway(value)), QLatin1Char(' '));
+    return withCurrency(fmtNum(value), QLatin1Char(' '));
 }
 
 QString invoiceListTitle(const Json& row)
@@ -100,7 +100,7 @@ QCoro::Task<> InvoiceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &InvoiceScreen::_rebuild,
-            QStringLiteral("Could not load invoices: ") + why);
+            failureLine(QStringLiteral("Could not load invoices: "), why));
     }
 }
 

@@ -243,7 +243,7 @@ QCoro::Task<> ItemMasterScreen::_load()
     self->_categories = itemCategories(rows);
     if (!failure.isEmpty())
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load item master: ")) + failure, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load item master: "), failure), colmera::danger);
     self->_loading = false;
     self->_shown = itemMasterFiltered(self->_items, self->_category, self->_search->text());
     self->rebuild();
@@ -284,7 +284,7 @@ void ItemMasterScreen::rebuild()
     paintBox(this, sc.page, QColor(), 0);
     _col->addWidget(new AppTopBar(QStringLiteral("Item Master"),
         app::tr(QStringLiteral("CK purchasing catalog")) + QStringLiteral(" · ")
-            + QString::number(_items.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")),
+            + fmtCount(_items.size(), QStringLiteral("items")),
         nullptr, this));
     if (_loading) {
         _search->hide();
@@ -347,7 +347,7 @@ void ItemMasterScreen::rebuildList()
     auto* col = new QVBoxLayout(_body);
     col->setContentsMargins(0, 0, 0, 0);
     auto* count
-        = itemText(QString::number(_shown.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 11,
+        = itemText(fmtCount(_shown.size(), QStringLiteral("items")), 11,
             QFont::Normal, sc.mutedText, _body);
     count->setObjectName(QStringLiteral("shownCount"));
     auto* countRow = new QHBoxLayout;

@@ -28,6 +28,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -79,9 +80,9 @@ QString monthCloseWarning(int pendingClaims, int openOrders)
 {
     QStringList parts;
     if (pendingClaims > 0)
-        parts << QString::number(pendingClaims) + QLatin1Char(' ') + app::tr(QStringLiteral("open expense claims"));
+        parts << fmtCount(pendingClaims, QStringLiteral("open expense claims"));
     if (openOrders > 0)
-        parts << QString::number(openOrders) + QLatin1Char(' ') + app::tr(QStringLiteral("open purchase orders"));
+        parts << fmtCount(openOrders, QStringLiteral("open purchase orders"));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -233,7 +234,7 @@ QCoro::Task<> MonthCloseScreen::_load()
         self->_loadedFor.reset();
         self->_untickAutomatic();
         settleLoad(self.data(), self->_loading, &MonthCloseScreen::rebuild,
-            QStringLiteral("Could not load period data: ") + why);
+            failureLine(QStringLiteral("Could not load period data: "), why));
     }
 }
 
@@ -279,7 +280,7 @@ QCoro::Task<> MonthCloseScreen::_close()
             co_return;
         self->_closing = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not close period: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not close period: "), why), colmera::danger);
         emit self->closeFinished(false);
     }
 }

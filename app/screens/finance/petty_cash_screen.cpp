@@ -34,6 +34,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,11 +79,11 @@ std::optional<QString> pettyDefaultPrompt(QWidget* parent, double requested, con
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": EGP ")
-            + wholeText(roundHalfAway(requested)),
+    col->addWidget(pettyText(app::tr(QStringLiteral("Requested")) + QStringLiteral(": ")
+            + withCurrency(fmtNum(requested), QLatin1Char(' ')),
         12, QFont::Normal, colmera::scheme().mutedText, content));
     col->addWidget(pettyText(
-        QStringLiteral("Approved amount (EGP)"), 12, QFont::DemiBold, colmera::scheme().ink, content));
+        app::tr(QStringLiteral("Approved amount (EGP)")), 12, QFont::DemiBold, colmera::scheme().ink, content));
     auto* field = new NumberField(NumberRules::amount(), content);
     field->edit()->setObjectName(QStringLiteral("approvedAmount"));
     field->setText(prefill);
@@ -236,7 +237,7 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     _branchBox = new QWidget(content);
     auto* bv = new QVBoxLayout(_branchBox);
     bv->setContentsMargins(0, 0, 0, 0);
-    bv->addWidget(pettyCaption(QStringLiteral("Branch"), _branchBox));
+    bv->addWidget(pettyCaption(app::tr(QStringLiteral("Branch")), _branchBox));
     _branch = new QComboBox(_branchBox);
     _branch->setObjectName(QStringLiteral("branchPicker"));
     _branch->addItem(app::tr(QStringLiteral("Select Branch")), QVariant());
@@ -245,11 +246,11 @@ PettyRequestSheet::PettyRequestSheet(PettyCashScreen* screen, const Rows& branch
     bv->addWidget(_branch);
     col->addWidget(_branchBox);
 
-    col->addWidget(pettyCaption(QStringLiteral("Amount (EGP)"), content));
+    col->addWidget(pettyCaption(app::tr(QStringLiteral("Amount (EGP)")), content));
     _amount = new NumberField(pettyField({}, content), NumberRules::amount(), content);
     _amount->edit()->setObjectName(QStringLiteral("amountField"));
     col->addWidget(_amount);
-    col->addWidget(pettyCaption(QStringLiteral("Reason / Description"), content));
+    col->addWidget(pettyCaption(app::tr(QStringLiteral("Reason / Description")), content));
     _description = new QPlainTextEdit(content);
     _description->setObjectName(QStringLiteral("descriptionField"));
     _description->setFixedHeight(64);
@@ -484,7 +485,7 @@ QCoro::Task<> PettyRequestSheet::submit()
             } catch (...) {
             }
         }
-        const QString text = app::tr(QStringLiteral("Could not save request: ")) + why;
+        const QString text = failureLine(QStringLiteral("Could not save request: "), why);
         if (!self) {
             if (screen)
                 platform::ui::showSnackBar(screen, text, colmera::danger);
@@ -572,7 +573,7 @@ QCoro::Task<> PettyCashScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PettyCashScreen::rebuild,
-            app::tr(QStringLiteral("Could not load petty cash: ")) + why);
+            failureLine(QStringLiteral("Could not load petty cash: "), why));
     }
 }
 
@@ -628,7 +629,7 @@ QCoro::Task<> PettyCashScreen::_viewReceipt(QString path)
         const QString why = cashErrorText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not open receipt: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not open receipt: "), why), colmera::danger);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -178,7 +179,7 @@ QCoro::Task<> PnlCompareScreen::_loadBranches()
         const QString why = cashErrorText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not load branches: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not load branches: "), why), colmera::danger);
     }
 }
 
@@ -271,14 +272,14 @@ QCoro::Task<> PnlCompareScreen::_load()
         for (const QString& why : { a.second, b.second })
             if (!why.isEmpty())
                 platform::ui::showSnackBar(
-                    self, QStringLiteral("Could not load P&L data: ") + why, colmera::danger);
+                    self, failureLine(QStringLiteral("Could not load P&L data: "), why), colmera::danger);
         emit self->loaded();
     } catch (...) {
         const QString why = cashErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PnlCompareScreen::rebuild,
-            QStringLiteral("Could not load P&L data: ") + why);
+            failureLine(QStringLiteral("Could not load P&L data: "), why));
     }
 }
 

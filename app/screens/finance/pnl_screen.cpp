@@ -19,6 +19,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -171,7 +172,7 @@ QCoro::Task<> PnlScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(
-            self.data(), self->_loading, &PnlScreen::rebuild, QStringLiteral("Could not load P&L: ") + why);
+            self.data(), self->_loading, &PnlScreen::rebuild, failureLine(QStringLiteral("Could not load P&L: "), why));
     }
 }
 

@@ -45,7 +45,7 @@ QWidget* salesMixBar(
     line->addWidget(invoiceLabel(app::tr(name), 13, false, colmera::scheme().ink, w));
     line->addStretch(1);
     const double share = salesMixShare(amount, mixTotal);
-    auto* value = invoiceLabel(costsPct(share) + QStringLiteral("  ·  EGP ") + costsMoney0(amount), 13, true,
+    auto* value = invoiceLabel(costsPct(share) + QStringLiteral("  ·  ") + withCurrency(costsMoney0(amount), QLatin1Char(' ')), 13, true,
         colmera::scheme().ink, w);
     value->setObjectName(QStringLiteral("share"));
     line->addWidget(value);
@@ -206,10 +206,10 @@ void SalesMixScreen::_rebuild()
     QWidget* page = col->parentWidget();
 
     col->addWidget(
-        costsHero(QStringLiteral("Total revenue"), egp() + QLatin1Char(' ') + costsMoney0(f.total), 28,
-            QString::number(f.days) + QLatin1Char(' ') + app::tr(QStringLiteral("days"))
-                + QStringLiteral(" · ") + app::tr(QStringLiteral("avg")) + QStringLiteral(" EGP ")
-                + costsMoney0(f.dailyAverage) + QLatin1Char('/') + app::tr(QStringLiteral("day")),
+        costsHero(QStringLiteral("Total revenue"), withCurrency(costsMoney0(f.total), QLatin1Char(' ')), 28,
+            fmtCount(f.days, QStringLiteral("days"))
+                + QStringLiteral(" · ") + app::tr(QStringLiteral("avg")) + QLatin1Char(' ')
+                + withCurrency(costsMoney0(f.dailyAverage), QLatin1Char(' ')) + QLatin1Char('/') + app::tr(QStringLiteral("day")),
             page));
 
     col->addWidget(

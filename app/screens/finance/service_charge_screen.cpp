@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QCalendarWidget>
 #include <QDate>
@@ -128,7 +129,7 @@ QCoro::Task<> ServiceChargeScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ServiceChargeScreen::rebuild,
-            QStringLiteral("Could not load service charge: ") + why);
+            failureLine(QStringLiteral("Could not load service charge: "), why));
     }
 }
 

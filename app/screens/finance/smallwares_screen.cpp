@@ -188,7 +188,7 @@ QString SmallwaresScreen::subtitle() const
     if (_branch.isEmpty())
         return app::tr(QStringLiteral("Smallwares register"));
     return _branch + QStringLiteral(" · ") + smallwaresDate(_snapshotDate) + QStringLiteral(" · ")
-        + QString::number(_total) + QLatin1Char(' ') + app::tr(QStringLiteral("items"));
+        + fmtCount(_total, QStringLiteral("items"));
 }
 
 void SmallwaresScreen::setBranch(const QString& branch)
@@ -231,7 +231,7 @@ QCoro::Task<> SmallwaresScreen::_bootstrap()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load smallwares branches: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load smallwares branches: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -278,7 +278,7 @@ QCoro::Task<> SmallwaresScreen::_load()
             co_return;
         self->_rows.clear();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load smallwares: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load smallwares: "), why), colmera::danger);
     }
     self->_categories = smallwaresDistinct(self->_rows, "category");
     if (!self->_category.isEmpty() && !self->_categories.contains(self->_category))
@@ -324,7 +324,7 @@ void SmallwaresScreen::_rebuild()
         col->addWidget(smallwaresPills(
             labels, values, _category, [this](const QString& v) { setCategory(v); }, page));
     }
-    auto* count = invoiceLabel(QString::number(_filtered.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 11, false,
+    auto* count = invoiceLabel(fmtCount(_filtered.size(), QStringLiteral("items")), 11, false,
         colmera::scheme().mutedText, page);
     count->setObjectName(QStringLiteral("count"));
     col->addWidget(count);

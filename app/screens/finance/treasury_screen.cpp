@@ -88,7 +88,7 @@ QCoro::Task<> TreasuryScreen::_load()
         if (!self)
             co_return;
         settleLoad(self.data(), self->_loading, &TreasuryScreen::_rebuild,
-            QStringLiteral("Could not load treasury data: ") + why);
+            failureLine(QStringLiteral("Could not load treasury data: "), why));
     }
 }
 

@@ -53,7 +53,7 @@ QWidget* vatCard(const QString& title, const QString& amount, const QColor& colo
     auto* value = invoiceLabel(amount, 20, true, color, inner);
     value->setObjectName(QStringLiteral("amount"));
     c->addWidget(value);
-    c->addWidget(invoiceLabel(QStringLiteral("EGP"), 11, false, colmera::scheme().mutedText, inner));
+    c->addWidget(invoiceLabel(egp(), 11, false, colmera::scheme().mutedText, inner));
     return new AppCard(inner, parent);
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<> VatScreen::_loadBranches()
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load branches: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load branches: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -191,7 +191,7 @@ QCoro::Task<> VatScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &VatScreen::_rebuild,
-            QStringLiteral("Could not load VAT data: ") + why);
+            failureLine(QStringLiteral("Could not load VAT data: "), why));
     }
 }
 

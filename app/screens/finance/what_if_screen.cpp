@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -200,7 +201,7 @@ QCoro::Task<> WhatIfScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &WhatIfScreen::rebuild,
-            app::tr(QStringLiteral("Could not load scenario data: ")) + why);
+            failureLine(QStringLiteral("Could not load scenario data: "), why));
     }
 }
 

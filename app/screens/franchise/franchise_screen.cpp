@@ -23,6 +23,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -201,8 +203,8 @@ void FranchiseScreen::showEvent(QShowEvent* event)
 QString FranchiseScreen::subtitle() const
 {
     if (_tab == 0)
-        return QString::number(_branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("active locations"));
-    return QString::number(_franchises.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("franchised outlets"));
+        return fmtCount(_branches.size(), QStringLiteral("active locations"));
+    return fmtCount(_franchises.size(), QStringLiteral("franchised outlets"));
 }
 
 void FranchiseScreen::setTab(int tab)
@@ -258,7 +260,7 @@ QCoro::Task<> FranchiseScreen::_load()
             co_return;
         self->_loading = false;
         self->_rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load branches: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load branches: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -319,7 +321,7 @@ QCoro::Task<> FranchiseScreen::_loadFinancials()
         self->_loadingFin = false;
         self->_rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load franchise financials: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load franchise financials: "), why), colmera::danger);
         emit self->financialsLoaded();
     }
 }
@@ -384,7 +386,7 @@ QWidget* FranchiseScreen::_buildToday(double total)
     auto* totalText = revenueText(fmtFranchiseMoney(total), 26, QFont::ExtraBold, onDark, hero);
     totalText->setObjectName(QStringLiteral("networkTotal"));
     hv->addWidget(totalText);
-    hv->addWidget(revenueText(QString::number(_branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches reporting")), 11,
+    hv->addWidget(revenueText(fmtCount(_branches.size(), QStringLiteral("branches reporting")), 11,
         QFont::Normal, colmera::darkMutedText, hero));
     v->addWidget(hero);
     v->addWidget(revenueText(app::tr(QStringLiteral("Branch Performance")), 15, QFont::Bold, s.ink, page));

@@ -24,6 +24,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
@@ -373,7 +374,7 @@ QString ActivityCenterScreen::subtitleText() const
 {
     if (_loading)
         return app::tr(QStringLiteral("Connecting…"));
-    return QString::number(_filtered().size()) + QLatin1Char(' ') + app::tr(QStringLiteral("events"));
+    return fmtCount(_filtered().size(), QStringLiteral("events"));
 }
 
 void ActivityCenterScreen::setWindow(ActivityWindow window)
@@ -523,7 +524,7 @@ QCoro::Task<> ActivityCenterScreen::_loadMore()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load older events: ")) + why, critical());
+            self, failureLine(QStringLiteral("Could not load older events: "), why), critical());
     }
     self->_loadingMore = false;
     self->rebuild();

@@ -27,6 +27,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -193,7 +194,7 @@ QCoro::Task<> markAlertsRead(QPointer<AlertsScreen> self, platform::backend::Con
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, failure + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(failure, why), colmera::danger);
     }
 }
 } // namespace

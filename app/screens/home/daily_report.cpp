@@ -11,6 +11,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/launcher/launcher.h"
+#include "app/utils/format.h"
 
 #include <QSet>
 

@@ -295,7 +295,7 @@ QCoro::Task<> SearchScreen::_search(QString text)
             if (!self || self->_generation != generation)
                 co_return;
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Search failed: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Search failed: "), why), colmera::danger);
         }
         self->_results = found;
         self->_searching = false;

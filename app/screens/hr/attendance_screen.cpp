@@ -114,7 +114,7 @@ QCoro::Task<> AttendanceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &AttendanceScreen::rebuild,
-            app::tr(QStringLiteral("Could not load attendance: ")) + why);
+            failureLine(QStringLiteral("Could not load attendance: "), why));
     }
 }
 
@@ -150,7 +150,7 @@ QCoro::Task<> AttendanceScreen::_clockIn()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Error: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
     if (self) {
         self->_busy = false;
@@ -177,7 +177,7 @@ QCoro::Task<> AttendanceScreen::_clockOut(QString rowId)
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not clock out: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not clock out: "), why), colmera::danger);
     }
 }
 
@@ -196,7 +196,7 @@ QCoro::Task<> AttendanceScreen::_exportPdf()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not make the document: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not make the document: "), why), colmera::danger);
     }
 }
 

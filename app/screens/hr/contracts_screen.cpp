@@ -114,7 +114,7 @@ void ContractsScreen::rebuild()
     casesClear(_col);
     QPointer<ContractsScreen> self(this);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Contracts")),
-        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("contracts")), nullptr, this));
+        fmtCount(_rows.size(), QStringLiteral("contracts")), nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
     } else if (_rows.empty()) {

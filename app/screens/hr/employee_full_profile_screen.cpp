@@ -282,7 +282,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &EmployeeFullProfileScreen::rebuild,
-            app::tr(QStringLiteral("Could not load employee profile: ")) + why);
+            failureLine(QStringLiteral("Could not load employee profile: "), why));
     }
 }
 
@@ -653,7 +653,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_openDoc(QString path)
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not open document: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not open document: "), why), colmera::danger);
     }
 }
 
@@ -729,7 +729,7 @@ QCoro::Task<> EmployeeFullProfileScreen::_submitEdit(
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
-                app::tr(QStringLiteral("Could not save: ")) + why, colmera::danger);
+                failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
         }
     }
 }

@@ -87,7 +87,7 @@ QCoro::Task<> EmployeesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &EmployeesScreen::rebuild,
-            app::tr(QStringLiteral("Could not load employees: ")) + why);
+            failureLine(QStringLiteral("Could not load employees: "), why));
     }
 }
 
@@ -108,7 +108,7 @@ void EmployeesScreen::rebuild()
             self->_showAddEmployee();
     });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Employees")),
-        QString::number(_employees.size()) + app::tr(QStringLiteral(" active staff")), add, this));
+        fmtCount(_employees.size(), QStringLiteral("active staff")), add, this));
     _listCol = hrSearchList(_col, this, _search, app::tr(QStringLiteral("Search employees...")), 10, 6,
         _loading, hrSearchSetter(self), &_listHost);
     if (_listCol)
@@ -158,7 +158,7 @@ void EmployeesScreen::rebuildList()
             12, QFont::Normal, colmera::scheme().mutedText, w));
         h->addLayout(mid, 1);
         if (!field(e, "salary").is_null()) {
-            auto* pay = peopleText(profileCurrency(arabic) + QLatin1Char(' ') + toText(field(e, "salary")),
+            auto* pay = peopleText(withCurrency(fmtNum(num(e, "salary")), QLatin1Char(' ')),
                 13, QFont::Bold, colmera::accentInk(), w);
             pay->setObjectName(QStringLiteral("salary"));
             h->addWidget(pay);

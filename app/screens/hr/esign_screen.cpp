@@ -440,7 +440,7 @@ QCoro::Task<bool> EsignScreen::_confirmSign(
             btn->setText(app::tr(QStringLiteral("Confirm signature")));
         }
         if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Could not sign: ") + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(QStringLiteral("Could not sign: "), why), colmera::danger);
         co_return false;
     }
 }

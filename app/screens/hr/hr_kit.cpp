@@ -181,7 +181,7 @@ QCoro::Task<> HrRegisterScreen::loadRows(
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &HrRegisterScreen::rebuild,
-            failure + why);
+            failureLine(failure, why));
     }
 }
 
@@ -206,7 +206,7 @@ QCoro::Task<bool> HrRegisterScreen::addRow(QString table, Json row, QPointer<QWi
         *busy = false;
         QWidget* anchor = form ? form.data() : (orScreen ? self.data() : nullptr);
         if (anchor)
-            platform::ui::showSnackBar(anchor, failure + why, colmera::danger);
+            platform::ui::showSnackBar(anchor, failureLine(failure, why), colmera::danger);
         co_return false;
     }
 }
@@ -232,7 +232,7 @@ QCoro::Task<bool> HrRegisterScreen::removeRow(QString table, QString id, QString
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, failure + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(failure, why), colmera::danger);
         co_return false;
     }
 }
@@ -382,7 +382,7 @@ QCoro::Task<bool> hrSheetWrite(QWidget* screen, bool* busy, QPointer<platform::u
         const std::exception_ptr e = std::current_exception();
         QString said = refusal ? refusal(e) : QString();
         if (said.isEmpty())
-            said = failure + friendlyError(e);
+            said = failureLine(failure, e);
         if (!self)
             co_return false;
         *busy = false;
@@ -461,7 +461,7 @@ QCoro::Task<bool> HrCaseScreen::decideCase(
             co_return false;
         self->_busy = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, failure + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(failure, why), colmera::danger);
         co_return false;
     }
 }

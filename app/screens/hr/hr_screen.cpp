@@ -127,7 +127,7 @@ QCoro::Task<> HrScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &HrScreen::rebuild,
-            app::tr(QStringLiteral("Could not load HR: ")) + why);
+            failureLine(QStringLiteral("Could not load HR: "), why));
     }
 }
 
@@ -160,7 +160,7 @@ QCoro::Task<> HrScreen::_exportEmployeePdf()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not make the document: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not make the document: "), why), colmera::danger);
     }
 }
 
@@ -203,7 +203,7 @@ void HrScreen::_showGaps()
 {
     QVBoxLayout* col = nullptr;
     auto* sheet = peopleSheet(this, QStringLiteral("gapSheet"),
-        QString::number(_f.gaps.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("stopped showing up")),
+        fmtCount(_f.gaps.size(), QStringLiteral("stopped showing up")),
         &col);
     auto* note = peopleText(
         app::tr(QStringLiteral(
@@ -303,12 +303,12 @@ void HrScreen::rebuild()
                     + app::tr(QStringLiteral("more"));
         }
         cards.append({ QStringLiteral("MEDIUM"),
-            QString::number(_f.leavePending) + QLatin1Char(' ') + app::tr(QStringLiteral("leave request(s) to approve")), sub,
+            fmtCount(_f.leavePending, QStringLiteral("leave request(s) to approve")), sub,
             QStringLiteral("Review"), go("LeaveScreen") });
     }
     if (_f.advancesPending > 0)
         cards.append({ QStringLiteral("MEDIUM"),
-            QString::number(_f.advancesPending) + QLatin1Char(' ') + app::tr(QStringLiteral("salary advance(s) pending")),
+            fmtCount(_f.advancesPending, QStringLiteral("salary advance(s) pending")),
             app::tr(QStringLiteral("Total")) + QLatin1Char(' ') + hrMoney(_f.advancesTotal, arabic), QStringLiteral("Review"),
             go("SalaryAdvancesScreen") });
     if (_f.contractsExpiring > 0)
@@ -327,8 +327,7 @@ void HrScreen::rebuild()
             sub += QStringLiteral(" +") + QString::number(_f.gaps.size() - 1) + QLatin1Char(' ')
                 + app::tr(QStringLiteral("more"));
         cards.append({ QStringLiteral("HIGH"),
-            QString::number(_f.gaps.size()) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("staff stopped showing up")),
+            fmtCount(_f.gaps.size(), QStringLiteral("staff stopped showing up")),
             sub, QStringLiteral("Review"), [self] {
                 if (self)
                     self->_showGaps();
@@ -395,7 +394,7 @@ void HrScreen::rebuild()
             auto* v = new QVBoxLayout(w);
             v->addWidget(peopleText(b.branch, 13, QFont::DemiBold, colmera::scheme().ink, w));
             v->addWidget(
-                peopleText(QString::number(b.headcount) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")),
+                peopleText(fmtCount(b.headcount, QStringLiteral("staff")),
                     12, QFont::Normal, colmera::scheme().mutedText, w));
             const int tone = hrRatioTone(b.onShift, b.headcount);
             const QColor c = tone == 2 ? colmera::success : tone == 1 ? colmera::warning : colmera::danger;

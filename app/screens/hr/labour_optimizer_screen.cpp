@@ -164,7 +164,7 @@ QCoro::Task<> LabourOptimizerScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &LabourOptimizerScreen::rebuild,
-            QStringLiteral("Could not load labour data: ") + why);
+            failureLine(QStringLiteral("Could not load labour data: "), why));
     }
 }
 

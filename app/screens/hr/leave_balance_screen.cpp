@@ -17,6 +17,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,7 @@ QCoro::Task<> LeaveBalanceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &LeaveBalanceScreen::rebuild,
-            QStringLiteral("Could not load leave balances: ") + why);
+            failureLine(QStringLiteral("Could not load leave balances: "), why));
     }
 }
 
@@ -158,7 +159,7 @@ void LeaveBalanceScreen::rebuildList()
         names->addWidget(peopleText(text(r, "name"), 14, QFont::Bold, s.ink, w));
         names->addWidget(peopleText(app::tr(text(r, "role")), 12, QFont::Normal, s.mutedText, w));
         top->addLayout(names, 1);
-        QLabel* pill = schedulePill(QString::number(balance) + app::tr(QStringLiteral(" days left")), c, w);
+        QLabel* pill = schedulePill(fmtCount(balance, QStringLiteral("days left")), c, w);
         pill->setObjectName(QStringLiteral("balancePill"));
         top->addWidget(pill, 0, Qt::AlignTop);
         col->addLayout(top);
@@ -173,11 +174,10 @@ void LeaveBalanceScreen::rebuildList()
         col->addWidget(bar);
         auto* foot = new QHBoxLayout;
         foot->addWidget(peopleText(
-            app::tr(QStringLiteral("Taken: ")) + QString::number(taken) + app::tr(QStringLiteral(" days")),
+            app::tr(QStringLiteral("Taken: ")) + fmtCount(taken, QStringLiteral("days")),
             11, QFont::Normal, s.mutedText, w));
         foot->addStretch();
-        foot->addWidget(peopleText(app::tr(QStringLiteral("Entitlement: ")) + QString::number(entitlement)
-                + app::tr(QStringLiteral(" days")),
+        foot->addWidget(peopleText(app::tr(QStringLiteral("Entitlement: ")) + fmtCount(entitlement, QStringLiteral("days")),
             11, QFont::Normal, s.mutedText, w));
         col->addLayout(foot);
         QWidget* card = peopleCard(w, _listHost);

@@ -223,7 +223,7 @@ QCoro::Task<> LeaveScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &LeaveScreen::rebuild,
-            QStringLiteral("Could not load leave: ") + why);
+            failureLine(QStringLiteral("Could not load leave: "), why));
     }
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<bool> LeaveScreen::_decide(Json request, QString status)
             self->_deciding.remove(id);
             self->rebuild();
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not update leave: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not update leave: "), why), colmera::danger);
         }
         co_return false;
     }
@@ -338,7 +338,7 @@ void LeaveScreen::rebuild()
             top->addLayout(left, 1);
             auto* right = new QVBoxLayout;
             auto* days = peopleText(
-                fmtNum(roundHalfAway(num(r, "days"))) + QStringLiteral(" d"), 16, QFont::Bold, s.ink, w);
+                fmtDaysShort(qint64(roundHalfAway(num(r, "days")))), 16, QFont::Bold, s.ink, w);
             days->setObjectName(QStringLiteral("days"));
             right->addWidget(days, 0, Qt::AlignRight);
             const bool paid = flag(r, "paid");

@@ -18,6 +18,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

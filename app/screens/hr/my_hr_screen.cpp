@@ -293,7 +293,7 @@ QCoro::Task<> MyHrScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &MyHrScreen::rebuild,
-            QStringLiteral("Could not load: ") + why);
+            failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 
@@ -445,8 +445,7 @@ QWidget* MyHrScreen::_attendanceCard(QWidget* parent)
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    auto* count = peopleText(QString::number(myHrDaysPresent(_attendance)) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("days this month")),
+    auto* count = peopleText(fmtCount(myHrDaysPresent(_attendance), QStringLiteral("days this month")),
         12, QFont::DemiBold, s.mutedText, nullptr);
     count->setObjectName(QStringLiteral("daysThisMonth"));
     if (_attendance.empty())

@@ -138,7 +138,7 @@ void OvertimeScreen::rebuild()
         amount += num(e, "amount");
     }
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Overtime Tracker")),
-        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · EGP ")) + overtimeMoney(amount), nullptr,
+        overtimeOneDecimal(hours) + app::tr(QStringLiteral(" hrs · ")) + withCurrency(overtimeMoney(amount), QLatin1Char(' ')), nullptr,
         this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
@@ -257,7 +257,7 @@ QCoro::Task<QDialog*> OvertimeScreen::_add()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not load employees: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not load employees: "), why), colmera::danger);
     }
     if (!self)
         co_return nullptr;

@@ -24,6 +24,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ QWidget* payrollAdjustmentsLine(
                      colmera::scheme().secondaryText, w),
         1);
     r->addWidget(
-        peopleText(sign + QStringLiteral("EGP ") + payrollWhole(amount), 12, QFont::DemiBold, colour, w));
+        peopleText(sign + withCurrency(payrollWhole(amount), QLatin1Char(' ')), 12, QFont::DemiBold, colour, w));
     return w;
 }
 
@@ -209,7 +210,7 @@ QCoro::Task<> PayrollAdjustmentsScreen::_bootstrap()
             co_return;
         self->_months.clear();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load payroll months: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load payroll months: "), why), colmera::danger);
     }
     co_await self->_load();
 }
@@ -250,7 +251,7 @@ QCoro::Task<> PayrollAdjustmentsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load adjustments: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load adjustments: "), why), colmera::danger);
     }
     settleLoad(self.data(), self->_loading, &PayrollAdjustmentsScreen::rebuild);
 }
@@ -309,7 +310,7 @@ void PayrollAdjustmentsScreen::rebuildList()
         auto* br = new QHBoxLayout(band);
         br->setContentsMargins(16, 10, 16, 10);
         br->addWidget(
-            peopleText(QString::number(_rolls.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")),
+            peopleText(fmtCount(_rolls.size(), QStringLiteral("staff")),
                 14, QFont::Bold, colmera::white, band),
             1);
         auto* plus

@@ -16,6 +16,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -210,7 +211,7 @@ QCoro::Task<> PayrollHistoryScreen::_load()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load payroll history: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load payroll history: "), why), colmera::danger);
     }
     self->_loading = false;
     self->rebuild();
@@ -242,7 +243,7 @@ QCoro::Task<> PayrollHistoryScreen::_loadBranches(QString month)
         if (!self || generation != self->_branchGeneration)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load payroll history: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load payroll history: "), why), colmera::danger);
     }
     self->_branchLoading = false;
     self->rebuild();
@@ -344,7 +345,7 @@ void PayrollHistoryScreen::rebuild()
             auto* head = new QHBoxLayout;
             head->addWidget(peopleText(b.branch, 14, QFont::Bold, colmera::scheme().ink, inner), 1);
             head->addWidget(peopleText(
-                QString::number(b.staff) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")), 12, QFont::Normal, muted, inner));
+                fmtCount(b.staff, QStringLiteral("staff")), 12, QFont::Normal, muted, inner));
             col->addLayout(head);
             auto* figs = new QHBoxLayout;
             figs->addWidget(figure(QStringLiteral("Gross"), b.gross, colmera::accentInk(), 13), 1);

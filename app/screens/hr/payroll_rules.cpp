@@ -28,8 +28,7 @@ double payrollAmount(const Json& row, std::string_view column)
 
 QString payrollWhole(double egp)
 {
-    const double r = roundHalfAway(egp);
-    return wholeText(r == 0 ? 0 : r);
+    return fmtNum(egp, 0);
 }
 
 QString payrollMoney(double amount)
@@ -238,17 +237,18 @@ QMap<QString, Json> payrollChosenAccounts(const Rows& accounts)
 
 QString PayrollBankPlan::summary() const
 {
+    // The bank names stay as they are; the words around the counts follow the interface.
     QStringList parts { QStringLiteral("QNB: %1").arg(qnb.size()),
         QStringLiteral("CIB: %1").arg(cib.size()) };
     if (cash > 0)
-        parts << QStringLiteral("cash: %1 (excluded)").arg(cash);
+        parts << tr(QStringLiteral("cash: %1 (excluded)")).arg(cash);
     if (unknown > 0) {
-        QString part = QStringLiteral("%1 unknown").arg(unknown);
+        QString part = tr(QStringLiteral("%1 unknown")).arg(unknown);
         if (!unknownNames.isEmpty())
             part += QStringLiteral(": ") + unknownNames.join(QStringLiteral(", "));
         parts << part;
     }
-    return QStringLiteral("Exported — ") + parts.join(QStringLiteral(" · "));
+    return tr(QStringLiteral("Exported — ")) + parts.join(QStringLiteral(" · "));
 }
 
 QString payrollPayChannel(const Json& row, const QMap<QString, Json>& chosen)

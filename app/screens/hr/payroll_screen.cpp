@@ -17,6 +17,7 @@
 #include "app/theme/theme_fills.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/date_helpers.h"
+#include "app/utils/errors.h"
 #include "app/utils/format.h"
 #include "app/utils/paged_query.h"
 #include "app/utils/values.h"
@@ -289,8 +290,8 @@ void PayrollScreen::_makeBar()
             } catch (...) {
                 if (s)
                     platform::ui::showSnackBar(s,
-                        QStringLiteral("Could not build the register: ")
-                            + payrollFailure(std::current_exception()),
+                        failureLine(QStringLiteral("Could not build the register: "),
+                            payrollFailure(std::current_exception())),
                         colmera::danger);
             }
         }(self, month);
@@ -397,7 +398,7 @@ QCoro::Task<> PayrollScreen::_load()
         const QString why = payrollFailure(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load payroll: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load payroll: "), why), colmera::danger);
     }
     settleLoad(self.data(), self->_loading, &PayrollScreen::rebuild);
 }
@@ -597,7 +598,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
     // Said after the reload, so a reload that fails too does not hide what is not known.
     if (!ok)
         platform::ui::showSnackBar(
-            self, QStringLiteral("Payroll generation failed: ") + failure, colmera::danger);
+            self, failureLine(QStringLiteral("Payroll generation failed: "), failure), colmera::danger);
     emit self->generated(ok);
     co_return ok;
 }
@@ -614,7 +615,7 @@ QCoro::Task<QString> PayrollScreen::_exportBankFiles()
             co_return {};
         const PayrollBankPlan plan = payrollBankPlan(rows, payrollChosenAccounts(accounts));
         if (plan.qnb.empty() && plan.cib.empty()) {
-            message = QStringLiteral("No bank-payable salaries for ") + month;
+            message = app::tr(QStringLiteral("No bank-payable salaries for ")) + month;
             platform::ui::showSnackBar(self, message, colmera::warning);
             co_return message;
         }
@@ -632,7 +633,7 @@ QCoro::Task<QString> PayrollScreen::_exportBankFiles()
         platform::ui::showSnackBar(self, message, colmera::success, app::tr(QStringLiteral("Open folder")),
             [] { platform::documents::openLocalFolder(platform::documents::exportFolder()); });
     } catch (...) {
-        message = QStringLiteral("Bank export failed: ") + payrollFailure(std::current_exception());
+        message = failureLine(QStringLiteral("Bank export failed: "), payrollFailure(std::current_exception()));
         if (self)
             platform::ui::showSnackBar(self, message, colmera::danger);
     }
@@ -669,7 +670,7 @@ QCoro::Task<bool> PayrollScreen::saveEntry(Json row, QString overtime, QString b
         co_return ok;
     self->_saving = false;
     if (!ok) {
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save payroll: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save payroll: "), why), colmera::danger);
         co_return false;
     }
     self->_load();
@@ -708,7 +709,7 @@ platform::ui::BottomSheet* PayrollScreen::_editEntry(const Json& row)
     col->addWidget(rule);
     if (moneySign(ot) > 0) {
         auto* note
-            = peopleText(QStringLiteral("Logged in Overtime Tracker this month: EGP ") + payrollWhole(ot), 12,
+            = peopleText(app::tr(QStringLiteral("Logged in Overtime Tracker this month: ")) + payrollMoney(ot), 12,
                 QFont::Normal, colmera::mutedText, body);
         note->setObjectName(QStringLiteral("overtimeNote"));
         QFont f = note->font();
@@ -894,7 +895,7 @@ void PayrollScreen::rebuild()
     hrFillLook(summary, colmera::deepGreen);
     auto* sr = new QHBoxLayout(summary);
     sr->setContentsMargins(16, 10, 16, 10);
-    auto* count = peopleText(QString::number(rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")), 14, QFont::Bold,
+    auto* count = peopleText(fmtCount(rows.size(), QStringLiteral("employees")), 14, QFont::Bold,
         colmera::white, summary);
     count->setObjectName(QStringLiteral("summaryCount"));
     sr->addWidget(count, 1);
@@ -1013,8 +1014,7 @@ QWidget* PayrollScreen::_cashierGroupCard(const PayrollCashGroup& group)
     auto* who = peopleText(cashier, 14, QFont::Bold, colmera::scheme().ink, inner);
     who->setObjectName(QStringLiteral("cashierName"));
     names->addWidget(who);
-    names->addWidget(peopleText(app::tr(QStringLiteral("Distributes to")) + QLatin1Char(' ') + QString::number(group.rows.size())
-                                     + QLatin1Char(' ') + app::tr(QStringLiteral("employees")),
+    names->addWidget(peopleText(app::tr(QStringLiteral("Distributes to")) + QLatin1Char(' ') + fmtCount(group.rows.size(), QStringLiteral("employees")),
         12,
         QFont::Normal, colmera::scheme().mutedText, inner));
     head->addLayout(names, 1);

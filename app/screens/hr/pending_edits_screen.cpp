@@ -22,6 +22,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -169,7 +170,7 @@ QCoro::Task<> PendingEditsScreen::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not load: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load: "), why), colmera::danger);
     }
     settleLoad(self.data(), self->_loading, &PendingEditsScreen::rebuild);
 }
@@ -215,7 +216,7 @@ QCoro::Task<bool> PendingEditsScreen::decide(Json row, bool approve)
     } else {
         const QString lead
             = approve ? QStringLiteral("Could not approve: ") : QStringLiteral("Could not reject: ");
-        platform::ui::showSnackBar(self, app::tr(lead) + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(lead, why), colmera::danger);
         self->rebuild();
     }
     emit self->decided(ok);

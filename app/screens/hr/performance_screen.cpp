@@ -206,7 +206,7 @@ QCoro::Task<QDialog*> PerformanceScreen::_add()
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not load employees: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not load employees: "), why), colmera::danger);
     }
     if (!self)
         co_return nullptr;
@@ -308,7 +308,7 @@ QCoro::Task<bool> PerformanceScreen::_save(PerformanceDraft draft, QPointer<QDia
             saveGuard->setEnabled(true);
         if (dialog)
             platform::ui::showSnackBar(
-                dialog, QStringLiteral("Could not save review: ") + why, colmera::danger);
+                dialog, failureLine(QStringLiteral("Could not save review: "), why), colmera::danger);
         co_return false;
     }
 }

@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -99,7 +100,7 @@ QCoro::Task<> SalaryAdvancesScreen::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load advances: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load advances: "), why), colmera::danger);
     }
     settleLoad(self.data(), self->_loading, &SalaryAdvancesScreen::rebuild);
 }
@@ -133,7 +134,7 @@ QCoro::Task<bool> SalaryAdvancesScreen::submit(QString employeeId, QString amoun
         co_return ok;
     self->_saving = false;
     if (!ok) {
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save advance: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save advance: "), why), colmera::danger);
         co_return false;
     }
     self->_load();
@@ -151,7 +152,7 @@ platform::ui::BottomSheet* SalaryAdvancesScreen::_addAdvance()
     who->setMinimumHeight(36);
     who->setPlaceholderText(app::tr(QStringLiteral("Select employee")));
     for (const Json& e : _employees)
-        who->addItem(text(e, "name") + QStringLiteral(" — EGP ") + text(e, "salary"), text(e, "id"));
+        who->addItem(text(e, "name") + QStringLiteral(" — ") + fmtEgp(num(e, "salary")), text(e, "id"));
     who->setCurrentIndex(-1);
     col->addWidget(who);
     NumberField* amountBox = peopleNumberField(QString(), QString(), NumberRules::amount(), body, col);

@@ -104,7 +104,7 @@ QCoro::Task<> ScheduleScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ScheduleScreen::rebuild,
-            QStringLiteral("Could not load schedule: ") + why);
+            failureLine(QStringLiteral("Could not load schedule: "), why));
     }
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<bool> ScheduleScreen::_schedule(
         if (self) {
             self->_scheduling = false;
             platform::ui::showSnackBar(sheet ? static_cast<QWidget*>(sheet) : static_cast<QWidget*>(self),
-                QStringLiteral("Could not schedule: ") + why, colmera::danger);
+                failureLine(QStringLiteral("Could not schedule: "), why), colmera::danger);
         }
         co_return false;
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -112,7 +113,7 @@ QCoro::Task<> ShiftsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ShiftsScreen::rebuild,
-            QStringLiteral("Could not load shifts: ") + why);
+            failureLine(QStringLiteral("Could not load shifts: "), why));
     }
 }
 
@@ -127,7 +128,7 @@ void ShiftsScreen::rebuild()
                   self->_load();
           });
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Shift Schedule")),
-        QString::number(_shifts.size()) + app::tr(QStringLiteral(" shifts this week")), refresh, this));
+        fmtCount(_shifts.size(), QStringLiteral("shifts this week")), refresh, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(QStringLiteral("Loading schedule..."), this), 1);
         return;
@@ -203,7 +204,7 @@ void ShiftsScreen::rebuild()
             QStringLiteral("2px 8px"), QStringLiteral("font-weight:700;"));
         head->addWidget(pill);
         const Rows dayShifts = _shiftsForDay(day);
-        head->addWidget(peopleText(QString::number(dayShifts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("shifts")), 11,
+        head->addWidget(peopleText(fmtCount(dayShifts.size(), QStringLiteral("shifts")), 11,
             QFont::Normal, s.mutedText, cell));
         head->addStretch();
         cc->addLayout(head);
@@ -332,7 +333,7 @@ QCoro::Task<bool> ShiftsScreen::_insert(QString employeeId, QDate day, QString t
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
         co_return false;
     }
 }

@@ -159,7 +159,7 @@ QLabel* trainingMandatoryTag(QWidget* parent)
 void trainingFailure(QWidget* anchor, const QString& prefix, const std::exception_ptr& failure)
 {
     if (anchor)
-        platform::ui::showSnackBar(anchor, prefix + failureOwnText(failure), colmera::danger);
+        platform::ui::showSnackBar(anchor, failureLine(prefix, failureOwnText(failure)), colmera::danger);
 }
 
 namespace {
@@ -878,7 +878,7 @@ QCoro::Task<bool> TrainingEnrollDialog::_save()
         if (!self) {
             if (anchor)
                 platform::ui::showSnackBar(anchor,
-                    QStringLiteral("Could not enroll: ") + failureOwnText(failure), colmera::danger);
+                    failureLine(QStringLiteral("Could not enroll: "), failureOwnText(failure)), colmera::danger);
             co_return false;
         }
         self->_saving = false;

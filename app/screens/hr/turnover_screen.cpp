@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -373,8 +374,7 @@ QString TurnoverScreen::subtitle() const
 {
     if (_loading)
         return app::tr(QStringLiteral("Loading…"));
-    return QString::number(turnoverFiltered(_rows, _filters).size()) + QLatin1Char(' ')
-        + app::tr(QStringLiteral("leavers")) + QStringLiteral(" · ")
+    return fmtCount(turnoverFiltered(_rows, _filters).size(), QStringLiteral("leavers")) + QStringLiteral(" · ")
         + turnoverPeriodText(_filters.year, _filters.month);
 }
 
@@ -435,7 +435,7 @@ QCoro::Task<> TurnoverScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &TurnoverScreen::rebuild,
-            app::tr(QStringLiteral("Could not load turnover data: ")) + why);
+            failureLine(QStringLiteral("Could not load turnover data: "), why));
     }
 }
 

@@ -370,7 +370,7 @@ QCoro::Task<> CycNewCountDialog::_save()
             co_return;
         self->_saving = false;
         self->refresh();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not create count: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not create count: "), why), colmera::danger);
     }
 }
 
@@ -547,7 +547,7 @@ QCoro::Task<> CycleCountScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &CycleCountScreen::rebuild,
-            QStringLiteral("Could not load cycle counts: ") + why);
+            failureLine(QStringLiteral("Could not load cycle counts: "), why));
     }
 }
 
@@ -843,7 +843,7 @@ QCoro::Task<> CountDetailScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &CountDetailScreen::rebuild,
-            QStringLiteral("Could not load count lines: ") + why);
+            failureLine(QStringLiteral("Could not load count lines: "), why));
     }
 }
 
@@ -947,7 +947,7 @@ QCoro::Task<> CountDetailScreen::_saveLineQty(QString lineId, double value)
         if (!self)
             co_return;
         self->_saving.remove(lineId);
-        platform::ui::showSnackBar(self, QStringLiteral("Failed to save count: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Failed to save count: "), why), colmera::danger);
     }
 }
 
@@ -973,7 +973,7 @@ QCoro::Task<> CountDetailScreen::_initLines()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, QStringLiteral("Error: ") + why);
+            platform::ui::showSnack(self, platform::ui::SnackTone::Neutral, failureLine(QStringLiteral("Error: "), why));
     }
     if (!self)
         co_return;
@@ -1023,7 +1023,7 @@ QCoro::Task<> CountDetailScreen::_submitForReview()
         const QString why = failureOwnText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not submit: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not submit: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -1055,7 +1055,7 @@ QCoro::Task<> CountDetailScreen::_approve(bool confirmed)
         const qint64 posted = answer.is_number() ? wholeNumber(toNum(answer)).value_or(0) : 0;
         self->_busy = false;
         const QString message
-            = QStringLiteral("Approved — ") + QString::number(posted) + QStringLiteral(" adjustments posted");
+            = QStringLiteral("Approved — ") + fmtCount(posted, QStringLiteral("adjustments posted"));
         platform::ui::showSnackBar(self->window(), message, kCycGreen);
         emit self->finished(message);
         self->leave();
@@ -1065,7 +1065,7 @@ QCoro::Task<> CountDetailScreen::_approve(bool confirmed)
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not approve cycle count: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not approve cycle count: "), why), colmera::danger);
     }
     if (!self)
         co_return;

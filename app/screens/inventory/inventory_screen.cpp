@@ -348,7 +348,7 @@ QCoro::Task<> InventoryScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        self->say(QStringLiteral("Could not load inventory: ") + why, colmera::danger);
+        self->say(failureLine(QStringLiteral("Could not load inventory: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -370,7 +370,7 @@ QCoro::Task<> InventoryScreen::_showMovements(Json row)
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            self->say(QStringLiteral("Could not load movement history: ") + why, colmera::danger);
+            self->say(failureLine(QStringLiteral("Could not load movement history: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -555,7 +555,7 @@ QCoro::Task<bool> InventoryScreen::_recordMovement(InvScrMovementForm form)
         if (!self)
             co_return false;
         self->_recording = false;
-        self->say(QStringLiteral("Error: ") + why + QStringLiteral(" — nothing was recorded"),
+        self->say(failureLine(QStringLiteral("Error: "), why) + QStringLiteral(" — nothing was recorded"),
             platform::ui::snackColor(platform::ui::SnackTone::Neutral));
         co_return false;
     }

@@ -554,7 +554,7 @@ QCoro::Task<> KitchenLabelScreen::_generate()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            self->say(app::tr(QStringLiteral("Label not saved to log: ")) + why, colmera::danger);
+            self->say(failureLine(QStringLiteral("Label not saved to log: "), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -385,7 +385,7 @@ QCoro::Task<bool> BarcodeEditor::save()
         self->_saving = false;
         self->refresh();
         platform::ui::showSnack(
-            self, platform::ui::SnackTone::Neutral, app::tr(QStringLiteral("Could not save")) + ": " + why);
+            self, platform::ui::SnackTone::Neutral, failureLine(QStringLiteral("Could not save"), why));
         co_return false;
     }
 }
@@ -650,7 +650,7 @@ QCoro::Task<> ProductBarcodesScreen::_load()
             co_return;
         self->_rows.clear();
         settleLoad(self.data(), self->_loading, &ProductBarcodesScreen::rebuild,
-            QStringLiteral("Could not load product barcodes: ") + why);
+            failureLine(QStringLiteral("Could not load product barcodes: "), why));
     }
 }
 

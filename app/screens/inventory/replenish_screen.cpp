@@ -84,7 +84,7 @@ QCoro::Task<> ReplenishScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ReplenishScreen::rebuild,
-            QStringLiteral("Could not load replenishment items: ") + why);
+            failureLine(QStringLiteral("Could not load replenishment items: "), why));
     }
 }
 
@@ -118,7 +118,7 @@ void ReplenishScreen::rebuild()
     const bool ar = AppState::instance().isArabic();
     const colmera::Scheme& sc = colmera::scheme();
     _col->addWidget(new AppTopBar(QStringLiteral("Replenish"),
-        QString::number(_items.size()) + app::tr(QStringLiteral(" items need restocking")), nullptr, this));
+        fmtCount(_items.size(), QStringLiteral("items need restocking")), nullptr, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget({}, this), 1);
         return;

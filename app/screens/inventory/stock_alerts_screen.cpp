@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +128,7 @@ QCoro::Task<> StockAlertsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &StockAlertsScreen::rebuild,
-            QStringLiteral("Could not load stock alerts: ") + why);
+            failureLine(QStringLiteral("Could not load stock alerts: "), why));
     }
 }
 
@@ -166,7 +167,7 @@ QCoro::Task<> StockAlertsScreen::_createPO(Rows alerts)
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        message = QStringLiteral("Error: ") + why;
+        message = failureLine(QStringLiteral("Error: "), why);
         platform::ui::showSnackBar(self, message, colmera::danger);
     }
     self->_creating = false;
@@ -186,7 +187,7 @@ void StockAlertsScreen::rebuild()
     });
     const std::size_t count = _out.size() + _low.size();
     _col->addWidget(new AppTopBar(QStringLiteral("Stock Alerts"),
-        QString::number(count) + app::tr(QStringLiteral(" items need attention")), refresh, this));
+        fmtCount(count, QStringLiteral("items need attention")), refresh, this));
     if (_loading) {
         _col->addWidget(new LoadingWidget(QStringLiteral("Checking stock levels..."), this), 1);
         return;

@@ -27,6 +27,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/i18n_name.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,11 +43,10 @@ QUILLORA_REGISTER_SCREEN(StockCommandCenterScreen)
 
 namespace {
 
+// The item's name in the interface language where the row has both.
 QString stockCcName(const Json& row)
 {
-    QString n = text(row, "name");
-    if (n.isEmpty())
-        n = text(row, "name_en");
+    const QString n = localizedName(row, appIsArabic()).trimmed();
     return n.isEmpty() ? QStringLiteral("—") : n;
 }
 
@@ -127,11 +127,12 @@ StockCcFigures stockCcCompute(const Rows& valuation, const Rows& inventory, qint
             continue;
         if (q > 0) {
             ++f.low;
-            if (f.lowNames.size() < 8)
+            // One name once: an item stocked at several branches is one item to the reader.
+            if (f.lowNames.size() < 8 && !f.lowNames.contains(name))
                 f.lowNames << name;
         } else {
             ++f.out;
-            if (f.outNames.size() < 8)
+            if (f.outNames.size() < 8 && !f.outNames.contains(name))
                 f.outNames << name;
         }
     }
@@ -167,27 +168,27 @@ QList<StockCcAttention> stockCcAttention(const StockCcFigures& f)
 {
     QList<StockCcAttention> out;
     if (f.out > 0)
-        out.append({ QStringLiteral("HIGH"), QString::number(f.out) + app::tr(QStringLiteral(" item(s) out of stock")),
+        out.append({ QStringLiteral("HIGH"), fmtCount(f.out, QStringLiteral("item(s) out of stock")),
             QStringList(f.outNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("View"),
             QStringLiteral("StockAlertsScreen") });
     if (f.low > 0)
         out.append(
-            { QStringLiteral("MEDIUM"), QString::number(f.low) + app::tr(QStringLiteral(" item(s) low on stock")),
+            { QStringLiteral("MEDIUM"), fmtCount(f.low, QStringLiteral("item(s) low on stock")),
                 QStringList(f.lowNames.mid(0, 3)).join(QStringLiteral(", ")), QStringLiteral("Replenish"),
                 QStringLiteral("ReplenishScreen") });
     if (f.reorder > 0)
         out.append({ QStringLiteral("MEDIUM"),
-            QString::number(f.reorder) + app::tr(QStringLiteral(" item(s) at reorder level")),
+            fmtCount(f.reorder, QStringLiteral("item(s) at reorder level")),
             app::tr(QStringLiteral("Raise replenishment orders")), QStringLiteral("Reorder"),
             QStringLiteral("ReplenishScreen") });
     if (f.pendingTransfers > 0)
         out.append({ QStringLiteral("LOW"),
-            QString::number(f.pendingTransfers) + app::tr(QStringLiteral(" transfer(s) pending")),
+            fmtCount(f.pendingTransfers, QStringLiteral("transfer(s) pending")),
             app::tr(QStringLiteral("Awaiting receipt between branches")), QStringLiteral("Transfers"),
             QStringLiteral("StockTransfersScreen") });
     if (f.unreadAlerts > 0)
         out.append(
-            { QStringLiteral("LOW"), QString::number(f.unreadAlerts) + app::tr(QStringLiteral(" stock alert(s)")),
+            { QStringLiteral("LOW"), fmtCount(f.unreadAlerts, QStringLiteral("stock alert(s)")),
                 app::tr(QStringLiteral("Unread notifications")), QStringLiteral("Alerts"),
                 QStringLiteral("StockAlertsScreen") });
     return out;
@@ -275,7 +276,7 @@ QCoro::Task<> StockCommandCenterScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load inventory: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load inventory: "), why), colmera::danger);
         emit self->loaded();
     }
 }

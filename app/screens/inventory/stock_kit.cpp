@@ -87,7 +87,7 @@ QCoro::Task<StockWriteOutcome> stockGuardedQuantityWrite(
         if (!written)
             o.message = stockChangedMeanwhileText();
     } catch (...) {
-        o.message = failureLead + friendlyError(std::current_exception());
+        o.message = failureLine(failureLead, std::current_exception());
     }
     co_return o;
 }

@@ -217,7 +217,7 @@ QCoro::Task<> StockTransfersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &StockTransfersScreen::rebuild,
-            QStringLiteral("Could not load stock transfers: ") + why);
+            failureLine(QStringLiteral("Could not load stock transfers: "), why));
     }
 }
 
@@ -297,7 +297,7 @@ QCoro::Task<> StockTransfersScreen::_open(Json transfer)
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load transfer lines: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load transfer lines: "), why), colmera::danger);
     }
     if (!self)
         co_return;
@@ -369,7 +369,7 @@ QCoro::Task<bool> StockTransfersScreen::_advance(Json transfer)
         if (!self)
             co_return false;
         self->_busy = false;
-        self->say(QStringLiteral("Error: ") + why, colmera::danger);
+        self->say(failureLine(QStringLiteral("Error: "), why), colmera::danger);
         co_return false;
     }
     if (!self)
@@ -457,8 +457,8 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
         co_return false;
     self->_busy = false;
     if (!failure.isEmpty()) {
-        self->say(QStringLiteral("Error: ") + failure
-                + (headerLeft
+        self->say(failureLine(QStringLiteral("Error: "), failure)
+                + app::tr(headerLeft
                         ? QStringLiteral(" — the transfer was saved without its items; open it and check")
                         : QStringLiteral(" — nothing was written")),
             colmera::danger);

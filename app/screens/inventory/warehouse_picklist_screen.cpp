@@ -172,7 +172,7 @@ void WarehousePicklistScreen::step(const QString& reqId, const QString& itemId, 
 
 void WarehousePicklistScreen::_err(const QString& why)
 {
-    platform::ui::showSnackBar(this, QStringLiteral("Error: ") + why, colmera::danger);
+    platform::ui::showSnackBar(this, failureLine(QStringLiteral("Error: "), why), colmera::danger);
 }
 
 QCoro::Task<> WarehousePicklistScreen::_load()
@@ -216,7 +216,7 @@ QCoro::Task<> WarehousePicklistScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &WarehousePicklistScreen::rebuild, QStringLiteral("Error: ") + why);
+        settleLoad(self.data(), self->_loading, &WarehousePicklistScreen::rebuild, failureLine(QStringLiteral("Error: "), why));
     }
 }
 
@@ -298,7 +298,7 @@ QCoro::Task<> WarehousePicklistScreen::_dispatchBatch(Rows batch)
         self->_dispatching.remove(id);
     QString message;
     if (!failure.isEmpty()) {
-        message = QStringLiteral("Error: ") + failure;
+        message = failureLine(QStringLiteral("Error: "), failure);
         if (!sent.isEmpty())
             message += ar ? QStringLiteral(" — أُرسل: %1؛ لم يُرسل: %2")
                                 .arg(sent.join(QStringLiteral("، ")), notSent.join(QStringLiteral("، ")))

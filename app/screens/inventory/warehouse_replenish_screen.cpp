@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -436,7 +437,7 @@ QCoro::Task<> WarehouseReplenishScreen::_save()
     if (!failure.isEmpty()) {
         // The changes stay, those already written too: saving again writes them all.
         self->rebuild();
-        self->say(QStringLiteral("Error: ") + failure, colmera::danger);
+        self->say(failureLine(QStringLiteral("Error: "), failure), colmera::danger);
         co_return;
     }
     self->say(QString::number(written) + QStringLiteral(" saved"), colmera::success);
@@ -461,7 +462,7 @@ QCoro::Task<bool> WarehouseReplenishScreen::_setSupplier(QString itemId, std::op
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            self->say(QStringLiteral("Error: ") + why, colmera::danger);
+            self->say(failureLine(QStringLiteral("Error: "), why), colmera::danger);
         co_return false;
     }
     if (!self)

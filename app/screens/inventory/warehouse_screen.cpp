@@ -22,6 +22,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,8 +88,7 @@ QString warehouseSubtitle(const Rows& shown)
 {
     const auto low
         = std::count_if(shown.begin(), shown.end(), [](const Json& r) { return warehouseIsLow(r); });
-    return QString::number(shown.size()) + app::tr(QStringLiteral(" items · ")) + QString::number(low)
-        + app::tr(QStringLiteral(" low stock"));
+    return QString::number(shown.size()) + app::tr(QStringLiteral(" items · ")) + fmtCount(low, QStringLiteral("low stock"));
 }
 
 WarehouseScreen::WarehouseScreen(QWidget* parent)
@@ -130,7 +130,7 @@ QCoro::Task<> WarehouseScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &WarehouseScreen::rebuild,
-            QStringLiteral("Could not load warehouse items: ") + why);
+            failureLine(QStringLiteral("Could not load warehouse items: "), why));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -148,7 +149,7 @@ QCoro::Task<> FamilyEnrollmentScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load family enrollments: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load family enrollments: "), why), medicalFailureColour());
     }
     self->_loading = false;
     self->rebuild();
@@ -183,7 +184,7 @@ QCoro::Task<> FamilyEnrollmentScreen::_loadMembers()
         if (!self || generation != self->_memberGeneration)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load family members: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load family members: "), why), medicalFailureColour());
         co_return;
     }
     self->rebuild();

@@ -22,6 +22,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -109,8 +111,8 @@ MedInsuranceScreen::MedInsuranceScreen(QWidget* parent)
 
 QString MedInsuranceScreen::subtitle() const
 {
-    return QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("deductions")) + QStringLiteral(" · ")
-        + QString::number(_months.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("months"));
+    return fmtCount(_rows.size(), QStringLiteral("deductions")) + QStringLiteral(" · ")
+        + fmtCount(_months.size(), QStringLiteral("months"));
 }
 
 void MedInsuranceScreen::selectMonth(const QString& key)
@@ -149,7 +151,7 @@ QCoro::Task<> MedInsuranceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load insurance data: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load insurance data: "), why), medicalFailureColour());
     }
     self->_loading = false;
     self->rebuild();
@@ -258,7 +260,7 @@ QWidget* MedInsuranceScreen::_policyCard(const MedicalPolicyShare& p, qint64 tot
     auto* name = styledText(p.name, TextStyle::of(14, QFont::DemiBold, s.ink), inner);
     name->setObjectName(QStringLiteral("policyName"));
     top->addWidget(name, 1);
-    auto* staff = styledText(QString::number(p.employees) + QLatin1Char(' ') + app::tr(QStringLiteral("employees")),
+    auto* staff = styledText(fmtCount(p.employees, QStringLiteral("employees")),
         TextStyle::of(12, QFont::Normal, s.mutedText), inner);
     staff->setObjectName(QStringLiteral("policyStaff"));
     top->addWidget(staff);

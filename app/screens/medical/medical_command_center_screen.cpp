@@ -28,6 +28,8 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "platform/ui/mirror.h"
 
 #include <QHBoxLayout>
@@ -134,7 +136,7 @@ QCoro::Task<> MedicalCommandCenterScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load medical: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load medical: "), why), medicalFailureColour());
     }
     self->_loading = false;
     self->rebuild();
@@ -313,7 +315,7 @@ QWidget* MedicalCommandCenterScreen::_byPolicySection(QWidget* page)
             TextStyle::of(13, QFont::DemiBold, s.ink), inner);
         name->setObjectName(QStringLiteral("policyRowName"));
         top->addWidget(name, 1);
-        auto* figs = styledText(QString::number(p.employees) + QLatin1Char(' ') + app::tr(QStringLiteral("staff")) + QStringLiteral(" · ")
+        auto* figs = styledText(fmtCount(p.employees, QStringLiteral("staff")) + QStringLiteral(" · ")
                 + medicalCentreMoney(double(p.piastres) / 100.0),
             TextStyle::of(12, QFont::Normal, s.mutedText), inner);
         figs->setObjectName(QStringLiteral("policyRowFigures"));

@@ -13,6 +13,7 @@
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -95,7 +96,7 @@ QCoro::Task<> MedicalListScreen::saveFromSheet(QPointer<platform::ui::BottomShee
         reload();
     } else {
         busy.reset();
-        platform::ui::showSnackBar(self, failure + why, medicalFailureColour());
+        platform::ui::showSnackBar(self, failureLine(failure, why), medicalFailureColour());
     }
     emit self->saved(ok);
 }
@@ -164,7 +165,7 @@ QCoro::Task<bool> MedicalListScreen::removeAfterQuestion(
     if (ok)
         reload();
     else
-        platform::ui::showSnackBar(self, failure + why, medicalFailureColour());
+        platform::ui::showSnackBar(self, failureLine(failure, why), medicalFailureColour());
     emit self->deleted(ok);
     co_return ok;
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ QCoro::Task<> MedicalPoliciesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load medical policies: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load medical policies: "), why), medicalFailureColour());
     }
     self->_loading = false;
     self->rebuild();
@@ -144,7 +145,7 @@ QWidget* MedicalPoliciesScreen::card(const Json& row)
         figures->setSpacing(16);
         if (!coverage.is_null()) {
             auto* c
-                = styledText(QStringLiteral("🛡 ") + medicalPlainNumber(coverage) + QStringLiteral(" EGP"),
+                = styledText(QStringLiteral("🛡 ") + withCurrencyAfter(fmtNum(toNum(coverage))),
                     TextStyle::of(13, QFont::DemiBold, colmera::success), inner);
             c->setObjectName(QStringLiteral("policyCoverage"));
             figures->addWidget(c);
@@ -191,11 +192,11 @@ platform::ui::BottomSheet* MedicalPoliciesScreen::_edit(const Json& row)
     // The coverage and the premium are typed amounts (blank stores none); each says what
     // is wrong under itself.
     NumberField* coverage = peopleNumberField(
-        medicalText(QStringLiteral("Coverage amount (EGP)"), QStringLiteral("مبلغ التغطية (EGP)")),
+        medicalText(QStringLiteral("Coverage amount (EGP)"), QStringLiteral("مبلغ التغطية (ج.م)")),
         initial("coverage_amount"), NumberRules::amount().optional(), body, col);
     coverage->edit()->setObjectName(QStringLiteral("coverageField"));
     NumberField* premium = peopleNumberField(
-        medicalText(QStringLiteral("Monthly premium (EGP)"), QStringLiteral("القسط الشهري (EGP)")),
+        medicalText(QStringLiteral("Monthly premium (EGP)"), QStringLiteral("القسط الشهري (ج.م)")),
         initial("premium"), NumberRules::amount().optional(), body, col);
     premium->edit()->setObjectName(QStringLiteral("premiumField"));
     col->addWidget(styledText(medicalText(QStringLiteral("Notes"), QStringLiteral("ملاحظات")),

@@ -309,7 +309,7 @@ std::vector<MedicalAttention> medicalAttention(const MedicalCentreFigures& f)
     if (f.uncovered() > 0) {
         const double rate = f.coverageRate();
         out.push_back({ rate >= 50 ? QStringLiteral("LOW") : QStringLiteral("HIGH"),
-            QString::number(f.uncovered()) + QLatin1Char(' ') + app::tr(QStringLiteral("active staff not on insurance")),
+            fmtCount(f.uncovered(), QStringLiteral("active staff not on insurance")),
             app::tr(QStringLiteral("Coverage is")) + QLatin1Char(' ') + QString::number(roundHalfAway(rate, 0), 'f', 0)
                 + QStringLiteral("% — ") + app::tr(QStringLiteral("enroll eligible staff or confirm probation")),
             QStringLiteral("Enrollment"), QStringLiteral("StaffEnrollmentScreen") });

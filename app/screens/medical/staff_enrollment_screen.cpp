@@ -20,6 +20,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ QCoro::Task<> StaffEnrollmentScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load staff enrollments: ") + why, medicalFailureColour());
+            self, failureLine(QStringLiteral("Could not load staff enrollments: "), why), medicalFailureColour());
     }
     self->_loading = false;
     self->rebuild();

@@ -26,6 +26,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -96,8 +97,7 @@ QString supportMessage(const QString& ownerName, const QString& roleKey)
 QString ModulesScreen::cardBadge(const Workspace& ws, const ModuleAccess& access)
 {
     if (!ws.sections.isEmpty() || !ws.hasDashboard())
-        return QString::number(visibleEntryCount(ws, access)) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("tools"));
+        return fmtCount(visibleEntryCount(ws, access), QStringLiteral("tools"));
     return app::tr(QStringLiteral("Open"));
 }
 

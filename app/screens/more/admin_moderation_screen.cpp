@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +109,7 @@ QCoro::Task<> AdminModerationScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &AdminModerationScreen::rebuild,
-            app::tr(QStringLiteral("Could not load pending reviews: ")) + why);
+            failureLine(QStringLiteral("Could not load pending reviews: "), why));
     }
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<> AdminModerationScreen::_decide(QString id, QString status)
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            self->_err(app::tr(QStringLiteral("Action failed: ")) + why);
+            self->_err(failureLine(QStringLiteral("Action failed: "), why));
     }
     if (!self)
         co_return;
@@ -171,7 +172,7 @@ void AdminModerationScreen::rebuild()
     QPointer<AdminModerationScreen> self(this);
     auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     auto* top = new AppTopBar(QStringLiteral("Product Moderation"),
-        QString::number(_rows.size()) + app::tr(QStringLiteral(" pending review")), refresh, this);
+        fmtCount(_rows.size(), QStringLiteral("pending review")), refresh, this);
     if (_top) {
         _col->replaceWidget(_top, top);
         _top->hide();

@@ -217,7 +217,7 @@ QCoro::Task<> AiScreen::_send()
         const Json answer = co_await platform::backend::BackendClient::instance().invoke(fn, body);
         reply = aiReplyFrom(answer);
     } catch (...) {
-        reply = QStringLiteral("Error: ") + failureOwnText(std::current_exception());
+        reply = failureLine(QStringLiteral("Error: "), failureOwnText(std::current_exception()));
     }
     if (!self)
         co_return;

@@ -96,7 +96,7 @@ QString auditAge(const QString& createdAt, const QDateTime& nowUtc)
         if (minutes < 60)
             return ago + QString::number(minutes) + QLatin1Char(' ') + app::tr(QStringLiteral("min"));
         if (minutes < 24 * 60)
-            return ago + QString::number(minutes / 60) + QLatin1Char(' ') + app::tr(QStringLiteral("hours"));
+            return ago + fmtCount(minutes / 60, QStringLiteral("hours"));
         return ago + fmtDayCount(minutes / (24 * 60));
     }
     if (minutes < 60)
@@ -148,7 +148,7 @@ QCoro::Task<> AuditLogScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &AuditLogScreen::rebuild,
-            app::tr(QStringLiteral("Could not load audit log: ")) + why);
+            failureLine(QStringLiteral("Could not load audit log: "), why));
     }
 }
 
@@ -157,7 +157,7 @@ void AuditLogScreen::rebuild()
     QPointer<AuditLogScreen> self(this);
     auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     auto* top = new AppTopBar(QStringLiteral("Audit Log"),
-        QString::number(_rows.size()) + app::tr(QStringLiteral(" system actions")), refresh, this);
+        fmtCount(_rows.size(), QStringLiteral("system actions")), refresh, this);
     // Six short chips fit the narrowest window in one row.
     auto* chips = new QWidget(this);
     chips->setObjectName(QStringLiteral("auditChips"));

@@ -20,6 +20,7 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/choice_chip.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,7 +109,7 @@ QCoro::Task<> BestSellersBreakdown::_load()
         if (!self)
             co_return;
         app::settleLoad(self.data(), self->_loading, &BestSellersBreakdown::rebuild,
-            QStringLiteral("Could not load branch breakdown: ") + why);
+            failureLine(QStringLiteral("Could not load branch breakdown: "), why));
     }
 }
 
@@ -228,7 +229,7 @@ QCoro::Task<> BestSellersScreen::_load()
         if (!self || gen != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &BestSellersScreen::rebuild,
-            QStringLiteral("Could not load best sellers: ") + why);
+            failureLine(QStringLiteral("Could not load best sellers: "), why));
     }
 }
 
@@ -255,7 +256,7 @@ QWidget* BestSellersScreen::_brandColumn(const QString& brand, const Rows& rows)
         total += num(r, "revenue");
     QVBoxLayout* list = nullptr;
     auto* col = execBoardColumn(
-        brand, fmtEgpTenths(total), QString::number(rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), &list, this);
+        brand, fmtEgpTenths(total), fmtCount(rows.size(), QStringLiteral("items")), &list, this);
     int rank = 0;
     for (const Json& r : rows) {
         auto* tile = new QWidget;
@@ -294,8 +295,7 @@ void BestSellersScreen::rebuild()
     bv->setContentsMargins(16, 8, 16, 8);
     auto* r1 = new QHBoxLayout;
     for (int days : { 7, 30, 90 }) {
-        // Kept left to right so that "30 d" reads the same on an Arabic screen.
-        const QString label = QChar(0x2066) + QStringLiteral("%1 d").arg(days) + QChar(0x2069);
+        const QString label = appIsArabic() ? fmtDaysShort(days) : QChar(0x2066) + fmtDaysShort(days) + QChar(0x2069);
         auto* chip = bestSellersChip(label, _period == days, band);
         chip->setObjectName(QStringLiteral("period%1").arg(days));
         connect(chip, &QAbstractButton::clicked, this, [this, days] { setPeriod(days); });
@@ -303,7 +303,7 @@ void BestSellersScreen::rebuild()
     }
     r1->addStretch(1);
     auto* count = execText(
-        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), 10, QFont::DemiBold, s.mutedText, band, false);
+        fmtCount(_rows.size(), QStringLiteral("items")), 10, QFont::DemiBold, s.mutedText, band, false);
     count->setObjectName(QStringLiteral("itemCount"));
     r1->addWidget(count);
     bv->addLayout(r1);

@@ -16,6 +16,7 @@
 #include "app/widgets/screen_scaffold.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -289,7 +290,7 @@ void BranchDetailScreen::rebuild()
     c->addWidget(branchSection(app::tr(QStringLiteral("Guest rating")), &body));
     if (f.rating || !f.reviews.empty()) {
         auto* r = execText((f.rating ? fmtPlain(*f.rating, 1) : QStringLiteral("—")) + QStringLiteral(" ★  ")
-                + QString::number(f.reviewCount) + app::tr(QStringLiteral(" reviews")),
+                + fmtCount(f.reviewCount, QStringLiteral("reviews")),
             13, QFont::Bold, s.ink);
         r->setObjectName(QStringLiteral("ratingLine"));
         body->addWidget(r);

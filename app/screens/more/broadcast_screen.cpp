@@ -308,7 +308,7 @@ QCoro::Task<> BroadcastScreen::_send()
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnack(
-                self, platform::ui::SnackTone::Error, QStringLiteral("Could not send: ") + why);
+                self, platform::ui::SnackTone::Error, failureLine(QStringLiteral("Could not send: "), why));
     }
     if (!self)
         co_return;

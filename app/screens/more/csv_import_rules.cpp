@@ -297,7 +297,7 @@ QString importSuccessText(int inserted, const QString& label, int taken, int dat
 QString importFailureText(int inserted, int total, const QString& why)
 {
     if (inserted <= 0)
-        return QStringLiteral("Import failed: ") + why;
+        return failureLine(QStringLiteral("Import failed: "), why);
     return QStringLiteral("Imported %1 of %2 row(s), then failed: %3").arg(inserted).arg(total).arg(why);
 }
 

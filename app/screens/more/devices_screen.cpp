@@ -261,7 +261,7 @@ QCoro::Task<> DevicesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &DevicesScreen::rebuild,
-            app::tr(QStringLiteral("Could not load devices: ")) + why);
+            failureLine(QStringLiteral("Could not load devices: "), why));
     }
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<bool> DevicesScreen::_deregister(QString id)
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not deregister: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not deregister: "), why), colmera::danger);
     }
     if (self) {
         if (ok)
@@ -582,7 +582,7 @@ QCoro::Task<> AddDeviceDialog::_save()
             co_return;
         self->_saving = false;
         platform::ui::showSnackBar(self->parentWidget() ? self->parentWidget() : self.data(),
-            app::tr(QStringLiteral("Could not register device: ")) + why, colmera::danger);
+            failureLine(QStringLiteral("Could not register device: "), why), colmera::danger);
         emit self->saveFinished(false);
     }
 }

@@ -163,7 +163,7 @@ QCoro::Task<> EtaxScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &EtaxScreen::rebuild,
-            QStringLiteral("Could not load tax filings: ") + why);
+            failureLine(QStringLiteral("Could not load tax filings: "), why));
     }
 }
 
@@ -200,7 +200,7 @@ QCoro::Task<> EtaxScreen::_markFiled(QString id, QString seenStatus)
         if (!self)
             co_return;
         self->_marking.remove(id);
-        platform::ui::showSnackBar(self, QStringLiteral("Could not mark filed: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not mark filed: "), why), colmera::danger);
     }
 }
 
@@ -244,7 +244,7 @@ QCoro::Task<> EtaxScreen::_saveFiling(QPointer<EtaxFilingDialog> dialog)
         if (dialog) {
             dialog->saveButton()->setEnabled(true);
             platform::ui::showSnackBar(
-                dialog, QStringLiteral("Could not save filing: ") + why, colmera::danger);
+                dialog, failureLine(QStringLiteral("Could not save filing: "), why), colmera::danger);
         }
         co_return;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/ui/glyphs.h"
 #include "platform/ui/refresh_action.h"
+#include "app/utils/errors.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ QVBoxLayout* execScreenColumn(QWidget* screen, std::function<void()> onRefresh)
 
 void execLoadFailure(QVBoxLayout* col, const QString& why, QWidget* screen)
 {
-    auto* t = taskCentredText(app::tr(QStringLiteral("Could not load: ")) + why, screen);
+    auto* t = taskCentredText(failureLine(QStringLiteral("Could not load: "), why), screen);
     t->setObjectName(QStringLiteral("errorText"));
     col->addWidget(t, 1);
 }

@@ -4,6 +4,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/format_exec.h"
 #include "app/utils/values.h"
+#include "app/utils/format.h"
 
 #include <QHash>
 #include <QMap>
@@ -407,8 +408,7 @@ QList<ExecPriority> execPriorities(const ExecFigures& f)
     const QString alerts = QStringLiteral("AlertsScreen");
     if (f.outOfStock > 0)
         out << ExecPriority { QStringLiteral("HIGH"),
-            QString::number(f.outOfStock) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("products unavailable")),
+            fmtCount(f.outOfStock, QStringLiteral("products unavailable")),
             app::tr(QStringLiteral("Est. lost sales")) + QLatin1Char(' ')
                 + fmtEgpTenths(f.outOfStock * kExecLostPerProduct) + app::tr(QStringLiteral("/day")),
             app::tr(QStringLiteral("Generate Purchase Orders")), po };
@@ -423,23 +423,21 @@ QList<ExecPriority> execPriorities(const ExecFigures& f)
     const int critical = execCriticalAlertCount(f.alerts);
     if (critical > 0)
         out << ExecPriority { QStringLiteral("HIGH"),
-            QString::number(critical) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("critical alert(s) unresolved")),
+            fmtCount(critical, QStringLiteral("critical alert(s) unresolved")),
             app::tr(QStringLiteral("Needs review")), app::tr(QStringLiteral("Review alerts")), alerts };
     if (f.draftPo > 0 || f.toReorder > 0)
         out << ExecPriority { QStringLiteral("MEDIUM"),
             QString::number(f.draftPo) + QLatin1Char(' ') + app::tr(QStringLiteral("draft PO"))
-                + QStringLiteral(" · ") + QString::number(f.toReorder) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("items to reorder")),
+                + QStringLiteral(" · ") + fmtCount(f.toReorder, QStringLiteral("items to reorder")),
             app::tr(QStringLiteral("Approve before noon")), app::tr(QStringLiteral("Review orders")), po };
     const qint64 pending = f.pendingLeave + f.pendingClaims;
     if (pending > 0)
         out << ExecPriority { QStringLiteral("MEDIUM"),
-            QString::number(pending) + QLatin1Char(' ') + app::tr(QStringLiteral("pending approval(s)")),
+            fmtCount(pending, QStringLiteral("pending approval(s)")),
             app::tr(QStringLiteral("Leave & expense claims")), app::tr(QStringLiteral("Clear")), QString() };
     if (!f.alerts.empty() && critical == 0)
         out << ExecPriority { QStringLiteral("LOW"),
-            QString::number(f.alerts.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("open alert(s)")),
+            fmtCount(f.alerts.size(), QStringLiteral("open alert(s)")),
             app::tr(QStringLiteral("Routine review")), app::tr(QStringLiteral("Review alerts")), alerts };
     return out.mid(0, 5);
 }
@@ -546,8 +544,8 @@ QList<ExecHealthMetric> execHealthTiles(const ExecFigures& f, bool salesOk)
                               : colmera::mutedText };
     const int O = f.outOfStock, S = f.lowStock;
     out << ExecHealthMetric { QStringLiteral("Inventory"),
-        QString::number(O + S) + QLatin1Char(' ') + app::tr(QStringLiteral("issues")),
-        O >= 1       ? QString::number(O) + QLatin1Char(' ') + app::tr(QStringLiteral("out of stock"))
+        fmtCount(O + S, QStringLiteral("issues")),
+        O >= 1       ? fmtCount(O, QStringLiteral("out of stock"))
             : S >= 1 ? QString::number(S) + QLatin1Char(' ') + app::tr(QStringLiteral("low"))
                      : app::tr(QStringLiteral("Stable")),
         app::tr(QStringLiteral("Stockouts & low stock")),
@@ -637,8 +635,7 @@ QList<ExecOpp> execOpportunities(const ExecFigures& f)
     if (f.outOfStock > 0)
         out << ExecOpp { app::tr(QStringLiteral("Revenue recovery")),
             fmtEgpTenths(f.outOfStock * kExecLostPerProduct) + app::tr(QStringLiteral("/day")),
-            QString::number(f.outOfStock) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("products out of stock")) + QStringLiteral(" · ")
+            fmtCount(f.outOfStock, QStringLiteral("products out of stock")) + QStringLiteral(" · ")
                 + app::tr(QStringLiteral("est.")) + QStringLiteral(" ~") + fmtEgpTenths(kExecLostPerProduct)
                 + app::tr(QStringLiteral("/item/day")),
             QStringLiteral("inventory"), colmera::success };

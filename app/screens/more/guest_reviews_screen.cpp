@@ -352,7 +352,7 @@ QCoro::Task<> GuestReviewsScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load reviews: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load reviews: "), why), colmera::danger);
     }
     if (self)
         emit self->loaded();

@@ -179,7 +179,7 @@ QCoro::Task<bool> intakeSheetWrite(QPointer<platform::ui::BottomSheet> sheet, QC
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (sheet)
-            intakeSheetFailed(sheet, failure + QStringLiteral(": ") + why, buttonName, label);
+            intakeSheetFailed(sheet, failureLine(failure, why), buttonName, label);
         co_return false;
     }
     if (sheet)

@@ -229,7 +229,7 @@ QCoro::Task<> PosIntegrationScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &PosIntegrationScreen::rebuild,
-            QStringLiteral("Could not load POS data: ") + why);
+            failureLine(QStringLiteral("Could not load POS data: "), why));
     }
 }
 

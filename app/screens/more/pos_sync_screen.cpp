@@ -78,7 +78,7 @@ SyncAnswer readSyncAnswer(const Json& answer)
 QString posSyncStatusLine(const SyncAnswer& a)
 {
     if (a.kind != SyncAnswer::Kind::success)
-        return QStringLiteral("Error: ") + a.why;
+        return failureLine(QStringLiteral("Error: "), a.why);
     const QString total
         = a.grandTotal ? QString::number(roundHalfAway(*a.grandTotal), 'f', 0) : QStringLiteral("—");
     return QStringLiteral("✓ Synced ") + QString::number(a.synced) + QStringLiteral(" branches — EGP ")
@@ -120,7 +120,7 @@ QCoro::Task<> PosSyncScreen::_loadHistory()
         if (!self || generation != self->_generation)
             co_return;
         app::settleLoad(self.data(), self->_loading, &PosSyncScreen::rebuild,
-            QStringLiteral("Could not load sync history: ") + why);
+            failureLine(QStringLiteral("Could not load sync history: "), why));
     }
 }
 
@@ -147,7 +147,7 @@ QCoro::Task<> PosSyncScreen::_syncToday()
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        self->_status = QStringLiteral("Error: ") + why;
+        self->_status = failureLine(QStringLiteral("Error: "), why);
     }
     if (reload) {
         co_await self->_loadHistory();

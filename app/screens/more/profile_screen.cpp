@@ -177,7 +177,7 @@ void ProfileScreen::rebuild()
         if (_employee) {
             const Json& e = *_employee;
             col->addWidget(_infoCard(
-                { { QStringLiteral("Phone"), profileOr(text(e, "phone"), QStringLiteral("-")) },
+                { { QStringLiteral("Phone"), profileOr(ltrIsolated(text(e, "phone")), QStringLiteral("-")) },
                     { QStringLiteral("Position"), profileOr(text(e, "role"), QStringLiteral("-")) },
                     { QStringLiteral("Joined"), profileOr(text(e, "hire_date"), QStringLiteral("-")) } },
                 QStringLiteral("employeeCard")));

@@ -799,7 +799,7 @@ QCoro::Task<> _ReportDetailScreen::_loadBranches()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load branches: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load branches: "), why), colmera::danger);
     }
     if (self)
         co_await self->_load();
@@ -823,7 +823,7 @@ QCoro::Task<> _ReportDetailScreen::_load()
             co_return;
         self->_rows.clear();
         app::settleLoad(self.data(), self->_loading, &_ReportDetailScreen::rebuildBody,
-            app::tr(QStringLiteral("Could not load report: ")) + why);
+            failureLine(QStringLiteral("Could not load report: "), why));
     }
 }
 
@@ -871,17 +871,21 @@ void _ReportDetailScreen::exportPdf()
     try {
         ReportExporter::PdfInput in;
         in.branch = branchName();
-        in.headers = _columns();
+        // The printed report speaks the interface's language, like the table on screen.
+        for (const QString& head : _columns())
+            in.headers << app::tr(head);
         in.first = _from;
         in.rows = cellRows();
-        in.subtitle = _def.subtitle;
-        in.title = _def.title;
+        in.subtitle = app::tr(_def.subtitle);
+        in.title = app::tr(_def.title);
+        in.fileTitle = _def.title;
+        in.arabic = appIsArabic();
+        in.rightToLeft = in.arabic;
         in.last = _to;
         ReportExporter::exportPdf(this, in);
     } catch (...) {
         platform::ui::showSnackBar(this,
-            app::tr(QStringLiteral("Export failed")) + QStringLiteral(": ")
-                + friendlyError(std::current_exception()),
+            failureLine(QStringLiteral("Export failed"), std::current_exception()),
             colmera::danger);
     }
 }
@@ -892,8 +896,7 @@ void _ReportDetailScreen::exportCsv()
         ReportExporter::exportCsv(this, _columns(), _from, cellRows(CentreFigures::plain), _def.title, _to);
     } catch (...) {
         platform::ui::showSnackBar(this,
-            app::tr(QStringLiteral("Export failed")) + QStringLiteral(": ")
-                + friendlyError(std::current_exception()),
+            failureLine(QStringLiteral("Export failed"), std::current_exception()),
             colmera::danger);
     }
 }
@@ -998,7 +1001,9 @@ void _ReportDetailScreen::rebuildBody()
         col->addWidget(_emptyState());
         return;
     }
-    const QStringList heads = _columns();
+    QStringList heads;
+    for (const QString& head : _columns())
+        heads << app::tr(head);
     const QList<QStringList> cells = cellRows();
     _table = new QTableWidget(int(cells.size()), int(heads.size()), _body);
     _table->setObjectName(QStringLiteral("reportTable"));

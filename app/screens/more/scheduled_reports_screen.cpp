@@ -641,7 +641,7 @@ QCoro::Task<> ScheduledReportsScreen::_load()
         self->_loading = false;
         self->rebuildBody();
         scheduleFailure(
-            self, app::tr(QStringLiteral("Could not load scheduled reports: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load scheduled reports: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -680,7 +680,7 @@ QCoro::Task<> ScheduledReportsScreen::_writeSchedule(QString id, std::optional<J
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        scheduleFailure(self, app::tr(QStringLiteral("Action failed: ")) + why, colmera::danger);
+        scheduleFailure(self, failureLine(QStringLiteral("Action failed: "), why), colmera::danger);
     }
     if (self)
         emit self->actionDone();
@@ -1226,7 +1226,7 @@ QCoro::Task<> AddScheduleDialog::_save()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Could not save schedule: ")) + why,
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save schedule: "), why),
                 colmera::scheduleRed.light);
     }
     if (!self) {
@@ -1274,7 +1274,7 @@ QCoro::Task<> AddScheduleDialog::_preview()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not generate preview: ")) + why, colmera::scheduleRed.light);
+            self, failureLine(QStringLiteral("Could not generate preview: "), why), colmera::scheduleRed.light);
         self->_previewing = false;
         self->refreshButtons();
         emit self->previewFinished(false);

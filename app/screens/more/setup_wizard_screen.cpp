@@ -21,6 +21,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -653,7 +654,7 @@ QCoro::Task<> SetupWizardScreen::_finish()
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, app::tr(QStringLiteral("Error: ")) + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
     if (self && !ok) {
         self->_saving = false;

@@ -85,7 +85,7 @@ bool smsTargetReady(const QString& targetType, const QString& branchId, const QS
 
 QString smsStaffResultText(qint64 sent, qint64 failed)
 {
-    QString s = QStringLiteral("Sent to ") + QString::number(sent) + QStringLiteral(" recipients");
+    QString s = QStringLiteral("Sent to ") + fmtCount(sent, QStringLiteral("recipients"));
     if (failed > 0)
         s += QStringLiteral(" (") + QString::number(failed) + QStringLiteral(" failed)");
     return s;
@@ -409,7 +409,7 @@ void SmsComposeTab::_refreshTarget()
     if (!ready)
         _estimate = 0;
     _estimateText->setVisible(ready && _estimate > 0);
-    _estimateText->setText(QStringLiteral("~") + QString::number(_estimate) + QLatin1Char(' ') + app::tr(QStringLiteral("recipients")));
+    _estimateText->setText(QStringLiteral("~") + fmtCount(_estimate, QStringLiteral("recipients")));
     _refreshButton();
 }
 
@@ -445,7 +445,7 @@ QCoro::Task<> SmsComposeTab::_loadBranches()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnack(
-                self, platform::ui::SnackTone::Error, QStringLiteral("Could not load branches: ") + why);
+                self, platform::ui::SnackTone::Error, failureLine(QStringLiteral("Could not load branches: "), why));
     }
 }
 
@@ -573,7 +573,7 @@ QCoro::Task<> SmsComposeTab::_send()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnack(
-                self, platform::ui::SnackTone::Error, QStringLiteral("Could not send SMS: ") + why);
+                self, platform::ui::SnackTone::Error, failureLine(QStringLiteral("Could not send SMS: "), why));
     }
     finish();
 }

@@ -237,7 +237,7 @@ QCoro::Task<> SmsListTab::loadRows(
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnack(self, platform::ui::SnackTone::Error, failure + QStringLiteral(": ") + why);
+        platform::ui::showSnack(self, platform::ui::SnackTone::Error, failureLine(failure, why));
         emit self->loaded();
     }
 }
@@ -415,7 +415,7 @@ QCoro::Task<> SmsAddTemplateDialog::_save_()
         self->_saving = false;
         self->_save->setEnabled(true);
         platform::ui::showSnack(self->parentWidget() ? self->parentWidget() : self.data(),
-            platform::ui::SnackTone::Error, QStringLiteral("Could not save template: ") + why);
+            platform::ui::SnackTone::Error, failureLine(QStringLiteral("Could not save template: "), why));
         emit self->saveFailed();
     }
 }

@@ -206,7 +206,7 @@ QCoro::Task<> TenantSettingsScreen::_save()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not save: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
     }
     if (!self)
         co_return;

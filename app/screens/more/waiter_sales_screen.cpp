@@ -21,6 +21,7 @@
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 #include "platform/ui/mirror.h"
 
 #include <QCheckBox>
@@ -203,7 +204,7 @@ QCoro::Task<> WaiterSalesScreen::_load()
         self->_lines.clear();
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load waiter sales: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load waiter sales: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -313,7 +314,7 @@ void WaiterSalesScreen::rebuild()
     bh->addWidget(sw);
     bh->addStretch(1);
     auto* count = execText(
-        QString::number(branches.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("branches")), 10, QFont::DemiBold, s.mutedText, band, false);
+        fmtCount(branches.size(), QStringLiteral("branches")), 10, QFont::DemiBold, s.mutedText, band, false);
     count->setObjectName(QStringLiteral("branchCount"));
     bh->addWidget(count);
     _col->addWidget(band);
@@ -344,7 +345,7 @@ void WaiterSalesScreen::rebuild()
     for (const WaiterBranch& b : branches) {
         QVBoxLayout* list = nullptr;
         h->addWidget(execBoardColumn(b.name, fmtEgpTenthsSigned(b.total),
-            QString::number(b.waiters.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("waiters")), &list, h->parentWidget()));
+            fmtCount(b.waiters.size(), QStringLiteral("waiters")), &list, h->parentWidget()));
         int rank = 0;
         for (const WaiterEntry& w : b.waiters) {
             auto* tile = new QWidget;
@@ -359,8 +360,7 @@ void WaiterSalesScreen::rebuild()
             name->setObjectName(QStringLiteral("waiterName"));
             mid->addWidget(name);
             mid->addWidget(execText(fmtPlain(w.qty, 0) + QLatin1Char(' ') + app::tr(QStringLiteral("items"))
-                    + QStringLiteral(" · ") + QString::number(w.lines.size()) + QLatin1Char(' ')
-                    + app::tr(QStringLiteral("lines")),
+                    + QStringLiteral(" · ") + fmtCount(w.lines.size(), QStringLiteral("lines")),
                 9, QFont::Normal, s.mutedText, tile, false));
             th->addLayout(mid, 1);
             auto* end = new QVBoxLayout;

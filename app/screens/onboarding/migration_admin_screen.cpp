@@ -187,7 +187,7 @@ QCoro::Task<> MigrationAdminScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &MigrationAdminScreen::rebuild,
-            QStringLiteral("Could not load migration requests: ") + why);
+            failureLine(QStringLiteral("Could not load migration requests: "), why));
     }
 }
 
@@ -384,7 +384,7 @@ QCoro::Task<> MigrationAdminScreen::_updateStatus(QString id, QString from, QStr
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not update: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not update: "), why), colmera::danger);
     }
 }
 

@@ -549,7 +549,7 @@ QCoro::Task<> MigrationScreen::_submit()
             co_return;
         self->_submitting = false;
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not submit: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not submit: "), why), colmera::danger);
         emit self->submitDone();
         co_return;
     }

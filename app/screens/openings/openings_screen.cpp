@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ QCoro::Task<> OpeningsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &OpeningsScreen::rebuild,
-            app::tr(QStringLiteral("Could not load openings: ")) + why);
+            failureLine(QStringLiteral("Could not load openings: "), why));
     }
 }
 
@@ -120,7 +121,7 @@ void OpeningsScreen::rebuild()
 {
     taskClearColumn(_col);
     _col->addWidget(new AppTopBar(app::tr(QStringLiteral("Job Openings")),
-        QString::number(openingsActiveCount(_rows)) + QLatin1Char(' ') + app::tr(QStringLiteral("active positions")),
+        fmtCount(openingsActiveCount(_rows), QStringLiteral("active positions")),
         nullptr, this));
     taskListBody(
         this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No openings posted")), 8,
@@ -212,7 +213,7 @@ QCoro::Task<bool> OpeningsScreen::_fill(QString id)
         if (self) {
             self->_writing = false;
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Could not update opening: ")) + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not update opening: "), why), colmera::danger);
         }
         co_return false;
     }

@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -276,7 +277,7 @@ QCoro::Task<> BranchDetailAdminScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &BranchDetailAdminScreen::rebuild,
-            QStringLiteral("Could not load branch: ") + why);
+            failureLine(QStringLiteral("Could not load branch: "), why));
     }
 }
 
@@ -331,9 +332,9 @@ void BranchDetailAdminScreen::rebuild()
     c->addWidget(_card(app::tr(QStringLiteral("Contact")),
         { _tapRow(
               kBdPlace, app::tr(QStringLiteral("Location")), location, mapTap, QStringLiteral("locationRow")),
-            _tapRow(kBdPhone, app::tr(QStringLiteral("Branch phone")), phone, callOf(phone),
+            _tapRow(kBdPhone, app::tr(QStringLiteral("Branch phone")), ltrIsolated(phone), callOf(phone),
                 QStringLiteral("phoneRow")),
-            _tapRow(kBdBadge, app::tr(QStringLiteral("Manager phone")), managerPhone, callOf(managerPhone),
+            _tapRow(kBdBadge, app::tr(QStringLiteral("Manager phone")), ltrIsolated(managerPhone), callOf(managerPhone),
                 QStringLiteral("managerPhoneRow")) }));
 
     QList<QWidget*> team;
@@ -589,7 +590,7 @@ QCoro::Task<bool> BranchDetailAdminScreen::_save(
             self->_saving = false;
         QWidget* anchor = sheet ? sheet.data() : static_cast<QWidget*>(self.data());
         if (anchor)
-            platform::ui::showSnackBar(anchor, QStringLiteral("Could not save: ") + why, colmera::danger);
+            platform::ui::showSnackBar(anchor, failureLine(QStringLiteral("Could not save: "), why), colmera::danger);
         co_return false;
     }
 }

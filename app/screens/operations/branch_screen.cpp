@@ -21,6 +21,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,7 @@ QCoro::Task<> BranchScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &BranchScreen::rebuild,
-            QStringLiteral("Could not load branch info: ") + why);
+            failureLine(QStringLiteral("Could not load branch info: "), why));
     }
 }
 
@@ -102,7 +103,7 @@ void BranchScreen::rebuild()
             self->_showAdd();
     });
     _col->addWidget(new AppTopBar(
-        QStringLiteral("Branches"), QString::number(_rows.size()) + app::tr(QStringLiteral(" locations")), add, this));
+        QStringLiteral("Branches"), fmtCount(_rows.size(), QStringLiteral("locations")), add, this));
     QWidget* body = nullptr;
     if (_loading) {
         body = new LoadingWidget({}, this);
@@ -234,7 +235,7 @@ QCoro::Task<bool> BranchScreen::_add(QString name, QString location, QPointer<QW
             self->_adding = false;
         if (sheet)
             platform::ui::showSnackBar(
-                sheet, QStringLiteral("Could not add branch: ") + why, colmera::danger);
+                sheet, failureLine(QStringLiteral("Could not add branch: "), why), colmera::danger);
         co_return false;
     }
 }

@@ -163,7 +163,7 @@ QCoro::Task<> CashVarianceScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load cash variance: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load cash variance: "), why), colmera::danger);
         emit self->loaded();
     }
 }
@@ -211,7 +211,7 @@ QCoro::Task<> CashVarianceScreen::_save()
         const QString why = cashErrorText(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Error: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
         self->_saving = false;
         self->rebuild();
         co_return;
@@ -228,7 +228,7 @@ QCoro::Task<> CashVarianceScreen::_save()
             const QString why = friendlyError(std::current_exception());
             if (self)
                 platform::ui::showSnackBar(self,
-                    app::tr(QStringLiteral("Variance saved, but the shortage alert could not be posted: ")) + why,
+                    failureLine(QStringLiteral("Variance saved, but the shortage alert could not be posted: "), why),
                     colmera::warning);
         }
     }

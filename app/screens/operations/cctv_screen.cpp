@@ -289,7 +289,7 @@ QString cctvStaleBannerText(const Rows& reports, const QDate& today)
 {
     const std::optional<QDateTime> last = cctvLastReportDate(reports);
     return app::tr(QStringLiteral("Imported history — no new reports in")) + QLatin1Char(' ')
-        + QString::number(cctvDaysSince(reports, today)) + QLatin1Char(' ') + app::tr(QStringLiteral("days"))
+        + fmtCount(cctvDaysSince(reports, today), QStringLiteral("days"))
         + QStringLiteral(" (") + app::tr(QStringLiteral("last")) + QLatin1Char(' ')
         + (last ? fmtDate(*last, QStringLiteral("d MMM yyyy")) : QString()) + QStringLiteral(").");
 }
@@ -472,7 +472,7 @@ QCoro::Task<> CctvScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load CCTV reports: ")) + why, kCctvRed);
+            self, failureLine(QStringLiteral("Could not load CCTV reports: "), why), kCctvRed);
         emit self->loaded();
     }
 }
@@ -926,8 +926,7 @@ QCoro::Task<> CctvReportSheet::pickPhoto()
     } catch (...) {
         if (self)
             platform::ui::showSnackBar(self->_screen ? static_cast<QWidget*>(self->_screen) : self,
-                app::tr(QStringLiteral("Could not attach the photo: "))
-                    + friendlyError(std::current_exception()),
+                failureLine(QStringLiteral("Could not attach the photo: "), std::current_exception()),
                 kCctvRed);
     }
 }
@@ -954,8 +953,7 @@ QCoro::Task<> CctvReportSheet::pickVideo()
     } catch (...) {
         if (self)
             platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Could not attach the video: "))
-                    + friendlyError(std::current_exception()),
+                failureLine(QStringLiteral("Could not attach the video: "), std::current_exception()),
                 kCctvRed);
     }
 }
@@ -1048,9 +1046,9 @@ QCoro::Task<> CctvReportSheet::submit()
             const QString why = friendlyError(std::current_exception());
             if (!self)
                 co_return;
-            self->_submitFailed(app::tr(photo ? QStringLiteral("Could not upload the photo: ")
-                                              : QStringLiteral("Could not upload the video: "))
-                + why);
+            self->_submitFailed(failureLine(photo ? QStringLiteral("Could not upload the photo: ")
+                                                  : QStringLiteral("Could not upload the video: "),
+                why));
             co_return;
         }
     }
@@ -1060,7 +1058,7 @@ QCoro::Task<> CctvReportSheet::submit()
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        self->_submitFailed(app::tr(QStringLiteral("Could not submit report: ")) + why);
+        self->_submitFailed(failureLine(QStringLiteral("Could not submit report: "), why));
         co_return;
     }
     // The translation runs on its own; its answer and its failure are not waited for.
@@ -1275,7 +1273,7 @@ QCoro::Task<> CctvActionSheet::save()
         if (!self)
             co_return;
         self->_saving = false;
-        cctvFailSnack(screen, self, app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + why);
+        cctvFailSnack(screen, self, failureLine(QStringLiteral("Could not save"), why));
         co_return;
     }
     if (self) {

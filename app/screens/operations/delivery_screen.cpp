@@ -452,7 +452,7 @@ QCoro::Task<> DeliveryScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &DeliveryScreen::rebuild,
-            app::tr(QStringLiteral("Could not load deliveries: ")) + why);
+            failureLine(QStringLiteral("Could not load deliveries: "), why));
     }
 }
 
@@ -491,7 +491,7 @@ QCoro::Task<> DeliveryScreen::_showHistDay(QDate day)
         self->_histLoading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load that day: ")) + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load that day: "), why), colmera::danger);
     }
     if (self)
         emit self->histLoaded();
@@ -515,7 +515,7 @@ QWidget* DeliveryScreen::_summaryCard(
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(2);
     col->addWidget(dlvText(app::tr(label), 12, QFont::DemiBold, colour, w));
-    auto* countText = dlvText(QString::number(count) + QLatin1Char(' ') + app::tr(QStringLiteral("orders")),
+    auto* countText = dlvText(fmtCount(count, QStringLiteral("orders")),
         18, QFont::Bold, colmera::scheme().ink, w);
     countText->setObjectName(QStringLiteral("summaryCount"));
     col->addWidget(countText);
@@ -713,7 +713,7 @@ QWidget* DeliveryScreen::_orderCard(const Json& order)
     mid->addLayout(first);
     QString items = text(order, "items");
     if (items.isEmpty())
-        items = QString::number(dlvCount(order, "item_count")) + QStringLiteral(" items");
+        items = fmtCount(dlvCount(order, "item_count"), QStringLiteral("items"));
     auto* itemsText = dlvText(items, 12, QFont::Normal, colmera::scheme().secondaryText, card);
     itemsText->setObjectName(QStringLiteral("orderItems"));
     itemsText->setWrap(true);
@@ -829,8 +829,7 @@ QWidget* DeliveryScreen::_customersTab()
     auto* band = new DlvPanel(colmera::scheme().accentTint, colmera::scheme().accentTint, 12);
     auto* bh = new QHBoxLayout(band);
     bh->setContentsMargins(14, 10, 14, 10);
-    auto* counts = dlvText(QString::number(list.size()) + QLatin1Char(' ')
-            + app::tr(QStringLiteral("customers")) + QStringLiteral("  ·  ") + QString::number(repeat)
+    auto* counts = dlvText(fmtCount(list.size(), QStringLiteral("customers")) + QStringLiteral("  ·  ") + QString::number(repeat)
             + QLatin1Char(' ') + app::tr(QStringLiteral("repeat")),
         13, QFont::DemiBold, colmera::scheme().ink, band);
     counts->setObjectName(QStringLiteral("customerCounts"));

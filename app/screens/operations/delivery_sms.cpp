@@ -14,6 +14,7 @@
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -510,7 +511,7 @@ QCoro::Task<> DeliverySmsTab::_send()
                 co_return;
             self->_setSending(false);
             platform::ui::showSnackBar(
-                anchor, app::tr(QStringLiteral("Could not send: ")) + why, colmera::danger);
+                anchor, failureLine(QStringLiteral("Could not send: "), why), colmera::danger);
             emit self->sent(false);
         }
         co_return;
@@ -568,7 +569,7 @@ QCoro::Task<> DeliverySmsTab::_send()
     }
     self->_setSending(false);
     platform::ui::showSnackBar(anchor,
-        QString::number(count) + app::tr(QStringLiteral(" voucher(s) created & sent")),
+        fmtCount(count, QStringLiteral("voucher(s) created & sent")),
         count > 0 ? colmera::success : colmera::danger);
     self->_selection.clear();
     self->_extra->clear();

@@ -20,6 +20,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -151,7 +152,7 @@ QCoro::Task<> EquipmentQrPrintScreen::_load()
         if (!self)
             co_return;
         settleLoad(self.data(), self->_loading, &EquipmentQrPrintScreen::rebuild,
-            QStringLiteral("Could not load assets: ") + why);
+            failureLine(QStringLiteral("Could not load assets: "), why));
     }
 }
 
@@ -192,7 +193,7 @@ QCoro::Task<> EquipmentQrPrintScreen::_print()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Could not print: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not print: "), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,7 +225,7 @@ QCoro::Task<bool> equipmentSheetInsert(QString table, Json row, QPointer<QWidget
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (sheet)
-            platform::ui::showSnackBar(sheet, failure + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(failure, why), colmera::danger);
         co_return false;
     }
 }
@@ -464,7 +465,7 @@ QCoro::Task<> EquipmentScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &EquipmentScreen::rebuild,
-            app::tr(QStringLiteral("Could not load equipment: ")) + why);
+            failureLine(QStringLiteral("Could not load equipment: "), why));
     }
 }
 
@@ -494,7 +495,7 @@ QCoro::Task<> EquipmentScreen::_fireOverdueAlerts(Rows assets, QHash<QString, Ro
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Overdue-maintenance alerts could not be posted: ") + why, colmera::warning);
+            self, failureLine(QStringLiteral("Overdue-maintenance alerts could not be posted: "), why), colmera::warning);
         emit self->alertsPassed();
     }
 }
@@ -648,8 +649,7 @@ QWidget* EquipmentScreen::_card(const Json& row)
             equipmentPill(app::tr(QStringLiteral("DUE SOON")), colmera::warning, inner), 0, Qt::AlignRight);
     else
         right->addWidget(eqCaption(tasks.empty() ? QStringLiteral("QR")
-                                                 : QStringLiteral("QR  ") + QString::number(tasks.size())
-                                     + QLatin1Char(' ') + app::tr(QStringLiteral("tasks")),
+                                                 : QStringLiteral("QR  ") + fmtCount(tasks.size(), QStringLiteral("tasks")),
                              inner),
             0, Qt::AlignRight);
     h->addLayout(right);
@@ -792,7 +792,7 @@ QCoro::Task<> EquipmentDetailScreen::_reloadSchedules()
         if (!self)
             co_return;
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not reload schedules: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not reload schedules: "), why), colmera::danger);
         emit self->schedulesLoaded();
     }
 }
@@ -987,7 +987,7 @@ QCoro::Task<> EquipmentDetailScreen::_deleteTask(QString id)
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
 }
 
@@ -1137,7 +1137,7 @@ QCoro::Task<bool> EquipmentDetailScreen::_recordService(
         if (self)
             self->_writing = false;
         if (sheet)
-            platform::ui::showSnackBar(sheet, QStringLiteral("Error: ") + why, colmera::danger);
+            platform::ui::showSnackBar(sheet, failureLine(QStringLiteral("Error: "), why), colmera::danger);
         co_return false;
     }
 }

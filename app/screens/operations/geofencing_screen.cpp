@@ -103,7 +103,7 @@ QCoro::Task<> GeofencingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &GeofencingScreen::rebuild,
-            QStringLiteral("Could not load geofencing data: ") + why);
+            failureLine(QStringLiteral("Could not load geofencing data: "), why));
     }
 }
 
@@ -254,7 +254,7 @@ QCoro::Task<bool> GeofencingScreen::_saveCoords(Json branch, QString lat, QStrin
         if (self) {
             self->_saving = false;
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not save geofence: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not save geofence: "), why), colmera::danger);
         }
         co_return false;
     }
@@ -283,7 +283,7 @@ QCoro::Task<> GeofencingScreen::_autoFillFromGoogle()
     } catch (...) {
         const QString why = failureOwnText(std::current_exception());
         if (self)
-            platform::ui::showSnackBar(self, QStringLiteral("Auto-fill failed: ") + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(QStringLiteral("Auto-fill failed: "), why), colmera::danger);
     }
     if (self) {
         self->_autoFill = false;

@@ -227,7 +227,7 @@ QCoro::Task<> ItSupportScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &ItSupportScreen::rebuildBody,
-            itScrT("Could not load IT tickets: ", "تعذّر تحميل تذاكر الدعم: ") + why);
+            failureLine(itScrT("Could not load IT tickets: ", "تعذّر تحميل تذاكر الدعم: "), why));
     }
 }
 
@@ -329,7 +329,7 @@ QCoro::Task<> ItSupportScreen::_updateStatus(QString id, QString status)
         const QString why = friendlyError(std::current_exception());
         if (self) {
             platform::ui::showSnackBar(
-                self, itScrT("Could not update ticket status: ", "تعذّر تحديث حالة التذكرة: ") + why, colmera::danger);
+                self, failureLine(itScrT("Could not update ticket status: ", "تعذّر تحديث حالة التذكرة: "), why), colmera::danger);
             self->rebuildBody();
         }
         co_return;
@@ -369,7 +369,7 @@ QCoro::Task<bool> ItSupportScreen::_save(ItNewTicket ticket)
         if (self) {
             self->_saving = false;
             platform::ui::showSnackBar(
-                self, itScrT("Could not submit ticket: ", "تعذّر إرسال التذكرة: ") + why, colmera::danger);
+                self, failureLine(itScrT("Could not submit ticket: ", "تعذّر إرسال التذكرة: "), why), colmera::danger);
         }
         co_return false;
     }

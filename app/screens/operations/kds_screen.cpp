@@ -473,7 +473,7 @@ void KdsScreen::rebuild()
     ah->addWidget(refresh);
     const QString subtitle = _loading && _orders.empty()
         ? app::tr(QStringLiteral("Loading…"))
-        : QString::number(_orders.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("orders today"))
+        : fmtCount(_orders.size(), QStringLiteral("orders today"))
             + QStringLiteral(" · ") + app::tr(QStringLiteral("live"));
     _topBar = new AppTopBar(QStringLiteral("Kitchen Display"), subtitle, actions, _content);
     _topBar->setObjectName(QStringLiteral("kdsTopBar"));

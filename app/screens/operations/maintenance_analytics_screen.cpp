@@ -211,7 +211,7 @@ QCoro::Task<> MaintenanceAnalyticsScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &MaintenanceAnalyticsScreen::rebuild,
-            app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Could not load"), why));
     }
 }
 
@@ -265,7 +265,7 @@ void MaintenanceAnalyticsScreen::rebuild()
     cv->addLayout(ch);
     cv->addWidget(analyticsBar(ratio, pc, comp));
     auto* onTime = equipmentText(QString::number(f.pmActive - f.pmOverdue) + QLatin1Char('/')
-            + QString::number(f.pmActive) + QLatin1Char(' ') + app::tr(QStringLiteral("schedules on time")),
+            + fmtCount(f.pmActive, QStringLiteral("schedules on time")),
         12, false, colmera::scheme().mutedText, comp);
     onTime->setObjectName(QStringLiteral("onTimeLine"));
     cv->addWidget(onTime);

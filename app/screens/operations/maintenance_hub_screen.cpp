@@ -177,7 +177,7 @@ QCoro::Task<> MaintenanceHubScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &MaintenanceHubScreen::rebuild,
-            QStringLiteral("Could not load maintenance: ") + why);
+            failureLine(QStringLiteral("Could not load maintenance: "), why));
     }
 }
 

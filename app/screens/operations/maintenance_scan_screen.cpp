@@ -232,7 +232,7 @@ QCoro::Task<> MaintenanceScanScreen::_pickImage()
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Scan failed")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Scan failed"), why), colmera::danger);
     }
 }
 
@@ -290,7 +290,7 @@ QCoro::Task<> MaintenanceScanScreen::_resolve(QString code)
         const QString why = failureOwnText(std::current_exception());
         if (self) {
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Scan failed")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Scan failed"), why), colmera::danger);
             emit self->resolved(false);
         }
     }

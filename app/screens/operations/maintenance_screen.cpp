@@ -445,7 +445,7 @@ QCoro::Task<> MaintenanceAppScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuildBody();
-        mtScrRed(self, app::tr(QStringLiteral("Could not load maintenance requests: ")) + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not load maintenance requests: "), why));
         emit self->loaded();
     }
 }
@@ -564,7 +564,7 @@ QWidget* MaintenanceAppScreen::_partsTab()
         h->addWidget(mtScrText(text(p, "part_name") + QStringLiteral(" x ") + text(p, "qty"), 12,
                          QFont::Normal, colmera::scheme().ink, line),
             1);
-        h->addWidget(mtScrText(fmtNum(mtPartAmount(p), 0) + QStringLiteral(" EGP"), 12, QFont::Bold,
+        h->addWidget(mtScrText(withCurrencyAfter(fmtNum(mtPartAmount(p), 0)), 12, QFont::Bold,
             colmera::scheme().ink, line));
         col->addWidget(line);
     }
@@ -703,7 +703,7 @@ void MaintenanceAppScreen::_runAction(MtAction action, const Json& request)
 
 void MaintenanceAppScreen::_err(const QString& why)
 {
-    mtScrRed(this, app::tr(QStringLiteral("Action failed: ")) + why);
+    mtScrRed(this, failureLine(QStringLiteral("Action failed: "), why));
 }
 
 namespace {
@@ -919,7 +919,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_sendParts(QString id, QList<MtPartLine>
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        mtScrRed(self, app::tr(QStringLiteral("Could not request parts: ")) + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not request parts: "), why));
         co_return false;
     }
     if (self)
@@ -958,7 +958,7 @@ QCoro::Task<> MaintenanceAppScreen::_dispatchRequest(
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(self,
-                app::tr(QStringLiteral("Request saved, but the in-app alert could not be posted: ")) + why,
+                failureLine(QStringLiteral("Request saved, but the in-app alert could not be posted: "), why),
                 colmera::warning);
     }
     Json phones = Json::array();
@@ -1033,7 +1033,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_forwardTo(Json request, QString trade, 
         co_await self->_dispatchRequest(branchId, outside, priority, id, trade);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        mtScrRed(self, app::tr(QStringLiteral("Could not forward: ")) + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not forward: "), why));
         co_return false;
     }
     if (self)
@@ -1101,7 +1101,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_submitRequest(MtNewRequest form)
             form.branchId, form.outside, form.priority, text(saved, "id"), form.trade);
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        mtScrRed(self, app::tr(QStringLiteral("Could not submit request: ")) + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not submit request: "), why));
         co_return false;
     }
     if (self)
@@ -1135,7 +1135,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_saveTechnician(Json row, MtTechForm for
         }
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        mtScrRed(self, QStringLiteral("Could not save: ") + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not save: "), why));
         co_return false;
     }
     if (self)
@@ -1176,7 +1176,7 @@ QCoro::Task<bool> MaintenanceAppScreen::_addTradeNamed(QString english, QString 
         co_await BackendClient::instance().from(QStringLiteral("maintenance_trades")).insert(row).execute();
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
-        mtScrRed(self, QStringLiteral("Could not add trade: ") + why);
+        mtScrRed(self, failureLine(QStringLiteral("Could not add trade: "), why));
         co_return false;
     }
     if (self)
@@ -1732,7 +1732,7 @@ void MaintenanceAppScreen::_editTechnician(const Json& row)
         if (label.isEmpty())
             label = text(u, "role");
         if (!text(u, "phone").isEmpty())
-            label += QStringLiteral(" · ") + text(u, "phone");
+            label += QStringLiteral(" · ") + ltrIsolated(text(u, "phone"));
         login->addItem(label, text(u, "user_id"));
     }
     const int at = login->findData(text(row, "user_id"));

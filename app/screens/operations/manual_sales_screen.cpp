@@ -664,7 +664,7 @@ QCoro::Task<> ManualSalesScreen::_save()
             why = why.mid(prefix.size());
         self->_saving = false;
         self->refreshButtons();
-        platform::ui::showSnackBar(self, app::tr(prefix) + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(prefix, why), colmera::danger);
         emit self->saveFinished(false);
         co_return;
     }
@@ -711,7 +711,7 @@ QCoro::Task<> ManualSalesScreen::_exportPdf()
             co_return;
         self->_exporting = false;
         self->refreshButtons();
-        platform::ui::showSnackBar(self, app::tr(QStringLiteral("Export failed: ")) + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Export failed: "), why), colmera::danger);
         emit self->exportFinished(false);
     }
 }

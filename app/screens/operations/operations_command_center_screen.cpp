@@ -455,7 +455,7 @@ QCoro::Task<> OperationsCommandCenterScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, app::tr(QStringLiteral("Could not load command center: ")) + why, kCcRed);
+            self, failureLine(QStringLiteral("Could not load command center: "), why), kCcRed);
         emit self->loaded();
     }
 }

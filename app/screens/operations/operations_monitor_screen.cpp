@@ -152,7 +152,8 @@ QString opsMonitorLtr(const QString& s)
 
 QString opsMonitorAmount(double value)
 {
-    return opsMonitorLtr(QString::number(roundHalfAway(value), 'f', 0) + QStringLiteral(" EGP"));
+    const QString whole = QString::number(roundHalfAway(value), 'f', 0);
+    return appIsArabic() ? withCurrency(whole) : opsMonitorLtr(whole + QStringLiteral(" EGP"));
 }
 
 OperationsMonitorScreen::OperationsMonitorScreen(QWidget* parent)
@@ -249,7 +250,7 @@ QCoro::Task<> OperationsMonitorScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &OperationsMonitorScreen::rebuild,
-            app::tr(QStringLiteral("Could not load operations data: ")) + why);
+            failureLine(QStringLiteral("Could not load operations data: "), why));
     }
 }
 

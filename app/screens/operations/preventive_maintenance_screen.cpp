@@ -198,7 +198,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PreventiveMaintenanceScreen::rebuild,
-            app::tr(QStringLiteral("Could not load")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Could not load"), why));
     }
 }
 
@@ -277,8 +277,7 @@ QWidget* PreventiveMaintenanceScreen::_card(const Json& row)
     v->addLayout(sub);
     const QStringList steps = preventiveStepsOf(field(row, "checklist"));
     if (!steps.isEmpty())
-        v->addWidget(equipmentText(QStringLiteral("\u2611 ") + QString::number(steps.size())
-                + QLatin1Char(' ') + app::tr(QStringLiteral("checklist items")),
+        v->addWidget(equipmentText(QStringLiteral("\u2611 ") + fmtCount(steps.size(), QStringLiteral("checklist items")),
             12, false, colmera::scheme().secondaryText, w));
     auto* buttons = new QHBoxLayout;
     QPointer<PreventiveMaintenanceScreen> self(this);
@@ -519,7 +518,7 @@ QCoro::Task<bool> PreventiveMaintenanceScreen::_save(Json row, Json values, QPoi
             self->_busy = false;
         if (sheet)
             platform::ui::showSnackBar(sheet,
-                app::tr(QStringLiteral("Could not save")) + QStringLiteral(": ") + why, colmera::danger);
+                failureLine(QStringLiteral("Could not save"), why), colmera::danger);
         co_return false;
     }
 }
@@ -539,7 +538,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_deleteRow(Json row)
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Error"), why), colmera::danger);
     }
     if (self)
         emit self->actionFinished();
@@ -560,7 +559,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_generateWorkOrder(Json row)
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Error"), why), colmera::danger);
     }
     if (self) {
         self->_busy = false;
@@ -598,7 +597,7 @@ QCoro::Task<> PreventiveMaintenanceScreen::_markDone(Json row)
         const QString why = failureOwnText(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, app::tr(QStringLiteral("Error")) + QStringLiteral(": ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Error"), why), colmera::danger);
     }
     if (!self)
         co_return;

@@ -504,7 +504,7 @@ SalesDateCard::SalesDateCard(QString day, Rows rows, QWidget* parent)
     title->setObjectName(QStringLiteral("dayTitle"));
     names->addWidget(title);
     auto* subtitle = salesText(salesFmt(double(sums.covers)) + app::tr(QStringLiteral(" covers across "))
-            + QString::number(_rows.size()) + app::tr(QStringLiteral(" branches")),
+            + fmtCount(_rows.size(), QStringLiteral("branches")),
         12, QFont::Normal, colmera::scheme().mutedText, header);
     subtitle->setObjectName(QStringLiteral("daySubtitle"));
     names->addWidget(subtitle);
@@ -703,7 +703,7 @@ QCoro::Task<> SalesScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &SalesScreen::rebuildBody,
-            app::tr(QStringLiteral("Could not load sales data: ")) + why);
+            failureLine(QStringLiteral("Could not load sales data: "), why));
     }
 }
 

@@ -366,7 +366,7 @@ void StoreRequisitionScreen::setBranchFilter(const std::optional<QString>& branc
 
 QString StoreRequisitionScreen::_err(const QString& why)
 {
-    const QString message = QStringLiteral("Error: ") + why;
+    const QString message = failureLine(QStringLiteral("Error: "), why);
     platform::ui::showSnackBar(this, message, kStoreReqErrorRed);
     return message;
 }

@@ -815,7 +815,7 @@ void TableMapScreen::setArranging(bool on)
 
 void TableMapScreen::_failed(const QString& prefix, const QString& why)
 {
-    platform::ui::showSnackBar(this, app::tr(prefix) + why, kTmRed);
+    platform::ui::showSnackBar(this, failureLine(prefix, why), kTmRed);
 }
 
 QCoro::Task<> TableMapScreen::_loadBranches()
@@ -1207,8 +1207,8 @@ QWidget* TableMapScreen::_feedsChip()
     }
     const int all = int(_branches.size());
     const QColor c = live == all ? kTmAvailable : live > 0 ? kTmReserved : kTmCleaning;
-    auto* b = new QPushButton(QString::number(live) + QLatin1Char('/') + QString::number(all)
-        + QLatin1Char(' ') + platform::ui::Mirror::ofApplication().withForward(app::tr(QStringLiteral("branches live"))));
+    auto* b = new QPushButton(QString::number(live) + QLatin1Char('/')
+        + platform::ui::Mirror::ofApplication().withForward(fmtCount(all, QStringLiteral("branches live"))));
     b->setObjectName(QStringLiteral("feedsChip"));
     b->setProperty("color", c.name());
     b->setFlat(true);
@@ -1945,7 +1945,7 @@ void TableMapScreen::_showBusiest()
     const std::optional<Json> b = _branch();
     auto* line = tmText((b ? text(*b, "name") : QString()) + QStringLiteral(" · ") + QString::number(total)
             + QLatin1Char(' ') + app::tr(QStringLiteral("seatings on")) + QLatin1Char(' ')
-            + QString::number(entries.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("tables")),
+            + fmtCount(entries.size(), QStringLiteral("tables")),
         13, QFont::Normal, colmera::secondaryText, s.content);
     line->setObjectName(QStringLiteral("busiestLine"));
     s.col->addWidget(line);

@@ -197,7 +197,7 @@ QCoro::Task<> WasteLogScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &WasteLogScreen::rebuild,
-            app::tr(QStringLiteral("Could not load waste log: ")) + why);
+            failureLine(QStringLiteral("Could not load waste log: "), why));
     }
 }
 

@@ -353,7 +353,7 @@ QCoro::Task<> RfqBidsSheet::_loadBids()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
-            app::tr(QStringLiteral("Failed to load bids")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Failed to load bids"), why));
         emit self->bidsLoaded();
     }
 }
@@ -370,7 +370,7 @@ QCoro::Task<> RfqBidsSheet::_loadSuppliers()
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load suppliers: "), why), colmera::danger);
     }
 }
 
@@ -519,7 +519,7 @@ QCoro::Task<> RfqBidsSheet::_award(Json bid)
         self->_awardBusy = false;
         self->rebuild();
         platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
-            app::tr(QStringLiteral("Failed to award bid")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Failed to award bid"), why));
         emit self->awardFinished(false);
         co_return;
     }
@@ -638,7 +638,7 @@ QCoro::Task<bool> RfqBidsSheet::_saveBid(RfqBidInput input, QPointer<platform::u
     } catch (...) {
         const QString why = friendlyError(std::current_exception());
         if (form)
-            platform::ui::showSnackBar(form, QStringLiteral("Could not save bid: ") + why, colmera::danger);
+            platform::ui::showSnackBar(form, failureLine(QStringLiteral("Could not save bid: "), why), colmera::danger);
         if (self)
             emit self->bidSaved(false);
         co_return false;
@@ -712,7 +712,7 @@ QCoro::Task<> RfqScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnack(self, platform::ui::SnackTone::Neutral,
-            app::tr(QStringLiteral("Failed to load RFQs")) + QStringLiteral(": ") + why);
+            failureLine(QStringLiteral("Failed to load RFQs"), why));
         emit self->loaded();
     }
 }
@@ -804,7 +804,7 @@ QCoro::Task<bool> RfqScreen::_create(
         if (self) {
             QWidget* anchor = sheet ? static_cast<QWidget*>(sheet.data()) : self.data();
             platform::ui::showSnack(anchor, platform::ui::SnackTone::Neutral,
-                app::tr(QStringLiteral("Failed to create RFQ")) + QStringLiteral(": ") + why);
+                failureLine(QStringLiteral("Failed to create RFQ"), why));
             emit self->created(false);
         }
         co_return false;

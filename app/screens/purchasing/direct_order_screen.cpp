@@ -225,7 +225,7 @@ QCoro::Task<> DirectOrderScreen::_loadSuppliers()
             co_return;
         self->_suppliersLoading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
     if (self)
         emit self->suppliersLoaded();
@@ -299,7 +299,7 @@ QCoro::Task<> DirectOrderScreen::_selectSupplier(Json supplier)
             co_return;
         self->_productsLoading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
     if (self)
         emit self->productsLoaded();

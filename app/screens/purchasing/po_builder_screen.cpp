@@ -321,7 +321,7 @@ QCoro::Task<> PoBuilderScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PoBuilderScreen::rebuild,
-            QStringLiteral("Could not load catalog: ") + why);
+            failureLine(QStringLiteral("Could not load catalog: "), why));
         co_return;
     }
     QStringList ids;
@@ -765,7 +765,7 @@ QCoro::Task<bool> PoBuilderScreen::_create()
             co_return false;
         self->_saving = false;
         self->refreshBar();
-        const QString message = QStringLiteral("Could not create PO: ") + why;
+        const QString message = failureLine(QStringLiteral("Could not create PO: "), why);
         platform::ui::showSnackBar(self, message, colmera::danger);
         emit self->createFailed(message);
         co_return false;
@@ -920,7 +920,7 @@ QCoro::Task<> SupplierPickerScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Error: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Error: "), why), colmera::danger);
     }
     if (self)
         emit self->loaded();

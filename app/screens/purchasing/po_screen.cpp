@@ -23,6 +23,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/mirror.h"
 #include "platform/ui/surface.h"
+#include "app/utils/format.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -115,8 +116,7 @@ void PoScreen::setFilter(const QString& chip)
 
 QString PoScreen::subtitle() const
 {
-    return app::tr(QStringLiteral("Total")) + QStringLiteral(": ") + poKitCurrency() + QLatin1Char(' ')
-        + wholeText(roundHalfAway(polTotal(filtered())));
+    return app::tr(QStringLiteral("Total")) + QStringLiteral(": ") + withCurrency(fmtNum(polTotal(filtered())), QLatin1Char(' '));
 }
 
 QCoro::Task<> PoScreen::_load()
@@ -145,7 +145,7 @@ QCoro::Task<> PoScreen::_load()
         self->_loading = false;
         self->rebuild();
         platform::ui::showSnackBar(
-            self, QStringLiteral("Could not load purchase orders: ") + why, colmera::danger);
+            self, failureLine(QStringLiteral("Could not load purchase orders: "), why), colmera::danger);
     }
     if (self)
         emit self->loaded();
@@ -173,7 +173,7 @@ QCoro::Task<bool> PoScreen::_updateStatus(Json row, QString status)
         }
         co_await self->_load();
     } catch (...) {
-        message = QStringLiteral("Could not update PO: ") + friendlyError(std::current_exception());
+        message = failureLine(QStringLiteral("Could not update PO: "), std::current_exception());
         if (!self)
             co_return false;
         self->_busy.remove(id);
@@ -198,7 +198,7 @@ QCoro::Task<> PoScreen::_addPO()
         const QString why = friendlyError(std::current_exception());
         if (self)
             platform::ui::showSnackBar(
-                self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
+                self, failureLine(QStringLiteral("Could not load suppliers: "), why), colmera::danger);
     }
 }
 
@@ -311,7 +311,7 @@ QWidget* PoScreen::_card(const Json& row, bool mayAct)
     supplier->setObjectName(QStringLiteral("polSupplier"));
     first->addWidget(supplier, 1);
     QLabel* amount = invLabel(
-        poKitCurrency() + QLatin1Char(' ') + wholeText(roundHalfAway(num(row, "amount"))),
+        withCurrency(fmtNum(num(row, "amount")), QLatin1Char(' ')),
         sc.ink, 14, true, body);
     amount->setObjectName(QStringLiteral("polAmount"));
     first->addWidget(amount);

@@ -476,11 +476,11 @@ void PurchaseInvoiceEntrySheet::refresh()
         r.remove->setVisible(many);
         const PurchaseInvoiceLineInput in { r.product->text(), r.qty->text(), r.unit->text(),
             r.price->text() };
-        r.total->setText(QStringLiteral("Line: EGP ") + pinvTwo(purchaseInvoiceLineTotal(in)));
+        r.total->setText(app::tr(QStringLiteral("Line: ")) + withCurrency(fmtNum(purchaseInvoiceLineTotal(in), 2), QLatin1Char(' ')));
     }
     const PurchaseInvoiceDraft d = draft();
     const PurchaseInvoiceTotals totals = purchaseInvoiceTotals(d.lines, d.taxText);
-    _totalText->setText(QStringLiteral("Total: EGP ") + pinvTwo(totals.total));
+    _totalText->setText(app::tr(QStringLiteral("Total: ")) + withCurrency(fmtNum(totals.total, 2), QLatin1Char(' ')));
     _post->setEnabled(!_posting);
     _post->setText(_posting ? app::tr(QStringLiteral("Posting…")) : app::tr(QStringLiteral("Post invoice")));
 }
@@ -548,7 +548,7 @@ QCoro::Task<> PurchaseInvoiceEntrySheet::post()
         self->_unanswered = true;
         self->_posting = false;
         self->refresh();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not post invoice: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not post invoice: "), why), colmera::danger);
         emit self->postFinished(false);
         co_return;
     }
@@ -638,7 +638,7 @@ QCoro::Task<> PurchaseInvoiceScreen::_load()
             co_return;
         self->_loading = false;
         self->rebuild();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load invoices: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load invoices: "), why), colmera::danger);
         emit self->loaded();
     }
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/date_pickers.h"
 #include "platform/ui/modal_dialog.h"
 #include "platform/ui/snack_bar.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -407,7 +408,7 @@ QCoro::Task<> PurchaseOrdersScreen::_matchInvoice(Json order)
         auto* col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
         col->addWidget(poKitLabel((ar ? QStringLiteral("قيمة أمر الشراء") : QStringLiteral("PO amount"))
-                + QStringLiteral(": ") + posFmt(amount),
+                + QStringLiteral(": ") + posMoney(amount),
             poKitMuted(), 13, false, content));
         auto* number = poKitField(
             ar ? QStringLiteral("رقم الفاتورة") : QStringLiteral("Invoice no"), QString(), content);
@@ -604,7 +605,7 @@ void PurchaseOrdersScreen::_preview(const Json& order, bool arabic)
     totalRow->addWidget(poKitLabel(arabic ? QStringLiteral("الإجمالي") : QStringLiteral("Total"), poKitInk(),
                             14, true, content),
         1);
-    QLabel* total = poKitLabel(posFmt(num(order, "amount")), colmera::accent, 15, true, content);
+    QLabel* total = poKitLabel(posMoney(num(order, "amount")), colmera::accent, 15, true, content);
     total->setObjectName(QStringLiteral("posPreviewTotal"));
     totalRow->addWidget(total);
     col->addLayout(totalRow);
@@ -646,7 +647,7 @@ QCoro::Task<> PurchaseOrdersScreen::_pdf(Json order)
         const QByteArray bytes = posOrderPdf(order);
         platform::documents::shareFile(this, posPdfName(order), bytes);
     } catch (...) {
-        _err(QStringLiteral("PDF: ") + friendlyError(std::current_exception()));
+        _err(failureLine(QStringLiteral("PDF: "), std::current_exception()));
     }
     co_return;
 }
@@ -787,7 +788,7 @@ QCoro::Task<> PurchaseOrdersScreen::_generate()
         self->_ok(message);
         co_await self->_load();
     } catch (...) {
-        message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
+        message = failureLine(QStringLiteral("Error: "), std::current_exception());
         if (self)
             platform::ui::showSnackBar(self, message, colmera::danger);
     }

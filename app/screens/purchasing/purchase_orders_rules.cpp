@@ -140,6 +140,12 @@ QString posFmt(double value)
     return QString::number(roundHalfAway(value, 2), 'f', 2);
 }
 
+QString posMoney(double value)
+{
+    const bool whole = std::isfinite(value) && value == std::floor(value);
+    return withCurrency(fmtNum(value, whole ? 0 : 2), QLatin1Char(' '));
+}
+
 Rows posLines(const Json& order)
 {
     return rowsOf(field(order, "po_items"));

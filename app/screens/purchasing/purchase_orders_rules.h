@@ -49,6 +49,9 @@ bool posChipShows(const QString& chip, const QString& status);
 QString posSupplierName(const Json& order, bool arabic = false);
 // A whole number as an integer ("1250"), any other with two decimals ("1250.50").
 QString posFmt(double value);
+// An amount of money as the screen shows it: grouped like fmtNum (whole pounds without
+// decimals, else two) with the currency word: posMoney(2480) is "EGP 2,480".
+QString posMoney(double value);
 // The order's lines (`po_items`), none when missing.
 Rows posLines(const Json& order);
 

@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
+#include "app/utils/format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,7 +91,7 @@ void PurchaseOrdersScreen::_ok(const QString& message)
 
 void PurchaseOrdersScreen::_err(const QString& why)
 {
-    platform::ui::showSnackBar(this, QStringLiteral("Error: ") + why, colmera::danger);
+    platform::ui::showSnackBar(this, failureLine(QStringLiteral("Error: "), why), colmera::danger);
 }
 
 bool PurchaseOrdersScreen::_claim(const QString& orderId)
@@ -109,7 +110,7 @@ void PurchaseOrdersScreen::_release(const QString& orderId)
 
 QString PurchaseOrdersScreen::_actionFailed(const QString& orderId)
 {
-    const QString message = QStringLiteral("Error: ") + friendlyError(std::current_exception());
+    const QString message = failureLine(QStringLiteral("Error: "), std::current_exception());
     _release(orderId);
     rebuild();
     platform::ui::showSnackBar(this, message, colmera::danger);
@@ -149,7 +150,7 @@ QCoro::Task<> PurchaseOrdersScreen::_load()
         const QString why = friendlyError(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild, QStringLiteral("Error: ") + why);
+        settleLoad(self.data(), self->_loading, &PurchaseOrdersScreen::rebuild, failureLine(QStringLiteral("Error: "), why));
     }
 }
 
@@ -332,7 +333,7 @@ QWidget* PurchaseOrdersScreen::_poCard(const Json& order, bool arabic)
     summary->setSpacing(18);
     summary->addWidget(_summaryItem(QString::number(lines.size()),
         arabic ? QStringLiteral("أصناف") : QStringLiteral("products"), QStringLiteral("box")));
-    summary->addWidget(_summaryItem(posFmt(num(order, "amount")),
+    summary->addWidget(_summaryItem(posMoney(num(order, "amount")),
         arabic ? QStringLiteral("القيمة") : QStringLiteral("est. value"), QStringLiteral("money")));
     if (!text(order, "expected_delivery").isEmpty())
         summary->addWidget(_summaryItem(text(order, "expected_delivery"),

@@ -294,7 +294,7 @@ QCoro::Task<> PurchaseInvoiceDetailSheet::_load()
             co_return;
         self->_lines.clear();
         settleLoad(self.data(), self->_loading, &PurchaseInvoiceDetailSheet::rebuildLines,
-            app::tr(QStringLiteral("Could not load line items: ")) + why);
+            failureLine(QStringLiteral("Could not load line items: "), why));
     }
 }
 

@@ -735,7 +735,7 @@ QCoro::Task<> PurchasingProductsTab::_uploadPhoto(QString productId, QByteArray 
         self->_uploadingId.reset();
         self->rebuildList();
         platform::ui::showSnackBar(self,
-            app::tr(QStringLiteral("Could not add photo")) + QStringLiteral(": ") + why, colmera::danger);
+            failureLine(QStringLiteral("Could not add photo"), why), colmera::danger);
     }
     emit self->photoDone();
 }

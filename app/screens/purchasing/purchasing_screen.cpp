@@ -591,7 +591,7 @@ QCoro::Task<> PurchasingScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &PurchasingScreen::rebuildBody,
-            app::tr(QStringLiteral("Could not load purchasing data: ")) + why);
+            failureLine(QStringLiteral("Could not load purchasing data: "), why));
     }
 }
 

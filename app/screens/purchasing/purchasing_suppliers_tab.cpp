@@ -15,6 +15,7 @@
 #include "platform/ui/bottom_sheet.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/format.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ SupplierProductsSheet::SupplierProductsSheet(Json summary, bool arabic, QWidget*
     const Json& category = field(_summary, "category");
     auto* head = purchasingText((category.is_null() ? QStringLiteral("—") : toText(category))
             + QStringLiteral(" · ") + wholeText(num(_summary, "invoice_count"))
-            + QStringLiteral(" invoices · EGP ") + purchasingAmount(num(_summary, "total_spend")),
+            + app::tr(QStringLiteral(" invoices · ")) + withCurrency(purchasingAmount(num(_summary, "total_spend")), QLatin1Char(' ')),
         12, QFont::Normal, sc.mutedText, this);
     head->setObjectName(QStringLiteral("sheetHeadline"));
     col->addWidget(head);

@@ -272,7 +272,7 @@ QCoro::Task<> QuickSupplierInvoiceSheet::_loadSuppliers()
         const QString why = friendlyError(std::current_exception());
         if (!self)
             co_return;
-        platform::ui::showSnackBar(self, QStringLiteral("Could not load suppliers: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not load suppliers: "), why), colmera::danger);
         emit self->suppliersLoaded();
     }
 }
@@ -308,7 +308,7 @@ QCoro::Task<> QuickSupplierInvoiceSheet::_save()
             co_return;
         self->_saving = false;
         self->refresh();
-        platform::ui::showSnackBar(self, QStringLiteral("Could not save invoice: ") + why, colmera::danger);
+        platform::ui::showSnackBar(self, failureLine(QStringLiteral("Could not save invoice: "), why), colmera::danger);
         emit self->saveFinished(false);
         co_return;
     }

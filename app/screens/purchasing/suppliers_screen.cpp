@@ -301,7 +301,7 @@ QCoro::Task<> SuppliersScreen::_load()
         if (!self || generation != self->_generation)
             co_return;
         settleLoad(self.data(), self->_loading, &SuppliersScreen::rebuildList,
-            QStringLiteral("Could not load suppliers: ") + why);
+            failureLine(QStringLiteral("Could not load suppliers: "), why));
     }
 }
 

@@ -147,7 +147,7 @@ QCoro::Task<bool> taskGuardedWrite(QWidget* screen, bool& writing, std::function
         const QString why = taskErrorText(std::current_exception());
         if (self) {
             writing = false;
-            platform::ui::showSnackBar(self, failPrefix + why, colmera::danger);
+            platform::ui::showSnackBar(self, failureLine(failPrefix, why), colmera::danger);
         }
         co_return false;
     }

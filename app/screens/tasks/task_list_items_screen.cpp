@@ -19,6 +19,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,7 +112,7 @@ QCoro::Task<> TaskListItemsScreen::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &TaskListItemsScreen::rebuildBody, QStringLiteral("Could not load: ") + why);
+        settleLoad(self.data(), self->_loading, &TaskListItemsScreen::rebuildBody, failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 
@@ -120,7 +121,7 @@ void TaskListItemsScreen::rebuildBody()
     taskClearColumn(_col);
     _body = nullptr;
     _col->addWidget(new AppTopBar(_listName,
-        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("items")), nullptr, this));
+        fmtCount(_rows.size(), QStringLiteral("items")), nullptr, this));
     QPointer<TaskListItemsScreen> self(this);
     _body = taskListBody(
         this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No items yet")), 6,

@@ -24,6 +24,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ QString taskListLine(const Json& row, int steps)
         ? (appIsArabic() ? QChar(0x2068) + text(brand, "name") + QChar(0x2069) : text(brand, "name"))
         : app::tr(QStringLiteral("All brands"));
     QString out = brandName + QStringLiteral(" · ") + statusText(text(row, "frequency")) + QStringLiteral(" · ")
-        + QString::number(steps) + QLatin1Char(' ') + app::tr(QStringLiteral("items"));
+        + fmtCount(steps, QStringLiteral("items"));
     if (field(row, "active").is_boolean() && !flag(row, "active"))
         out += QStringLiteral(" · ") + app::tr(QStringLiteral("inactive"));
     return out;
@@ -178,7 +179,7 @@ QCoro::Task<> TaskListsAdminScreen::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &TaskListsAdminScreen::rebuildBody, QStringLiteral("Could not load: ") + why);
+        settleLoad(self.data(), self->_loading, &TaskListsAdminScreen::rebuildBody, failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 
@@ -194,7 +195,7 @@ void TaskListsAdminScreen::rebuildBody()
     QPointer<TaskListsAdminScreen> self(this);
     auto* refresh = ccRefreshButton(this, [self] { self->_load(); });
     _col->addWidget(new AppTopBar(QStringLiteral("Checklists"),
-        QString::number(_rows.size()) + QLatin1Char(' ') + app::tr(QStringLiteral("lists")), refresh, this));
+        fmtCount(_rows.size(), QStringLiteral("lists")), refresh, this));
 
     _body = taskListBody(
         this, _col, _loading, _rows.empty(), app::tr(QStringLiteral("No checklists yet")), 8,

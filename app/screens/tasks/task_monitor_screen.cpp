@@ -23,6 +23,7 @@
 #include "platform/ui/refresh_action.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -187,7 +188,7 @@ QCoro::Task<> TaskMonitorScreen::_loadRefs()
         const QString why = taskErrorText(std::current_exception());
         if (!self)
             co_return;
-        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, QStringLiteral("Could not load: ") + why);
+        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 
@@ -223,7 +224,7 @@ QCoro::Task<> TaskMonitorScreen::_loadReports()
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_generation)
             co_return;
-        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, QStringLiteral("Could not load reports: ") + why);
+        settleLoad(self.data(), self->_loading, &TaskMonitorScreen::rebuild, failureLine(QStringLiteral("Could not load reports: "), why));
     }
 }
 
@@ -254,7 +255,7 @@ void TaskMonitorScreen::rebuild()
     QPointer<TaskMonitorScreen> self(this);
     auto* refresh = ccRefreshButton(this, [self] { self->_loadReports(); });
     _col->addWidget(new AppTopBar(QStringLiteral("Task Monitor"),
-        QString::number(shownCount()) + QLatin1Char(' ') + app::tr(QStringLiteral("reports")), refresh,
+        fmtCount(shownCount(), QStringLiteral("reports")), refresh,
         this));
 
     // The filter bar.

@@ -21,6 +21,7 @@
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/text_block.h"
+#include "app/utils/errors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,7 +181,7 @@ QCoro::Task<> TaskReportScreen::_load()
         const QString why = taskErrorText(std::current_exception());
         if (!self)
             co_return;
-        settleLoad(self.data(), self->_loading, &TaskReportScreen::rebuild, QStringLiteral("Could not load: ") + why);
+        settleLoad(self.data(), self->_loading, &TaskReportScreen::rebuild, failureLine(QStringLiteral("Could not load: "), why));
     }
 }
 
@@ -231,7 +232,7 @@ QCoro::Task<> TaskReportScreen::_loadItems(QString listId)
         const QString why = taskErrorText(std::current_exception());
         if (!self || generation != self->_itemsGeneration)
             co_return;
-        taskReportSay(self, QStringLiteral("Could not load items: ") + why, colmera::danger);
+        taskReportSay(self, failureLine(QStringLiteral("Could not load items: "), why), colmera::danger);
         emit self->itemsLoaded();
     }
 }
@@ -264,7 +265,7 @@ QCoro::Task<> TaskReportScreen::_sendOtp()
     } catch (...) {
         if (self)
             taskReportSay(self,
-                QStringLiteral("Could not send code: ") + taskErrorText(std::current_exception()),
+                failureLine(QStringLiteral("Could not send code: "), taskErrorText(std::current_exception())),
                 colmera::danger);
     }
     if (self)
@@ -298,7 +299,7 @@ QCoro::Task<> TaskReportScreen::_verifyOtp()
     } catch (...) {
         if (self)
             taskReportSay(self,
-                QStringLiteral("Could not verify: ") + taskErrorText(std::current_exception()),
+                failureLine(QStringLiteral("Could not verify: "), taskErrorText(std::current_exception())),
                 colmera::danger);
     }
     if (self)
@@ -360,7 +361,7 @@ QCoro::Task<> TaskReportScreen::_capture(QString kind)
     } catch (...) {
         if (self)
             taskReportSay(self,
-                QStringLiteral("Could not capture photo: ") + taskErrorText(std::current_exception()),
+                failureLine(QStringLiteral("Could not capture photo: "), taskErrorText(std::current_exception())),
                 colmera::danger);
     }
     if (self && started)
@@ -420,7 +421,7 @@ QCoro::Task<> TaskReportScreen::_submit()
     } catch (...) {
         const QString why = taskErrorText(std::current_exception());
         if (self)
-            taskReportSay(self, QStringLiteral("Could not submit: ") + why, colmera::danger);
+            taskReportSay(self, failureLine(QStringLiteral("Could not submit: "), why), colmera::danger);
     }
     if (!reportId.isEmpty()) {
         // The step results did not go in: the report row goes too, so a second submit

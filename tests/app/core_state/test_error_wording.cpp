@@ -1,4 +1,5 @@
 #include "app/utils/errors.h"
+#include "app/utils/format.h"
 #include "app/demo/switching_http_client.h"
 #include "app/l10n/translations.h"
 #include "app/state/preview_write_lock.h"
@@ -172,6 +173,109 @@ private slots:
         const QString wording = app::friendlyError(e);
         QCOMPARE(wording, expected);
         QVERIFY2(app::trL(wording, true) != wording, qPrintable(wording));
+    }
+
+    // The whole snack text of a failed load, failure kind by language: the lead and the
+    // reason both in the interface language; in Arabic no English word is left, also
+    // where the English reason is the backend's own words.
+    void failureLineSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        const QString en = QStringLiteral("Could not load branches: ");
+        const QString ar = QStringLiteral("تعذر تحميل الفروع: ");
+        struct Case {
+            const char* name;
+            const char* english;
+            const char* arabic;
+        };
+        const Case cases[] = {
+            { "offline", "No internet connection. Check your network and try again.",
+                "لا يوجد اتصال بالإنترنت. تحقق من الشبكة وحاول مرة أخرى." },
+            { "time-out", "The server did not answer in time. Try again in a moment.",
+                "لم يستجب الخادم في الوقت المحدد. حاول مرة أخرى بعد قليل." },
+            { "auth, wrong password", "Wrong email or password.", "البريد الإلكتروني أو كلمة المرور غير صحيحة." },
+            { "auth, its own message", "Token has expired or is invalid", "رفضت خدمة تسجيل الدخول هذا الطلب." },
+            { "permission", "You don't have permission to do that.", "ليس لديك صلاحية للقيام بذلك." },
+            { "duplicate", "That record already exists.", "هذا السجل موجود بالفعل." },
+            { "database, its own message", "Could not save: value too long for type character varying(40)",
+                "تعذر الحفظ: رفض الخادم هذا التغيير." },
+            { "storage", "Could not upload the file: Payload too large", "تعذر رفع الملف: رفض الخادم الملف." },
+            { "edge function, its error text", "No SMS balance", "تعذر على الخادم إتمام هذا الطلب." },
+            { "edge function, no error text", "The server could not complete that request.",
+                "تعذر على الخادم إتمام هذا الطلب." },
+            { "unknown-outcome write",
+                "The server did not answer in time, so it is not known whether this went through. Check before trying again.",
+                "لم يستجب الخادم في الوقت المحدد، لذا لا يُعرف إن كانت العملية قد تمت. تحقق قبل إعادة المحاولة." },
+            { "unknown-outcome insert",
+                "The server did not answer in time, so it is not known whether this was saved. Trying again will not save it twice.",
+                "لم يستجب الخادم في الوقت المحدد، لذا لا يُعرف إن كان هذا قد حُفظ. إعادة المحاولة لن تحفظه مرتين." },
+            { "preview refusal", "Preview mode is read-only. Exit View-As to make changes.",
+                "وضع المعاينة للقراءة فقط. اخرج من وضع العرض كدور آخر لإجراء تغييرات." },
+            { "other", "Pick a branch first", "حدث خطأ ما. حاول مرة أخرى." },
+        };
+        int which = 0;
+        for (const Case& c : cases) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, en").arg(QLatin1String(c.name))))
+                << which << "en" << en + QString::fromUtf8(c.english);
+            QTest::newRow(qPrintable(QStringLiteral("%1, ar").arg(QLatin1String(c.name))))
+                << which << "ar" << ar + QString::fromUtf8(c.arabic);
+            ++which;
+        }
+    }
+    void failureLineSpeaksTheInterfaceLanguage()
+    {
+        using namespace platform::backend;
+        using platform::http::NetworkError;
+        QFETCH(int, which);
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        std::exception_ptr e;
+        switch (which) {
+        case 0: e = std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused"), NetworkError::Stage::NotSent, "GET")); break;
+        case 1: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, "GET")); break;
+        case 2: e = std::make_exception_ptr(AuthError(QStringLiteral("Invalid login credentials"), 400)); break;
+        case 3: e = std::make_exception_ptr(AuthError(QStringLiteral("Token has expired or is invalid"), 401)); break;
+        case 4: e = std::make_exception_ptr(DatabaseError(QStringLiteral("42501"), QStringLiteral("permission denied for table x"))); break;
+        case 5: e = std::make_exception_ptr(DatabaseError(QStringLiteral("23505"), QStringLiteral("duplicate key"))); break;
+        case 6: e = std::make_exception_ptr(DatabaseError(QStringLiteral("22001"), QStringLiteral("value too long for type character varying(40)"))); break;
+        case 7: e = std::make_exception_ptr(StorageError(QStringLiteral("Payload too large"), 413)); break;
+        case 8: e = std::make_exception_ptr(FunctionError(400, "Bad Request", Json{{"error", "No SMS balance"}})); break;
+        case 9: e = std::make_exception_ptr(FunctionError(500, "Internal Server Error", Json("boom"))); break;
+        case 10: e = std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), NetworkError::Stage::TimedOut, "PATCH")); break;
+        case 11: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::TimedOut)); break;
+        case 12: e = std::make_exception_ptr(DatabaseError(QStringLiteral("42501"), app::PreviewWriteLock::kMessage)); break;
+        default: e = std::make_exception_ptr(std::runtime_error("Exception: Pick a branch first")); break;
+        }
+        app::setAppLanguageSource([language] { return language; });
+        app::AppState::instance().setLanguage(language);
+        const QString line = app::failureLine(QStringLiteral("Could not load branches: "), e);
+        const QString own = app::failureOwnText(e);
+        app::setAppLanguageSource({});
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(line, expected);
+        if (language == QLatin1String("ar")) {
+            // The failure's own text, where a screen shows it, is Arabic too.
+            for (const QChar c : own)
+                QVERIFY2(!(c.isLetter() && c.unicode() < 0x80), qPrintable(own));
+        }
+    }
+
+    void aLeadJoinsItsReasonOnce_data()
+    {
+        QTest::addColumn<QString>("lead");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lead ending in a space") << "Could not save: " << "Could not save: No SMS balance";
+        QTest::newRow("lead ending in a colon") << "Could not save:" << "Could not save: No SMS balance";
+        QTest::newRow("bare lead") << "Export failed" << "Export failed: No SMS balance";
+        QTest::newRow("no lead") << "" << "No SMS balance";
+    }
+    void aLeadJoinsItsReasonOnce()
+    {
+        QFETCH(QString, lead);
+        QFETCH(QString, expected);
+        QCOMPARE(app::failureLine(lead, QStringLiteral("No SMS balance")), expected);
     }
 
     void thrownFailuresAreClassified()

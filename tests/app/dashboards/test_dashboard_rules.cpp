@@ -1,3 +1,5 @@
+#include "app/l10n/translations.h"
+#include "app/utils/role_words.h"
 #include "app/dashboards/branch_dashboard.h"
 #include "app/dashboards/dashboard_data.h"
 #include "app/dashboards/dashboard_host.h"
@@ -344,11 +346,17 @@ private slots:
         QCOMPARE(app::offeredRoleOptions({ "x" }).size(), 10);
         QCOMPARE(app::offeredRoleOptions({}).size(), 10);
         QCOMPARE(app::previewUserSubtitle(Json { { "role_key", "hr" }, { "branch", "Marina" } }),
-            QStringLiteral("hr · Marina"));
+            QStringLiteral("HR · Marina"));
         QCOMPARE(app::previewUserSubtitle(Json { { "role_key", nullptr }, { "branch", "Marina" } }),
             QStringLiteral("Marina"));
         QCOMPARE(
-            app::previewUserSubtitle(Json { { "role_key", "it" }, { "branch", "" } }), QStringLiteral("it"));
+            app::previewUserSubtitle(Json { { "role_key", "it" }, { "branch", "" } }), QStringLiteral("IT"));
+        // Role keys through the role vocabulary, never raw.
+        QCOMPARE(app::previewUserSubtitle(Json { { "role_key", "head_kitchen" }, { "branch", "Zamalek" } }),
+            QStringLiteral("Head Kitchen · Zamalek"));
+        QCOMPARE(app::roleWord(QStringLiteral("gm")), QStringLiteral("General Manager"));
+        QCOMPARE(app::roleWord(QStringLiteral("night_porter")), QStringLiteral("Night Porter"));
+        QCOMPARE(app::trL(app::roleWord(QStringLiteral("branch_manager")), true), QStringLiteral("مدير الفرع"));
         QCOMPARE(app::previewUserName(Json { { "name", nullptr } }), QStringLiteral("User"));
     }
 

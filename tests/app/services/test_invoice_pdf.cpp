@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(InvoicePdf::quantity(2.5), QStringLiteral("2.50"));
         QCOMPARE(InvoicePdf::percent(14), QStringLiteral("14%"));
         QCOMPARE(InvoicePdf::percent(12.5), QStringLiteral("12.5%"));
-        QCOMPARE(InvoicePdf::money(QStringLiteral("EGP"), 1250), QStringLiteral("EGP 1250.00"));
+        QCOMPARE(InvoicePdf::money(QStringLiteral("EGP"), 1250), QStringLiteral("EGP 1,250.00"));
         Json bad = invPdfInvoice();
         bad["grand_total"] = "lots";
         QVERIFY_THROWS_EXCEPTION(
@@ -125,3 +125,4 @@ private slots:
 
 QUILLORA_TEST(TestInvoicePdf)
 #include "test_invoice_pdf.moc"
+#include "app/utils/format.h"

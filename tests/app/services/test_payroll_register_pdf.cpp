@@ -108,7 +108,7 @@ private slots:
         }
         const int nbe = int(t.indexOf(QStringLiteral("Bank: NBE")));
         QVERIFY(t.indexOf(QStringLiteral("Omar"), nbe) < t.indexOf(QStringLiteral("Zein"), nbe));
-        QVERIFY(t.contains(QStringLiteral("10000.50 EGP")));
+        QVERIFY(t.contains(QStringLiteral("10,000.50 EGP")));
         QVERIFY(t.contains(QStringLiteral("7000.5")));
         QVERIFY(t.contains(QStringLiteral("Generated · 2025-05-02T09:30:05")));
         QVERIFY(t.contains(QStringLiteral("Prepared by")));
@@ -163,3 +163,4 @@ private slots:
 
 QUILLORA_TEST(TestPayrollRegisterPdf)
 #include "test_payroll_register_pdf.moc"
+#include "app/utils/format.h"

@@ -1,4 +1,5 @@
 #include "app/app_state.h"
+#include "app/l10n/translations.h"
 #include "app/utils/format.h"
 #include "app/utils/i18n_name.h"
 #include "app/utils/text_helpers.h"
@@ -118,9 +119,11 @@ private slots:
         QTest::newRow("1.25 million") << "en" << 1250000.0 << "EGP 1.3M";
         QTest::newRow("negative thousands") << "en" << -1500.0 << "EGP -2k";
         QTest::newRow("negative millions") << "en" << -2340000.0 << "EGP -2.3M";
-        QTest::newRow("arabic") << "ar" << 4500000.0 << arMoney("4.5M", " ");
+        // Arabic sentences read the number, its unit word, then the currency word.
+        QTest::newRow("arabic") << "ar" << 4500000.0 << kRli + kLri + "4.5" + kPdi + kNbsp + "مليون" + kNbsp + "ج.م" + kPdi;
+        QTest::newRow("arabic thousands") << "ar" << 99500.0 << kRli + kLri + "100" + kPdi + kNbsp + "ألف" + kNbsp + "ج.م" + kPdi;
         QTest::newRow("arabic small") << "ar" << 750.0 << arMoney("750", " ");
-        QTest::newRow("arabic negative") << "ar" << -2340000.0 << arMoney("-2.3M", " ");
+        QTest::newRow("arabic negative") << "ar" << -2340000.0 << kRli + kLri + "-2.3" + kPdi + kNbsp + "مليون" + kNbsp + "ج.م" + kPdi;
     }
     void compactMoney()
     {
@@ -129,6 +132,90 @@ private slots:
         QFETCH(QString, expected);
         useLanguage(lang);
         QCOMPARE(app::fmtEgpCompact(value), expected);
+    }
+
+    // Counted nouns: the plural form of the count in each language, and the Arabic row of
+    // that form ("%1" the number); English keeps the noun as the text writes it.
+    void countedNouns_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("noun");
+        QTest::addColumn<QString>("expected");
+        const qint64 counts[] = { 0, 1, 2, 3, 10, 11, 100, 101 };
+        struct Noun {
+            const char* en;
+            const char* ar[8];
+        };
+        const Noun nouns[] = {
+            { "employees", { "0 موظف", "موظف واحد", "موظفان", "3 موظفين", "10 موظفين", "11 موظفًا", "100 موظف", "101 موظف" } },
+            { "open alert(s)", { "0 تنبيه مفتوح", "تنبيه مفتوح واحد", "تنبيهان مفتوحان", "3 تنبيهات مفتوحة",
+                "10 تنبيهات مفتوحة", "11 تنبيهًا مفتوحًا", "100 تنبيه مفتوح", "101 تنبيه مفتوح" } },
+            { "leave request(s) to approve", { "0 طلب إجازة بانتظار الموافقة", "طلب إجازة واحد بانتظار الموافقة",
+                "طلبا إجازة بانتظار الموافقة", "3 طلبات إجازة بانتظار الموافقة", "10 طلبات إجازة بانتظار الموافقة",
+                "11 طلب إجازة بانتظار الموافقة", "100 طلب إجازة بانتظار الموافقة", "101 طلب إجازة بانتظار الموافقة" } },
+            { "item(s) out of stock", { "0 صنف نفد من المخزون", "صنف واحد نفد من المخزون", "صنفان نفدا من المخزون",
+                "3 أصناف نفدت من المخزون", "10 أصناف نفدت من المخزون", "11 صنفًا نفد من المخزون",
+                "100 صنف نفد من المخزون", "101 صنف نفد من المخزون" } },
+        };
+        for (const Noun& noun : nouns) {
+            for (int i = 0; i < 8; ++i) {
+                const QString en = QString::number(counts[i]) + QLatin1Char(' ') + QLatin1String(noun.en);
+                QTest::addRow("en %lld %s", counts[i], noun.en) << "en" << counts[i] << noun.en << en;
+                QTest::addRow("ar %lld %s", counts[i], noun.en)
+                    << "ar" << counts[i] << noun.en << QString::fromUtf8(noun.ar[i]);
+            }
+        }
+        // A noun without rows: the number and the noun's own row, as before.
+        QTest::newRow("ar without rows") << "ar" << qint64(3) << "Branch" << "3 الفرع";
+    }
+    void countedNouns()
+    {
+        QFETCH(QString, lang);
+        QFETCH(qint64, n);
+        QFETCH(QString, noun);
+        QFETCH(QString, expected);
+        useLanguage(lang);
+        QCOMPARE(app::fmtCount(n, noun), expected);
+    }
+
+    void arabicPluralForms()
+    {
+        using F = app::PluralForm;
+        const std::pair<qint64, F> table[] = { { 0, F::zero }, { 1, F::one }, { 2, F::two }, { 3, F::few },
+            { 10, F::few }, { 11, F::many }, { 99, F::many }, { 100, F::other }, { 101, F::other },
+            { 102, F::other }, { 103, F::few }, { 111, F::many }, { 1000, F::other }, { -3, F::few } };
+        for (const auto& [n, form] : table)
+            QVERIFY2(app::pluralFormIn(true, n) == form, qPrintable(QString::number(n)));
+        QVERIFY(app::pluralFormIn(false, 1) == F::one);
+        QVERIFY(app::pluralFormIn(false, 0) == F::other);
+        QCOMPARE(app::fmtCountIn(false, 1, QStringLiteral("employees"), QStringLiteral("employee")),
+            QStringLiteral("1 employee"));
+    }
+
+    // Every noun with plural rows has all five forms the counts reach, each naming its
+    // number where the form shows one.
+    void pluralRowsAreWhole()
+    {
+        for (const char* noun : { "items", "employees", "branches", "days", "open alert(s)", "salary advance(s) pending",
+                 "recipe(s) over target food cost", "pending approval(s)", "item(s) low on stock" }) {
+            for (const char* form : { "one", "two", "few", "many", "other" }) {
+                const QString key = QLatin1String(noun) + QStringLiteral(" {") + QLatin1String(form) + QLatin1Char('}');
+                const QString row = app::trL(key, true);
+                QVERIFY2(row != key, qPrintable(key));
+                const bool named = QLatin1String(form) != "one" && QLatin1String(form) != "two";
+                QCOMPARE(row.contains(QStringLiteral("%1")), named);
+            }
+        }
+    }
+
+    // Text that reads left to right is isolated in Arabic lines only.
+    void ltrIsolation()
+    {
+        QCOMPARE(app::ltrIsolated(QStringLiteral("+20 2 2555 0100")), QStringLiteral("+20 2 2555 0100"));
+        useLanguage("ar");
+        QCOMPARE(app::ltrIsolated(QStringLiteral("+20 2 2555 0100")), kLri + "+20 2 2555 0100" + kPdi);
+        QCOMPARE(app::ltrIsolated(QString()), QString());
     }
 
     // The word after a count of days takes the Arabic plural its number asks for.
@@ -226,9 +313,14 @@ private slots:
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<QString>("expected");
         for (const char* lang : { "en", "ar" }) {
-            // Clock times are always English; in Arabic they are isolated left to right.
-            const auto clock
-                = [lang](const QString& t) { return QLatin1String(lang) == "ar" ? kLri + t + kPdi : t; };
+            // Arabic clock times read the figures then "ص" (before noon) or "م".
+            const auto clock = [lang](const QString& t) {
+                if (QLatin1String(lang) != "ar")
+                    return t;
+                const QString figures = t.section(QLatin1Char(' '), 0, 0);
+                const QString half = t.endsWith(QLatin1String("AM")) ? QStringLiteral("ص") : QStringLiteral("م");
+                return kRli + kLri + figures + kPdi + kNbsp + half + kPdi;
+            };
             QTest::addRow("%s nothing", lang) << lang << std::optional<QString>() << "--";
             QTest::addRow("%s empty", lang) << lang << std::optional<QString>(QString()) << "--";
             QTest::addRow("%s not a date-time", lang) << lang << std::optional<QString>("abc") << "abc";
@@ -255,7 +347,8 @@ private slots:
         QCOMPARE(app::fmtClockTime(moment), QStringLiteral("3:05 PM"));
         QCOMPARE(app::fmtClockTime(QTime(0, 7)), QStringLiteral("12:07 AM"));
         useLanguage("ar");
-        QCOMPARE(app::fmtClockTime(moment), kLri + "3:05 PM" + kPdi);
+        QCOMPARE(app::fmtClockTime(moment), kRli + kLri + "3:05" + kPdi + kNbsp + "م" + kPdi);
+        QCOMPARE(app::fmtClockTime(QTime(8, 4)), kRli + kLri + "8:04" + kPdi + kNbsp + "ص" + kPdi);
     }
 
     void titleCase_data()

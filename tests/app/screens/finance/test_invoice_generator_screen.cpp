@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(list.findChildren<QWidget*>(QStringLiteral("invoiceCard")).size(), 7);
         QCOMPARE(app::invoiceListTitle(Json { { "id", "abcdef123456" } }), QStringLiteral("ABCDEF12"));
         QCOMPARE(app::invoiceListAmount(Json { { "grand_total", 0 }, { "amount", 99.6 } }), 99.6);
-        QCOMPARE(app::invoiceListMoney(1250.4), QStringLiteral("EGP 1250"));
+        QCOMPARE(app::invoiceListMoney(1250.4), QStringLiteral("EGP 1,250"));
     }
 };
 

@@ -102,6 +102,11 @@ private slots:
                 { Json { { "sale_date", "2025-02-01" }, { "total", "12" } } }, "sale_date", "total"));
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         QVERIFY(app::fmtFranchiseMoney(48250).contains(QStringLiteral("ج.م")));
+        // An Arabic face writes the Arabic currency word, never "EGP".
+        const QString arabicLine = app::fmtFranchiseMonthLine(QStringLiteral("Sales"), 48250);
+        QVERIFY(arabicLine.contains(QStringLiteral("ج.م")) && arabicLine.contains(QStringLiteral("48250")));
+        QVERIFY(!arabicLine.contains(QStringLiteral("EGP")));
+        app::setAppLanguageSource({});
         QCOMPARE(
             app::fmtFranchiseMonthLine(QStringLiteral("Sales"), 48250), QStringLiteral("Sales EGP 48250"));
     }

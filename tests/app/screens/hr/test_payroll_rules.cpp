@@ -1,3 +1,4 @@
+#include "app/app_state.h"
 #include "app/screens/hr/payroll_rules.h"
 #include "app/utils/bank_file_export.h"
 #include "app/utils/xlsx_reader.h"
@@ -272,6 +273,11 @@ private slots:
         plan.cib.resize(3);
         QCOMPARE(
             plan.summary(), QStringLiteral("Exported — QNB: 2 · CIB: 3 · cash: 4 (excluded) · 1 unknown"));
+        // The bank-export snack in Arabic: Arabic words around the counts, the banks' names as they are.
+        app::AppState::instance().setLanguage(QStringLiteral("ar"));
+        const QString arabic = plan.summary();
+        app::AppState::instance().setLanguage(QStringLiteral("en"));
+        QCOMPARE(arabic, QStringLiteral("صُدِّر — QNB: 2 · CIB: 3 · نقداً: 4 (مستبعد) · 1 غير معروف"));
     }
 
     void cleanReason_data()
@@ -302,7 +308,7 @@ private slots:
         const Rows rows { Json { { "status", "pending" }, { "amount", 1500 } },
             Json { { "status", "approved" }, { "amount", 300.4 } }, Json { { "status", "rejected" } },
             Json { { "amount", 200 } } };
-        QCOMPARE(app::salaryAdvancesSubtitle(rows), QStringLiteral("2 pending · EGP 2000 total"));
+        QCOMPARE(app::salaryAdvancesSubtitle(rows), QStringLiteral("2 pending · EGP 2,000 total"));
     }
 
     void accountsMaskedToTheirLastFour()

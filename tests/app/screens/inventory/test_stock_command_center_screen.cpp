@@ -120,8 +120,29 @@ private slots:
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         const QString ar = app::stockCcEgp(2500000);
         QVERIFY(ar.contains(QStringLiteral("ج.م")));
-        QVERIFY(ar.contains(QStringLiteral("2.5M")));
-        QVERIFY(ar.indexOf(QStringLiteral("ج.م")) < ar.indexOf(QStringLiteral("2.5M")));
+        // Arabic reads "2.5 مليون ج.م": the number, its unit word, then the currency word.
+        QVERIFY(ar.contains(QStringLiteral("2.5")) && !ar.contains(QLatin1Char('M')));
+        QVERIFY(ar.indexOf(QStringLiteral("2.5")) < ar.indexOf(QStringLiteral("مليون")));
+        QVERIFY(ar.indexOf(QStringLiteral("مليون")) < ar.indexOf(QStringLiteral("ج.م")));
+        app::setAppLanguageSource({});
+    }
+
+    // Where a row has both names each language shows its own, and an item stocked at two
+    // branches is named once.
+    void attentionNamesFollowTheLanguage()
+    {
+        const Rows inventory = sccRows(R"([
+            {"name":"طماطم","name_en":"Tomato","quantity":0,"min_quantity":2},
+            {"name":"ليمون","name_en":"Lemon","quantity":0,"min_quantity":2},
+            {"name":"ليمون","name_en":"Lemon","quantity":0,"min_quantity":3},
+            {"name":"فاروص","name_en":null,"quantity":0,"min_quantity":2}])");
+        app::setAppLanguageSource([] { return QStringLiteral("en"); });
+        StockCcFigures f = app::stockCcCompute({}, inventory, 0, {}, 0);
+        QCOMPARE(f.outNames.join(QLatin1Char('|')), QStringLiteral("Tomato|Lemon|فاروص"));
+        app::setAppLanguageSource([] { return QStringLiteral("ar"); });
+        f = app::stockCcCompute({}, inventory, 0, {}, 0);
+        QCOMPARE(f.outNames.join(QLatin1Char('|')), QStringLiteral("طماطم|ليمون|فاروص"));
+        app::setAppLanguageSource({});
     }
 
     // The demo network: today's waste counts on the business day the log writes, and

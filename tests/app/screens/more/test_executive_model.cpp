@@ -71,7 +71,11 @@ private slots:
     {
         app::setAppLanguageSource([] { return QStringLiteral("ar"); });
         QVERIFY(app::fmtEgpTenths(12500).contains(QStringLiteral("ج.م")));
-        QVERIFY(app::fmtEgpTenths(12500).contains(QStringLiteral("12.5k")));
+        // Arabic sentences read the number, then "ألف", then the currency word; no Latin "k".
+        QVERIFY(app::fmtEgpTenths(12500).contains(QStringLiteral("12.5")));
+        QVERIFY(app::fmtEgpTenths(12500).contains(QStringLiteral("ألف")));
+        QVERIFY(!app::fmtEgpTenths(12500).contains(QLatin1Char('k')));
+        QVERIFY(app::fmtEgpTenths(12500).indexOf(QStringLiteral("ألف")) < app::fmtEgpTenths(12500).indexOf(QStringLiteral("ج.م")));
     }
 
     void trend_data()

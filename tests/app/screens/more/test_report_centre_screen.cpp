@@ -1,3 +1,4 @@
+#include "app/l10n/translations.h"
 #include "app/app_state.h"
 #include "app/config/app_config.h"
 #include "app/data/ref_data.h"
@@ -116,6 +117,19 @@ private slots:
     }
 
     // Every report opens with rows in demo mode, and its CSV holds the cells shown.
+    // Every report's column headers in Arabic: the table on screen speaks the interface's
+    // language (13 reports, each header with its row).
+    void headersInArabic()
+    {
+        for (const _ReportDef& d : app::reportCentreDefs()) {
+            for (const QString& head : app::reportCentreColumns(d.key)) {
+                const QString ar = app::trL(head, true);
+                QVERIFY2(ar != head, qPrintable(d.key + QStringLiteral(": ") + head));
+                QVERIFY2(!ar.contains(QStringLiteral("EGP")), qPrintable(ar));
+            }
+        }
+    }
+
     void everyReportHasDemoRows_data()
     {
         QTest::addColumn<QString>("key");
