@@ -70,6 +70,17 @@ WriteStepCheck rowHolds(QString table, QString id, Json values)
     };
 }
 
+WriteStepWork rowUpdate(QString table, QString id, Json values)
+{
+    return [table, id, values]() -> QCoro::Task<Json> {
+        co_return co_await platform::backend::BackendClient::instance()
+            .from(table)
+            .update(values)
+            .eq(QStringLiteral("id"), id)
+            .execute();
+    };
+}
+
 QString writeStepFailure(const WriteStep& step)
 {
     if (step.readBack && step.refused())

@@ -60,6 +60,8 @@ QCoro::Task<WriteStep> runWriteStep(WriteStepWork write, WriteStepCheck readBack
 // A read-back for a step that writes `values` to the row `id` of `table`: whether the
 // row holds every one of them (numbers compared as numbers).
 WriteStepCheck rowHolds(QString table, QString id, Json values);
+// The step that writes `values` to the row `id` of `table` (rowHolds reads it back).
+WriteStepWork rowUpdate(QString table, QString id, Json values);
 
 // What a step that did not land says: its failure's own text (failureOwnText); after a
 // lost answer whose read-back shows nothing was written, that it was not saved.
