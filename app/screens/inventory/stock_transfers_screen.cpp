@@ -452,21 +452,10 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
         } else if (linesFailure) {
             // The lines are one request, refused: none of them is stored, so the header
             // goes too. A lost answer to that is read back.
-            const WriteStepWork removeHeader = [transferId]() -> QCoro::Task<Json> {
-                co_return co_await platform::backend::BackendClient::instance()
-                    .from(QStringLiteral("stock_transfers"))
-                    .remove()
-                    .eq(QStringLiteral("id"), transferId)
-                    .execute();
-            };
-            const WriteStepCheck headerGone = [transferId]() -> QCoro::Task<bool> {
-                const Json left = co_await platform::backend::BackendClient::instance()
-                                      .from(QStringLiteral("stock_transfers"))
-                                      .select(QStringLiteral("id"))
-                                      .eq(QStringLiteral("id"), transferId)
-                                      .execute();
-                co_return rowsOf(left).empty();
-            };
+            const WriteStepWork removeHeader
+                = rowRemove(QStringLiteral("stock_transfers"), transferId);
+            const WriteStepCheck headerGone
+                = rowGone(QStringLiteral("stock_transfers"), transferId);
             const WriteStep removed = co_await runWriteStep(removeHeader, headerGone);
             if (removed.unknown()) {
                 failure += QStringLiteral(" — ")
