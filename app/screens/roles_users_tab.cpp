@@ -509,13 +509,13 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
     for (const Json& r : rows)
         modules << text(r, "module");
     if (!rows.empty()) {
-        const WriteStepWork stepWrite13 = [rows]() -> QCoro::Task<Json> {
+        const WriteStepWork setRights = [rows]() -> QCoro::Task<Json> {
                 co_return co_await usersDb()
                     .from(QStringLiteral("user_permission_overrides"))
                     .upsert(rows, QStringLiteral("user_id,module"))
                     .execute();
             };
-        const WriteStepCheck stepCheck13 = [userId, modules, rows]() -> QCoro::Task<bool> {
+        const WriteStepCheck rightsHold = [userId, modules, rows]() -> QCoro::Task<bool> {
                 const Json stored = co_await usersDb()
                                         .from(QStringLiteral("user_permission_overrides"))
                                         .select(QStringLiteral("*"))
@@ -537,7 +537,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                 }
                 co_return true;
             };
-        const WriteStep set = co_await runWriteStep(stepWrite13, stepCheck13);
+        const WriteStep set = co_await runWriteStep(setRights, rightsHold);
         if (set.unknown())
             co_return WriteStepsUnknown(set.failure,
                 app::tr(QStringLiteral("Not known: whether the set rights were saved. The cleared ones were not removed.")))
@@ -546,7 +546,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
             co_return failureLine(QStringLiteral("Could not save overrides: nothing was written — "), writeStepFailure(set));
     }
     if (!emptied.isEmpty()) {
-        const WriteStepWork stepWrite14 = [userId, emptied]() -> QCoro::Task<Json> {
+        const WriteStepWork clearRights = [userId, emptied]() -> QCoro::Task<Json> {
                 co_return co_await usersDb()
                     .from(QStringLiteral("user_permission_overrides"))
                     .remove()
@@ -554,7 +554,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                     .in(QStringLiteral("module"), emptied)
                     .execute();
             };
-        const WriteStepCheck stepCheck14 = [userId, emptied]() -> QCoro::Task<bool> {
+        const WriteStepCheck rightsCleared = [userId, emptied]() -> QCoro::Task<bool> {
                 const Json left = co_await usersDb()
                                       .from(QStringLiteral("user_permission_overrides"))
                                       .select(QStringLiteral("module"))
@@ -563,7 +563,7 @@ QCoro::Task<QString> overridesSave(QString userId, OverrideWrites writes)
                                       .execute();
                 co_return rowsOf(left).empty();
             };
-        const WriteStep cleared = co_await runWriteStep(stepWrite14, stepCheck14);
+        const WriteStep cleared = co_await runWriteStep(clearRights, rightsCleared);
         if (cleared.unknown())
             co_return WriteStepsUnknown(cleared.failure,
                 app::tr(QStringLiteral("Not known: whether the cleared rights were removed.")),

@@ -70,6 +70,70 @@ WriteStepCheck rowHolds(QString table, QString id, Json values)
     };
 }
 
+WriteStepWork rowUpdate(QString table, QString id, Json values)
+{
+    return [table, id, values]() -> QCoro::Task<Json> {
+        co_return co_await platform::backend::BackendClient::instance()
+            .from(table)
+            .update(values)
+            .eq(QStringLiteral("id"), id)
+            .execute();
+    };
+}
+
+namespace {
+
+// Deletes the rows the filter names (`one`: column=eq.<value>, else column=in.(...)).
+WriteStepWork removeWhere(QString table, QString column, QStringList values, bool one)
+{
+    return [table, column, values, one]() -> QCoro::Task<Json> {
+        auto q = platform::backend::BackendClient::instance().from(table);
+        q.remove();
+        if (one)
+            q.eq(column, values.value(0));
+        else
+            q.in(column, values);
+        co_return co_await q.execute();
+    };
+}
+
+// Whether no row the filter names is left.
+WriteStepCheck goneWhere(QString table, QString column, QStringList values, bool one)
+{
+    return [table, column, values, one]() -> QCoro::Task<bool> {
+        auto q = platform::backend::BackendClient::instance().from(table);
+        q.select(column);
+        if (one)
+            q.eq(column, values.value(0));
+        else
+            q.in(column, values);
+        const Json left = co_await q.execute();
+        co_return !left.is_array() || left.empty();
+    };
+}
+
+} // namespace
+
+WriteStepWork rowsRemove(QString table, QString column, QStringList values)
+{
+    return removeWhere(std::move(table), std::move(column), std::move(values), false);
+}
+
+WriteStepCheck rowsGone(QString table, QString column, QStringList values)
+{
+    return goneWhere(std::move(table), std::move(column), std::move(values), false);
+}
+
+WriteStepWork rowRemove(QString table, QString id)
+{
+    return removeWhere(std::move(table), QStringLiteral("id"), { std::move(id) }, true);
+}
+
+WriteStepCheck rowGone(QString table, QString id)
+{
+    return goneWhere(std::move(table), QStringLiteral("id"), { std::move(id) }, true);
+}
+
 QString writeStepFailure(const WriteStep& step)
 {
     if (step.readBack && step.refused())

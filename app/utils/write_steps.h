@@ -21,6 +21,7 @@
 #include "app/utils/json.h"
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <stdexcept>
@@ -60,6 +61,15 @@ QCoro::Task<WriteStep> runWriteStep(WriteStepWork write, WriteStepCheck readBack
 // A read-back for a step that writes `values` to the row `id` of `table`: whether the
 // row holds every one of them (numbers compared as numbers).
 WriteStepCheck rowHolds(QString table, QString id, Json values);
+// The step that writes `values` to the row `id` of `table` (rowHolds reads it back).
+WriteStepWork rowUpdate(QString table, QString id, Json values);
+// The step that deletes the rows of `table` whose `column` is one of `values`, and its
+// read-back: whether none of them is left.
+WriteStepWork rowsRemove(QString table, QString column, QStringList values);
+WriteStepCheck rowsGone(QString table, QString column, QStringList values);
+// The same for the one row `id` of `table` (filtered as id=eq.<id>).
+WriteStepWork rowRemove(QString table, QString id);
+WriteStepCheck rowGone(QString table, QString id);
 
 // What a step that did not land says: its failure's own text (failureOwnText); after a
 // lost answer whose read-back shows nothing was written, that it was not saved.

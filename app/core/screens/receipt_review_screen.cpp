@@ -255,7 +255,7 @@ QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
         co_return !found.empty()
             && receiptDecisionOutcomeOf(found.front(), decision, column) == ReceiptDecisionOutcome::Made;
     };
-    const app::WriteStepWork stepWrite9 = [table, job, decision, column]() -> QCoro::Task<Json> {
+    const app::WriteStepWork writeDecision = [table, job, decision, column]() -> QCoro::Task<Json> {
             auto record = platform::backend::BackendClient::instance().from(table);
             record.update(decision).eq(QStringLiteral("id"), job.recordId);
             if (job.shown.is_null())
@@ -265,8 +265,8 @@ QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
             record.select(QStringLiteral("id"));
             co_return co_await record.execute();
         };
-    const app::WriteStepCheck stepCheck9 = readBack;
-    const app::WriteStep step = co_await app::runWriteStep(stepWrite9, stepCheck9);
+    const app::WriteStepCheck decisionHolds = readBack;
+    const app::WriteStep step = co_await app::runWriteStep(writeDecision, decisionHolds);
     if (step.unknown())
         throw app::WriteStepsUnknown(step.failure,
             core::tr(QStringLiteral("Not known: whether the decision was saved. Open the receipt again to check.")));
@@ -283,7 +283,7 @@ QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
     const QString refId = job.recordId;
     Json read = Json::object();
     read["is_read"] = true;
-    const app::WriteStepWork stepWrite10 = [refTable, refId, read]() -> QCoro::Task<Json> {
+    const app::WriteStepWork markAlertsRead = [refTable, refId, read]() -> QCoro::Task<Json> {
             co_return co_await platform::backend::BackendClient::instance()
                 .from(QStringLiteral("alerts"))
                 .update(read)
@@ -291,7 +291,7 @@ QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
                 .eq(QStringLiteral("ref_id"), refId)
                 .execute();
         };
-    const app::WriteStepCheck stepCheck10 = [refTable, refId]() -> QCoro::Task<bool> {
+    const app::WriteStepCheck alertsRead = [refTable, refId]() -> QCoro::Task<bool> {
             const Json rows = co_await platform::backend::BackendClient::instance()
                                   .from(QStringLiteral("alerts"))
                                   .select(QStringLiteral("id"))
@@ -301,7 +301,7 @@ QCoro::Task<ReceiptDecisionResult> writeReceiptDecision(ReceiptDecisionJob job)
                                   .execute();
             co_return app::rowsOf(rows).empty();
         };
-    const app::WriteStep alerts = co_await app::runWriteStep(stepWrite10, stepCheck10);
+    const app::WriteStep alerts = co_await app::runWriteStep(markAlertsRead, alertsRead);
     result.alertsMarked = alerts.ok();
     co_return result;
 }

@@ -934,13 +934,9 @@ QCoro::Task<> ReceiptSlipScreen::storeReading(
     QString table, Json row, Json update, bool flagged, QString alertType, QString message)
 {
     const QString id = app::text(row, "id");
-    const app::WriteStepWork stepWrite11 = [table, id, update]() -> QCoro::Task<Json> {
-            auto q = platform::backend::BackendClient::instance().from(table);
-            q.update(update).eq(QStringLiteral("id"), id);
-            co_return co_await q.execute();
-        };
-    const app::WriteStepCheck stepCheck11 = app::rowHolds(table, id, update);
-    const app::WriteStep reading = co_await app::runWriteStep(stepWrite11, stepCheck11);
+    const app::WriteStepWork writeReading = app::rowUpdate(table, id, update);
+    const app::WriteStepCheck readingHolds = app::rowHolds(table, id, update);
+    const app::WriteStep reading = co_await app::runWriteStep(writeReading, readingHolds);
     if (reading.unknown())
         throw app::WriteStepsUnknown(reading.failure,
             core::tr(QStringLiteral("Not known: whether the AI reading was saved. No alert was raised.")));

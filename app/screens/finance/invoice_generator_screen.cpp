@@ -454,13 +454,13 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
         QString id;
         if (!knownId.isEmpty()) {
             // A stored invoice's header: a lost answer is read back before anything else.
-            const WriteStepWork stepWrite3 = [knownId, header]() -> QCoro::Task<Json> {
+            const WriteStepWork writeHeader = [knownId, header]() -> QCoro::Task<Json> {
                     co_return Json((co_await invGenWriteHeader(knownId, header)).toStdString());
                 };
-            const WriteStepCheck stepCheck3 = [knownId, header]() -> QCoro::Task<bool> {
+            const WriteStepCheck headerHolds = [knownId, header]() -> QCoro::Task<bool> {
                     co_return invGenHeaderHolds(co_await invGenStoredHeader(knownId, header), header);
                 };
-            const WriteStep head = co_await runWriteStep(stepWrite3, stepCheck3);
+            const WriteStep head = co_await runWriteStep(writeHeader, headerHolds);
             if (head.unknown())
                 throw WriteStepsUnknown(head.failure,
                     app::tr(QStringLiteral("Not known: whether the invoice's header was saved. Its lines were not changed.")));
@@ -498,25 +498,12 @@ QCoro::Task<bool> InvoiceGeneratorScreen::_persist(QString status)
             for (auto it = header.begin(); it != header.end(); ++it)
                 earlier[it.key()] = field(before, it.key());
             const WriteStepWork undo = knownId.isEmpty()
-                ? WriteStepWork([id]() -> QCoro::Task<Json> {
-                      co_return co_await platform::backend::BackendClient::instance()
-                          .from(QStringLiteral("invoices"))
-                          .remove()
-                          .eq(QStringLiteral("id"), id)
-                          .execute();
-                  })
+                ? rowRemove(QStringLiteral("invoices"), id)
                 : WriteStepWork([id, earlier]() -> QCoro::Task<Json> {
                       co_return Json((co_await invGenWriteHeader(id, earlier)).toStdString());
                   });
             const WriteStepCheck undone = knownId.isEmpty()
-                ? WriteStepCheck([id]() -> QCoro::Task<bool> {
-                      const Json left = co_await platform::backend::BackendClient::instance()
-                                            .from(QStringLiteral("invoices"))
-                                            .select(QStringLiteral("id"))
-                                            .eq(QStringLiteral("id"), id)
-                                            .execute();
-                      co_return rowsOf(left).empty();
-                  })
+                ? rowGone(QStringLiteral("invoices"), id)
                 : WriteStepCheck([id, earlier]() -> QCoro::Task<bool> {
                       co_return invGenHeaderHolds(co_await invGenStoredHeader(id, earlier), earlier);
                   });

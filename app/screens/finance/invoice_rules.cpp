@@ -293,35 +293,6 @@ QCoro::Task<QString> invoiceNextNumber(QString tenantId, int year)
     throw std::runtime_error("no free invoice number");
 }
 
-namespace {
-
-// Deletes the lines of these ids.
-WriteStepWork invoiceRemoveLines(QStringList ids)
-{
-    return [ids]() -> QCoro::Task<Json> {
-        co_return co_await platform::backend::BackendClient::instance()
-            .from(QStringLiteral("invoice_items"))
-            .remove()
-            .in(QStringLiteral("id"), ids)
-            .execute();
-    };
-}
-
-// Reads back whether none of these lines stands.
-WriteStepCheck invoiceLinesGone(QStringList ids)
-{
-    return [ids]() -> QCoro::Task<bool> {
-        const Json left = co_await platform::backend::BackendClient::instance()
-                              .from(QStringLiteral("invoice_items"))
-                              .select(QStringLiteral("id"))
-                              .in(QStringLiteral("id"), ids)
-                              .execute();
-        co_return rowsOf(left).empty();
-    };
-}
-
-} // namespace
-
 QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newRows)
 {
     auto& db = platform::backend::BackendClient::instance();
@@ -355,17 +326,17 @@ QCoro::Task<InvoiceLinesResult> invoiceReplaceLines(QString invoiceId, Rows newR
         // The new lines stand. A lost answer to the delete is read back before anything
         // else: the new lines are taken out again only when the old ones are known to
         // stand, and never while it is not known whether they went.
-        const WriteStepWork stepWrite1 = invoiceRemoveLines(oldIds);
-        const WriteStepCheck stepCheck1 = invoiceLinesGone(oldIds);
-        const WriteStep removal = co_await runWriteStep(stepWrite1, stepCheck1);
+        const WriteStepWork removeOld = rowsRemove(QStringLiteral("invoice_items"), QStringLiteral("id"), oldIds);
+        const WriteStepCheck oldGone = rowsGone(QStringLiteral("invoice_items"), QStringLiteral("id"), oldIds);
+        const WriteStep removal = co_await runWriteStep(removeOld, oldGone);
         if (removal.unknown())
             throw WriteStepsUnknown(removal.failure,
                 app::tr(QStringLiteral("Not known: whether the invoice's earlier lines were removed. Its new lines were saved.")));
         if (removal.refused()) {
             if (!newIds.isEmpty()) {
-                const WriteStepWork stepWrite2 = invoiceRemoveLines(newIds);
-                const WriteStepCheck stepCheck2 = invoiceLinesGone(newIds);
-                const WriteStep back = co_await runWriteStep(stepWrite2, stepCheck2);
+                const WriteStepWork removeNew = rowsRemove(QStringLiteral("invoice_items"), QStringLiteral("id"), newIds);
+                const WriteStepCheck newGone = rowsGone(QStringLiteral("invoice_items"), QStringLiteral("id"), newIds);
+                const WriteStep back = co_await runWriteStep(removeNew, newGone);
                 if (back.unknown())
                     throw WriteStepsUnknown(back.failure,
                         app::tr(QStringLiteral("Not known: whether the invoice's new lines were taken out again. "

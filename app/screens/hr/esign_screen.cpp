@@ -7,6 +7,9 @@
 #include "app/core/widgets/top_bar_frame.h"
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
+#include "app/utils/write_steps.h"
+#include <QHash>
+#include <QUuid>
 #include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/hr_kit.h"
 #include "app/screens/hr/people_ui.h"
@@ -125,42 +128,89 @@ Json esignSignatureRow(const QString& documentId, const QString& role, const QSt
     return row;
 }
 
+namespace {
+
+// Documents marked signed by a try whose signature's outcome is not known, with the
+// status they had before: a retry finds them signed and stores the signature.
+struct EsignUnsettled {
+    QString seen; // the status before the mark
+    Json signature; // the signature row sent (same id and time again)
+};
+
+QHash<QString, EsignUnsettled>& esignMarksUnsettled()
+{
+    static QHash<QString, EsignUnsettled> marks;
+    return marks;
+}
+
+} // namespace
+
 QCoro::Task<EsignOutcome> esignSign(Json doc, QString role, QString signature)
 {
     Json signatureRow = esignSignatureRow(text(doc, "id"), role, signature);
-    const QString seen = text(doc, "status");
-    if (seen == QLatin1String("signed"))
+    signatureRow["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const QString docId = text(doc, "id");
+    QString seen = text(doc, "status");
+    // A document an earlier try marked signed without knowing whether its signature
+    // followed: this try stores the signature, it does not mark the document again.
+    const bool markedBefore = esignMarksUnsettled().contains(docId);
+    if (seen == QLatin1String("signed") && !markedBefore)
         co_return EsignOutcome::AlreadySigned;
+    if (markedBefore) {
+        const EsignUnsettled& earlier = esignMarksUnsettled()[docId];
+        if (seen == QLatin1String("signed"))
+            seen = earlier.seen;
+        if (earlier.signature.is_object())
+            signatureRow = earlier.signature; // its id and time: a repeat is recognised
+    }
     Json status;
     status["status"] = "signed";
-    const std::size_t n
-        = co_await casesDecide(QStringLiteral("esign_documents"), text(doc, "id"), seen, status);
-    if (n == 0)
-        co_return EsignOutcome::AlreadySigned;
+    // The status first, read back when its answer is lost; then the signature (an insert
+    // that reads itself back by id). The document goes back only when the signature is
+    // known not to be stored.
+    if (!(markedBefore && text(doc, "status") == QLatin1String("signed"))) {
+        const WriteStep marked = co_await casesDecideStep(QStringLiteral("esign_documents"), docId, seen, status);
+        if (marked.unknown()) {
+            esignMarksUnsettled().insert(docId, EsignUnsettled { seen, signatureRow });
+            throw WriteStepsUnknown(marked.failure,
+                app::tr(QStringLiteral("Not known: whether the document was marked signed. No signature was stored.")));
+        }
+        if (!marked.ok())
+            throwWriteStepFailure(marked);
+        if (!marked.readBack && toNum(marked.answer) == 0)
+            co_return EsignOutcome::AlreadySigned;
+    }
     std::exception_ptr failure;
     try {
         co_await platform::backend::BackendClient::instance()
             .from(QStringLiteral("esign_signatures"))
-            .insert(std::move(signatureRow))
+            .insert(signatureRow)
             .execute();
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!failure)
+        esignMarksUnsettled().remove(docId);
+    if (failure && writeOutcomeUnknown(failure)) {
+        esignMarksUnsettled().insert(docId, EsignUnsettled { seen, signatureRow });
+        throw WriteStepsUnknown(failure, app::tr(QStringLiteral("Not known: whether the signature was stored.")),
+            app::tr(QStringLiteral("The document reads signed; signing it again stores the signature once.")));
     }
     if (failure) {
         // Without its signature the document goes back to what it was.
         Json back;
         back["status"] = seen.isEmpty() ? Json(nullptr) : Json(esignU8(seen));
-        QString undoFailure;
-        try {
-            co_await casesDecide(
-                QStringLiteral("esign_documents"), text(doc, "id"), QStringLiteral("signed"), back);
-        } catch (...) {
-            undoFailure = friendlyError(std::current_exception());
-        }
-        if (!undoFailure.isEmpty())
+        const WriteStep undone
+            = co_await casesDecideStep(QStringLiteral("esign_documents"), text(doc, "id"), QStringLiteral("signed"), back);
+        if (undone.unknown())
+            throw WriteStepsUnknown(undone.failure,
+                app::tr(QStringLiteral("Not known: whether the document was set back to unsigned. The signature was not stored.")));
+        if (undone.ok())
+            esignMarksUnsettled().remove(docId);
+        if (!undone.ok())
             throw std::runtime_error(esignU8(
                 QStringLiteral("the signature was not stored and the document still reads signed (%1)")
-                    .arg(undoFailure)));
+                    .arg(writeStepFailure(undone))));
         std::rethrow_exception(failure);
     }
     co_return EsignOutcome::Signed;

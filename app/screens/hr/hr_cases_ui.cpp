@@ -104,6 +104,15 @@ QCoro::Task<std::size_t> casesDecide(QString table, QString id, QString seenStat
     co_return rowsOf(written).size();
 }
 
+QCoro::Task<WriteStep> casesDecideStep(QString table, QString id, QString seenStatus, Json values)
+{
+    const WriteStepWork write = [table, id, seenStatus, values]() -> QCoro::Task<Json> {
+        co_return Json(co_await casesDecide(table, id, seenStatus, values));
+    };
+    const WriteStepCheck check = rowHolds(table, id, values);
+    co_return co_await runWriteStep(write, check);
+}
+
 std::function<CasesAccount()>& casesAccountSource()
 {
     static std::function<CasesAccount()> source;

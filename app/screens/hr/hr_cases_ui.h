@@ -5,6 +5,7 @@
 // decision write that only lands on a row still in the state the user saw, and who is
 // signed in.
 
+#include "app/utils/write_steps.h"
 #include "app/utils/json.h"
 
 #include <QColor>
@@ -43,6 +44,9 @@ QCoro::Task<CasesData> casesLoad(QString table, QString columns, QString orderCo
 // (empty: a row without a status). Returns the number of rows written: 0 means someone
 // decided it first.
 QCoro::Task<std::size_t> casesDecide(QString table, QString id, QString seenStatus, Json values);
+// casesDecide as a step of a multi-step write (write_steps.h): a lost answer is read back
+// (the row holds `values`). Its answer is the number of rows written as a JSON number.
+QCoro::Task<WriteStep> casesDecideStep(QString table, QString id, QString seenStatus, Json values);
 
 // The signed-in account: its user id, display name and e-mail. In demo mode, where no
 // account is signed in, the demo owner (and the e-mail of the demo's first member of

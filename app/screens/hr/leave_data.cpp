@@ -416,7 +416,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
             // Written only while the stored count is still the one loaded: a decision
             // taken meanwhile for the same employee, type and year is not counted over.
             // A lost answer is read back: the count stands at the value written, or not.
-            const WriteStepWork stepWrite6 = [rowId, wasNull, oldTaken, newTaken]() -> QCoro::Task<Json> {
+            const WriteStepWork moveBalance = [rowId, wasNull, oldTaken, newTaken]() -> QCoro::Task<Json> {
                     Json values = Json::object();
                     values["taken_days"] = newTaken;
                     auto q = leaveDb()
@@ -430,10 +430,10 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
                     q.select(QStringLiteral("id"));
                     co_return co_await q.execute();
                 };
-            const WriteStepCheck stepCheck6 = [rowId, newTaken]() -> QCoro::Task<bool> {
+            const WriteStepCheck balanceMoved = [rowId, newTaken]() -> QCoro::Task<bool> {
                     co_return co_await leaveTakenNow(rowId) == std::optional<double>(newTaken);
                 };
-            const WriteStep balance = co_await runWriteStep(stepWrite6, stepCheck6);
+            const WriteStep balance = co_await runWriteStep(moveBalance, balanceMoved);
             if (balance.unknown()) {
                 leaveMovesUnsettled().insert(requestId, moved);
                 throw WriteStepsUnknown(balance.failure, leaveBalanceNotKnown());
@@ -453,7 +453,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
     //    put back (the days moved are remembered, so a retry does not count them twice).
     const QString shownStatus = text(request, "status");
     const QString decidedAt = leaveNowIso();
-    const WriteStepWork stepWrite7 = [requestId, shownStatus, newStatus, decidedAt]() -> QCoro::Task<Json> {
+    const WriteStepWork writeStatus = [requestId, shownStatus, newStatus, decidedAt]() -> QCoro::Task<Json> {
             Json values;
             values["status"] = leaveU8(newStatus);
             values["decided_at"] = leaveU8(decidedAt);
@@ -466,7 +466,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
             q.select(QStringLiteral("id"));
             co_return co_await q.execute();
         };
-    const WriteStepCheck stepCheck7 = [requestId, newStatus]() -> QCoro::Task<bool> {
+    const WriteStepCheck statusHolds = [requestId, newStatus]() -> QCoro::Task<bool> {
             const Json rows = co_await leaveDb()
                                   .from(QStringLiteral("leave_requests"))
                                   .select(QStringLiteral("status"))
@@ -475,7 +475,7 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
             const Rows found = rowsOf(rows);
             co_return !found.empty() && text(found.front(), "status") == newStatus;
         };
-    const WriteStep status = co_await runWriteStep(stepWrite7, stepCheck7);
+    const WriteStep status = co_await runWriteStep(writeStatus, statusHolds);
     if (status.unknown()) {
         if (change != 0)
             leaveMovesUnsettled().insert(requestId, moved);
@@ -491,16 +491,16 @@ QCoro::Task<LeaveDecisionOutcome> decideLeave(Json request, QString newStatus, R
 
     // 3. The status is known not to have landed: the entitlement, known to have moved,
     //    goes back.
-    const WriteStepWork stepWrite8 = [undo]() -> QCoro::Task<Json> {
+    const WriteStepWork putBack = [undo]() -> QCoro::Task<Json> {
             co_await leaveUndo(undo);
             co_return Json(nullptr);
         };
-    const WriteStepCheck stepCheck8 = [undo]() -> QCoro::Task<bool> {
+    const WriteStepCheck putBackHolds = [undo]() -> QCoro::Task<bool> {
             if (!undo.updatedId.isEmpty())
                 co_return co_await leaveTakenNow(undo.updatedId) == std::optional<double>(undo.oldTaken);
             co_return !undo.insertedId.isEmpty() && !(co_await leaveTakenNow(undo.insertedId));
         };
-    const WriteStep back = co_await runWriteStep(stepWrite8, stepCheck8);
+    const WriteStep back = co_await runWriteStep(putBack, putBackHolds);
     if (back.unknown()) {
         leaveMovesUnsettled().insert(requestId, moved);
         throw WriteStepsUnknown(back.failure,

@@ -472,7 +472,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
                 // A lost answer to the marks is read back before anything else: the
                 // advances that carry this month's mark are the ones stamped.
                 auto markedNow = std::make_shared<QStringList>();
-                const WriteStepWork stepWrite4 = [ids, month]() -> QCoro::Task<Json> {
+                const WriteStepWork markAdvances = [ids, month]() -> QCoro::Task<Json> {
                         Json mark = Json::object();
                         mark["deduction_month"] = month.toStdString();
                         co_return co_await payrollDb()
@@ -484,11 +484,11 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
                             .select(QStringLiteral("id"))
                             .execute();
                     };
-                const WriteStepCheck stepCheck4 = [ids, month, markedNow]() -> QCoro::Task<bool> {
+                const WriteStepCheck advancesMarked = [ids, month, markedNow]() -> QCoro::Task<bool> {
                         *markedNow = co_await payrollAdvancesMarked(ids, month);
                         co_return !markedNow->isEmpty();
                     };
-                const WriteStep marks = co_await runWriteStep(stepWrite4, stepCheck4);
+                const WriteStep marks = co_await runWriteStep(markAdvances, advancesMarked);
                 if (marks.unknown()) {
                     stamped.clear(); // nothing more is written, nothing taken back
                     throw WriteStepsUnknown(marks.failure,
@@ -562,7 +562,7 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
         // The rows are known not to be written: the advances go back to open. A lost
         // answer is read back; unreadable, it says so.
         const QStringList back = stamped;
-        const WriteStepWork stepWrite5 = [back, month]() -> QCoro::Task<Json> {
+        const WriteStepWork reopenAdvances = [back, month]() -> QCoro::Task<Json> {
                 Json open = Json::object();
                 open["deduction_month"] = nullptr;
                 co_return co_await payrollDb()
@@ -572,10 +572,10 @@ QCoro::Task<bool> PayrollScreen::_generatePayroll()
                     .eq(QStringLiteral("deduction_month"), month)
                     .execute();
             };
-        const WriteStepCheck stepCheck5 = [back, month]() -> QCoro::Task<bool> {
+        const WriteStepCheck advancesOpen = [back, month]() -> QCoro::Task<bool> {
                 co_return (co_await payrollAdvancesMarked(back, month)).isEmpty();
             };
-        const WriteStep reopened = co_await runWriteStep(stepWrite5, stepCheck5);
+        const WriteStep reopened = co_await runWriteStep(reopenAdvances, advancesOpen);
         if (reopened.unknown())
             failure += QStringLiteral(" — ")
                 + WriteStepsUnknown(reopened.failure,

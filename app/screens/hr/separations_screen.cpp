@@ -6,6 +6,8 @@
 #include "app/l10n/translations.h"
 #include "app/navigation/screen_registry.h"
 #include "app/screens/hr/hr_cases_ui.h"
+#include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/screens/hr/leave_data.h"
 #include "app/screens/hr/people_ui.h"
 #include "app/screens/hr/schedule_kit.h"
@@ -139,50 +141,55 @@ QCoro::Task<SeparationOutcome> decideSeparation(Json request, QString newStatus)
     Json leaver;
     leaver["is_active"] = false;
     leaver["separation_date"] = field(request, "last_working_day");
-    try {
-        const Json written = co_await db.from(QStringLiteral("employees"))
-                                 .update(std::move(leaver))
+    // A lost answer is read back before anything else; unreadable, nothing more is written.
+    const WriteStepWork deactivate = [employeeId, leaver]() -> QCoro::Task<Json> {
+        const Json written = co_await platform::backend::BackendClient::instance()
+                                 .from(QStringLiteral("employees"))
+                                 .update(leaver)
                                  .eq(QStringLiteral("id"), employeeId)
                                  .select(QStringLiteral("id"))
                                  .execute();
         if (rowsOf(written).empty())
             throw std::runtime_error("no employee row was changed");
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
+        co_return written;
+    };
+    const WriteStepCheck deactivated = rowHolds(QStringLiteral("employees"), employeeId, leaver);
+    const WriteStep employee = co_await runWriteStep(deactivate, deactivated);
+    if (employee.unknown())
+        throw WriteStepsUnknown(employee.failure,
+            app::tr(QStringLiteral("Not known: whether the employee was deactivated. The request stays pending.")));
+    if (!employee.ok())
         throw SeparationNotDecided(separationU8(
             QStringLiteral("The employee could not be deactivated (%1); the request stays pending")
-                .arg(why)));
-    }
+                .arg(writeStepFailure(employee))));
 
-    // 2. The request, only while still pending; otherwise the employee is put back.
-    std::exception_ptr failure;
-    std::size_t moved = 0;
-    try {
-        moved = co_await casesDecide(QStringLiteral("separation_requests"), requestId, seen, status);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure && moved > 0) {
+    // 2. The request, only while still pending; otherwise the employee, known to be
+    //    deactivated, is put back. Never on an unknown outcome.
+    const WriteStep decided = co_await casesDecideStep(QStringLiteral("separation_requests"), requestId, seen, status);
+    if (decided.unknown())
+        throw WriteStepsUnknown(decided.failure,
+            app::tr(QStringLiteral("Not known: whether the request was approved.")),
+            app::tr(QStringLiteral("The employee was deactivated.")));
+    if (decided.ok() && (decided.readBack || toNum(decided.answer) > 0)) {
         RefData::invalidateEmployees();
         co_return SeparationOutcome::Decided;
     }
     Json restore;
     restore["is_active"] = field(before, "is_active").is_boolean() ? field(before, "is_active") : Json(true);
     restore["separation_date"] = field(before, "separation_date");
-    try {
-        co_await db.from(QStringLiteral("employees"))
-            .update(std::move(restore))
-            .eq(QStringLiteral("id"), employeeId)
-            .execute();
-    } catch (...) {
-        const QString why = friendlyError(std::current_exception());
+    const WriteStepWork reactivate = rowUpdate(QStringLiteral("employees"), employeeId, restore);
+    const WriteStepCheck reactivated = rowHolds(QStringLiteral("employees"), employeeId, restore);
+    const WriteStep back = co_await runWriteStep(reactivate, reactivated);
+    if (back.unknown())
+        throw WriteStepsUnknown(back.failure,
+            app::tr(QStringLiteral("Not known: whether the employee was reactivated. The request was not approved.")));
+    if (!back.ok())
         throw SeparationNotDecided(separationU8(
             QStringLiteral("The request was not approved and the employee could not be reactivated (%1); "
                            "check the employee's record")
-                .arg(why)));
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+                .arg(writeStepFailure(back))));
+    if (decided.refused())
+        throwWriteStepFailure(decided);
     co_return SeparationOutcome::AlreadyDecided;
 }
 

@@ -10,6 +10,7 @@
 #include "app/theme/palette.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
+#include "app/utils/write_steps.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/inventory_ui.h"
@@ -405,6 +406,7 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
     QString transferId;
     QString failure;
     bool headerLeft = false;
+    bool unknownLines = false; // the failure says itself what is not known
     try {
         // The product lookups come first: a failed lookup leaves nothing written.
         Json rows = Json::array();
@@ -424,8 +426,7 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
                                 .select(QStringLiteral("id"))
                                 .single()
                                 .execute();
-        if (!self)
-            co_return false;
+        // From here the transfer is written to its end even when the screen was closed.
         transferId = text(header, "id");
         for (int i = 0; i < lines.size(); ++i) {
             const TransferPlanLine& l = lines[i];
@@ -434,21 +435,36 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
                 { "product_name", platform::toUtf8(l.name) }, { "qty_sent", l.qty },
                 { "unit_cost", l.cost ? Json(*l.cost) : Json(nullptr) } });
         }
+        std::exception_ptr linesFailure;
         try {
             co_await db.from(QStringLiteral("stock_transfer_lines")).insert(rows).execute();
         } catch (...) {
-            failure = friendlyError(std::current_exception());
+            linesFailure = std::current_exception();
+            failure = friendlyError(linesFailure);
         }
-        if (!failure.isEmpty()) {
-            // The lines are one request: none of them is stored, so the header goes too.
-            try {
-                co_await db.from(QStringLiteral("stock_transfers"))
-                    .remove()
-                    .eq(QStringLiteral("id"), transferId)
-                    .execute();
-            } catch (...) {
-                headerLeft = true;
-            }
+        if (linesFailure && writeOutcomeUnknown(linesFailure)) {
+            // The lines may stand (their insert could not read itself back): nothing is
+            // taken back.
+            failure = WriteStepsUnknown(linesFailure,
+                app::tr(QStringLiteral("Not known: whether the transfer's items were saved. Its header was saved; open it and check.")))
+                          .text();
+            unknownLines = true;
+        } else if (linesFailure) {
+            // The lines are one request, refused: none of them is stored, so the header
+            // goes too. A lost answer to that is read back.
+            const WriteStepWork removeHeader
+                = rowRemove(QStringLiteral("stock_transfers"), transferId);
+            const WriteStepCheck headerGone
+                = rowGone(QStringLiteral("stock_transfers"), transferId);
+            const WriteStep removed = co_await runWriteStep(removeHeader, headerGone);
+            if (removed.unknown()) {
+                failure += QStringLiteral(" — ")
+                    + WriteStepsUnknown(removed.failure,
+                        app::tr(QStringLiteral("Not known: whether the transfer saved without its items was taken out again.")))
+                          .text();
+                unknownLines = true;
+            } else
+                headerLeft = !removed.ok();
         }
     } catch (...) {
         failure = friendlyError(std::current_exception());
@@ -458,9 +474,10 @@ QCoro::Task<bool> StockTransfersScreen::_create(Form form)
     self->_busy = false;
     if (!failure.isEmpty()) {
         self->say(failureLine(QStringLiteral("Error: "), failure)
-                + app::tr(headerLeft
-                        ? QStringLiteral(" — the transfer was saved without its items; open it and check")
-                        : QStringLiteral(" — nothing was written")),
+                + (unknownLines ? QString()
+                        : app::tr(headerLeft
+                                ? QStringLiteral(" — the transfer was saved without its items; open it and check")
+                                : QStringLiteral(" — nothing was written"))),
             colmera::danger);
         co_return false;
     }

@@ -432,22 +432,11 @@ QCoro::Task<ReqSent> reqSend(ReqSendJob job)
         if (!out.failure.isEmpty() && !newId.isEmpty() && !outcomeUnknown(failed)) {
             // The header went in without its lines: take it out again so a second send
             // does not leave an empty requisition behind. A lost answer is read back.
-            const WriteStepWork stepWrite12 = [newId]() -> QCoro::Task<Json> {
-                    co_return co_await platform::backend::BackendClient::instance()
-                        .from(QStringLiteral("store_requisitions"))
-                        .remove()
-                        .eq(QStringLiteral("id"), newId)
-                        .execute();
-                };
-            const WriteStepCheck stepCheck12 = [newId]() -> QCoro::Task<bool> {
-                    const Json left = co_await platform::backend::BackendClient::instance()
-                                          .from(QStringLiteral("store_requisitions"))
-                                          .select(QStringLiteral("id"))
-                                          .eq(QStringLiteral("id"), newId)
-                                          .execute();
-                    co_return rowsOf(left).empty();
-                };
-            const WriteStep back = co_await runWriteStep(stepWrite12, stepCheck12);
+            const WriteStepWork removeHeader
+                = rowRemove(QStringLiteral("store_requisitions"), newId);
+            const WriteStepCheck headerGone
+                = rowGone(QStringLiteral("store_requisitions"), newId);
+            const WriteStep back = co_await runWriteStep(removeHeader, headerGone);
             if (back.unknown())
                 out.failure += job.ar ? QStringLiteral(" (لا يُعرف إن أُزيل الطلب الفارغ)")
                                       : QStringLiteral(" (not known whether the empty requisition was taken out)");

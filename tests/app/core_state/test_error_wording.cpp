@@ -1,5 +1,6 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
+#include "app/utils/write_steps.h"
 #include "app/demo/switching_http_client.h"
 #include "app/l10n/translations.h"
 #include "app/state/preview_write_lock.h"
@@ -152,6 +153,10 @@ private slots:
         QTest::newRow("an insert timed out") << 4 << insertLate;
         QTest::newRow("an insert's answer cut off") << 5 << insertCut;
         QTest::newRow("an insert's answer unreadable") << 6 << insertCut;
+        QTest::newRow("a delete's answer cut off")
+            << 7 << "The server's answer was cut off, so it is not known whether this went through. Check before trying again.";
+        QTest::newRow("a multi-step write stopped on a lost answer")
+            << 8 << lateWrite + QStringLiteral(" Not known: whether the request's status was saved.");
     }
     void lostAnswersAreWordedHonestly()
     {
@@ -168,11 +173,22 @@ private slots:
         case 3: e = std::make_exception_ptr(NetworkError(QStringLiteral("Connection refused"), Stage::NotSent, "POST")); break;
         case 4: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::TimedOut)); break;
         case 5: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::AnswerCut)); break;
-        default: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::Unreadable)); break;
+        case 6: e = std::make_exception_ptr(InsertOutcomeUnknown(InsertOutcomeUnknown::Cause::Unreadable)); break;
+        case 7: e = std::make_exception_ptr(NetworkError(QStringLiteral("closed"), Stage::AnswerCut, "DELETE")); break;
+        default:
+            e = std::make_exception_ptr(app::WriteStepsUnknown(
+                std::make_exception_ptr(NetworkError(QStringLiteral("Operation timed out"), Stage::TimedOut, "PATCH")),
+                QStringLiteral("Not known: whether the request's status was saved.")));
+            break;
         }
         const QString wording = app::friendlyError(e);
         QCOMPARE(wording, expected);
-        QVERIFY2(app::trL(wording, true) != wording, qPrintable(wording));
+        if (which != 8)
+            QVERIFY2(app::trL(wording, true) != wording, qPrintable(wording));
+        // A write's own text is never the transport's wording ("closed", "Operation timed
+        // out") when its answer was lost: the screens that show the own text say the same.
+        if (which != 0 && which != 3)
+            QCOMPARE(app::failureOwnText(e), wording);
     }
 
     // The whole snack text of a failed load, failure kind by language: the lead and the

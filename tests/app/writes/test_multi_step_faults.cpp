@@ -15,7 +15,10 @@
 #include "app/demo/demo_store.h"
 #include "app/demo/switching_http_client.h"
 #include "app/screens/finance/invoice_rules.h"
+#include "app/screens/hr/esign_screen.h"
+#include "app/screens/hr/hr_cases_ui.h"
 #include "app/screens/hr/leave_data.h"
+#include "app/screens/hr/separations_screen.h"
 #include "app/screens/hr/payroll_screen.h"
 #include "app/utils/errors.h"
 #include "app/utils/values.h"
@@ -147,6 +150,11 @@ Json stepInsert(const QString& table, Json row)
 // One multi-step write: prepare() sets its rows up, run() does it and gives what the user
 // is told ("" when it says it was done), state() names the stored outcome.
 struct StepWrite {
+    StepWrite(QByteArray m, QString t)
+        : method(std::move(m))
+        , table(std::move(t))
+    {
+    }
     virtual ~StepWrite() = default;
     QByteArray method;
     QString table; // the step the faults hit
@@ -173,9 +181,8 @@ QString stepText(const std::function<void()>& f)
 struct InvoiceResave : StepWrite {
     QString invoiceId;
     InvoiceResave()
+        : StepWrite("DELETE", QStringLiteral("invoice_items"))
     {
-        method = "DELETE";
-        table = QStringLiteral("invoice_items");
     }
     void prepare() override
     {
@@ -212,9 +219,8 @@ struct LeaveApproval : StepWrite {
     QString requestId;
     QString entitlementId;
     explicit LeaveApproval(bool statusStep)
+        : StepWrite("PATCH", statusStep ? QStringLiteral("leave_requests") : QStringLiteral("leave_entitlements"))
     {
-        method = "PATCH";
-        table = statusStep ? QStringLiteral("leave_requests") : QStringLiteral("leave_entitlements");
     }
     void prepare() override
     {
@@ -272,9 +278,8 @@ struct LeaveApproval : StepWrite {
 struct ReceiptDecision : StepWrite {
     QString recordId;
     ReceiptDecision()
+        : StepWrite("PATCH", QStringLiteral("signed_receipts"))
     {
-        method = "PATCH";
-        table = QStringLiteral("signed_receipts");
     }
     void prepare() override
     {
@@ -325,9 +330,8 @@ struct PayrollGeneration : StepWrite {
     QString month;
     QString seven;
     PayrollGeneration()
+        : StepWrite("PATCH", QStringLiteral("salary_advances"))
     {
-        method = "PATCH";
-        table = QStringLiteral("salary_advances");
     }
     void prepare() override
     {
@@ -374,8 +378,99 @@ struct PayrollGeneration : StepWrite {
     }
 };
 
+// Approving a separation: the employee is deactivated, then the request approved (the
+// request's status is spoiled).
+struct SeparationApproval : StepWrite {
+    QString requestId;
+    QString employeeId;
+    SeparationApproval()
+        : StepWrite("PATCH", QStringLiteral("separation_requests"))
+    {
+    }
+    void prepare() override
+    {
+        app::leaveDeciderSource() = []() -> QCoro::Task<app::LeaveDecider> {
+            co_return app::LeaveDecider { QStringLiteral("owner"), QString() };
+        };
+        employeeId = QString::fromStdString(app::demoStaffId(8));
+        const Json r = stepInsert(QStringLiteral("separation_requests"),
+            Json { { "employee_id", employeeId.toStdString() }, { "last_working_day", "2026-12-31" },
+                { "reason", "Fault table" }, { "status", "pending" } });
+        requestId = app::text(r, "id");
+    }
+    QString run() override
+    {
+        app::SeparationOutcome outcome = app::SeparationOutcome::AlreadyDecided;
+        const QString said = stepText([&] {
+            outcome = testsupport::waitTask(
+                app::decideSeparation(stepRowById("separation_requests", requestId), QStringLiteral("approved")));
+        });
+        if (said.isEmpty() && outcome != app::SeparationOutcome::Decided)
+            return QStringLiteral("Already decided");
+        return said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("separation_requests", requestId), "status");
+        const bool active = app::flag(stepRowById("employees", employeeId), "is_active");
+        if (status == QLatin1String("approved") && !active)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("pending") && active)
+            return QStringLiteral("none");
+        return QStringLiteral("%1, %2").arg(status, active ? QStringLiteral("active") : QStringLiteral("inactive"));
+    }
+    QString lostState() override { return QStringLiteral("whole"); } // the request was the last step
+};
+
+// Signing a document: its status, then the signature (the status is spoiled).
+struct DocumentSignature : StepWrite {
+    QString docId;
+    DocumentSignature()
+        : StepWrite("PATCH", QStringLiteral("esign_documents"))
+    {
+    }
+    void prepare() override
+    {
+        app::casesAccountSource() = [] {
+            return app::CasesAccount { QStringLiteral("u-fault"), QStringLiteral("Fault Table"), QString() };
+        };
+        const Json d = stepInsert(
+            QStringLiteral("esign_documents"), Json { { "title", "Fault table contract" }, { "status", "pending" } });
+        docId = app::text(d, "id");
+    }
+    QString run() override
+    {
+        app::EsignOutcome outcome = app::EsignOutcome::AlreadySigned;
+        const QString said = stepText([&] {
+            outcome = testsupport::waitTask(app::esignSign(
+                stepRowById("esign_documents", docId), QStringLiteral("Manager"), QStringLiteral("F. Table")));
+        });
+        if (said.isEmpty() && outcome != app::EsignOutcome::Signed)
+            return QStringLiteral("Already signed");
+        return said;
+    }
+    QString state() override
+    {
+        const QString status = app::text(stepRowById("esign_documents", docId), "status");
+        int signatures = 0;
+        for (const Json& r : stepRows("esign_signatures"))
+            signatures += app::text(r, "document_id") == docId ? 1 : 0;
+        if (status == QLatin1String("signed") && signatures == 1)
+            return QStringLiteral("whole");
+        if (status == QLatin1String("pending") && signatures == 0)
+            return QStringLiteral("none");
+        if (status == QLatin1String("signed") && signatures == 0)
+            return QStringLiteral("step");
+        return QStringLiteral("%1 with %2 signatures").arg(status).arg(signatures);
+    }
+};
+
 std::unique_ptr<StepWrite> stepWriteNamed(const QString& name)
 {
+    if (name == QLatin1String("separation approval"))
+        return std::make_unique<SeparationApproval>();
+    if (name == QLatin1String("document signature"))
+        return std::make_unique<DocumentSignature>();
     if (name == QLatin1String("payroll marks"))
         return std::make_unique<PayrollGeneration>();
     if (name == QLatin1String("invoice lines"))
@@ -402,6 +497,7 @@ private slots:
     void cleanup()
     {
         app::leaveDeciderSource() = {};
+        app::casesAccountSource() = {};
         if (app::AppConfig::isDemo())
             testsupport::waitTask(app::AppState::instance().exitDemo());
         testsupport::leaveDemoBackend();
@@ -412,7 +508,8 @@ private slots:
         QTest::addColumn<QString>("write");
         QTest::addColumn<int>("fault");
         static const char* const writes[]
-            = { "payroll marks", "invoice lines", "leave status", "leave balance", "receipt review" };
+            = { "payroll marks", "invoice lines", "leave status", "leave balance", "receipt review",
+                  "separation approval", "document signature" };
         static const std::pair<StepFault, const char*> faults[] = { { StepFault::cut, "cut after stored" },
             { StepFault::closed, "closed after stored" }, { StepFault::late, "late past the limit" },
             { StepFault::e500, "500" }, { StepFault::e409, "409" },
@@ -455,10 +552,12 @@ private slots:
             QVERIFY2(said.contains(QLatin1String("not known whether this went through"))
                     && said.contains(QLatin1String("Not known:")),
                 qPrintable(said));
-            // The retry: counted once, nothing doubled.
+            // The retry: counted once, nothing doubled. Where the first try had written
+            // everything, the retry may find the decision already made.
             backend.heal();
             const QString again = w->run();
-            QVERIFY2(again.isEmpty(), qPrintable(again));
+            QVERIFY2(again.isEmpty() || (w->lostState() == QLatin1String("whole") && again == QLatin1String("Already decided")),
+                qPrintable(again));
             QCOMPARE(w->state(), QStringLiteral("whole"));
             break;
         }
