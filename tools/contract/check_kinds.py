@@ -7,7 +7,8 @@ when no folder is given). A record description is a Markdown table whose first h
 "field") and which has a "type" (or "kind") heading, placed after a line that names exactly one table of the
 contract in backticks. Each row whose first cell is a backticked column name gives that column's
 type; the type text is mapped to a contract kind (id, text, number, boolean, date, moment, json,
-array). Tables of the form | name | kind | columns … | with "column (type)" items count too.
+array). Tables headed | column | meaning | count where the meaning opens with a type word
+("optional date, ...", "boolean; ..."). Tables of the form | name | kind | columns … | with "column (type)" items count too.
 Rows whose type text maps to no kind are listed with --types and otherwise skipped.
 
 Prints one line per difference:  table.column  contract-kind  record-kind  (record type text)
@@ -96,6 +97,13 @@ PROSE = {
 }
 
 
+def loose_type(meaning):
+    """The type a meaning text opens with ("optional date, ...", "number of ...": none), or ''."""
+    m = re.match(r'^(optional |nullable )?(date|moment|timestamp|boolean|integer|whole number|decimal number|'
+                 r'number|json object|json list|list of text|uuid)\b(?! of)', meaning.lower())
+    return m.group(2) if m else ''
+
+
 def read_records(docs):
     """table -> {column: (kind or None, type text, where)} from the record descriptions."""
     records = collections.OrderedDict()
@@ -113,9 +121,14 @@ def read_records(docs):
                     head[2].startswith('columns'):
                 read_listed(lines, i + 2, tables, records, '%s: %s' % (os.path.basename(path), heading))
                 continue
-            if head[0] not in ('column', 'field') or not ('type' in head or 'kind' in head):
+            if head[0] not in ('column', 'field'):
                 continue
-            type_at = head.index('type') if 'type' in head else head.index('kind')
+            if 'type' in head or 'kind' in head:
+                type_at, loose = head.index('type') if 'type' in head else head.index('kind'), False
+            elif len(head) > 1 and head[1] == 'meaning':
+                type_at, loose = 1, True  # the meaning may open with the type
+            else:
+                continue
             # the paragraph that introduces the table: the last non-empty line before it
             j = i - 1
             while j >= 0 and not lines[j].strip():
@@ -135,9 +148,14 @@ def read_records(docs):
                 k += 1
                 if len(row) <= type_at:
                     continue
+                text = row[type_at]
+                if loose:
+                    text = loose_type(text)
+                    if not text:
+                        continue
                 for column in re.findall(r'`([a-z_][a-z0-9_]*)`', row[0]):
                     records.setdefault(table, collections.OrderedDict())[column] = (
-                        kind_of(row[type_at], column), row[type_at],
+                        kind_of(text, column), text,
                         '%s: %s' % (os.path.basename(path), heading))
     return records
 
