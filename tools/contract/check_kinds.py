@@ -94,6 +94,7 @@ PROSE = {
     ('stock_on_hand', 'total_value'): 'number',
     ('journal_lines', 'credit'): 'number',        # read beside debit, the other side of a line
     ('v_trial_balance', 'debit_total'): 'number', # "debit_total, credit_total (numbers)"
+    ('branch_targets', 'target_amount'): 'number', # read "by the shared number rule"
 }
 
 
