@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -25,10 +26,31 @@ bool isMissing(const Json& value)
     return value.is_null();
 }
 
-// Rounds through the number's fixed-point text with `decimals` places.
+// Rounds to `decimals` places (0 to 2), halves away from zero, judged on the exact binary
+// value (1.005, stored as 1.00499..., gives 1.00): the number QString::number(value, 'f',
+// decimals).toDouble() gives, worked out arithmetically. value * 10^d is rounded; only
+// where that product lands exactly on a half can its rounding have crossed the half, and
+// the product's exact error (one fma) says which side the true value lies. A zero keeps
+// the sign the text had ("-0.00" for a small negative, "0.00" for either zero). Beyond
+// 2^52 / 10^d, and for what is not finite, the text still decides.
 double roundedFixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals).toDouble();
+    static constexpr double kScale[] { 1, 10, 100 };
+    const double scale = kScale[std::clamp(decimals, 0, 2)];
+    if (decimals < 0 || decimals > 2 || !std::isfinite(value) || std::fabs(value) * scale >= 0x1p52)
+        return QString::number(value, 'f', decimals).toDouble();
+    const double product = value * scale;
+    double whole = std::round(product);
+    if (std::fabs(product - std::trunc(product)) == 0.5) {
+        const double error = std::fma(value, scale, -product);
+        if (product > 0 && error < 0)
+            whole = std::floor(product);
+        else if (product < 0 && error > 0)
+            whole = std::ceil(product);
+    }
+    if (whole == 0)
+        return value < 0 ? -0.0 : 0.0;
+    return whole / scale;
 }
 
 bool hasTotalRow(const std::vector<ReportColumn>& columns)
@@ -173,18 +195,21 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // The column keys as the rows hold them, once; one list of cells serves every row.
+    // The column keys as the rows hold them, once; each cell goes straight into the text.
     std::vector<std::string> keys;
     keys.reserve(job.columns.size());
     for (const ReportColumn& c : job.columns)
         keys.push_back(c.key.toStdString());
-    QStringList cells;
-    cells.reserve(static_cast<qsizetype>(job.columns.size()));
     for (const Json& row : job.rows) {
-        cells.clear();
-        for (std::size_t i = 0; i < job.columns.size(); ++i)
-            cells << csvField(field(row, keys[i]), job.columns[i].type);
-        csv.addRow(cells);
+        csv.beginRecord();
+        for (std::size_t i = 0; i < job.columns.size(); ++i) {
+            const ExportCell cell = exportCell(field(row, keys[i]), job.columns[i].type);
+            if (cell.number)
+                csv.addNumber(*cell.number);
+            else
+                csv.addCell(cell.text);
+        }
+        csv.endRecord();
     }
     if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);
