@@ -216,16 +216,20 @@ unsigned char* CsvWriter::writeRecord(unsigned char* p, const QStringList& cells
 
 unsigned char* CsvWriter::cellRoom(qsizetype bytes)
 {
-    const qsizetype at = _bytes.size();
-    if (_bytes.capacity() - at < bytes)
-        _bytes.reserve(std::max(at + bytes, _bytes.capacity() * 2));
-    _bytes.resize(at + bytes);
-    return reinterpret_cast<unsigned char*>(_bytes.data()) + at;
+    // The record is written past the text's end and cut to size once, at its end; room
+    // for a few more cells is made at a time.
+    if (_bytes.size() - _at < bytes) {
+        const qsizetype need = _at + bytes + 256;
+        if (_bytes.capacity() < need)
+            _bytes.reserve(std::max(need, _bytes.capacity() * 2));
+        _bytes.resize(need);
+    }
+    return reinterpret_cast<unsigned char*>(_bytes.data()) + _at;
 }
 
 void CsvWriter::cellDone(const unsigned char* end)
 {
-    _bytes.truncate(end - reinterpret_cast<const unsigned char*>(_bytes.constData()));
+    _at = end - reinterpret_cast<const unsigned char*>(_bytes.constData());
 }
 
 void CsvWriter::addCell(const QString& cell)
@@ -264,6 +268,45 @@ void CsvWriter::addNumber(double value)
     cellDone(p);
 }
 
+void CsvWriter::addFixed(std::int64_t units, int decimals)
+{
+    unsigned char* p = cellRoom(32);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    const bool quote = _options.quoting == Quoting::Always;
+    if (quote)
+        *p++ = '"';
+    if (units == 0) {
+        *p++ = '0';
+    } else {
+        if (units < 0) {
+            *p++ = '-';
+            units = -units;
+        }
+        char digits[24];
+        int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+        int fraction = std::max(decimals, 0);
+        while (fraction > 0 && digits[n - 1] == '0')
+            --n, --fraction;
+        const int whole = n - fraction;
+        if (whole <= 0) {
+            *p++ = '0';
+            *p++ = '.';
+            p = std::fill_n(p, -whole, '0');
+            p = std::copy(digits, digits + n, p);
+        } else {
+            p = std::copy(digits, digits + whole, p);
+            if (fraction > 0) {
+                *p++ = '.';
+                p = std::copy(digits + whole, digits + n, p);
+            }
+        }
+    }
+    if (quote)
+        *p++ = '"';
+    cellDone(p);
+}
+
 void CsvWriter::endRecord()
 {
     unsigned char* p = cellRoom(2);
@@ -271,7 +314,7 @@ void CsvWriter::endRecord()
         *p++ = '\r';
     *p++ = '\n';
     cellDone(p);
-    _bytes.truncate(sendIfFull(_bytes.size()));
+    _bytes.truncate(sendIfFull(_at));
 }
 
 void CsvWriter::addRawLine(const QString& line)
