@@ -10,7 +10,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,10 +27,43 @@ bool isMissing(const Json& value)
     return value.is_null();
 }
 
-// Rounds through the number's fixed-point text with `decimals` places.
+// Rounds to `decimals` places (0 to 2), halves away from zero, judged on the exact binary
+// value (1.005, stored as 1.00499..., gives 1.00): the number QString::number(value, 'f',
+// decimals).toDouble() gives, worked out arithmetically. value * 10^d is rounded; only
+// where that product lands exactly on a half can its rounding have crossed the half, and
+// the product's exact error (one fma) says which side the true value lies. A zero keeps
+// the sign the text had ("-0.00" for a small negative, "0.00" for either zero). Beyond
+// 2^52 / 10^d, and for what is not finite, the text still decides.
+// value * 10^decimals rounded, as a whole number in a double; nullopt where the text decides.
+std::optional<double> roundedUnits(double value, int decimals)
+{
+    static constexpr double kScale[] { 1, 10, 100 };
+    if (decimals < 0 || decimals > 2 || !std::isfinite(value))
+        return std::nullopt;
+    const double scale = kScale[decimals];
+    if (std::fabs(value) * scale >= 0x1p52)
+        return std::nullopt;
+    const double product = value * scale;
+    double whole = std::round(product);
+    if (std::fabs(product - std::trunc(product)) == 0.5) {
+        const double error = std::fma(value, scale, -product);
+        if (product > 0 && error < 0)
+            whole = std::floor(product);
+        else if (product < 0 && error > 0)
+            whole = std::ceil(product);
+    }
+    return whole;
+}
+
 double roundedFixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals).toDouble();
+    const std::optional<double> whole = roundedUnits(value, decimals);
+    if (!whole)
+        return QString::number(value, 'f', decimals).toDouble();
+    if (*whole == 0)
+        return value < 0 ? -0.0 : 0.0;
+    static constexpr double kScale[] { 1, 10, 100 };
+    return *whole / kScale[decimals];
 }
 
 bool hasTotalRow(const std::vector<ReportColumn>& columns)
@@ -45,7 +80,31 @@ bool hasTotalRow(const std::vector<ReportColumn>& columns)
 struct ExportCell {
     std::optional<double> number;
     QString text;
+    // The number as whole units of 10^-decimals, where it has at most 15 digits: the
+    // CSV writes those digits as they are (the text 'g' with 15 digits gives).
+    std::optional<std::int64_t> units = {};
+    int decimals = 0;
 };
+
+// The cell of a number rounded to `decimals` places.
+ExportCell fixedCell(double value, int decimals)
+{
+    ExportCell cell { roundedFixed(value, decimals), {} };
+    if (const auto whole = roundedUnits(value, decimals); whole && std::fabs(*whole) < 1e15) {
+        cell.units = static_cast<std::int64_t>(*whole);
+        cell.decimals = decimals;
+    }
+    return cell;
+}
+
+// The cell of a whole number, kept as it is.
+ExportCell wholeCell(double whole)
+{
+    ExportCell cell { whole, {} };
+    if (std::fabs(whole) < 1e15)
+        cell.units = static_cast<std::int64_t>(whole);
+    return cell;
+}
 
 ExportCell exportCell(const Json& value, ColType type)
 {
@@ -61,16 +120,16 @@ ExportCell exportCell(const Json& value, ColType type)
             t.size() >= 10 && QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid() ? day : t };
     }
     case ColType::int_:
-        return { roundHalfAway(toNum(value)), {} };
+        return wholeCell(roundHalfAway(toNum(value)));
     case ColType::num2:
     case ColType::money2:
-        return { roundedFixed(toNum(value), 2), {} };
+        return fixedCell(toNum(value), 2);
     case ColType::money:
-        return { roundedFixed(toNum(value), 0), {} };
+        return fixedCell(toNum(value), 0);
     case ColType::pct:
-        return { roundedFixed(toNum(value), 1), {} };
+        return fixedCell(toNum(value), 1);
     case ColType::hour:
-        return { std::trunc(toNum(value)), {} };
+        return wholeCell(std::trunc(toNum(value)));
     }
     return {};
 }
@@ -174,18 +233,23 @@ void writeCsv(docs::CsvWriter& csv, const ReportExportJob& job)
         title << *job.branchLabel;
     csv.addRow(title, docs::CsvWriter::Quoting::Minimal);
     csv.addRow(ReportExport::headers(job));
-    // The column keys as the rows hold them, once; one list of cells serves every row.
+    // The column keys as the rows hold them, once; each cell goes straight into the text.
     std::vector<std::string> keys;
     keys.reserve(job.columns.size());
     for (const ReportColumn& c : job.columns)
         keys.push_back(c.key.toStdString());
-    QStringList cells;
-    cells.reserve(static_cast<qsizetype>(job.columns.size()));
     for (const Json& row : job.rows) {
-        cells.clear();
-        for (std::size_t i = 0; i < job.columns.size(); ++i)
-            cells << csvField(field(row, keys[i]), job.columns[i].type);
-        csv.addRow(cells);
+        csv.beginRecord();
+        for (std::size_t i = 0; i < job.columns.size(); ++i) {
+            const ExportCell cell = exportCell(field(row, keys[i]), job.columns[i].type);
+            if (cell.units)
+                csv.addFixed(*cell.units, cell.decimals);
+            else if (cell.number)
+                csv.addNumber(*cell.number);
+            else
+                csv.addCell(cell.text);
+        }
+        csv.endRecord();
     }
     if (const auto total = totalRowOf(job, csvField))
         csv.addRow(*total);

@@ -276,31 +276,43 @@ std::vector<ReportKpi> ReportScreen::visibleKpis() const
     return out;
 }
 
-Rows ReportScreen::sortedRows() const
+RowView ReportScreen::shownRows() const
 {
     if (!_result)
         return {};
-    Rows rows;
     const QString needle = _f.search.toLower();
+    if (_shown && _shown->result == _result.get() && _shown->needle == needle && _shown->sortKey == _sortKey
+        && _shown->sortAsc == _sortAsc)
+        return _shown->rows;
+    // The result's rows shared with the result itself: nothing is copied.
+    RowView rows(std::shared_ptr<const Rows>(_result, &_result->rows));
     if (!_spec.serverPaged && _spec.offers(FilterKind::search) && !needle.isEmpty()) {
         std::vector<std::string> keys;
         for (const auto& c : _spec.columns)
             if (c.type == ColType::text)
                 keys.push_back(c.key.toStdString());
-        for (const Json& row : _result->rows) {
-            const bool hit = std::any_of(keys.begin(), keys.end(),
-                [&](const std::string& k) { return toText(field(row, k)).toLower().contains(needle); });
-            if (hit)
-                rows.push_back(row);
+        std::vector<std::size_t> hits;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Json& row = rows[i];
+            if (std::any_of(keys.begin(), keys.end(),
+                    [&](const std::string& k) { return toText(field(row, k)).toLower().contains(needle); }))
+                hits.push_back(i);
         }
-    } else {
-        rows = _result->rows;
+        rows = rows.selected(hits);
     }
-    if (_spec.serverPaged || !_sortKey)
-        return rows;
-    const auto it = std::find_if(_spec.columns.begin(), _spec.columns.end(),
-        [&](const ReportColumn& c) { return c.key == *_sortKey; });
-    return it == _spec.columns.end() ? rows : sortRows(std::move(rows), &*it, _sortAsc);
+    if (!_spec.serverPaged && _sortKey) {
+        const auto it = std::find_if(_spec.columns.begin(), _spec.columns.end(),
+            [&](const ReportColumn& c) { return c.key == *_sortKey; });
+        if (it != _spec.columns.end())
+            rows = sortRows(rows, &*it, _sortAsc);
+    }
+    _shown = Shown { _result.get(), needle, _sortKey, _sortAsc, rows };
+    return rows;
+}
+
+Rows ReportScreen::sortedRows() const
+{
+    return shownRows().toRows();
 }
 
 QCoro::Task<std::pair<Rows, std::optional<int>>> ReportScreen::allRows()
@@ -400,7 +412,7 @@ QCoro::Task<> ReportScreen::_load(bool keepPage)
         ReportResult r = co_await run(f, view, page);
         if (!self || seq != self->_seq)
             co_return;
-        self->_result = std::move(r);
+        self->_result = std::make_shared<const ReportResult>(std::move(r));
         self->_loading = false;
         self->_loadedAt = QDateTime::currentDateTime();
         self->rebuildTopBar();
@@ -563,7 +575,7 @@ void ReportScreen::rebuildTopBar()
         _col->insertWidget(0, bar);
     }
     _topBar = bar;
-    _exportButton->setEnabled(_result.has_value() && !_loading);
+    _exportButton->setEnabled(_result != nullptr && !_loading);
     _refreshButton->setEnabled(!_loading);
 }
 
@@ -770,7 +782,7 @@ QWidget* ReportScreen::buildBody()
 
     ReportTable::Options o;
     o.columns = visibleColumns();
-    o.rows = sortedRows();
+    o.rows = shownRows();
     o.totals = _result->totals;
     o.totalCount = _result->totalCount;
     o.serverPaged = _spec.serverPaged;
@@ -840,7 +852,7 @@ void ReportScreen::rebuild()
     _body = buildBody();
     _bodySlot->layout()->addWidget(_body);
     if (_exportButton)
-        _exportButton->setEnabled(_result.has_value() && !_loading);
+        _exportButton->setEnabled(_result != nullptr && !_loading);
     if (_refreshButton)
         _refreshButton->setEnabled(!_loading);
 }

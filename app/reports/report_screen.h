@@ -7,12 +7,14 @@
 
 #include "app/reports/report_export.h"
 #include "app/reports/report_models.h"
+#include "app/reports/report_table.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcorotask.h>
@@ -28,7 +30,6 @@ class BottomSheet;
 
 namespace app {
 
-class ReportTable;
 
 // The writer the screen's export menu calls; a failure propagates to the screen.
 using ReportExportRunner = std::function<QCoro::Task<>(QWidget* context, ReportExportJob job)>;
@@ -52,7 +53,8 @@ public:
     const ReportSpec& spec() const { return _spec; }
     const ReportFilters& filters() const { return _f; }
     ReportView view() const { return _view; }
-    const std::optional<ReportResult>& result() const { return _result; }
+    // The result shown, or null before the first one.
+    const ReportResult* result() const { return _result.get(); }
     bool loading() const { return _loading; }
     const std::optional<QString>& error() const { return _error; }
     int page() const { return _page; }
@@ -65,7 +67,10 @@ public:
     // The columns and figures of the current view.
     std::vector<ReportColumn> visibleColumns() const;
     std::vector<ReportKpi> visibleKpis() const;
-    // The result's rows after local search and sort.
+    // The result's rows after local search and sort: a view on the result's own rows,
+    // worked out again only when the result, the search or the sort changed.
+    RowView shownRows() const;
+    // The same rows copied.
     Rows sortedRows() const;
     // Every row an export writes (all pages of a server-paged report, up to the cap),
     // with the row the export was cut at when the cap stopped it.
@@ -112,7 +117,16 @@ private:
     ReportSpec _spec;
     ReportFilters _f;
     ReportView _view = ReportView::simple;
-    std::optional<ReportResult> _result;
+    std::shared_ptr<const ReportResult> _result;
+    // shownRows() and what it was worked out for.
+    struct Shown {
+        const ReportResult* result = nullptr;
+        QString needle;
+        std::optional<QString> sortKey;
+        bool sortAsc = true;
+        RowView rows;
+    };
+    mutable std::optional<Shown> _shown;
     bool _loading = true;
     std::optional<QString> _error;
     std::optional<QDateTime> _loadedAt;

@@ -87,7 +87,54 @@ void drawCellText(
 
 // --- shared rules
 
-Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals)
+RowView::RowView(Rows rows)
+    : RowView(std::make_shared<const Rows>(std::move(rows)))
+{
+}
+
+RowView::RowView(std::shared_ptr<const Rows> rows)
+    : _rows(std::move(rows))
+{
+    _selection = _rows;
+}
+
+RowView::RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
+    std::shared_ptr<const void> selection)
+    : _rows(std::move(rows))
+    , _index(std::move(index))
+    , _selection(std::move(selection))
+{
+}
+
+Rows RowView::toRows() const
+{
+    return Rows(begin(), end());
+}
+
+RowView RowView::selected(const std::vector<std::size_t>& keep) const
+{
+    auto index = std::make_shared<Index>();
+    index->reserve(keep.size());
+    for (std::size_t i : keep)
+        index->push_back(at(i));
+    std::shared_ptr<const Index> shared = std::move(index);
+    return RowView(_rows, shared, shared);
+}
+
+RowView RowView::reordered(const std::vector<std::size_t>& order) const
+{
+    auto index = std::make_shared<Index>();
+    index->reserve(order.size());
+    for (std::size_t i : order)
+        index->push_back(at(i));
+    return RowView(_rows, std::move(index), _selection);
+}
+
+namespace {
+
+// The column's total over any run of rows (see totalFor).
+template <typename RowRange>
+Json totalOver(const ReportColumn& column, const RowRange& rows, const std::optional<Json>& totals)
 {
     if (column.total == TotalMode::none)
         return nullptr;
@@ -127,27 +174,27 @@ Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<
     return column.total == TotalMode::avg ? sum / counted : sum;
 }
 
-Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
+// The positions 0..n-1 of rows in the column's order (see sortRows); `row(i)` gives the
+// i-th row. Keys are worked out once per row, not per comparison.
+template <typename RowAt>
+std::vector<std::size_t> sortedOrder(std::size_t n, const RowAt& row, const ReportColumn& column, bool ascending)
 {
-    if (!column)
-        return rows;
-    const std::string key = column->key.toStdString();
-    // Sort on precomputed keys: one lookup per row, not per comparison.
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
+    const std::string key = column.key.toStdString();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
         order[i] = i;
-    if (isTextLike(column->type)) {
-        std::vector<QString> keys(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            keys[i] = toText(field(rows[i], key)).toLower();
+    if (isTextLike(column.type)) {
+        std::vector<QString> keys(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = toText(field(row(i), key)).toLower();
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const int c = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
             return ascending ? c < 0 : c > 0;
         });
     } else {
-        std::vector<std::optional<double>> keys(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            keys[i] = rnOrNull(field(rows[i], key));
+        std::vector<std::optional<double>> keys(n);
+        for (std::size_t i = 0; i < n; ++i)
+            keys[i] = rnOrNull(field(row(i), key));
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             const auto& x = keys[a];
             const auto& y = keys[b];
@@ -156,11 +203,40 @@ Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
             return ascending ? *x < *y : *x > *y;
         });
     }
+    return order;
+}
+
+} // namespace
+
+Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals)
+{
+    return totalOver(column, rows, totals);
+}
+
+Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals)
+{
+    return totalOver(column, rows, totals);
+}
+
+Rows sortRows(Rows rows, const ReportColumn* column, bool ascending)
+{
+    if (!column)
+        return rows;
+    const auto order = sortedOrder(
+        rows.size(), [&](std::size_t i) -> const Json& { return rows[i]; }, *column, ascending);
     Rows out;
     out.reserve(rows.size());
     for (std::size_t i : order)
         out.push_back(std::move(rows[i]));
     return out;
+}
+
+RowView sortRows(const RowView& rows, const ReportColumn* column, bool ascending)
+{
+    if (!column)
+        return rows;
+    return rows.reordered(sortedOrder(
+        rows.size(), [&](std::size_t i) -> const Json& { return rows[i]; }, *column, ascending));
 }
 
 QWidget* reportCentred(QWidget* content)
@@ -422,6 +498,14 @@ void ReportTable::setOptions(Options options)
 
 void ReportTable::sumUp()
 {
+    std::vector<std::pair<QString, TotalMode>> columns;
+    columns.reserve(_o.columns.size());
+    for (const auto& c : _o.columns)
+        columns.emplace_back(c.key, c.total);
+    if (_summedFor && _summedFor->rows.sameSelection(_o.rows) && _summedFor->columns == columns
+        && _summedFor->totals == _o.totals)
+        return;
+    _summedFor = SummedFor { _o.rows, std::move(columns), _o.totals };
     _totals.clear();
     _totals.reserve(_o.columns.size());
     for (const auto& c : _o.columns)

@@ -11,7 +11,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,15 +27,94 @@ class TextBlock;
 
 namespace app {
 
+// A result's rows held shared and never copied, seen through an index of their own: the
+// rows shown, in the order shown. Searching and sorting make a new index; the rows stay
+// where they are, so handing a view on costs the same at 10 rows and at a million.
+class RowView {
+public:
+    using Index = std::vector<std::size_t>;
+
+    RowView() = default;
+    // Rows of its own (a drill sheet, a test): moved in once.
+    RowView(Rows rows); // NOLINT(google-explicit-constructor): rows are handed over as they are
+    // The rows (every one, in order, without an index).
+    explicit RowView(std::shared_ptr<const Rows> rows);
+
+    std::size_t size() const { return _index ? _index->size() : _rows ? _rows->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const Json& operator[](std::size_t i) const { return (*_rows)[_index ? (*_index)[i] : i]; }
+    // The shown rows copied, in order.
+    Rows toRows() const;
+
+    // The rows whose positions in this view `keep` names, in its order (a search hit list).
+    RowView selected(const std::vector<std::size_t>& keep) const;
+    // The same rows in another order: `order` holds positions in this view. The selection
+    // stays the same one (its totals hold).
+    RowView reordered(const std::vector<std::size_t>& order) const;
+    // Whether both show the same rows of the same result, in whatever order.
+    bool sameSelection(const RowView& other) const
+    {
+        return _rows == other._rows && _selection == other._selection;
+    }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Json;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Json*;
+        using reference = const Json&;
+        const_iterator(const RowView* view, std::size_t at)
+            : _view(view)
+            , _at(at)
+        {
+        }
+        reference operator*() const { return (*_view)[_at]; }
+        pointer operator->() const { return &(*_view)[_at]; }
+        const_iterator& operator++()
+        {
+            ++_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++_at;
+            return was;
+        }
+        bool operator==(const const_iterator& o) const { return _at == o._at; }
+        bool operator!=(const const_iterator& o) const { return _at != o._at; }
+
+    private:
+        const RowView* _view;
+        std::size_t _at;
+    };
+    const_iterator begin() const { return { this, 0 }; }
+    const_iterator end() const { return { this, size() }; }
+
+private:
+    RowView(std::shared_ptr<const Rows> rows, std::shared_ptr<const Index> index,
+        std::shared_ptr<const void> selection);
+    // The position in the rows of the i-th row shown.
+    std::size_t at(std::size_t i) const { return _index ? (*_index)[i] : i; }
+
+    std::shared_ptr<const Rows> _rows;
+    std::shared_ptr<const Index> _index; // null: every row, in order
+    std::shared_ptr<const void> _selection; // the same while only the order changes
+};
+
 // The column's total over the rows: a `totals` entry for the column wins unchanged;
 // otherwise the sum or the mean of the cells that are numbers or texts reading as
 // numbers. Null for TotalMode::none and when no cell counted.
 Json totalFor(const ReportColumn& column, const Rows& rows, const std::optional<Json>& totals);
+Json totalFor(const ReportColumn& column, const RowView& rows, const std::optional<Json>& totals);
 
 // The rows sorted on the column (unchanged without one): text and date columns
 // by lower-case text, the others by rnOrNull with rows without a number last in both
 // directions.
 Rows sortRows(Rows rows, const ReportColumn* column, bool ascending);
+// The same order as a view: the rows themselves are not touched.
+RowView sortRows(const RowView& rows, const ReportColumn* column, bool ascending);
 
 // The column of a report page: the whole width up to 1,200, centred beyond that.
 QWidget* reportCentred(QWidget* content);
@@ -44,7 +126,7 @@ class ReportTable : public QWidget {
 public:
     struct Options {
         std::vector<ReportColumn> columns = {};
-        Rows rows = {};
+        RowView rows = {};
         std::optional<Json> totals = {};
         std::optional<int> totalCount = {};
         bool serverPaged = false;
@@ -100,6 +182,14 @@ private:
 
     Options _o;
     std::vector<Json> _totals;
+    // What the totals were worked out for: the same shown selection, columns and totals
+    // map keep them (a new order does not change a sum).
+    struct SummedFor {
+        RowView rows;
+        std::vector<std::pair<QString, TotalMode>> columns;
+        std::optional<Json> totals;
+    };
+    std::optional<SummedFor> _summedFor;
     int _localPage = 0;
     QWidget* _empty = nullptr;
     QScrollArea* _scroll = nullptr;

@@ -6,6 +6,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -48,6 +50,24 @@ void preferHugePages(QByteArray& bytes)
 #else
     Q_UNUSED(bytes);
 #endif
+}
+
+// Writes one cell at `p` (3 bytes per UTF-16 unit and 3 more free) and returns its end.
+unsigned char* writeCell(unsigned char* p, const QString& cell, bool always)
+{
+    // The leading "'" and the direction controls never change whether a cell needs quotes.
+    const bool quote = always || needsQuotes(cell);
+    if (quote)
+        *p++ = '"';
+    // The usual cell is copied as it is, its direction controls skipped on the way; only
+    // one that may start a formula is made into its CSV text first.
+    if (cell.isEmpty() || csvCellKeepsText(cell.front().unicode()))
+        p = encodeUtf8(p, cell, quote, true);
+    else
+        p = encodeUtf8(p, csvCellText(cell), quote);
+    if (quote)
+        *p++ = '"';
+    return p;
 }
 
 } // namespace
@@ -186,25 +206,115 @@ unsigned char* CsvWriter::writeRecord(unsigned char* p, const QStringList& cells
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             *p++ = ',';
-        const QString& cell = cells.at(i);
-        // The leading "'" and the direction controls never change whether a cell needs
-        // quotes.
-        const bool quote = always || needsQuotes(cell);
-        if (quote)
-            *p++ = '"';
-        // The usual cell is copied as it is, its direction controls skipped on the way;
-        // only one that may start a formula is made into its CSV text first.
-        if (cell.isEmpty() || csvCellKeepsText(cell.front().unicode()))
-            p = encodeUtf8(p, cell, quote, true);
-        else
-            p = encodeUtf8(p, csvCellText(cell), quote);
-        if (quote)
-            *p++ = '"';
+        p = writeCell(p, cells.at(i), always);
     }
     if (_options.lineEnd == LineEnd::CrLf)
         *p++ = '\r';
     *p++ = '\n';
     return p;
+}
+
+unsigned char* CsvWriter::cellRoom(qsizetype bytes)
+{
+    // The record is written past the text's end and cut to size once, at its end; room
+    // for a few more cells is made at a time.
+    if (_bytes.size() - _at < bytes) {
+        const qsizetype need = _at + bytes + 256;
+        if (_bytes.capacity() < need)
+            _bytes.reserve(std::max(need, _bytes.capacity() * 2));
+        _bytes.resize(need);
+    }
+    return reinterpret_cast<unsigned char*>(_bytes.data()) + _at;
+}
+
+void CsvWriter::cellDone(const unsigned char* end)
+{
+    _at = end - reinterpret_cast<const unsigned char*>(_bytes.constData());
+}
+
+void CsvWriter::addCell(const QString& cell)
+{
+    unsigned char* p = cellRoom(3 * cell.size() + 4);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    cellDone(writeCell(p, cell, _options.quoting == Quoting::Always));
+}
+
+void CsvWriter::addNumber(double value)
+{
+    // Not a number and the infinities take the text path: "-inf" is no plain number, so
+    // it gets the formula guard there, as its text always did.
+    if (!std::isfinite(value)) {
+        addCell(QString::number(value, 'g', 15));
+        return;
+    }
+    // At most "-1.23456789012345e-308": 23 characters, a comma and two quotes.
+    unsigned char* p = cellRoom(32);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    const bool quote = _options.quoting == Quoting::Always; // digits never need quotes
+    if (quote)
+        *p++ = '"';
+    if (value == 0) {
+        *p++ = '0'; // Qt writes the negative zero as "0" too
+    } else {
+        // The digits are ASCII; a leading "-" starts a plain number, which stays as it is.
+        char* digits = reinterpret_cast<char*>(p);
+        p = reinterpret_cast<unsigned char*>(
+            std::to_chars(digits, digits + 24, value, std::chars_format::general, 15).ptr);
+    }
+    if (quote)
+        *p++ = '"';
+    cellDone(p);
+}
+
+void CsvWriter::addFixed(std::int64_t units, int decimals)
+{
+    unsigned char* p = cellRoom(32);
+    if (_cellsInRecord++ > 0)
+        *p++ = ',';
+    const bool quote = _options.quoting == Quoting::Always;
+    if (quote)
+        *p++ = '"';
+    if (units == 0) {
+        *p++ = '0';
+    } else {
+        if (units < 0) {
+            *p++ = '-';
+            units = -units;
+        }
+        char digits[24];
+        int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, units).ptr - digits);
+        int fraction = std::max(decimals, 0);
+        while (fraction > 0 && digits[n - 1] == '0')
+            --n, --fraction;
+        const int whole = n - fraction;
+        if (whole <= 0) {
+            *p++ = '0';
+            *p++ = '.';
+            p = std::fill_n(p, -whole, '0');
+            p = std::copy(digits, digits + n, p);
+        } else {
+            p = std::copy(digits, digits + whole, p);
+            if (fraction > 0) {
+                *p++ = '.';
+                p = std::copy(digits + whole, digits + n, p);
+            }
+        }
+    }
+    if (quote)
+        *p++ = '"';
+    cellDone(p);
+}
+
+void CsvWriter::endRecord()
+{
+    unsigned char* p = cellRoom(2);
+    if (_options.lineEnd == LineEnd::CrLf)
+        *p++ = '\r';
+    *p++ = '\n';
+    cellDone(p);
+    _bytes.truncate(sendIfFull(_at));
 }
 
 void CsvWriter::addRawLine(const QString& line)

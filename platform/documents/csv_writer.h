@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class QIODevice;
 
 namespace platform::documents {
@@ -36,6 +38,22 @@ public:
     // Many records by the writer's rule, as addRow does one by one, with room for all of
     // them reserved at once.
     void addRows(const QList<QStringList>& rows);
+    // One record written cell by cell straight into the text, no list of cells made:
+    // beginRecord(), then addCell / addNumber in the record's order, then endRecord().
+    // The cells follow the writer's quoting rule and csvCellText, as addRow's do.
+    void beginRecord()
+    {
+        _cellsInRecord = 0;
+        _at = _bytes.size();
+    }
+    void addCell(const QString& text);
+    // A number as QString::number(value, 'g', 15) writes it ("1234.57", "-12", "1e+15",
+    // "0" for either zero), its digits made once with std::to_chars.
+    void addNumber(double value);
+    // The number units / 10^decimals (|units| below 10^15) as addNumber writes it: the
+    // whole number's digits from std::to_chars, the point put in, trailing zeros dropped.
+    void addFixed(std::int64_t units, int decimals);
+    void endRecord();
     // One line of fixed text written as given, then the line end.
     void addRawLine(const QString& line);
     void reserve(qsizetype bytes) { _bytes.reserve(bytes); }
@@ -62,8 +80,15 @@ private:
     // returns what is left in it (0 after a send).
     qsizetype sendIfFull(qsizetype used);
 
+    // Makes room for `bytes` more at the record's end and returns where they go; cellDone
+    // moves the record's end to `end`.
+    unsigned char* cellRoom(qsizetype bytes);
+    void cellDone(const unsigned char* end);
+
     Options _options;
     QByteArray _bytes;
+    int _cellsInRecord = 0;
+    qsizetype _at = 0; // the end of the record being written
     QIODevice* _device = nullptr;
     bool _sendFailed = false;
 };

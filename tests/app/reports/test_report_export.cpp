@@ -3,6 +3,7 @@
 #include "app/reports/report_export.h"
 #include "app/services/report_exporter.h"
 #include "app/utils/xlsx_reader.h"
+#include "platform/documents/csv_writer.h"
 #include "platform/documents/document_output.h"
 #include "platform/ui/snack_bar.h"
 #include "tests/support/pdf_text.h"
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
+
+#include <cmath>
+#include <limits>
 
 using app::ColType;
 using app::ExportKind;
@@ -106,6 +110,39 @@ private slots:
         job.branchLabel = QStringLiteral("Zamalek");
         QCOMPARE(csvLines(ReportExport::csvBytes(job)).value(0),
             QStringLiteral("Sales by Item Group,2024-01-01 to 2024-01-31,Zamalek"));
+    }
+
+    // Each figure column writes the text the export always wrote: rounded by formatting
+    // and parsing back, then written with 'g' and 15 digits, through the writer's cell rules.
+    void csvFiguresAsTheyWereWritten()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const QList<double> values { 0.5, -0.5, 2.5, 1.005, -0.0, 0.0, 2.675, 1.115, 0.125, -0.125, 99.995,
+            1e15, 1e16, 1.23e-7, -1e-9, -3e-300, nan, inf, -inf, -12, -12.5, 1234.0, 12345678.125,
+            123456789012.345, 5e13 + 0.005, -4.6e13 - 0.0078125, 1e300 };
+        ReportExportJob job;
+        job.columns = {
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Money"), ColType::money },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Pct"), ColType::pct },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Money2"), ColType::money2 },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Num2"), ColType::num2 },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Int"), ColType::int_ },
+            ReportColumn { QStringLiteral("v"), QStringLiteral("Hour"), ColType::hour },
+        };
+        for (double v : values)
+            job.rows.push_back(Json { { "v", v } });
+        const auto old = [](double v, int decimals) {
+            return QString::number(QString::number(v, 'f', decimals).toDouble(), 'g', 15);
+        };
+        const QStringList lines = csvLines(ReportExport::csvBytes(job));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const double v = values.at(i);
+            platform::documents::CsvWriter expected;
+            expected.addRow({ old(v, 0), old(v, 1), old(v, 2), old(v, 2), QString::number(std::round(v), 'g', 15),
+                QString::number(std::trunc(v), 'g', 15) });
+            QCOMPARE(lines.value(2 + i) + QLatin1Char('\n'), QString::fromUtf8(expected.bytes()));
+        }
     }
 
     void noTotalRowWithoutTotalModes()

@@ -360,6 +360,26 @@ private slots:
         QVERIFY(!s.findChild<QWidget*>(QStringLiteral("drillHint")));
     }
 
+    // The table shows the result's own rows: sorting and searching pick and order them,
+    // nothing is copied (a page costs the same at ten rows and at a million).
+    void tableSharesTheResultRows()
+    {
+        auto r = std::make_shared<FakeReport>();
+        r->rows = threeRows();
+        ReportScreen s(fakeSpec(r, { FilterKind::dates, FilterKind::search }));
+        QVERIFY(waitLoaded(s));
+        const Rows& held = s.result()->rows;
+        QCOMPARE(&s.table()->options().rows[0], &held[0]);
+        s.setLocalSort(QStringLiteral("amount"), true);
+        QCOMPARE(s.table()->cellText(0, 0), QStringLiteral("Maadi"));
+        QCOMPARE(&s.table()->options().rows[0], &held[1]);
+        QCOMPARE(&s.table()->options().rows[2], &held[0]);
+        s.searchField()->setText(QStringLiteral("za"));
+        QVERIFY(QTest::qWaitFor([&] { return s.table()->rowCount() == 2; }, 2000));
+        QCOMPARE(&s.table()->options().rows[0], &held[2]); // Zayed (200) before Zamalek (300)
+        QCOMPARE(&s.table()->options().rows[1], &held[0]);
+    }
+
     void serverSearchReloadsPageZero()
     {
         auto r = std::make_shared<FakeReport>();
