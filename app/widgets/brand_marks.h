@@ -104,8 +104,9 @@ public:
     static constexpr int kSweepMs = 8000;
     // At most 10 frames a second at first: the glows move 2 pixels a second at most.
     static constexpr int kFrameMs = 100;
-    // Then at most 2 a second: a glow moves by one pixel in about half a second.
-    static constexpr int kCalmFrameMs = 500;
+    // Then one a second: a soft glow a pixel or two further on is not seen to jump, and
+    // each frame also repaints whatever lies above the glows.
+    static constexpr int kCalmFrameMs = 1000;
     // How long a run keeps the first frame rate; tests shorten it.
     struct Timings {
         int livelyMs = 3000;
