@@ -3,7 +3,9 @@
 #include "app/core/widgets/kit_state.h"
 #include "app/theme/palette.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/on_screen.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -196,6 +198,38 @@ void paintAurora(QPainter& p, const QSizeF& area, const QList<AuroraGlow>& glows
     AuroraBackground::_LineMeshPainter(p, area.width(), area.height());
 }
 
+namespace {
+
+// The formats the picture can be composed in and copied from as they are; the backing
+// store's own when it is one of them.
+QImage::Format composableFormat(QImage::Format f)
+{
+    switch (f) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_RGB16:
+    case QImage::Format_BGR30:
+    case QImage::Format_RGB30:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return f;
+    default:
+        return QImage::Format_RGB32;
+    }
+}
+
+} // namespace
+
+AuroraBackground::Timings& AuroraBackground::timings()
+{
+    static Timings t;
+    return t;
+}
+
 AuroraBackground::AuroraBackground(QWidget* parent)
     : QWidget(parent)
     , _clock(new QTimer(this))
@@ -205,6 +239,7 @@ AuroraBackground::AuroraBackground(QWidget* parent)
     _clock->setInterval(kFrameMs);
     _clock->setTimerType(Qt::CoarseTimer);
     connect(_clock, &QTimer::timeout, this, [this] { _tick(); });
+    new platform::ui::LivelinessWatch(this, [this] { _sync(); });
 }
 
 qreal AuroraBackground::sweepValue(qint64 ms)
@@ -219,6 +254,11 @@ bool AuroraBackground::animating() const
     return _clock->isActive();
 }
 
+int AuroraBackground::frameInterval() const
+{
+    return _clock->interval();
+}
+
 qreal AuroraBackground::value() const
 {
     if (platform::ui::reducedMotion())
@@ -229,21 +269,6 @@ qreal AuroraBackground::value() const
 void AuroraBackground::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    // Follow the window this background is shown in: its state and its exposure.
-    if (_window != window()) {
-        if (_window)
-            _window->removeEventFilter(this);
-        _window = window();
-        _window->installEventFilter(this);
-    }
-    QWindow* handle = _window->windowHandle();
-    if (_handle != handle) {
-        if (_handle)
-            _handle->removeEventFilter(this);
-        _handle = handle;
-        if (_handle)
-            _handle->installEventFilter(this);
-    }
     _sync();
 }
 
@@ -253,33 +278,14 @@ void AuroraBackground::hideEvent(QHideEvent* e)
     _sync();
 }
 
-bool AuroraBackground::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::WindowStateChange:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::Expose:
-        // The window's own handling runs first; decide on its new state afterwards.
-        QMetaObject::invokeMethod(
-            this, [this] { _sync(); }, Qt::QueuedConnection);
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void AuroraBackground::_sync()
 {
-    const QWidget* w = window();
-    const QWindow* handle = w->windowHandle();
-    const bool onScreen = isVisible() && !w->isMinimized() && (!handle || handle->isExposed());
-    const bool run = onScreen && !platform::ui::reducedMotion();
+    const bool run = platform::ui::livelyOnScreen(this);
     if (run == _clock->isActive())
         return;
     if (run) {
         _running.start();
+        _clock->setInterval(kFrameMs);
         _clock->start();
         _tick();
     } else {
@@ -292,6 +298,9 @@ void AuroraBackground::_sync()
 
 void AuroraBackground::_tick()
 {
+    // After the first seconds of a run the glows are composed less often.
+    if (_clock->interval() == kFrameMs && _running.isValid() && _running.elapsed() >= timings().livelyMs)
+        _clock->setInterval(kCalmFrameMs);
     _ensureLayers();
     const QList<AuroraGlow> next = snappedAuroraGlows(width(), height(), value());
     QRegion dirty;
@@ -311,14 +320,15 @@ void AuroraBackground::_ensureLayers()
 {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
-    if (_frame.size() == pixels && qFuzzyCompare(_frame.devicePixelRatio(), dpr))
+    if (_frame.size() == pixels && qFuzzyCompare(_frame.devicePixelRatio(), dpr) && _frame.format() == _format)
         return;
     auto layer = [&](QImage::Format format) {
         QImage image(pixels, format);
         image.setDevicePixelRatio(dpr);
         return image;
     };
-    _base = layer(QImage::Format_RGB32);
+    // The ground is opaque: copied under the glows as it is.
+    _base = layer(_format);
     {
         QPainter p(&_base);
         paintAuroraGround(p, size());
@@ -329,7 +339,7 @@ void AuroraBackground::_ensureLayers()
         QPainter p(&_mesh);
         _LineMeshPainter(p, width(), height());
     }
-    _frame = layer(QImage::Format_RGB32);
+    _frame = layer(_format);
     _glows = snappedAuroraGlows(width(), height(), value());
     _compose(QRegion(rect()));
 }
@@ -338,7 +348,9 @@ void AuroraBackground::_compose(const QRegion& dirty)
 {
     QPainter p(&_frame);
     p.setClipRegion(dirty);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, _base);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintAuroraGlows(p, _glows);
     p.drawImage(0, 0, _mesh);
     ++_frames;
@@ -346,11 +358,17 @@ void AuroraBackground::_compose(const QRegion& dirty)
 
 void AuroraBackground::paintEvent(QPaintEvent* e)
 {
-    _ensureLayers();
     QPainter p(this);
+    // Keep the picture in the format of what it is painted into (the backing store),
+    // so that showing it copies pixels and converts nothing.
+    if (const QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+        device && device->devType() == QInternal::Image)
+        _format = composableFormat(static_cast<const QImage*>(device)->format());
+    _ensureLayers();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal dpr = _frame.devicePixelRatio();
-    const QRect r = e->rect();
-    p.drawImage(r, _frame, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
+    for (const QRect& r : e->region())
+        p.drawImage(r, _frame, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect());
 }
 
 } // namespace app

@@ -88,24 +88,39 @@ void paintAurora(QPainter& p, const QSizeF& area, const QList<AuroraGlow>& glows
 // The dark animated background of the screens before the shell: a gradient, three
 // slowly breathing glows and a fine diagonal line mesh.
 //
-// The picture is kept in an image: the gradient and the mesh are drawn once per size,
-// and the glows are composed again at most every kFrameMs, and only where a glow's
-// drawn place or opacity changed (they move by a pixel about every half second). It
-// runs only while it is shown on screen: hidden (another page above it), in a hidden,
-// minimised or unexposed window, or with reduced motion it stays still (at v = 0.5
-// with reduced motion, else where it stopped).
+// The picture is kept in an image in the format of the window's backing store and at
+// its device pixels, so showing it is a plain copy: the gradient and the mesh are drawn
+// once per size, and the glows are composed again at most every kFrameMs (every
+// kCalmFrameMs once the first timings().livelyMs of a run are over), and only where a
+// glow's drawn place or opacity changed (they move by a pixel about every half second).
+// It runs only while it is shown in the active window: hidden (another page above it),
+// in a hidden, minimised, unexposed or inactive window, or with reduced motion it stays
+// still (at v = 0.5 with reduced motion, else where it stopped), and it goes on when
+// its window is active again.
 class AuroraBackground : public QWidget {
     Q_OBJECT
 public:
     // 8 seconds from 0 to 1, then back.
     static constexpr int kSweepMs = 8000;
-    // At most 10 frames a second: the glows move 2 pixels a second at most.
+    // At most 10 frames a second at first: the glows move 2 pixels a second at most.
     static constexpr int kFrameMs = 100;
+    // Then one a second: a soft glow a pixel or two further on is not seen to jump, and
+    // each frame also repaints whatever lies above the glows.
+    static constexpr int kCalmFrameMs = 1000;
+    // How long a run keeps the first frame rate; tests shorten it.
+    struct Timings {
+        int livelyMs = 3000;
+    };
+    static Timings& timings();
 
     explicit AuroraBackground(QWidget* parent = nullptr);
     qreal value() const;
     // The frame clock runs.
     bool animating() const;
+    // The frame clock's period now: kFrameMs, then kCalmFrameMs.
+    int frameInterval() const;
+    // The format the picture is kept in (the backing store's, once painted).
+    QImage::Format pictureFormat() const { return _frame.format(); }
     // How often the glows were composed into the picture (tests, benchmarks).
     int framesComposed() const { return _frames; }
     // The glows as the shown picture holds them.
@@ -120,11 +135,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Starts or stops the frame clock after a change of visibility, window state or
-    // exposure.
+    // Starts or stops the frame clock after a change of visibility, window state,
+    // activation or exposure.
     void _sync();
     void _tick();
     // Rebuilds the still layers and the whole picture when the size changed.
@@ -134,11 +148,10 @@ private:
     QTimer* _clock;
     QElapsedTimer _running;
     qint64 _elapsedMs = 0; // of earlier runs
-    QPointer<QWidget> _window;
-    QPointer<QWindow> _handle;
     QImage _base; // the gradient
     QImage _mesh; // the line mesh on a transparent ground
     QImage _frame; // what is shown
+    QImage::Format _format = QImage::Format_RGB32; // the backing store's, as last painted into
     QList<AuroraGlow> _glows; // as drawn in _frame
     int _frames = 0;
 };

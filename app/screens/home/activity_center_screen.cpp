@@ -21,6 +21,7 @@
 #include "platform/ui/clear_scroll_area.h"
 #include "platform/ui/glyphs.h"
 #include "platform/ui/motion.h"
+#include "platform/ui/on_screen.h"
 #include "platform/ui/snack_bar.h"
 #include "platform/ui/spinner.h"
 #include "platform/ui/text_block.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimeLine>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,7 +159,8 @@ private:
     QString _icon;
 };
 
-// "● Live": the dot's opacity follows the screen's pulse.
+// "● Live": the dot's opacity follows the screen's pulse. A change repaints the dot
+// alone, and only when its drawn opacity changed.
 class ActivityLiveBadge : public QWidget {
 public:
     explicit ActivityLiveBadge(QWidget* parent)
@@ -169,8 +172,13 @@ public:
     }
     void setLevel(qreal level)
     {
-        _level = level;
-        update();
+        // On 8 bits, as it is drawn.
+        QColor next = colmera::withOpacity(liveGreen(), level);
+        next.setAlpha(next.alpha());
+        if (next == _dot)
+            return;
+        _dot = next;
+        update(dotBox().toAlignedRect().adjusted(-1, -1, 1, 1));
     }
     static QString label() { return app::tr(QStringLiteral("Live")); }
 
@@ -184,10 +192,9 @@ protected:
         p.setBrush(colmera::withOpacity(liveGreen(), 0.08));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const qreal cx = rtl ? width() - 14 : 14;
         p.setPen(Qt::NoPen);
-        p.setBrush(colmera::withOpacity(liveGreen(), _level));
-        p.drawEllipse(QPointF(cx, height() / 2.0), 4, 4);
+        p.setBrush(_dot);
+        p.drawEllipse(dotBox());
         p.setPen(liveGreen());
         p.setFont(font());
         const QRectF textBox
@@ -196,7 +203,12 @@ protected:
     }
 
 private:
-    qreal _level = 1;
+    QRectF dotBox() const
+    {
+        const qreal cx = layoutDirection() == Qt::RightToLeft ? width() - 14 : 14;
+        return { cx - 4, height() / 2.0 - 4, 8, 8 };
+    }
+    QColor _dot = liveGreen();
 };
 
 // A magnifying glass for the search field.
@@ -273,13 +285,14 @@ ActivityCenterScreen::ActivityCenterScreen(QWidget* parent)
     _col->setContentsMargins(0, 0, 0, 0);
     _col->setSpacing(0);
 
-    _pulse = new QVariantAnimation(this);
-    _pulse->setStartValue(0.0);
-    _pulse->setEndValue(1.0);
-    _pulse->setLoopCount(-1);
-    connect(_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    // About 12 steps a second: the dot's opacity changes by a few percent per step, and
+    // the window is not woken at the display's rate for it.
+    _pulse = new QTimeLine(timings().pulseMs, this);
+    _pulse->setLoopCount(0);
+    _pulse->setEasingCurve(QEasingCurve::Linear);
+    _pulse->setUpdateInterval(kPulseStepMs);
+    connect(_pulse, &QTimeLine::valueChanged, this, [this](qreal t) {
         // 0.5 -> 1 -> 0.5 once per cycle.
-        const qreal t = v.toReal();
         if (auto* badge = static_cast<ActivityLiveBadge*>(_liveDot))
             badge->setLevel(0.5 + 0.5 * (1 - std::abs(2 * t - 1)));
     });
@@ -314,6 +327,7 @@ ActivityCenterScreen::ActivityCenterScreen(QWidget* parent)
 
     connect(&AppState::instance(), &AppState::changed, this, [this] { rebuild(); });
     rebuild();
+    new platform::ui::LivelinessWatch(this, [this] { syncPulse(); });
 }
 
 ActivityCenterScreen::~ActivityCenterScreen()
@@ -328,6 +342,29 @@ void ActivityCenterScreen::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!_started)
         _start();
+    syncPulse();
+}
+
+void ActivityCenterScreen::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    syncPulse();
+}
+
+void ActivityCenterScreen::syncPulse()
+{
+    const bool run = _started && platform::ui::livelyOnScreen(this);
+    const auto state = _pulse->state();
+    if (run && state != QTimeLine::Running) {
+        if (state == QTimeLine::Paused) {
+            _pulse->resume();
+        } else {
+            _pulse->setDuration(std::max(1, timings().pulseMs));
+            _pulse->start();
+        }
+    } else if (!run && state == QTimeLine::Running) {
+        _pulse->setPaused(true);
+    }
 }
 
 void ActivityCenterScreen::changeEvent(QEvent* e)
@@ -342,10 +379,6 @@ void ActivityCenterScreen::_start()
     if (_started)
         return;
     _started = true;
-    if (!platform::ui::reducedMotion()) {
-        _pulse->setDuration(std::max(1, timings().pulseMs));
-        _pulse->start();
-    }
     _seed();
     _subscribe();
 }

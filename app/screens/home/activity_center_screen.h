@@ -20,17 +20,19 @@
 class QLineEdit;
 class QVBoxLayout;
 class QHBoxLayout;
-class QVariantAnimation;
+class QTimeLine;
 
 namespace app {
 
 class ActivityCenterScreen : public QWidget {
     Q_OBJECT
 public:
-    // The live badge's pulse; tests shorten it.
+    // The live badge's pulse; tests shorten it. It runs only while the screen is shown in
+    // the active window, steps every kPulseStepMs and repaints only the badge's dot.
     struct Timings {
         int pulseMs = 2000;
     };
+    static constexpr int kPulseStepMs = 80;
     static Timings& timings();
 
     static constexpr int kPageSize = 50;
@@ -47,7 +49,7 @@ public:
     const Rows& olderRows() const { return _olderRows; }
     const ActivityFilters& filters() const { return _filters; }
     platform::backend::RealtimeStream* stream() const { return _stream; }
-    QVariantAnimation* pulse() const { return _pulse; }
+    QTimeLine* pulse() const { return _pulse; }
 
     Rows _all() const;
     QStringList _branchOptions() const;
@@ -80,9 +82,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
+    // Runs or pauses the pulse after a change of visibility or activation.
+    void syncPulse();
     void rebuild();
     void rebuildTop();
     void rebuildChips();
@@ -110,7 +115,7 @@ private:
     QHash<QString, bool> _chipSelected; // chip name -> selected, for the change animation
 
     QPointer<platform::backend::RealtimeStream> _stream;
-    QVariantAnimation* _pulse = nullptr;
+    QTimeLine* _pulse = nullptr;
     QVBoxLayout* _col = nullptr;
     QWidget* _top = nullptr;
     QLineEdit* _searchField = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/ui/navigator.h"
 #include "tests/app/screens/home/demo_backend_fixture.h"
 #include "tests/app/tour/tour_probe.h"
+#include "tests/app/tour/tour_screens.h"
 #include "tests/support/test_registry.h"
 #include "tests/support/wait_task.h"
 
@@ -86,50 +87,6 @@ void tell(const QStringList& fields)
 
 // ---------------------------------------------------------------------------------------
 // The child: one mode, a list of screens.
-
-// The demo arguments of the screens that are opened with some.
-app::Json argumentsFor(const QString& screen)
-{
-    using app::Json;
-    using app::text;
-    const auto& t = app::DemoStore::tables();
-    auto first = [&](const char* table) -> Json {
-        const auto& rows = t.rows(table);
-        return rows.empty() ? Json::object() : rows.front();
-    };
-    const auto& branches = app::AppState::instance().branches();
-    const QString branchId = branches.isEmpty() ? QString() : branches.front().id;
-    const QString branchName = branches.isEmpty() ? QString() : branches.front().name;
-    if (screen == QLatin1String("BranchDetailScreen"))
-        return Json { { "branch_id", branchId.toStdString() }, { "branch_name", branchName.toStdString() } };
-    if (screen == QLatin1String("BranchDetailAdminScreen"))
-        return Json { { "branchId", branchId.toStdString() } };
-    if (screen == QLatin1String("EmployeeFullProfileScreen")) {
-        const Json e = first("employees");
-        return Json { { "employeeId", text(e, "id").toStdString() }, { "name", text(e, "name").toStdString() } };
-    }
-    if (screen == QLatin1String("InvoiceGeneratorScreen"))
-        return Json { { "invoiceId", text(first("invoices"), "id").toStdString() } };
-    if (screen == QLatin1String("RecipeEditorScreen")) {
-        Json r = first("recipes");
-        if (r.empty())
-            r = first("v_recipe_costs");
-        return Json { { "recipeId", text(r, "id").toStdString() } };
-    }
-    if (screen == QLatin1String("ProjectDetailScreen"))
-        return Json { { "project", first("projects") } };
-    if (screen == QLatin1String("TaskListItemsScreen")) {
-        const Json l = first("task_lists");
-        return Json { { "listId", text(l, "id").toStdString() }, { "listName", text(l, "name").toStdString() } };
-    }
-    if (screen == QLatin1String("ReceiptReviewScreen")) {
-        for (const Json& a : t.rows("alerts"))
-            if (!text(a, "ref_table").isEmpty() && text(a, "ref_table") != QLatin1String("card_settlements"))
-                return Json { { "table", text(a, "ref_table").toStdString() },
-                    { "id", text(a, "ref_id").toStdString() } };
-    }
-    return Json::object();
-}
 
 // Turns the event loop until the screen shows no spinner and its texts stay the same
 // for a moment. False when a spinner still shows after the hang limit.
@@ -281,7 +238,7 @@ void runChild(const Mode& mode, const QStringList& screens)
         failed.clear();
         app::DemoRest::takeOverCapReads();
         tell({ QStringLiteral("open"), screen });
-        QWidget* w = app::ScreenRegistry::instance().create(screen, argumentsFor(screen));
+        QWidget* w = app::ScreenRegistry::instance().create(screen, tour::argumentsFor(screen));
         if (!w) {
             tell({ QStringLiteral("fault"), screen, QStringLiteral("error"), QStringLiteral("not created"), QString() });
             tell({ QStringLiteral("done"), screen });

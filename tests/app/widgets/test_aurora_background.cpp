@@ -1,11 +1,13 @@
 // The animated background of the screens before the shell: it runs only while it can
-// be seen, composes at most one frame per frame period and only when a glow changed,
-// and its cached picture equals the background drawn anew.
+// be seen in the active window, composes at most one frame per frame period and only
+// when a glow changed, slows down after the first seconds, keeps its picture in the
+// backing store's format, and its cached picture equals the background drawn anew.
 
 #include "app/widgets/brand_marks.h"
 #include "platform/ui/navigator.h"
 #include "tests/support/test_registry.h"
 
+#include <QBackingStore>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -32,6 +34,20 @@ int largestDifference(const QImage& a, const QImage& b)
         }
     }
     return worst;
+}
+
+// The first frame rate for `ms` only, for one test.
+struct LivelyFor {
+    int was = app::AuroraBackground::timings().livelyMs;
+    explicit LivelyFor(int ms) { app::AuroraBackground::timings().livelyMs = ms; }
+    ~LivelyFor() { app::AuroraBackground::timings().livelyMs = was; }
+};
+
+// Makes `w` the active window.
+bool activate(QWidget& w)
+{
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
 }
 
 } // namespace
@@ -94,6 +110,74 @@ private slots:
         QTest::qWait(3 * app::AuroraBackground::kFrameMs);
         QCOMPARE(aurora->value(), held);
         QCOMPARE(aurora->framesComposed(), frames);
+    }
+
+    // Another window taking the focus stops it; coming back to its window resumes it
+    // where it stopped.
+    void stopsWhileItsWindowIsInactive()
+    {
+        const MotionOn motion;
+        app::AuroraBackground aurora;
+        aurora.resize(400, 300);
+        aurora.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&aurora));
+        QVERIFY(activate(aurora));
+        QTRY_VERIFY(aurora.animating());
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(activate(other));
+        QTRY_VERIFY(!aurora.animating());
+        const qreal held = aurora.value();
+        const int frames = aurora.framesComposed();
+        QTest::qWait(3 * app::AuroraBackground::kFrameMs);
+        QCOMPARE(aurora.value(), held);
+        QCOMPARE(aurora.framesComposed(), frames);
+
+        QVERIFY(activate(aurora));
+        QTRY_VERIFY(aurora.animating());
+        QTRY_VERIFY(aurora.value() > held);
+    }
+
+    // The frame period grows once the first seconds of a run are over, and a new run
+    // (the window active again) starts at the first rate.
+    void framesSlowDownAfterTheFirstSeconds()
+    {
+        const MotionOn motion;
+        const LivelyFor lively(250);
+        app::AuroraBackground aurora;
+        aurora.resize(400, 300);
+        aurora.show();
+        QVERIFY(activate(aurora));
+        QTRY_VERIFY(aurora.animating());
+        QCOMPARE(aurora.frameInterval(), app::AuroraBackground::kFrameMs);
+        QTRY_COMPARE(aurora.frameInterval(), app::AuroraBackground::kCalmFrameMs);
+
+        QWidget other;
+        other.show();
+        QVERIFY(activate(other));
+        QTRY_VERIFY(!aurora.animating());
+        QVERIFY(activate(aurora));
+        QTRY_VERIFY(aurora.animating());
+        QCOMPARE(aurora.frameInterval(), app::AuroraBackground::kFrameMs);
+    }
+
+    // The picture is kept as the backing store holds pixels, so that showing it copies.
+    void keepsItsPictureInTheBackingStoreFormat()
+    {
+        const MotionOn motion;
+        QWidget window;
+        auto* aurora = new app::AuroraBackground(&window);
+        aurora->resize(300, 200);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPaintDevice* device = window.backingStore() ? window.backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            QSKIP("the backing store holds no image here");
+        const QImage::Format format = static_cast<QImage*>(device)->format();
+        QTRY_COMPARE(aurora->pictureFormat(), format);
     }
 
     void reducedMotionNeverStarts()

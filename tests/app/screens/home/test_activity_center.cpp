@@ -14,8 +14,11 @@
 #include "tests/support/wait_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeLine>
 
 using app::ActivityCenterScreen;
 using app::Json;
@@ -66,6 +69,53 @@ void openOnDemo(ActivityCenterScreen& s, Rows stored)
     QTRY_VERIFY(!s.loading());
 }
 
+// Motion on and a short pulse for one test (the test main turns motion off).
+struct QuickPulse {
+    int was = ActivityCenterScreen::timings().pulseMs;
+    QuickPulse()
+    {
+        qputenv("QUILLORA_REDUCED_MOTION", "0");
+        ActivityCenterScreen::timings().pulseMs = 400;
+    }
+    ~QuickPulse()
+    {
+        qputenv("QUILLORA_REDUCED_MOTION", "1");
+        ActivityCenterScreen::timings().pulseMs = was;
+    }
+};
+
+// Everything painted inside a widget, in its coordinates.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* root)
+        : _root(root)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintedArea() override { qApp->removeEventFilter(this); }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w == _root || _root->isAncestorOf(w))
+                area += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(_root, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget* _root;
+};
+
+bool activate(QWidget& w)
+{
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 } // namespace
 
 class TestActivityCenter : public QObject {
@@ -112,6 +162,45 @@ private slots:
         QVERIFY(s->pulse());
         delete s;
         QVERIFY(!stream);
+    }
+
+    // The live badge's endless pulse repaints its dot and nothing else of the window, at
+    // its step rate, and it pauses while another window is the active one.
+    void pulseRepaintsTheDotOnlyAndPausesInTheBackground()
+    {
+        const QuickPulse quick;
+        ActivityCenterScreen s;
+        openOnDemo(s, { centreEvent("e1", 5) });
+        QVERIFY(activate(s));
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus(); // no blinking cursor
+        QTRY_COMPARE(s.pulse()->state(), QTimeLine::Running);
+        auto* badge = s.findChild<QWidget*>(QStringLiteral("liveBadge"));
+        QVERIFY(badge);
+        QTest::qWait(600); // the opening's own animations end
+
+        PaintedArea painted(&s);
+        QTest::qWait(500);
+        QVERIFY(!painted.area.isEmpty());
+        QCOMPARE(s.pulse()->updateInterval(), ActivityCenterScreen::kPulseStepMs);
+        const QRect box = painted.area.boundingRect();
+        const QRect badgeBox(badge->mapTo(&s, QPoint()), badge->size());
+        QVERIFY2(badgeBox.contains(box) && box.width() <= 12 && box.height() <= 12,
+            qPrintable(QStringLiteral("painted %1,%2 %3x%4 in a badge of %5x%6")
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height())
+                           .arg(badgeBox.width())
+                           .arg(badgeBox.height())));
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(activate(other));
+        QTRY_COMPARE(s.pulse()->state(), QTimeLine::Paused);
+        QVERIFY(activate(s));
+        QTRY_COMPARE(s.pulse()->state(), QTimeLine::Running);
     }
 
     void emptyFirstEmissionShowsEmptyState()
