@@ -27,7 +27,9 @@
 // ("Screen › sheet Add"). QUILLORA_TOUR_WRITE=<file> writes the faults found to a file in
 // the list's format; QUILLORA_TOUR_ONLY=<regex> tours the matching screens only;
 // QUILLORA_TOUR_SHARD=k/n every n-th screen from the k-th; QUILLORA_TOUR_SHOTS=<folder>
-// saves each face as <face>-<mode>.png there.
+// saves each face as <face>-<mode>.png there; QUILLORA_TOUR_JOBS=<n> runs n modes at a
+// time; QUILLORA_TOUR_LAPS=1 has the children of the faces tell the processor time of
+// each part of a screen (explorer, small window, switch, failures, reset) and its writes.
 
 #include "app/app_state.h"
 #include "app/core/app_state.h"
@@ -664,7 +666,9 @@ private:
     // chip) is checked as a face of its own.
     void handleAfter(const Snapshot& before, const QString& label, int depth, QWidget* home, QString inPlace)
     {
-        QTest::qWait(30);
+        // What a press opens may come after a load: the window settles first, whatever
+        // the machine's speed.
+        settleFace(&_root);
         for (int round = 0; round < 4; ++round) {
             QWidget* window = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
