@@ -4,7 +4,10 @@
 #include "tests/app/tour/tour_probe.h"
 #include "tests/support/test_registry.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -62,6 +65,92 @@ private slots:
         allow.addName(QStringLiteral("Simple Touch"));
         allow.addName(QStringLiteral("APEX"));
         QCOMPARE(tour::englishWords(text, allow), words);
+    }
+
+    // The checks of a face's texts, each with what it names: a word the Arabic
+    // interface writes in its own form, money a person cannot read at a glance, codes
+    // as stored, and figures a right-to-left line reorders.
+    void faceTextChecks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("latin");
+        QTest::addColumn<QStringList>("money");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("runs");
+        const QStringList none;
+        const QString lri = QString(QChar(0x2066)), pdi = QString(QChar(0x2069)), lrm = QString(QChar(0x200E));
+        QTest::addRow("money in Arabic") << QStringLiteral("ج.م 164,560") << none << none << none << none;
+        QTest::addRow("EGP on an Arabic face")
+            << QStringLiteral("الرصيد EGP 41,040") << QStringList { QStringLiteral("EGP") } << none << none << none;
+        QTest::addRow("ungrouped beside the currency") << QStringLiteral("EGP 164560") << QStringList { QStringLiteral("EGP") }
+                                                       << QStringList { QStringLiteral("ungrouped beside currency") } << none
+                                                       << none;
+        QTest::addRow("ungrouped before the Arabic currency")
+            << QStringLiteral("7500 ج.م") << none << QStringList { QStringLiteral("ungrouped beside currency") } << none
+            << none;
+        QTest::addRow("an amount with no currency")
+            << QStringLiteral("58482.00") << none << QStringList { QStringLiteral("ungrouped amount") } << none << none;
+        QTest::addRow("a year beside money is a date") << QStringLiteral("EGP budget 2026") << QStringList { QStringLiteral("EGP") }
+                                                       << none << none << none;
+        QTest::addRow("grouped amount") << QStringLiteral("EGP 1,250.00") << QStringList { QStringLiteral("EGP") } << none
+                                        << none << none;
+        QTest::addRow("compact money in Arabic")
+            << QStringLiteral("ج.م 99.5k") << QStringList { QStringLiteral("compact k") } << none << none << none;
+        QTest::addRow("a time of day") << QStringLiteral("الساعة 8:04 AM") << QStringList { QStringLiteral("AM/PM") } << none
+                                       << none << none;
+        QTest::addRow("role keys") << QStringLiteral("gm") << none << none << QStringList { QStringLiteral("gm") } << none;
+        QTest::addRow("a status code in a line")
+            << QStringLiteral("Order 12 · in_progress") << none << none << QStringList { QStringLiteral("in_progress") } << none;
+        QTest::addRow("a word is no code") << QStringLiteral("Pending approval") << none << none << none << none;
+        QTest::addRow("a file name is no code") << QStringLiteral("bank_export.csv") << none << none << none << none;
+        QTest::addRow("a phone number in an Arabic line")
+            << QStringLiteral("الهاتف +20 100 2555 220") << none << none << none << QStringList { QStringLiteral("+# # # #") };
+        QTest::addRow("the phone number isolated")
+            << (QStringLiteral("الهاتف ") + lri + QStringLiteral("+20 100 2555 220") + pdi) << none << none << none << none;
+        QTest::addRow("a signed figure after a mark")
+            << (QStringLiteral("الفرق ") + lrm + QStringLiteral("-150")) << none << none << none << none;
+        QTest::addRow("a signed figure bare") << QStringLiteral("الفرق -150") << none << none << none
+                                              << QStringList { QStringLiteral("-#") };
+        QTest::addRow("the phone number in an English line")
+            << QStringLiteral("Phone +20 100 2555 220") << none << none << none << none;
+    }
+    void faceTextChecks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, latin);
+        QFETCH(QStringList, money);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, runs);
+        QCOMPARE(tour::latinFormsOnArabic(text), latin);
+        QCOMPARE(tour::ungroupedMoney(text), money);
+        QCOMPARE(tour::rawCodes(text), codes);
+        QCOMPARE(tour::unisolatedRuns(text), runs);
+    }
+
+    // At the smallest window: a floating button over a card's link covers it, a label
+    // too narrow for its text is cut unless its tooltip holds it, and an icon inside a
+    // field is the field's own.
+    void coveredAndCutControls()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* link = new QPushButton(QStringLiteral("Parts"), &window);
+        link->setGeometry(20, 20, 120, 40);
+        auto* scan = new QPushButton(QStringLiteral("Scan"), &window);
+        scan->setGeometry(60, 30, 120, 40);
+        auto* field = new QLineEdit(&window);
+        field->setGeometry(20, 120, 200, 30);
+        auto* eye = new QPushButton(QStringLiteral("o"), &window);
+        eye->setGeometry(190, 123, 24, 24);
+        auto* cut = new QLabel(QStringLiteral("Show help icons beside every title"), &window);
+        cut->setGeometry(20, 180, 60, 20);
+        auto* hovered = new QLabel(QStringLiteral("Show help icons beside every title"), &window);
+        hovered->setGeometry(20, 220, 60, 20);
+        hovered->setToolTip(hovered->text());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(tour::coveredControls(&window), QStringList { QStringLiteral("QPushButton \"Scan\" covers QPushButton \"Parts\"") });
+        QCOMPARE(tour::cutTexts(&window), QStringList { QStringLiteral("QLabel \"Show help icons beside every title\"") });
     }
 
     // The figures the issue quotes: green on the dark card is far below 4.5:1.

@@ -401,7 +401,7 @@ bool lightOnPurpose(const QWidget* widget)
 }
 } // namespace
 
-QList<LightBox> lightBoxes(QWidget* window, const QImage& shot)
+QList<LightBox> lightBoxes(QWidget* window, const QImage& shot, QWidget* within)
 {
     // A summed-area table of the light pixels: the share of light pixels in any box in
     // four reads. A box is light when more than half of it is (its median is light).
@@ -419,8 +419,9 @@ QList<LightBox> lightBoxes(QWidget* window, const QImage& shot)
         }
     }
     QList<LightBox> out;
-    QList<QWidget*> all { window };
-    all += window->findChildren<QWidget*>();
+    QWidget* from = within ? within : window;
+    QList<QWidget*> all { from };
+    all += from->findChildren<QWidget*>();
     for (QWidget* widget : all) {
         if (!shown(widget, window) || widget->width() < 40 || widget->height() < 24)
             continue;
@@ -513,6 +514,321 @@ QString shownDigest(QWidget* window)
             h.addData(QByteArray::number(v->model()->rowCount()));
     }
     return QString::fromLatin1(h.result().toHex());
+}
+
+} // namespace tour
+
+// ---------------------------------------------------------------------------------------
+// The checks of the texts on a face and of the controls at the smallest window.
+
+#include "app/core/widgets/tappable.h"
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QHash>
+
+namespace tour {
+
+namespace {
+
+bool hasRtlLetters(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const auto d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL;
+    });
+}
+
+// Digits of any script as the Latin ones, so a rule reads ٣ like 3.
+QString latinDigits(const QString& text)
+{
+    QString s = text;
+    for (QChar& c : s)
+        if (c.isDigit() && c.unicode() > 0x7f)
+            c = QChar(u'0' + c.digitValue());
+    return s;
+}
+
+const QString kCurrencyWords = QStringLiteral("(?:EGP|LE|ج\\.م|جنيه)");
+
+} // namespace
+
+QStringList latinFormsOnArabic(const QString& text)
+{
+    QStringList out;
+    static const QRegularExpression egp(QStringLiteral("\\bEGP\\b"));
+    static const QRegularExpression compact(QStringLiteral("\\d(?:[.,]\\d+)?\\s?[kKM]\\b"));
+    static const QRegularExpression meridiem(QStringLiteral("\\d\\s?(?:AM|PM|am|pm)\\b"));
+    if (text.contains(egp))
+        out << QStringLiteral("EGP");
+    if (const auto m = compact.match(latinDigits(text)); m.hasMatch())
+        out << QStringLiteral("compact ") + m.captured().right(1);
+    if (text.contains(meridiem))
+        out << QStringLiteral("AM/PM");
+    return out;
+}
+
+QStringList ungroupedMoney(const QString& text)
+{
+    QStringList out;
+    const QString s = latinDigits(text);
+    // A run of five or more digits, or four before a decimal point, with no grouping.
+    static const QRegularExpression nearCurrency(QStringLiteral(
+        "%1\\s?[\\x{2066}-\\x{2069}\\x{200E}\\x{200F}]*-?(?<!\\d[,.])\\b(\\d{4,})(?:\\.\\d+)?\\b(?![,.]\\d)|"
+        "(?<![\\d,.])\\b(\\d{4,})(?:\\.\\d+)?\\b(?![,.]\\d)[\\x{2066}-\\x{2069}\\x{200E}\\x{200F}]*\\s?%1")
+                                                          .arg(kCurrencyWords));
+    static const QRegularExpression twoDecimals(QStringLiteral("(?<![\\d,./:-])\\b\\d{4,}\\.\\d\\d\\b(?![\\d.,%])"));
+    auto it = nearCurrency.globalMatch(s);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString digits = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        // A year beside a currency word is a date (a "2026 budget"), not an amount.
+        if (digits.size() == 4 && (digits.startsWith(QLatin1String("19")) || digits.startsWith(QLatin1String("20"))))
+            continue;
+        out << QStringLiteral("ungrouped beside currency");
+        break;
+    }
+    if (out.isEmpty() && s.contains(twoDecimals) && !s.contains(QRegularExpression(kCurrencyWords)))
+        out << QStringLiteral("ungrouped amount");
+    return out;
+}
+
+QStringList rawCodes(const QString& text)
+{
+    static const QRegularExpression snake(QStringLiteral("(?<![\\w@./:-])[a-z]+(?:_[a-z]+)+(?![\\w@.:/-])"));
+    static const QSet<QString> whole {
+        // role keys
+        QStringLiteral("owner"), QStringLiteral("gm"), QStringLiteral("om"), QStringLiteral("hr"),
+        QStringLiteral("it"), QStringLiteral("finance"),
+        // status codes as stored
+        QStringLiteral("pending"), QStringLiteral("approved"), QStringLiteral("rejected"), QStringLiteral("draft"),
+        QStringLiteral("submitted"), QStringLiteral("completed"), QStringLiteral("cancelled"),
+        QStringLiteral("canceled"), QStringLiteral("active"), QStringLiteral("inactive"), QStringLiteral("open"),
+        QStringLiteral("closed"), QStringLiteral("paid"), QStringLiteral("unpaid"), QStringLiteral("overdue"),
+        QStringLiteral("received"), QStringLiteral("delivered"), QStringLiteral("scheduled"),
+        QStringLiteral("resolved"), QStringLiteral("void"), QStringLiteral("posted") };
+    QStringList out;
+    const QString t = text.trimmed();
+    if (whole.contains(t))
+        out << t;
+    auto it = snake.globalMatch(text);
+    while (it.hasNext())
+        out << it.next().captured();
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList unisolatedRuns(const QString& text)
+{
+    if (!hasRtlLetters(text))
+        return {};
+    QStringList out;
+    // Digit groups apart by spaces (a phone number, a code) or a figure with a sign before
+    // it: both come out reordered in a right-to-left line (a hyphen alone between digits,
+    // as in a date, keeps them in order).
+    static const QRegularExpression run(
+        QStringLiteral("(?<![\\d\\w])(?:[+\\x{2212}-]?\\d+(?: \\d+)+|[+\\x{2212}-]\\d[\\d.,]*)"));
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}]"));
+    const QString s = latinDigits(text);
+    auto it = run.globalMatch(s);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const qsizetype at = m.capturedStart();
+        // Inside an isolate: an opening U+2066…U+2068 before it with no U+2069 between.
+        int open = 0;
+        for (qsizetype i = 0; i < at; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c >= 0x2066 && c <= 0x2068)
+                ++open;
+            else if (c == 0x2069 && open > 0)
+                --open;
+        }
+        if (open > 0 || (at > 0 && marks.match(s.mid(at - 1, 1)).hasMatch()))
+            continue;
+        out << faultText(m.captured());
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+QRect shownRect(const QWidget* w, const QWidget* window)
+{
+    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return r & window->rect();
+}
+
+namespace {
+
+bool inSnackBar(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const platform::ui::SnackBar*>(w))
+            return true;
+    return false;
+}
+
+bool isControl(const QWidget* w)
+{
+    if (const auto* t = qobject_cast<const core::Tappable*>(w))
+        return t->hasTap();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w);
+}
+
+QString controlName(const QWidget* w)
+{
+    QString t = textOf(w);
+    if (t.isEmpty())
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisible() && !(t = textOf(c)).isEmpty())
+                break;
+    if (t.isEmpty())
+        t = w->accessibleName().isEmpty() ? w->toolTip() : w->accessibleName();
+    QString name = QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1);
+    if (!t.isEmpty())
+        name += QStringLiteral(" \"") + faultText(englishKey(t).isEmpty() ? t : englishKey(t)).left(40)
+            + QLatin1Char('"');
+    return name;
+}
+
+bool hoverHolds(const QWidget* w, const QString& text)
+{
+    for (int depth = 0; w && depth < 3; ++depth, w = w->parentWidget())
+        if (!w->toolTip().isEmpty() && w->toolTip().contains(text.left(20)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList coveredControls(QWidget* window)
+{
+    struct C {
+        QWidget* w;
+        QRect r;
+    };
+    QList<C> all;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!isControl(w) || !shown(w, window) || inSnackBar(w))
+            continue;
+        const QRect r = shownRect(w, window);
+        if (r.width() >= 8 && r.height() >= 8)
+            all.append({ w, r });
+    }
+    QStringList out;
+    for (int i = 0; i < all.size(); ++i)
+        for (int j = i + 1; j < all.size(); ++j) {
+            const C& a = all[i];
+            const C& b = all[j];
+            if (a.w->isAncestorOf(b.w) || b.w->isAncestorOf(a.w))
+                continue;
+            const QRect both = a.r & b.r;
+            if (both.isEmpty())
+                continue;
+            const qint64 area = qint64(both.width()) * both.height();
+            const qint64 small = std::min(qint64(a.r.width()) * a.r.height(), qint64(b.r.width()) * b.r.height());
+            if (area * 10 < small * 3)
+                continue;
+            // An icon button inside a field is the field's own adornment.
+            const C& big = qint64(a.r.width()) * a.r.height() >= qint64(b.r.width()) * b.r.height() ? a : b;
+            const C& little = &big == &a ? b : a;
+            if (big.r.contains(little.r)
+                && (qobject_cast<QLineEdit*>(big.w) || qobject_cast<QComboBox*>(big.w)
+                    || qobject_cast<core::Tappable*>(big.w)))
+                continue;
+            QWidget* top = window->childAt(both.center());
+            const bool aOnTop = top && (top == a.w || a.w->isAncestorOf(top));
+            const bool bOnTop = top && (top == b.w || b.w->isAncestorOf(top));
+            if (aOnTop == bOnTop)
+                continue;
+            const C& over = aOnTop ? a : b;
+            const C& under = aOnTop ? b : a;
+            out << controlName(over.w) + QStringLiteral(" covers ") + controlName(under.w);
+        }
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList cutTexts(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shown(w, window) || inSnackBar(w))
+            continue;
+        const QRect r = shownRect(w, window);
+        if (r.width() < 4 || r.height() < 4)
+            continue;
+        QString text;
+        bool cut = false;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->pixmap().isNull() || l->text().isEmpty() || Qt::mightBeRichText(l->text()))
+                continue;
+            text = l->text();
+            const QRect c = l->contentsRect();
+            const QFontMetrics fm(l->font());
+            if (l->wordWrap()) {
+                cut = l->heightForWidth(l->width()) > l->height() + 2;
+            } else {
+                int widest = 0;
+                for (const QString& line : text.split(QLatin1Char('\n')))
+                    widest = std::max(widest, fm.horizontalAdvance(line));
+                cut = widest > c.width() + 2 - 2 * l->margin() - l->indent() * 0;
+            }
+        } else if (auto* b = qobject_cast<platform::ui::TextBlock*>(w)) {
+            text = b->text();
+            cut = !text.isEmpty() && (b->elided() || (b->hasHeightForWidth() && b->heightForWidth(b->width()) > b->height() + 2));
+        } else if (auto* p = qobject_cast<QAbstractButton*>(w)) {
+            text = p->text();
+            if (text.isEmpty() || qobject_cast<core::Tappable*>(w))
+                continue;
+            const QFontMetrics fm(p->font());
+            cut = fm.horizontalAdvance(text) > p->width();
+        } else {
+            continue;
+        }
+        // The widget sits in view only partly (a scrolled list): its hidden part is not cut.
+        if (!cut || r.size() != w->size() || hoverHolds(w, text))
+            continue;
+        out << QString::fromLatin1(w->metaObject()->className()).section(QLatin1String("::"), -1) + QStringLiteral(" \"")
+                + faultText(englishKey(text).isEmpty() ? text : englishKey(text)).left(60) + QLatin1Char('"');
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+QString englishKey(const QString& shown)
+{
+    static const QHash<QString, QString> back = [] {
+        QHash<QString, QString> map;
+        const QString root = QStringLiteral(QUILLORA_SOURCE_DIR);
+        for (const char* folder : { "/app/l10n", "/app/core/l10n" }) {
+            const QDir dir(root + QLatin1String(folder));
+            for (const QString& name : dir.entryList({ QStringLiteral("*.tsv") }, QDir::Files)) {
+                QFile f(dir.filePath(name));
+                if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+                    continue;
+                for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                    if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('@')))
+                        continue;
+                    const QStringList f2 = line.split(QLatin1Char('\t'));
+                    if (f2.size() != 2 || f2[1].isEmpty())
+                        continue;
+                    QString en = f2[0], ar = f2[1];
+                    en.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                    ar.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                    if (!map.contains(ar))
+                        map.insert(ar, en);
+                }
+            }
+        }
+        return map;
+    }();
+    const QString t = shown.trimmed();
+    if (!hasRtlLetters(t))
+        return t;
+    return back.value(t);
 }
 
 } // namespace tour

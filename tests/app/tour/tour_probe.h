@@ -86,7 +86,8 @@ struct LightBox {
 };
 // The outermost visible widgets of 40 × 24 px or more of which more than half is light
 // in `shot` (pictures, and the QR codes that must stay light to scan, are left out).
-QList<LightBox> lightBoxes(QWidget* window, const QImage& shot);
+// `within` (a sheet, a dialog) limits the search to that widget and what it holds.
+QList<LightBox> lightBoxes(QWidget* window, const QImage& shot, QWidget* within = nullptr);
 
 // The error states on show: an error widget, a data-status banner, an error snack bar,
 // an error box, a "Retry" button, or a text in the error wording of a failed load.
@@ -97,5 +98,40 @@ bool loading(QWidget* window);
 
 // A digest of the texts on show, to tell when a screen has stopped changing.
 QString shownDigest(QWidget* window);
+
+} // namespace tour
+
+namespace tour {
+
+// The texts a face shows wrongly whatever its widgets, each check naming what it found.
+// A word or code the Arabic interface writes in its own form: "EGP" (ج.م), a Latin
+// "k"/"M" of a compact amount, "AM"/"PM" of a time of day.
+QStringList latinFormsOnArabic(const QString& text);
+// Money a person cannot read at a glance: an ungrouped figure of 1,000 or more beside a
+// currency word ("EGP 164560", "7500 ج.م"), or an ungrouped amount with two decimals
+// and no currency ("58482.00").
+QStringList ungroupedMoney(const QString& text);
+// Codes shown as stored: snake_case tokens ("in_progress", "branch_manager") and a
+// whole text that is a role key or a lower-case status code ("gm", "pending").
+QStringList rawCodes(const QString& text);
+// In a line holding right-to-left letters, the runs of Latin digits and symbols that
+// the bidirectional algorithm reorders unless isolated: digit groups apart by spaces
+// ("+20 100 2555 220") or a figure with a leading sign ("-150"); runs inside
+// U+2066…U+2069 or right after a direction mark pass.
+QStringList unisolatedRuns(const QString& text);
+
+// Controls that another control covers (a floating button over a card's link), as
+// "covering ⟂ covered", each by its text or class; inside `window`, in view only.
+QStringList coveredControls(QWidget* window);
+// Labels and buttons whose text is cut (elided, or wider or taller than the widget
+// gives it) with no tooltip holding the whole text.
+QStringList cutTexts(QWidget* window);
+
+// The part of `w` that shows inside `window`: its box clipped by every ancestor.
+QRect shownRect(const QWidget* w, const QWidget* window);
+
+// The English wording of a text of the interface: itself in English, the English row
+// of its Arabic translation otherwise (empty when no row has it).
+QString englishKey(const QString& shown);
 
 } // namespace tour
