@@ -161,8 +161,8 @@ void BiometricLockScreen::paintEvent(QPaintEvent*)
 
 QString BiometricLockScreen::statusLine() const
 {
-    return _failed ? QStringLiteral("Authentication failed — tap to retry")
-                   : QStringLiteral("Tap to authenticate with ") + _label;
+    return _failed ? gateway::tr(QStringLiteral("Authentication failed — tap to retry"))
+                   : gateway::tr(QStringLiteral("Tap to authenticate with %1")).arg(gateway::tr(_label));
 }
 
 void BiometricLockScreen::_render()

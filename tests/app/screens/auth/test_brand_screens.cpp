@@ -12,6 +12,7 @@
 #include "tests/support/test_registry.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -123,6 +124,10 @@ private slots:
         QCOMPARE(mark->second(), second);
         for (const QLabel* l : lock.findChildren<QLabel*>())
             QVERIFY2(l->text() != QLatin1String("Quillora"), "a plain label in place of the wordmark");
+        // The line under the circle speaks the interface's language too.
+        if (language == QLatin1String("ar"))
+            QVERIFY2(!lock.statusLine().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                qPrintable(lock.statusLine()));
     }
 
     // The wordmark's tail and the aurora's warm glow take the dark theme's accent: 3:1 or

@@ -161,7 +161,7 @@ private slots:
         QTest::newRow("below a thousand") << 750.4 << "en"
                                           << "EGP 750";
         QTest::newRow("arabic currency word")
-            << 48400.0 << "ar" << QStringLiteral("\u2067ج.م \u206648k\u2069\u2069");
+            << 48400.0 << "ar" << QStringLiteral("\u2067\u206648\u2069\u00A0ألف\u00A0ج.م\u2069");
     }
     void salesTodayInShortForm()
     {
