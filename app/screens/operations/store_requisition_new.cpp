@@ -500,7 +500,7 @@ QCoro::Task<> StoreNewRequisitionPage::_save()
     }, [](StoreNewRequisitionPage& page, std::exception_ptr failure) {
         page._saving = false;
         page.rebuild();
-        const QString message = QStringLiteral("Error: ") + friendlyError(failure);
+        const QString message = failureLine(QStringLiteral("Error: "), failure);
         platform::ui::showSnackBar(&page, message, kStoreNewErrorRed);
         emit page.saveDone(message);
     });
