@@ -110,6 +110,7 @@ void QuilloraApp::_rebuild()
 {
     const AppState& s = AppState::instance();
     const QString language = s.isArabic() ? QStringLiteral("ar") : QStringLiteral("en");
+    const bool relanguage = _built && language != _language;
     if (!_built || language != _language) {
         _language = language;
         const QLocale locale = s.isArabic() ? QLocale(QLocale::Arabic, QLocale::Egypt)
@@ -130,6 +131,11 @@ void QuilloraApp::_rebuild()
         // with the old roles: tell everyone once more, now that the new ones are in.
         emit AppState::instance().changed();
     }
+    // Every open screen is built anew in the new language or theme, so that none keeps a
+    // text, a direction or a colour of the old one (a page that may hold unsaved input
+    // keeps its place and is only re-themed).
+    if (relanguage || restyle)
+        _navigator->renewPages();
     _ribbon->setVisible(AppConfig::isDemo());
     _placeRibbon();
 }

@@ -49,7 +49,13 @@ QWidget* ScreenRegistry::create(const QString& className, const Json& args) cons
     const auto it = impl().factories.constFind(className);
     if (it == impl().factories.constEnd())
         return nullptr;
-    return (*it)(args);
+    QWidget* screen = (*it)(args);
+    // The same screen can be opened again as it was opened: after a switch of language
+    // or theme the navigator builds its pages anew.
+    if (screen)
+        platform::ui::Navigator::setRenewal(
+            screen, [className, args] { return ScreenRegistry::instance().create(className, args); });
+    return screen;
 }
 
 QStringList ScreenRegistry::names() const

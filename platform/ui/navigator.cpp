@@ -9,7 +9,9 @@ namespace {
 // The guard lives in a dynamic property of its page, so it goes with the page however
 // the page ends (popped, replaced, or deleted along with the navigator).
 const char* const kPopGuardProperty = "quillora_pop_guard";
+const char* const kRenewalProperty = "quillora_renewal";
 using PopGuard = std::function<bool()>;
+using Renewal = std::function<QWidget*()>;
 } // namespace
 
 Navigator::Navigator(QWidget* parent)
@@ -83,6 +85,37 @@ void Navigator::dropPage(QWidget* page)
 void Navigator::setPopGuard(QWidget* page, std::function<bool()> mayPop)
 {
     page->setProperty(kPopGuardProperty, mayPop ? QVariant::fromValue(std::move(mayPop)) : QVariant());
+}
+
+void Navigator::setRenewal(QWidget* page, std::function<QWidget*()> make)
+{
+    page->setProperty(kRenewalProperty, make ? QVariant::fromValue(std::move(make)) : QVariant());
+}
+
+int Navigator::renewPages()
+{
+    int renewed = 0;
+    for (int i = 0; i < count(); ++i) {
+        QWidget* old = widget(i);
+        const QVariant renewal = old->property(kRenewalProperty);
+        if (!renewal.isValid() || old->property(kPopGuardProperty).isValid())
+            continue;
+        const Renewal make = renewal.value<Renewal>();
+        QWidget* fresh = make ? make() : nullptr;
+        if (!fresh)
+            continue;
+        if (!fresh->property(kRenewalProperty).isValid())
+            setRenewal(fresh, make);
+        const bool wasTop = old == currentWidget();
+        insertWidget(i, fresh);
+        if (wasTop)
+            setCurrentWidget(fresh);
+        dropPage(old);
+        ++renewed;
+    }
+    if (renewed > 0)
+        emit stackChanged();
+    return renewed;
 }
 
 Navigator* Navigator::of(const QWidget* w)

@@ -37,6 +37,15 @@ public:
     // A page may refuse to be popped by the back action (an unsaved form asks first).
     // The guard is released with the page; an empty function removes it.
     static void setPopGuard(QWidget* page, std::function<bool()> mayPop);
+    // A page that can be built anew: `make` returns a fresh instance of the same page
+    // (the same screen opened with the same arguments). An empty function removes it.
+    static void setRenewal(QWidget* page, std::function<QWidget*()> make);
+
+    // Builds every page that has a renewal anew in its place, so that every text, layout
+    // direction and colour is made again after a switch of language or theme; the top
+    // stays on top. A page with a pop guard may hold unsaved input and is kept as it is,
+    // as is a page without a renewal. Returns how many pages were built anew.
+    int renewPages();
 
 signals:
     // The stack changed (push, replace, remove-all or back).

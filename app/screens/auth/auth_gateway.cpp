@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QWidget>
 #include <stdexcept>
@@ -279,7 +280,15 @@ void pop(QWidget* from)
 
 QWidget* makeShell()
 {
-    return new MainNavShell;
+    auto* shell = new MainNavShell;
+    // Built anew (after a switch of language or theme) on the page it showed.
+    platform::ui::Navigator::setRenewal(shell, [old = QPointer<MainNavShell>(shell)] {
+        auto* fresh = static_cast<MainNavShell*>(makeShell());
+        if (old && old->currentPage() != fresh->currentPage())
+            fresh->selectPage(old->currentPage());
+        return fresh;
+    });
+    return shell;
 }
 
 void showSnack(QWidget* anchor, const QString& text, const QColor& background)

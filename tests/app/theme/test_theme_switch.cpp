@@ -20,6 +20,7 @@
 #include "tests/support/wait_task.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -125,12 +126,18 @@ private slots:
         sheet->open();
         QTest::qWait(100);
 
-        auto* search = modules->findChild<QLineEdit*>(QStringLiteral("moduleSearch"));
-        QVERIFY(search);
+        QVERIFY(modules->findChild<QLineEdit*>(QStringLiteral("moduleSearch")));
         for (bool dark : { true, false }) {
+            QPointer<QWidget> before = root.navigator()->widget(1);
             app::AppState::instance().toggleDarkMode();
             QCOMPARE(app::colmera::scheme().dark, dark);
             QTest::qWait(50);
+            // The open screens were built anew, in their places, Settings on top.
+            QVERIFY(before.isNull());
+            QCOMPARE(root.navigator()->depth(), 3);
+            QCOMPARE(root.navigator()->top()->metaObject()->className(), "app::SettingsScreen");
+            auto* search = root.navigator()->widget(1)->findChild<QLineEdit*>(QStringLiteral("moduleSearch"));
+            QVERIFY(search);
             const app::colmera::Scheme& s = app::colmera::scheme();
             const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
             const auto bars = root.findChildren<app::TopBarFrame*>();

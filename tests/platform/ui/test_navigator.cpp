@@ -65,6 +65,47 @@ private slots:
         QVERIFY(a.isNull() && b.isNull());
     }
 
+    // Pages with a renewal are built anew in place, in order, the top staying on top; a
+    // guarded page (unsaved input) and a page without a renewal stay as they are.
+    void renewPagesBuildsAnewInPlace()
+    {
+        platform::ui::Navigator nav;
+        int made = 0;
+        const auto renewable = [&](const char* name) {
+            QWidget* w = page(name);
+            platform::ui::Navigator::setRenewal(w, [&made, name] {
+                ++made;
+                return page(name);
+            });
+            return w;
+        };
+        QPointer<QWidget> home = renewable("home");
+        QPointer<QWidget> plain = page("plain");
+        QPointer<QWidget> form = renewable("form");
+        platform::ui::Navigator::setPopGuard(form, [] { return false; });
+        QPointer<QWidget> top = renewable("top");
+        for (QWidget* w : { home.data(), plain.data(), form.data(), top.data() })
+            nav.push(w);
+        QSignalSpy changed(&nav, &platform::ui::Navigator::stackChanged);
+
+        QCOMPARE(nav.renewPages(), 2);
+        QCOMPARE(made, 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(nav.depth(), 4);
+        QStringList order;
+        for (int i = 0; i < nav.depth(); ++i)
+            order << nav.widget(i)->objectName();
+        QCOMPARE(order, QStringList({ "home", "plain", "form", "top" }));
+        QCOMPARE(nav.widget(1), plain.data());
+        QCOMPARE(nav.widget(2), form.data());
+        QVERIFY(nav.top() != top.data());
+        QCOMPARE(nav.currentIndex(), 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(home.isNull() && top.isNull());
+        // The fresh pages can be built anew again.
+        QCOMPARE(nav.renewPages(), 2);
+    }
+
     void popGuardAndPopFrom()
     {
         platform::ui::Navigator nav;
