@@ -1,5 +1,8 @@
 #include "platform/core/json.h"
 
+#include <simdjson.h>
+
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -151,10 +154,121 @@ private:
     bool _numberTooLarge = false;
 };
 
+// simdjson's tree into the program's value, objects reserved to their member count. A
+// repeated key keeps its first place and its last value, as the event reader does.
+void build(simdjson::dom::element e, Json& out)
+{
+    using simdjson::dom::element_type;
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        const simdjson::dom::array items(e);
+        out = Json(Json::value_t::array);
+        auto& elements = out.get_ref<Json::array_t&>();
+        elements.reserve(items.size());
+        for (simdjson::dom::element item : items)
+            build(item, elements.emplace_back());
+        break;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object members(e);
+        out = Json(Json::value_t::object);
+        auto& object = out.get_ref<Json::object_t&>();
+        object.reserve(members.size());
+        for (const simdjson::dom::key_value_pair member : members) {
+            auto placed = object.emplace(std::string(member.key), Json());
+            build(member.value, placed.first->second);
+        }
+        break;
+    }
+    case element_type::STRING:
+        out = std::string(std::string_view(e));
+        break;
+    case element_type::INT64: {
+        // A whole number that is not negative is held unsigned, as the event reader does.
+        const std::int64_t v = int64_t(e);
+        out = v >= 0 ? Json(static_cast<Json::number_unsigned_t>(v)) : Json(v);
+        break;
+    }
+    case element_type::UINT64:
+        out = uint64_t(e);
+        break;
+    case element_type::DOUBLE:
+        out = double(e);
+        break;
+    case element_type::BOOL:
+        out = bool(e);
+        break;
+    case element_type::NULL_VALUE:
+        out = nullptr;
+        break;
+    }
+}
+
+// Texts up to this size are read by a reader kept per thread (it keeps its buffers
+// between reads); a larger one gets a reader of its own, so no thread holds on to the
+// buffers of its largest answer.
+constexpr std::size_t kKeptReaderText = std::size_t(4) << 20;
+
+// The fast read: a well-formed text within the depth bound, built at once. Nothing for
+// any text simdjson refuses; the event reader then finds the fault (and its order), or
+// the rows before a cut that ill-formed text follows.
+std::optional<Json> parseFast(std::string_view text, std::size_t maxRows, bool* cut)
+{
+    thread_local std::unique_ptr<simdjson::dom::parser> kept;
+    std::unique_ptr<simdjson::dom::parser> own;
+    simdjson::dom::parser* reader = nullptr;
+    if (text.size() <= kKeptReaderText) {
+        if (!kept) {
+            kept = std::make_unique<simdjson::dom::parser>();
+            if (kept->allocate(4096, kMaxJsonDepth) != simdjson::SUCCESS)
+                return std::nullopt;
+        }
+        reader = kept.get();
+    } else {
+        own = std::make_unique<simdjson::dom::parser>();
+        if (own->allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS)
+            return std::nullopt;
+        reader = own.get();
+    }
+    simdjson::dom::element root;
+    if (reader->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
+    Json parsed;
+    if (root.type() == simdjson::dom::element_type::ARRAY) {
+        const simdjson::dom::array items(root);
+        const std::size_t total = items.size();
+        const std::size_t kept_rows = std::min(total, maxRows);
+        parsed = Json(Json::value_t::array);
+        auto& elements = parsed.get_ref<Json::array_t&>();
+        elements.reserve(kept_rows);
+        for (simdjson::dom::element item : items) {
+            if (elements.size() == kept_rows)
+                break;
+            build(item, elements.emplace_back());
+        }
+        if (cut)
+            *cut = total > maxRows;
+    } else {
+        build(root, parsed);
+    }
+    return parsed;
+}
+
 } // namespace
 
 std::optional<Json> parseJson(std::string_view text, JsonFault* fault, std::size_t maxRows, bool* cut)
 {
+    if (cut)
+        *cut = false;
+    try {
+        if (std::optional<Json> fast = parseFast(text, maxRows, cut)) {
+            if (fault)
+                *fault = JsonFault::None;
+            return fast;
+        }
+    } catch (...) {
+        // Allocation failure: the event reader below gives its own verdict.
+    }
     Json parsed;
     JsonFault why = JsonFault::None;
     if (cut)

@@ -72,6 +72,13 @@ private slots:
         QTest::newRow("escapes") << QByteArray("{\"t\":\"a\\\"b\\\\c\\u00e9\\n\",\"e\":{},\"l\":[]}");
         QTest::newRow("scalar") << QByteArray(" true ");
         QTest::newRow("nested objects") << QByteArray(R"({"a":{"b":{"c":[1,{"d":[]}]}},"e":[[],[[]]]})");
+        // Past 4 MiB the text gets a reader of its own rather than the one kept per thread.
+        QByteArray big = "[";
+        for (int i = 0; i < 90000; ++i)
+            big += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"row \\u00e9 " + QByteArray::number(i)
+                + "\",\"amount\":" + QByteArray::number(i * 1.25) + "},";
+        big.back() = ']';
+        QTest::newRow("a long answer") << big;
     }
     void readValuesEqualThePlainReader()
     {
