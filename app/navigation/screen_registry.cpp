@@ -80,6 +80,14 @@ bool openScreen(QWidget* from, QWidget* screen)
     return true;
 }
 
+bool openScreenBuilt(QWidget* from, std::function<QWidget*()> make)
+{
+    QWidget* screen = make ? make() : nullptr;
+    if (screen)
+        platform::ui::Navigator::setRenewal(screen, std::move(make));
+    return openScreen(from, screen);
+}
+
 bool openScreenNamed(QWidget* from, const QString& className, const Json& args)
 {
     return openScreen(from, ScreenRegistry::instance().create(className, args));

@@ -53,6 +53,9 @@ inline QString notAvailableYetText()
 bool openScreen(QWidget* from, QWidget* screen);
 // Opens the registered screen of a class name the same way.
 bool openScreenNamed(QWidget* from, const QString& className, const Json& args = Json::object());
+// Pushes the screen that `make` builds; `make` can build it again, as a registered
+// screen can, when a switch of language or theme builds the open screens anew.
+bool openScreenBuilt(QWidget* from, std::function<QWidget*()> make);
 
 } // namespace app
 

@@ -299,7 +299,7 @@ QCoro::Task<> CrmScreen::_load()
 
 void CrmScreen::_openGuest(const Json& row)
 {
-    openScreen(this, new GuestDetailScreen(row));
+    openScreenBuilt(this, [row] { return new GuestDetailScreen(row); });
 }
 
 void CrmScreen::rebuild()

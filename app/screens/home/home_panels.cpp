@@ -563,14 +563,14 @@ QWidget* homeQuickAccess(QWidget* parent)
     col->setSpacing(0);
     col->addWidget(new core::QlSectionHeader(
         tr(QStringLiteral("Workspaces")), tr(QStringLiteral("All modules")),
-        [outer] { openScreen(originOf(outer), new ModulesScreen); }, nullptr, outer));
+        [outer] { openScreenNamed(originOf(outer), QStringLiteral("ModulesScreen")); }, nullptr, outer));
     QList<HomeTile> tiles;
     const std::pair<const char*, const char*> spaces[] = { { "operations", "Operations" },
         { "sales", "Sales & Guests" }, { "people", "People" }, { "stock", "Stock & Buying" } };
     for (const auto& [id, label] : spaces) {
         const Workspace ws = workspaceById(QString::fromLatin1(id));
         tiles << HomeTile { ws.icon, ws.accent, tr(QString::fromLatin1(label)),
-            [outer, ws] { openScreen(originOf(outer), new WorkspaceScreen(ws)); } };
+            [outer, ws] { openScreenBuilt(originOf(outer), [ws] { return new WorkspaceScreen(ws); }); } };
     }
     col->addWidget(homeTileGrid(tiles, outer));
     return outer;

@@ -258,7 +258,7 @@ QWidget* ModulesScreen::_wsCard(const Workspace& ws, const ModuleAccess& access)
         if (copy.hasDashboard() && ScreenRegistry::instance().has(copy.dashboard))
             self->_open(copy.dashboardBuilder());
         else
-            self->_open(new WorkspaceScreen(copy));
+            openScreenBuilt(self, [copy] { return new WorkspaceScreen(copy); });
     };
     auto* card = new AppCard(body, o);
     card->setObjectName(QStringLiteral("wsCard_") + ws.key);

@@ -693,7 +693,7 @@ ReportCentreScreen::ReportCentreScreen(QWidget* parent)
             tile,
             [self, def] {
                 if (self)
-                    openScreen(self, new _ReportDetailScreen(def));
+                    openScreenBuilt(self, [def] { return new _ReportDetailScreen(def); });
             },
             14, false, page);
         tap->setObjectName(QStringLiteral("tile_") + def.key);

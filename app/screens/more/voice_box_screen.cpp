@@ -310,7 +310,7 @@ void VoiceBoxScreen::rebuildBar()
         QPointer<VoiceBoxScreen> self(this);
         connect(b, &QToolButton::clicked, this, [self] {
             if (self)
-                openScreen(self, new VoiceQrScreen);
+                openScreenBuilt(self, [] { return new VoiceQrScreen; });
         });
         qr = b;
     }

@@ -337,7 +337,7 @@ QWidget* MaintenanceScanScreen::_showActions(const Json& asset)
             if (!self)
                 return;
             if (action == 0)
-                openScreen(self, new EquipmentDetailScreen(asset, {}, {}));
+                openScreenBuilt(self, [asset] { return new EquipmentDetailScreen(asset, {}, {}); });
             else if (action == 1)
                 self->_raiseWorkOrder(asset);
             else

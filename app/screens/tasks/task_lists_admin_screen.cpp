@@ -233,7 +233,7 @@ QWidget* TaskListsAdminScreen::_tile(const Json& row)
     o.padding = QMargins(14, 10, 8, 10);
     o.onTap = [self, row] {
         if (self)
-            openScreen(self, new TaskListItemsScreen(text(row, "id"), taskShownText(row, "name")));
+            openScreenBuilt(self, [row] { return new TaskListItemsScreen(text(row, "id"), taskShownText(row, "name")); });
     };
     auto* card = new AppCard(inner, o);
     card->setObjectName(QStringLiteral("listCard"));
