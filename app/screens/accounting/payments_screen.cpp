@@ -17,6 +17,7 @@
 #include "app/widgets/flat_looks.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
+#include "app/widgets/status_chip.h"
 #include "platform/backend/backend_client.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/refresh_action.h"
@@ -576,7 +577,7 @@ void PaymentsScreen::rebuild()
             QString status = text(r, "status");
             if (status.isEmpty())
                 status = QStringLiteral("draft");
-            right->addWidget(cashPill(app::tr(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);
+            right->addWidget(cashPill(statusText(status), paymentsStatusColor(status), tile), 0, Qt::AlignRight);
             h->addLayout(right);
             v->addWidget(tile);
         }

@@ -11,6 +11,7 @@
 #include "app/utils/format.h"
 #include "app/utils/money.h"
 #include "app/utils/values.h"
+#include "app/widgets/status_chip.h"
 #include "app/widgets/app_card.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/screen_scaffold.h"
@@ -328,7 +329,7 @@ void FundsScreen::_rebuild()
                 break;
             col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
                 egp() + QLatin1Char(' ') + fundsMoney(num(r, "amount")), kFundsOrange,
-                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), app::tr(text(r, "status")),
+                fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), statusText(text(r, "status")),
                     app::tr(QStringLiteral("No due date"))),
                 page));
         }

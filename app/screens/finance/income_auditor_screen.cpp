@@ -133,7 +133,7 @@ IncomeAuditSheet::IncomeAuditSheet(IncomeAuditorScreen* screen, const Rows& bran
     const auto& s = colmera::scheme();
     col->addWidget(
         revenueText(app::tr(QStringLiteral("Daily Income Audit")), 18, QFont::Bold, s.ink, content));
-    col->addWidget(revenueText(QStringLiteral("Branch"), 12, QFont::DemiBold, s.secondaryText, content));
+    col->addWidget(revenueText(app::tr(QStringLiteral("Branch")), 12, QFont::DemiBold, s.secondaryText, content));
     _branch = new QComboBox(content);
     _branch->setObjectName(QStringLiteral("auditBranch"));
     _branch->setMinimumHeight(40);

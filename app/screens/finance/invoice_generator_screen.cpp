@@ -48,12 +48,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 namespace app {
 
 namespace {
+
+// The invoice currencies as the interface names them, each holding its code.
+void invGenCurrencyChoices(QComboBox* box)
+{
+    for (const QString& code : invoiceCurrencies())
+        box->addItem(invoiceCurrencyWord(code), code);
+}
 
 QLabel* invGenWrapped(const QString& s, int px, bool bold, const QColor& color, QWidget* parent)
 {
@@ -781,7 +789,7 @@ void InvoiceGeneratorScreen::_editCompany()
         auto* b = new QPushButton(
             platform::ui::glyphIcon(
                 has ? platform::ui::Glyph::CheckCircle : platform::ui::Glyph::Gallery, colmera::accent, 20),
-            label, content);
+            app::tr(label), content);
         b->setObjectName(QStringLiteral("asset_") + c);
         b->setMinimumHeight(60);
         connect(b, &QPushButton::clicked, this, [self, guard, c, copy] {
@@ -804,9 +812,9 @@ void InvoiceGeneratorScreen::_editCompany()
         QStringLiteral("company_vat_pct"), content);
     auto* currency = new QComboBox(content);
     currency->setObjectName(QStringLiteral("company_currency"));
-    currency->addItems(invoiceCurrencies());
+    invGenCurrencyChoices(currency);
     const QString copyCur = text(*copy, "currency");
-    currency->setCurrentText(copyCur.isEmpty() ? _currency : copyCur);
+    currency->setCurrentIndex(std::max(0, currency->findData(copyCur.isEmpty() ? _currency : copyCur)));
     auto* row = new QHBoxLayout;
     row->addWidget(invGenCaptioned(app::tr(QStringLiteral("Default VAT %")),
                        new NumberField(vatEdit, NumberRules::amount(), content), content),
@@ -834,7 +842,7 @@ void InvoiceGeneratorScreen::_editCompany()
             for (const auto& [column, e] : edits)
                 next[column.toStdString()] = e->text().trimmed().toStdString();
             next["vat_pct"] = *v;
-            next["currency"] = currency->currentText().toStdString();
+            next["currency"] = currency->currentData().toString().toStdString();
             const bool keep = remember->isChecked();
             if (guard)
                 guard->close();
@@ -961,15 +969,14 @@ void InvoiceGeneratorScreen::_rebuild()
 void InvoiceGeneratorScreen::_refreshFigures()
 {
     for (int i = 0; i < _lineTotals.size() && i < _items.size(); ++i)
-        _lineTotals.at(i)->setText(
-            _currency + QLatin1Char(' ') + invoiceMoney(invoiceLineValues(_items.at(i)).total));
+        _lineTotals.at(i)->setText(invoiceAmount(_currency, invoiceLineValues(_items.at(i)).total));
     if (!_grandLabel)
         return;
     const InvoiceTotals t = totals();
-    _subtotalLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.subtotal));
-    _discountLabel->setText(QStringLiteral("- ") + _currency + QLatin1Char(' ') + invoiceMoney(t.discount));
-    _taxLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.tax));
-    _grandLabel->setText(_currency + QLatin1Char(' ') + invoiceMoney(t.grand));
+    _subtotalLabel->setText(invoiceAmount(_currency, t.subtotal));
+    _discountLabel->setText(QStringLiteral("- ") + invoiceAmount(_currency, t.discount));
+    _taxLabel->setText(invoiceAmount(_currency, t.tax));
+    _grandLabel->setText(invoiceAmount(_currency, t.grand));
 }
 
 QWidget* InvoiceGeneratorScreen::_statusBadge()
@@ -1016,13 +1023,13 @@ QWidget* InvoiceGeneratorScreen::_companyCard()
     auto* names = new QVBoxLayout;
     const QString name = text(_company, "company_name");
     auto* title = invGenWrapped(
-        name.isEmpty() ? QStringLiteral("Your Company") : name, 16, true, colmera::scheme().ink, inner);
+        name.isEmpty() ? app::tr(QStringLiteral("Your Company")) : name, 16, true, colmera::scheme().ink, inner);
     title->setObjectName(QStringLiteral("companyName"));
     names->addWidget(title);
     QStringList place;
     for (const char* k : { "city", "country" })
         if (const QString v = text(_company, k); !v.isEmpty())
-            place << app::tr(v);
+            place << v;
     names->addWidget(
         invGenWrapped(place.join(QStringLiteral(", ")), 12, false, colmera::scheme().mutedText, inner));
     row->addLayout(names, 1);
@@ -1124,12 +1131,12 @@ QWidget* InvoiceGeneratorScreen::_invoiceInfoCard()
         textField(QStringLiteral("customer_email"), "Customer email"));
     auto* currency = new QComboBox(inner);
     currency->setObjectName(QStringLiteral("currency"));
-    currency->addItems(invoiceCurrencies());
-    currency->setCurrentText(invoiceCurrencies().contains(_currency) ? _currency : QStringLiteral("EGP"));
+    invGenCurrencyChoices(currency);
+    currency->setCurrentIndex(std::max(0, currency->findData(_currency)));
     InvGenWheelGuard::install(currency);
-    connect(currency, &QComboBox::textActivated, this, [self](const QString& c) {
+    connect(currency, &QComboBox::activated, this, [self, currency](int index) {
         if (self)
-            self->setCurrency(c);
+            self->setCurrency(currency->itemData(index).toString());
     });
     pair(textField(QStringLiteral("po_ref"), "PO / Reference"),
         invGenCaptioned(app::tr(QStringLiteral("Currency")), currency, inner));
