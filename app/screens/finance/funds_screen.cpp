@@ -308,7 +308,7 @@ void FundsScreen::_rebuild()
         col->addWidget(fundsSectionHeader(QStringLiteral("Petty Cash by Branch"), page));
         for (const FundsBranchCash& b : _byBranch)
             col->addWidget(fundsListRow(
-                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, egp() + QLatin1Char(' ') + fundsMoney(b.amount), colmera::scheme().accent, {}, page));
+                b.name == QLatin1String("Unknown") ? app::tr(b.name) : b.name, withCurrency(fundsMoney(b.amount), QLatin1Char(' ')), colmera::scheme().accent, {}, page));
     }
     Rows pending;
     for (const Json& c : _cheques)
@@ -328,7 +328,7 @@ void FundsScreen::_rebuild()
             if (shown++ >= 10)
                 break;
             col->addWidget(fundsListRow(text(r, "client") + QStringLiteral(" · ") + text(r, "invoice_no"),
-                egp() + QLatin1Char(' ') + fundsMoney(num(r, "amount")), kFundsOrange,
+                withCurrency(fundsMoney(num(r, "amount")), QLatin1Char(' ')), kFundsOrange,
                 fundsDueLine(text(r, "due_date"), QStringLiteral("d MMM yyyy"), statusText(text(r, "status")),
                     app::tr(QStringLiteral("No due date"))),
                 page));

@@ -56,6 +56,16 @@ namespace app {
 
 namespace {
 
+// A choice of the editor's small sheets (a customer, a status, a way to send): `ink` on
+// the sheet's own ground inside a thin line, never the filled button of the theme.
+void invGenChoiceLook(QPushButton* b, const QColor& ink, bool bold)
+{
+    paintKindFill(b, QStringLiteral("QPushButton"), QColor(), 10,
+        QStringLiteral("border:1px solid %1;color:%2;text-align:left;padding:8px;%3")
+            .arg(cssColor(colmera::scheme().line), cssColor(ink),
+                bold ? QStringLiteral("font-weight:600;") : QString()));
+}
+
 // The invoice currencies as the interface names them, each holding its code.
 void invGenCurrencyChoices(QComboBox* box)
 {
@@ -698,7 +708,7 @@ QCoro::Task<> InvoiceGeneratorScreen::_pickRecentCustomer()
             caption += QLatin1Char('\n') + company;
         auto* b = new QPushButton(caption, col->parentWidget());
         b->setObjectName(QStringLiteral("customerChoice"));
-        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
+        invGenChoiceLook(b, colmera::scheme().ink, false);
         connect(b, &QPushButton::clicked, self, [self, guard, r] {
             if (guard)
                 guard->close();
@@ -720,7 +730,7 @@ void InvoiceGeneratorScreen::_pickStatus()
         auto* b = new QPushButton(
             invoiceStatusLabel(s) + (s == _status ? QStringLiteral("  ✓") : QString()), col->parentWidget());
         b->setObjectName(QStringLiteral("status_") + s);
-        paintKindLook(b, invoiceStatusColor(s), QStringLiteral("text-align:left;padding:8px;font-weight:600;"));
+        invGenChoiceLook(b, invoiceStatusColor(s), true);
         connect(b, &QPushButton::clicked, this, [self, guard, s] {
             if (guard)
                 guard->close();
@@ -743,7 +753,7 @@ void InvoiceGeneratorScreen::_openSend()
             app::tr(QString::fromUtf8(title)) + QLatin1Char('\n') + app::tr(QString::fromUtf8(sub)),
             col->parentWidget());
         b->setObjectName(QString::fromLatin1(name));
-        paintKindLook(b, QColor(), QStringLiteral("text-align:left;padding:8px;"));
+        invGenChoiceLook(b, colmera::scheme().ink, false);
         connect(b, &QPushButton::clicked, this, [guard, run] {
             if (guard)
                 guard->close();

@@ -26,7 +26,6 @@
 #include "app/utils/errors.h"
 #include "app/utils/format.h"
 
-#include <QCalendarWidget>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QProgressBar>
