@@ -564,8 +564,7 @@ void PaymentsScreen::rebuild()
             const QString date = text(r, "run_date");
             left->addWidget(revenueText(date.isEmpty() ? app::tr(QStringLiteral("No date")) : date, 14,
                 QFont::DemiBold, s.ink, tile));
-            QString sub = wholeText(num(r, "_count")) + QLatin1Char(' ')
-                + app::tr(QStringLiteral("bills"));
+            QString sub = fmtCount(static_cast<qint64>(num(r, "_count")), QStringLiteral("bills"));
             const QString method = text(r, "method");
             if (!method.isEmpty())
                 sub += QStringLiteral(" · ") + app::tr(method);
